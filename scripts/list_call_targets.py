@@ -25,34 +25,43 @@ LITERAL = re.compile(r"\b0[xX](1[0-9A-Fa-f]{7})[uU]?\b")
 TABLE_ROW = re.compile(r'(?:GAME_FUNC\(\s*\w+\s*,|\{\s*""\s*,)\s*0[xX](1[0-9A-Fa-f]{7})')
 
 
+# A comment, or a string or character literal (a quote after a letter or a
+# digit is a digit separator, 0x1'0000, and starts none).
+TOKEN = re.compile(r"""//[^\n]*|/\*.*?(?:\*/|\Z)|"(?:\\.|[^"\\\n])*(?:"|\n|\Z)|(?<![0-9A-Za-z])'(?:\\.|[^'\\\n])*(?:'|\n|\Z)""",
+                   re.S)
+
+
 def strip(text):
-    """Blanks comments, string and character literals, keeping line breaks."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-            continue
-        if text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-            continue
-        c = text[i]
-        # A quote after a digit is a digit separator (0x1'0000), not a literal.
-        if c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            # Keeps the quotes so that a table row's `"name",` still reads as one.
-            out.append(c + c)
-            i = j + 1
-            continue
-        out.append(c)
-        i += 1
-    return "".join(out)
+    """Blanks comments, string and character literals, keeping line breaks.
+
+    A literal keeps its quotes, so that a table row's `"name",` still reads
+    as one."""
+    def blank(m):
+        t = m.group(0)
+        if t.startswith("//"):
+            return ""
+        if t.startswith("/*"):
+            return "\n" * t.count("\n")
+        return t[0] * 2
+    return TOKEN.sub(blank, text)
+
+
+def split_args(text):
+    """The top-level comma-separated parts of an argument list's inside (the
+    contract census splits calls, parameters and comments with it)."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    last = text[start:]
+    if parts or last.strip():
+        parts.append(last)
+    return [p.strip() for p in parts]
 
 
 def rows_of(path, rel):

@@ -19,6 +19,7 @@
 #include "game/screen_globals.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
+#include "support/attachment_nodes.h"
 
 namespace attachment_trails_bench {
 
@@ -31,11 +32,10 @@ namespace cr = game::character_record;
 
 constexpr uint32_t trails = 4, views = 4, half = td::capacity * 48 + 240;
 constexpr vaddr object_base = 0x80400000, scratch_base = 0x80440000, list = 0x80500000;
-constexpr vaddr eye = 0x804F0000, motion = 0x804F0010;
+constexpr vaddr eye = 0x804F0000, trackers = 0x804F1000;
 
 void same_list(uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; }
 void at_eye(uint8_t*, recomp_context* ctx) { ctx->r2 = game::reg_of(eye); }
-void moving(uint8_t*, recomp_context* ctx) { ctx->r2 = game::reg_of(motion); }
 
 class TrailScene : public bench::GameConsole {
 public:
@@ -46,9 +46,7 @@ public:
             recomp::overlays::add_loaded_function(rs, same_list);
         }
         recomp::overlays::add_loaded_function(at::camera_eye_position, at_eye);
-        recomp::overlays::add_loaded_function(at::char_find_attachment_kind22, moving);
         game::write_vec3(rdram, eye, {0, 300, 900});
-        game::write_vec3(rdram, motion, {0, 0, 40});  // trimmed to 300 units
         game::write_f32(rdram, td::width_easing, 0.25f);
         game::write_f32(rdram, td::length_scale, 1.0f / 60.0f);
         game::write_u32(rdram, 0x800BE9E4, 1);
@@ -63,6 +61,8 @@ public:
         const vaddr o = object(i), tail = o + lo::header_size, points = tail + tl::size;
         game::write_u32(rdram, owner(i), 1);
         game::store(rdram, owner(i), cr::id, static_cast<uint8_t>(i + 1));
+        // Each owner moves 40 units a frame along z: its trail is trimmed to 300 units.
+        test::plant_drift(rdram, owner(i), trackers + 0x100 * i, trackers + 0x100 * i + 0x20, {0, 0, 40});
         game::store(rdram, o, lo::flags, uint16_t{0x16});
         game::store(rdram, o, lo::part_count, td::capacity);
         game::store(rdram, o, lo::parts, points);

@@ -14,7 +14,10 @@
 //
 // The cases are the output resolutions: the window's size, the renderer's
 // resolution following it ("Auto": 320x240 is drawn at the console's 240
-// lines, 1600x900 at four times them, 16:9, and scaled to the window).
+// lines, 1600x900 at four times them, 16:9, and scaled to the window); and
+// the room measured: the first room of play, or the arena with both its
+// characters in view (the player, placed in room 1's warp into it, walks
+// up to the guard, which walks its path until it turns to face the player).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -47,9 +50,9 @@ namespace tc = test::test_cart;
 // however fast the machine is.
 constexpr int run_seconds = 40;
 constexpr auto wall_limit = std::chrono::seconds(300);
-// The room measured: the first room of play, reached the front end's own
-// way about 12 s of game time in.
-constexpr uint32_t measured_room = tc::play_room;
+// The first room of play is reached the front end's own way about 12 s of
+// game time in; the arena about 15 s in.
+constexpr const char* arena_warp = "FENNIK_TEST_PLACE=15:2500:120:2500:0";
 
 std::string read_text(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -84,7 +87,7 @@ void write_file(const fs::path& path, const std::string& text) {
 // measured" and before the next change holds that room's frames only; the
 // room's first report, which holds its loading, is left out when the room
 // has later ones.
-void read_reports(const std::string& out, Run& run) {
+void read_reports(const std::string& out, uint32_t measured_room, Run& run) {
     bool in_room = false;
     std::vector<double> rates, logic;
     const auto close_room = [&] {
@@ -115,7 +118,7 @@ void read_reports(const std::string& out, Run& run) {
     close_room();
 }
 
-Run run_game(int width, int height) {
+Run run_game(int width, int height, uint32_t room) {
     Run run;
     rhitest::Xvfb server;
     if (!server.start(run.error)) return run;
@@ -140,7 +143,8 @@ Run run_game(int width, int height) {
     std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
                               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_LOCKSTEP=1"
                               " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" + std::to_string(height) +
-                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() + "'";
+                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() +
+                              (room == tc::arena_room ? ",+4:y=80:3.4:3' " + std::string(arena_warp) : std::string("'"));
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
@@ -173,7 +177,7 @@ Run run_game(int width, int height) {
     run.cpu_seconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 
     const std::string out = read_text(folder / "out");
-    read_reports(out, run);
+    read_reports(out, room, run);
     unsigned retraces = 0;
     if (const size_t quit = out.find("[host] " + std::to_string(run_seconds) + " seconds, "); quit != std::string::npos) {
         std::sscanf(out.c_str() + quit + 7, "%*u seconds, %u VIs", &retraces);
@@ -199,9 +203,10 @@ double mean(const std::vector<double>& values) {
 void BM_GameFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const uint32_t room = static_cast<uint32_t>(state.range(2));
     Run run;
     for (auto _ : state) {
-        run = run_game(width, height);
+        run = run_game(width, height, room);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             return;
@@ -218,12 +223,14 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["retracesPerSecond"] = run.retraces_per_second;
         state.counters["busyCores"] = run.cpu_seconds / run.wall_seconds;
     }
-    state.SetLabel("room " + std::to_string(measured_room));
+    state.SetLabel("room " + std::to_string(room));
 }
 BENCHMARK(BM_GameFrame)
-    ->ArgNames({"width", "height"})
-    ->Args({320, 240})
-    ->Args({1600, 900})
+    ->ArgNames({"width", "height", "room"})
+    ->Args({320, 240, tc::play_room})
+    ->Args({1600, 900, tc::play_room})
+    ->Args({320, 240, tc::arena_room})
+    ->Args({1600, 900, tc::arena_room})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -169,6 +169,12 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 1;
 }
 
+vaddr char_attachment_drift(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr fallback) {
+    StackFrame frame(ctx, 0x18);
+    const vaddr out = frame.at(0x10);
+    return call(rdram, ctx, char_find_attachment_kind22, character, out) != 0 ? read_u32(rdram, out) : fallback;
+}
+
 RECOMP_FUNC void class50_trackers_reset(uint8_t* rdram, recomp_context* ctx) {
     (void)ctx;
     constexpr uint32_t most = (ram_end - ram_start) / mt::size;

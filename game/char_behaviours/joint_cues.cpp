@@ -46,23 +46,27 @@ void launch_class11(uint8_t* rdram, recomp_context* ctx, const Launch& l) {
 uint32_t trunc_int(float f) { return U32(trunc_w_s(f)); }
 
 // A light at a point: the LightCtrlBlock {3, 255, lifetime, 0} in the frame,
-// the point truncated to integers; lifetime drawn before size.
+// the point as three integers in the frame too, handed by address;
+// lifetime drawn before size.
 void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t life_add, uint32_t life_mod,
                  uint32_t size_add, uint32_t size_mod, uint32_t last_word) {
     StackFrame frame(ctx, 0x48);
-    const vaddr block = frame.at(0x40);
+    const vaddr block = frame.at(0x40), point = frame.at(0x30);
+    write_u32(rdram, point, trunc_int(p.x));
+    write_u32(rdram, point + 4, trunc_int(p.y));
+    write_u32(rdram, point + 8, trunc_int(p.z));
     write_u8(rdram, block, 3);
     write_u8(rdram, block + 1, 255);
     write_u16(rdram, block + 2, static_cast<uint16_t>(life_add + rand_u32(rdram, ctx) % life_mod));
     write_u8(rdram, block + 4, 0);
     const uint32_t size = size_add + rand_u32(rdram, ctx) % size_mod;
-    call_address(rdram, ctx, at::light_at_position, block, trunc_int(p.x), trunc_int(p.y), trunc_int(p.z), size, 255u,
-                 255u, 255u, 255u, 0u, 0u, 255u, last_word);
+    call_address(rdram, ctx, at::light_at_position, block, point, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
 }
 
-// The floor contact under c in the frame (36 bytes at `contact`).
+// The floor contact under c in the frame (36 bytes at `contact`): the
+// record first, the character second.
 void floor_contact(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr contact) {
-    call_address(rdram, ctx, at::floor_contact_from_object, c, contact);
+    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
 }
 
 constexpr vaddr glow1_offset = 0x80099B88, glow1_vector = 0x80099B94, glow1_size_add = 0x80099F2C;

@@ -51,7 +51,7 @@ SphereHit ray_sphere(uint8_t* rdram, recomp_context* ctx, const Vec3& origin, co
     write_vec3(rdram, o, origin);
     write_vec3(rdram, d, direction);
     write_vec3(rdram, c, centre);
-    const bool hit = call_address(rdram, ctx, characters_at::point_line_distance, o, d, c, float_bits(radius), p1, p2, t1, t2) == 1;
+    const bool hit = call_address(rdram, ctx, characters_at::ray_sphere_intersect, o, d, c, float_bits(radius), p1, p2, t1, t2) == 1;
     return {hit, read_vec3(rdram, p1), read_vec3(rdram, p2), read_f32(rdram, t1), read_f32(rdram, t2)};
 }
 

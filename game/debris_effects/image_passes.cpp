@@ -95,7 +95,8 @@ RECOMP_FUNC void fb_pass_a(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void fb_pass_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr image = U32(ctx->r4);
-    run_hook(hooks::pause_background_edges, rdram, ctx, image, U32(ctx->r5));
+    // The hook sees the registers as called: a0 the image, the one word.
+    hooks::pause_background_edges(rdram, ctx);
     const int32_t w = width(rdram), h = height(rdram);
     if (w < 3 || h <= 0) return;
     const uint32_t row_bytes = 2 * static_cast<uint32_t>(w);

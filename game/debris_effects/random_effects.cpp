@@ -230,7 +230,7 @@ RECOMP_FUNC void effect_template_random_b(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t material = static_cast<uint8_t>(ctx->r4), shade = static_cast<uint8_t>(ctx->r7);
-    const float size = bits_float(ctx->r5);
+    const float size = bits_float(ctx->r5), growth = bits_float(ctx->r6);
     const int16_t lifetime = static_cast<int16_t>(arg_word(rdram, ctx, 4));
     const vaddr triangle = arg_word(rdram, ctx, 5), position = arg_word(rdram, ctx, 6);
     ctx->r2 = 0;
@@ -249,7 +249,7 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, ss::drift_a, drawn_between(rdram, ctx, rd::splat_drift_factors) * size);
     store(rdram, tail, ss::drift_b, drawn_between(rdram, ctx, rd::splat_drift_factors + 8) * size);
     store(rdram, tail, ss::current_size, size);
-    store(rdram, tail, ss::growth, timed ? bits_float(ctx->r6) : 1.0f);
+    store(rdram, tail, ss::growth, timed ? growth : 1.0f);
     store(rdram, tail, ss::material, material);
 
     const uint8_t look = *run_table_picker(rdram, ctx, PickerTable::mark_looks, material);

@@ -17,20 +17,7 @@ namespace mf = message_flag;
 namespace dd = dialogue_data;
 namespace at = dialogue_at;
 
-// Game-data floats of the drawing: scales, angle offsets, flip limits and
-// easing factors.
-namespace k {
-inline constexpr vaddr shadow_scale_x = 0x800A6D5C, shadow_scale_y = 0x800A6D60;
-inline constexpr vaddr body_x_angle = 0x800A6D64, body_x_scale = 0x800A6D68;
-inline constexpr vaddr body_y_angle = 0x800A6D6C, body_y_scale = 0x800A6D70;
-inline constexpr vaddr shadow_flip_v = 0x800A6D74, shadow_flip_h_low = 0x800A6D78, shadow_flip_h_high = 0x800A6D7C;
-inline constexpr vaddr bubble_side = 0x800A6D80, bubble_ease_right = 0x800A6D84, bubble_ease_left = 0x800A6D88;
-inline constexpr vaddr small_bubble_side = 0x800A6D8C, shadow_tail_side = 0x800A6D90;
-inline constexpr vaddr colour_flip_v = 0x800A6D94, colour_flip_h_low = 0x800A6D98, colour_flip_h_high = 0x800A6D9C;
-inline constexpr vaddr tail_scale_x = 0x800A6DA0, tail_scale_y = 0x800A6DA4;
-inline constexpr vaddr alternate_tail_side = 0x800A6DAC, tail_side = 0x800A6DB0;
-inline constexpr vaddr body_scale_x = 0x800A6DB4, body_scale_y = 0x800A6DB8;
-} // namespace k
+namespace k = dialogue_data;
 
 // The sprite instance record the loads and draws share.
 namespace instance {

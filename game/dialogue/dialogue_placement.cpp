@@ -16,15 +16,6 @@ namespace rec = message_record;
 namespace dd = dialogue_data;
 namespace at = dialogue_at;
 
-// Game-data constants of the placement.
-inline constexpr vaddr fraction_scale = 0x800A6DBC;
-inline constexpr vaddr screen_angle_unit = 0x800A6DC0;
-inline constexpr vaddr fold_limit = 0x800A6DC8;  // double
-inline constexpr vaddr world_angle_unit = 0x800A6DD0;
-inline constexpr vaddr text_x_angle = 0x800A6DD4, text_x_scale = 0x800A6DD8;
-inline constexpr vaddr text_y_angle = 0x800A6DDC, text_y_scale = 0x800A6DE0;
-inline constexpr vaddr clamp_angle = 0x800A6DE4, clamp_scale = 0x800A6DE8;
-
 struct Viewport {
     float width, height, top, bottom, left, right;
 };
@@ -72,7 +63,7 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
     const vaddr anchor_x = b + box::anchor_x, anchor_y = b + box::anchor_y;
     if (flags & message_flag::screen_placed) {
         const Viewport vp = first_viewport(rdram);
-        const float k = read_f32(rdram, fraction_scale);
+        const float k = read_f32(rdram, dd::fraction_scale);
         const float fx = owner_float(rdram, load(rdram, record, rec::screen_floats[0]));
         const float fy = owner_float(rdram, load(rdram, record, rec::screen_floats[1]));
         const float fz = owner_float(rdram, load(rdram, record, rec::screen_floats[2]));
@@ -80,7 +71,7 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, b, box::anchor_y, (1.0f - fy * k) * vp.height);
         float t = fz * k;
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-        store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, screen_angle_unit));
+        store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::screen_angle_unit));
         if (flags & message_flag::keep_on_screen) call(rdram, ctx, dialogue_box_clamp, b, anchor_x, anchor_y, b + box::tail_angle);
     } else {
         if (load(rdram, b, box::placed) == 0) capture_world_point(rdram, ctx, b, record);
@@ -90,9 +81,9 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         if (d < 0.0f) d += 360.0f;
         if (d > 180.0f) d -= 360.0f;
         if (d > 90.0f) d = 180.0f - d;
-        else if (static_cast<double>(d) < std::bit_cast<double>(read_u64(rdram, fold_limit))) d = -180.0f - d;
+        else if (static_cast<double>(d) < std::bit_cast<double>(read_u64(rdram, dd::fold_limit))) d = -180.0f - d;
         const float t = d / -180.0f + 0.5f;
-        store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, world_angle_unit));
+        store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::world_angle_unit));
         call(rdram, ctx, dialogue_box_clamp, b, anchor_x, anchor_y, b + box::tail_angle);
     }
     const float ax = read_f32(rdram, anchor_x), ay = read_f32(rdram, anchor_y);
@@ -103,10 +94,10 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
     const float tail_w = whole(w / sprite_dimension(rdram, dd::body_sprite, 6) * sprite_dimension(rdram, dd::tail_sprite, 6) * 0.25f);
     const float tail_h = whole(h / sprite_dimension(rdram, dd::body_sprite, 8) * sprite_dimension(rdram, dd::tail_sprite, 8) * 0.5f);
     const float angle = load(rdram, b, box::tail_angle);
-    const float cx = call_address_float(rdram, ctx, at::cosf, angle + read_f32(rdram, text_x_angle));
-    store(rdram, b, box::text_x, whole(cx * w * 0.5f * read_f32(rdram, text_x_scale) + ax - tail_w));
-    const float sy = call_address_float(rdram, ctx, at::sinf, angle + read_f32(rdram, text_y_angle));
-    store(rdram, b, box::text_y, sy * h * 0.5f * read_f32(rdram, text_y_scale) + ay - tail_h);
+    const float cx = call_address_float(rdram, ctx, at::cosf, angle + read_f32(rdram, dd::text_x_angle));
+    store(rdram, b, box::text_x, whole(cx * w * 0.5f * read_f32(rdram, dd::text_x_scale) + ax - tail_w));
+    const float sy = call_address_float(rdram, ctx, at::sinf, angle + read_f32(rdram, dd::text_y_angle));
+    store(rdram, b, box::text_y, sy * h * 0.5f * read_f32(rdram, dd::text_y_scale) + ay - tail_h);
 }
 
 RECOMP_FUNC void dialogue_box_clamp(uint8_t* rdram, recomp_context* ctx) {
@@ -116,8 +107,8 @@ RECOMP_FUNC void dialogue_box_clamp(uint8_t* rdram, recomp_context* ctx) {
     const float w = load(rdram, b, box::width), h = load(rdram, b, box::height), p = load(rdram, b, box::progress);
     const float tail = w / sprite_dimension(rdram, dd::body_sprite, 6) * sprite_dimension(rdram, dd::tail_sprite, 6) * 0.25f * p;
     const float half = w * 0.5f;
-    const float cos_term = call_address_float(rdram, ctx, at::cosf, load(rdram, b, box::tail_angle) + read_f32(rdram, clamp_angle));
-    const float centre = cos_term * half * read_f32(rdram, clamp_scale) * p + x - tail;
+    const float cos_term = call_address_float(rdram, ctx, at::cosf, load(rdram, b, box::tail_angle) + read_f32(rdram, dd::clamp_angle));
+    const float centre = cos_term * half * read_f32(rdram, dd::clamp_scale) * p + x - tail;
     const float left = centre - half, right = centre + half, top = y - h;
     if (top < vp.top) y = vp.top + h;
     else if (y > vp.bottom) y = vp.bottom;

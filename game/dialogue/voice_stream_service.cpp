@@ -107,7 +107,7 @@ void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
 void filter_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     if (load(rdram, player, vs::filter_amount) <= 0) return;
     if (load(rdram, player, vs::filter_reinit) != 0) {
-        call_address(rdram, ctx, dialogue_at::audio_lowpass_setup, player + vs::filter_freq, float_bits(output_rate));
+        call_address(rdram, ctx, dialogue_at::filter_compute_coefs, player + vs::filter_freq, float_bits(output_rate));
     }
     out.add(0x0B000020, physical(rdram, ctx, player + vs::filter_coef) & 0xFFFFFF);
     if (load(rdram, player, vs::filter_reinit) == 2) store(rdram, player, vs::filter_reinit, 0);

@@ -6,6 +6,7 @@
 #include "game/emitters/ambient_sets.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/sprite_particles/particle_bursts.h"
 
 namespace game {
 
@@ -67,18 +68,8 @@ void cluster(uint8_t* rdram, recomp_context* ctx, const Set& s, vaddr anchor) {
 }
 
 void floor_puffs(uint8_t* rdram, recomp_context* ctx, const Set& s) {
-    const float size = load(rdram, s.followed, cr::speed);
-    const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, s.followed, cr::pos[i]))); };
-    const uint32_t x = whole(0), y = whole(1), z = whole(2);
-    // The fifth word goes on the stack, in a frame of the call's own.
-    StackFrame frame(ctx, 0x18);
-    write_u32(rdram, frame.at(0x10), s.count);
-    ctx->f12.fl = size;
-    ctx->r4 = reg_of(float_bits(size));
-    ctx->r5 = reg_of(x);
-    ctx->r6 = reg_of(y);
-    ctx->r7 = reg_of(z);
-    at::floor_puffs_spawn(rdram, ctx);
+    const auto whole = [&](uint32_t i) { return trunc_w_s(load(rdram, s.followed, cr::pos[i])); };
+    floor_puffs_spawn(rdram, ctx, load(rdram, s.followed, cr::speed), whole(0), whole(1), whole(2), S32(s.count));
 }
 
 // Runs the kind's recipe; false when the kind gives -1 without reserving.

@@ -235,7 +235,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = a[2] & 0xFF;
     const bool untimed = static_cast<int16_t>(a[3]) == -1;
     StackFrame frame(ctx, 0x60);
-    const vaddr tmpl = frame.at(0x48);
+    const vaddr tmpl = frame.at(0x48), point = frame.at(0x50);
     if (!light_kind_valid(kind) || !in_ram(c, char_size)) {
         ctx->r2 = 0;
         return;
@@ -245,10 +245,10 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, tmpl + 2, static_cast<uint16_t>(untimed ? untimed_duration : a[3]));
     write_u8(rdram, tmpl + 4, light_routine_set);
     write_u8(rdram, tmpl + 5, 0);
-    const vaddr controller =
-        U32(call_address(rdram, ctx, light_at_position, tmpl, static_cast<uint32_t>(whole(rdram, c, 0)),
-                         static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)), 0u,
-                         255u, 209u, 0u, 255u, 0u, el::tail_size, a[4] & 0xFF, a[5]));
+    // The character's position as three integers, by address.
+    for (uint32_t k = 0; k < 3; k++) write_u32(rdram, point + 4 * k, static_cast<uint32_t>(whole(rdram, c, k)));
+    const vaddr controller = U32(call_address(rdram, ctx, light_at_position, tmpl, point, 0u, 255u, 209u, 0u, 255u, 0u,
+                                              el::tail_size, a[4] & 0xFF, a[5]));
     if (controller == 0) {
         ctx->r2 = 0;
         return;

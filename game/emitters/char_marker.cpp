@@ -342,13 +342,13 @@ RECOMP_FUNC void chunk_floor_sprite_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chunk = U32(ctx->r4);
     const float floor = arg_float(rdram, ctx, 4);
-    const uint32_t mark_mode = arg_word(rdram, ctx, 5);
+    const vaddr triangle = arg_word(rdram, ctx, 5);  // the floor triangle met
     StackFrame frame(ctx, 0x20 + 12);
     const vaddr point = frame.at(0x20);
     floor_sprite(rdram, ctx, chunk, floor, point);
     const float spread = 100.0f + draw_unit(rdram, ctx) * 40.0f;
     const uint32_t variant = U32(call_address(rdram, ctx, at::room_effect_variant)) & 0xFF;
-    call_address(rdram, ctx, at::splat_scatter, variant, float_bits(spread), 255u, mark_mode, point,
+    call_address(rdram, ctx, at::splat_scatter, variant, float_bits(spread), 255u, triangle, point,
                  uint32_t{read_u8(rdram, chunk + 0x0C)}, uint32_t{read_u8(rdram, chunk + 0x01)});
     ctx->r2 = 1;
 }

@@ -18,7 +18,6 @@ constexpr vaddr col_surface_kind = 0x1510F8CC;
 constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character, velocity* out) -> found
 constexpr vaddr polar_to_xz = 0x15143874;                  // (byte angle, radius f32, x*, z*)
 constexpr vaddr dir_from_angles = 0x15143794;              // (yaw, pitch, length f32, out)
-constexpr vaddr group_of_type = 0x151928B0;
 constexpr vaddr current_room = 0x800BE9F0;
 
 constexpr uint32_t char_size = 812, char_type = 0x04, char_pos = 0x14, char_id = 0x3B, char_yaw = 0x7A;
@@ -134,7 +133,7 @@ RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr group_out = frame.at(0x18);
-    if (call_address(rdram, ctx, group_of_type, c, group_out) == 0) return;
+    if (call(rdram, ctx, func_151928B0, c, group_out) == 0) return;
     const uint32_t kind = U32(call_address(rdram, ctx, col_surface_kind, read_u32(rdram, c + char_surface)));
     const uint32_t surface_class = kind == 5 ? (read_s32(rdram, current_room) == 20 ? 2 : 1) : kind == 6 ? 3 : 1;
     const vaddr table = read_u32(rdram, pd::surface_routines + 4 * read_u32(rdram, group_out));

@@ -293,7 +293,7 @@ RECOMP_FUNC void wall_beam_end_glow(uint8_t* rdram, recomp_context* ctx) {
                        {0x0C, Put::f32, fb(40.0f)}, {0x18, Put::f32, fb(1.0f)},
                        {0x1C, Put::w32, read_u32(rdram, wall_beam_data::glow_floats)},
                        {0x20, Put::w32, read_u32(rdram, wall_beam_data::glow_floats + 4)}, {0x48, Put::f32, fb(1.0f)}});
-    const vaddr glow = U32(call_address(rdram, ctx, at::sprite_attach_to_object, block, 100u, t, 0u, 0u, 0u, 0u,
+    const vaddr glow = U32(call_address(rdram, ctx, at::halo_create, block, 100u, t, 0u, 0u, 0u, 0u,
                                         uint32_t{wb::glow_predicate}, tag, group));
     if (glow != 0) write_u32(rdram, glow + wb::glow_beam, beam);
     ctx->r2 = reg_of(glow);

@@ -17,7 +17,7 @@ inline constexpr vaddr angles_from_vector = 0x15145974, segment_closest_point = 
 inline constexpr vaddr segment_sphere_hit = 0x151451F0, camera_eye_position = 0x15144B34;
 inline constexpr vaddr col_segment_test = 0x150AC9C0, col_select_set = 0x1510F800, coltree_find_region = 0x1510FD20;
 inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr sprite_effect_create_c = 0x1513D4B8, sprite_attach_to_object = 0x151407D0;
+inline constexpr vaddr sprite_effect_create_c = 0x1513D4B8, halo_create = 0x151407D0;
 inline constexpr vaddr sprite_effect_destroy_retire = 0x1513CA6C, sprite_effect_destroy_free = 0x1513CAA0;
 inline constexpr vaddr particle_spawn_simple = 0x15132A4C, particle_matrix_plain = 0x15133760;
 inline constexpr vaddr light_at_position = 0x151602C0, light_at_position_ex = 0x1516284C;

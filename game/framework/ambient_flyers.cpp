@@ -65,7 +65,8 @@ int32_t camera_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t camera, int32_t
     const StackVector v(ctx, static_cast<float>(x) - load(rdram, c, camera_record::eye[0]),
                         static_cast<float>(y) - load(rdram, c, camera_record::eye[1]),
                         static_cast<float>(z) - load(rdram, c, camera_record::eye[2]), rdram);
-    return whole(call_address_float(rdram, ctx, at::yaw_deg_of_vec, v.address()));
+    call_address(rdram, ctx, at::yaw_deg_of_vec, v.address());
+    return whole(ctx->f0.fl);
 }
 
 float yaw_spread(uint8_t* rdram, recomp_context* ctx, int32_t yaw) {

@@ -155,6 +155,8 @@ RECOMP_FUNC void asset_dir_read_range(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(entries);
 }
 
+// (size out or 0, depth n, then the n path words)
+// contract: 2 words ... a1 -> v0; writes a0
 RECOMP_FUNC void asset_find(uint8_t* rdram, recomp_context* ctx) {
     const vaddr size_out = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
@@ -166,6 +168,8 @@ RECOMP_FUNC void asset_find(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(node);
 }
 
+// (directory, first, buffer, n, then n words: the path and the count)
+// contract: 4 words ... a3 -> v0
 RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t dir = U32(ctx->r4);
     const uint32_t k = U32(ctx->r5);
@@ -264,6 +268,8 @@ RECOMP_FUNC void asset_relocate_table(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(U32(count));
 }
 
+// (size out or 0, depth n, then the n path words)
+// contract: 2 words ... a1 -> v0; writes a0
 RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx) {
     const vaddr size_out = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
@@ -277,6 +283,8 @@ RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, asset_read_entry, node, info, size_word);
 }
 
+// (size out or 0, relocation, count out or 0, depth n, then the n path words)
+// contract: 4 words ... a3 -> v0; writes a0 a2
 RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     const vaddr size_out = U32(ctx->r4);
     const uint32_t relocate = U32(ctx->r5);
@@ -296,6 +304,8 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(data);
 }
 
+// (address out, depth n, then the n path words)
+// contract: 2 words ... a1 -> v0; writes a0
 RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
@@ -314,6 +324,8 @@ RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(read_u32(rdram, local));
 }
 
+// (destination, limit, depth n, then the n path words)
+// contract: 3 words ... a2 -> v0
 RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
     const uint32_t limit = U32(ctx->r5);
@@ -327,6 +339,8 @@ RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, asset_read_into, node, dst, info, limit);
 }
 
+// (depth n, then the n path words)
+// contract: 1 word ... a0 -> v0
 RECOMP_FUNC void asset_size(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     const Path path = read_path(rdram, ctx, 1, n);

@@ -127,8 +127,9 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tumble_piece_class_begin(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, last_alpha, 0xFFFF);
+    const vaddr list = U32(ctx->r4);
     const uint32_t cls = U32(ctx->r5);
-    ctx->r2 = cls == unculled_a || cls == unculled_b ? call(rdram, ctx, dl_unchanged, U32(ctx->r4)) : ctx->r4;
+    ctx->r2 = cls == unculled_a || cls == unculled_b ? call(rdram, ctx, dl_unchanged, list) : reg_of(list);
 }
 
 RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {

@@ -318,6 +318,8 @@ RECOMP_FUNC void skel_pose_single_matrix(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, cursor, buffer + 64);
 }
 
+// The key decoding reads the extra root height (sp+0x1C) inside the routine's frame.
+// contract: 8 words -> none
 RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cursor = U32(ctx->r4);
     write_u32(rdram, skel::cursor_ptr, cursor);

@@ -70,7 +70,9 @@ struct Draw {
         }
         write_u32(rdram, rs::base + rs::sprite_image, key);
         write_u32(rdram, rs::base + rs::sprite_frame, frame_key);
-        at = U32(call_address(rdram, ctx, sprite_draw_vram, at, header, f, 0u, 0u, 0u, 0u, 2u));
+        // (list, header, frame, no descriptor word, position 0 0, then the drawer's
+        // three values 0, 2, 3 as its other callers pass them).
+        at = U32(call_address(rdram, ctx, sprite_draw_vram, at, header, f, 0u, 0u, 0u, 0u, 2u, 3u));
         synced = true;
     }
 

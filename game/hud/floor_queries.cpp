@@ -275,17 +275,23 @@ int32_t test_cached(uint8_t* rdram, recomp_context* ctx, Direction dir) {
 
 // The cached test, else the full search with the caller's arguments.
 // with_exclude: the arguments are (point, exclude, limit, contact).
-int32_t find_cached(uint8_t* rdram, recomp_context* ctx, Direction dir, bool with_exclude, recomp_func_t* full) {
-    const uint32_t point = U32(ctx->r4);
-    const uint32_t second = U32(ctx->r5), third = U32(ctx->r6), fourth = U32(ctx->r7);
-    const uint32_t limit = with_exclude ? third : second;
-    const uint32_t contact = with_exclude ? fourth : third;
+// The cached triangle first: 1 or 0 when it settles the query, else what
+// the full search gives.
+template <typename Search>
+int32_t find_cached(uint8_t* rdram, recomp_context* ctx, Direction dir, uint32_t point, uint32_t limit, uint32_t contact,
+                    Search&& search) {
     const int32_t cached = S32(call(rdram, ctx, dir.floor ? floor_contact_test_cached : ceiling_contact_test_cached,
                                     point, limit, contact));
     if (cached == 2) return 1;
     if (cached == 1) return 0;
-    return with_exclude ? S32(call(rdram, ctx, full, point, second, third, fourth))
-                        : S32(call(rdram, ctx, full, point, second, third));
+    return S32(search());
+}
+
+// The entries of four words: (point, exclude, limit, contact).
+int32_t find_cached_excluding(uint8_t* rdram, recomp_context* ctx, Direction dir, recomp_func_t* full) {
+    const uint32_t point = U32(ctx->r4), exclude = U32(ctx->r5), limit = U32(ctx->r6), contact = U32(ctx->r7);
+    return find_cached(rdram, ctx, dir, point, limit, contact,
+                       [&] { return call(rdram, ctx, full, point, exclude, limit, contact); });
 }
 
 } // namespace
@@ -299,23 +305,26 @@ RECOMP_FUNC void ceiling_contact_test_cached(uint8_t* rdram, recomp_context* ctx
 }
 
 RECOMP_FUNC void floor_find_cached(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached(rdram, ctx, floors, true, floor_find);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_find);
 }
 
 RECOMP_FUNC void ceiling_find_cached(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached(rdram, ctx, ceilings, true, ceiling_find);
+    ctx->r2 = find_cached_excluding(rdram, ctx, ceilings, ceiling_find);
 }
 
+// (point, limit, contact): no exclude word.
 RECOMP_FUNC void ceiling_find_cached_static(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached(rdram, ctx, ceilings, false, ceiling_search_static);
+    const uint32_t point = U32(ctx->r4), limit = U32(ctx->r5), contact = U32(ctx->r6);
+    ctx->r2 = find_cached(rdram, ctx, ceilings, point, limit, contact,
+                          [&] { return call(rdram, ctx, ceiling_search_static, point, limit, contact); });
 }
 
 RECOMP_FUNC void floor_find_cached_dynamic(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached(rdram, ctx, floors, true, floor_search_dynamic_b);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_search_dynamic_b);
 }
 
 RECOMP_FUNC void floor_find_cached_ext(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached(rdram, ctx, floors, true, floor_find_ext);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_find_ext);
 }
 
 RECOMP_FUNC void floor_find(uint8_t* rdram, recomp_context* ctx) {

@@ -410,6 +410,8 @@ RECOMP_FUNC void func_15042ECC(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, text_state::anchor, 0);
 }
 
+// (x, y, flags, format, then the words the format names)
+// contract: 4 words ... -> none
 RECOMP_FUNC void print_text(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, text_state::flags, static_cast<uint8_t>(ctx->r6));
     write_u16(rdram, text_state::pen_x, static_cast<uint16_t>(ctx->r4));
@@ -418,6 +420,8 @@ RECOMP_FUNC void print_text(uint8_t* rdram, recomp_context* ctx) {
     with_argument_copy(rdram, ctx, 4, [&](vaddr array) { queue_format(rdram, ctx, format, array); });
 }
 
+// (format, then the words the format names)
+// contract: 1 word ... -> none
 RECOMP_FUNC void print_text_cont(uint8_t* rdram, recomp_context* ctx) {
     const vaddr format = U32(ctx->r4);
     with_argument_copy(rdram, ctx, 1, [&](vaddr array) { queue_format(rdram, ctx, format, array); });

@@ -75,9 +75,16 @@ constexpr NewLight light_at_origin(uint8_t strength, uint8_t r, uint8_t g, uint8
     return {0, 0, 0, strength, r, g, b, 0xFF, 0};
 }
 
-void sine_pulse(uint8_t* rdram, recomp_context* ctx, float base, float amplitude, float phase, vaddr rate) {
-    const vaddr light = U32(ctx->r4);
-    const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
+// (light, tag, group) as the routine was called: read before the phase is
+// drawn, since the draw is a call after which a0-a3 hold nothing of them.
+struct LightArgs {
+    vaddr light;
+    uint32_t tag, group;
+};
+LightArgs light_args(const recomp_context* ctx) { return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6)}; }
+
+void sine_pulse(uint8_t* rdram, recomp_context* ctx, LightArgs a, float base, float amplitude, float phase, vaddr rate) {
+    const auto [light, tag, group] = a;
     ctx->r2 = reg_of(with_block(rdram, ctx, {0, 1, 300, 5}, light,
                                 LightBlock().f32(base).f32(amplitude).f32(phase).f32(read_f32(rdram, rate)), 0, tag, group));
 }
@@ -92,7 +99,8 @@ void set_result(recomp_context* ctx, vaddr controller) { ctx->r2 = reg_of(contro
 } // namespace
 
 RECOMP_FUNC void light_controller_kind_i(uint8_t* rdram, recomp_context* ctx) {
-    sine_pulse(rdram, ctx, 50.0f, 40.0f, draw_unit(rdram, ctx) * read_f32(rdram, lp::phase_scale_i), lp::rate_i);
+    const LightArgs a = light_args(ctx);
+    sine_pulse(rdram, ctx, a, 50.0f, 40.0f, draw_unit(rdram, ctx) * read_f32(rdram, lp::phase_scale_i), lp::rate_i);
 }
 
 RECOMP_FUNC void light_controller_kind_l(uint8_t* rdram, recomp_context* ctx) {
@@ -107,11 +115,12 @@ RECOMP_FUNC void light_controller_on_dbobj(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void light_controller_kind_j(uint8_t* rdram, recomp_context* ctx) {
-    sine_pulse(rdram, ctx, 127.0f, 100.0f, 0.0f, lp::rate_j);
+    sine_pulse(rdram, ctx, light_args(ctx), 127.0f, 100.0f, 0.0f, lp::rate_j);
 }
 
 RECOMP_FUNC void light_controller_kind_g(uint8_t* rdram, recomp_context* ctx) {
-    sine_pulse(rdram, ctx, 28.0f, 27.0f, draw_unit(rdram, ctx) * read_f32(rdram, lp::phase_scale_g), lp::rate_g);
+    const LightArgs a = light_args(ctx);
+    sine_pulse(rdram, ctx, a, 28.0f, 27.0f, draw_unit(rdram, ctx) * read_f32(rdram, lp::phase_scale_g), lp::rate_g);
 }
 
 RECOMP_FUNC void light_controller_kind_c(uint8_t* rdram, recomp_context* ctx) {

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "scene_action_kit.h"
+#include "../sprite_particles/emitter_args.h"
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/spray_effects/spray_debris.h"
+#include "scene_action_kit.h"
 
 namespace game {
 
@@ -36,6 +38,12 @@ constexpr vaddr level_entities = 0x800D3098;
 constexpr vaddr camera_records = scene_data::camera_records;
 
 uint32_t f(float v) { return float_bits(v); }
+
+// The look of scene command 27's puff streams.
+constexpr float spray_speed_byte = 8.0f;
+constexpr uint32_t spray_puff_size = 96, spray_puff_range = 32, spray_scatter = 8;
+// The two glows at a character's joint (subs 18 and 19) differ only in size.
+constexpr float joint_glow_size_18 = 0.646f, joint_glow_size_19 = 6.99f;
 
 // The body arc of character effect 15: its lifetime in ticks and its colour.
 constexpr uint32_t scene_arc_lifetime = 20, scene_arc_colour = 0xAED2FFFF;
@@ -97,8 +105,14 @@ void emitters(const Event& e, int32_t d) {
         const float sine = e.ctx->f0.fl;
         e.run(act::byte_angle_cosf, facing);
         const float cosine = e.ctx->f0.fl;
-        // A pair of sprays to either side of the facing.
-        for (float side : {1.0f, -1.0f}) e.run(act::emitter_preset_spawn_f, x, y, z, f(side * cosine), f(-side * sine), d, e.scene, 0u);
+        // A pair of puff streams to either side of the facing, lasting D: the
+        // directions are the motion bases (high bytes of the x and z speeds);
+        // size, range, scatter and puff kinds are this game's look.
+        const auto motion = [](float v) { return static_cast<uint32_t>(truncated(v * spray_speed_byte)) & 0xFF; };
+        for (float side : {1.0f, -1.0f}) {
+            e.run(act::emitter_preset_spawn_f, x, y, z, uint32_t(d) & 0xFFFF, motion(side * cosine), 0u, motion(-side * sine),
+                  spray_puff_size, spray_puff_range, spray_scatter, 0u, 1u, 0u, 0u, 0u, e.scene, 0u);
+        }
         break;
     }
     case 3: e.run(act::type_spawn_handler_d, e.position, d16, 1u, 1u, e.scene, 0u); break;
@@ -147,11 +161,16 @@ void character_effects(const Event& e) {
     if (c == 0) return;
     switch (sub) {
     case 0: {
+        // The floor under the character, no lower than 300 below it: the ring
+        // starts on it.
         const vaddr contact = e.local(0x10);
         e.run(act::floor_contact_from_object, contact, c);
-        const vaddr bound = e.float_copy(c + 0x14);
-        write_f32(rdram, bound + 4, read_f32(rdram, bound + 4) - 300.0f);
-        if (e.run(act::floor_find_cached, bound, contact) != 0) e.run(act::type_spawn_ring_spawn, bound, owner, 1u);
+        const vaddr point = e.float_copy(c + 0x14, 0x30);
+        const float lowest = read_f32(rdram, point + 4) - 300.0f;
+        if (e.run(act::floor_find_cached, point, 0u, f(lowest), contact) != 0) {
+            write_f32(rdram, point + 4, load(rdram, contact, floor_contact::height));
+            e.run(act::type_spawn_ring_spawn, point, owner, 1u);
+        }
         break;
     }
     case 2: {
@@ -159,10 +178,15 @@ void character_effects(const Event& e) {
         if (type == 74) {
             e.run(act::type_spawn_joint_sprites_b, c, static_cast<int32_t>(e.p5), owner, 1u);
         } else if (type == 90 || type == 116 || type == 117 || type == 122) {
+            // The attachment's origin in the world: one point, through one
+            // offset address and one output address.
             const vaddr a = U32(e.run(act::char_find_attachment, c, 70u, 0u));
-            const vaddr points = e.local(0x10);
-            e.run(act::char_attachment_world_positions, c, a, 0u, points, 1u);
-            e.run(act::muzzle_sprite_spawn_d, points, owner, 1u);
+            const vaddr points = e.local(0x10), offset = e.local(0x1C), offsets = e.local(0x28), outputs = e.local(0x2C);
+            for (uint32_t k = 0; k < 3; k++) write_f32(rdram, offset + 4 * k, 0.0f);
+            write_u32(rdram, offsets, offset);
+            write_u32(rdram, outputs, points);
+            e.run(act::char_attachment_world_positions, c, a, 0u, offsets, outputs, 1u);
+            e.run(act::muzzle_sprite_spawn_d, c, points, 0u, owner, 1u);
             e.run(act::light_flash_at_pos_b, points, owner, 1u);
         } else if (type == 134) {
             e.run(act::type_spawn_joint_spray, c, owner, 1u);
@@ -192,7 +216,7 @@ void character_effects(const Event& e) {
         const vaddr point = e.local(0x10);
         e.run(act::joint_point_to_world, 0u, point, joints + 64 * joint);
         if (sub == 10) e.run(act::flash_burst_spawn, point, owner, 1u, random(e) % 8 + 4);
-        else e.run(act::type_spawn_templated, point, owner, 0u);
+        else e.run(act::type_spawn_templated, point, f(sub == 18 ? joint_glow_size_18 : joint_glow_size_19), owner, 0u);
         break;
     }
     case 12: {
@@ -289,12 +313,19 @@ void placed_effects(const Event& e) {
     case 22: e.run(act::type_spawn_sprite, state, 0u, d16, owner, 1u); break;
     case 23: e.run(act::type_spawn_lit_matrix, d16, owner, 1u); break;
     case 24: {
+        // The floor under the state's position (no lower than its y + 100 -
+        // 1000); one scattered sprite lies on it: size and growth from the
+        // scales, alpha 155 plus a draw, lifetime D, on the floor's triangle.
         const vaddr point = e.float_copy(state), contact = e.local(0x10);
-        write_f32(rdram, point + 4, read_f32(rdram, point + 4) + 100.0f - 1000.0f);
-        if (e.run(act::floor_find_cached, point, contact) == 0) break;
-        const uint32_t pieces = (155 + random(e) % 64) & 0xFF;
-        e.run(act::scatter_sprites_random, point, pieces, read_u32(rdram, scatter_scales), read_u32(rdram, scatter_scales + 4),
-              read_u32(rdram, scatter_scales + 8), read_u32(rdram, scatter_scales + 12), d16, e.p6 == 0 ? 1u : 0u, owner);
+        const float lowest = read_f32(rdram, point + 4) + 100.0f - 1000.0f;
+        if (e.run(act::floor_find_cached, point, 0u, f(lowest), contact) == 0) break;
+        write_f32(rdram, point + 4, load(rdram, contact, floor_contact::height));
+        const auto scale = [&](uint32_t k) { return game_float(rdram, scatter_scales + 4 * k); };
+        const uint32_t alpha = (155 + random(e) % 64) & 0xFF;
+        const float size = scale(0) + scale(1) * random_unit(e);
+        const float growth = scale(2) + scale(3) * random_unit(e);
+        call_with_float_pair(rdram, e.ctx, LOOKUP_FUNC(act::scatter_sprites_random), size, growth, alpha, 255u, d16, 0u,
+                             point, e.p6 == 0 ? 1u : 0u, 0u, owner, 0u);
         break;
     }
     case 25: {
@@ -366,10 +397,17 @@ bool command(const Event& e) {
         if (c != 0) e.run(act::type_spawn_joint_debris, c, static_cast<uint8_t>(e.p4) < 27 ? uint32_t{static_cast<uint8_t>(e.p4)} : 0u, owner, 0u);
         return true;
     case 17: {
-        // Preset 27: a fountain of sparks in one of three colours.
+        // Preset 27: a fountain of sparks in one of three colours, all 49
+        // words of the creator: the spark preset's look with this colour,
+        // count and lifetime.
         const vaddr rgb = emitter_colours + 6 * (e.p5 >= 0 && e.p5 < 3 ? e.p5 : 0);
         const int32_t count = std::min<int32_t>(e.p6 == 0 ? 4096 : e.p6, 200);
-        e.run(act::particle_emitter_create, p, 27u, rgb, count, d, owner, 0u);
+        sprite_particles::EmitterArgs spark = sprite_particles::spark_fountain();
+        spark.source = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z)};
+        for (uint32_t k = 0; k < 3; k++) spark.colour[k] = spark.env[k] = read_u8(rdram, rgb + k);
+        spark.count = static_cast<uint32_t>(count);
+        spark.life = static_cast<uint32_t>(d) & 0xFFFF;
+        sprite_particles::create_emitter(rdram, e.ctx, spark, owner, 0);
         return true;
     }
     case 25: e.run(act::particle_cluster_spawn, e.p5 == 0 ? 12 : static_cast<int32_t>(e.p5), p, 255u, x, y, z, 0u, d, owner, 0u, static_cast<int32_t>(e.p6)); return true;

@@ -23,13 +23,6 @@ namespace ts = scene_track_state;
 namespace block = scene_command_block_fields;
 namespace sd = scene_descriptor;
 
-// Game constants of the cartridge.
-constexpr vaddr apply_unset = 0x800969F0;
-constexpr vaddr scenery_scale_factors = 0x800969F4;  // 3 x f32
-constexpr vaddr place_unset = 0x80096A00;
-constexpr vaddr no_water_surface = 0x80096A04;
-constexpr vaddr char_scale_factor = 0x80096A08;
-constexpr vaddr degrees_to_yaw = 0x80096A0C;
 constexpr vaddr kind_hooks = 0x80086014;             // routine per character class
 constexpr vaddr col_skip_char = 0x800D35DC;          // slot + 1 the probe ignores
 
@@ -159,7 +152,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     store(rdram, ch, cr::draw_offset, 0);
 
     write_u8(rdram, col_skip_char, static_cast<uint8_t>(slot_of_character(ch) + 1));
-    const uint32_t extent = read_u32(rdram, no_water_surface);
+    const uint32_t extent = read_u32(rdram, apply_no_water);
     call_address(rdram, ctx, modes_at::col_probe_surfaces, ch + cr::floor_tri, ch + cr::floor_probe, floor_height, ch + cr::water_y,
                  ch + cr::floor_word, ch + cr::floor_set, float_bits(x), float_bits(y), float_bits(z), float_bits(y), 0u, ch, extent,
                  float_bits(y));
@@ -170,7 +163,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     store(rdram, ch, cr::attack_no, 0);
 
     if (load(rdram, ch, cr::class_word) == class_player) {
-        const bool no_surface = load(rdram, ch, cr::water_y) == read_f32(rdram, no_water_surface);
+        const bool no_surface = load(rdram, ch, cr::water_y) == read_f32(rdram, apply_no_water);
         if (!no_surface && y < load(rdram, ch, cr::water_y)) {
             store(rdram, ch, cr::water, 1);
         } else {

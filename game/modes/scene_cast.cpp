@@ -32,12 +32,6 @@ constexpr vaddr held_dbobj_counts = 0x800C354A;
 constexpr vaddr held_dbobjs = 0x800C3550;
 constexpr uint32_t held_dbobjs_stride = 30;
 
-// Game constants of the cartridge.
-constexpr vaddr no_target = 0x80096A10;
-constexpr vaddr look_unset = 0x80096A14;
-constexpr vaddr degrees_to_radians = 0x80096A18;
-constexpr vaddr no_water_surface = 0x80096A1C;
-
 constexpr uint16_t character_kind = 2, scenery_kind = 3, anchor_on_subject = 6, anchor_rotated = 7;
 constexpr uint8_t facing_channel = 7;
 constexpr int8_t keeps_facing_event = 7;  // a track whose first event is of this type is not turned
@@ -179,7 +173,7 @@ void anchor_rotated_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, ui
 // Puts the player back on its feet, in or out of water.
 void settle_in_world(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr ps) {
     const float y = load(rdram, p, cr::pos[1]), w = load(rdram, p, cr::water_y), floor = load(rdram, p, cr::floor_y);
-    if (read_u32(rdram, p + cr::water_y.offset) == read_u32(rdram, no_water_surface) || !(y < w)) {
+    if (read_u32(rdram, p + cr::water_y.offset) == read_u32(rdram, cast_no_water) || !(y < w)) {
         store(rdram, p, cr::water, 0);
         store(rdram, p, cr::carried, 0);
         store(rdram, p, cr::speed_y, -4.0f);
@@ -245,7 +239,7 @@ RECOMP_FUNC void scene_char_look_target(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t m1 = read_u8(rdram, markers + 1);
     if (m1 == unset_marker) {
-        const float v = read_f32(rdram, no_target);
+        const float v = read_f32(rdram, cast_no_target);
         set_target(v, v, v);
         return;
     }

@@ -21,7 +21,7 @@ using namespace bot_kit;
 namespace {
 
 namespace aim_at {
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;    // (f12, f14, 0) -> 16-bit angle
+inline constexpr vaddr yaw16_from_delta = 0x1505A630;    // (f12 dx, f14 -dz) -> 16-bit yaw
 inline constexpr vaddr wrap_angle_360b = 0x15144BC8;     // (f12 degrees) -> f0 in [0, 360)
 inline constexpr vaddr angle_wrap_360_ptr = 0x15048758;  // (float*) in place
 inline constexpr vaddr sinf = 0x15047D60;

@@ -20,9 +20,9 @@ namespace {
 namespace pick_at {
 inline constexpr vaddr char_command_send = 0x1508EB90;  // (slot, sub-command, argument)
 inline constexpr vaddr attach_set_of = 0x1508E780;       // (kind) -> set value, -1
-inline constexpr vaddr player_state_byte_set = 0x15080620;  // (player, which, value, 0)
+inline constexpr vaddr player_state_byte_set = 0x15080620;  // (player slot, which 0 or 1, value byte)
 inline constexpr vaddr char_attach = 0x15083568;         // (character, set, scale float bits, flag)
-inline constexpr vaddr attachments_collect = 0x15033E28;  // (character, word array*) -> count
+inline constexpr vaddr char_attachments_collect = 0x15033E28;  // (character, word array*) -> count
 inline constexpr vaddr char_attachment_free = 0x15030158;  // (attachment, mode)
 inline constexpr vaddr char_tint_set_mode4 = 0x1502EA0C;   // (character, 0, 0, 255, 191, level)
 inline constexpr vaddr char_tint_set_mode5 = 0x1502EA50;   // (character)
@@ -187,7 +187,7 @@ void check_attachments(const Slot& s, int32_t want) {
     uint8_t* rdram = s.rdram;
     const int32_t set = s.set_of(want);
     StackFrame frame(s.ctx, 4 * max_attachments);
-    const uint32_t k = std::min<uint32_t>(U32(call_address(rdram, s.ctx, pick_at::attachments_collect, s.a, frame.at(0))),
+    const uint32_t k = std::min<uint32_t>(U32(call_address(rdram, s.ctx, pick_at::char_attachments_collect, s.a, frame.at(0))),
                                           max_attachments);
     const bool armed = read_u8(rdram, s.ps + psf::armed) == in_hand;
     const int32_t m = set == -1 ? -1 : set & ~set_mark;

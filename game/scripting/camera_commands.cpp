@@ -156,7 +156,9 @@ int32_t ensure_present(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
         const vaddr record = read_u32(rdram, placements) + U32(p) * placement_size;
         if (p < 0 || !in_ram(record, placement_size)) return -1;
         write_u8(rdram, record + 2, 0);
-        if (call_address(rdram, ctx, at::char_init_from_placement, record, 0u, 0u, 0u) == 0) return -1;
+        // (record, its placement index, origin 0, load word 0, sp: 0 = any free slot): the
+        // index keeps the character's placement, and never names a player's slot for another.
+        if (call_address(rdram, ctx, at::char_init_from_placement, record, U32(p), 0u, 0u, 0u) == 0) return -1;
         p = S32(call_address(rdram, ctx, at::room_placement_index, id));
     }
     return p != 0 ? S32(U32(p) | 0x2000) : 0;

@@ -71,7 +71,10 @@ RECOMP_FUNC void script_native_command_1(uint8_t* rdram, recomp_context* ctx) { 
 RECOMP_FUNC void script_native_command_2(uint8_t* rdram, recomp_context* ctx) { native_command(rdram, ctx, table_2, false); }
 RECOMP_FUNC void script_native_command_a(uint8_t* rdram, recomp_context* ctx) { native_command(rdram, ctx, table_a, true); }
 RECOMP_FUNC void script_native_command_b(uint8_t* rdram, recomp_context* ctx) { native_command(rdram, ctx, table_b, true); }
+// (n, command word, first argument, then the n further words)
+// contract: 3 words ... a0 -> v0
 RECOMP_FUNC void script_command_call_a(uint8_t* rdram, recomp_context* ctx) { game_command(rdram, ctx, table_a); }
+// contract: 3 words ... a0 -> v0
 RECOMP_FUNC void script_command_call_b(uint8_t* rdram, recomp_context* ctx) { game_command(rdram, ctx, table_b); }
 
 namespace {

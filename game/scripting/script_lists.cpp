@@ -55,6 +55,7 @@ vaddr find(uint8_t* rdram, int32_t id) {
 void refuse_load(uint8_t* rdram, recomp_context* ctx, int32_t id, vaddr image, const char* why) {
     std::fprintf(stderr, "[game] script %d not loaded: %s\n", id, why);
     if (image != 0) heap::free(rdram, ctx, image);
+    ctx->r2 = 0;  // not what the free leaves in v0
 }
 
 } // namespace

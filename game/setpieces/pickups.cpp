@@ -21,7 +21,7 @@ constexpr vaddr sound_play_character_once = 0x10010630;          // (id, charact
 constexpr vaddr sound_play_character_effect_later = 0x10010558;  // (id, character, volume, near, sp: far, delay)
 constexpr vaddr char_find_attachment = 0x1503195C;               // (character, kind, n) -> attachment or 0
 constexpr vaddr script_data = 0x1509B570;                        // (id) -> block or 0
-constexpr vaddr pickup_collect_hook = 0x151D6970;                // (character, object)
+constexpr vaddr char_burst_rooms_50_51 = 0x151D6970;             // (character, unused)
 
 // CharacterRecord fields the pickups read.
 namespace cr {
@@ -292,7 +292,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
             o.u32(pd::collector, read_u8(rdram, c + cr::id));
             write_u16(rdram, st + ps::state, ps::collected);
             collect_sounds(rdram, ctx, object, c);
-            call_address(rdram, ctx, pickup_collect_hook, c, object);
+            call_address(rdram, ctx, char_burst_rooms_50_51, c, object);
         }
     }
     resize(rdram, ctx, o, st);

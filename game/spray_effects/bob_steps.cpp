@@ -40,7 +40,7 @@ RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const uint32_t word = U32(ctx->r5);
     if (in_ram(o, largest_offset)) bob(rdram, ctx, o, bob_layouts::effect);
-    ctx->r2 = call_address(rdram, ctx, spray_at::effect_size_pulse_step, o, word);
+    ctx->r2 = call_address(rdram, ctx, spray_at::drop_wobble_step, o, word);
 }
 
 namespace {

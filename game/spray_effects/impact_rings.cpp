@@ -185,8 +185,8 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x40);
     const Landing l = landing(rdram, ctx);
+    StackFrame frame(ctx, 0x40);
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
     const float size = load(rdram, l.tail, tail_size);
@@ -205,8 +205,8 @@ RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void chunk_land_scatter(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x40);
     const Landing l = landing(rdram, ctx);
+    StackFrame frame(ctx, 0x40);
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
     call_address(rdram, ctx, at::splat_scatter, uint32_t{l.look}, float_bits(load(rdram, l.tail, tail_size) * 7.0f),

@@ -15,7 +15,7 @@ namespace cr = character_record;
 constexpr vaddr byte_table_angle = 0x151423D8;
 constexpr vaddr object_broadcast_about = 0x1516962C;
 constexpr vaddr joint_effect_create = 0x1513418C;
-constexpr vaddr effect_burst_from_ranges = 0x151D9014;
+constexpr vaddr drop_effect_create = 0x151D9014;
 constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
 constexpr vaddr debris_class_of = 0x15134070;
 constexpr vaddr trail_puff_emit_a_at = 0x151AE984, trail_chip_emit_at = 0x151AEAB4, trail_puff_emit_b_at = 0x151AF388;
@@ -116,7 +116,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
         s.life_masked ? s.life_base + static_cast<int32_t>(r2 & 15) : value_in_range(r2, s.life_base, s.life_range);
     const float value = s.value != 0 ? k(rdram, s.value) : 1.0f;
     const float lift = r1 * k(rdram, s.lift_scale) + (s.lift_base != 0 ? k(rdram, s.lift_base) : -1.0f);
-    call_address(rdram, ctx, effect_burst_from_ranges, point, velocity, kind, float_bits(lift), U32(life),
+    call_address(rdram, ctx, drop_effect_create, point, velocity, kind, float_bits(lift), U32(life),
                  U32(value_in_range(r3, s.alpha_base, s.alpha_range)), float_bits(s.size_base + s.size_range * r4), flag,
                  float_bits(value), float_bits(value), 0u, 0u, 1u, 0u, tag, 1u);
 }

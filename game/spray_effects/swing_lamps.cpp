@@ -146,7 +146,7 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame beam_frame(ctx, beam_template_size + follow_size);
     const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(beam_template_size);
     fill_beam(rdram, beam_template, follow, position, size, region);
-    const vaddr beam = U32(call_address(rdram, ctx, spray_at::sprite_attach_to_object, follow, follow_size,
+    const vaddr beam = U32(call_address(rdram, ctx, spray_at::halo_create, follow, follow_size,
                                         beam_template, 0u, 0u, 0u, 0u, U32(-1), tag, group));
     store(rdram, controller, lb::beam, beam);
 }

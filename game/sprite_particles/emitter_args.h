@@ -32,6 +32,9 @@ struct EmitterArgs {
     uint32_t timed_action = 0;
 };
 
+// The spark preset's look (sprite 27, white, ten sparks at a time).
+EmitterArgs spark_fountain();
+
 // particle_emitter_create through the function registry; the emitter or 0.
 inline vaddr create_emitter(uint8_t* rdram, recomp_context* ctx, const EmitterArgs& e, uint32_t tag, uint32_t group) {
     uint32_t a[49];

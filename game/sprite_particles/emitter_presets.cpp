@@ -142,10 +142,8 @@ RECOMP_FUNC void emitter_preset_spawn_f(uint8_t* rdram, recomp_context* ctx) {
                  epd::sound_settings_routine, a[3] & 0xFFFF, 0u, 0u, 0u);
 }
 
-RECOMP_FUNC void emitter_preset_sparks(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t tag = arg_word(rdram, ctx, 4), group = arg_word(rdram, ctx, 5);
+EmitterArgs sprite_particles::spark_fountain() {
     EmitterArgs e;
-    e.source = {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6)};
     e.sprite = 27;
     e.colour = {255, 255, 255, 0};
     e.env = {255, 255, 255};
@@ -158,6 +156,13 @@ RECOMP_FUNC void emitter_preset_sparks(uint8_t* rdram, recomp_context* ctx) {
     e.count = 10;
     e.launch_speed = 90;
     e.launch_offset = 5;
+    return e;
+}
+
+RECOMP_FUNC void emitter_preset_sparks(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t tag = arg_word(rdram, ctx, 4), group = arg_word(rdram, ctx, 5);
+    EmitterArgs e = sprite_particles::spark_fountain();
+    e.source = {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6)};
     e.class_flag = U32(ctx->r7);
     StackFrame frame(ctx, 24);
     create_emitter(rdram, ctx, e, tag, group);

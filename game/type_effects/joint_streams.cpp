@@ -28,7 +28,7 @@ constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, joint_size = 64;
 constexpr vaddr joint_point_to_world_at = 0x15143134;  // (offset, out, joint matrix)
 constexpr vaddr broadcast_event_b_at = 0x15147D64;     // (data, code)
-constexpr vaddr range_midpoint_at = 0x151422C0;        // (6 words) -> integer
+constexpr vaddr range_midpoint_at = 0x151422C0;        // (unused, unused, low, high, unused, unused) -> (low + high) >> 1
 constexpr vaddr sound_update_position_at = 0x1000F91C;
 constexpr vaddr sound_play_at = 0x10010F30, sound_stop_at = 0x100111C8;
 constexpr vaddr char_hit_from_object_at = 0x1505D024;

@@ -129,7 +129,7 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
                                                                 game != nullptr ? game->display_name : game_id);
         if (!selection.note.empty()) message += " " + selection.note;
         if (rom_in_use(game_id)) message += " Your current ROM is still in use.";
-        hostui::message_box(message.c_str());
+        hostui::show_message(message);
         return;
     }
     if (selection.recognised) hostui::notice_box(selection.note.c_str());
@@ -137,7 +137,7 @@ void change_rom_result(const std::string& game_id, hostui::GameOption* option, b
         const std::string outcome = restore_stored_rom(stored, backup)
                                         ? " Your current ROM is still in use."
                                         : " Your previous ROM could not be put back: load it again.";
-        hostui::message_box((std::string(swapped_patch_explanation) + outcome).c_str());
+        hostui::show_message(std::string(swapped_patch_explanation) + outcome);
         return;
     }
     const std::string label = rom_variant_label(stored);

@@ -68,7 +68,8 @@ std::string usage_text(const std::string& program, bool unattended_runs_draw) {
            "                  its code) and keeps a copy in the data folder; later starts use\n"
            "                  that copy. A path without --rom is taken the same way.\n"
            "  --seconds <n>   starts the game at once and quits after n seconds of game\n"
-           "                  time (0: no limit); needs a stored ROM.\n" +
+           "                  time; needs a stored ROM. 0 opens the launcher, as a start\n"
+           "                  without --seconds does.\n" +
            std::string(unattended_runs_draw
                            ? "                  It opens the window and shows the game in it, as a start from\n"
                              "                  the launcher does (a display is needed: xvfb-run without one).\n"

@@ -202,7 +202,6 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
     const recomp::GameEntry entry = game_entry(code.entry_function);
-    fennik::frontend_setup(entry);
     // The mod manager is made here, on first use, with its save thread; a
     // program that cannot start that thread ends with the reason.
     try {
@@ -211,11 +210,25 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
         std::fprintf(stderr, "[host] the mod manager cannot start: %s\n", error.what());
         return 1;
     }
+    recomp::register_game(entry);
+    // A cartridge given on the command line is checked before the settings
+    // are made: a refused one leaves nothing behind but the data folder.
+    if (!command_line.rom.empty()) {
+        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, game_id);
+        if (selection.result != recomp::CartridgeSelectResult::accepted) {
+            std::string reason =
+                hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), rom, entry.display_name);
+            if (!selection.note.empty()) reason += " " + selection.note;
+            std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
+            return 1;
+        }
+        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
+    }
+    fennik::frontend_setup(entry);
 
     // One game: its mods are the ones the mod menu lists (the launcher's
     // choice once it exists).
     hostui::update_game_mod_id(entry.mod_game_id);
-    recomp::register_game(entry);
     (code.register_sections != nullptr ? code.register_sections : fennik::register_code_sections)();
     register_texture_pack_content();
     fennik::install_libultra_extras();
@@ -241,17 +254,7 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
 
-    if (!command_line.rom.empty()) {
-        const fennik::CartridgeSelection selection = fennik::select_cartridge(rom, game_id);
-        if (selection.result != recomp::CartridgeSelectResult::accepted) {
-            std::string reason =
-                hostui::cartridge_refusal_message(static_cast<uint32_t>(selection.result), rom, entry.display_name);
-            if (!selection.note.empty()) reason += " " + selection.note;
-            std::fprintf(stderr, "[host] %s: %s\n", command_line.rom.string().c_str(), reason.c_str());
-            return 1;
-        }
-        std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
-    } else {
+    if (command_line.rom.empty()) {
         recomp::check_all_stored_roms();
         if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
             std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");

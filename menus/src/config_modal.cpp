@@ -84,6 +84,11 @@ void select_tab(const std::string& id) {
     state().modal->select_tab(id);
 }
 
+void select_first_tab() {
+    TabbedModal* modal = initialized_modal();
+    modal->select_tab_index(modal->get_tab_set()->get_next_enabled_index(-1, 1));
+}
+
 void set_tab_enabled(const std::string& id, bool enabled) {
     if (state().modal != nullptr) {
         state().modal->set_tab_enabled(id, enabled);

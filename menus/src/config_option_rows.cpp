@@ -70,11 +70,25 @@ void ConfigOptionElement::update_hidden() {
     set_enabled(!hidden);
 }
 
+void ConfigOptionElement::update_disabled_reason() {
+    const std::string reason = is_disabled() ? config->get_option_disabled_reason(option_index) : std::string{};
+    if (reason_label == nullptr) {
+        if (reason.empty()) return;
+        // Made on first use, so that it comes after the widget.
+        reason_label = get_current_context().create_element<Label>(this, "", TypographyPreset::Caption);
+        reason_label->set_color(ThemeColor::TextDim);
+        reason_label->set_margin_top(6, Unit::Dp);
+    }
+    reason_label->set_text(reason);
+    reason_label->set_display(reason.empty() ? Display::None : Display::Block);
+}
+
 void ConfigOptionElement::set_highlighted(bool highlighted) {
     name_label->set_color(highlighted ? highlighted_name_colour : menu_name_colour);
 }
 
 ConfigValue ConfigOptionElement::get_option_value() const {
+    if (std::optional<ConfigValue> in_effect = config->get_option_value_in_effect(option_index)) return *in_effect;
     return config->get_requires_confirmation() ? config->get_temp_option_value(option_id)
                                                : config->get_option_value(option_id);
 }

@@ -50,21 +50,27 @@ recomp::config::Config& create_config_tab(const std::string& title, const std::s
     auto can_close = [id, title](TabCloseContext close_context) {
         recomp::config::Config& config = get_config(id);
         if (!config.get_requires_confirmation() || !config.has_pending_changes()) return true;
-        // After either answer a closing modal closes by itself; a switch is
-        // made again by the user.
-        auto then_close = [close_context] {
-            if (close_context == TabCloseContext::CloseModal) close();
+        // After either answer the modal does what was asked: it closes, or
+        // it goes to the tab asked for.
+        auto then_go_on = [close_context] {
+            if (close_context == TabCloseContext::CloseModal) {
+                close();
+                return;
+            }
+            TabbedModal* modal = get_modal();
+            const ContextOpenScope open(modal->get_context());
+            modal->continue_refused_switch();
         };
         open_prompt(
             title + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
             "Discard",
-            [id, then_close] {
+            [id, then_go_on] {
                 get_config(id).save_config();
-                then_close();
+                then_go_on();
             },
-            [id, then_close] {
+            [id, then_go_on] {
                 get_config(id).revert_temp_config();
-                then_close();
+                then_go_on();
             },
             ButtonStyle::Success, ButtonStyle::Danger, true);
         return false;

@@ -98,7 +98,7 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
         std::string message = cartridge_refusal_message(choice.code, path, default_mode_name);
         if (!choice.note.empty()) message += (message.empty() ? "" : " ") + choice.note;
         if (!message.empty()) {
-            message_box(message.c_str());
+            show_message(message);
         }
         on_done(false);
     }, cartridge_without_picker_text());

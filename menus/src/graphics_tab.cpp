@@ -1,5 +1,6 @@
 #include "menus/graphics_tab.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -20,6 +21,10 @@ using recomp::config::OptionChangeContext;
 using json = nlohmann::json;
 
 constexpr uint32_t res_auto = 2;
+
+// Set once the renderer said the device has no programmable sample
+// positions (it never gains them).
+std::atomic<bool> msaa_unavailable{false};
 constexpr uint32_t rr_manual = 2;
 
 const std::vector<EnumChoice> res_choices{{0, "Original", "Original"}, {1, "Original2x", "Original 2x"},
@@ -133,6 +138,12 @@ void add_graphics_options(Config& config) {
     config.add_custom_reader("ds_option", read_downsampling);
     config.add_custom_writer("ds_option", write_downsampling);
     config.add_option_hidden_dependency("rr_manual_value", "rr_option", {ConfigValue{0u}, ConfigValue{1u}});
+    msaa_unavailable = false;
+    // A choice the device cannot give shows what is drawn instead, whoever
+    // stored it (a preset, a file from another machine).
+    config.add_option_change_callback("msaa_option", [](const ConfigValue&, const ConfigValue&, OptionChangeContext) {
+        update_msaa_in_effect();
+    });
 }
 
 ConfigValue get_graphics_option(const std::string& id, OptionChangeContext context) {
@@ -191,13 +202,28 @@ void update_msaa_availability(bool sample_positions_supported) {
     if (!sample_positions_supported) {
         config.set_enum_choice_disabled_text("msaa_option", "Not available (missing sample positions support)");
         config.set_option_disabled("msaa_option", true);
-        return;
+        config.set_option_disabled_reason("msaa_option",
+                                          "This graphics device cannot give it: it lacks programmable sample "
+                                          "positions, so the game is drawn without anti-aliasing.");
+        msaa_unavailable = true;
+    } else {
+        // Levels are only ever taken away: the device does not gain any.
+        const int level = hostui::renderer::get_max_msaa_level();
+        for (uint32_t choice = 1; choice <= 2; choice++) {
+            if (level < static_cast<int>(choice)) config.set_enum_choice_disabled("msaa_option", choice, true);
+        }
     }
-    // Levels are only ever taken away: the device does not gain any.
-    const int level = hostui::renderer::get_max_msaa_level();
-    for (uint32_t choice = 1; choice <= 2; choice++) {
-        if (level < static_cast<int>(choice)) config.set_enum_choice_disabled("msaa_option", choice, true);
-    }
+    update_msaa_in_effect();
+}
+
+void update_msaa_in_effect() {
+    Config& config = get_graphics_config();
+    // The page shows the staged choice; the renderer draws a choice the
+    // device cannot give without multisampling.
+    const uint32_t shown = get_graphics_enum("msaa_option", OptionChangeContext::Pending);
+    const size_t index = config.get_option_index("msaa_option");
+    const bool given = !msaa_unavailable && !config.is_enum_choice_disabled(index, shown);
+    config.set_option_value_in_effect("msaa_option", given ? std::nullopt : std::optional<ConfigValue>{uint32_t{0}});
 }
 
 void set_display_refresh_rate(uint32_t hz) {

@@ -192,7 +192,11 @@ void GameOptionsMenu::rom_accepted() {
 GameOption* GameOptionsMenu::add_config_tab_option(const std::string& text, const char* tab) {
     return add_option(text, [this, tab] {
         update_game_mod_id(mod_game_id);
-        config::select_tab(tab);
+        if (tab != nullptr) {
+            config::select_tab(tab);
+        } else {
+            config::select_first_tab();
+        }
         hide_all_contexts();
         config::open();
     });
@@ -202,8 +206,10 @@ GameOption* GameOptionsMenu::add_setup_controls_option(const std::string& text) 
     return add_config_tab_option(text, "controls");
 }
 
+// The settings begin at the first tab, whichever tabs the program puts
+// before the general one.
 GameOption* GameOptionsMenu::add_settings_option(const std::string& text) {
-    return add_config_tab_option(text, "general");
+    return add_config_tab_option(text, nullptr);
 }
 
 GameOption* GameOptionsMenu::add_mods_option(const std::string& text) { return add_config_tab_option(text, "mods"); }

@@ -174,7 +174,10 @@ ModMenu::ModMenu(ResourceId id, Element* parent)
     refused_list = context.create_element<Container>(this, FlexDirection::Column, JustifyContent::FlexStart, 0u);
     refused_list->set_display(Display::None);
     refused_list->set_width(100, Unit::Percent);
+    // Its whole text up to a third of the menu, then it scrolls; the mod
+    // list above gives way.
     refused_list->set_max_height(30, Unit::Percent);
+    refused_list->set_flex_shrink(0);
     refused_list->set_overflow_y(Overflow::Auto);
     refused_list->set_padding(16, Unit::Dp);
     refused_list->set_gap(4, Unit::Dp);
@@ -248,6 +251,9 @@ void ModMenu::create_refused_list() {
         refused_list, refused.size() == 1 ? "1 mod was not loaded:" : std::to_string(refused.size()) + " mods were not loaded:",
         LabelStyle::Normal);
     title->set_color(ThemeColor::Danger);
+    // The rows keep the height their wrapped text needs: when they do not
+    // fit, the list scrolls rather than squeezing them onto each other.
+    title->set_flex_shrink(0);
     for (const recomp::mods::ModOpenErrorDetails& failure : refused) {
         // An embedded mod's "path" is its id; a file shows its own name.
         const std::string name = failure.mod_path.has_filename() ? failure.mod_path.filename().string()
@@ -255,6 +261,10 @@ void ModMenu::create_refused_list() {
         Label* line = context.create_element<Label>(
             refused_list, name + ": " + recomp::mods::describe_open_failure(failure), LabelStyle::Small);
         line->set_color(ThemeColor::TextDim);
+        line->set_flex_shrink(0);
+        // The small text's line height is its size: a reason that wraps
+        // would have its lines' letters touch.
+        line->set_line_height(24, Unit::Dp);
     }
 }
 
@@ -372,12 +382,12 @@ void ModMenu::open_mods_folder() {
     const std::filesystem::path folder = recomp::get_mods_folder_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec); // a first start has none yet
-    if (!platform::open_folder(folder)) {
-        const CallerContext caller;
-        message_box(("The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install "
-                     "xdg-utils), or open it yourself: " +
-                     folder.string())
-                        .c_str());
+    const auto started = platform::open_folder(folder, [folder] {
+        show_message("Nothing on this system could open the mods folder. It is here: " + folder.string());
+    });
+    if (!started) {
+        show_message("The mods folder could not be opened: install xdg-utils (on Debian: sudo apt install "
+                     "xdg-utils), or open it yourself: " + folder.string());
     }
 }
 

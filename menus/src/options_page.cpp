@@ -77,6 +77,13 @@ void ConfigPageOptionsMenu::build_description_panel() {
     set_menu_font(description_text, 21);
     description_text->set_color(black);
     description_text->set_line_height(30, Unit::Dp);
+
+    // Who decides an option that cannot be changed here, under its text.
+    description_reason = context.create_element<Label>(bubble, "", TypographyPreset::Body);
+    set_menu_font(description_reason, 21);
+    description_reason->set_color(Color{150, 40, 20, 255});
+    description_reason->set_margin_top(12, Unit::Dp);
+    description_reason->set_display(Display::None);
 }
 
 void ConfigPageOptionsMenu::set_title(const std::string& text) {
@@ -140,6 +147,7 @@ void ConfigPageOptionsMenu::render_config_options() {
                 break;
         }
         row->update_disabled();
+        row->update_disabled_reason();
         row->update_hidden();
         rows.push_back(row);
     }
@@ -169,6 +177,15 @@ void ConfigPageOptionsMenu::option_focused(const std::string& id) {
     const recomp::config::ConfigOption option = config->get_option_by_id(id);
     description_heading->set_text(option.name);
     set_description(option.description);
+    describe_disabled_reason(id);
+}
+
+void ConfigPageOptionsMenu::describe_disabled_reason(const std::string& id) {
+    const size_t index = config->get_option_index(id);
+    const std::string reason =
+        config->is_option_disabled(index) ? config->get_option_disabled_reason(index) : std::string{};
+    description_reason->set_text(reason);
+    description_reason->set_display(reason.empty() ? Display::None : Display::Block);
 }
 
 void ConfigPageOptionsMenu::option_changed(const std::string& id, ConfigValue value) {
@@ -197,7 +214,11 @@ void ConfigPageOptionsMenu::refresh_options() {
         auto* enum_row = dynamic_cast<ConfigOptionEnum*>(row);
         for (OptionNotification kind : entry.kinds) {
             switch (kind) {
-                case OptionNotification::Disabled: row->update_disabled(); break;
+                case OptionNotification::Disabled:
+                    row->update_disabled();
+                    row->update_disabled_reason();
+                    if (described_option == id) describe_disabled_reason(id);
+                    break;
                 case OptionNotification::Hidden: row->update_hidden(); break;
                 case OptionNotification::DisabledChoicesText:
                     if (enum_row != nullptr) enum_row->update_disabled_text();

@@ -1,5 +1,7 @@
 #include "platform/crash_handler.h"
 
+#include "crash_symbols.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,18 +12,23 @@
 #include <unistd.h>
 
 // Everything the signal handler touches is prepared here at install time:
-// the log path sits in a fixed buffer, the alternate stack is mapped, and the
-// unwinder has run once so that its first-use set-up (which may load a
-// library and allocate) is behind us. Inside the handler only open, write,
-// close, raise and the already-initialised unwinder run; text is formatted
-// by hand into stack buffers.
+// the log path sits in a fixed buffer, the alternate stack is mapped, the
+// program's symbol table is mapped, and the unwinder has run once so that
+// its first-use set-up (which may load a library and allocate) is behind us.
+// Inside the handler only open, write, close, raise, the already-initialised
+// unwinder, the symbol search over the mapped table (with the dynamic
+// loader's lookup for shared libraries) and the fork that reads the names
+// run; text is formatted by hand into stack buffers.
 
 namespace platform {
 
 namespace {
 
 constexpr int max_frames = 32;
-constexpr size_t alternate_stack_size = 64 * 1024;
+// Room for the handler and for the child that reads the names, which starts
+// on a copy of this stack.
+constexpr size_t alternate_stack_size = 256 * 1024;
+constexpr int demangle_timeout_ms = 2000;
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 char log_path_buffer[4096];
@@ -29,11 +36,11 @@ std::atomic<const std::atomic<uint8_t*>*> console_memory_base{nullptr};
 
 // A line built without the C library's formatting.
 struct Line {
-    char text[256];
+    char text[512];
     size_t length = 0;
 
-    Line& put(const char* s) {
-        while (*s != '\0' && length < sizeof text) text[length++] = *s++;
+    Line& put(const char* s, size_t most = SIZE_MAX) {
+        for (size_t n = 0; n < most && s[n] != '\0' && length < sizeof text; n++) text[length++] = s[n];
         return *this;
     }
     // Hex with at least `digits` digits.
@@ -70,9 +77,49 @@ uint32_t exception_code(int signal) {
     }
 }
 
-void report(int fd, uint32_t code, void* const* frames, int frame_count, bool has_console_address, bool writing,
+// A frame's name: its readable form when the child gave one, else as the
+// symbol table holds it, at most this long.
+constexpr size_t max_name_length = 255;
+
+struct Frames {
+    uintptr_t address[max_frames];
+    crash_symbols::FrameSymbol symbol[max_frames];
+    const char* readable[max_frames];  // into `names`, or null
+    size_t readable_length[max_frames];
+    int count = 0;
+};
+// Points into `names`.
+void read_names(Frames& frames, char (&names)[max_frames * (max_name_length + 1)]) {
+    const size_t used = crash_symbols::demangle_names(frames.symbol, frames.count, max_name_length, names,
+                                                      sizeof names, demangle_timeout_ms);
+    size_t line = 0;
+    for (int i = 0; i < frames.count; i++) {
+        frames.readable[i] = nullptr;
+        if (line >= used) continue;
+        const char* end = static_cast<const char*>(std::memchr(names + line, '\n', used - line));
+        if (end == nullptr) break;
+        frames.readable[i] = names + line;
+        frames.readable_length[i] = size_t(end - (names + line));
+        line = size_t(end - names) + 1;
+    }
+}
+
+Line frame_line(const Frames& frames, int i) {
+    const crash_symbols::FrameSymbol& symbol = frames.symbol[i];
+    Line line;
+    line.put("  ");
+    if (symbol.name == nullptr) return line.pointer(frames.address[i]).put("\n");
+    const size_t length = frames.readable[i] != nullptr ? frames.readable_length[i] : symbol.name_size;
+    line.put(frames.readable[i] != nullptr ? frames.readable[i] : symbol.name,
+             length < max_name_length ? length : max_name_length);
+    line.put("+0x").hex(frames.address[i] - symbol.start, 1, false).put(" (").pointer(frames.address[i]);
+    if (symbol.routine != nullptr) line.put(", N64 0x").hex(symbol.routine->console_address, 8, true);
+    return line.put(")\n");
+}
+
+void report(int fd, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
             uint32_t console_address) {
-    write_all(fd, Line{}.put("[host] exception 0x").hex(code, 8, true).put(" at ").pointer((uintptr_t)frames[0]).put("\n"));
+    write_all(fd, Line{}.put("[host] exception 0x").hex(code, 8, true).put(" at ").pointer(frames.address[0]).put("\n"));
     if (has_console_address) {
         write_all(fd, Line{}
                           .put("[host] ")
@@ -81,8 +128,8 @@ void report(int fd, uint32_t code, void* const* frames, int frame_count, bool ha
                           .hex(console_address, 8, true)
                           .put("\n"));
     }
-    for (int i = 0; i < frame_count; i++) {
-        write_all(fd, Line{}.put("  ").pointer((uintptr_t)frames[i]).put("\n"));
+    for (int i = 0; i < frames.count; i++) {
+        write_all(fd, frame_line(frames, i));
     }
 }
 
@@ -90,9 +137,14 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     const int saved_errno = errno;
     const auto* context = static_cast<const ucontext_t*>(raw_context);
 
-    void* frames[max_frames];
-    frames[0] = reinterpret_cast<void*>(context->uc_mcontext.gregs[REG_RIP]);
-    const int frame_count = 1 + backtrace(frames + 1, max_frames - 1);
+    void* stack[max_frames];
+    stack[0] = reinterpret_cast<void*>(context->uc_mcontext.gregs[REG_RIP]);
+    Frames frames;
+    frames.count = 1 + backtrace(stack + 1, max_frames - 1);
+    for (int i = 0; i < frames.count; i++) frames.address[i] = reinterpret_cast<uintptr_t>(stack[i]);
+    crash_symbols::find(frames.address, frames.symbol, frames.count);
+    char names[max_frames * (max_name_length + 1)];
+    read_names(frames, names);
 
     const uint32_t code = exception_code(signal);
     bool has_console_address = false;
@@ -108,11 +160,11 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     // Bit 1 of the page-fault error code marks a write.
     const bool writing = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 
-    report(STDERR_FILENO, code, frames, frame_count, has_console_address, writing, console_address);
+    report(STDERR_FILENO, code, frames, has_console_address, writing, console_address);
     if (log_path_buffer[0] != '\0') {
         const int fd = open(log_path_buffer, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            report(fd, code, frames, frame_count, has_console_address, writing, console_address);
+            report(fd, code, frames, has_console_address, writing, console_address);
             close(fd);
         }
     }
@@ -158,6 +210,10 @@ bool console_address_of(uintptr_t fault, uintptr_t base, uint32_t& address) {
     return true;
 }
 
+void set_crash_routines(std::span<const CrashRoutine> routines) {
+    crash_symbols::set_routines(routines);
+}
+
 void install_thread_fault_stack() {
     fault_stack.install();
 }
@@ -171,6 +227,7 @@ void install_crash_handler(const std::filesystem::path& log_path, const std::ato
 
     void* warm_up[2];
     backtrace(warm_up, 2);
+    crash_symbols::load_program_symbols();
     install_thread_fault_stack();
 
     struct sigaction action{};

@@ -1,6 +1,7 @@
 #include "platform/open_folder.h"
 
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -22,7 +23,7 @@ std::string opener_program() {
 
 } // namespace
 
-bool open_folder(const std::filesystem::path& folder) {
+bool open_folder(const std::filesystem::path& folder, std::function<void()> failed) {
     const std::string program = opener_program();
     // Absolute, so that no folder name is taken for an option.
     std::error_code ec;
@@ -33,10 +34,15 @@ bool open_folder(const std::filesystem::path& folder) {
     if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
         return false;
     }
-    std::thread([child] {
+    // A file manager the opener starts may run on in its place for as long
+    // as it is open: only its end says whether it worked.
+    std::thread([child, failed = std::move(failed)] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        pid_t waited = 0;
+        while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
         }
+        const bool worked = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!worked && failed) failed();
     }).detach();
     return true;
 }

@@ -7,8 +7,9 @@
 //   prism-pack <pack> [hash ...]
 //   prism-pack --load <pack> [pack ...]
 //
-// Exit status 1 when a pack cannot be opened or listed or its database
-// cannot be read.
+// Exit status 1 when a pack cannot be opened or listed, or when the program
+// would refuse it as a mod: no "prism.json", or one that makes no database
+// (the line then is the mod list's reason).
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "prism/packs/file_system.h"
 #include "prism/packs/replacement_database.h"
 #include "prism/texture_cache.h"
+#include "recomp/mods/types.h"
 #include "rhi/vulkan.h"
 
 namespace {
@@ -90,9 +92,17 @@ int run(int argc, char** argv) {
     std::string bytes;
     const Loaded loaded = loadFile(*pack, databaseName, bytes);
     if (loaded == Loaded::Failed) return 1;
-    if (loaded == Loaded::Missing) {
-        std::printf("database: none, the pack replaces nothing\n");
-    } else {
+    // What the mods menu says of the pack when it refuses it.
+    const auto refuse = [&](recomp::mods::ModOpenError error, const std::string& detail) {
+        const std::string reason = recomp::mods::describe_open_failure({argv[1], error, detail});
+        std::fprintf(stderr, "prism-pack: %s: %s\n", argv[1], reason.c_str());
+        return 1;
+    };
+    if (!pack->exists(databaseName)) return refuse(recomp::mods::ModOpenError::MissingContent, databaseName);
+    if (const std::string problem = replacementDatabaseProblem(bytes); !problem.empty()) {
+        return refuse(recomp::mods::ModOpenError::InvalidContent, std::string(databaseName) + ": " + problem);
+    }
+    {
         const std::optional<ReplacementDatabase> db = parseReplacementDatabase(bytes);
         if (!db) return 1;
         const nlohmann::json configuration = nlohmann::json(*db)["configuration"];

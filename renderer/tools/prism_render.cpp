@@ -18,10 +18,11 @@
 //                            frames per second, the time a frame and the
 //                            process's CPU time a frame
 //   prism-render --window [--seconds N] [--developer]
-//                            drives the game's scene through the renderer
-//                            context in a window, as the graphics thread
-//                            would: a task at 30 Hz with its triangle
-//                            turning, screen updates at 60 Hz; ends after N
+//                            drives both tasks through the renderer context
+//                            in a window, as the graphics thread would: the
+//                            scene's task (its triangle turning) and the
+//                            sprite background at 30 Hz, screen updates at
+//                            60 Hz; ends after N
 //                            seconds or when the window is closed; with
 //                            --capture OUT.png it writes the image presented
 //                            after one whole turn of the triangle as a PNG at
@@ -188,12 +189,18 @@ int runWindow(double seconds, bool developer) {
         SDL_Quit();
         return 1;
     }
+    // Both tasks, as the PNG has them: the game's scene, then the sprite
+    // background; each with a task record of its own.
     std::vector<uint8_t> memory(RamSize);
     buildScene(memory.data());
-    Prism::GBIDatabase::addMicrocode(memory.data(), UcodeText, UcodeTextSize, UcodeData, UcodeDataSize,
-                                     Prism::GBIDatabase::findVersion(SceneTasks[0].version));
-    const OSTask task = osTask(SceneTasks[0]);
-    std::memcpy(memory.data() + TaskRecord, &task, sizeof task);
+    buildBackground(memory.data());
+    for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
+        const SceneTask& scene = SceneTasks[n];
+        Prism::GBIDatabase::addMicrocode(memory.data(), scene.text, UcodeTextSize, scene.data, UcodeDataSize,
+                                         Prism::GBIDatabase::findVersion(scene.version));
+        const OSTask task = osTask(scene);
+        std::memcpy(memory.data() + TaskRecord + n * sizeof(OSTask), &task, sizeof task);
+    }
     const osemu::ViRegisters vi = sceneVI();
 
     int status = 0;
@@ -201,7 +208,9 @@ int runWindow(double seconds, bool developer) {
         hostui::renderer::ContextOptions options;
         options.viRegisters = &vi;
         options.rdramSize = RamSize;
-        hostui::renderer::PrismContext context(memory.data(), recomp::WindowHandle{window, 0}, 2, developer, options);
+        // Console presentation: a retrace shows the frame once both its tasks
+        // are drawn (presented early, it would appear after the first).
+        hostui::renderer::PrismContext context(memory.data(), recomp::WindowHandle{window, 0}, 0, developer, options);
         if (!context.is_valid()) {
             std::fprintf(stderr, "prism-render: the renderer did not set up (%d)\n", context.get_setup_result());
             status = 1;
@@ -230,7 +239,10 @@ int runWindow(double seconds, bool developer) {
                 }
                 if (retrace % 2 == 0) {
                     writeTurnedModel(memory.data(), float(retrace / 2) * 0.05f);
-                    context.send_display_list(reinterpret_cast<OSTask*>(memory.data() + TaskRecord));
+                    for (uint32_t n = 0; n < std::size(SceneTasks); n++) {
+                        context.send_display_list(
+                            reinterpret_cast<OSTask*>(memory.data() + TaskRecord + n * sizeof(OSTask)));
+                    }
                 }
                 context.update_screen();
                 next += Retrace;

@@ -156,6 +156,14 @@ ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> byt
     }
     for (size_t i = 0; i < std::size(key_readers); i++) {
         const ModOpenError error = key_readers[i].read(manifest_keys[i], document, manifest, error_param, config);
+        if (error == ModOpenError::MissingRequiredField) {
+            // The detail names every required key the file lacks, the first
+            // one found first, so that one look at the reason tells them all.
+            for (size_t later = i + 1; later < std::size(manifest_keys); later++) {
+                const ManifestKey& key = manifest_keys[later];
+                if (key.required && !document.contains(key.key)) error_param += ", " + std::string{key.key};
+            }
+        }
         if (error != ModOpenError::Good) {
             return error;
         }

@@ -1,6 +1,7 @@
 #include "recomp/files.h"
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,26 @@ bool sync_path(const std::filesystem::path& path, int flags) {
     bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool same_content(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec_a, ec_b;
+    const uintmax_t size_a = std::filesystem::file_size(a, ec_a);
+    const uintmax_t size_b = std::filesystem::file_size(b, ec_b);
+    if (ec_a || ec_b || size_a != size_b) {
+        return false;
+    }
+    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+    char block_a[4096], block_b[4096];
+    while (in_a && in_b) {
+        in_a.read(block_a, sizeof block_a);
+        in_b.read(block_b, sizeof block_b);
+        if (in_a.gcount() != in_b.gcount() || std::memcmp(block_a, block_b, size_t(in_a.gcount())) != 0) {
+            return false;
+        }
+    }
+    return in_a.eof() && in_b.eof();
 }
 
 } // namespace
@@ -77,6 +98,11 @@ bool finalize_output_file_with_backup(const std::filesystem::path& path) {
     std::error_code ec;
 
     std::filesystem::file_status status = std::filesystem::status(path, ec);
+    // The same content again changes nothing: no backup that equals its file.
+    if (!ec && std::filesystem::is_regular_file(status) && same_content(temp, path)) {
+        std::filesystem::remove(temp, ec);
+        return true;
+    }
     if (!ec && std::filesystem::exists(status)) {
         std::filesystem::copy_file(path, backup_file_path(path),
                                    std::filesystem::copy_options::overwrite_existing, ec);

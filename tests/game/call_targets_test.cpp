@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -72,14 +71,7 @@ struct Allowlist {
 // One address and one tag a line, "0x15123456 B15"; '#' starts a comment line.
 Allowlist read_allowlist() {
     Allowlist list;
-    std::ifstream in(CALL_TARGETS_ALLOWLIST);
-    if (!in) {
-        list.faults.push_back(std::string("cannot read ") + CALL_TARGETS_ALLOWLIST);
-        return list;
-    }
-    std::string text;
-    for (int number = 1; std::getline(in, text); number++) {
-        if (text.empty() || text[0] == '#') continue;
+    for (const auto& [number, text] : test::allowlist_lines(CALL_TARGETS_ALLOWLIST, list.faults)) {
         std::istringstream words(text);
         std::string address, tag, rest;
         words >> address >> tag >> rest;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "game/frame.h"
 #include "support/console_fixture.h"
@@ -47,6 +48,32 @@ TEST_F(CallHelper, CallsByAddressGoThroughTheRegistry) {
 // a call that hands them words the float registers do not hold stops the
 // debug and sanitizer builds, while calls that set the registers (by hand or
 // through call_with_float_pair) and routines of words only go through.
+// Debug and sanitizer builds give every argument register and the stack
+// words past a call's own words a value no caller passes, so a routine that
+// reads a word it was not given reads that, not what an earlier call left.
+TEST_F(CallHelper, WordsPastTheCallsOwnArePoisoned) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds pass only the call's words";
+#else
+    static std::vector<uint32_t> seen;
+    const auto look = [](uint8_t* rdram, recomp_context* c) {
+        seen = {U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)};
+        for (uint32_t k = 0; k < 6; k++) seen.push_back(U32(MEM_W(0x10 + 4 * k, c->r29)));
+    };
+    const uint32_t p = game::argument_poison(0);
+    const auto poison = [&](uint32_t k) { return game::argument_poison(k); };
+    ctx.r6 = ctx.r7 = 7;  // left by an earlier call
+    call(+look, 1u, 2u);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, poison(2), poison(3), poison(4), poison(5), poison(6), poison(7),
+                                           seen[8], seen[9]}));
+    call(+look, 1u, 2u, 3u, 4u, 5u);
+    EXPECT_EQ(std::vector<uint32_t>(seen.begin(), seen.begin() + 9),
+              (std::vector<uint32_t>{1, 2, 3, 4, 5, poison(5), poison(6), poison(7), poison(8)}));
+    EXPECT_EQ(p, 0xDEAD0000u);
+    EXPECT_NE(poison(1), poison(2)) << "each word its own value, so a shifted read shows";
+#endif
+}
+
 TEST_F(CallHelper, FloatRoutinesRefuseWordsWithoutTheirFloatRegisters) {
     constexpr game::vaddr pair_routine = 0x1514C858, single_routine = 0x15102920;  // ring spawn; surface decal
     EXPECT_EQ(game::leading_float_arguments(pair_routine), 2u);
@@ -58,7 +85,7 @@ TEST_F(CallHelper, FloatRoutinesRefuseWordsWithoutTheirFloatRegisters) {
     ctx.f12.fl = 3.0f;
     ctx.f14.fl = -2.0f;
     game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0);
-    game::call_with_float_pair(rdram, &ctx, LOOKUP_FUNC(pair_routine), 5.0f, 6.0f, 0u, 0u);
+    game::call_with_float_pair(rdram, &ctx, LOOKUP_FUNC(pair_routine), 5.0f, 6.0f, 0u, 0u, 0u, 0u);
     ctx.f12.fl = 7.0f;
     game::call_address(rdram, &ctx, single_routine, game::float_bits(7.0f), 255u, 0, 0, 0, 0);
 #ifndef NDEBUG

@@ -24,7 +24,8 @@ TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     for (vaddr a : {bss_start, 0x80038000u, bss_end - 4}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
     EXPECT_EQ(read_u32(bss_start - 4), 0xA5A5A5A5u);
     EXPECT_EQ(read_u32(bss_end), 0xA5A5A5A5u);
-    EXPECT_EQ(boot_sp, boot_stack - 32);  // game_boot's frame on the boot stack
+    // game_boot's frame on the boot stack, then the call's own.
+    EXPECT_EQ(boot_sp, boot_stack - 32 - game::call_frame_bytes(0));
 
     EXPECT_EQ(calls_among({at::console_init_common_recomp, at::fpu_set_control_recomp, at::thread_create_recomp,
                            at::thread_start_recomp}),

@@ -175,7 +175,7 @@ TEST_F(MainLoop, EveryPassRunsTheModUiCallbackSlotOnce) {
     run(3);
     ASSERT_EQ(slot.count(), 3u);
     for (const recomp_context& seen : slot.calls()) {
-        EXPECT_EQ(seen.r29, entry_sp - 56);
+        EXPECT_EQ(seen.r29, entry_sp - game::call_frame_bytes(0) - 56);  // the test's call, then the loop's frame
     }
 }
 

@@ -3,9 +3,9 @@
 // V[i] = sum_k cos((16 + i)(2k + 1) pi / 64) S[k] into a 1,024-value FIFO,
 // the 512-tap window over alternate halves of it and the sum of sixteen
 // products per sample. The microcode's tables come with the cartridge, so the
-// test computes its own: the transform constants from the cosines the fast
-// factorisation needs, and a window of the definition's length and symmetry
-// (a Hann-tapered sinc prototype) laid out the way the ring addressing reads
+// test takes the synthetic image's (support/ucode_data.h): the transform
+// constants from the cosines the fast factorisation needs, and a window of the
+// definition's length and symmetry laid out the way the ring addressing reads
 // it. The reference uses the same window values, so what is measured is the
 // command's fixed-point arithmetic and its ring and window layout.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "audio_task.h"
+#include "support/ucode_data.h"
 #include "game/rsp/dmem.h"
 #include "game/rsp/mp3_synthesis.h"
 
@@ -30,95 +31,15 @@ using test::command;
 using test::op_load_overlay1, test::op_set_address;
 
 constexpr double pi = std::numbers::pi;
-constexpr int taps = 512;
+constexpr int taps = test::ucode_data::synthesis_taps;
 // The block's fixed point: subband values are stored times 2,048 and its
 // two multipliers are 16 and -16 (the second half of every second step is
-// mirrored in sign, see window_table).
+// mirrored in sign, see synthesis_window_table).
 constexpr double sample_factor = 2048.0;
 constexpr uint32_t scale_a = 0x00100000, scale_b = 0xFFF00000;
 
 using Slot = std::array<int16_t, 32>;       // one time slot of subband samples
 using Frame = std::array<Slot, 18>;
-
-uint16_t fraction(double v) { return static_cast<uint16_t>(std::lround(v * 65536.0)); }
-
-// The constant groups A, B, D, E, Q as eight halfwords each. The 32-point
-// transform splits into sums and differences of mirrored inputs; each
-// 16-point half splits the same way down to two points, with factors
-// cos((2n + 1) pi / 2N) at the N-point stage (n in the order the inputs are
-// paired). The differences of the 32-point stage take 2 cos((2k + 1) pi / 64),
-// stored halved and doubled afterwards where the factor exceeds one. The
-// inner stages take cos where the recursion wants 2 cos, so the
-// post-processing multiplies back by sqrt 2, 2 sqrt 2 and 4 sqrt 2 (Q2-Q7);
-// Q0 is cos(pi / 4), Q1 minus half of it, B6 one half.
-std::array<uint16_t, 40> transform_constants() {
-    std::array<uint16_t, 40> c{};
-    const auto set = [&](int group, int j, double v) { c[8 * group + j] = fraction(v); };
-    enum { A, B, D, E, Q };
-    const auto cosine = [](int n, int points) { return std::cos((2 * n + 1) * pi / (2 * points)); };
-    // The 16-point stage: n = 0, 1, 3, 2, 7, 6, 4, 5 of the difference pairs.
-    const int sixteen[8][2] = {{A, 0}, {A, 2}, {A, 6}, {A, 4}, {B, 5}, {B, 3}, {A, 7}, {B, 1}};
-    const int order16[8] = {0, 1, 3, 2, 7, 6, 4, 5};
-    for (int i = 0; i < 8; i++) set(sixteen[i][0], sixteen[i][1], cosine(order16[i], 16));
-    const int eight[4][2] = {{A, 1}, {A, 5}, {B, 4}, {B, 0}};
-    const int order8[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; i++) set(eight[i][0], eight[i][1], cosine(order8[i], 8));
-    set(A, 3, cosine(0, 4));
-    set(B, 2, cosine(1, 4));
-    set(B, 6, 0.5);
-    for (int k = 0; k < 16; k++) {
-        // E3..E7 (k = 11..15) keep the factor 2 themselves: it stays below one.
-        const double twice = 2 * cosine(k, 32);
-        set(k < 8 ? D : E, k & 7, k < 11 ? twice / 2 : twice);
-    }
-    set(Q, 0, std::cos(pi / 4));
-    c[8 * Q + 1] = static_cast<uint16_t>(static_cast<int16_t>(std::lround(-std::cos(pi / 4) / 2 * 65536.0)));
-    for (int pair = 1; pair <= 3; pair++) {
-        const double v = std::sqrt(2.0) * (1 << (pair - 1));
-        c[8 * Q + 2 * pair] = static_cast<uint16_t>(std::floor(v));
-        c[8 * Q + 2 * pair + 1] = fraction(v - std::floor(v));
-    }
-    return c;
-}
-
-// D[0..512]: a lowpass prototype h of cut-off pi / 64 (half a subband) and
-// unit gain at DC, symmetric about 256 and zero at both ends, times 32 and
-// the sign (-1)^floor(n / 64)
-// that the 64-value shift of the FIFO puts into the window. Quantised to the
-// table's 1/32768 steps; the reference reads the quantised values.
-std::array<double, taps + 1> window() {
-    std::array<double, taps + 1> d{};
-    for (int n = 0; n <= taps; n++) {
-        const double x = (n - 256) / 64.0;
-        const double sinc = n == 256 ? 1.0 : std::sin(pi * x) / (pi * x);
-        const double taper = 0.5 * (1 - std::cos(2 * pi * n / taps));
-        const double h = sinc * taper / 64.0;
-        const double v = 32.0 * h * ((n / 64) % 2 == 0 ? 1 : -1);
-        d[n] = std::lround(v * 32768.0) / 32768.0;
-    }
-    return d;
-}
-
-// The window as the step reads it, by DMEM address. Output sample n's tap of
-// age a (the column written a steps ago) is D[n + 32a]. Lane j of the ring
-// holds age (j - p/2) mod 16, and sample n reads lane j at base(n) + 2(j - p/2),
-// so every age is stored twice, at offsets d = a and d = a - 16 around the
-// base. Samples 17-31 read the mirrored rows (V[32 - r] = -V[r] for the
-// columns of even age), sum their lanes with alternating signs, and on every
-// second step are scaled by -16 instead of 16: together that makes every
-// stored value of the second half -D[n + 32a]. Sample 32 is the dropped 33rd.
-std::vector<std::pair<uint32_t, int16_t>> window_table(const std::array<double, taps + 1>& d) {
-    std::vector<std::pair<uint32_t, int16_t>> table;
-    for (int n = 0; n <= 32; n++) {
-        const uint32_t base = 0x080 + 0x40 * n - (n > 16 ? 2 : 0);
-        for (int offset = -15; offset <= 15; offset++) {
-            const int age = (offset + 16) % 16;
-            const double v = (n > 16 ? -1 : 1) * d[n + 32 * age];
-            table.push_back({base + 2 * offset, static_cast<int16_t>(std::lround(v * 32768.0))});
-        }
-    }
-    return table;
-}
 
 // The filter bank by its definition, one time slot at a time.
 class Reference {
@@ -215,9 +136,11 @@ protected:
 
     void SetUp() override {
         AudioTask::SetUp();
-        const std::array<uint16_t, 40> constants = transform_constants();
+        const std::array<uint16_t, 40> constants = test::ucode_data::synthesis_transform_constants();
         for (uint32_t i = 0; i < constants.size(); i++) poke_data_u16(table(game::synthesis_tables + 2 * i), constants[i]);
-        for (const auto& [address, value] : window_table(window_)) poke_data_u16(table(address), static_cast<uint16_t>(value));
+        for (const auto& [address, value] : test::ucode_data::synthesis_window_table(window_)) {
+            poke_data_u16(table(address), static_cast<uint16_t>(value));
+        }
     }
     static uint32_t table(uint32_t dmem) { return dmem - game::synthesis_tables + 0x2C0; }
 
@@ -241,7 +164,7 @@ protected:
         return pcm;
     }
 
-    std::array<double, taps + 1> window_ = window();
+    std::array<double, taps + 1> window_ = test::ucode_data::synthesis_window();
 };
 
 // Each of the 33 values one step writes is the matrixing of its input: the

@@ -10,6 +10,7 @@
 #include "host/release_source.h"
 #include "host/rom_check.h"
 #include "hostui/basic_elements.h"
+#include "hostui/message_modal.h"
 #include "hostui/ui_state_fixture.h"
 #include "hostui/widget_fixture.h"
 #include "menus/launcher_menu.h"
@@ -210,6 +211,10 @@ TEST_F(CartridgeChoice, WithoutAPickerTheBoxSaysWhatToInstallAndHowToGiveTheRomI
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] " + text + "\n");
     EXPECT_NE(err.find(text), std::string::npos) << err;
     EXPECT_EQ(title(), "Change ROM");
+    // And in the window, drawn by the program itself.
+    frame();
+    ASSERT_TRUE(hostui::is_message_shown());
+    EXPECT_EQ(hostui::message_modal_state().waiting, std::deque<std::string>{text});
 }
 
 TEST_F(CartridgeChoice, AnAcceptedChangeAlsoMakesTheStartOptionStart) {

@@ -3,7 +3,11 @@
 // reveal, run by the UI frame with the manual clock.
 #include <cstdlib>
 #include <set>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "../../host/settings/src/mirrors.h"
 #include "host/cartridge_choice.h"
@@ -184,6 +188,48 @@ TEST_F(LauncherScreen, SixPictureButtonsAndTheReadyFlags) {
     EXPECT_EQ(screen.pictures[0].id, "load_rom");
 }
 
+// With the build's own pictures, the six buttons stand apart once in place:
+// each pill (the picture's rows that are not clear) ends above the next.
+TEST_F(LauncherScreen, TheButtonPillsDoNotRunIntoEachOther) {
+    const fs::path menu = fs::path(FENNIK_ASSETS_DIR) / "menu";
+    if (!fs::exists(menu / "exit_off.png")) GTEST_SKIP() << "the build's assets are missing";
+    for (const char* id : fennik::launcher_picture_ids) {
+        for (const char* state : {"_on.png", "_off.png"}) {
+            fs::copy_file(menu / (std::string(id) + state), fs::path("assets/menu") / (std::string(id) + state),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    start_screen();
+    frame_after(600);
+    frame_after(900);
+    ASSERT_TRUE(fennik::launcher_screen().reveal_done);
+    frame_after(10);
+    float previous_bottom = -1;
+    for (const fennik::LauncherPicture& entry : fennik::launcher_screen().pictures) {
+        SCOPED_TRACE(entry.id);
+        // The clear rows above and below the pill in the picture file.
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load((menu / (entry.id + "_off.png")).c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(pixels, nullptr);
+        int first = height, last = -1;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                if (pixels[(size_t(y) * width + x) * 4 + 3] != 0) {
+                    first = std::min(first, y);
+                    last = y;
+                }
+            }
+        }
+        stbi_image_free(pixels);
+        const uidoc::Box box = entry.off_image->get_base()->box();
+        ASSERT_GT(box.height, 0);
+        const float top = box.top + box.height * float(first) / float(height);
+        const float bottom = box.top + box.height * float(last + 1) / float(height);
+        EXPECT_GE(top, previous_bottom + 1) << "its pill starts under the one before, with room between";
+        previous_bottom = bottom;
+    }
+}
+
 TEST_F(LauncherScreen, TheButtonsSlideInAfterTheIntro) {
     start_screen();  // the intro starts at 0
     frame_after(600);  // and ends here: the reveal measures from now
@@ -332,7 +378,7 @@ TEST_F(LauncherPoster, TheBuildsOwnLayoutsAndPicturesLoad) {
         EXPECT_EQ(layer->child(0)->child_count(), pieces.size() + 2);
     }
     printed([] { fennik::show_poster(0); });
-    EXPECT_EQ(fennik::poster_state().pieces.size(), 5u) << "poster_a: three pieces, a shade and a logo";
+    EXPECT_EQ(fennik::poster_state().pieces.size(), 6u) << "poster_a: four framed pictures, a shade and a logo";
     for (const char* id : fennik::launcher_picture_ids) {
         EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_on"], 0.0f) << id;
         EXPECT_GT(fennik::launcher_screen().picture_heights[std::string(id) + "_off"], 0.0f) << id;
@@ -354,6 +400,84 @@ TEST_F(LauncherPoster, RandomChoicesNeverRepeatTheLastLayout) {
         }
     });
     EXPECT_EQ(seen.size(), 9u);
+}
+
+// The pictures the build draws for the posters: each one shows what its
+// choice in the settings is called (the layout holds a piece of that
+// subject), and its preview in the settings is that very layout, drawn small.
+TEST(PosterArt, EachPosterShowsWhatItsChoiceIsCalledAndItsPreviewIsThatPoster) {
+    const fs::path assets = FENNIK_ASSETS_DIR;
+    if (!fs::exists(assets / "poster_a" / "layout.txt")) GTEST_SKIP() << "the build's assets are missing";
+    // The "Launcher Poster" choices 0 to 8 and a piece the poster of each holds.
+    const std::pair<const char*, const char*> subjects[] = {
+        {"Current", "panel_lanterns"}, {"Old", "fennik"},  {"Prelude", "city_front"},
+        {"Lantern", "lantern_m"},      {"Night Sky", "stars"}, {"Stone Gate", "gate"},
+        {"Side Show", "tent_big"},     {"Visitor", "visitor"}, {"Stranger", "stranger"},
+    };
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    const auto load = [](const fs::path& path) {
+        Picture picture;
+        int channels = 0;
+        stbi_uc* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+        if (data != nullptr) {
+            picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
+            stbi_image_free(data);
+        }
+        return picture;
+    };
+    for (int n = 0; n < 9; n++) {
+        const std::string layout = fennik::poster_layout_name(n);
+        SCOPED_TRACE(subjects[n].first);
+        std::ifstream in(assets / layout / "layout.txt");
+        float canvas_w = 0, canvas_h = 0;
+        ASSERT_TRUE(in >> canvas_w >> canvas_h);
+        struct Placed {
+            Picture picture;
+            float x, y, w, h;
+        };
+        std::vector<Placed> placed;
+        std::vector<std::string> roles;
+        std::string file, role;
+        float x, y, w, h;
+        while (in >> file >> x >> y >> w >> h >> role) {
+            roles.push_back(role);
+            placed.push_back({load(assets / layout / file), x, y, w, h});
+            ASSERT_FALSE(placed.back().picture.rgba.empty()) << file;
+        }
+        EXPECT_NE(std::find(roles.begin(), roles.end(), subjects[n].second), roles.end()) << layout;
+
+        // The preview: each of its pixels the layout's pictures sampled where
+        // they land, blended in file order over black.
+        const Picture preview = load(assets / "menu" / ("poster_preview_" + std::to_string(n) + ".png"));
+        ASSERT_EQ(preview.width, 160);
+        ASSERT_EQ(preview.height, 90);
+        int apart = 0;
+        for (int py = 0; py < preview.height; py++) {
+            for (int px = 0; px < preview.width; px++) {
+                const float cx = (px + 0.5f) * canvas_w / preview.width, cy = (py + 0.5f) * canvas_h / preview.height;
+                float colour[3] = {0, 0, 0};
+                for (const Placed& piece : placed) {
+                    if (cx < piece.x || cy < piece.y || cx >= piece.x + piece.w || cy >= piece.y + piece.h) continue;
+                    const int sx = int((cx - piece.x) * piece.picture.width / piece.w);
+                    const int sy = int((cy - piece.y) * piece.picture.height / piece.h);
+                    const uint8_t* texel = &piece.picture.rgba[(size_t(sy) * piece.picture.width + sx) * 4];
+                    const float a = texel[3] / 255.0f;
+                    for (int c = 0; c < 3; c++) colour[c] = texel[c] * a + colour[c] * (1 - a);
+                }
+                const uint8_t* shown = &preview.rgba[(size_t(py) * preview.width + px) * 4];
+                for (int c = 0; c < 3; c++) {
+                    if (std::abs(int(colour[c]) - int(shown[c])) > 2) {
+                        apart++;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(apart, 0) << "pixels of the preview that are not the poster's";
+    }
 }
 
 } // namespace launcher_screen_test

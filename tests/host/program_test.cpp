@@ -177,8 +177,25 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
             EXPECT_EQ(result.out.rfind(row.out_start, 0), 0u) << result.out;
         }
         EXPECT_FALSE(fs::exists(folder / "bin" / stored_name));
-        // Questions and mistakes are answered before anything is made.
-        if (row.status != 1) EXPECT_FALSE(fs::exists(folder / "bin" / "general.json"));
+        // Questions, mistakes and refused cartridges are answered before
+        // anything is made (the data folder aside); the unattended run that
+        // finds no cartridge has made the settings, and no backup equals
+        // its file.
+        std::vector<std::string> made;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder / "bin")) {
+            const std::string name = entry.path().filename().string();
+            if (name != "fennik" && name != "portable.txt") made.push_back(name);
+        }
+        if (row.err != no_rom_line) {
+            EXPECT_EQ(made, std::vector<std::string>{}) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(fs::exists(folder / "bin" / "general.json"));
+        for (const std::string& name : made) {
+            if (fs::path(name).extension() != ".bak") continue;
+            const fs::path backup = folder / "bin" / name;
+            EXPECT_NE(test::read_text(backup), test::read_text(fs::path(backup).replace_extension())) << name;
+        }
     }
     const Outcome help = run("--help");
     for (const char* part : {"--rom <path>", "--seconds <n>", "--forget-release", "--version", "portable.txt",
@@ -216,6 +233,10 @@ TEST_F(Program, WithoutADisplayItSaysSoAndNamesXvfbRun) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "[host] no display could be opened (DISPLAY=:193 cannot be reached" + advice);
     EXPECT_TRUE(fs::exists(folder / "bin" / "general.json")) << "the settings were made on the way";
+    // "--seconds 0" sets no limit: the launcher is wanted, as without it.
+    result = run("--seconds 0");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] no display could be opened (DISPLAY=:193 cannot be reached" + advice);
 }
 
 TEST_F(Program, WithoutALimitItOpensTheLauncherAndATerminationEndsItWithStatusZero) {

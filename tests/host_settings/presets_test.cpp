@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/settings/presets.h"
@@ -37,6 +38,17 @@ std::vector<ConfigValue> row_values() {
     return values;
 }
 
+// The reasons the locked rows give, one each (empty for a free row).
+std::vector<std::string> lock_reasons() {
+    std::vector<std::string> reasons;
+    for (const fennik::ExperiencePresetEntry& row : fennik::experience_presets()) {
+        recomp::config::Config& c = hostui::config::get_config(config_of(row.group));
+        const size_t index = c.get_option_index(row.option_id);
+        reasons.push_back(c.is_option_disabled(index) ? c.get_option_disabled_reason(index) : "");
+    }
+    return reasons;
+}
+
 void choose(int experience) {
     hostui::config::get_config("fennik").set_option_value("experience", ConfigValue{static_cast<uint32_t>(experience)});
 }
@@ -49,6 +61,27 @@ TEST_F(Presets, ModernAtAFirstStartLocks24) {
     // Options no preset decides stay free.
     EXPECT_FALSE(disabled("fennik", "photo_mode"));
     EXPECT_FALSE(disabled("accessibility", "toggle_crouch"));
+}
+
+// A locked option says which preset decides it and how to free it.
+TEST_F(Presets, EachLockedOptionNamesThePresetThatDecidesIt) {
+    start_custom();
+    const std::string modern = "Set by the Modern experience: choose Custom under Experience (Fennik tab) to change it.";
+    const std::string classic = "Set by the Classic experience: choose Custom under Experience (Fennik tab) to change it.";
+    for (const auto& [experience, reason, locked] :
+         {std::tuple{fennik::modern, modern, 24}, {fennik::classic, classic, 26}, {fennik::custom, std::string{}, 0}}) {
+        choose(experience);
+        int said = 0;
+        for (const std::string& given : lock_reasons()) {
+            if (!given.empty()) {
+                EXPECT_EQ(given, reason) << experience;
+                said++;
+            }
+        }
+        EXPECT_EQ(said, locked) << experience;
+    }
+    EXPECT_EQ(config("graphics").get_option_disabled_reason(config("graphics").get_option_index("res_option")), "")
+        << "an unlocked option keeps no reason";
 }
 
 TEST_F(Presets, ClassicSetsEveryValueAndLocks26ThenModernFreesTwo) {

@@ -62,7 +62,11 @@ TEST(Gallery, PagesMatchTheirGoldenPictures) {
         const std::optional<PageSize> size = page_size(name);
         ASSERT_TRUE(size) << name;
         std::string error;
+        ::testing::internal::CaptureStderr();
         const std::optional<uidoc::Image> page = render_page(name, size->width, size->height, FENNIK_ASSETS_DIR, &error);
+        // Every picture a page names is found: the launcher's registered
+        // ones ("?/fennik/…", the pill rings) come from the assets' menu folder.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
         ASSERT_TRUE(page) << error;
         const uidoc::Image candidate = halved(*page);
         const std::string golden_path = std::string(HOSTUI_GOLDEN_DIR) + "/" + file;

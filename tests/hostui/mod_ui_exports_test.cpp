@@ -79,10 +79,8 @@ TEST_F(ModUiExports, CreatesWidgetsWithTheirSettings) {
     EXPECT_TRUE(empty->get_children().empty());
 
     // Range and step first, the value last: 7.3 snaps to the step 0.5.
-    write_f32(stack_top + 16, 10.0f);
-    write_f32(stack_top + 20, 0.5f);
-    write_f32(stack_top + 24, 7.3f);
-    const std::int32_t slider = ui("hostui_create_slider", context.slot_id, -2, 0, word_of(5.0f));
+    const std::int32_t slider = ui("hostui_create_slider", context.slot_id, -2, 0, word_of(5.0f), word_of(10.0f),
+                                   word_of(0.5f), word_of(7.3f));
     EXPECT_NEAR(element(slider)->get_input_value_double(), 7.5, 1e-6);
     ctx.r4 = static_cast<std::uint32_t>(slider);
     recomp::overlays::get_base_export("hostui_get_input_value_float")(rdram, &ctx);

@@ -74,6 +74,8 @@ TEST_F(ProfileFile, SavingKeepsThePreviousFileAsBackupAndAnInvalidFileLoadsIt) {
     int custom = store.add_profile("mine", "Mine", InputDevice::Controller, true);
     store.set_binding(custom, A, 0, pad(7));
     ASSERT_TRUE(save_input_profiles(store, devices, path));
+    // The backup is the version before the last change.
+    store.set_binding(custom, A, 0, pad(8));
     ASSERT_TRUE(save_input_profiles(store, devices, path));
     test::write_text(path, "{\"version\": 3, \"profiles\": [");
 

@@ -260,18 +260,25 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         ASSERT_EQ(stored, cart.bank_sizes[i]) << i;
         if (stored != 0) {
             pictures++;
-            EXPECT_EQ(be16(image, at + 2), 16u * 16 * 2) << i;
+            // 16 x 16 of 16-bit texels, but the shadows' blob (64 x 64 of 8)
+            // and the dialogue box's sprites (of 8).
+            const uint32_t size = i == tc::shadow_texture     ? 64u * 64
+                                  : i == tc::box_body_texture ? uint32_t{tc::box_body_width} * tc::box_body_height
+                                  : i == tc::box_tail_texture ? uint32_t{tc::box_tail_side} * tc::box_tail_side
+                                                              : 16u * 16 * 2;
+            EXPECT_EQ(be16(image, at + 2), size) << i;
             const std::optional<Bytes> picture = inflate_stream(slice(image, at + 4, stored - 4));
             ASSERT_TRUE(picture.has_value()) << i;
-            EXPECT_EQ(picture->size(), 512u) << i;
+            EXPECT_EQ(picture->size(), size) << i;
         }
         at += stored;
     }
     EXPECT_EQ(at, bank.offset + bank.size);
-    // Three panel pictures and room 1's floor texture, which unpacks to
-    // the texels the floor's block load takes.
-    EXPECT_EQ(pictures, 4u);
+    // The three panels, room 1's floor texture, the characters' textures,
+    // their shadows' blob and the dialogue box's two sprites.
+    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2);
     {
+        // The floor texture unpacks to the texels the floor's block load takes.
         uint32_t floor_at = bank.offset;
         for (uint32_t i = 0; i < tc::floor_texture_asset; i++) floor_at += cart.bank_sizes[i];
         EXPECT_EQ(inflate_stream(slice(image, floor_at + 4, cart.bank_sizes[tc::floor_texture_asset] - 4)),

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "error_box.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "support/test_cartridge.h"
@@ -234,6 +235,10 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             step(control);
         }
         due_.clear();
+        if (close_error_boxes && error_boxes_closed == 0 &&
+            out.find("[ERROR] ") != std::string::npos) {
+            error_boxes_closed = close_dialog_windows(server_->display());
+        }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
             ended = true;
@@ -339,10 +344,8 @@ void RunControl::close_window() { run_.window().request_close(); }
 
 bool RunControl::close_message_box(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    XWindow box(run_.server_->display());
     while (std::chrono::steady_clock::now() < deadline) {
-        if (box.find_other(window_title)) {
-            box.request_close();
+        if (close_dialog_windows(run_.server_->display()) > 0) {
             std::this_thread::sleep_for(menu_pace);
             return true;
         }

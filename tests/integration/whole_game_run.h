@@ -164,6 +164,11 @@ public:
     int status = -1;
     bool timed_out = false;
     std::string out, err;
+    // Set before finish: once the program reports an error ("[ERROR]"), its
+    // message box is closed as a user would close it, so that the program
+    // goes on to its exit; error_boxes_closed counts the boxes closed.
+    bool close_error_boxes = false;
+    int error_boxes_closed = 0;
 
 private:
     friend class RunControl;

@@ -83,14 +83,6 @@ bool XWindow::find(const std::string& title) {
     return window_ != 0;
 }
 
-bool XWindow::find_other(const std::string& title) {
-    if (display_ == nullptr) return false;
-    const auto found = titled_windows(server(display_), title);
-    if (found.size() < 2) return false;
-    window_ = found.back().first;
-    return true;
-}
-
 Picture XWindow::picture() {
     Picture picture;
     if (window_ == 0) return picture;

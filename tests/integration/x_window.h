@@ -28,10 +28,6 @@ public:
     // program may carry the same); false when the server cannot be
     // reached or has no such window.
     bool find(const std::string& title);
-    // Another mapped window with this title beside the one found (the
-    // program's message box), made the window this object acts on; false
-    // when there is none.
-    bool find_other(const std::string& title);
     // What the server shows of the window; empty when none was found.
     Picture picture();
     // The window manager's close request (WM_DELETE_WINDOW).

@@ -5,6 +5,8 @@
 
 #include "hostui/modal_fixture.h"
 #include "hostui/prompt.h"
+#include "hostui/radio.h"
+#include "menus/config_option_rows.h"
 #include "hostui/menu_links.h"
 #include "menus/config_modal.h"
 #include "menus/config_registry.h"
@@ -53,6 +55,16 @@ protected:
         prompt_state().ui_context.process_updates();
         return content_of(*prompt_state().header->get_base());
     }
+    // A click as the player gives it: the pointer onto the element, pressed
+    // and let go.
+    void click_on(Element* element) {
+        const uidoc::Box box = element->get_base()->box();
+        queue_event(motion(int(box.left + box.width / 2), int(box.top + box.height / 2)));
+        frame();
+        queue_event(mouse_button(true));
+        queue_event(mouse_button(false));
+        frame();
+    }
     nlohmann::json graphics_file() { return nlohmann::json::parse(::test::read_text(data / "graphics.json")); }
 
     ::test::TempFolder data;
@@ -81,25 +93,76 @@ TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     }
 }
 
-TEST_F(ConfigModal, AStagedGraphicsEditKeepsTheTabUntilAppliedOrDiscarded) {
-    open_on_graphics();
-    auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children().at(0));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->get_title_label()->get_base()->child_count(), 1u);
-    page->option_changed("ar_option", 0u);
+// Leaving the graphics tab with a staged edit asks first; either answer
+// then goes to the tab asked for, and Escape closes the menu after it, as
+// the player clicks through it with the mouse.
+TEST_F(ConfigModal, AStagedGraphicsEditAsksAndEitherAnswerGoesToTheTabAskedFor) {
+    struct Case {
+        bool apply;
+        uint32_t committed;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.apply ? "Apply" : "Discard");
+        queue_event(motion(10, 10));
+        queue_event(motion(400, 400));
+        frame();
+        open_on_graphics();
+        auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children().at(0));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->get_title_label()->get_base()->child_count(), 1u);
+        auto* aspect = dynamic_cast<ConfigOptionEnum*>(page->get_option_element("ar_option"));
+        click_on(aspect->get_radio()->get_options()[0]);
+        ASSERT_TRUE(graphics->has_pending_changes());
 
-    next_tab();
-    EXPECT_EQ(active(), 1) << "the switch is refused";
-    EXPECT_TRUE(is_prompt_open());
-    EXPECT_EQ(prompt_header(), "Graphics options have unapplied changes.");
-    EXPECT_EQ(prompt_state().ui_context.get_autofocus_element(), prompt_state().cancel_button);
+        click_on(modal->get_tab_set()->get_tabs()[0]);
+        EXPECT_EQ(active(), 1) << "the switch waits for the answer";
+        EXPECT_TRUE(is_prompt_open());
+        EXPECT_EQ(prompt_header(), "Graphics options have unapplied changes.");
+        EXPECT_EQ(prompt_state().ui_context.get_autofocus_element(), prompt_state().cancel_button);
 
-    prompt_state().confirm_button->get_base()->click();
-    EXPECT_EQ(graphics->get_option_value("ar_option"), ConfigValue{0u});
-    EXPECT_EQ(graphics_file()["ar_option"], "Original");
-    EXPECT_EQ(active(), 1) << "Apply does not switch by itself";
-    next_tab();
-    EXPECT_EQ(active(), 2);
+        click_on(c.apply ? prompt_state().confirm_button : prompt_state().cancel_button);
+        EXPECT_FALSE(is_prompt_open());
+        EXPECT_EQ(graphics->get_option_value("ar_option"), ConfigValue{c.committed});
+        EXPECT_FALSE(graphics->has_pending_changes());
+        EXPECT_EQ(active(), 0);
+        frame();
+        EXPECT_EQ(modal->get_shown_tab_index(), 0) << "the general page is shown";
+
+        queue_event(key_down(SDL_SCANCODE_ESCAPE));
+        frame();
+        EXPECT_FALSE(modal->is_open()) << "Escape closes the menu";
+        graphics->store_option_value("ar_option", 1u);
+        graphics->save_config();
+    }
+    EXPECT_EQ(graphics_file()["ar_option"], "Expand");
+}
+
+// However the focus left every element (here: the focused element went with
+// its page), Escape closes the menu at the next frame.
+TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "keys");
+        if (mouse) {
+            queue_event(motion(10, 10));
+            queue_event(motion(400, 400));
+            frame();
+        }
+        menu_links().open_config();
+        config::select_tab("general");  // the graphics page is built anew
+        frame();
+        open_on_graphics();
+        auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children().at(0));
+        auto* aspect = dynamic_cast<ConfigOptionEnum*>(page->get_option_element("ar_option"));
+        {
+            const ContextOpenScope open(modal->get_context());
+            aspect->get_radio()->get_options()[0]->focus();
+            modal->get_body()->clear_children();
+        }
+        frame();
+        queue_event(key_down(SDL_SCANCODE_ESCAPE));
+        frame();
+        EXPECT_FALSE(modal->is_open());
+    }
 }
 
 TEST_F(ConfigModal, ClosingWithAStagedEditAsksAndEitherAnswerCloses) {

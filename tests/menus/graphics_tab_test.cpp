@@ -193,6 +193,7 @@ TEST_F(GraphicsTab, MsaaChoicesFollowTheDevice) {
     for (const Case& c : cases) {
         config::clear_registry();
         Config& graphics = start();
+        graphics.set_option_value("msaa_option", uint32_t{1});
         hostui::renderer::record_max_msaa_level(c.level);
         config::update_msaa_availability(c.sample_positions);
         const size_t msaa = index_of("msaa_option");
@@ -204,9 +205,56 @@ TEST_F(GraphicsTab, MsaaChoicesFollowTheDevice) {
         EXPECT_EQ(graphics.get_disabled_choices_text(msaa),
                   c.whole_disabled ? "Not available (missing sample positions support)" : "")
             << label;
+        EXPECT_EQ(graphics.get_option_disabled_reason(msaa).empty(), !c.whole_disabled) << label;
         // The stored value still reaches the renderer.
         EXPECT_EQ(osemu::renderer::get_graphics_config().msaa_option, 1) << label;
     }
+}
+
+// A choice the device cannot give (stored by a preset or a file from another
+// machine) shows as None, what is drawn, while the store and the file keep
+// it; a choice it can give shows as it is.
+TEST_F(GraphicsTab, AnMsaaChoiceTheDeviceCannotGiveShowsAsNoneAndStaysStored) {
+    struct Case {
+        bool sample_positions;
+        int level;
+        uint32_t stored;
+        bool shown_as_none;
+    };
+    const Case cases[] = {
+        {false, 3, 2, true}, {false, 3, 0, true}, {true, 1, 2, true}, {true, 1, 1, false}, {true, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.level) + (c.sample_positions ? "" : " without positions") +
+                                  ", stored " + std::to_string(c.stored);
+        config::clear_registry();
+        test::write_text(folder / "graphics.json",
+                         R"({"msaa_option": ")" + std::string(c.stored == 2 ? "MSAA4X" : c.stored == 1 ? "MSAA2X" : "None") +
+                             R"("})");
+        Config& graphics = start();
+        hostui::renderer::record_max_msaa_level(c.level);
+        config::update_msaa_availability(c.sample_positions);
+        const size_t msaa = index_of("msaa_option");
+        const std::optional<ConfigValue> in_effect = graphics.get_option_value_in_effect(msaa);
+        EXPECT_EQ(in_effect.has_value(), c.shown_as_none) << label;
+        if (in_effect) EXPECT_EQ(*in_effect, ConfigValue{0u}) << label;
+        EXPECT_EQ(graphics.get_option_value("msaa_option"), ConfigValue{c.stored}) << label;
+        graphics.save_config();
+        EXPECT_NE(test::read_text(folder / "graphics.json").find(c.stored == 2 ? "MSAA4X" : c.stored == 1 ? "MSAA2X" : "None"),
+                  std::string::npos)
+            << label;
+    }
+    // With one level, choosing 2X in place of the stored 4X shows 2X;
+    // discarding the choice shows None again.
+    config::clear_registry();
+    test::write_text(folder / "graphics.json", R"({"msaa_option": "MSAA4X"})");
+    Config& graphics = start();
+    hostui::renderer::record_max_msaa_level(1);
+    config::update_msaa_availability(true);
+    graphics.store_option_value("msaa_option", uint32_t{1});
+    EXPECT_FALSE(graphics.get_option_value_in_effect(index_of("msaa_option")).has_value());
+    graphics.revert_temp_config();
+    EXPECT_EQ(graphics.get_option_value_in_effect(index_of("msaa_option")), std::optional<ConfigValue>{0u});
 }
 
 TEST_F(GraphicsTab, ToggleWindowModeCommitsOnlyTheWindowMode) {

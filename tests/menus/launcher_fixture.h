@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostui/basic_elements.h"
+#include "hostui/message_modal.h"
 #include "hostui/ui_state_fixture.h"
 #include "hostui/widget_fixture.h"
 #include "menus/config_modal.h"
@@ -64,6 +65,8 @@ protected:
             recomp::mods::mod_context().set_mods_config_path(data / "mods.json");
         }
         config::clear_registry();
+        // A program's own tab before the general one, as the game has.
+        config::register_tab("Game", "game", [](ContextId, Element*) {});
         config::create_general_tab({}, "General");
         config::register_tab("Controls", "controls");
         config::register_tab("Mods", "mods");
@@ -141,6 +144,15 @@ protected:
         action();
         ::testing::internal::GetCapturedStderr();
         return ::testing::internal::GetCapturedStdout();
+    }
+    // The message the window's modal shows at the next frame, closed again
+    // (empty: none).
+    std::string window_message() {
+        frame();
+        if (!is_message_shown()) return "";
+        const std::string text = message_modal_state().waiting.front();
+        dismiss_message();
+        return text;
     }
     Element* focused() {
         const ContextOpenScope open(get_launcher_context());

@@ -60,9 +60,10 @@ TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     struct Case {
         size_t option;
         const char* tab;
-        int tab_index;  // the registry's order: general, controls, mods
+        int tab_index;  // the registry's order: game, general, controls, mods
     };
-    for (const Case& c : {Case{1, "controls", 1}, Case{2, "general", 0}, Case{3, "mods", 2}}) {
+    // Settings begins at the first tab, not at "general".
+    for (const Case& c : {Case{1, "controls", 2}, Case{2, "game", 0}, Case{3, "mods", 3}}) {
         update_game_mod_id("other");
         click(menu->get_game_options_menu()->get_options()[c.option]);
         EXPECT_EQ(get_game_mod_id(), launcher_mod_game) << c.tab;
@@ -126,6 +127,7 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
         picker.script(platform::FileDialogTool::zenity, reply, c.status);
         EXPECT_EQ(printed([&] { click(start); }), c.printed) << c.reply;
         EXPECT_EQ(text_of(start->get_label()), "Load ROM") << c.reply;
+        EXPECT_EQ(window_message(), c.printed.empty() ? "" : c.printed.substr(8, c.printed.size() - 9)) << c.reply;
     }
 
     // No picker installed: the box says what to install and what to do
@@ -137,6 +139,9 @@ TEST_F(LauncherMenu, TheChooserExplainsRefusalsAndTurnsAGoodFileIntoStartGame) {
               "zenity). Without one, start the program once with --rom <path of the ROM file>: the ROM is kept for "
               "later starts.\n");
     EXPECT_EQ(text_of(start->get_label()), "Load ROM");
+    // Shown in the window's own modal: the dialog program it would need is
+    // the one that is missing.
+    EXPECT_EQ(window_message().rfind("No file picker could be opened", 0), 0u);
     platform::set_file_dialog_search_path(std::nullopt);
 
     store_cartridge();

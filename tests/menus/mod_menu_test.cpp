@@ -18,7 +18,9 @@
 #include "menus/options_page.h"
 #include "mod_files.h"
 #include "platform/file_dialog.h"
+#include "hostui/message_modal.h"
 #include "platform/open_folder.h"
+#include "uidoc/font.h"
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
 #include "recomp/run_state.h"
@@ -56,6 +58,9 @@ protected:
         folder.reset();
         ModalTest::TearDown();
     }
+
+    // The messages the window's modal holds, the shown one first.
+    static std::deque<std::string> message_waiting() { return message_modal_state().waiting; }
 
     void open_mod(const TestMod& wanted) {
         mods::ModManifest manifest;
@@ -276,6 +281,57 @@ TEST_F(ModMenuTest, TheModsTheScanRefusedAreListedWithTheirReasons) {
     EXPECT_EQ(local(refused, uidoc::PropertyId::Display), "none");
 }
 
+// A manifest without several keys names them all, and a reason too long for
+// one line wraps inside its own row: the rows stand one under the other,
+// each as tall as its text, though the menu's other parts want the room.
+TEST_F(ModMenuTest, ALongReasonWrapsInsideItsRowAndNamesEveryMissingKey) {
+    std::filesystem::create_directories(folder->mods() / "empty");  // a short reason: no mod.json
+    for (const char* name : {"broken_1", "broken_2", "broken_3"}) {
+        std::filesystem::create_directories(folder->mods() / name);
+        ::test::write_text(folder->mods() / name / "mod.json", R"({"description": "d"})");
+    }
+    make_menu();
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->refresh_mods(true);
+        ::testing::internal::GetCapturedStdout();
+        menu->set_width(900, Unit::Dp);  // narrow enough that the long reasons take two lines
+    }
+    frame();
+    frame();
+    const std::vector<Element*>& rows = menu->get_refused_list()->get_children();
+    ASSERT_EQ(rows.size(), 5u);
+    const Element* single = nullptr;
+    std::vector<const Element*> wrapped;
+    for (size_t i = 1; i < rows.size(); i++) {
+        const std::string text = text_of(rows[i]);
+        if (text == "empty: Mod is missing a mod.json") {
+            single = rows[i];
+        } else {
+            EXPECT_EQ(text.substr(text.find(':')), ": Missing required field in mod.json (game_id, id, display_name, "
+                                                   "version, authors, minimum_recomp_version)");
+            wrapped.push_back(rows[i]);
+        }
+    }
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(wrapped.size(), 3u);
+    // Each line is as tall as the face's own line at least, so that the
+    // letters of one line stay clear of the next one's.
+    uidoc::Element* base = single->get_base();
+    const uidoc::TextStyle style = uidoc::text_style(base->computed(), base->dp_ratio());
+    ASSERT_NE(style.face, nullptr);
+    EXPECT_GE(style.line_height, style.face->line_height());
+    const float line = single->get_base()->box().height;
+    for (size_t i = 1; i + 1 < rows.size(); i++) {
+        const uidoc::Box row = rows[i]->get_base()->box();
+        EXPECT_GE(rows[i + 1]->get_base()->box().top, row.top + row.height) << "row " << i + 1 << " starts under row " << i;
+    }
+    for (const Element* row : wrapped) {
+        EXPECT_GE(row->get_base()->box().height, 2 * line - 0.5f) << "a long reason keeps its two whole lines";
+    }
+}
+
 TEST_F(ModMenuTest, ConfigureShowsTheModsOptionsAndClosingSavesThem) {
     open_mod({"plain"});
     open_mod({"tuned", {}, true, true});
@@ -397,9 +453,29 @@ TEST_F(ModMenuTest, AMenuNeedsTheGameModIdAndOpensTheModsFolder) {
         menu->get_open_folder_button()->get_base()->click();
     }
     for (int i = 0; i < 500 && opener.runs() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    platform::set_folder_opener({});
     EXPECT_EQ(opener.arguments(), std::vector<std::string>{folder->mods().string()});
     EXPECT_TRUE(std::filesystem::is_directory(folder->mods()));
+    frame();
+    EXPECT_FALSE(is_message_shown()) << "it opened";
+
+    // An opener that runs but finds nothing to open a folder with (xdg-open
+    // exits 3 then) gets the folder's place told in the window.
+    platform::set_folder_opener(opener.write("opener", "", 3));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        const ContextOpenScope open(menu_context);
+        menu->get_open_folder_button()->get_base()->click();
+    }
+    for (int i = 0; i < 500 && message_waiting().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frame();
+    }
+    testing::internal::GetCapturedStderr();
+    const std::string text = "Nothing on this system could open the mods folder. It is here: " + folder->mods().string();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] " + text + "\n");
+    EXPECT_EQ(message_waiting(), std::deque<std::string>{text});
+    platform::set_folder_opener({});
 }
 
 TEST_F(ModMenuTest, WithoutAPickerOrAFolderOpenerTheButtonsSayWhatToInstallAndWhereTheModsGo) {

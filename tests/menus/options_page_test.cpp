@@ -165,6 +165,41 @@ TEST_F(OptionsPage, DisabledChoicesGreyOutOnlyThemAndTheNoteShowsTheStoresText) 
     EXPECT_EQ(speed->get_radio()->get_index(), 3u) << "a value no choice has selects none";
 }
 
+// An option disabled for a reason the store names says so under its widget
+// and under its description; the line goes when the option is free again.
+// A value in effect in place of the stored one is what the row shows.
+TEST_F(OptionsPage, ALockedOptionSaysWhoDecidesItAndARowShowsTheValueInEffect) {
+    ConfigPageOptionsMenu* page = page_for(staged);
+    ConfigOptionEnum* speed = row<ConfigOptionEnum>(page, "speed");
+    EXPECT_EQ(speed->get_reason_label(), nullptr) << "no line until there is a reason";
+    staged.set_option_disabled("speed", true);
+    staged.set_option_disabled_reason("speed", "Set by the preset.");
+    update();
+    ASSERT_NE(speed->get_reason_label(), nullptr);
+    EXPECT_EQ(content_of(*speed->get_reason_label()->get_base()), "Set by the preset.");
+    EXPECT_EQ(local(speed->get_reason_label(), P::Display), "block");
+    EXPECT_EQ(speed->get_children().back(), speed->get_reason_label()) << "under the widget";
+    speed->handle_event(make_event(EventHover{true}));
+    update();
+    EXPECT_EQ(content_of(*page->get_description_reason()->get_base()), "Set by the preset.");
+    EXPECT_EQ(local(page->get_description_reason(), P::Display), "block");
+
+    staged.set_option_disabled("speed", false);
+    update();
+    EXPECT_EQ(local(speed->get_reason_label(), P::Display), "none") << "a free option has no reason";
+    EXPECT_EQ(local(page->get_description_reason(), P::Display), "none");
+
+    // Staged Blazing (index 2), but Slow takes effect.
+    staged.store_option_value("speed", 5u);
+    staged.set_option_value_in_effect("speed", ConfigValue{0u});
+    update();
+    EXPECT_EQ(speed->get_radio()->get_index(), 0u);
+    EXPECT_EQ(staged.get_temp_option_value("speed"), ConfigValue{5u}) << "the stored value stays";
+    staged.set_option_value_in_effect("speed", std::nullopt);
+    update();
+    EXPECT_EQ(speed->get_radio()->get_index(), 2u);
+}
+
 TEST_F(OptionsPage, FocusAndHoverDescribeTheOptionAndLeavingThePageClearsIt) {
     ConfigPageOptionsMenu* page = page_for(plain);
     EXPECT_EQ(local(page->get_description_panel(), P::Display), "none");

@@ -1,18 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <elf.h>
 #include <csignal>
 #include <regex>
 #include <thread>
 
+#include "../../platform/src/crash_symbols.h"
 #include "platform/crash_handler.h"
 #include "platform/memory.h"
 #include "support/faults.h"
 #include "support/temp_folder.h"
 
+namespace crash_test {
+
+// Reads through `address`; a frame the report must name.
+__attribute__((noinline)) uint32_t read_through(volatile uint32_t* address) {
+    return *address;
+}
+
+} // namespace crash_test
+
 namespace {
 
 using ::testing::KilledBySignal;
+
+// One frame line: a named frame ("name+0xOFFSET (0xADDRESS...)") or a raw
+// address alone.
+const std::string frame = "  ([^\n]+\\+0x[0-9a-f]+ \\(0x[0-9a-f]+(, N64 0x[0-9A-F]{8})?\\)|0x[0-9a-f]+)\n";
 
 constexpr size_t window_size = size_t{1} << 32;
 
@@ -64,14 +80,14 @@ TEST(CrashHandler, ReportsAccessInsideTheWindowAsConsoleAddress) {
                     read_at(target);
                 }
             },
-            KilledBySignal(SIGSEGV), std::string("^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n") + c.line + "(  0x[0-9a-f]+\n)+$");
+            KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n" + std::string(c.line) + "(" + frame + ")+$");
     }
 
     // Every crash appended its own report, in the same form as on stderr.
     const std::string text = test::read_text(log);
     const std::regex report("\\[host\\] exception 0xC0000005 at (0x[0-9a-f]+)\n"
                             "\\[host\\] (reading|writing) N64 address 0x([0-9A-F]{8})\n"
-                            "  (0x[0-9a-f]+)\n");
+                            "  (?:[^\n]+\\+0x[0-9a-f]+ \\()?(0x[0-9a-f]+)[^\n]*\n");
     std::vector<std::string> addresses;
     for (std::sregex_iterator it(text.begin(), text.end(), report), end; it != end; ++it) {
         EXPECT_EQ((*it)[1], (*it)[4]) << "the first frame is the faulting instruction";
@@ -94,7 +110,7 @@ TEST(CrashHandler, NoConsoleAddressBeforeTheGameOrOutsideTheWindow) {
             platform::install_crash_handler(log, &console_memory);
             read_at(window.base + 0x1000);
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(  0x[0-9a-f]+\n)+$");
+        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(" + frame + ")+$");
     // With the game running, a host pointer outside the window.
     EXPECT_EXIT(
         {
@@ -102,7 +118,7 @@ TEST(CrashHandler, NoConsoleAddressBeforeTheGameOrOutsideTheWindow) {
             platform::install_crash_handler(log, &console_memory);
             read_at(window.base + window_size);
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(  0x[0-9a-f]+\n)+$");
+        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(" + frame + ")+$");
     EXPECT_EQ(test::read_text(log).find("N64 address"), std::string::npos);
 }
 
@@ -120,7 +136,7 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             platform::install_crash_handler(folder / "missing" / "crash.log", &console_memory);
             std::raise(SIGILL);
         },
-        KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D at 0x[0-9a-f]+\n(  0x[0-9a-f]+\n)+$");
+        KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D at 0x[0-9a-f]+\n(" + frame + ")+$");
     EXPECT_NE(test::read_text(folder / "crash.log").find("exception 0xC0000409"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
@@ -144,6 +160,123 @@ TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
             }).join();
         },
         KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
+}
+
+// The report names the frames the program's symbol table covers, made
+// readable, with the raw address kept; a routine handed over as the game's
+// adds the console address it stands for.
+TEST(CrashHandler, FramesAreNamedWithTheirOffsetAndRawAddress) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    const std::string named = "  crash_test::read_through\\(unsigned int volatile\\*\\)\\+0x[0-9a-f]+ \\(0x[0-9a-f]+";
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            crash_test::read_through(reinterpret_cast<volatile uint32_t*>(window.base));
+        },
+        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n" + named + "\\)\n");
+    const platform::CrashRoutine routine[] = {
+        {reinterpret_cast<uintptr_t>(&crash_test::read_through), 0x80001234, "game::read_through"}};
+    EXPECT_EXIT(
+        {
+            platform::set_crash_routines(routine);
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            crash_test::read_through(reinterpret_cast<volatile uint32_t*>(window.base));
+        },
+        KilledBySignal(SIGSEGV), "\n" + named + ", N64 0x80001234\\)\n");
+    // The caller's frame is named too: this test's body.
+    const std::string log = test::read_text(folder / "crash.log");
+    EXPECT_NE(log.find("CrashHandler_FramesAreNamedWithTheirOffsetAndRawAddress_Test::TestBody()+0x"), std::string::npos)
+        << log;
+}
+
+// A small ELF image: one section of symbols and one of their names, laid out
+// as a linker does (each part aligned).
+std::vector<uint8_t> elf_image(const std::vector<Elf64_Sym>& symbols, const std::string& names) {
+    std::vector<uint8_t> image(sizeof(Elf64_Ehdr));
+    auto append = [&image](const void* data, size_t size) {
+        const size_t at = (image.size() + 7) & ~size_t{7};
+        image.resize(at + size);
+        std::memcpy(image.data() + at, data, size);
+        return at;
+    };
+    const size_t symbols_at = append(symbols.data(), symbols.size() * sizeof(Elf64_Sym));
+    const size_t names_at = append(names.data(), names.size());
+    Elf64_Shdr sections[3] = {};
+    sections[1].sh_type = SHT_SYMTAB;
+    sections[1].sh_offset = symbols_at;
+    sections[1].sh_size = symbols.size() * sizeof(Elf64_Sym);
+    sections[1].sh_link = 2;
+    sections[2].sh_type = SHT_STRTAB;
+    sections[2].sh_offset = names_at;
+    sections[2].sh_size = names.size();
+    const size_t sections_at = append(sections, sizeof sections);
+    Elf64_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_shoff = sections_at;
+    header.e_shentsize = sizeof(Elf64_Shdr);
+    header.e_shnum = 3;
+    std::memcpy(image.data(), &header, sizeof header);
+    return image;
+}
+
+Elf64_Sym function(uint32_t name, uint64_t start, uint64_t size) {
+    Elf64_Sym symbol{};
+    symbol.st_name = name;
+    symbol.st_info = ELF64_ST_INFO(STB_GLOBAL, STT_FUNC);
+    symbol.st_shndx = 1;
+    symbol.st_value = start;
+    symbol.st_size = size;
+    return symbol;
+}
+
+TEST(CrashSymbols, AFunctionIsFoundByItsRangeAndABrokenImageGivesNone) {
+    Elf64_Sym data = function(1, 0x1000, 0x100);
+    data.st_info = ELF64_ST_INFO(STB_GLOBAL, STT_OBJECT);
+    const std::vector<uint8_t> image =
+        elf_image({Elf64_Sym{}, data, function(1, 0x1000, 0x40), function(7, 0x1040, 0x10), function(200, 0x2000, 8)},
+                  std::string("\0first\0second", 14));
+    struct Case {
+        uint64_t address;
+        const char* name;  // null: none
+        uint64_t start;
+    } cases[] = {
+        {0x1000, "first", 0x1000}, {0x103F, "first", 0x1000}, {0x1040, "second", 0x1040},
+        {0x1050, nullptr, 0},      // past every function (the data object does not count)
+        {0x0FFF, nullptr, 0},      {0x2004, nullptr, 0},  // a name outside its table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        platform::crash_symbols::FrameSymbol symbol;
+        const bool found = platform::crash_symbols::find_in_image(image, c.address, symbol);
+        EXPECT_EQ(found, c.name != nullptr);
+        if (found) {
+            EXPECT_EQ(std::string(symbol.name, strnlen(symbol.name, symbol.name_size)), c.name);
+            EXPECT_EQ(symbol.start, c.start);
+        }
+    }
+    // Cut anywhere, the image gives nothing, and reads nothing past its end.
+    for (size_t size : {size_t{0}, size_t{10}, sizeof(Elf64_Ehdr), image.size() - 1}) {
+        const std::vector<uint8_t> cut(image.begin(), image.begin() + long(size));
+        platform::crash_symbols::FrameSymbol symbol;
+        EXPECT_FALSE(platform::crash_symbols::find_in_image(cut, 0x1000, symbol)) << size;
+    }
+}
+
+TEST(CrashSymbols, WithoutASymbolTableARoutineHoldsTheAddressesUpToTheNext) {
+    const platform::CrashRoutine routines[] = {{0x1000, 0x80001000, "a"}, {0x1100, 0x80001100, "b"},
+                                               {0x1300, 0x80001300, "c"}};
+    struct Case {
+        uintptr_t address;
+        const char* name;
+    } cases[] = {{0x0FFF, nullptr}, {0x1000, "a"}, {0x10FF, "a"}, {0x1100, "b"}, {0x12FF, "b"},
+                 {0x1300, nullptr}};  // the last one's end is not known
+    for (const Case& c : cases) {
+        const platform::CrashRoutine* routine = platform::crash_symbols::routine_holding(routines, c.address);
+        EXPECT_STREQ(routine != nullptr ? routine->name : nullptr, c.name) << c.address;
+    }
 }
 
 } // namespace

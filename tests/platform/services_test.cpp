@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,24 @@ TEST(PlatformOpenFolder, TheFolderIsTheOpenersOneArgumentUnexpanded) {
 
     platform::set_folder_opener(opener.path() / "absent");
     EXPECT_FALSE(platform::open_folder(folder));
+    platform::set_folder_opener({});
+}
+
+// Only the opener's end tells whether a folder was shown: a failure is
+// reported once, a success never.
+TEST(PlatformOpenFolder, AnOpenerThatEndsInFailureIsReportedOnce) {
+    test::ScriptedPicker opener;
+    for (const int status : {0, 3}) {
+        platform::set_folder_opener(opener.write("opener", "", status));
+        std::atomic<int> failures{0};
+        ASSERT_TRUE(platform::open_folder(opener.path(), [&failures] { failures++; }));
+        for (int i = 0; i < 500 && failures == 0 && opener.runs() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The waiting thread's report follows the opener's end closely.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(failures.load(), status != 0 ? 1 : 0) << status;
+    }
     platform::set_folder_opener({});
 }
 

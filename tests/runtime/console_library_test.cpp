@@ -93,13 +93,13 @@ TEST_F(ConsoleLibrary, SixtyFourBitConversions) {
     }
 }
 
-// Functions without a result leave r2 alone: the game keeps the "previous
-// interrupt mask" there and hands it back later.
+// Functions without a result leave r2 alone; the two that hand back the
+// previous interrupt state give that of a console with every interrupt
+// enabled, which the game only hands back to them.
 TEST_F(ConsoleLibrary, ReplacementsWithoutAResultLeaveR2) {
     recomp_func_t* const funcs[] = {
-        disable_interrupts_recomp, restore_interrupts_recomp, set_interrupt_mask_recomp, dcache_writeback_recomp,
-        dcache_invalidate_recomp,  dcache_writeback_all_recomp, icache_invalidate_recomp, console_init_common_recomp,
-        noop_stub_recomp,          vi_manager_create_recomp,
+        restore_interrupts_recomp, dcache_writeback_recomp,    dcache_invalidate_recomp, dcache_writeback_all_recomp,
+        icache_invalidate_recomp,  console_init_common_recomp, noop_stub_recomp,         vi_manager_create_recomp,
     };
     for (recomp_func_t* func : funcs) {
         run(func, 1, 2, 3, 4);
@@ -111,6 +111,8 @@ TEST_F(ConsoleLibrary, ReplacementsWithoutAResultLeaveR2) {
         gpr r2;
     } constants[] = {
         {zero_stub_recomp, 0, 0},
+        {disable_interrupts_recomp, 0, 1},
+        {set_interrupt_mask_recomp, 0x1, 0x3FFF01},
         {fpu_set_control_recomp, 0x01000000, 0},
         {get_memory_size_recomp, 0, 0x800000},
         {ai_set_frequency_recomp, 0x80005622, 0x80005622}, // the request itself, zero-extended

@@ -39,6 +39,26 @@ TEST(FileReplacementTest, KeepsThePreviousContentAsBackup) {
     EXPECT_FALSE(std::filesystem::exists(folder / "mods.json.temp"));
 }
 
+// Writing what the file already holds keeps the file and the backup as they
+// were: a backup is the content before the last change, never a copy of the
+// file.
+TEST(FileReplacementTest, TheSameContentAgainMakesNoBackup) {
+    test::TempFolder folder;
+    auto path = folder / "general.json";
+    ASSERT_TRUE(save(path, "first"));
+    ASSERT_TRUE(save(path, "first"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json.bak"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
+
+    ASSERT_TRUE(save(path, "second"));
+    ASSERT_TRUE(save(path, "second"));
+    EXPECT_EQ(read_text(path), "second");
+    EXPECT_EQ(read_text(folder / "general.json.bak"), "first");
+    // Same length, other bytes: a change.
+    ASSERT_TRUE(save(path, "secont"));
+    EXPECT_EQ(read_text(folder / "general.json.bak"), "second");
+}
+
 TEST(FileReplacementTest, MissingTemporaryFileFailsAndLeavesTheTarget) {
     test::TempFolder folder;
     auto path = folder / "save.bin";

@@ -35,6 +35,13 @@ std::string with(const std::string& key, std::optional<std::string> value) {
     return manifest.dump();
 }
 
+// The valid manifest without the keys.
+std::string without(std::initializer_list<const char*> keys) {
+    json manifest = valid_manifest;
+    for (const char* key : keys) manifest.erase(key);
+    return manifest.dump();
+}
+
 struct Parsed {
     ModOpenError error;
     std::string detail;
@@ -62,9 +69,11 @@ TEST(ModManifest, RefusedFilesGiveTheirCodeAndDetail) {
         {"a comment", "// mine\n" + valid_manifest.dump(), ModOpenError::ManifestParseFailed, ""},
         {"an array", "[]", ModOpenError::InvalidManifestSchema, ""},
         {"a string", "\"mod\"", ModOpenError::InvalidManifestSchema, ""},
-        {"game_id first among missing keys", R"({"description": "d"})", ModOpenError::MissingRequiredField,
-         "game_id"},
+        // Every missing key is named, the first one first.
+        {"every missing key, game_id first", R"({"description": "d"})", ModOpenError::MissingRequiredField,
+         "game_id, id, display_name, version, authors, minimum_recomp_version"},
         {"no id", with("id", std::nullopt), ModOpenError::MissingRequiredField, "id"},
+        {"no id nor authors", without({"id", "authors"}), ModOpenError::MissingRequiredField, "id, authors"},
         {"version 1.2", with("version", R"("1.2")"), ModOpenError::InvalidVersionString, "1.2"},
         {"letters after the patch", with("version", R"("1.2.3beta")"), ModOpenError::InvalidVersionString,
          "1.2.3beta"},

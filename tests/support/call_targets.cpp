@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "game/audio/music_tracks.h"
 #include "game/audio/names.h"
@@ -49,6 +50,20 @@ std::string address_text(uint32_t address) {
     char s[16];
     std::snprintf(s, sizeof s, "0x%08X", address);
     return s;
+}
+
+std::vector<ListLine> allowlist_lines(const char* path, std::vector<std::string>& faults) {
+    std::vector<ListLine> lines;
+    std::ifstream in(path);
+    if (!in) {
+        faults.push_back(std::string("cannot read ") + path);
+        return lines;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); number++) {
+        if (!text.empty() && text[0] != '#') lines.push_back({number, text});
+    }
+    return lines;
 }
 
 namespace {

@@ -30,6 +30,14 @@ const std::set<uint32_t>& routine_addresses(std::vector<std::string>* problems =
 // "0x15007644".
 std::string address_text(uint32_t address);
 
+// The lines of a census allowlist that are neither blank nor '#' comments,
+// with their numbers; a list that cannot be read gives one fault.
+struct ListLine {
+    int number;
+    std::string text;
+};
+std::vector<ListLine> allowlist_lines(const char* path, std::vector<std::string>& faults);
+
 // A word of console memory the game calls through: an entry of one of its
 // routine tables in the game data, or a routine field of a record its
 // set-up filled. Only words whose place the layouts give count: a scan of

@@ -2,6 +2,7 @@
 // A character type's assets as the cartridge holds them: the model asset
 // (seven sections, the vertices and the display lists they name) and the
 // animation asset (header, id table ended by 999, move keys).
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct ModelSpec {
     std::vector<uint32_t> textures;  // texture numbers, one record each
     Bytes joint_bytes;               // section 6; empty: absent
     uint32_t vertex_group_start = 0;
+    // When given: the vertex records (16 bytes each, in place of `vertices`
+    // made-up ones) and the skeleton's joint records (16 bytes each, in
+    // place of `joints` filler records).
+    Bytes vertex_records;
+    Bytes skeleton;
 };
 
 inline Bytes model_asset_bytes(const ModelSpec& m) {
@@ -28,7 +34,7 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
     Record groups(4);
     groups.u32(0, m.vertex_group_start);
     if (m.vertex_groups) sections[0] = groups;
-    sections[2] = Bytes(16 * m.joints, 0x5A);
+    sections[2] = m.skeleton.empty() ? Bytes(16 * m.joints, 0x5A) : m.skeleton;
     Record textures(12 * m.textures.size());
     for (size_t i = 0; i < m.textures.size(); i++) textures.u32(12 * i, m.textures[i]).u32(12 * i + 4, m.textures[i]);
     sections[3] = textures;
@@ -38,7 +44,8 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
     // the lists' place is.
     sections[1] = Bytes(4 * m.lists.size(), 0);
     sections[5] = Bytes(4 * m.alt_lists.size(), 0);
-    uint32_t at = header + 16 * m.vertices;
+    const uint32_t vertices = m.vertex_records.empty() ? m.vertices : static_cast<uint32_t>(m.vertex_records.size() / 16);
+    uint32_t at = header + 16 * vertices;
     uint32_t offsets[7];
     for (uint32_t n = 0; n < 7; n++) {
         offsets[n] = at;
@@ -55,7 +62,8 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
             out.insert(out.end(), bytes.begin(), bytes.end());
         }
     };
-    for (uint32_t v = 0; v < m.vertices; v++) {
+    std::copy(m.vertex_records.begin(), m.vertex_records.end(), out.begin() + header);
+    for (uint32_t v = 0; m.vertex_records.empty() && v < m.vertices; v++) {
         // Texture coordinates s and t that tell the vertices apart.
         out[header + 16 * v + 8] = 0x10;
         out[header + 16 * v + 9] = static_cast<uint8_t>(v);
@@ -74,10 +82,10 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
 }
 
 // An animation asset: the header's move-key list (entries of one offset
-// from the table and a word), then the table entries and the end entry.
+// from the table and a key byte), then the table entries and the end entry.
 struct AnimSpec {
     std::vector<std::pair<uint16_t, uint32_t>> entries;  // id, offset from the table (or a segment word)
-    std::vector<uint32_t> move_keys;                     // offsets from the table
+    std::vector<std::pair<uint32_t, uint8_t>> move_keys; // a move's offset from the table, its key
 };
 
 inline Bytes anim_asset_bytes(const AnimSpec& a) {
@@ -87,7 +95,7 @@ inline Bytes anim_asset_bytes(const AnimSpec& a) {
     out.u32(0, a.move_keys.empty() ? 0 : keys_at).u32(4, keys_at).u32(8, keys_at).u32(12, 24);
     for (size_t i = 0; i < a.entries.size(); i++) out.u16(16 + 8 * i, a.entries[i].first).u32(16 + 8 * i + 4, a.entries[i].second);
     out.u16(16 + 8 * a.entries.size(), 999);
-    for (size_t i = 0; i < a.move_keys.size(); i++) out.u32(keys_at + 8 * i, a.move_keys[i]).u32(keys_at + 8 * i + 4, 7);
+    for (size_t i = 0; i < a.move_keys.size(); i++) out.u32(keys_at + 8 * i, a.move_keys[i].first).u8(keys_at + 8 * i + 4, a.move_keys[i].second);
     return out.bytes();
 }
 

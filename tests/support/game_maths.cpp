@@ -14,6 +14,7 @@
 #include "game/hud/projection.h"
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
+#include "game/player/player_moves.h"
 
 namespace test {
 
@@ -112,6 +113,9 @@ void plant_trig(uint8_t* rdram) {
     put_all(rdram, {sinf_huge_result, cosf_huge_result}, 0.0);
     game::write_u32(rdram, nan_result, 0x7FC00000);
     put(rdram, game::fast_cosf_quarter_turn, pi / 2);
+    // logf brings its argument into range by halvings and doublings, each
+    // worth ln 2; at 0 every power through logf and expf would be 1.
+    put_all(rdram, {game::control_data::logf_halving, game::control_data::logf_doubling}, std::numbers::ln2);
 
     // asin s = s + s u R(u) / S(u), S = Q0 + Q1 u + u^4, fitted over the
     // reach of the low and middle ranges (u below 0.4); the upper range's

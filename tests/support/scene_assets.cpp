@@ -106,7 +106,12 @@ vaddr write_scene_asset(uint8_t* rdram, vaddr at, const SceneAsset& scene) {
 
 void plant_scene_constants(uint8_t* rdram) {
     using namespace game::scene_data;
-    game::write_f32(rdram, unset_value, scene_planted::unset);
+    for (vaddr a : {unset_value, apply_unset, place_unset, look_unset}) game::write_f32(rdram, a, scene_planted::unset);
+    // A character on a track faces the track's facing (degrees) in yaw units;
+    // at zero every character on a track would face the same way.
+    game::write_f32(rdram, degrees_to_yaw, 65536.0f / 360.0f);
+    game::write_f32(rdram, degrees_to_radians, std::numbers::pi_v<float> / 180.0f);
+    for (vaddr a : {apply_no_water, cast_no_water}) game::write_f32(rdram, a, scene_planted::no_water);
     for (vaddr a : {no_override_reset, no_override_a, no_override_b}) game::write_f32(rdram, a, scene_planted::no_override);
     for (vaddr a : {eval_step, position_scale, facing_scale, measure_start, measure_step, table_step}) game::write_f32(rdram, a, 0.01f);
     game::write_f32(rdram, angle_scale, 180.0f / std::numbers::pi_v<float>);

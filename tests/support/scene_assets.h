@@ -58,11 +58,13 @@ struct SceneAsset {
 game::vaddr write_scene_asset(uint8_t* rdram, game::vaddr at, const SceneAsset& scene);
 
 // The game constants the scene player reads, as the scene tests plant them:
-// the unset marker, the no-override values, steps of 0.01, radians to
-// degrees and the arctangent's multiples of pi.
+// the unset marker (in each copy), the no-override values, steps of 0.01,
+// the angle conversions, the water height that means none (the collision's
+// nothing found) and the arctangent's multiples of pi.
 namespace scene_planted {
 inline constexpr float unset = -12345.0f;
 inline constexpr float no_override = -1.0f;
+inline constexpr float no_water = -10000.0f;
 } // namespace scene_planted
 void plant_scene_constants(uint8_t* rdram);
 

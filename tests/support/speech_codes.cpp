@@ -109,7 +109,7 @@ void put_speech_frame(BitWriter& w, const SpeechFrame& f) {
     w.bytes({0xFF, 0xF3}).put(f.bitrate_index, 4).put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(0, 2).put(0, 1).put(0, 1).put(0, 2);
     w.put(0, 8).put(0, 1);  // main_data_begin, private bit
     w.put(static_cast<uint32_t>(f.granule.bits()), 12).put(f.big_values, 9).put(f.global_gain, 8).put(0, 9).put(0, 1);
-    w.put(1, 5).put(1, 5).put(1, 5).put(7, 4).put(7, 3).put(0, 1).put(0, 1);
+    w.put(f.table, 5).put(f.table, 5).put(f.table, 5).put(7, 4).put(7, 3).put(0, 1).put(0, 1);
     BitWriter main = f.granule;
     main.align();
     for (const uint8_t b : main.data()) w.put(b, 8);
@@ -163,6 +163,12 @@ void plant_speech_decoder_data(uint8_t* rdram) {
     for (uint32_t b = 0; b < 13; b++) game::write_u8(rdram, sg::speech_region_short_ends + b, static_cast<uint8_t>(short_bounds[b + 1] - 1));
     for (uint32_t b = 0; b < 22; b++) game::write_u32(rdram, sg::speech_pretab + 4 * b, pretab[b]);
     for (uint32_t t = 0; t < 32; t++) game::write_u32(rdram, sg::speech_linbits_table + 4 * t, linbits[t]);
+    // Frames of the low sampling frequencies (id 0): at a sampling rate of 0
+    // a frame's length cannot be worked out and no clip plays.
+    const uint32_t kbits[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    for (uint32_t i = 0; i < 15; i++) game::write_u32(rdram, sg::speech_bitrate_table + 4 * i, 1000 * kbits[i]);
+    const uint32_t rates[3] = {22050, 24000, 16000};
+    for (uint32_t i = 0; i < 3; i++) game::write_u32(rdram, sg::speech_rate_table + 4 * i, rates[i]);
     for (uint32_t i = 0; i < 72; i++) game::write_u32(rdram, sg::speech_lsf_sfb_partitions + 4 * i, (&partitions[0][0][0])[i]);
     for (uint32_t k = 0; k < 8; k++) {
         const double root = std::sqrt(1.0 + alias_c[k] * alias_c[k]);

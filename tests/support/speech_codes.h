@@ -34,20 +34,23 @@ SpeechHuffmanAssets build_speech_huffman_assets(const std::map<unsigned, std::ve
 
 // The game data the decoder reads, with the standard's values: band layouts
 // of 22.05 kHz for rate 0 (regions, scale-factor bands, the short-block
-// reorder list), pre-emphasis, partitions, linbits, alias coefficients, and
-// the start-up constants (window steps of pi/36 and pi/12, gain steps of
+// reorder list), pre-emphasis, partitions, linbits, alias coefficients, the
+// bit rates and sampling rates of the low-sampling-frequency frames, and the
+// start-up constants (window steps of pi/36 and pi/12, gain steps of
 // 2^-1/2).
 void plant_speech_decoder_data(uint8_t* rdram);
 
 // One single-channel 22.05 kHz frame whose main data, padded with zeros to
-// main_bytes, is one long-block granule: table 1 in every big-value region,
-// quadruple table 32, no scale-factor bits, main_data_begin 0.
+// main_bytes, is one long-block granule: one pairs table (1 unless given) in
+// every big-value region, quadruple table 32, no scale-factor bits,
+// main_data_begin 0.
 struct SpeechFrame {
     BitWriter granule;
     uint32_t big_values = 0;
     uint32_t global_gain = 210;
     uint32_t bitrate_index = 8;
     uint32_t main_bytes = 131;
+    uint32_t table = 1;
 };
 void put_speech_frame(BitWriter& w, const SpeechFrame& f);
 

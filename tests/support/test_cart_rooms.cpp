@@ -36,8 +36,18 @@ constexpr vaddr simple_object_destroy_retire = 0x1514933C;
 constexpr vaddr simple_object_destroy_free = 0x15149368;
 constexpr uint32_t area_spawn_handler = 1;
 
+Bytes start_point(int16_t x, int16_t z, uint8_t facing) {
+    return Record(24)
+        .u16(0, static_cast<uint16_t>(x))
+        .u16(2, static_cast<uint16_t>(tc::floor_height))
+        .u16(4, static_cast<uint16_t>(z))
+        .u8(7, facing);
+}
+
+} // namespace
+
 // A level entity record: a volume standing on (x, y, z).
-Bytes entity(int16_t x, int16_t y, int16_t z, int16_t radius, int16_t height, uint8_t kind, uint8_t flags,
+Bytes level_entity_record(int16_t x, int16_t y, int16_t z, int16_t radius, int16_t height, uint8_t kind, uint8_t flags,
              uint8_t sub_kind, uint32_t param_a, uint32_t param_b) {
     return Record(52)
         .u16(0x00, static_cast<uint16_t>(x))
@@ -52,23 +62,15 @@ Bytes entity(int16_t x, int16_t y, int16_t z, int16_t radius, int16_t height, ui
         .u32(0x1C, param_b);
 }
 
-Bytes start_point(int16_t x, int16_t z, uint8_t facing) {
-    return Record(24)
-        .u16(0, static_cast<uint16_t>(x))
-        .u16(2, static_cast<uint16_t>(tc::floor_height))
-        .u16(4, static_cast<uint16_t>(z))
-        .u8(7, facing);
-}
-
-} // namespace
-
 void rooms_level(LevelBuilder& level) {
     // Room 1: the entrance, an upright cylinder standing below the floor so
     // that a player on the floor is strictly inside its height, its sub-kind
-    // the room it leads to and parameter A the entrance there.
+    // the room it leads to and parameter A the entrance there; and the
+    // arena's entrance, off the walk's line.
     level.room_table(tc::play_room, RoomTable::entities,
-                     entity(tc::entrance_x, 0, tc::entrance_z, tc::entrance_radius, tc::entrance_height, tc::warp_kind, 0,
-                            tc::next_room, tc::next_entrance, 0));
+                     concat({level_entity_record(tc::entrance_x, 0, tc::entrance_z, tc::entrance_radius, tc::entrance_height,
+                                                 tc::warp_kind, 0, tc::next_room, tc::next_entrance, 0),
+                             arena_entrance()}));
     // Room 2: entrance 0 where room 1 starts, entrance 1 (the one room 1's
     // entrance names) elsewhere, so that where the player lands tells which
     // was taken.
@@ -81,7 +83,7 @@ void rooms_level(LevelBuilder& level) {
     // of the players' trigger pass (flag 0x04).
     std::vector<Bytes> props;
     for (const auto& [x, z] : tc::lit_props) {
-        props.push_back(entity(x, tc::floor_height, z, tc::lit_prop_radius, 300, tc::lit_prop_entity_kind, 0x04, 0,
+        props.push_back(level_entity_record(x, tc::floor_height, z, tc::lit_prop_radius, 300, tc::lit_prop_entity_kind, 0x04, 0,
                                0x04 | 0x02, tc::lit_prop_kind));
     }
     level.room_table(tc::next_room, RoomTable::entities, concat(props));

@@ -1,19 +1,21 @@
 // The test cartridge's sound: the bank file, its records and samples parts
 // and the sequence table, room 1's music record and the game data the
-// hover's sound reads. Two things sound in play, each its own tone so that
-// a recording tells them apart:
+// hover's sound reads. Three things sound in play, each its own tone so
+// that a recording tells them apart:
 //  - room 1's track, a sequence that takes the bank's instrument 1 (a
 //    looping sine, loaded on demand from the records part) and holds one
 //    note for a while, then ends;
 //  - the jump's hover sound, sound effect 1566 of the bank's first
 //    instrument: a lower sine, which the positioned sound's owner routine
-//    ends a frame or two after its start (see plant_sound_constants).
+//    ends a frame or two after its start (see plant_sound_constants);
+//  - the characters' sound effects, the footsteps (test_cart_characters.cpp).
 // Every other sound effect id of the first instrument names a sound of
 // volume 0, and the front end's tracks keep a note-only sequence at volume
 // 0: the front end itself is silent. (The player the test level places in
 // the title room can hover there on the title page's presses.)
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "game/audio/audio_start.h"
 #include "game/kit.h"
@@ -56,17 +58,24 @@ void put(Bytes& part, uint32_t at, const Bytes& bytes) {
 } // namespace
 
 void sound_bank_assets(AssetTreeBuilder& tree) {
-    // The samples part: the music's loop of 16 frames, then the hover
-    // sound's frames.
-    constexpr uint32_t music_frames = 16, hover_frames = tc::hover_sound_frames;
+    // The tone effects: the hover's, then the characters'.
+    std::vector<ToneEffect> tones = {{tc::hover_sound, tc::hover_sound_period, tc::hover_sound_frames}};
+    for (const ToneEffect& t : character_sounds()) tones.push_back(t);
+
+    // The samples part: the music's loop of 16 frames, then each tone
+    // effect's frames.
+    constexpr uint32_t music_frames = 16;
     const Bytes music_wave = sine_frames(music_frames, tc::music_period);
-    const uint32_t hover_wave_at = round_up(static_cast<uint32_t>(music_wave.size()), 16);
     Bytes samples;
     put(samples, 0, music_wave);
-    put(samples, hover_wave_at, sine_frames(hover_frames, tc::hover_sound_period));
+    std::vector<uint32_t> wave_at;
+    for (const ToneEffect& t : tones) {
+        wave_at.push_back(round_up(static_cast<uint32_t>(samples.size()), 16));
+        put(samples, wave_at.back(), sine_frames(t.frames, t.period));
+    }
 
     // The records part: the music's instrument (a table record of whole
-    // 128-byte blocks), then the hover sound and the silent sound. A sound
+    // 128-byte blocks), then the tone effects and the silent sound. A sound
     // effect's key map names its volume group in its lowest key (group 0,
     // which a room's set-up puts at the room's level).
     LoopSpec loop;
@@ -80,19 +89,22 @@ void sound_bank_assets(AssetTreeBuilder& tree) {
     StoredInstrumentSpec music;
     music.sounds = {note};
     const Bytes instrument = stored_instrument(music);
+    Bytes records;
+    put(records, 0, instrument);
     SoundSpec effect;
     effect.envelope.decay = 0xFFFFFFFF;
     effect.key_map.key_max = 0;
-    effect.wave.base = hover_wave_at;
-    effect.wave.length = 9 * hover_frames;
-    const Bytes hover = sound_block(effect);
+    std::vector<std::pair<uint32_t, uint32_t>> tone_at;  // offset, size in the records part
+    for (size_t i = 0; i < tones.size(); i++) {
+        effect.wave.base = wave_at[i];
+        effect.wave.length = 9 * tones[i].frames;
+        const Bytes block = sound_block(effect);
+        tone_at.push_back({round_up(static_cast<uint32_t>(records.size()), 8), static_cast<uint32_t>(block.size())});
+        put(records, tone_at.back().first, block);
+    }
     effect.volume = 0;
     const Bytes silent = sound_block(effect);
-    const uint32_t hover_at = static_cast<uint32_t>(instrument.size());
-    const uint32_t silent_at = round_up(hover_at + static_cast<uint32_t>(hover.size()), 8);
-    Bytes records;
-    put(records, 0, instrument);
-    put(records, hover_at, hover);
+    const uint32_t silent_at = round_up(static_cast<uint32_t>(records.size()), 8);
     put(records, silent_at, silent);
     records.resize(round_up(static_cast<uint32_t>(records.size()), 8), 0);
 
@@ -100,7 +112,7 @@ void sound_bank_assets(AssetTreeBuilder& tree) {
     // from 1), program 1 the music's instrument.
     InstrumentSpec effects;
     effects.sounds.assign(tc::hover_sound, load_token(silent_at, static_cast<uint32_t>(silent.size())));
-    effects.sounds[tc::hover_sound - 1] = load_token(hover_at, static_cast<uint32_t>(hover.size()));
+    for (size_t i = 0; i < tones.size(); i++) effects.sounds.at(tones[i].id - 1) = load_token(tone_at[i].first, tone_at[i].second);
     BankSpec bank;
     bank.first = effects;
     bank.other_instruments = {load_token(0, static_cast<uint32_t>(instrument.size()), 1)};

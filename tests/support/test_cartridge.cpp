@@ -47,7 +47,6 @@
 #include "game/sections.h"
 #include "host/synthetic_release.h"
 #include "support/audio_data.h"
-#include "support/char_type_assets.h"
 #include "support/collision_world.h"
 #include "support/game_maths.h"
 #include "support/matrix_constants.h"
@@ -227,27 +226,6 @@ void text_banks(AssetTreeBuilder& tree) {
     }
 }
 
-// One player character type: its model with a skeleton of three joints,
-// its info record and an animation table of two animations.
-void player_type(AssetTreeBuilder& tree) {
-    ModelSpec model;
-    model.joints = 3;
-    model.lists = {{{0x01004008, 0x01000000}, {0x06000204, 0x00000406}}};
-    tree.set({1, tc::player_type}, AssetNode::plain(model_asset_bytes(model)));
-    tree.set({17, tc::player_type}, AssetNode::plain(loaded_table({Bytes(0x40, 0), Bytes(8, 0)})));
-    // Two animations sharing one event list, which holds only the end
-    // event (a time from which nothing runs); it follows the table's
-    // image, and entries count from the table, 16 bytes in.
-    AnimSpec anims;
-    anims.entries = {{1, 0}, {2, 0}};
-    const uint32_t events_at = static_cast<uint32_t>(anim_asset_bytes(anims).size()) - 16;
-    anims.entries = {{1, events_at}, {2, events_at}};
-    Bytes table = anim_asset_bytes(anims);
-    const Bytes end_event = Record(12).f32(0, 900.0f);
-    table.insert(table.end(), end_event.begin(), end_event.end());
-    tree.set({15, tc::player_type}, AssetNode::plain(table));
-}
-
 // A floor of tiles 2000 units square at the floor height, each tile its
 // own four vertices and a colour of a checker of two, so that the picture
 // changes as the camera moves over it.
@@ -274,15 +252,16 @@ GeometryGroup tiled_floor(std::array<uint8_t, 3> light, std::array<uint8_t, 3> d
 // The menu room and the rooms of play: each a tiled floor in every
 // collision layer and one start point; the player comes from the players'
 // placement records, and the rooms place nothing of their own.
-constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room};
+constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room, tc::arena_room};
 
 void play_rooms(LevelBuilder& level) {
-    const std::array<uint8_t, 3> colours[3][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
+    const std::array<uint8_t, 3> colours[4][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
                                                   {{0x40, 0x70, 0xB0}, {0xE0, 0xD0, 0x90}, {0x60, 0x50, 0x30}},
-                                                  {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}}};
+                                                  {{0x30, 0x10, 0x40}, {0x90, 0xE0, 0x90}, {0x20, 0x60, 0x20}},
+                                                  {{0x60, 0x80, 0x90}, {0xC8, 0xC8, 0xB8}, {0x70, 0x68, 0x60}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, save_room_header(room, with_room_music(room, level_info_header(2, colours[i][0]))));
+        level.level_info(room, save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0])))));
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         // Room 1's second list draws its floor again, textured.
         const GeometryGroup second = room == tc::play_room ? textured_floor(floor) : floor;
@@ -317,6 +296,7 @@ void level_assets(AssetTreeBuilder& tree) {
     level.room_table(room_b, RoomTable::cameras, Bytes(48, 0));
     play_rooms(level);
     rooms_level(level);
+    arena_level(level);
     const AssetNode built = level.tree();
     // Hand the level's leaves on by path.
     std::vector<std::pair<std::vector<uint32_t>, const AssetNode*>> stack = {{{}, &built}};
@@ -333,7 +313,7 @@ void level_assets(AssetTreeBuilder& tree) {
             stack.push_back({child, &node->entries[i]});
         }
     }
-    for (const uint32_t room : {room_a, room_b, tc::menu_room, tc::play_room, tc::next_room}) {
+    for (const uint32_t room : {room_a, room_b, tc::menu_room, tc::play_room, tc::next_room, tc::arena_room}) {
         // Nothing in a directory gives its length: the room directory holds
         // every resource the room set-up asks for, the last one (the animated
         // surface groups) empty.
@@ -421,6 +401,7 @@ void plant_game_constants(uint8_t* rdram) {
     plant_script_machine(rdram);
     plant_speech_decoder_data(rdram);
     ucode_data::plant(rdram, game::audio_at::audio_ucode_data);
+    ucode_data::plant_synthesis_tables(rdram, game::audio_at::audio_ucode_data);
     plant_sound_constants(rdram);
     plant_walk_constants(rdram);
     plant_video_modes(rdram);
@@ -443,6 +424,9 @@ TestCartridge make_test_cartridge() {
     plant_game_constants(rdram);
     plant_save_data(rdram);
     plant_rooms_data(rdram);
+    plant_character_data(rdram);
+    plant_arena_data(rdram);
+    plant_scene_data(rdram);
 
     // The release: one chunk per code page, so that the chunk table is the
     // game's page table too, with a key of its own; routine ends where the
@@ -469,6 +453,8 @@ TestCartridge make_test_cartridge() {
     bank[2] = panel_picture(0xF801, 0x07C1);
     bank[3] = panel_picture(0x0001, 0xFFC1);
     bank[tc::floor_texture_asset] = floor_texels();
+    character_textures(bank);
+    scene_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;
@@ -647,7 +633,8 @@ TestCartridge make_test_cartridge() {
     AssetTreeBuilder tree;
     sound_bank_assets(tree);
     text_banks(tree);
-    player_type(tree);
+    character_assets(tree);
+    scene_assets(tree);
     level_assets(tree);
     const AssetNode root = tree.build();
     if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,22 @@ inline constexpr float stick_scale = 0.5f;
 inline constexpr float walk_speed_factor = 1.0f;
 inline constexpr float gravity_substep = 0.5f;
 inline constexpr float gravity_height = 0.25f;
+// The arena: a room of play of its own for the characters, the weapon,
+// the scene and the level entities, entered through a warp volume of
+// room 1 (level entity kind 8) off the walk's line, which the player is
+// placed in; it starts the player at the arena's start point.
+inline constexpr uint32_t arena_room = 3;
+inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_radius = 300;
+inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
+inline constexpr uint8_t arena_start_facing = 0x40;  // towards -z, the guard
+inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
+// The room no run can enter: its level information asks for more joint
+// matrices a frame than the game heap holds, and the set-up's request of
+// them stops the game. The arena's warp volume into it lies off every
+// path.
+inline constexpr uint32_t broken_room = 4;
+inline constexpr int16_t broken_warp_x = -2500, broken_warp_z = 2500;
+
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 
@@ -181,6 +198,71 @@ inline constexpr uint32_t h_start = 0x006C02EC, x_scale = 292 * 1024 / 640;
 inline constexpr uint32_t origin = 2 * width;
 inline constexpr uint32_t y_scale = 0x3A1, v_start = 0x002501FF, v_burst = 0x000E0204, v_intr = 2;
 } // namespace video
+
+// Characters: the player's type and the type of a character a room
+// places, each a few textured boxes on four joints (body, head, left and
+// right leg), their textures' numbers in the graphics bank; the standing
+// animation (the first of each type, which a standing player's idle step
+// names too) and the walk of walk_frames frames every gait plays, with a
+// step at each quarter and three quarters of it, which sounds effect
+// footstep_sound (a sine of footstep_period samples, footstep_frames
+// frames of 16 samples) for the player's type only.
+inline constexpr uint32_t guard_type = 1;
+inline constexpr std::array<uint32_t, 3> player_textures = {200, 201, 202};
+inline constexpr std::array<uint32_t, 3> guard_textures = {203, 204, 205};
+inline constexpr uint32_t character_joints = 4;
+inline constexpr uint16_t stand_animation = 0, walk_animation = 1;
+inline constexpr uint8_t walk_frames = 24;
+inline constexpr uint32_t footstep_sound = 1400;
+inline constexpr uint32_t footstep_period = 20;
+inline constexpr uint32_t footstep_frames = 110;  // 80 ms
+inline constexpr uint16_t flinch_animation = 2;
+// The characters' floor shadows' texture in the graphics bank.
+inline constexpr uint32_t shadow_texture = 206;
+
+// The guard: the arena's character of the second type. It walks a path of
+// four points (a square around its home) at guard_speed, sees the player
+// within guard_sight and then stands facing the player until the player is
+// beyond guard_reach; a hit makes it flinch for guard_flinch_frames (its
+// cry, a sine of guard_cry_period samples, sounds at the flinch's start).
+// It has guard_lives lives.
+namespace guard_moves {
+inline constexpr uint8_t patrol = 1, face = 2, flinch = 3;
+}
+inline constexpr std::pair<int16_t, int16_t> guard_home = {0, -1800};
+inline constexpr std::array<std::pair<int16_t, int16_t>, 4> guard_path = {{{-400, -1400}, {400, -1400}, {400, -2200}, {-400, -2200}}};
+inline constexpr uint16_t guard_home_radius = 2400;
+inline constexpr uint8_t guard_speed = 12;
+inline constexpr uint16_t guard_sight = 800, guard_reach = 1200;
+inline constexpr uint16_t guard_arrival = 80;
+inline constexpr uint8_t guard_flinch_frames = 20;
+inline constexpr uint8_t guard_lives = 3;
+inline constexpr uint32_t guard_cry_sound = 1401;
+inline constexpr uint32_t guard_cry_period = 28;
+inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
+inline constexpr uint8_t guard_id = 9;  // its placement's id: the scene's camera looks at it
+
+// The arena's scene (asset 6, arena, arena_scene), started once by a
+// re-entry zone (level entity kind 13) on the player's way past the guard:
+// a camera at scene_camera looking at the guard; at dialogue_at_ticks a
+// dialogue box with dialogue_text and the voice clip (a tone of lines
+// voice_line and one above, voice_frames frames of 576 samples), the box
+// closed at dialogue_close_ticks, the scene's end at scene_end_ticks; the
+// first controller's L skips it from its start on.
+inline constexpr uint8_t reentry_kind = 13;
+inline constexpr uint32_t arena_scene = 0;
+inline constexpr int16_t scene_trigger_x = 0, scene_trigger_z = -2400, scene_trigger_radius = 250;
+inline constexpr std::array<int16_t, 3> scene_camera = {-700, 500, -1500};
+inline constexpr float scene_guard_facing = 113.0f;  // degrees: towards the camera
+inline constexpr int16_t dialogue_at_ticks = 20, dialogue_close_ticks = 260, scene_end_ticks = 600;
+inline constexpr const char* dialogue_text = "WELL MET, FENNIK";
+inline constexpr uint32_t voice_clip = 20;
+inline constexpr uint32_t voice_line = 40;
+inline constexpr uint32_t voice_frames = 180;  // 4.7 s
+// The dialogue box's sprites' images in the graphics bank: 8-bit
+// intensities, the body 32 x 16, the tail 16 x 16.
+inline constexpr uint32_t box_body_texture = 207, box_tail_texture = 208;
+inline constexpr uint16_t box_body_width = 32, box_body_height = 16, box_tail_side = 16;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -188,11 +270,51 @@ inline constexpr uint32_t y_scale = 0x3A1, v_start = 0x002501FF, v_burst = 0x000
 Bytes save_room_header(uint32_t room, Bytes header);
 void plant_save_data(uint8_t* rdram);
 
+class AssetTreeBuilder;
 class LevelBuilder;
 // The rooms' additions: room 1's entrance and room 2's start point and lit
 // props (the level), and the game data their set-up reads.
 void rooms_level(LevelBuilder& level);
 void plant_rooms_data(uint8_t* rdram);
+// A level entity record: a volume (an upright cylinder) standing on
+// (x, y, z), its kind, flags, sub-kind and parameters A and B.
+Bytes level_entity_record(int16_t x, int16_t y, int16_t z, int16_t radius, int16_t height, uint8_t kind, uint8_t flags,
+                          uint8_t sub_kind, uint32_t param_a, uint32_t param_b);
+
+// The arena (test_cart_arena.cpp): room 1's entrance into it, its own
+// tables (the level), its level information, and the game data its
+// set-up and what it holds read.
+Bytes arena_entrance();
+void arena_level(LevelBuilder& level);
+Bytes with_arena_header(uint32_t room, Bytes header);
+void plant_arena_data(uint8_t* rdram);
+// The guard (test_cart_guard.cpp): its type's moves (key, script), its
+// placement and zone in the arena, and the game data its moves read.
+std::vector<std::pair<uint8_t, Bytes>> guard_moves();
+void guard_level(LevelBuilder& level);
+void plant_guard_data(uint8_t* rdram);
+// The scene (test_cart_scene.cpp): its trigger in the arena, its assets (the
+// scene, the voice clip and the speech decoder's code tables), the dialogue
+// boxes' sprites' images in the graphics bank
+// and the front end's dialogue option, on, with what the dialogue boxes
+// draw: their class routines, colour, sprites and look.
+Bytes scene_trigger();
+void scene_assets(AssetTreeBuilder& tree);
+void plant_scene_data(uint8_t* rdram);
+void scene_textures(std::vector<std::optional<Bytes>>& bank);
+
+// The characters' types (test_cart_characters.cpp): their models, info
+// records and animations; their textures in the graphics bank; the game
+// data their drawing, animation events and footsteps read.
+void character_assets(AssetTreeBuilder& tree);
+void character_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_character_data(uint8_t* rdram);
+// A sound effect of the bank's first instrument: a sine of `period`
+// samples played once for `frames` frames of 16 samples.
+struct ToneEffect {
+    uint32_t id, period, frames;
+};
+std::vector<ToneEffect> character_sounds();
 
 // The host's additions (test_cart_host.cpp): the HUD update's code words,
 // the floor texture's texels as the graphics bank holds them, and a floor

@@ -7,6 +7,8 @@
 // K = 0x7FFF. The game's own image comes with the cartridge.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/kit.h"
 
@@ -37,5 +39,22 @@ inline constexpr uint32_t tap_table = 0x0C0;
 // vectors above, tap rows that interpolate linearly between the last two
 // samples, zeros elsewhere.
 void plant(uint8_t* rdram, game::vaddr at);
+
+// The speech synthesis command's tables, which it copies from the image at
+// synthesis_tables_offset to DMEM synthesis_tables_dmem: the transform's
+// constants, then the window's coefficients by DMEM address.
+inline constexpr uint32_t synthesis_tables_offset = 0x2C0, synthesis_tables_dmem = 0x010;
+inline constexpr int synthesis_taps = 512;
+// The constant groups A, B, D, E, Q as eight halfwords each, from the
+// cosines the fast factorisation of the 32-point transform needs.
+std::array<uint16_t, 40> synthesis_transform_constants();
+// D[0..512]: a Hann-tapered sinc lowpass prototype of cut-off pi / 64, times
+// 32 and the sign (-1)^floor(n / 64), quantised to 1/32768 steps.
+std::array<double, synthesis_taps + 1> synthesis_window();
+// The window as the synthesis step reads it: (DMEM address, value).
+std::vector<std::pair<uint32_t, int16_t>> synthesis_window_table(const std::array<double, synthesis_taps + 1>& d);
+// Writes both into the image at `at`; without them every synthesised
+// sample is 0.
+void plant_synthesis_tables(uint8_t* rdram, game::vaddr at);
 
 } // namespace test::ucode_data

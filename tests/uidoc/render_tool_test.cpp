@@ -64,4 +64,24 @@ TEST(RenderTool, TextIsDrawnWithTheShippedFontsAndFailuresAreOneLine) {
   }
 }
 
+// The page docs/tools.md gives as an example of a PAGE draws its text.
+TEST(RenderTool, TheDocumentedExamplePageDrawsItsText) {
+  const std::string tools = test::read_text(std::filesystem::path(FENNIK_SOURCE_DIR) / "docs" / "tools.md");
+  const size_t start = tools.find("For example:\n\n");
+  ASSERT_NE(start, std::string::npos);
+  std::string page;
+  for (size_t at = start + 14; at < tools.size() && tools.compare(at, 4, "    ") == 0;) {
+    const size_t end = tools.find('\n', at);
+    page += tools.substr(at + 4, end - at - 4) + "\n";
+    at = end + 1;
+  }
+  ASSERT_NE(page.find("<div"), std::string::npos) << page;
+  test::TempFolder folder;
+  test::write_text(folder / "page.rml", page);
+  const test::ToolRun run = test::run_tool(
+      folder, UIDOC_RENDER_TOOL, {(folder / "page.rml").string(), (folder / "out.png").string(), "--size", "500x200"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(inked_pixels(folder / "out.png"), 200u) << "the example's text is drawn";
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // uidoc-render: lays out a page and writes what it shows to a PNG.
 //   uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... [--fallback FILE]... [--assets DIR]
+// PAGE is a markup file, as the menus' documents are: elements ("div", "p",
+// "span", "img", "svg", "br", ...) with style attributes and <style> blocks
+// of rules; elements are inline unless given a display.
 // Without --font the program's own fonts are used (the build's assets
 // folder), else the system's DejaVu Sans; with none of them it refuses, as
 // a page drawn without a face would lose all its text.
@@ -18,9 +21,11 @@
 namespace {
 
 int usage() {
+  // One line, as every refusal of the tool.
   std::fprintf(stderr,
                "usage: uidoc-render PAGE OUT.png [--size WIDTHxHEIGHT] [--dp RATIO] [--font FILE]... "
-               "[--fallback FILE]... [--assets DIR]\n");
+               "[--fallback FILE]... [--assets DIR] (PAGE: a markup file of elements with style attributes and "
+               "<style> blocks, elements inline unless given a display; docs/tools.md shows one)\n");
   return 2;
 }
 

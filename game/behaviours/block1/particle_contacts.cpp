@@ -408,14 +408,16 @@ RECOMP_FUNC void particle_burst_dir_wrap(uint8_t* rdram, recomp_context* ctx) {
 // particle, whether or not its replacements could be made.
 RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
+    // All six words are read here: the draw below is a call, after which
+    // a0-a3 no longer hold them.
+    const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6), a3 = U32(ctx->r7), last = arg_word(rdram, ctx, 5);
     const float floor = arg_float(rdram, ctx, 4);
     // A particle whose template names this handler but carries no payload
     // has no probability to read: it counts as 0 and always bounces.
     const bool carries = heap::data_size(rdram, p) >= pt::payload.offset + 4;
     const float chance = carries ? load(rdram, p, pt::payload) : 0.0f;
     if (!(draw_unit(rdram, ctx) < chance)) {
-        call_address(rdram, ctx, at::particle_floor_bounce, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
-                     float_bits(floor), arg_word(rdram, ctx, 5));
+        call_address(rdram, ctx, at::particle_floor_bounce, p, a1, a2, a3, float_bits(floor), last);
         return;
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);

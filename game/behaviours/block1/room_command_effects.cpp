@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "burst_records.h"
+#include "game/attach_effects/char_bounds.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 
@@ -372,8 +373,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     }
     float acc = load(rdram, o, ce::work_b) + (k(0x0C) + draw_unit(rdram, ctx) * k(0x10)) * dt;
     if (acc > 1.0f) {
-        const vaddr found = U32(call_address(rdram, ctx, rc::char_find_attachment_kind22, c));
-        const Vec3 drift = read_vec3(rdram, found != 0 ? found : rd::lit_effect_spin);
+        const Vec3 drift = read_vec3(rdram, char_attachment_drift(rdram, ctx, c, rd::lit_effect_spin));
         const float pull = k(0x14);
         for (; acc > 1.0f; acc -= 1.0f) {
             const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
@@ -386,7 +386,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
             const float d = draw_unit(rdram, ctx);
             const uint32_t e = draw_u32(rdram, ctx), g = draw_u32(rdram, ctx);
             const float h = draw_unit(rdram, ctx), chance = draw_unit(rdram, ctx);
-            call_address(rdram, ctx, rc::effect_from_ranges, p, velocity, 12u, float_bits(d * k(0x20) + k(0x24)),
+            call_address(rdram, ctx, rc::drop_effect_create, p, velocity, 12u, float_bits(d * k(0x20) + k(0x24)),
                          60 + e % 41, 200 + g % 56, float_bits(h * 160.0f + 121.0f), chance < k(0x28) ? 1u : 0u,
                          float_bits(1.0f), float_bits(1.0f), 0u, contact, 1u, 1u, tag, group);
         }

@@ -15,7 +15,7 @@ namespace at {
 inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
 inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
 inline constexpr vaddr script_command_call_a = 0x1509BE40;   // (count, command, argument, further) -> nonzero
-inline constexpr vaddr mtx_fixed_look_along = 0x15142600;    // (matrix, f, f, f, f, f, from*, to*)
+inline constexpr vaddr mtx_fixed_look_along = 0x15142600;    // (matrix, k, t, scale x, sp: y, z, from x, y, z, to x, y, z) floats as words
 inline constexpr vaddr decal_free_lit = 0x1513C4EC;          // (descriptor, -, callback, expire, x, y, z, w, h, rotation, mirror, ...)
 } // namespace at
 
@@ -51,8 +51,10 @@ RECOMP_FUNC void script_flag_sync_b(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void two_point_matrix_cb(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), r = U32(ctx->r5);
-    call_address(rdram, ctx, at::mtx_fixed_look_along, m, read_u32(rdram, r + 0x18), read_u32(rdram, r + 0x1C),
-                 read_u32(rdram, r + 0x2C), read_u32(rdram, r + 0x30), read_u32(rdram, r + 0x34), r + 0x38, r + 0x20);
+    // The two points go as their floats: the first from +0x38, the second from +0x20.
+    const auto w = [&](uint32_t off) { return read_u32(rdram, r + off); };
+    call_address(rdram, ctx, at::mtx_fixed_look_along, m, w(0x18), w(0x1C), w(0x2C), w(0x30), w(0x34), w(0x38), w(0x3C),
+                 w(0x40), w(0x20), w(0x24), w(0x28));
     ctx->r2 = 1;
 }
 

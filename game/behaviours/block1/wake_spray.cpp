@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "burst_records.h"
+#include "game/attach_effects/char_bounds.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 
@@ -16,10 +17,9 @@ using block1_bursts::trunc32;
 
 namespace at {
 inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
 inline constexpr vaddr polar_to_xz_rad = 0x1514373C;      // (f12 angle, f14 radius, x*, z*)
 inline constexpr vaddr dir_from_angles = 0x15143794;      // (yaw, pitch, length bits, out)
-inline constexpr vaddr effect_from_ranges = 0x151D9014;   // (position, velocity, style, w, sp: life, alpha, size, flag, ...)
+inline constexpr vaddr drop_effect_create = 0x151D9014;   // (position, velocity, style, w, sp: life, alpha, size, flag, ...)
 inline constexpr vaddr frame_time = 0x800BE9A4;
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_size = 812, slot_count = 26;
@@ -94,8 +94,7 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
                 (K(rdram, r_base) + draw_unit(rdram, ctx) * K(rdram, r_range)) * read_f32(rdram, at::frame_time);
     write_f32(rdram, h + ws::accumulator, acc);
     if (!(acc > 1.0f)) return;
-    const vaddr found = U32(call_address(rdram, ctx, at::char_find_attachment_kind22, c));
-    const Vec3 drift = read_vec3(rdram, found != 0 ? found : wd::default_drift);
+    const Vec3 drift = read_vec3(rdram, char_attachment_drift(rdram, ctx, c, wd::default_drift));
     StackFrame frame(ctx, 0x70);
     const vaddr axis_a = frame.at(0x40), axis_b = frame.at(0x48), p = frame.at(0x50), yaw = frame.at(0x5C),
                 velocity = frame.at(0x60);
@@ -116,7 +115,7 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
         const float f = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float g = draw_unit(rdram, ctx), k = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, at::effect_from_ranges, p, velocity, 5u, float_bits(f * K(rdram, a_k) + K(rdram, a_b)),
+        call_address(rdram, ctx, at::drop_effect_create, p, velocity, 5u, float_bits(f * K(rdram, a_k) + K(rdram, a_b)),
                      20 + r1 % 21, 155 + r2 % 101, float_bits(g * 50.0f + 80.0f), k < K(rdram, p_flag) ? 1u : 0u,
                      float_bits(f_spread), float_bits(f_spread), 1u, 0u, 1u, 0u, tag, group);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../common/sprite_templates.h"
+#include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/camera_strip.h"
@@ -151,8 +152,7 @@ void set_sprite_flags(uint8_t* rdram, vaddr sprite, uint32_t set, uint32_t clear
 
 // The owner's vector of its kind-22 attachment, or the default one.
 vaddr motion_vector(uint8_t* rdram, recomp_context* ctx, vaddr owner) {
-    const vaddr v = U32(call_address(rdram, ctx, at::char_find_attachment_kind22, owner));
-    return v != 0 ? v : td::default_motion;
+    return char_attachment_drift(rdram, ctx, owner, td::default_motion);
 }
 
 uint8_t thrust_level(uint8_t* rdram, vaddr owner, vaddr player) {
@@ -214,7 +214,7 @@ float length_limit(uint8_t* rdram, recomp_context* ctx, vaddr owner) {
         const vaddr camera = read_u32(rdram, td::camera_records);
         return (read_u32(rdram, camera + camera_flags) & camera_cutscene_hold) ? 0.0f : 600.0f;
     }
-    const vaddr v = U32(call_address(rdram, ctx, at::char_find_attachment_kind22, owner));
+    const vaddr v = char_attachment_drift(rdram, ctx, owner, 0);
     const float s = v != 0 ? std::sqrt(dot3(read_vec3(rdram, v), read_vec3(rdram, v))) : 0.0f;
     if (s < 10.0f) return 0.0f;
     if (s > 70.0f) return 600.0f;

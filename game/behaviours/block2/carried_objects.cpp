@@ -84,8 +84,10 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
     const uint8_t type = load(rdram, o, cr::type);
     if (load(rdram, o, cr::default_key) == catch_move) {
         if (type == 72) write_u8(rdram, first_placement_byte, 1);
-        if (call_address(rdram, ctx, at::char_catch_target, o, float_bits(50.0f), 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u) != 0)
-            return false;
+        // The catch gives no result: it has taken hold when it linked the
+        // object to its target (link = target slot + 100).
+        call_address(rdram, ctx, at::char_catch_target, o, float_bits(50.0f), 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u);
+        if (load(rdram, o, cr::link) == static_cast<uint8_t>(load(rdram, o, cr::target) + 100)) return false;
     }
     for (uint32_t slot = 0; slot < 2; slot++) {
         const vaddr p = character_of_slot(slot);

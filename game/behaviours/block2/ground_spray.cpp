@@ -1,5 +1,6 @@
 #include "game/behaviours/block2/ground_spray.h"
 
+#include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -53,8 +54,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, gs::accumulator, accumulator);
     if (!(accumulator > 1.0f)) return;
 
-    const vaddr found = U32(call_address(rdram, ctx, at::char_find_attachment_kind22, owner));
-    const Vec3 v = read_vec3(rdram, found != 0 ? found : gd::default_motion);
+    const Vec3 v = read_vec3(rdram, char_attachment_drift(rdram, ctx, owner, gd::default_motion));
     StackFrame frame(ctx, 8 + et::size);
     const vaddr sx_at = frame.at(0), sz_at = frame.at(4), t = frame.at(8);
     const float facing = read_f32(rdram, owner + cr::facing.offset);

@@ -15,7 +15,7 @@ namespace ec = electrified_char;
 namespace so = simple_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr light_at_position_at = 0x151602C0;  // (template, position ints, range, r, g, b, sp: +8, +9, follow, tag, group)
+constexpr vaddr light_at_position_at = 0x151602C0;  // (template, position*, range, r, sp: g, b, group mask, off, block size, tag, group)
 constexpr vaddr char_type_effect_block4_at = 0x15107700;
 constexpr vaddr char_flash_burst_at = 0x15107B78;
 constexpr vaddr effect_message_default_at = 0x15149514;  // (data, code, owner*, id*, object)

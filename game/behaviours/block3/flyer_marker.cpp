@@ -151,7 +151,7 @@ RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call_address(rdram, ctx, at::frame_matrix_copies, sprite, sprite + jr::u, sprite + jr::v,
+    call_address(rdram, ctx, block3_scenery_at::quad_from_axes, sprite, sprite + jr::u, sprite + jr::v,
                  static_cast<uint32_t>(static_cast<int16_t>(ctx->r5)));
 }
 

@@ -137,9 +137,9 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
     Point dir{look.x - eye.x, look.y - eye.y, look.z - eye.z};
     const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     if (length > 0.0f) dir = {dir.x / length, dir.y / length, dir.z / length};
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(ctx, 0x70);
     const vaddr range = frame.at(0x20), entry = frame.at(0x24), exit = frame.at(0x30), near = frame.at(0x3C),
-                far = frame.at(0x40);
+                far = frame.at(0x40), eye_at = frame.at(0x44), dir_at = frame.at(0x50), centre_at = frame.at(0x5C);
     write_f32(rdram, range, k(rdram, ray_range));
     int hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), eye.x, eye.y, float_bits(eye.z),
                                    float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), 0u, 0u, 0u, 0u, 0u, range, 0u,
@@ -152,10 +152,17 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
         if (load(rdram, c, cr::team) == load(rdram, vehicle, cr::team)) continue;
         const Point p = position(rdram, c);
         if (!(horizontal(eye, p) + 200.0f < r)) continue;
-        const gpr meets = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::point_line_distance), eye.x, eye.y,
-                                               float_bits(eye.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z),
-                                               float_bits(p.x), float_bits(p.y), float_bits(p.z), float_bits(150.0f),
-                                               entry, exit, near, far);
+        // The ray-sphere test takes its three points by address.
+        const auto put = [&](vaddr at, const Point& q) {
+            write_f32(rdram, at, q.x);
+            write_f32(rdram, at + 4, q.y);
+            write_f32(rdram, at + 8, q.z);
+        };
+        put(eye_at, eye);
+        put(dir_at, dir);
+        put(centre_at, p);
+        const gpr meets = call_address(rdram, ctx, at::ray_sphere_intersect, eye_at, dir_at, centre_at, float_bits(150.0f),
+                                       entry, exit, near, far);
         if (meets != 0 && read_f32(rdram, near) < r) r = read_f32(rdram, near), hit = 2;
     }
     write_u8(rdram, lp + crosshair, read_u8(rdram, lp + crosshair) & ~targetable);

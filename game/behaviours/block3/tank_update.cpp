@@ -100,7 +100,8 @@ bool pad_drive(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s, b
         if (multiplayer && s < 2 && read_s8(rdram, gunner_table + s) != 0) controller = static_cast<uint8_t>(read_s8(rdram, gunner_table + s));
         if (controller < players && (read_u16(rdram, pad_pressed + 2 * controller) & button_z)) {
             store(rdram, vehicle, cr::move_timer, 0);
-            store(rdram, vehicle, cr::move_script, U32(call_address(rdram, ctx, at::char_type_find_move, 2u)));
+            // (category, key): the category is not read; move list 2.
+            store(rdram, vehicle, cr::move_script, U32(call_address(rdram, ctx, at::char_type_find_move, 0u, 2u)));
         }
         if (const uint8_t left = read_u8(rdram, vehicle + stall)) {
             write_u8(rdram, vehicle + stall, left - 1);

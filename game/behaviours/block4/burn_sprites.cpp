@@ -37,13 +37,14 @@ constexpr vaddr sprite_spawn_at_at = 0x1513D594;
 constexpr vaddr light_at_position_ex_at = 0x1516284C;
 constexpr vaddr char_tint_set_at = 0x1502EA98;              // (character, r, g, b, sp: a, mode, kind)
 constexpr vaddr char_flash_burst_at = 0x15107B78;           // (character, yaw, pitch, tag, sp: group)
-constexpr vaddr rumble_at_position_at = 0x151D5404;         // (point*, near, far, factor, sp: min, max, tag, group)
+constexpr vaddr rumble_at_position_at = 0x151D5404;         // (point*, near, span, slope, sp: min, range, unused tag, unused group)
 constexpr vaddr view_shake_at_position_at = 0x151D5334;     // (point*, near, far, factor, sp: preset, tag, group)
 constexpr vaddr splat_random_on_surface_at = 0x150E7FEC;    // (f12 size, byte, triangle*, point*, life, ...)
 constexpr vaddr simple_object_with_payload_at = 0x150E83AC; // (point*, life, tag, group)
 constexpr vaddr sinf_at = 0x15047D60;                       // (f12 radians) -> f0
 constexpr vaddr fast_sinf_at = 0x150AD78C;                  // (f12 radians) -> f0
-constexpr vaddr sprite_quad_vertices_at = 0x150A6A5C;       // (sprite, view) -> vertices or 0
+// The upright quad turned by a quarter: vertices 0 and 3 at the bottom, 1 and 2 at the top.
+constexpr vaddr sprite_quad_upright_turned_at = 0x1513EDE4;
 constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
 constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
 constexpr vaddr object_destroy_at = 0x1516972C;
@@ -264,7 +265,7 @@ RECOMP_FUNC void burn_sprite_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void burn_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), tail = sprite + bt::at;
-    const vaddr v = U32(call_address(rdram, ctx, sprite_quad_vertices_at, sprite, U32(ctx->r5)));
+    const vaddr v = U32(call_address(rdram, ctx, sprite_quad_upright_turned_at, sprite, U32(ctx->r5)));
     ctx->r2 = reg_of(v);
     if (v == 0) return;
     const int16_t low = static_cast<int16_t>(trunc_w_s(load(rdram, tail, bt::s_low)));

@@ -24,7 +24,7 @@ constexpr vaddr sound_states_stop_all_at = 0x100176C4;
 constexpr vaddr sound_play_at = 0x10010F30;                // (id, volume, pan, word, flags)
 constexpr vaddr screen_effect_pass_switch_at = 0x151D66F0;  // (amount, kind)
 constexpr vaddr camera_follow_character_at = 0x151254F4;    // (camera, character slot)
-constexpr vaddr music_pause_all_at = 0x1000E2F4;            // (1 pause, 0 resume)
+constexpr vaddr music_pause_all_at = 0x1000E2F4;            // (1 pause or 0 resume)
 constexpr vaddr viewport_fill_rect_at = 0x1517F08C;         // (list, alpha, r, g, b, view) -> list
 
 uint32_t real_ticks(uint8_t* rdram) { return read_u32(rdram, fd::frame_ticks_raw); }

@@ -277,13 +277,15 @@ RECOMP_FUNC void stage_break_finish_command(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void stage_break_release(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void stage_break_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, stage_break_release, U32(ctx->r4));
-    call_address(rdram, ctx, simple_object_destroy_retire_at, U32(ctx->r4));
+    const vaddr object = U32(ctx->r4);
+    call(rdram, ctx, stage_break_release, object);
+    call_address(rdram, ctx, simple_object_destroy_retire_at, object);
 }
 
 RECOMP_FUNC void stage_break_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, stage_break_release, U32(ctx->r4));
-    call_address(rdram, ctx, simple_object_destroy_free_at, U32(ctx->r4));
+    const vaddr object = U32(ctx->r4);
+    call(rdram, ctx, stage_break_release, object);
+    call_address(rdram, ctx, simple_object_destroy_free_at, object);
 }
 
 namespace {

@@ -20,7 +20,7 @@ namespace ts = tracer_shot;
 constexpr vaddr rand_unit = 0x150ADA68, vec3_normalize = 0x15145128, vec3_perpendicular_basis = 0x15146078,
                 sprite_effect_create = 0x1513D2F0, particle_spawn = 0x1513264C, particle_ring_spawn = 0x151541B8,
                 light_flash_random_b = 0x151D3F14, sinf = 0x15047D60, wrap_angle_360 = 0x15144B68,
-                sprite_quad_from_axes = 0x15140410, angles_from_vector = 0x15145974, ray_trace_segment = 0x151C4B0C,
+                quad_from_axes = 0x15140410, angles_from_vector = 0x15145974, ray_trace_segment = 0x151C4B0C,
                 ray_cast_world_chars = 0x15081690, char_take_hit_effects = 0x151D4DAC, sound_play_3d = 0x10010F88,
                 sound_update_pan = 0x1000F9D4;
 constexpr vaddr frame_time = 0x800BE9A4;
@@ -119,7 +119,7 @@ RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_axis_quad_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    ctx->r2 = call_address(rdram, ctx, sprite_quad_from_axes, s, s + 0x110, s + 0x11C, U32(ctx->r5));
+    ctx->r2 = call_address(rdram, ctx, quad_from_axes, s, s + 0x110, s + 0x11C, U32(ctx->r5));
 }
 
 RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
@@ -263,9 +263,12 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr hit = frame.at(0);
         clear(rdram, hit, 100);
         const vaddr shooter = read_u32(rdram, p + p_shooter);
-        call_address(rdram, ctx, ray_cast_world_chars, shooter, p + p_position, tail + ts::ray_direction, hit,
-                     float_bits(step), 1u, 0u, (flags & 4) == 0 ? 1u : 0u,
-                     static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))), 0u, 0u);
+        const auto word = [&](vaddr at) { return read_u32(rdram, at); };
+        const vaddr start = p + p_position, direction = tail + ts::ray_direction;
+        call_address(rdram, ctx, ray_cast_world_chars, shooter, word(start), word(start + 4), word(start + 8),
+                     word(direction), word(direction + 4), word(direction + 8), hit, float_bits(step), 1u, 0u,
+                     (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
+                     0u, 0u);
         if (read_u8(rdram, hit + 0x59) >= 2) {
             call_address(rdram, ctx, char_take_hit_effects, read_u32(rdram, hit), shooter, hit + 0x08, hit + 0x20, hit,
                          26u, tail + ts::ray_direction, tag, group);

@@ -4,6 +4,7 @@
 // stack, calls of routines that take their floats in f12/f14, and a console
 // stack frame for locals whose address is passed on.
 #include <bit>
+#include <type_traits>
 
 #include "game/kit.h"
 #include "game/record_view.h"
@@ -50,6 +51,15 @@ template <typename... Floats>
 inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr target, Floats... args) {
     return call_float(rdram, ctx, LOOKUP_FUNC(target), args...);
 }
+// The float forms take floats only: an integer (an address, a count) would
+// reach the routine as a float value in f12 or f14, never as the word its
+// owner reads. Such a call does not compile; pass words with call_address.
+template <typename A, typename... B>
+    requires(std::is_integral_v<A> || (std::is_integral_v<B> || ...))
+float call_float(uint8_t*, recomp_context*, recomp_func_t*, A, B...) = delete;
+template <typename A, typename B, typename... Rest>
+    requires(std::is_integral_v<A> || std::is_integral_v<B>)
+gpr call_with_float_pair(uint8_t*, recomp_context*, recomp_func_t*, A, B, Rest...) = delete;
 
 // A 32-bit result as the console's integer unit leaves it: worked out in 64
 // bits and cut to the low 32, so game data can never overflow C++ ints.

@@ -49,7 +49,26 @@ void write_bytes(uint8_t* rdram, vaddr to, const void* from, size_t count);
 // Calls a routine the way the game's code does: the first four argument words
 // in a0-a3, the rest on the console stack at sp+0x10, sp+0x14, ... in a frame
 // opened below sp for the call. sp is restored afterwards; the result is v0.
+// The debug and sanitizer builds give the argument registers past the call's
+// words, and the poisoned_stack_words stack words after them, the value
+// argument_poison(word): a callee that reads a word its caller did not pass
+// reads an address outside console memory.
 gpr call_function(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, const uint32_t* args, size_t count);
+
+#ifndef NDEBUG
+inline constexpr size_t poisoned_stack_words = 4;
+#else
+inline constexpr size_t poisoned_stack_words = 0;
+#endif
+// 0xDEAD0000 + 16 x the word's number: never an address in console RAM.
+inline constexpr uint32_t argument_poison(size_t word) { return 0xDEAD0000u + 16u * static_cast<uint32_t>(word); }
+// How far below the caller's sp a call of `count` words puts the callee's:
+// a frame of home slots and the stack words (the poisoned ones included),
+// 8-byte aligned; none for a call of registers only.
+inline constexpr uint32_t call_frame_bytes(size_t count) {
+    const size_t stack_words = (count > 4 ? count - 4 : 0) + poisoned_stack_words;
+    return stack_words > 0 ? (0x10 + 4 * static_cast<uint32_t>(stack_words) + 7) & ~7u : 0;
+}
 
 template <typename... Args>
 inline gpr call(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, Args... args) {

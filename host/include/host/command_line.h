@@ -26,7 +26,7 @@ struct CommandLine {
 
 // Reads argv[1] onward. "--rom" replaces any path given before; a bare path
 // counts only when none is set yet. "--seconds" takes a whole number of 0 or
-// more (0: no limit). An option without its value, an empty "--rom" path and
+// more (0: no limit is set, the launcher opens as without it). An option without its value, an empty "--rom" path and
 // a "--seconds" that is not such a number set `error` (the first one found);
 // options the program does not know, and empty arguments, are ignored.
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -16,7 +16,8 @@ extern std::atomic<uint8_t*> host_rdram;
 namespace fennik {
 
 // Sends fault reports to standard error and to "crash.log" beside the
-// program, with the console address of bad accesses inside the window.
+// program, with the console address of bad accesses inside the window and
+// each frame named, a game routine with the console address it stands for.
 void install_crash_report();
 
 } // namespace fennik

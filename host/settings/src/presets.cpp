@@ -78,14 +78,23 @@ const std::vector<ExperiencePresetEntry>& experience_presets() {
     return table;
 }
 
+std::string preset_lock_reason(int preset) {
+    return "Set by the " + std::string(preset == Experience::classic ? "Classic" : "Modern") +
+           " experience: choose Custom under Experience (" + settings::text(tabs::fennik.title) +
+           " tab) to change it.";
+}
+
 void update_preset_locks(int preset) {
     const bool sample_positions = renderer_link().get_sample_positions_supported();
+    const std::string reason = preset != Experience::custom ? preset_lock_reason(preset) : std::string{};
     for (const ExperiencePresetEntry& row : experience_presets()) {
         // Without programmable sample positions the graphics tab keeps
         // multisampling off and greyed out.
         if (row.option_id == "msaa_option" && !sample_positions) continue;
         const bool decided = preset != Experience::custom && preset_value(row, preset).has_value();
-        preset_target_config(row.group).set_option_disabled(row.option_id, decided);
+        Config& config = preset_target_config(row.group);
+        config.set_option_disabled(row.option_id, decided);
+        config.set_option_disabled_reason(row.option_id, decided ? reason : std::string{});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "hostui/theme.h"
 #include "hostui/ui_state.h"
 #include "recomp/run_state.h"
+#include "uidoc/context.h"
 
 namespace hostui {
 namespace {
@@ -240,11 +241,35 @@ void Modal::update_action_prompts() {
     }
 }
 
+void Modal::focus_home() {
+    if (Element* autofocus = context.get_autofocus_element()) {
+        autofocus->focus();
+    }
+}
+
+bool Modal::has_lost_focus() const {
+    const uidoc::Context* library = get_base()->context();
+    if (library == nullptr) {
+        return false;
+    }
+    const uidoc::Element* focus = library->focus_element();
+    if (focus != library->root_element() && focus != get_base()->owner_document()) {
+        return false;
+    }
+    // Only while nothing over it takes the keys.
+    std::lock_guard lock(ui_mutex());
+    const UIState* state = get_ui_state();
+    return state != nullptr && state->get_top_mouse_context() == context;
+}
+
 void Modal::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Update:
         if (open_flag && get_prompt_input_source() != prompt_source) {
             update_action_prompts();
+        }
+        if (open_flag && has_lost_focus()) {
+            focus_home();
         }
         queue_update();
         break;

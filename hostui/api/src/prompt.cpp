@@ -6,9 +6,9 @@
 
 #include <utility>
 
+#include "dialog_frame.h"
 #include "hostui/caller_context.h"
 #include "hostui/document.h"
-#include "hostui/theme.h"
 #include "hostui/ui_state.h"
 
 namespace hostui {
@@ -126,60 +126,15 @@ void init_prompt() {
     prompt.ui_context = context;
     prompt.confirm_action = nullptr; // nothing of a UI started before
     prompt.cancel_action = nullptr;
-    Element* root = context.get_root_element();
-
-    Element* window = context.create_element<Element>(root, 0, "div", false);
-    window->set_display(Display::Flex);
-    window->set_flex_direction(FlexDirection::Column);
-    window->set_background_color(ThemeColor::Transparent);
-
-    Element* overlay = context.create_element<Element>(window, 0, "div", false);
-    overlay->set_background_color(ThemeColor::BGOverlay);
-    overlay->set_position(Position::Absolute);
-    overlay->set_inset(0, Unit::Dp);
-
-    Element* centering = context.create_element<Element>(window, 0, "div", false);
-    centering->set_display(Display::Flex);
-    centering->set_position(Position::Absolute);
-    centering->set_inset(0, Unit::Dp);
-    centering->set_align_items(AlignItems::Center);
-    centering->set_justify_content(JustifyContent::Center);
-
-    Element* dialog = context.create_element<Element>(centering, 0, "div", false);
-    dialog->set_display(Display::Flex);
-    dialog->set_position(Position::Relative);
-    dialog->set_flex_grow(1);
-    dialog->set_flex_shrink(1);
-    dialog->set_flex_basis(100, Unit::Percent);
-    dialog->set_flex_direction(FlexDirection::Column);
-    dialog->set_width(100, Unit::Percent);
-    dialog->set_max_width(700, Unit::Dp);
-    dialog->set_height_auto();
-    dialog->set_margin_auto();
-    dialog->set_border_width(theme_border_width, Unit::Dp);
-    dialog->set_border_radius(theme_border_radius_large, Unit::Dp);
-    dialog->set_border_color(ThemeColor::WhiteA20);
-    dialog->set_background_color(ThemeColor::ModalOverlay);
-
-    prompt.header = context.create_element<Label>(dialog, "", LabelStyle::Header);
-    prompt.header->set_margin(24, Unit::Dp);
-    prompt.body = context.create_element<Label>(dialog, "", LabelStyle::Normal);
-    prompt.body->set_margin(24, Unit::Dp);
-    prompt.body->set_margin_top(0, Unit::Dp);
-
-    Element* row = context.create_element<Element>(dialog, 0, "div", false);
-    row->set_display(Display::Flex);
-    row->set_flex_direction(FlexDirection::Row);
-    row->set_as_navigation_container(NavigationType::Horizontal);
-    row->set_justify_content(JustifyContent::SpaceBetween);
-    row->set_align_items(AlignItems::Center);
-    row->set_padding(24, Unit::Dp);
-    row->set_border_top_width(theme_border_width, Unit::Dp);
-    row->set_border_top_color(ThemeColor::BorderSoft);
-    prompt.button_row = row;
-
-    prompt.confirm_button = make_button(context, row, ButtonStyle::Success, [] { press(&PromptContext::confirm_action); });
-    prompt.cancel_button = make_button(context, row, ButtonStyle::Danger, [] { press(&PromptContext::cancel_action); });
+    Element* window = context.create_element<Element>(context.get_root_element(), 0, "div", false);
+    const DialogParts parts = build_dialog(context, window);
+    prompt.header = parts.header;
+    prompt.body = parts.body;
+    prompt.button_row = parts.button_row;
+    prompt.confirm_button =
+        make_button(context, parts.button_row, ButtonStyle::Success, [] { press(&PromptContext::confirm_action); });
+    prompt.cancel_button =
+        make_button(context, parts.button_row, ButtonStyle::Danger, [] { press(&PromptContext::cancel_action); });
     lock.unlock();
     context.close();
 }

@@ -232,6 +232,7 @@ void TabbedModal::open() {
 }
 
 bool TabbedModal::close() {
+    refused_tab = -1;
     if (is_valid_tab(current_tab)) {
         // A copy: the callbacks may add tabs.
         const TabContext tab = tabs[current_tab];
@@ -286,6 +287,19 @@ void TabbedModal::select_adjacent_tab(int step) {
     }
 }
 
+void TabbedModal::continue_refused_switch() {
+    const int index = std::exchange(refused_tab, -1);
+    if (tab_set != nullptr && is_valid_tab(index) && tab_set->get_tabs()[index]->is_tab_enabled()) {
+        select_tab_index(index);
+    }
+}
+
+void TabbedModal::focus_home() {
+    if (tab_set != nullptr) {
+        tab_set->focus_active_tab();
+    }
+}
+
 void TabbedModal::process_event(const Event& event) {
     if (event.type == EventType::Update) {
         if (current_tab != shown_tab) {
@@ -319,9 +333,11 @@ void TabbedModal::on_tab_selected(int new_index) {
     }
     const TabContext tab = tabs[current_tab];
     if (tab.can_close && !tab.can_close(TabCloseContext::SwitchTab)) {
+        refused_tab = new_index;
         tab_set->set_active_tab(current_tab, false);
         return;
     }
+    refused_tab = -1;
     if (tab.on_close) {
         tab.on_close(TabCloseContext::SwitchTab);
     }

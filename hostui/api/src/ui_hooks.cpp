@@ -4,6 +4,7 @@
 
 #include "hostui/element_color.h"
 #include "hostui/menu_links.h"
+#include "hostui/message_modal.h"
 #include "hostui/prompt.h"
 #include "hostui/ui_state.h"
 #include "prism/frame/render_hooks.h"
@@ -28,6 +29,7 @@ void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
         const MenuLinks& menus = menu_links();
         run_if_set(menus.init_launcher_menu);
         init_prompt();
+        init_message_modal();
         run_if_set(menus.init_assign_players_modal);
         run_if_set(menus.init_config_modal);
     } catch (const std::exception& error) {

@@ -18,6 +18,7 @@
 #include "uidoc/declaration.h"
 #include "uidoc/document.h"
 #include "uidoc/font.h"
+#include "uidoc/software_renderer.h"
 #include "uidoc/style_sheet.h"
 #include "uidoc/svg.h"
 
@@ -35,6 +36,7 @@ constexpr std::array pages = {
     Page{"forms", build_forms_page, {1200, 900}},
     Page{"modal", build_modal_page, {1280, 720}},
     Page{"prompts", build_prompts_page, {1400, 420}},
+    Page{"message", build_message_page, {1280, 720}},
 };
 
 const Page* find_page(std::string_view name) {
@@ -108,6 +110,29 @@ public:
     uidoc::Context library;
 };
 
+// Draws as the program does: the pictures the launcher registers under
+// "?/fennik/<name>" are its files "menu/<name>.png" of the assets folder
+// (the pill rings of buttons and tabs among them); other sources are files.
+class GalleryRenderer final : public uidoc::SoftwareRenderer {
+public:
+    GalleryRenderer(int width, int height, uidoc::Colour4 clear, std::string assets)
+        : SoftwareRenderer(width, height, clear), assets(std::move(assets)) {}
+
+    bool load_texture(uidoc::TextureHandle& handle, int& width, int& height, const std::string& source) override {
+        constexpr std::string_view registered = "?/fennik/";
+        const std::size_t at = source.find(registered);
+        if (at == std::string::npos) {
+            return SoftwareRenderer::load_texture(handle, width, height, source);
+        }
+        const std::string name = source.substr(at + registered.size());
+        return SoftwareRenderer::load_texture(handle, width, height,
+                                              (std::filesystem::path(assets) / "menu" / (name + ".png")).string());
+    }
+
+private:
+    std::string assets;
+};
+
 bool parse_size(const std::string& text, int& width, int& height) {
     char tail = 0;
     return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) == 2 && width > 0 && height > 0 &&
@@ -160,7 +185,7 @@ std::optional<uidoc::Image> render_page(std::string_view name, int width, int he
     page->build(context, context.get_root_element());
 
     const Color background = get_theme_color(ThemeColor::Background1);
-    uidoc::SoftwareRenderer renderer(width, height, {background.r, background.g, background.b, background.a});
+    GalleryRenderer renderer(width, height, {background.r, background.g, background.b, background.a}, assets);
     // Pictures learn their size when first drawn: lay out and draw twice.
     for (int pass = 0; pass < 2; ++pass) {
         context.process_updates();

@@ -22,4 +22,7 @@ void build_modal_page(ContextId context, Element* root);
 // modal's input prompts, all in the button-prompt font.
 void build_prompts_page(ContextId context, Element* root);
 
+// The message modal as it tells a long message (no file picker installed).
+void build_message_page(ContextId context, Element* root);
+
 } // namespace hostui::gallery

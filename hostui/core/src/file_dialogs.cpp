@@ -10,7 +10,7 @@ namespace {
 // Told before the callback runs, so that what it shows comes after.
 bool chosen_or_told(const platform::FileDialogResult& result, const std::string& instead) {
     if (result.status == platform::FileDialogStatus::unavailable) {
-        message_box(no_file_picker_message(instead).c_str());
+        show_message(no_file_picker_message(instead));
     }
     return result.status == platform::FileDialogStatus::chosen;
 }

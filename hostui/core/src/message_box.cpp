@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +50,31 @@ std::string box_title() {
     }
 }
 
+void error_to_terminal(const std::string& title, const char* text) {
+    to_standard_error(title.c_str(), text);
+    std::printf("[ERROR] %s\n", text);
+    std::fflush(stdout);
+}
+
+struct Messages {
+    std::mutex mutex;
+    std::function<void(const std::string&)> presenter;
+    std::deque<std::string> waiting;
+};
+
+Messages& messages() {
+    static Messages instance;
+    return instance;
+}
+
+// Queues the text for the window's modal; false when the UI has none yet.
+bool queue_for_window(const std::string& text) {
+    std::lock_guard lock(messages().mutex);
+    if (!messages().presenter) return false;
+    messages().waiting.push_back(text);
+    return true;
+}
+
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
@@ -59,16 +86,41 @@ void message_box(const char* text) {
     // Written before the box, which may never close (no one at the desktop,
     // a program that ends meanwhile): the text is on standard error and in
     // the log whatever the box does.
-    to_standard_error(title.c_str(), text);
-    std::printf("[ERROR] %s\n", text);
-    std::fflush(stdout);
+    error_to_terminal(title, text);
     try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text);
+}
+
+void show_message(const std::string& text) {
+    const std::string title = box_title();
+    error_to_terminal(title, text.c_str());
+    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str());
 }
 
 void notice_box(const char* text) {
     std::printf("[Info] %s\n", text);
     std::fflush(stdout);
-    try_box(SDL_MESSAGEBOX_INFORMATION, box_title().c_str(), text);
+    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_INFORMATION, box_title().c_str(), text);
+}
+
+void set_message_presenter(std::function<void(const std::string&)> presenter) {
+    std::lock_guard lock(messages().mutex);
+    messages().presenter = std::move(presenter);
+    messages().waiting.clear();
+}
+
+void detail::present_messages() {
+    std::function<void(const std::string&)> presenter;
+    std::deque<std::string> shown;
+    {
+        std::lock_guard lock(messages().mutex);
+        presenter = messages().presenter;
+        shown.swap(messages().waiting);
+    }
+    // Outside the lock: the presenter shows contexts, which takes the UI
+    // mutex, and another thread may be adding a message meanwhile.
+    if (presenter) {
+        for (const std::string& text : shown) presenter(text);
+    }
 }
 
 } // namespace hostui

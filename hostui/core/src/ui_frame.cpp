@@ -13,6 +13,7 @@
 #include "hostui/element.h"
 #include "hostui/menu_keys.h"
 #include "hostui/menu_links.h"
+#include "hostui/message_box.h"
 #include "hostui/tab_order.h"
 #include "hostui/ui_frame.h"
 #include "hostui/ui_state.h"
@@ -338,6 +339,7 @@ void draw_hook(rhi::RenderCommandList* list, rhi::RenderFramebuffer* framebuffer
             }
         }
         deliver_input(*state);
+        detail::present_messages();
         if (!state->shown_contexts.empty()) {
             draw_shown_contexts(*state, list, framebuffer);
         }

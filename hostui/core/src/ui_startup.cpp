@@ -179,6 +179,7 @@ void deinit_hook() {
         return;
     }
     hostinput::set_ui_link(nullptr);
+    set_message_presenter(nullptr);
     // The shown list never names a destroyed context's document.
     hide_all_contexts();
     destroy_all_contexts();

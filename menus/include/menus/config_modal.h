@@ -25,6 +25,8 @@ bool close();
 // Before init_modal: "No tab with ID '<id>' has been added to the config
 // modal." After it an unknown id is ignored.
 void select_tab(const std::string& id);
+// The first enabled tab (the registry's first); after init_modal.
+void select_first_tab();
 // Before init_modal it marks the registered tab (same error for an unknown
 // id); after it, the modal's tab.
 void set_tab_enabled(const std::string& id, bool enabled);

@@ -30,15 +30,22 @@ public:
     virtual void update_disabled() = 0;
     // Hidden rows are not displayed and take no focus.
     void update_hidden();
+    // The line under the widget that says who decides the option, shown
+    // while it is disabled for a reason the store names.
+    void update_disabled_reason();
     void set_highlighted(bool highlighted);
 
     const std::string& get_option_id() const { return option_id; }
     Label* get_name_label() const { return name_label; }
+    // Null until a reason was first shown.
+    Label* get_reason_label() const { return reason_label; }
     void process_event(const Event& event) override;
     std::string_view get_type_name() const override { return "ConfigOptionElement"; }
 
 protected:
-    // The staged value when the store asks for confirmation, else the committed one.
+    // What takes effect, when the device cannot give the stored value; else
+    // the staged value when the store asks for confirmation, else the
+    // committed one.
     recomp::config::ConfigValue get_option_value() const;
     bool is_disabled() const;
     recomp::config::ConfigOption get_option() const;
@@ -51,6 +58,7 @@ protected:
     OptionChanged on_change;
     OptionFocused on_focus;
     Label* name_label = nullptr;
+    Label* reason_label = nullptr;
 };
 
 class ConfigOptionBool : public ConfigOptionElement {

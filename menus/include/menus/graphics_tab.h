@@ -28,8 +28,11 @@ void update_graphics_config();
 void toggle_window_mode();
 // From the renderer's thread once its context exists: greys out the MSAA
 // levels the device cannot do, or the whole option without programmable
-// sample positions.
+// sample positions (saying why).
 void update_msaa_availability(bool sample_positions_supported);
+// A stored choice the device cannot give shows as None, what is drawn; the
+// stored choice stays. Run on every change of the option.
+void update_msaa_in_effect();
 // From the renderer's thread when the detected rate changes (never 0).
 void set_display_refresh_rate(uint32_t hz);
 

@@ -101,6 +101,7 @@ private:
     // message; on_done(true) once a cartridge was accepted.
     void select_rom(std::function<void(bool)> on_done);
     void start_game_or_choose_mode();
+    // Opens the configuration modal on `tab` (null: its first tab).
     GameOption* add_config_tab_option(const std::string& text, const char* tab);
 
     std::vector<GameOption*> options;

@@ -35,6 +35,8 @@ public:
     Label* get_title_label() const { return title_label; }
     Label* get_description_heading() const { return description_heading; }
     Element* get_description_text() const { return description_text; }
+    // Under the text: who decides the described option, while it is disabled.
+    Label* get_description_reason() const { return description_reason; }
     Element* get_description_panel() const { return description_panel; }
     Button* get_apply_button() const { return apply_button; }
 
@@ -46,6 +48,7 @@ private:
     void render_confirmation_footer();
     void build_description_panel();
     void update_apply_button();
+    void describe_disabled_reason(const std::string& id);
 
     recomp::config::Config* config;
     bool allow_markup;
@@ -53,6 +56,7 @@ private:
     Element* description_text = nullptr;
     Element* description_panel = nullptr;
     Label* description_heading = nullptr;
+    Label* description_reason = nullptr;
     Label* title_label = nullptr;
     std::string title;
     std::string described_option;

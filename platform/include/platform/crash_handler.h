@@ -6,8 +6,15 @@
 //
 //   [host] exception 0xC0000005 at 0x55d0c1a2b3c4
 //   [host] reading N64 address 0x80001000
-//     0x55d0c1a2b3c4
+//     game::update_player(unsigned char*, recomp_context*)+0x1c4 (0x55d0c1a2b3c4, N64 0x80012340)
+//     fennik::program_main(int, char**, fennik::GameCode const&)+0x9d0 (0x55d0c19f0e10)
+//     0x7f3a1c02d24a
 //     ...
+//
+// A frame the program's symbol table (or, in a shared library, the dynamic
+// loader) names shows the function and the offset into it, then the raw
+// address; a game routine adds the console address it was translated from.
+// A frame nothing names shows its raw address alone.
 //
 // Faults carry the codes of the original platform's exceptions so log lines
 // keep one form everywhere: a bad access is 0xC0000005. The console-address
@@ -16,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 namespace platform {
 
@@ -28,11 +36,24 @@ constexpr uint32_t fast_fail_code = 0xC0000409;            // SIGABRT
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an
 // alternate stack (so a stack overflow on the installing thread is reported
 // too; other threads call install_thread_fault_stack). `log_path` is fixed
-// now: nothing in the handler allocates, locks or formats through the C
-// library. `console_memory` points at the variable that holds the base of
-// the console memory window (null until the game starts); it is read at fault
-// time. Calling again replaces both.
+// and the program's symbol table mapped now: nothing in the handler
+// allocates or formats through the C library (names are made readable in a
+// forked child, given up after two seconds). `console_memory` points at the
+// variable that holds the base of the console memory window (null until the
+// game starts); it is read at fault time. Calling again replaces both.
 void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory);
+
+// A routine whose frames the report names (the game's, from its function
+// tables: a program without its symbol table still names them) and marks
+// with the console address it stands for. `name` must live as long as the
+// program.
+struct CrashRoutine {
+    uintptr_t address;
+    uint32_t console_address;
+    const char* name;
+};
+// Replaces the list; call before faults can come (it is read without a lock).
+void set_crash_routines(std::span<const CrashRoutine> routines);
 
 // Gives the calling thread an alternate stack of its own for the handler, so a
 // stack overflow on it is reported too. Freed when the thread ends; calling

@@ -189,9 +189,13 @@ void State::updateDrawCallTiles() {
     else if (combinerUsesTexel(combine, mode, 1, false)) count = 2;
     else count = combinerUsesTexel(combine, mode, 0, false) ? 1 : 0;
     drawCall.tileCount = count;
+    // A call without tiles still names where its (empty) range would start:
+    // the texture resolution walks the tiles up to each call's range end,
+    // so a range left from an earlier call (of this workload or the last
+    // one) would hand later pairs' tiles over before their pair is set up.
+    drawCall.tileIndex = uint32_t(data.rdpTiles.size());
     if (count > 0) {
-        const uint32_t first = uint32_t(data.rdpTiles.size());
-        drawCall.tileIndex = first;
+        const uint32_t first = drawCall.tileIndex;
         data.rdpTiles.resize(first + count);
         data.drawTiles.resize(first + count);
         const uint32_t tlutMode = mode.high & 0xC000;

@@ -144,6 +144,18 @@ std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view byt
     }
 }
 
+std::string replacementDatabaseProblem(std::string_view bytes) {
+    if (bytes.empty()) return "is empty";
+    try {
+        const json document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+        if (!document.is_object()) return "is not a JSON object";
+        (void)document.get<ReplacementDatabase>();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
 bool ReplacementDatabase::writeJson(std::ostream& stream) const {
     try {
         const json j = *this;

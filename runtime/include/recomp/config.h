@@ -178,6 +178,12 @@ public:
     bool is_option_disabled(size_t index) const;
     bool is_enum_choice_disabled(size_t index, uint32_t value) const;
     std::string get_disabled_choices_text(size_t index) const;
+    // Why the option is disabled (who decides it), for the page to say; empty
+    // when nothing was said.
+    std::string get_option_disabled_reason(size_t index) const;
+    // What takes effect in place of the stored value when the device cannot
+    // give that one; none while the stored value is what takes effect.
+    std::optional<ConfigValue> get_option_value_in_effect(size_t index) const;
     bool has_pending_changes() const;
 
     // Changing. An unknown id changes nothing.
@@ -189,6 +195,10 @@ public:
     void set_option_hidden(const std::string& id, bool hidden);
     void set_enum_choice_disabled(const std::string& id, uint32_t value, bool disabled);
     void set_enum_choice_disabled_text(const std::string& id, const std::string& text);
+    void set_option_disabled_reason(const std::string& id, const std::string& text);
+    // The page shows `value` instead of the stored value, which stays (and
+    // stays in the file); none shows the stored value again.
+    void set_option_value_in_effect(const std::string& id, std::optional<ConfigValue> value);
     void set_option_description(const std::string& id, const std::string& text);
 
     // Calls the option's callback when the context is Loaded or the values differ.
@@ -232,6 +242,8 @@ private:
     std::set<size_t> disabled_options;
     std::set<size_t> hidden_options;
     std::unordered_map<size_t, std::string> disabled_choices_texts;
+    std::unordered_map<size_t, std::string> disabled_reasons;
+    std::unordered_map<size_t, ConfigValue> values_in_effect;
     std::unordered_map<size_t, std::set<uint32_t>> disabled_choices;
     std::unordered_map<std::string, CustomReader> custom_readers;
     std::unordered_map<std::string, CustomWriter> custom_writers;

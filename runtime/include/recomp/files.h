@@ -27,7 +27,9 @@ std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
 
 // Puts the closed "<path>.temp" in place: an existing target is first copied
 // to "<path>.bak", then the temporary file replaces the target in one step,
-// so a crash at any moment leaves the old or the new content at the path.
+// so a crash at any moment leaves the old or the new content at the path. A
+// target that already holds the new content stays as it is (the temporary
+// file goes, the backup is not touched), so no backup equals its file.
 // True when the new content is in place. On failure the target keeps its old
 // content and the temporary file stays. Never throws, prints nothing.
 bool finalize_output_file_with_backup(const std::filesystem::path& path);

@@ -264,6 +264,18 @@ std::string Config::get_disabled_choices_text(size_t index) const {
     return found != disabled_choices_texts.end() ? found->second : std::string{};
 }
 
+std::string Config::get_option_disabled_reason(size_t index) const {
+    std::lock_guard lock{mutex};
+    auto found = disabled_reasons.find(index);
+    return found != disabled_reasons.end() ? found->second : std::string{};
+}
+
+std::optional<ConfigValue> Config::get_option_value_in_effect(size_t index) const {
+    std::lock_guard lock{mutex};
+    auto found = values_in_effect.find(index);
+    return found != values_in_effect.end() ? std::optional<ConfigValue>{found->second} : std::nullopt;
+}
+
 bool Config::has_pending_changes() const {
     std::lock_guard lock{mutex};
     return !pending.empty();
@@ -408,6 +420,26 @@ void Config::set_enum_choice_disabled_text(const std::string& option_id, const s
     if (std::optional<size_t> index = find_index(option_id)) {
         disabled_choices_texts[*index] = text;
         notify(*index, OptionNotification::DisabledChoicesText);
+    }
+}
+
+void Config::set_option_disabled_reason(const std::string& option_id, const std::string& text) {
+    std::lock_guard lock{mutex};
+    if (std::optional<size_t> index = find_index(option_id)) {
+        disabled_reasons[*index] = text;
+        notify(*index, OptionNotification::Disabled);
+    }
+}
+
+void Config::set_option_value_in_effect(const std::string& option_id, std::optional<ConfigValue> value) {
+    std::lock_guard lock{mutex};
+    if (std::optional<size_t> index = find_index(option_id)) {
+        if (value) {
+            values_in_effect[*index] = *value;
+        } else {
+            values_in_effect.erase(*index);
+        }
+        notify(*index, OptionNotification::Value);
     }
 }
 

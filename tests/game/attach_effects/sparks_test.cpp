@@ -37,7 +37,11 @@ protected:
             templates.push_back(bytes(r, U32(c->r4), 112));
             kinds.push_back(U32(c->r5));
         });
-        neighbours.fake(light_at_position);
+        // The light record and the point live in the caller's frame: read
+        // them while the call runs.
+        neighbours.fake(light_at_position, [this](uint8_t* r, recomp_context* c) {
+            lights.push_back({bytes(r, U32(c->r4), 4), bytes(r, U32(c->r5), 12)});
+        });
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(generator + i, 0);
         write_u16(generator + rs::shortest, 20);
         write_u16(generator + rs::spread, 50);
@@ -58,6 +62,13 @@ protected:
     std::optional<test::RandomDraws> draws;
     std::vector<std::vector<uint8_t>> bursts, templates;
     std::vector<uint32_t> kinds;
+    struct Light {
+        std::vector<uint8_t> record, point;
+        uint32_t word(uint32_t i) const {
+            return uint32_t{point[4 * i]} << 24 | point[4 * i + 1] << 16 | point[4 * i + 2] << 8 | point[4 * i + 3];
+        }
+    };
+    std::vector<Light> lights;
 };
 
 TEST_F(SparksTest, TheFlashSplitsItsRecordIntoTheStreakBurstAndTheTemplate) {
@@ -115,16 +126,17 @@ TEST_F(SparksTest, AFiringSparksTheChosenPointWithAWhiteLight) {
     const uint32_t width = uint32_t{t[0x28]} << 24 | t[0x29] << 16 | t[0x2A] << 8 | t[0x2B];
     EXPECT_EQ(width, game::float_bits(0.5f * 150.0f + 196.0f));
     EXPECT_EQ(kinds[0], 1u);
-    const auto lights = neighbours.calls_to(light_at_position);
+    const auto calls = neighbours.calls_to(light_at_position);
+    ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(read_u8(lights[0].args[0]), 3);
-    EXPECT_EQ(read_u16(lights[0].args[0] + 2), 13 % 11 + 5);
-    EXPECT_EQ(read_u32(lights[0].args[1]), 100u);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].args[1] + 4)), -20);
-    EXPECT_EQ(lights[0].args[2], 200u % 156 + 100);
-    EXPECT_EQ(lights[0].args[3], 255u);
-    EXPECT_EQ(lights[0].stack[5], 0x21u);
-    EXPECT_EQ(lights[0].stack[6], 1u);
+    EXPECT_EQ(lights[0].record[0], 3);
+    EXPECT_EQ(lights[0].record[2] << 8 | lights[0].record[3], 13 % 11 + 5);
+    EXPECT_EQ(lights[0].word(0), 100u);
+    EXPECT_EQ(static_cast<int32_t>(lights[0].word(1)), -20);
+    EXPECT_EQ(calls[0].args[2], 200u % 156 + 100);
+    EXPECT_EQ(calls[0].args[3], 255u);
+    EXPECT_EQ(calls[0].stack[5], 0x21u);
+    EXPECT_EQ(calls[0].stack[6], 1u);
     EXPECT_EQ(countdown(), 20 + 9 % 51);
 }
 

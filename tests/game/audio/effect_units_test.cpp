@@ -153,6 +153,10 @@ TEST_F(EffectUnits, FilterCoefficientsFromCutoffAndResonance) {
     const vaddr filter = read_u32(bus(0) + fx_bus::filter);
     for (uint32_t i = 0; i < 16; i++) write_u16(filter + lowpass_filter::coefficients + 2 * i, 0x5555);
     const auto design = [&](float rate) { call(game::filter_compute_coefs, filter, game::float_bits(rate)); };
+    // The two gain bases differ here, so that each coefficient shows its own.
+    constexpr float gain_a = 32767.0f, gain_b = 24000.0f;
+    write_f32(game::audio_at::lowpass_gain0_base, gain_a);
+    write_f32(game::audio_at::lowpass_gain1_base, gain_b);
     write_u16(filter + lowpass_filter::cutoff, 1990);
     design(22050.0f);
     EXPECT_EQ(read_u16(filter + lowpass_filter::coefficients), 0x5555u) << "resonance 0: nothing";
@@ -165,8 +169,8 @@ TEST_F(EffectUnits, FilterCoefficientsFromCutoffAndResonance) {
     game::call_with_float_pair(rdram, &ctx, game::lowpass2_design, 22050.0f, 2000.0f, game::float_bits(1.0f), b, a);
     const float reduction = 128.0f * 10.0f;
     const auto c = [&](uint32_t i) { return static_cast<int16_t>(read_u16(filter + lowpass_filter::coefficients + 2 * i)); };
-    EXPECT_EQ(c(0), static_cast<int16_t>(std::trunc((test::planted::lowpass_gain_base - reduction) * read_f32(b))));
-    EXPECT_EQ(c(1), static_cast<int16_t>(std::trunc((test::planted::lowpass_gain_base - reduction) * read_f32(b + 4))));
+    EXPECT_EQ(c(0), static_cast<int16_t>(std::trunc((gain_a - reduction) * read_f32(b))));
+    EXPECT_EQ(c(1), static_cast<int16_t>(std::trunc((gain_b - reduction) * read_f32(b + 4))));
     EXPECT_EQ(c(8), static_cast<int16_t>(std::trunc(-16384.0f * read_f32(a + 4))));
     EXPECT_EQ(c(9), static_cast<int16_t>(std::trunc(-16384.0f * read_f32(a + 8))));
     for (uint32_t i : {2u, 3u, 7u, 10u, 15u}) EXPECT_EQ(c(i), 0) << i;

@@ -316,9 +316,11 @@ TEST_F(Arcs, ACallbackThatEndsTheArcAndAsksForResamplingGetsBoth) {
         game::write_u8(r, U32(c->r5), 1);
         c->r2 = 0;
     });
-    write_u32(ad::frame_callbacks + 8, cb);
+    // (The table has two entries: the word after them is the release
+    // callback of kind 0.)
+    write_u32(ad::frame_callbacks + 4, cb);
     fill(1, 100.0f, 50, 0);
-    game::store(rdram, params, ap::frame_cb, int8_t{2});
+    game::store(rdram, params, ap::frame_cb, int8_t{1});
     const vaddr arc = create();
     const float y = read_f32(sample(arc, 0) + 8);
     call(game::arc_update, arc);

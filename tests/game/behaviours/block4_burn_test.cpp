@@ -16,7 +16,7 @@ namespace bd = game::burn_data;
 constexpr vaddr contact_at = 0x1504715C, hit_at = 0x1505D024, create_at = 0x1513D2F0, spawn_at = 0x1513D594,
                 light_at = 0x1516284C, tint_at = 0x1502EA98, flash_burst_at = 0x15107B78, sound3d_at = 0x10010F88,
                 rumble_pos_at = 0x151D5404, shake_pos_at = 0x151D5334, splat_at = 0x150E7FEC,
-                payload_at = 0x150E83AC, quad_at = 0x150A6A5C, destroy_at = 0x1516972C, stop_at = 0x100111C8,
+                payload_at = 0x150E83AC, quad_at = 0x1513EDE4, destroy_at = 0x1516972C, stop_at = 0x100111C8,
                 retire_at = 0x1513CA6C, free_at = 0x1513CAA0;
 constexpr vaddr made_sprite = 0x80660000, made_floor = 0x80661000, made_light = 0x80662000, quad = 0x80663000;
 

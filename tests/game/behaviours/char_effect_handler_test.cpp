@@ -3,6 +3,7 @@
 // held effect along. Effects are plain listed objects of class 82 made by
 // a fake at the template-effect creator.
 #include "death_effect_fixture.h"
+#include "support/attachment_nodes.h"
 #include "game/behaviours/block1/room_command_effects.h"
 #include "game/modes/object_lists.h"
 
@@ -144,8 +145,8 @@ protected:
     void SetUp() override {
         CharEffectHandler::SetUp();
         for (game::vaddr a : {rc::sound_play_character_voice, rc::char_find_attachment, rc::entity_test_for_player,
-                              rc::flash_pieces_at_point, rc::char_find_attachment_kind22, rc::dir_from_angles,
-                              rc::effect_from_ranges, rc::char_attachment_world_positions}) {
+                              rc::flash_pieces_at_point, rc::dir_from_angles,
+                              rc::drop_effect_create, rc::char_attachment_world_positions}) {
             capture(a, 0, 0, a == rc::sound_play_character_voice ? 0x55u : 0u);
         }
         neighbours.fake(rc::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
@@ -211,7 +212,7 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
     EXPECT_EQ(captured(rc::char_find_attachment)[0].args[1], 84u);
     EXPECT_EQ(read_u8(effect + 0x74), 0);
-    EXPECT_EQ(calls(rc::flash_pieces_at_point) + calls(rc::effect_from_ranges), 0u);
+    EXPECT_EQ(calls(rc::flash_pieces_at_point) + calls(rc::drop_effect_create), 0u);
 }
 
 TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
@@ -227,10 +228,30 @@ TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     EXPECT_EQ(read_u8(effect + 0x74), 0xFF);
     EXPECT_EQ(calls(rc::flash_pieces_at_point), 2u);
     EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_a), 0.5f);
-    EXPECT_EQ(calls(rc::effect_from_ranges), 0u) << "exactly 1.0 makes no puff";
+    EXPECT_EQ(calls(rc::drop_effect_create), 0u) << "exactly 1.0 makes no puff";
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(calls(rc::effect_from_ranges), 1u);
-    EXPECT_EQ(captured(rc::effect_from_ranges)[0].args[2], 12u);
+    EXPECT_EQ(calls(rc::drop_effect_create), 1u);
+    EXPECT_EQ(captured(rc::drop_effect_create)[0].args[2], 12u);
+}
+
+// The puffs drift against the carrier's motion: the displacement of its
+// kind-22 tracker, found by the real lookup (character, word out) and read
+// through the address it leaves, scaled by the pull at +0x14.
+TEST_F(CharEffectPairUpdate, PuffsDriftAgainstTheCarriersMotion) {
+    const game::vaddr o = handler();
+    test::plant_drift(rdram, character, 0x80573000, 0x80573100, {10.0f, 7.0f, -20.0f});
+    write_f32(rd::pair_floats + 0x14, 0.5f);
+    neighbours.fake(rc::dir_from_angles, [](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r7) + 4 * k, 0.0f);
+    });
+    capture(rc::drop_effect_create, 1, 12);
+    rates(0.0f, 1.5f);
+    call(game::char_effect_pair_update, o);
+    ASSERT_EQ(calls(rc::drop_effect_create), 1u);
+    const auto& velocity = captured(rc::drop_effect_create)[0];
+    EXPECT_EQ(velocity.real(0), -5.0f);
+    EXPECT_EQ(velocity.real(4), 0.0f) << "the pull is across the floor only";
+    EXPECT_EQ(velocity.real(8), 10.0f);
 }
 
 TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
@@ -240,5 +261,5 @@ TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(captured(rc::entity_test_for_player).at(0).args[1], 0x4065u);
     EXPECT_EQ(calls(rc::flash_pieces_at_point), 0u);
-    EXPECT_EQ(calls(rc::effect_from_ranges), 2u);
+    EXPECT_EQ(calls(rc::drop_effect_create), 2u);
 }

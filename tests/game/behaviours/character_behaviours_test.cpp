@@ -388,11 +388,22 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
     EXPECT_EQ(params[0].args[1], 18000u);
 }
 
+// The catch gives no result (its owner's contract): it has taken hold when
+// it linked the object to its target, and only then does the call end.
 TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     plant_carried();
     write_u8(o + cr::default_key, 4);
-    neighbours.fake(b2c::char_catch_target, 1);
+    bool takes_hold = false;
+    neighbours.fake(b2c::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
+        const vaddr catcher = U32(c->r4);
+        if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
+        c->r2 = 0x5A5A;  // whatever it left: never read
+    });
     write_f32(o + cr::speed, 30.0f);
+    update();
+    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 1u) << "out of reach: the call goes on";
+    neighbours.clear_calls();
+    takes_hold = true;
     update();
     EXPECT_EQ(neighbours.count(b2c::sound_play_character_voice), 0u);
     EXPECT_EQ(neighbours.count(b2c::char_check_dead), 0u);

@@ -10,6 +10,10 @@
 #include "game/behaviours/block4/attachment_guns.h"
 #include "game/behaviours/block4/tracer_shots.h"
 #include "game/behaviours/block4/twin_guns.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_record.h"
 #include "gunfire_fixture.h"
 
 namespace gunfire_test {
@@ -878,10 +882,15 @@ protected:
             game::write_u8(r, particle + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 6)));
             c->r2 = particle;
         });
-        neighbours.fake(ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
-            ranges.push_back(game::arg_float(r, c, 4));
-            if (strike) game::write_u8(r, U32(c->r7) + 0x59, 2);
-        });
+        // The character test itself, with its body test and their maths.
+        enter(ray_cast_world_chars, game::ray_cast_world_chars);
+        enter(0x15081C20, game::char_ray_hit_body);
+        enter(0x15145128, game::vec3_normalize);
+        enter(0x151452C4, game::ray_sphere_intersect);
+        // The shots' target filter 1 lets every character through.
+        constexpr vaddr accept_all = 0x15001100;
+        neighbours.fake(accept_all, gpr{1});
+        write_u32(game::attack_data::ray_filters + 4, accept_all);
         write_f32(tsd::shot_per_unit, 1.0f / 70);
         write_f32(tsd::trail_per_unit, 1.0f / 20);
         write_f32(tsd::shot_alpha_scale, 1.0f);
@@ -912,8 +921,18 @@ protected:
 
     std::vector<std::array<float, 3>> quads;
     std::vector<uint8_t> quad_alpha;
-    std::vector<float> ranges;
-    bool strike = false;
+    // A character in the shot's way: in use, hittable, a body sphere of 20.
+    vaddr target(uint32_t n, float z) {
+        namespace cr = game::character_record;
+        const vaddr c = character(n, 0, 0, z);
+        write_u32(c + cr::class_word, 1);
+        write_u32(c + cr::flags, 0x40);
+        write_u16(c + cr::bounds_b_radius, 20);
+        write_u16(c + cr::bounds_b_centre, 0);
+        write_f32(c + cr::bounds_b_ratio, 1.0f);
+        write_f32(c + cr::bounds_b_ratio_inv, 1.0f);
+        return c;
+    }
 };
 
 TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) {
@@ -929,7 +948,6 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(made(sound_play_3d).at(0).args[0], 807u);
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(z(), -400.0f);
-    EXPECT_EQ(ranges.at(0), 400.0f) << "the character test reaches this frame's step";
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(z(), -600.0f) << "the last frame takes the time left: exactly on the end point";
     ASSERT_EQ(made(ring_spawn).size(), 1u);
@@ -953,11 +971,26 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
 
     trace(600.0f, 0.01f, 3.0f);
     fire(1);
-    strike = true;
+    const vaddr hit = target(2, -60.0f);
     EXPECT_EQ(update(), 0);
-    EXPECT_EQ(made(char_take_hit_effects).size(), 1u);
+    ASSERT_EQ(made(char_take_hit_effects).size(), 1u);
+    EXPECT_EQ(made(char_take_hit_effects)[0].args[0], hit) << "the character the ray test found";
     EXPECT_EQ(made(ring_spawn).size(), 1u);
     EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
+}
+
+// The character test reaches this frame's step and no further: a character
+// 430 along is missed by a step of 400 and hit by the next.
+TEST_F(TracerShots, TheCharacterTestReachesThisFramesStep) {
+    trace(600.0f, 0.01f, 3.0f);
+    write_f32(frame_time, 4.0f);
+    fire(0);
+    const vaddr hit = target(2, -450.0f);
+    EXPECT_EQ(update(), 1);
+    EXPECT_TRUE(made(char_take_hit_effects).empty());
+    EXPECT_EQ(update(), 0);
+    ASSERT_EQ(made(char_take_hit_effects).size(), 1u);
+    EXPECT_EQ(made(char_take_hit_effects)[0].args[0], hit);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {

@@ -2,6 +2,8 @@
 // the small table entries over recording services.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/small_handlers.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/kernel/segment_library.h"
 #include "game/modes/object_lists.h"
 
 class SmallHandlers : public test::DeathEffectFixture {
@@ -63,11 +65,30 @@ TEST_F(SmallHandlers, TableEntries) {
                   (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
     }
 
-    capture(look_along, 0, 0);
-    for (uint32_t i = 0; i < 0x44; i += 4) write_u32(record + i, 0x100 + i);
-    EXPECT_EQ(U32(call(game::two_point_matrix_cb, 0x80580000u, record)), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(look_along)[0].args.begin(), captured(look_along)[0].args.begin() + 8)),
-              (std::vector<uint32_t>{0x80580000, 0x118, 0x11C, 0x12C, 0x130, 0x134, record + 0x38, record + 0x20}));
+}
+
+// The record's two points reach the real matrix builder as floats: the
+// frame sits on the point at +0x38 and looks towards the point at +0x20.
+TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
+    enter(look_along, game::mtx_fixed_look_along);
+    constexpr vaddr matrix = 0x80580000, floats = 0x80581000;
+    const auto put = [&](uint32_t off, float x, float y, float z) {
+        write_f32(record + off, x);
+        write_f32(record + off + 4, y);
+        write_f32(record + off + 8, z);
+    };
+    write_f32(record + 0x18, 2.0f);  // row scale k
+    write_f32(record + 0x1C, 3.0f);  // row scale t
+    put(0x2C, 1.0f, 1.0f, 1.0f);     // axis scales
+    put(0x38, 5.0f, 6.0f, 7.0f);
+    put(0x20, 5.0f, 6.0f, 17.0f);
+    EXPECT_EQ(U32(call(game::two_point_matrix_cb, matrix, record)), 1u);
+    call(game::util_mtx_fixed_to_float, floats, matrix);
+    const auto row = [&](uint32_t r) {
+        return std::vector<float>{read_f32(floats + 16 * r), read_f32(floats + 16 * r + 4), read_f32(floats + 16 * r + 8)};
+    };
+    EXPECT_EQ(row(3), (std::vector<float>{5.0f, 6.0f, 7.0f})) << "the frame sits on the first point";
+    EXPECT_EQ(row(2), (std::vector<float>{0.0f, 0.0f, 2.0f})) << "and looks towards the second, scaled by k";
 }
 
 TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {

@@ -10,6 +10,8 @@
 #include "game/behaviours/block3/flyer_marker.h"
 #include "game/behaviours/block3/ridden_creature.h"
 #include "game/behaviours/block3/tank.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/behaviours/common/geometry.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -39,7 +41,7 @@ protected:
                             b3::camera_follow_character, b3::screen_tint_set, b3::char_effect_cue_300_1800,
                             b3::char_turn_towards, b3::char_run_move, b3::char_hold_step, b3::char_step,
                             b3::char_check_dead, b3::scene_char_place, b3::util_mtx_fixed_to_float, b3::mtx_xform_point,
-                            b3::col_segment_test, b3::point_line_distance}) {
+                            b3::col_segment_test, b3::ray_sphere_intersect}) {
             neighbours.fake(quiet);
         }
         write_u32(td::pad_pointers, pads);
@@ -55,6 +57,16 @@ protected:
     vaddr with_state(vaddr c, uint32_t n) {
         write_u32(c + cr::player_state, state_of(n));
         return state_of(n);
+    }
+    // The tank of slot 4, alive, driven by the living player of slot 0.
+    static constexpr vaddr tank = slot(4), player = slot(0);
+    void driven_tank() {
+        with_state(tank, 4);
+        with_state(player, 0);
+        write_u32(tank + cr::class_word, 7);
+        write_u8(tank + cr::link, 100);
+        write_u8(tank + cr::life, 1);
+        write_u8(player + cr::life, 1);
     }
     float angle_delta(float a, float b) {
         ctx.f12.fl = a;
@@ -168,14 +180,9 @@ TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
 }
 
 TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
-    const vaddr tank = slot(4), player = slot(0);
-    with_state(tank, 4);
-    const vaddr dps = with_state(player, 0);
+    driven_tank();
+    const vaddr dps = state_of(0);
     write_u8(tank + cr::type, 40);
-    write_u32(tank + cr::class_word, 7);
-    write_u8(tank + cr::link, 100);
-    write_u8(tank + cr::life, 1);
-    write_u8(player + cr::life, 1);
     write_f32(tank + cr::speed, 30.0f);
     write_u8(tank + cr::climb_rate, 40);
     hold(0, 0x0010, 60, 70);
@@ -194,14 +201,62 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_f32(tank + cr::speed_target), 70.0f);
 }
 
-TEST_F(TankAndFlyer, SteeringDecaysByAQuarterAndSnapsWithinFour) {
-    const vaddr tank = slot(4), player = slot(0);
+// Z switches the tank to its move list 2, looked up by the real move-list
+// routine, which takes the key as its second word (the first it never reads).
+TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
+    namespace bf = game::behaviour_frame;
+    namespace mk = game::move_key_entry;
+    enter(b3::char_type_find_move, game::char_type_find_move);
+    driven_tank();
+    write_u8(tank + cr::type, 40);
+    write_u8(td::current_char_slot, 4);
+    write_u32(bf::current_character, tank);
+    constexpr vaddr anims = 0x80602010, keys = 0x80603000;
+    write_u32(bf::char_type_anim_tables + 4 * 40, anims);
+    write_u32(anims - 16, keys);
+    const uint32_t scripts[] = {0x80604000, 0x80604100};
+    for (uint32_t k = 0; k < 2; k++) {
+        write_u32(keys + mk::size * k + mk::script.offset, scripts[k]);
+        write_u8(keys + mk::size * k + mk::key.offset, static_cast<uint8_t>(k + 1));
+    }
+    write_u32(keys + mk::size * 2 + mk::script.offset, 0);
+    write_u16(td::pad_pressed, 0x2000);
+    call(game::tank_update, tank);
+    EXPECT_EQ(read_u32(tank + cr::move_script), scripts[1]);
+    EXPECT_EQ(read_u16(tank + cr::move_timer), 0u);
+}
+
+// Aiming along the camera's centre ray, a player of the other side standing
+// on it is found by the real ray-sphere test, which takes the ray's start, its
+// direction and the sphere's centre by address: the crosshair shows it.
+TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
+    enter(b3::ray_sphere_intersect, game::ray_sphere_intersect);
+    const vaddr tank = slot(4), gunner = slot(0), enemy = slot(1);
     with_state(tank, 4);
-    with_state(player, 0);
-    write_u32(tank + cr::class_word, 7);
-    write_u8(tank + cr::link, 100);
-    write_u8(tank + cr::life, 1);
-    write_u8(player + cr::life, 1);
+    const vaddr gps = with_state(gunner, 0);
+    constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
+    write_u32(td::camera_records, cameras);
+    write_u32(cameras + 0x3D4, look_player);  // the camera's player block: not looking through the sight
+    write_u8(gps + 0x197, 1);                 // the gunner looks along the camera
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(cameras + 0x2F8 + 4 * k, 0.0f);                 // eye
+        write_f32(cameras + 0x2BC + 4 * k, k == 2 ? -1.0f : 0.0f);  // look point
+    }
+    write_f32(td::turret_constants + 4 * 10, 5000.0f);  // the ray's range
+    write_u8(tank + cr::team, 1);
+    write_u8(gunner + cr::team, 1);  // the gunner's own side is never aimed at
+    write_u8(enemy + cr::team, 2);
+    write_f32(enemy + cr::pos[2], -1000.0f);
+    write_u8(td::player_count, 2);
+    game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
+    EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0x40) << "the ray meets the enemy's sphere";
+    write_f32(enemy + cr::pos[0], 400.0f);
+    game::tank_turret_aim_step(rdram, &ctx, tank, 0, 0, true, true);
+    EXPECT_EQ(read_u8(look_player + 0x128) & 0x40, 0) << "150 is the sphere's radius: 400 aside misses";
+}
+
+TEST_F(TankAndFlyer, SteeringDecaysByAQuarterAndSnapsWithinFour) {
+    driven_tank();
     write_u8(tank + cr::climb_rate, 40);
     write_u16(tank + cr::yaw, 1000);
     write_f32(tank + cr::speed, 0.0f);
@@ -246,13 +301,9 @@ TEST_F(TankAndFlyer, ComputerAimWithoutATargetDecaysAndReadsNoSlotPast24) {
 }
 
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
-    const vaddr tank = slot(4), player = slot(0), target = slot(7);
-    const vaddr ps = with_state(tank, 4);
-    with_state(player, 0);
-    write_u32(tank + cr::class_word, 7);
-    write_u8(tank + cr::link, 100);
-    write_u8(tank + cr::life, 1);
-    write_u8(player + cr::life, 1);
+    const vaddr target = slot(7);
+    driven_tank();
+    const vaddr ps = state_of(4);
     write_f32(td::turret_constants + 4 * 7, 5000.0f);  // assist range
     write_f32(td::shell_constants + 4 * 1, 0.0f);
     write_f32(game::character_frame::frame_time, 0.5f);

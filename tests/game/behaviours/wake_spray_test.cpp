@@ -3,6 +3,7 @@
 // spray effects recorded.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/wake_spray.h"
+#include "support/attachment_nodes.h"
 
 namespace ws = game::wake_spray;
 namespace wd = game::wake_spray_data;
@@ -11,7 +12,7 @@ class WakeSpray : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr rider = 0x800CC2D0 + 812, state = 0x80580000, axes = 0x80581000, out = 0x80582000;
-    static constexpr vaddr effect_from_ranges = 0x151D9014, polar = 0x1514373C, dir = 0x15143794;
+    static constexpr vaddr drop_effect_create = 0x151D9014, polar = 0x1514373C, dir = 0x15143794;
     void SetUp() override {
         DeathEffectFixture::SetUp();
         start_handler_objects();
@@ -24,7 +25,7 @@ protected:
         write_f32(wd::floats + 0x08, 0.0f);
         write_f32(wd::floats + 0x0C, 1.0f);  // facing degrees as byte angle
         write_f32(wd::floats + 0x10, 1.0f);
-        capture(effect_from_ranges, 0, 12);
+        capture(drop_effect_create, 0, 12);
         capture(dir, 0, 0);
     }
     vaddr handler() {
@@ -66,13 +67,13 @@ TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
     write_f32(rider + 0x44, 30.0f);
     run(h, 0.0f, 0.5f);
     EXPECT_EQ(acc(h), 0.5f) << "the rider's speed counts as well";
-    EXPECT_EQ(calls(effect_from_ranges), 0u) << "0.5 makes nothing yet";
+    EXPECT_EQ(calls(drop_effect_create), 0u) << "0.5 makes nothing yet";
     run(h, 40.0f, 2.0f);
-    EXPECT_EQ(calls(effect_from_ranges), 2u) << "2.5 makes two";
+    EXPECT_EQ(calls(drop_effect_create), 2u) << "2.5 makes two";
     EXPECT_FLOAT_EQ(acc(h), 0.5f);
-    EXPECT_EQ(captured(effect_from_ranges)[0].args[2], 5u);
-    EXPECT_EQ(captured(effect_from_ranges)[0].args[14], 0xFFu) << "the handler's tag";
-    EXPECT_EQ(captured(effect_from_ranges)[0].args[15], 1u);
+    EXPECT_EQ(captured(drop_effect_create)[0].args[2], 5u);
+    EXPECT_EQ(captured(drop_effect_create)[0].args[14], 0xFFu) << "the handler's tag";
+    EXPECT_EQ(captured(drop_effect_create)[0].args[15], 1u);
 }
 
 TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
@@ -101,6 +102,32 @@ TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
         EXPECT_FLOAT_EQ(read_f32(out + 8), -200.0f + row.z) << row.what;
         EXPECT_EQ(static_cast<int16_t>(read_u16(out + 12)), row.yaw) << row.what;
     }
+}
+
+// The sprays lean against the carrier's drift, read from its kind-22
+// tracker by the real lookup, or from the default drift without one.
+TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
+    constexpr vaddr node = 0x80583000, tracker = 0x80584000;
+    neighbours.fake(dir, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, game::arg_word(r, c, 3), {0, 0, 0}); });
+    capture(drop_effect_create, 1, 12);
+    write_f32(wd::floats + 0x20, 2.0f);  // K_drift
+    game::write_vec3(rdram, wd::default_drift, {1.0f, 0.0f, 1.0f});
+    const auto velocity = [&](size_t k) {
+        const std::vector<uint8_t>& b = captured(drop_effect_create).at(k).record;
+        std::vector<float> v;
+        for (uint32_t i = 0; i < 12; i += 4) {
+            v.push_back(std::bit_cast<float>(uint32_t{b[i]} << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]));
+        }
+        return v;
+    };
+    const vaddr h = handler();
+    run(h, 40.0f, 1.5f);
+    ASSERT_EQ(calls(drop_effect_create), 1u);
+    EXPECT_EQ(velocity(0), (std::vector<float>{-2.0f, 0.0f, -2.0f})) << "no tracker: the default drift";
+    test::plant_drift(rdram, character, node, tracker, {3.0f, 9.0f, -4.0f});
+    run(h, 40.0f, 1.0f);
+    ASSERT_EQ(calls(drop_effect_create), 2u);
+    EXPECT_EQ(velocity(1), (std::vector<float>{-6.0f, 0.0f, 8.0f})) << "the tracker's drift, y left alone";
 }
 
 } // namespace

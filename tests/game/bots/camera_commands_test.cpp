@@ -329,7 +329,10 @@ TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     write_u8(placements + 3 * 48 + 2, 1);
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
     EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
-    EXPECT_EQ(neighbours.calls_to(0x15082A44).at(0).args[0], placements + 3 * 48);
+    const auto create = neighbours.calls_to(0x15082A44).at(0);
+    EXPECT_EQ(create.args[0], placements + 3 * 48);
+    EXPECT_EQ(create.args[1], 3u) << "the placement's own index";
+    EXPECT_EQ(create.stack[0], 0u) << "the fifth word: any free slot";
 
     created = 0;
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), -1);

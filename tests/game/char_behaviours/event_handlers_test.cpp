@@ -9,6 +9,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/floor_contact.h"
 #include "support/handler_harness.h"
 
 namespace event_handlers_test {
@@ -225,9 +226,13 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     const float u = unit();
     const uint32_t life = u32(), size = u32();
     game::call(rdram, &ctx, game::rand_seed, 1234u);
+    // The light takes the point by address: three integers.
     uint32_t lifetime = 0;
+    std::vector<int32_t> point;
     neighbours.fake(at::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
         lifetime = game::read_u16(rd, static_cast<uint32_t>(cx->r4) + 2);
+        const vaddr p = static_cast<uint32_t>(cx->r5);
+        point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
     });
 
     run(0x15071254, 0);
@@ -239,10 +244,34 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     EXPECT_EQ(sprite[0].words[5], r1 % 5 + 5);
     EXPECT_EQ(sprite[0].words[6], r2 % 156 + 100);
     EXPECT_EQ(sprite[0].words[7], fbits(u * 4000.0f + 4000.0f));
-    const std::vector<CallWords> light = calls_to(at::light_at_position, 5);
+    const std::vector<CallWords> light = calls_to(at::light_at_position, 11);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ(light[0].words[4], 55 + size % 201);
+    EXPECT_EQ(light[0].words[2], 55 + size % 201);
+    EXPECT_EQ(std::vector<uint32_t>(light[0].words.begin() + 3, light[0].words.end()),
+              (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 255, 0}));
     EXPECT_EQ(lifetime, 3 + life % 5);
+    EXPECT_EQ(point.size(), 3u) << "read through the address the light was handed";
+}
+
+// The debris cues take the floor under the character with the real contact
+// routine, the record first and the character second: the contact holds the
+// character's floor, and no byte of the character is written.
+TEST_F(EventHandlers, DebrisCuesTakeTheFloorContactIntoTheirFrame) {
+    give_joints();
+    enter(at::floor_contact_from_object, game::floor_contact_from_object);
+    write_f32(c + cr::floor_y, -12.5f);
+    std::vector<uint32_t> before;
+    for (vaddr a = c; a < c + 40; a += 4) before.push_back(read_u32(a));
+    float height = 0.0f;
+    neighbours.fake(at::debris_and_effect_burst, [&](uint8_t* rd, recomp_context* cx) {
+        height = game::read_f32(rd, static_cast<uint32_t>(cx->r5));
+    });
+    random->script_u32({0, 1, 0, 0});  // the first offset; a burst; debris and effect; no particle burst
+    run(0x15071B18, 0);
+    EXPECT_EQ(height, -12.5f) << "the contact's height: the character's floor";
+    std::vector<uint32_t> after;
+    for (vaddr a = c; a < c + 40; a += 4) after.push_back(read_u32(a));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {

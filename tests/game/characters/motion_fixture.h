@@ -61,7 +61,7 @@ protected:
         write_u8(game::placement_data::placement_count, 20);
         for (game::vaddr routine : faked) neighbours.fake(routine);
         neighbours.fake(at::char_type_find_move, [](uint8_t*, recomp_context* ctx) { ctx->r2 = script_base + (U32(ctx->r5) & 0xFF); });
-        neighbours.fake(at::point_line_distance, ray_sphere);
+        neighbours.fake(at::ray_sphere_intersect, ray_sphere);
         neighbours.fake(at::char_action_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) & 0xFF; });
     }
 

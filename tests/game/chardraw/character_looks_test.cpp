@@ -6,6 +6,8 @@
 
 #include "attachment_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/expressions.h"
+#include "game/characters/life_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/player_band.h"
@@ -136,17 +138,26 @@ TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
     }
 }
 
+// The expression the face shows is the character's current one, looked up
+// by the real record routine: the slot the routine was called for names
+// another record (record 0, planted apart), which must never show.
 TEST_F(CharacterLooks, FaceSegmentsNameTheTextureRecords) {
-    const vaddr info = data(0x40);
+    namespace er = game::expression_record;
+    const vaddr info = data(0x50) + 8;
     write_u32(game::character_data::char_type_info + 4 * 10, info);
     for (uint32_t i = 0; i < 6; i++) write_u8(info + 8 + i, static_cast<uint8_t>(i));
     const vaddr textures = data(12 * 16);
     for (uint32_t i = 0; i < 16; i++) write_u32(textures + 12 * i, 0x80100000 + i);
     write_u32(game::type_assets::char_type_textures + 4 * 10, textures);
-    const vaddr expression = data(16);
-    write_u8(expression, 2);
-    write_u8(expression + 1, 9);
-    neighbours.fake(game::chardraw_at::char_expression_record, [&](uint8_t*, recomp_context* x) { x->r2 = expression; });
+    const vaddr records = data(4 * er::size);
+    write_u32(info + game::expression_data::records_before_info, records);
+    write_u32(info + game::expression_data::size_before_info, 4 * er::size);
+    write_u8(records, 11);
+    write_u8(records + 1, 12);
+    write_u8(records + 3 * er::size, 2);
+    write_u8(records + 3 * er::size + 1, 9);
+    enter(0x1507E908, game::char_expression_record);
+    neighbours.fake(game::life_at::char_list_selected, 10);
     write_u8(c + cr::face_a, 7);
     write_u8(c + cr::face_b, 8);
     struct Row {

@@ -228,7 +228,7 @@ TEST_F(CharacterAssets, GroupMembersShareTheOwnersTable) {
     write_bytes(members, {20, 21, 22});
     write_u32(anim_group_members, members);
     write_u8(anim_group_sizes, 3);
-    anims(20, {{{4, 0x08000000}, {5, 0x10}}, {0x18}});
+    anims(20, {{{4, 0x08000000}, {5, 0x10}}, {{0x18, 0}}});
     serve();
     const size_t before = ledger().size();
     ASSERT_EQ(call(game::char_type_load_anims, 22u, 0u), 0u);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/player/player_moves.h"
 #include "speech_fixture.h"
 #include "support/bit_writer.h"
 #include "support/game_maths.h"
@@ -252,9 +251,6 @@ protected:
         // The global gain's power of two goes through the game's powf, and
         // so through its logf and expf.
         plant_game_maths(rdram);
-        for (const game::vaddr ln2 : {game::control_data::logf_halving, game::control_data::logf_doubling}) {
-            write_f32(ln2, std::numbers::ln2_v<float>);
-        }
         plant_decoder(pair_tables());
         write_u32(sg::speech_bitrate_table + 4 * 8, 160);
         write_u32(sg::speech_rate_table, 20);  // 72 x 160 / 20: 576-byte frames

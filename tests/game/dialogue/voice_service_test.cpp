@@ -42,7 +42,7 @@ protected:
             game::write_u16(r, U32(c->r7), 0x1234);
             c->r2 = static_cast<gpr>(static_cast<int32_t>(c->f14.fl - c->f12.fl) / 8);
         });
-        neighbours.fake(at::audio_lowpass_setup);
+        neighbours.fake(at::filter_compute_coefs);
         for (uint32_t p = 0; p < 128; p++) write_u16(at::audio_pan_gain_table + 2 * p, static_cast<uint16_t>(256 * p));
         for (const auto& [f, v] : {std::pair{vs::em_state.offset, em_state}, {vs::synth_state.offset, synth_state},
                                   {vs::filter_state.offset, filter_state}}) {
@@ -124,7 +124,7 @@ TEST_F(VoiceStreamService, APlayingPassWritesTheseWords) {
     EXPECT_EQ(read_u32(field(vs::ring_offset)), 28u);
     EXPECT_EQ(read_u32(field(vs::used)), 184u);
     EXPECT_EQ(read_u32(field(vs::filter_reinit)), 0u);
-    EXPECT_EQ(neighbours.count(at::audio_lowpass_setup), 1u);
+    EXPECT_EQ(neighbours.count(at::filter_compute_coefs), 1u);
 
     // The next pass goes on in the same block with the kept envelope.
     pass();

@@ -3,6 +3,7 @@
 // the heap (or refused for the slots a test names), recording fakes for the
 // textures, the slot animations and the ambient creators, and a camera that
 // follows a character.
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
+#include "game/sprite_particles/external_routines.h"
 #include "support/cartridge_fixture.h"
+#include "support/random_draws.h"
 
 namespace test {
 
@@ -27,16 +30,8 @@ namespace fp = game::flyer_params;
 namespace cr = game::character_record;
 using Words = std::vector<uint32_t>;
 
-// What the floor-puff slot was handed: the size, then x, y, z and count.
-struct Puffs {
-    float size;
-    std::vector<uint32_t> words;
-};
-inline std::vector<Puffs> puffs;
-
-inline void record_puffs(uint8_t* rdram, recomp_context* ctx) {
-    puffs.push_back({ctx->f12.fl, {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), game::arg_word(rdram, ctx, 4)}});
-}
+// The particles kind 9 makes, their argument words in the creator's order.
+inline std::vector<Words> puffs;
 
 class Ambient : public CartridgeFixture {
 protected:
@@ -75,11 +70,12 @@ protected:
         write_f32(character + cr::speed.offset, 24.0f);
         for (uint32_t i = 0; i < 3; i++) write_f32(character + cr::pos[i].offset, -10.75f + 100.0f * i);
         puffs.clear();
-        at::floor_puffs_spawn.install(record_puffs);
-    }
-    void TearDown() override {
-        at::floor_puffs_spawn.install(nullptr);
-        CartridgeFixture::TearDown();
+        draws.emplace(neighbours);
+        neighbours.fake(game::sprite_particles_at::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
+            Words a;
+            for (uint32_t i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
+            puffs.push_back(a);
+        });
     }
 
     vaddr slot(uint32_t n) { return effect_asset_slots + eas::size * n; }
@@ -122,6 +118,7 @@ protected:
     std::vector<uint32_t> downloads;  // the slots served
     std::vector<uint32_t> asked;      // every slot asked for
     std::set<uint32_t> failing;
+    std::optional<test::RandomDraws> draws;  // the puffs' offsets and sizes
 };
 
 } // namespace ambient_fixture

@@ -56,10 +56,21 @@ TEST_F(Ambient, FloorPuffsUseTheFollowedCharacterAndReserveNothing) {
     write_bytes(ambient_set_in_use, {1, 1, 0, 0});
     EXPECT_EQ(start(9, 4), 2);
     EXPECT_EQ(in_use(2), 0);
-    ASSERT_EQ(puffs.size(), 1u);
-    EXPECT_EQ(puffs[0].size, 24.0f);
-    EXPECT_EQ(puffs[0].words, (Words{static_cast<uint32_t>(-10), 89, 189, 4})) << "positions truncated toward zero";
+    // The character stands at (-10.75, 89.25, 189.25) with a size of 24:
+    // the point is truncated toward zero before the offsets are added.
+    ASSERT_EQ(puffs.size(), 4u);
+    for (const Words& a : puffs) {
+        const int32_t x = S32(a[0]), z = S32(a[2]), w = S32(a[23]);
+        EXPECT_EQ(S32(a[1]), 89);
+        EXPECT_TRUE(x >= -10 - 32 && x <= -10 + 31) << x;
+        EXPECT_TRUE(z >= 189 - 32 && z <= 189 + 31) << z;
+        EXPECT_TRUE(w >= 12 && w <= 24 && a[24] == a[23]) << w;
+    }
     EXPECT_EQ(start(9), 2);
+    puffs.clear();
+    write_f32(character + cr::speed.offset, 11.5f);
+    EXPECT_EQ(start(9), 2);
+    EXPECT_TRUE(puffs.empty()) << "a size below 12 makes none";
 }
 
 TEST_F(Ambient, KindsThatGiveMinusOneLeaveTheSetFree) {

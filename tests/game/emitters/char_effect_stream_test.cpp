@@ -81,7 +81,11 @@ protected:
                         object_destroy, light_controller_destroy_retire, object_broadcast_class}) {
             neighbours.fake(a);
         }
-        neighbours.fake(light_at_position, game::reg_of(controller));
+        neighbours.fake(light_at_position, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr p = U32(cx->r5);
+            light_point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
+            cx->r2 = game::reg_of(controller);
+        });
         neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             // The joint's space is the world moved by the matrix's first word.
             const float shift = game::read_f32(rd, U32(cx->r6));
@@ -143,6 +147,7 @@ protected:
 
     std::optional<test::RandomDraws> draws;
     std::vector<FollowerMade> followers;
+    std::vector<int32_t> light_point;  // the three integers the light was handed by address
     std::vector<std::vector<uint32_t>> objects;
     uint32_t sprites_made = 0;
     bool fail_sprites = false;
@@ -199,13 +204,14 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     EXPECT_EQ(game::load(rdram, e, ce::caller), 1u);
     EXPECT_EQ(game::load(rdram, e, eo::light), controller);
     // The light: untimed template, colour 255, 209, 0 from strength 0, the flicker of kind 23.
+    // The point goes by address, three integers; then 0, 255, 209, 0, 255, 0,
+    // the tail size, tag and group.
     const auto lights = neighbours.calls_to(light_at_position);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0].args[1], 10u);
-    EXPECT_EQ(lights[0].args[2], static_cast<uint32_t>(-20));
-    EXPECT_EQ(lights[0].args[3], 30u);
-    const std::vector<uint32_t> rest(lights[0].stack, lights[0].stack + 9);
-    EXPECT_EQ(rest, (std::vector<uint32_t>{0, 255, 209, 0, 255, 0, 48, 0x30, 7}));
+    EXPECT_EQ(light_point, (std::vector<int32_t>{10, -20, 30}));
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].args[2], lights[0].args[3]}), (std::vector<uint32_t>{0, 255}));
+    const std::vector<uint32_t> rest(lights[0].stack, lights[0].stack + 7);
+    EXPECT_EQ(rest, (std::vector<uint32_t>{209, 0, 255, 0, 48, 0x30, 7}));
     EXPECT_EQ(read_u32(controller + 0x18), character);
     EXPECT_EQ(read_u8(controller + 0x1C), 9u);
     EXPECT_EQ(read_f32(controller + 0x20), 150.0f);

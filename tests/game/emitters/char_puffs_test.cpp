@@ -79,9 +79,11 @@ protected:
         write_f32(velocity + 4, 2.0f);
         write_f32(velocity + 8, -3.0f);
         write_f32(pd::side_speed, 0.5f);
-        write_f32(pd::side_rate_extra, 0.0f);
-        write_f32(pd::side_rate_scale, 1.0f / 312.0f);  // one puff per unit of frame time
-        write_f32(pd::joint_rate_extra, 0.0f);
+        // One puff per unit of frame time at a draw of 0, half as much again
+        // at a draw of 1.
+        write_f32(pd::side_rate_extra, 156.0f);
+        write_f32(pd::side_rate_scale, 1.0f / 312.0f);
+        write_f32(pd::joint_rate_extra, 396.0f);
         write_f32(pd::joint_rate_scale, 1.0f / 792.0f);
         write_f32(pd::joint_speed_a, 2.0f);
         write_f32(pd::joint_speed_b, 3.0f);
@@ -124,16 +126,16 @@ TEST_F(CharacterPuffs, EmittersAreTimedSimpleObjectsWithTheCharacterInTheirPaylo
 
 TEST_F(CharacterPuffs, SideCreditWaitsForTheAttachmentThenIsAllSpent) {
     emitter(0.5f);
-    draws->script_unit({0.0f, 0.0f, 0.0f});
+    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f});
     call(game::char_side_puffs_update, object);
     call(game::char_side_puffs_update, object);
     call(game::char_side_puffs_update, object);
-    EXPECT_EQ(accumulator(), 3.5f);
+    EXPECT_FLOAT_EQ(accumulator(), 3.75f) << "the second draw adds a quarter";
     EXPECT_TRUE(puffs.empty());
     attached = true;
     call(game::char_side_puffs_update, object);
     EXPECT_EQ(puffs.size(), 4u);
-    EXPECT_EQ(accumulator(), 0.5f);
+    EXPECT_FLOAT_EQ(accumulator(), 0.75f);
     // Exactly 1.0 makes no puff.
     puffs.clear();
     emitter(1.0f);
@@ -178,10 +180,11 @@ TEST_F(CharacterPuffs, SidePuffTemplate) {
 TEST_F(CharacterPuffs, JointPuffsThrowSidewaysFromJointOne) {
     emitter(0.5f);
     // rate; a, offset x, offset y, side, lifetime, alpha, size, pitch, length, flags.
-    draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 0.5f});
+    draws->script_unit({0.5f, 0.5f, 0.25f, 0.0f, 0.5f});
     draws->script_u32({10, 1, 3, 50, 30, 0, 0});
     call(game::char_joint_puffs_update, object);
     ASSERT_EQ(puffs.size(), 1u);
+    EXPECT_FLOAT_EQ(accumulator(), 0.75f) << "a rate of 1.25 from the draw of 0.5";
     const Puff& p = puffs[0];
     EXPECT_EQ(p.f(0x30), -40.0f);  // offset x negated on the flip
     EXPECT_EQ(p.f(0x34), -5.0f);

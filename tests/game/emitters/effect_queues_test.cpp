@@ -589,7 +589,9 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     neighbours.fake(0x151DBCBC);
     draws->script_u32({5});
     draws->script_unit({0.5f});
-    EXPECT_EQ(U32(call(game::chunk_floor_splat_hook, k, 0u, 0u, 0u, game::float_bits(-7.5f), 2u)), 1u);
+    // The sixth word is the floor triangle the chunk met, handed on to the splat.
+    constexpr vaddr floor_triangle = 0x80577000;
+    EXPECT_EQ(U32(call(game::chunk_floor_splat_hook, k, 0u, 0u, 0u, game::float_bits(-7.5f), floor_triangle)), 1u);
     const auto half = [&](size_t at) { return static_cast<int16_t>(block[at] << 8 | block[at + 1]); };
     EXPECT_EQ(half(0x8C), 12);
     EXPECT_EQ(half(0x8E), -7);
@@ -600,7 +602,7 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     const auto splat = neighbours.calls_to(0x151DBCBC).at(0);
     EXPECT_EQ(splat.args[0], 3u);
     EXPECT_EQ(game::bits_float(splat.args[1]), 120.0f);
-    EXPECT_EQ(splat.args[3], 2u) << "the mark mode";
+    EXPECT_EQ(splat.args[3], floor_triangle);
     EXPECT_EQ(draws->order(), "UR") << "the size, then the spread";
 }
 

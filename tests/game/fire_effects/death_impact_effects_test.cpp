@@ -280,7 +280,7 @@ TEST_F(DeathImpact, ObjectZeroMakesNoImpactAtAll) {
     const vaddr a = vec(0, {0, 0, 0}), b = vec(1, {100, 0, 0});
     wall_x = 50.0f;
     call(game::func_151BB61C, 0u, a, b, 255u);
-    call(game::midpoint_impact_effect, 0u, a, b, 255u);
+    call(game::midpoint_impact_effect, 0u, a, b, 255u, 1u);
     EXPECT_TRUE(neighbours.calls().empty());
 }
 
@@ -365,7 +365,7 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
         particle_bursts.clear();
         floor_height = k.floor;
         std::copy(std::begin(k.triangle), std::end(k.triangle), floor_triangle);
-        call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u);
+        call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u, 1u);
         EXPECT_EQ(floor_probe.y, 200.0f) << k.name << ": 100 above the midpoint";
         EXPECT_EQ(floor_lowest, -900.0f) << k.name;
         ASSERT_EQ(count(fa::splat_random_on_surface), k.splats) << k.name;
@@ -401,7 +401,7 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
 
     write_u32(dd::last_view_index, 2);
     bursts.clear();
-    call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u);
+    call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u, 1u);
     EXPECT_EQ(bursts.at(0).u32(0x0C), 2u) << "three views: 6 to 8 items";
     EXPECT_EQ(bursts.at(0).u8(0x58), 0xFFu);
 }

@@ -126,10 +126,16 @@ TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheG
 TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
     const vaddr c = character(20, {5, 90, 7});
     game::store(rdram, c, cr::floor_y, -20.0f);
+    // The ring's point is in the caller's frame: read it during the call.
+    float ring_y = 0.0f;
+    neighbours.fake(fa::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context* cx) {
+        ring_y = game::read_vec3(r, U32(cx->r4)).y;
+        cx->r2 = 0;
+    });
     game::call_address(rdram, &ctx, 0x150ECC00u, c, 9u, 3u);
     const auto rings = neighbours.calls_to(fa::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
-    EXPECT_EQ(game::read_vec3(rdram, word(rings[0], 0)).y, -18.0f);
+    EXPECT_EQ(ring_y, -18.0f);
     EXPECT_EQ(word(rings[0], 3), 9u);
     EXPECT_EQ(word(rings[0], 4), 3u);
 }

@@ -131,7 +131,12 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     write_u8(game::object_data::object_cursor_count, 0xFF);
     neighbours.fake(follow_sprite_companion, game::follow_sprite_companion);
     neighbours.fake(effect_from_template, game::effect_from_template);
-    neighbours.fake(effect_burst_directed, 0);
+    // The burst's descriptor is in the flash's frame: read it during the call.
+    int16_t pitch_range = 0;
+    neighbours.fake(effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
+        pitch_range = game::read_s16(r, U32(c->r4) + 6);
+        c->r2 = 0;
+    });
     write_f32(pd::flash_floats, 7.0f);
     draws->script_u32({7, 60, 0, 1, 0, 12, 13});  // the companion's sprite and mirrors between
     draws->script_unit({0.5f});
@@ -153,7 +158,7 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     EXPECT_EQ(game::load(rdram, t, et::viewport_mask), 255u) << "every view";
     EXPECT_EQ(game::load(rdram, t, et::flags), 0x0084C241u) << "mirrored across only";
     const auto burst = neighbours.calls_to(effect_burst_directed).at(0);
-    EXPECT_EQ(game::read_s16(rdram, burst.args[0] + 6), 60) << "pitch range";
+    EXPECT_EQ(pitch_range, 60) << "pitch range";
     EXPECT_EQ(word(burst, 2), 0u);
     EXPECT_EQ(neighbours.count(light_flash_random_b), 1u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::red), 255u);

@@ -46,6 +46,7 @@ protected:
         game::render_state_cache_reset(rdram);
         neighbours.fake(sprite_draw, [this](uint8_t* mem, recomp_context* c) {
             frames_drawn.push_back(game::arg_word(mem, c, 2));
+            drawer_words.push_back({game::arg_word(mem, c, 6), game::arg_word(mem, c, 7), game::arg_word(mem, c, 8)});
             game::write_u32(mem, U32(c->r4), 0xE7000000);
             game::write_u32(mem, U32(c->r4) + 4, 0x7E7);
             c->r2 = (gpr)(int32_t)(U32(c->r4) + 8);
@@ -61,6 +62,7 @@ protected:
     void set_flags(uint16_t f) { write_u16(object + q::payload + q::flags, f); }
 
     std::vector<uint32_t> frames_drawn;
+    std::vector<std::vector<uint32_t>> drawer_words;  // the drawer's last three words
 };
 
 TEST_F(SpriteQuads, TheSecondQuadOfAKindLoadsNoTexture) {
@@ -79,6 +81,7 @@ TEST_F(SpriteQuads, TheSecondQuadOfAKindLoadsNoTexture) {
                                          {0x05000604, 0}}))
         << "same kind, frame and modes";
     EXPECT_EQ(frames_drawn.size(), 1u);
+    EXPECT_EQ(drawer_words.at(0), (std::vector<uint32_t>{0, 2, 3})) << "all nine words the drawer reads";
     // A mode change in the second quad pays one pipe sync first.
     set_flags(q::combine_2);
     const auto third = draw();

@@ -192,6 +192,12 @@ TEST_F(FloorQueries, CeilingsMirrorTheFloorRules) {
     EXPECT_EQ(query(game::ceiling_find_cached, point(10, 100, 10), 0, 400, c), 1);
     EXPECT_EQ(query(game::ceiling_find_cached, point(10, 100, 10), 0, 250, c), 0);
     EXPECT_EQ(walker_calls(), 0u);
+    // The static entry takes three words, (point, limit, contact): no exclude.
+    EXPECT_EQ(query(game::ceiling_find_cached_static, point(10, 100, 10), 400, c), 1);
+    EXPECT_EQ(query(game::ceiling_find_cached_static, point(10, 100, 10), 250, c), 0);
+    write_u8(c + fc::flags, 0);
+    EXPECT_EQ(query(game::ceiling_find_cached_static, point(20, 100, 20), 400, c), 1) << "no cached triangle: the search";
+    EXPECT_EQ(height_of(c), 300.0f);
 }
 
 TEST_F(FloorQueries, ContactFromACharactersFloorState) {

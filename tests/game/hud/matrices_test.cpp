@@ -122,14 +122,18 @@ TEST_F(GameMaths, ReflectingLookAtAndItsLightRecord) {
 
 TEST_F(GameMaths, PerspectiveProjection) {
     const game::vaddr norm = scratch;
+    // Horizontal 60 and vertical 45, with factors that make the first half
+    // degrees and the second whole ones: a swap of either pair shows.
+    write_f32(game::matrix_data::perspective_factor_h, std::numbers::pi_v<float> / 360.0f);
+    write_f32(game::matrix_data::perspective_factor_v, std::numbers::pi_v<float> / 180.0f);
     auto perspective = [&](float near, float far, float scale, game::vaddr norm_at) {
-        call(game::mtx_perspective_f, mtx_a, norm_at, float_bits(90.0f), float_bits(90.0f), float_bits(near),
+        call(game::mtx_perspective_f, mtx_a, norm_at, float_bits(45.0f), float_bits(60.0f), float_bits(near),
              float_bits(far), float_bits(scale));
         return matrix(mtx_a);
     };
     Matrix m = perspective(10, 20, 1, norm);
-    EXPECT_NEAR(m[0], 1.0f, 1e-6f) << "cotangent of half of 90 degrees";
-    EXPECT_NEAR(m[5], 1.0f, 1e-6f);
+    EXPECT_NEAR(m[0], std::sqrt(3.0f), 1e-5f) << "cotangent of 30 degrees";
+    EXPECT_NEAR(m[5], 1.0f, 1e-5f) << "cotangent of 45 degrees";
     EXPECT_EQ((std::array<float, 4>{m[10], m[11], m[14], m[15]}), (std::array<float, 4>{-3, -1, -40, 0}));
     EXPECT_EQ(read_u16(norm), 4369);
     m = perspective(10, 20, 2, norm);
@@ -143,7 +147,7 @@ TEST_F(GameMaths, PerspectiveProjection) {
 
     // The fixed form is the float one converted.
     call(game::mtx_to_fixed, mtx_a, mtx_b);
-    call(game::mtx_perspective, mtx_c, 0, float_bits(90.0f), float_bits(90.0f), float_bits(10.0f), float_bits(20.0f),
+    call(game::mtx_perspective, mtx_c, 0, float_bits(45.0f), float_bits(60.0f), float_bits(10.0f), float_bits(20.0f),
          float_bits(1.0f));
     for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(mtx_c + i), read_u32(mtx_b + i));
 }

@@ -104,7 +104,10 @@ TEST_F(ThreadQueues, ContextSaveFillsTheRunningThreadsRecord) {
     ctx.f20.u64 = 0x2020;
     ctx.f31.u64 = 0x3131;
     const gpr sp = ctx.r29;
-    call(game::thread_context_save, queue);
+    // Entered as the exception path enters it, with this sp (a call through
+    // the kit may open a frame for the words it poisons).
+    ctx.r4 = game::reg_of(queue);
+    game::thread_context_save(rdram, &ctx);
     for (vaddr i = 0; i < 8; i++) EXPECT_EQ(read_u64(t + 0x98 + 8 * i), 0x1111111100000000ULL + i);
     EXPECT_EQ(read_u64(t + 0xE8), 0x28u);
     EXPECT_EQ(read_u64(t + 0xF0), sp);
@@ -138,14 +141,12 @@ TEST_F(KernelRemnants, DebugGlyphDrawsIntoBothFrameBuffers) {
     write_bytes(game::debug_font + 8 * 2, {0x81, 0x7E, 0, 0, 0, 0, 0, 0xFF});
     enter(0x10007D28, game::func_10007D28);
     ctx.r11 = game::reg_of(0x10007D28);
-    ctx.r5 = 2;     // glyph
-    call(game::debug_glyph_cell, 33);  // nothing without frame buffers
+    call(game::debug_glyph_cell, 33, 2);  // glyph 2: nothing without frame buffers
     EXPECT_EQ(read_u16(fb0 + 1184 + 16 + 4672), 0u);
 
     write_u32(game::framebuffer_table, fb0);
     write_u32(game::framebuffer_table + 4, fb1);
-    ctx.r5 = 2;
-    call(game::debug_glyph_cell, 33);  // column 1, row 1
+    call(game::debug_glyph_cell, 33, 2);  // column 1, row 1
     for (vaddr fb : {fb0, fb1}) {
         const vaddr at = fb + 1184 + 16 + 4672;
         EXPECT_EQ(read_u16(at), 0xFFFFu);

@@ -14,7 +14,7 @@ using test::SceneChannelKey;
 using test::SceneEventList;
 using test::SceneTrack;
 
-constexpr vaddr apply_unset = 0x800969F0, place_unset = 0x80096A00, no_water = 0x80096A04;
+constexpr vaddr no_water = 0x80096A04;
 constexpr vaddr char_scale = 0x80096A08, yaw_factor = 0x80096A0C;
 
 // Characters are looked up by id n at slot n; scenery objects by id at a

@@ -9,13 +9,13 @@ namespace bob_steps_test {
 
 using game::vaddr;
 
-constexpr vaddr object = 0x80540000, sinf_at = 0x15047D60, effect_size_pulse_step = 0x151D9450;
+constexpr vaddr object = 0x80540000, sinf_at = 0x15047D60, drop_wobble_step = 0x151D9450;
 
 class BobSteps : public test::LampSplashFixture {
 protected:
     void SetUp() override {
         LampSplashFixture::SetUp();
-        neighbours.fake(effect_size_pulse_step, 5);
+        neighbours.fake(drop_wobble_step, 5);
     }
     struct Step {
         const char* name;
@@ -58,7 +58,7 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
         call(s.routine, object, 0x33u);
         EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(1.0f)) << s.name;
     }
-    const auto pulse = neighbours.calls_to(effect_size_pulse_step);
+    const auto pulse = neighbours.calls_to(drop_wobble_step);
     ASSERT_EQ(pulse.size(), 2u);
     EXPECT_EQ(pulse[0].args[0], object);
     EXPECT_EQ(pulse[0].args[1], 0x33u);

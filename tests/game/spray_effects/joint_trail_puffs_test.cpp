@@ -21,7 +21,7 @@ namespace jd = game::joint_trail_puff_data;
 
 constexpr vaddr cos_table = 0x8009A220;
 constexpr vaddr object_broadcast_about = 0x1516962C, joint_effect_create = 0x1513418C;
-constexpr vaddr effect_burst_from_ranges = 0x151D9014, debris_chunk_spawn = 0x151DA6F8;
+constexpr vaddr drop_effect_create = 0x151D9014, debris_chunk_spawn = 0x151DA6F8;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, emitter = 0x80540000;
 
 uint32_t f(float v) { return game::float_bits(v); }
@@ -43,7 +43,7 @@ protected:
             blocks.push_back(b);
             cx->r2 = game::reg_of(0x80560000);
         });
-        neighbours.fake(effect_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             points.push_back(game::read_vec3(rd, U32(cx->r4)));
             velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
         });
@@ -116,12 +116,12 @@ TEST_F(JointTrailPuffs, TheMixedTrailIdlesChipsOrPuffsByItsDraw) {
         emit(game::trail_emit_puff_or_chip, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(draws->unused(), 0u);
         EXPECT_EQ(neighbours.count(debris_chunk_spawn), c.chips);
-        EXPECT_EQ(neighbours.count(effect_burst_from_ranges), c.puffs);
+        EXPECT_EQ(neighbours.count(drop_effect_create), c.puffs);
         if (c.chips) {
             EXPECT_EQ(neighbours.calls_to(debris_chunk_spawn).at(0).stack[3], c.flag);
         }
         if (c.puffs) {
-            EXPECT_EQ(neighbours.calls_to(effect_burst_from_ranges).at(0).stack[3], c.flag);
+            EXPECT_EQ(neighbours.calls_to(drop_effect_create).at(0).stack[3], c.flag);
         }
     }
     for (const auto& p : points) EXPECT_EQ(p.z, 3.0f) << "at the emission point";
@@ -135,14 +135,14 @@ TEST_F(JointTrailPuffs, PuffArgumentsOfBothTrails) {
     draws->script_u32({3, 0x1F, 100});
     draws->script_unit({0.5f, 0.5f});
     emit(game::trail_emit_puff_b, 1.0f, 0.0f, 0.0f);
-    const auto a = neighbours.calls_to(effect_burst_from_ranges).at(0);
+    const auto a = neighbours.calls_to(drop_effect_create).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
     EXPECT_EQ(velocities[0].y, 4.0f);
     EXPECT_EQ(a.args[2], 0u);
     EXPECT_EQ(a.args[3], f(0.25f * 3.0f + 4.0f));
     EXPECT_EQ((std::vector<uint32_t>(a.stack, a.stack + 12)),
               (std::vector<uint32_t>{60 + 40 % 31, 155 + 300 % 101, f(77.0f + 219.0f * 0.5f), 0, f(1.0f), f(1.0f), 0, 0, 1, 0, 42, 1}));
-    const auto b = neighbours.calls_to(effect_burst_from_ranges).at(1);
+    const auto b = neighbours.calls_to(drop_effect_create).at(1);
     EXPECT_EQ(velocities[1].x, -6.0f);
     EXPECT_EQ(b.args[3], f(0.5f * 8.0f + 9.0f));
     EXPECT_EQ((std::vector<uint32_t>(b.stack, b.stack + 12)),
@@ -230,13 +230,13 @@ TEST_F(JointTrailPuffs, VariantAndPlainPuffsDrawInTheirOrder) {
     draws->script_unit({0.5f, 0.5f});
     emit(game::trail_puff_plain, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(draws->order(), "URUUR");
-    const auto v = neighbours.calls_to(effect_burst_from_ranges).at(0);
+    const auto v = neighbours.calls_to(drop_effect_create).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
     EXPECT_EQ(v.args[2], 1u) << "the emitter's variant";
     EXPECT_EQ(v.args[3], f(0.5f * 4.0f - 1.0f));
     EXPECT_EQ((std::vector<uint32_t>(v.stack, v.stack + 12)),
               (std::vector<uint32_t>{20 + 40 % 31, 155 + 300 % 101, f(109.0f + 76.0f), 1, f(3.0f), f(3.0f), 0, 0, 1, 0, 42, 1}));
-    const auto p = neighbours.calls_to(effect_burst_from_ranges).at(1);
+    const auto p = neighbours.calls_to(drop_effect_create).at(1);
     EXPECT_EQ(velocities[1].y, -6.0f);
     EXPECT_EQ(p.args[2], 0u);
     EXPECT_EQ(p.args[3], f(0.5f * 8.0f + 9.0f));

@@ -31,7 +31,7 @@ using test::SceneEventList;
 using test::SceneTrack;
 
 constexpr vaddr particle_spawn_simple = 0x15132A4C, light_controller_create = 0x1516037C,
-                sprite_attach_to_object = 0x151407D0, coltree_find_region = 0x1510FD20;
+                halo_create = 0x151407D0, coltree_find_region = 0x1510FD20;
 constexpr vaddr particles = 0x80500000, controller = 0x80510000;
 constexpr uint32_t particle_stride = 0x400;
 constexpr vaddr character = 0x800CC2D0 + 812 * 3;
@@ -65,7 +65,7 @@ TEST_F(PropEffectsWiring, MessageTwentySevenKicksASpriteThirtyFourLamp) {
     enter_game();
     neighbours.fake(coltree_find_region, 0);
     neighbours.fake(light_controller_create, controller);
-    neighbours.fake(sprite_attach_to_object, 0);
+    neighbours.fake(halo_create, 0);
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(controller + i, 0);
     write_f32(game::swing_lamp_data::sizes, 2.0f);
     write_f32(game::swing_lamp_data::kick_amplitude_ramp, 4.0f);

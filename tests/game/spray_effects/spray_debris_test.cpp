@@ -741,8 +741,14 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
 class QuietRoutines : public SprayFixture {};
 
 TEST_F(QuietRoutines, LeaveConsoleMemoryAndTheObjectListsAlone) {
-    // The arguments are in place before the hash: only the routines run after it.
-    const auto hash = [&] { return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<char*>(rdram), 0x800000)); };
+    // The arguments are in place before the hash: only the routines run after
+    // it. The words below sp are the frames of calls, free for any call.
+    const uint32_t below_sp = U32(ctx.r29) - 0x80000000u - 0x100;
+    const auto hash = [&] {
+        const char* ram = reinterpret_cast<char*>(rdram);
+        return std::hash<std::string_view>{}(std::string_view(ram, below_sp)) ^
+               std::hash<std::string_view>{}(std::string_view(ram + below_sp + 0x100, 0x800000 - below_sp - 0x100)) * 3;
+    };
     ctx.f12.fl = 1.5f;
     ctx.f14.fl = -2.0f;
     ctx.r4 = game::reg_of(character);

@@ -16,7 +16,7 @@ namespace sd = game::swing_lamp_data;
 namespace pt = game::particle_template;
 
 constexpr vaddr col_select_set = 0x1510F800, coltree_find_region = 0x1510FD20;
-constexpr vaddr light_controller_create = 0x1516037C, sprite_attach_to_object = 0x151407D0;
+constexpr vaddr light_controller_create = 0x1516037C, halo_create = 0x151407D0;
 constexpr vaddr controller = 0x80540000, beam = 0x80550000, light = 0x80560000, matrix_out = 0x80570000;
 constexpr vaddr leaf = 0x80123450;
 
@@ -52,7 +52,7 @@ protected:
             game::write_u32(rd, controller + 0x14, U32(c->r5));
             c->r2 = game::reg_of(controller);
         });
-        neighbours.fake(sprite_attach_to_object, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(halo_create, [this](uint8_t* rd, recomp_context* c) {
             follow = block(rd, U32(c->r4), 96);
             beam_template = block(rd, U32(c->r6), 88);
             if (refuse_beam) {
@@ -161,7 +161,7 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(be32(follow, 0x24 + 4 * i), 0xFFFFFFFFu);
     EXPECT_EQ(bef(follow, 0x48), 1.0f);
     EXPECT_EQ(follow.at(0x59), 0xFF);
-    const auto bc = neighbours.calls_to(sprite_attach_to_object).at(0);
+    const auto bc = neighbours.calls_to(halo_create).at(0);
     EXPECT_EQ(bc.args[1], 96u);
     EXPECT_EQ(bc.args[3], 0u);
     EXPECT_EQ((std::vector<uint32_t>(bc.stack, bc.stack + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
@@ -194,7 +194,7 @@ TEST_F(SwingLamp, ARefusalStopsWhatComesAfterIt) {
         write_u32(controller + lb::beam.offset, 0xDEAD);
         spawn();
         EXPECT_EQ(neighbours.count(light_controller_create), c.controllers) << c.what;
-        EXPECT_EQ(neighbours.count(sprite_attach_to_object), c.beams) << c.what;
+        EXPECT_EQ(neighbours.count(halo_create), c.beams) << c.what;
         if (c.controllers != 0 && !c.controller) EXPECT_EQ(read_u32(controller + lb::beam.offset), c.beam_word) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
@@ -310,6 +311,46 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     EXPECT_EQ(l.stack[8], 0x805B1000u) << "the ring's FloorContact";
     EXPECT_EQ(l.stack[10], 3u) << "the ring's group";
     EXPECT_EQ(neighbours.calls_to(drop_effect_create).at(0).stack[11], 3u);
+}
+
+// A landed chunk's height and triangle are its routine's stack arguments:
+// read before the routine opens a frame of its own, the mark lands at that
+// height, on that triangle.
+TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
+    namespace lo = game::lit_object;
+    constexpr vaddr splat_on_surface = 0x151D9B8C, splat_scatter = 0x151DBCBC, room_effect_variant = 0x151D8E20;
+    const vaddr chunk = 0x805A0000, tail = 0x805A1000, parts = 0x805A2000, triangle = 0x805A3000;
+    write_u32(chunk + lo::parts.offset, parts);
+    write_u8(chunk + lo::first_part.offset, 0);
+    write_u32(chunk + lo::tail.offset, tail);
+    write_f32(parts, 7.0f);
+    write_f32(parts + 8, -9.0f);
+    write_f32(tail, 1.0f);
+    neighbours.fake(room_effect_variant);
+    struct Mark {
+        vaddr triangle;
+        float x, y, z;
+    };
+    std::vector<Mark> marks;
+    const auto record = [&](unsigned triangle_word, unsigned point_word) {
+        return [&marks, triangle_word, point_word](uint8_t* rd, recomp_context* cx) {
+            const vaddr p = game::arg_word(rd, cx, point_word);
+            marks.push_back({game::arg_word(rd, cx, triangle_word), game::read_f32(rd, p), game::read_f32(rd, p + 4),
+                             game::read_f32(rd, p + 8)});
+        };
+    };
+    neighbours.fake(splat_on_surface, record(3, 4));
+    neighbours.fake(splat_scatter, record(3, 4));
+    draws->script_u32({1, 0});
+    EXPECT_EQ(call(game::chunk_land_splat, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
+    EXPECT_EQ(call(game::chunk_land_scatter, chunk, 0u, 0u, 0u, game::float_bits(-35.0f), triangle + 0x40), 1u);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].triangle, triangle);
+    EXPECT_EQ(marks[0].y, 20.0f) << "the height it landed at";
+    EXPECT_EQ(marks[0].x, 7.0f);
+    EXPECT_EQ(marks[0].z, -9.0f);
+    EXPECT_EQ(marks[1].triangle, triangle + 0x40);
+    EXPECT_EQ(marks[1].y, -35.0f);
 }
 
 } // namespace holder_hooks_test

@@ -184,6 +184,26 @@ TEST_F(PrismContextTest, BridgeMappingUpdatesApplyOnlyChangesOrRequestsAndPushWi
 
 namespace {
 
+// The channels of a block of the picture that are not its RGBA16 texels
+// widened to 8 bits, within a step's rounding: texel(i) for pixel i of the
+// block, row by row.
+struct Block {
+    int x, y, width, height;
+};
+template <class Texel>
+uint32_t wrong_texels(const stbi_uc* pixels, int image_width, Block block, Texel texel) {
+    uint32_t wrong = 0;
+    for (int i = 0; i < block.width * block.height; i++) {
+        const uint16_t value = texel(i);
+        const stbi_uc* p = pixels + ((block.y + i / block.width) * image_width + block.x + i % block.width) * 4;
+        for (int c = 0; c < 3; c++) {
+            const int v = (value >> (11 - 5 * c)) & 31;
+            wrong += std::abs(int(p[c]) - ((v << 3) | (v >> 2))) > 4 ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+
 // The tool drives its scene through the context in a window of its own and
 // ends by itself.
 class PrismRenderWindow : public rhitest::SdlWindowTest {};
@@ -197,8 +217,9 @@ TEST_F(PrismRenderWindow, RunsTheSceneForTheGivenSecondsAndExitsCleanly) {
 }
 
 // The window shows what the PNG holds: the image presented after one turn
-// of the model has the copy-mode rectangle's texels where the PNG has them.
-TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheTexturedRectangle) {
+// of the model has the copy-mode rectangle's and the sprite background's
+// texels where the PNG has them.
+TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheRectangleAndTheBackground) {
     test::TempFolder folder;
     const test::ToolRun run = test::run_tool(
         folder, PRISM_RENDER_TOOL, {"--window", "--capture", (folder / "window.png").string()});
@@ -210,17 +231,13 @@ TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheTexturedRectangle) {
     ASSERT_EQ(height, 240);
     // Texel i of the 16 x 16 texture is i * 0x0101 | 1, 5 bits a channel;
     // the framebuffer may round the widening differently by a step.
-    uint32_t wrong = 0;
-    for (int i = 0; i < 16 * 16; i++) {
-        const uint16_t texel = uint16_t(i * 0x0101 | 1);
-        const stbi_uc* p = pixels + ((32 + i / 16) * width + 32 + i % 16) * 4;
-        for (int c = 0; c < 3; c++) {
-            const int v = (texel >> (11 - 5 * c)) & 31;
-            wrong += std::abs(int(p[c]) - ((v << 3) | (v >> 2))) > 4 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0u) << "texel channels that differ";
-    // The fill colour beside it.
+    EXPECT_EQ(wrong_texels(pixels, width, {32, 32, 16, 16}, [](int i) { return uint16_t(i * 0x0101 | 1); }), 0u)
+        << "rectangle texel channels that differ";
+    // The sprite background's 64 x 32 block at (100, 80), as in the PNG:
+    // texel i is i * 3 | 1.
+    EXPECT_EQ(wrong_texels(pixels, width, {100, 80, 64, 32}, [](int i) { return uint16_t(i * 3 | 1); }), 0u)
+        << "background texel channels that differ";
+    // The fill colour beside them.
     const stbi_uc* fill = pixels + (10 * width + 300) * 4;
     EXPECT_GT(fill[0], 240);
     EXPECT_LT(fill[1], 16);

@@ -103,6 +103,8 @@ TEST_F(DrawCallBuilding, TileCountFollowsTheCombinerAndTheLodBit) {
         {OneCycle, combineWord(Cycle(), texel1), 1, 1},
         {TwoCycle, combineWord(texel1, Cycle()), 1, 2},
         {TwoCycle | 0x10000, combineWord(Cycle(), Cycle()), 5, 5},
+        // After tiles, none: the empty range starts after them.
+        {OneCycle, combineWord(Cycle(), Cycle()), 1, 0},
     };
     for (const Row& row : rows) {
         rdp().setOtherMode(row.high, 0);
@@ -115,9 +117,7 @@ TEST_F(DrawCallBuilding, TileCountFollowsTheCombinerAndTheLodBit) {
         EXPECT_EQ(state->drawCall.tileCount, row.tiles);
         EXPECT_EQ(drawData().rdpTiles.size(), before + row.tiles);
         EXPECT_EQ(drawData().drawTiles.size(), before + row.tiles);
-        if (row.tiles > 0) {
-            EXPECT_EQ(state->drawCall.tileIndex, before);
-        }
+        EXPECT_EQ(state->drawCall.tileIndex, before);
     }
 }
 

@@ -70,10 +70,34 @@ TEST(PrismPackTool, DescribesFolderAndArchivePacksAlike) {
     EXPECT_EQ(from_archive.status, 0) << from_archive.err;
     EXPECT_EQ(from_archive.out, expected_listing);
 
-    fs::remove(pack / "prism.json");
-    const ToolRun without_database = run_tool(folder, {pack.string(), "aa"});
-    EXPECT_EQ(without_database.status, 0);
-    EXPECT_EQ(without_database.out, "database: none, the pack replaces nothing\n00000000000000aa: no replacement\n");
+}
+
+// A pack the program would refuse as a mod is refused here with the mods
+// menu's own reason, and the tool ends in failure.
+TEST(PrismPackTool, APackTheProgramRefusesGetsTheProgramsReason) {
+    test::TempFolder folder;
+    fs::create_directories(folder / "none");
+    fs::create_directories(folder / "empty");
+    test::write_text(folder / "empty" / "prism.json", "");
+    fs::create_directories(folder / "list");
+    test::write_text(folder / "list" / "prism.json", "[]");
+    const test::Bytes zip = test::zip_archive({{.name = "b.png", .data = {1, 2, 3}}});
+    test::write_text(folder / "none.rtz", std::string(zip.begin(), zip.end()));
+    struct Case {
+        fs::path pack;
+        std::string reason;
+    } cases[] = {
+        {folder / "none", "Mod holds none of the files its kind of archive must carry (prism.json)"},
+        {folder / "none.rtz", "Mod holds none of the files its kind of archive must carry (prism.json)"},
+        {folder / "empty", "Mod's content file is unusable (prism.json: is empty)"},
+        {folder / "list", "Mod's content file is unusable (prism.json: is not a JSON object)"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(folder, {c.pack.string(), "aa"});
+        EXPECT_EQ(r.status, 1) << c.pack;
+        EXPECT_EQ(r.err, "prism-pack: " + c.pack.string() + ": " + c.reason + "\n");
+        EXPECT_EQ(r.out, "") << c.pack;
+    }
 }
 
 TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
@@ -91,7 +115,9 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
     const Case cases[] = {
         {folder / "missing", "prism-pack: " + (folder / "missing").string() + " does not exist.\n"},
         {folder / "ten.rtz", "Failed to load file system as a pack for replacements.\n"},
-        {folder / "bad", "JSON parsing error: [json.exception.type_error.302] type must be array, but is object\n"},
+        {folder / "bad", "prism-pack: " + (folder / "bad").string() +
+                             ": Mod's content file is unusable (prism.json: [json.exception.type_error.302] type must "
+                             "be array, but is object)\n"},
         {folder / "loops", "Failed to read the pack folder at " + (folder / "loops" / "loop").string()},
     };
     for (const Case& c : cases) {

@@ -49,6 +49,10 @@ RECOMP_FUNC void class50_tracker_update(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void class50_tracker_message(uint8_t* rdram, recomp_context* ctx);
 // (character or 0, out) -> 1 with the address of its tracker's displacement in out.
 RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx);
+// The address of the displacement of the character's kind-22 tracker (the
+// drift a carrier hands the effects it makes), or `fallback` when it has
+// none: char_find_attachment_kind22 with a word of the caller's stack.
+vaddr char_attachment_drift(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr fallback);
 // The class's once-a-frame hook.
 RECOMP_FUNC void class50_trackers_reset(uint8_t* rdram, recomp_context* ctx);
 

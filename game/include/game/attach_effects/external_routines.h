@@ -14,11 +14,11 @@ inline constexpr vaddr object_retire = 0x15169804;
 inline constexpr vaddr object_unlink_free = 0x15169824;
 inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, message, owner word, id byte, object)
 inline constexpr vaddr object_broadcast_classes = 0x15169260;     // (classes, count, data, message)
-inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;       // generic handler object: 10 arguments
+inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;       // (timer, expire, update, flags, sp: kind, payload size, tag, group)
 
 // Dynamic lights.
 inline constexpr vaddr light_remove = 0x1515F10C;  // (light record)
-inline constexpr vaddr light_at_position = 0x151602C0;  // (template, x, y, z, range, r, g, b, a, 0, 0, tag, group)
+inline constexpr vaddr light_at_position = 0x151602C0;  // (template, position*, range, r, sp: g, b, group mask, off, block size, tag, group)
 
 // Kernel and standard library.
 inline constexpr vaddr bzero = 0x100226F0;   // (address, count)
@@ -77,7 +77,7 @@ inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template
 inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;         // 15 arguments -> object or 0
 inline constexpr vaddr dbobj_flag_test = 0x15145C90;                // (scenery index) -> 0 unmarked
 inline constexpr vaddr floor_find_cached = 0x15046C80;  // (point, mask, lowest height, FloorContact) -> found
-inline constexpr vaddr col_segment_test = 0x150AC9C0;   // (start, direction, 0, seven outs, 0, max length) -> hit
+inline constexpr vaddr col_segment_test = 0x150AC9C0;   // (start x f12, y f14, z, direction x, sp: y, z, 8 outs, max length) -> hit
 
 // Streaks, lit model effects and lit tumblers of this subsystem and the emitters.
 inline constexpr vaddr class83_effect_create = 0x15156190;     // (StreakDesc, kind, tail, tag, group) -> streak or 0
@@ -126,10 +126,10 @@ inline constexpr vaddr joint_handler_create = 0x151D74B0;  // (character, kind, 
 inline constexpr vaddr ground_trail_follower_create = 0x151D0F60;  // (character, index, tag, group)
 inline constexpr vaddr char_motion_sound_start = 0x151BB044;  // (character)
 inline constexpr vaddr char_light_follow_start = 0x151BC074;  // (character)
-inline constexpr vaddr char_side_effect_pair_create = 0x151BD2F8;  // (character, tag, group)
+inline constexpr vaddr char_side_effect_pair_create = 0x151BD2F8;  // (character, unused tag, unused group)
 inline constexpr vaddr char_projected_asset_effect_create = 0x151B9F00;  // (character, tag, group)
 inline constexpr vaddr tether_watcher_spawn = 0x151B2060;  // (character)
-inline constexpr vaddr handler_object_u69 = 0x1500EE18;  // (character, tag, group)
+inline constexpr vaddr handler_object_u69 = 0x1500EE18;  // (character, unused tag, unused group): char_follow_object_69
 inline constexpr vaddr char_glow_attach = 0x1501175C;  // (character, tag, group)
 inline constexpr vaddr handler_object_u85 = 0x15011A78;  // (character, tag, group)
 inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, query, sp: flags, kind, size, tag, group)
@@ -140,7 +140,7 @@ inline constexpr vaddr effect_asset_load = 0x1518C900;  // (asset) -> display li
 inline constexpr vaddr sound_play = 0x10010F30;  // (id, volume, pan, 0, sp: flags)
 inline constexpr vaddr byte_angle_sinf = 0x15048A40;  // (byte angle) -> f0
 inline constexpr vaddr sprite_begin = 0x15096934;  // (list) -> list
-inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (out, 3 angles, 3 scales, 3 translation)
+inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (out, 3 angles, 3 scales, 3 translations)
 inline constexpr vaddr iris_is_clear = 0x15181CC8;  // (viewport) -> 1 while its iris is closed
 inline constexpr vaddr fade_level = 0x1517EF00;  // (channel) -> 0..255
 inline constexpr vaddr object_free = 0x1516979C;

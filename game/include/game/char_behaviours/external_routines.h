@@ -14,7 +14,7 @@
     X(mtx_xform_point, 0x150A7960)  /* (matrix, x, y, z, &x, &y, &z) */ \
     X(rand_u32, 0x150ADA20) \
     X(rand_unit, 0x150ADA68) \
-    X(floor_contact_from_object, 0x1504715C)  /* (object, FloorContact out) */ \
+    X(floor_contact_from_object, 0x1504715C) \
     X(joint_point_to_world, 0x15143134)  /* (offset or 0, out, matrix) */ \
     X(joint_points_to_world, 0x15145EA4)  /* (offsets, outs, matrix, count) */ \
     X(angles_from_vector, 0x15145974) \

@@ -10,7 +10,7 @@ namespace game::chardraw_at {
 inline constexpr vaddr char_type_mesh_tables_build = 0x150028BC;  // (type) -> 1 when an allocation failed
 inline constexpr vaddr skel_pose_matrices = 0x150A81D0;  // (cursor*, root, state, skeleton, sp: n, offsets, flags, dy)
 inline constexpr vaddr shadow_create = 0x1510D970;       // (kind, owner, mode, flags, sp: extra) -> object
-inline constexpr vaddr light_set_emit = 0x1515D914;      // (dl, view, x, y, z, sp: nine words) -> dl
+inline constexpr vaddr light_set_emit = 0x1515D914;      // (dl, view, x, y, sp: z, nine words) -> dl
 inline constexpr vaddr char_morph_update = 0x1517AD00;   // (a, b, slot)
 inline constexpr vaddr effect_asset_release = 0x1518CA04;  // (model number): a model_asset_load's release
 inline constexpr vaddr func_150A4B04 = 0x150A4B04;       // (character): its collision mesh
@@ -56,7 +56,7 @@ inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* o
 
 // Character core.
 inline constexpr vaddr char_face_parts_select = 0x1507E3C0;    // (character)
-inline constexpr vaddr char_expression_record = 0x1507E908;    // (character) -> its 10-byte record or 0
+inline constexpr vaddr char_expression_record = 0x1507E908;
 inline constexpr vaddr char_nth_child = 0x15072208;            // (character, n) -> record or 0
 
 } // namespace game::chardraw_at

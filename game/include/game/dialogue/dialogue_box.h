@@ -140,6 +140,28 @@ inline constexpr vaddr alternate_tail_sprite = 0x8009059C;
 inline constexpr vaddr box_width_factor = 0x800A6CD0;
 inline constexpr vaddr box_height_factor = 0x800A6CD4;
 inline constexpr vaddr opening_rate = 0x800A6D58;
+
+// Game-data floats of the drawing: scales, angle offsets, flip limits and
+// easing factors.
+inline constexpr vaddr shadow_scale_x = 0x800A6D5C, shadow_scale_y = 0x800A6D60;
+inline constexpr vaddr body_x_angle = 0x800A6D64, body_x_scale = 0x800A6D68;
+inline constexpr vaddr body_y_angle = 0x800A6D6C, body_y_scale = 0x800A6D70;
+inline constexpr vaddr shadow_flip_v = 0x800A6D74, shadow_flip_h_low = 0x800A6D78, shadow_flip_h_high = 0x800A6D7C;
+inline constexpr vaddr bubble_side = 0x800A6D80, bubble_ease_right = 0x800A6D84, bubble_ease_left = 0x800A6D88;
+inline constexpr vaddr small_bubble_side = 0x800A6D8C, shadow_tail_side = 0x800A6D90;
+inline constexpr vaddr colour_flip_v = 0x800A6D94, colour_flip_h_low = 0x800A6D98, colour_flip_h_high = 0x800A6D9C;
+inline constexpr vaddr tail_scale_x = 0x800A6DA0, tail_scale_y = 0x800A6DA4;
+inline constexpr vaddr alternate_tail_side = 0x800A6DAC, tail_side = 0x800A6DB0;
+inline constexpr vaddr body_scale_x = 0x800A6DB4, body_scale_y = 0x800A6DB8;
+
+// Game-data constants of the placement.
+inline constexpr vaddr fraction_scale = 0x800A6DBC;
+inline constexpr vaddr screen_angle_unit = 0x800A6DC0;
+inline constexpr vaddr fold_limit = 0x800A6DC8;  // double
+inline constexpr vaddr world_angle_unit = 0x800A6DD0;
+inline constexpr vaddr text_x_angle = 0x800A6DD4, text_x_scale = 0x800A6DD8;
+inline constexpr vaddr text_y_angle = 0x800A6DDC, text_y_scale = 0x800A6DE0;
+inline constexpr vaddr clamp_angle = 0x800A6DE4, clamp_scale = 0x800A6DE8;
 } // namespace dialogue_data
 
 // (text) -> lines; turns every 0xBD separator into 0.

@@ -27,7 +27,7 @@ namespace game::dialogue_at {
 // The audio library: (pole-filter record, f rate bits) rebuilds the
 // coefficients; (f current, f target, samples, &fraction) -> ramp rate;
 // (volume, samples, rate, fraction) -> the ramp's volume after the samples.
-inline constexpr vaddr audio_lowpass_setup = 0x1001CF38;
+inline constexpr vaddr filter_compute_coefs = 0x1001CF38;
 inline constexpr vaddr audio_get_rate = 0x10020E18;
 inline constexpr vaddr audio_get_volume = 0x10021028;
 inline constexpr vaddr audio_pan_gain_table = 0x8002BC10;  // 128 s16: left gain of pan p is entry p

@@ -44,7 +44,7 @@ inline constexpr vaddr object_hidden_in_all_views = 0x151464B8;  // (object) -> 
 // Drawing and sound.
 inline constexpr vaddr rs_set_env_color = 0x15142C10;      // (dl, r, g, b, sp: a, sync flag) -> dl
 inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;  // (dl, set, clear) -> dl
-inline constexpr vaddr object_lights_emit = 0x151462C8;    // (dl, block, mode, character, id, sp: view, position, option, word)
+inline constexpr vaddr object_lights_emit = 0x151462C8;    // (dl, block, mode, character, sp: id, view, position, flags, light word) -> dl
 inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (id, size out, heap owner, 0) -> data
 inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
 
@@ -58,7 +58,7 @@ inline constexpr vaddr world_to_screen = 0x15144CEC;
 inline constexpr vaddr light_color_at_point = 0x1515E888;  // (view, x, y, z, sp: 255, rgb out, 0, 0)
 inline constexpr vaddr rs_set_combine = 0x1513F4E4;        // (dl, mode, sync flag) -> dl
 inline constexpr vaddr rs_set_prim_color = 0x15142CF0;     // (dl, min level, fraction, r, sp: g, b, a, sync flag) -> dl
-// (dl, header, frame, mode, s, sp: t, selector, kind, record, sync flag, load) -> dl
+// (dl, header, frame, mode, sp: s, t, selector, kind, record, sync flag, load) -> dl
 inline constexpr vaddr rs_set_texture = 0x15142E24;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sync flag) -> dl
 
@@ -79,7 +79,7 @@ namespace game::effects_at {
 // Emitters.
 inline constexpr vaddr sound_stop = 0x100111C8;           // (handle)
 inline constexpr vaddr trail_spray_message = 0x151BC5A4;  // (object, data, message): owner block in the payload
-inline constexpr vaddr arg5_passthrough = 0x151422DC;     // (slot, name, min, max, sp: default, file, line) -> default
+inline constexpr vaddr arg5_passthrough = 0x151422DC;     // (slot, name, min, max, sp: default, unused file, unused line) -> default
 
 } // namespace game::effects_at
 

@@ -2,7 +2,6 @@
 // Console addresses of routines other subsystems own that the effect asset
 // slots, the ambient sets and the colour-level table reach through the
 // function registry.
-#include "game/host_hooks.h"
 #include "game/kit.h"
 
 namespace game::emitters_at {
@@ -30,12 +29,6 @@ inline constexpr vaddr vertex_pair_swing = 0x15165C80;
 // Maths.
 inline constexpr vaddr sinf = 0x15047D60;         // (f12 radians) -> f0
 inline constexpr vaddr util_random = 0x151EF610;  // () -> 0 .. 2^30 - 1
-
-// The floor puffs of ambient kind 9, (size f12, x, y, z, count): a routine
-// of the game whose console address is not known, so it is reached through
-// this slot instead of the registry; until something installs it, kind 9
-// makes no puffs.
-inline HostHook floor_puffs_spawn{"floor_puffs_spawn"};
 
 // Lit display-list effects and the matrices of their callbacks.
 inline constexpr vaddr lit_dl_effect_create = 0x151580B0;  // (template, lights, word, class select, sp: tail, tag, group)

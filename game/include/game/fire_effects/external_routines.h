@@ -30,7 +30,7 @@ inline constexpr vaddr char_attachment_find_kind = 0x1514ECE0;  // (start node, 
 
 // World and characters.
 inline constexpr vaddr ray_cast_world_chars = 0x15081690;  // 15 words: (caster, start xyz, dir xyz, RayHit, reach, ...)
-inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (f12, f14, a2 start; a3.. dir; 8 outputs; max)
+inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (start x f12, y f14, z, direction x, sp: y, z, 8 outs, max length) -> hit
 inline constexpr vaddr col_surface_kind = 0x1510F8CC;      // (surface word) -> kind
 inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
 inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, exclude, lowest bits, contact) -> 1 found
@@ -119,7 +119,7 @@ inline constexpr vaddr rs_set_texture = 0x15142E24, rs_set_env_color = 0x15142C1
                        rs_set_geometry_mode = 0x15142B7C, rs_set_othermode = 0x15142FBC;
 inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float out, fixed in)
 inline constexpr vaddr mtx_to_fixed = 0x150A7790;             // (float in, fixed out)
-inline constexpr vaddr mtx_xform_point = 0x150A7960;          // (matrix, x, y, z bits, x*, sp: y*, z*)
+inline constexpr vaddr mtx_xform_point = 0x150A7960;          // (matrix, x, y, z bits, sp: x*, y*, z*)
 inline constexpr vaddr sound_random_id = 0x1000F568;          // (first, count) -> id
 inline constexpr vaddr sound_play_character_voice = 0x10010154;  // (id, character, volume, near, sp: far)
 inline constexpr vaddr sound_character_effect_active = 0x10010894;  // (character) -> playing

@@ -68,7 +68,7 @@ inline constexpr vaddr gfx_set_scissor = 0x1501A490;        // (list, view, 0, 0
 // Drawing.
 inline constexpr vaddr sprite_desc_draw = 0x150950D4;       // (list, descriptor, 8 words) -> list
 inline constexpr vaddr sprite_draw_scaled = 0x15095A48;     // (list, sprite record*, x bits, y bits) -> list
-inline constexpr vaddr sprite_draw = 0x15094F70;            // (list, sprite set, frame, params*, 4 words) -> list
+inline constexpr vaddr sprite_draw = 0x15094F70;            // (list, sprite set, frame, params*, sp: tmem, tile, s offset, clamp, asset tag) -> list
 inline constexpr vaddr gfx_viewport_begin = 0x1510B7B4;     // (list, view) -> list
 inline constexpr vaddr gfx_level_colours = 0x1510CDB8;      // (list, prim alpha, env alpha, view) -> list
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;       // (list, high, low, flag*) -> list

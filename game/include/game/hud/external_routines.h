@@ -38,7 +38,7 @@ namespace game::hud_at {
 inline constexpr vaddr sound_play = 0x10010F30;            // (id, volume, pan, 0, sp: flags)
 inline constexpr vaddr heap_set_tag = 0x100043B4;          // (block, tag)
 inline constexpr vaddr model_asset_load = 0x1502FE10;      // (id, table*, count*, vertices*, sp: 3 words) -> 1 failed
-inline constexpr vaddr mtx_decompose = 0x1503E5F8;         // (float matrix, x*, y*, z*, sp: angles*, scales*)
+inline constexpr vaddr mtx_decompose = 0x1503E5F8;         // (float matrix, x*, y*, z*, sp: angle x*, y*, z*, scale x*, y*, z*)
 inline constexpr vaddr mtx_from_angles = 0x150A8050;       // (float matrix, rx, ry, rz)
 inline constexpr vaddr rand_u32 = 0x150ADA20;
 inline constexpr vaddr asset_load_inflate = 0x1510D0EC;    // (id, size*, keep level, 0) -> data or 0x80000000

@@ -14,7 +14,7 @@ inline constexpr vaddr vec3_normalize = 0x15145128;   // (in, out, &length, &inv
 inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset, out, joint matrix)
 inline constexpr vaddr joint_points_to_world = 0x15145EA4;  // (offsets, outputs, joint matrix, count)
 inline constexpr vaddr point_rotate_by_angles = 0x15145CD0;  // (record, points, results, count)
-inline constexpr vaddr arg5_passthrough = 0x151422DC;  // (slot, name, min, max, sp: default, file, line) -> default
+inline constexpr vaddr arg5_passthrough = 0x151422DC;  // (slot, name, min, max, sp: default, unused file, unused line) -> default
 
 // Random numbers, object lists, the database and the level.
 inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, align mode, sp: tag, owner)

@@ -5,7 +5,7 @@
 
 namespace game::menus_at {
 
-// (lifetime, expire, update and draw handler indices, flags, kind, payload
+// (lifetime, expire, update, draw handler indices, sp: flags, kind, payload
 // size, tag, group) -> the simple object, or 0.
 inline constexpr vaddr spawn_simple_object = 0x15149130;
 
@@ -14,7 +14,7 @@ inline constexpr vaddr spawn_simple_object = 0x15149130;
 namespace game::menus_at {
 
 // The front end's neighbours.
-inline constexpr vaddr music_crossfade = 0x1000D96C;       // (track, handle, 0) -> handle
+inline constexpr vaddr music_crossfade = 0x1000D96C;       // (new track, old track, mode): no result
 inline constexpr vaddr sound_post_request = 0x1000E7A0;    // (kind, value)
 inline constexpr vaddr music_setup = 0x1000E934;
 inline constexpr vaddr sound_positional_reset = 0x1000F1A8;
@@ -98,7 +98,7 @@ namespace game::menus_at {
 
 // The code keyboard's matrices.
 inline constexpr vaddr mtx_fixed_rot_trans = 0x15043E68;  // (fixed, angles x, y, z, translation x, y, z)
-inline constexpr vaddr mtx_perspective = 0x15048134;      // (fixed, u16* normaliser, angles, near, far, scale)
+inline constexpr vaddr mtx_perspective = 0x15048134;      // (fixed, u16* normaliser, vertical angle, horizontal angle, sp: near, far, scale)
 inline constexpr vaddr mtx_translate_fixed = 0x150A7D00;  // (fixed, x, y, z)
 
 } // namespace game::menus_at

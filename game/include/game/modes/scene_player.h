@@ -114,6 +114,20 @@ inline constexpr vaddr angle_scale = 0x800969DC;
 inline constexpr vaddr measure_start = 0x800969E0;
 inline constexpr vaddr measure_step = 0x800969E8;
 inline constexpr vaddr table_step = 0x800969EC;
+// The application's and the cast's own copies: the unset value as the
+// camera and scenery, the placement and the look angles compare with it,
+// the water height that means none, the character scale per scene unit and
+// the angle conversions.
+inline constexpr vaddr apply_unset = 0x800969F0;
+inline constexpr vaddr scenery_scale_factors = 0x800969F4;  // 3 x f32
+inline constexpr vaddr place_unset = 0x80096A00;
+inline constexpr vaddr apply_no_water = 0x80096A04;
+inline constexpr vaddr char_scale_factor = 0x80096A08;
+inline constexpr vaddr degrees_to_yaw = 0x80096A0C;
+inline constexpr vaddr cast_no_target = 0x80096A10;
+inline constexpr vaddr look_unset = 0x80096A14;
+inline constexpr vaddr degrees_to_radians = 0x80096A18;
+inline constexpr vaddr cast_no_water = 0x80096A1C;
 
 inline constexpr uint16_t button_l = 0x0020;
 inline constexpr uint16_t button_start = 0x1000;

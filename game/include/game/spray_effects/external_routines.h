@@ -35,7 +35,7 @@ inline constexpr vaddr char_step_residue_start = 0x15141DA4;  // (character, gro
 inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;  // 15 arguments -> object or 0
 inline constexpr vaddr broadcast_event_b = 0x15147D64;       // (data, message)
 inline constexpr vaddr broadcast_event = 0x151494E0;         // (data, message)
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;     // (x f12, y f14, z, radius, sp: angles, count, kind, 4 words)
+inline constexpr vaddr ring_spawn_callback = 0x1514C678;     // (x f12, y f14, z, radius, sp: angle A, angle B, count, kind, 4 words)
 inline constexpr vaddr bubble_spawn_damped = 0x1515A238;     // 11 arguments: a splash drop
 inline constexpr vaddr char_water_contact = 0x1515A920;      // (character, out) -> 1 with a FloorContact
 inline constexpr vaddr object_broadcast_class = 0x1516944C;  // (class, data, message)
@@ -81,12 +81,12 @@ inline constexpr vaddr wrap_angle_360 = 0x15144B68;          // f12 degrees -> f
 inline constexpr vaddr sound_play_3d = 0x10010F88;           // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
 inline constexpr vaddr sound_stop = 0x100111C8;              // (handle)
 inline constexpr vaddr light_controller_create = 0x1516037C;  // (template, light, block size, tag, sp: group)
-inline constexpr vaddr sprite_attach_to_object = 0x151407D0;  // (follow data, size, template, 4 words, gate, tag, group)
+inline constexpr vaddr halo_create = 0x151407D0;  // (follow data, size, template, 4 words, gate, tag, group)
 inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
 inline constexpr vaddr coltree_find_region = 0x1510FD20;     // (x, z) -> leaf or 0
 inline constexpr vaddr object_create = 0x15167A68;           // (class, group, size, alignment, tag, heap owner)
 inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, alt class, extra, end hook, sp: tag, group)
 inline constexpr vaddr floor_decal_create = 0x15171D4C;      // (x f12, y f14, z, 11 words)
-inline constexpr vaddr effect_size_pulse_step = 0x151D9450;  // (effect, second word) -> keep
+inline constexpr vaddr drop_wobble_step = 0x151D9450;  // (effect, unused previous position) -> 1
 
 } // namespace game::spray_at

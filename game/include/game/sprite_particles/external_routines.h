@@ -9,7 +9,7 @@ inline constexpr vaddr object_create = 0x15167A68;   // (class, group, size, ali
 inline constexpr vaddr object_destroy = 0x1516972C;  // (object)
 // (lifetime, delay, action kind, a, sp: b, c, byte, word, word) -> entry or 0
 inline constexpr vaddr timed_block_create = 0x150448D0;
-// (dl, header, frame, mode, s, sp: t, selector, kind, record, sync flag*, filter) -> dl
+// (dl, header, frame, mode, sp: s, t, selector, kind, record, sync flag*, filter) -> dl
 inline constexpr vaddr rs_set_texture = 0x15142E24;
 inline constexpr vaddr rs_set_othermode = 0x15142FBC;      // (dl, high, low, sync flag*) -> dl
 inline constexpr vaddr sprite_draw_at_world = 0x15095760;  // (dl, draw record) -> dl
@@ -87,7 +87,7 @@ namespace game::sprite_particles_at {
 inline constexpr vaddr col_select_set = 0x1510F800;      // (set)
 inline constexpr vaddr col_height_nearest = 0x1510F8D8;  // (x, y, z, 0) -> height, -10000 none
 inline constexpr vaddr atan2f_positive = 0x150484A0;     // (y f12, x f14) -> f0
-inline constexpr vaddr object_create_from_template24 = 0x15167AD8;  // (template, tag, group) -> object or 0
+inline constexpr vaddr object_create_from_template24 = 0x15167AD8;  // (template, tag, group): no result
 
 } // namespace game::sprite_particles_at
 

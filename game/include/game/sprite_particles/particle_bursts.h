@@ -31,4 +31,10 @@ RECOMP_FUNC void surface_emitter_spawn(uint8_t* rdram, recomp_context* ctx);
 // (particle) -> 1 when finished: behaviour kind 6.
 RECOMP_FUNC void surface_spray_behaviour(uint8_t* rdram, recomp_context* ctx);
 
+// Puffs on the floor round (x, z), count of them, each at offsets of
+// -32..31 and of a size from size / 2 to size: plain white puff particles
+// that neither move nor rise. Nothing for a size below 12.
+void floor_puffs_spawn(uint8_t* rdram, recomp_context* ctx, float size, int32_t x, int32_t y, int32_t z,
+                       int32_t count);
+
 } // namespace game

@@ -7,7 +7,7 @@ namespace game::type_effects_at {
 
 inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length f32, out)
 inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group) -> object or 0
-inline constexpr vaddr vec3_damp_wrap = 0x1513170C;            // (effect, previous position) -> 1
+inline constexpr vaddr vec3_damp_wrap = 0x1513170C;            // (effect, unused previous position) -> 1
 
 
 // Spawn-by-type handlers and per-type particle spawns.
@@ -29,10 +29,10 @@ inline constexpr vaddr char_drop_items = 0x1507DE4C;         // (character)
 inline constexpr vaddr char_attach = 0x15083568;             // (character, set, scale f32 bits, 0)
 inline constexpr vaddr char_anim_state_init = 0x150838EC;    // (record, animation, option, rate bits)
 inline constexpr vaddr char_death_spray_burst = 0x150B06B0;  // (victim, source, tag, group)
-inline constexpr vaddr effect_class41_pair = 0x150C7020;     // (character, duration, tag, group)
+inline constexpr vaddr effect_class41_pair = 0x150C7020;     // (character, duration, unused tag, unused group)
 inline constexpr vaddr freeze_cutaway_create = 0x15104170;   // (mode, player, focus)
 inline constexpr vaddr func_15134070 = 0x15134070;           // (character) -> debris class
-inline constexpr vaddr char_debris_effects = 0x15136C3C;     // (character, 5 flags, count, tag, group)
+inline constexpr vaddr char_debris_effects = 0x15136C3C;     // (character, splats, scatter, pieces, sp: spray, fewer pieces, tag, group)
 inline constexpr vaddr func_15137610 = 0x15137610;           // (character, point 1, point 2, direction, tag, group)
 inline constexpr vaddr break_apart_sound_effect = 0x15138120;  // (character, class, 0)
 inline constexpr vaddr char_break_apart_simple = 0x15138BC0;   // (character, tag, group)
@@ -42,7 +42,7 @@ inline constexpr vaddr complex_burst_effect = 0x1514B364;    // (position, conta
 inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, contact, tag, group)
 inline constexpr vaddr flash_overlay_create = 0x15182670;    // (r, g, b, a, sp: ticks, view, tag, group)
 inline constexpr vaddr char_effect_attach = 0x1518F51C;      // 10 arguments -> effect or 0
-inline constexpr vaddr func_1518D1C0 = 0x1518D1C0;           // (owner, kind, 0, purge, sp: tag, group, block)
+inline constexpr vaddr func_1518D1C0 = 0x1518D1C0;           // (owner, kind, duration, purge, sp: tag, unused group, unused block)
 inline constexpr vaddr broadcast_class_62_42 = 0x15190518;   // (character)
 inline constexpr vaddr joint_trail_start_a = 0x151AE7B0;     // (character, rate bits, lifetime, tag, sp: group)
 inline constexpr vaddr joint_trail_start_b = 0x151AF270;     // (character, tag, group)

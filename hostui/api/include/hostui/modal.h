@@ -94,12 +94,20 @@ public:
     std::string_view get_type_name() const override { return "Modal"; }
 
 protected:
+    // Where the keys go when the focus has fallen out of every element (the
+    // focused element was destroyed, a dialog over the modal went): the
+    // context's autofocus element. The modal's own keys (Escape closes it)
+    // reach it only through a focused element inside it.
+    virtual void focus_home();
+
     // Creates T (a Modal) under the root of a new context, which it leaves
     // closed and hidden.
     template <class T>
     static T* create_in_new_context(ModalType type);
 
 private:
+    bool has_lost_focus() const;
+
     struct MenuActionEntry {
         std::function<void()> callback;
         std::string label;

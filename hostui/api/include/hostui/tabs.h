@@ -121,6 +121,10 @@ public:
     void set_tab_enabled(const std::string& id, bool enabled);
     // +1 or -1 over the enabled tabs, wrapping.
     void select_adjacent_tab(int step);
+    // Makes the switch the current tab last refused, when the tab asked for
+    // is still there and enabled (the refusal's question was answered);
+    // nothing when none was refused since the last switch.
+    void continue_refused_switch();
 
     TabSet* get_tab_set() const { return tab_set; }
     int get_current_tab_index() const { return current_tab; }
@@ -128,6 +132,10 @@ public:
 
     void process_event(const Event& event) override;
     std::string_view get_type_name() const override { return "TabbedModal"; }
+
+protected:
+    // The active tab.
+    void focus_home() override;
 
 private:
     void initialize_tab(const TabContext& tab);
@@ -139,6 +147,7 @@ private:
     TabSet* tab_set = nullptr;
     int shown_tab = -1;
     int current_tab = -1;
+    int refused_tab = -1;
 };
 
 } // namespace hostui

@@ -2,9 +2,9 @@
 // The desktop's open-file pickers, modal on the calling thread: each calls
 // its callback once, after the picker closes. Cancelling and failing are
 // alike (success false, nothing chosen) and nothing is shown or logged. When
-// no picker program is installed at all the user is told so in an error box
-// that names the packages to install and, when given, `instead`: what they
-// can do without a picker.
+// no picker program is installed at all the user is told so (show_message:
+// the terminal and the window's message modal) with the packages to install
+// and, when given, `instead`: what they can do without a picker.
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -19,7 +19,7 @@ void open_file_dialog_multiple(
     std::function<void(bool success, const std::list<std::filesystem::path>& paths)> callback,
     const std::string& instead = {});
 
-// The error box's text when no picker program is installed.
+// The message when no picker program is installed.
 std::string no_file_picker_message(const std::string& instead);
 
 } // namespace hostui

@@ -1,5 +1,7 @@
 #pragma once
 // Error messages and notices for the user.
+#include <functional>
+#include <string>
 
 namespace hostui {
 
@@ -8,14 +10,31 @@ namespace hostui {
 // error instead.
 void show_error_box(const char* title, const char* message);
 
-// Every UI error the user must see: "<program name>: <text>" on standard
-// error and "[ERROR] <text>" on standard output (the log), then an error box
-// titled with the program's name where one can be shown; returns when it is
-// closed.
+// Errors that end the program or that the UI itself cannot show (the UI
+// failed, a mod misused it): "<program name>: <text>" on standard error and
+// "[ERROR] <text>" on standard output (the log), then an error box titled
+// with the program's name where one can be shown; returns when it is closed.
 void message_box(const char* text);
 
-// A notice the user should read once: "[Info] <text>" on standard output and
-// an information box where one can be shown; returns when it is closed.
+// What the user must be told while the program runs on (a refused file, a
+// helper program that is missing): the same two terminal lines at once, then
+// the window's own message modal shows it at the UI's next frame, one
+// message after another. Before the UI has its modal, the error box of
+// `message_box` shows it instead. Any thread may call it.
+void show_message(const std::string& text);
+
+// Set by the UI when its message modal exists and cleared when the UI goes
+// (null): called on the UI thread, inside the frame, once per message.
+void set_message_presenter(std::function<void(const std::string&)> presenter);
+
+namespace detail {
+// The frame hands the messages shown since the last one to the presenter.
+void present_messages();
+} // namespace detail
+
+// A notice the user should read once: "[Info] <text>" on standard output,
+// then the window's message modal as for show_message (before the UI has it,
+// an information box where one can be shown).
 void notice_box(const char* text);
 
 } // namespace hostui

@@ -1,6 +1,5 @@
 #include "hostui/texture_pack_mods.h"
 
-#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "hostui/prism_context.h"
@@ -85,21 +84,9 @@ std::string check_texture_pack(recomp::mods::ModFileHandle& files) {
     if (!exists) {
         return "cannot be read";
     }
-    if (bytes.empty()) {
-        return "is empty";
-    }
     // The same reading the texture cache gives the file later, without its
     // message on the terminal: the reason goes to the mod list instead.
-    try {
-        const nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
-        if (!document.is_object()) {
-            return "is not a JSON object";
-        }
-        (void)document.get<Prism::ReplacementDatabase>();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
+    return Prism::replacementDatabaseProblem(std::string_view(bytes.data(), bytes.size()));
 }
 
 } // namespace hostui::renderer

@@ -18,6 +18,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "object_family_fixture.h"
+#include "support/attachment_nodes.h"
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
@@ -41,7 +42,7 @@ namespace et = game::effect_template;
 
 constexpr vaddr owner = game::character_data::character_records;  // slot 0
 constexpr vaddr attachment = 0x80530000, eye = 0x80531000, slot = 0x80532000, cells = 0x80532100;
-constexpr vaddr kind22_vector = 0x80533000, pads = 0x80534000, pad = 0x80534100, player = 0x80535000;
+constexpr vaddr kind22_node = 0x80533000, kind22_tracker = 0x80533100, pads = 0x80534000, pad = 0x80534100, player = 0x80535000;
 constexpr vaddr block = 0x80580000, dl = 0x80600000;
 constexpr uint32_t view = 1, half = 25 * 48 + 240;
 
@@ -61,7 +62,6 @@ protected:
         write_u32(sd::kind_free + 4 * gs::kind, 0x150D5A4C);
         write_u32(sd::kind_message + 4 * gs::kind, 0x150D596C);
         neighbours.fake(at::char_find_attachment, attachment);
-        neighbours.fake(at::char_find_attachment_kind22, [this](uint8_t*, recomp_context* c) { c->r2 = kind22; });
         neighbours.fake(at::sound_play_at_position);
         neighbours.fake(at::sound_stop_positional_by_owner);
         neighbours.fake(at::sound_stop);
@@ -114,7 +114,6 @@ protected:
         return ids;
     }
 
-    vaddr kind22 = 0;
     std::vector<Vec3> puffs;
     std::optional<test::RandomDraws> draws;
 };
@@ -216,8 +215,8 @@ TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
 
 TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
     const vaddr trail = make_trail();
-    game::write_vec3(rdram, kind22_vector, {0, 0, 40});  // speed 40: (40 - 10) / 60 x 600 = 300
-    kind22 = kind22_vector;
+    // The owner carries a kind-22 tracker moving at 40: (40 - 10) / 60 x 600 = 300.
+    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {0, 0, 40});
     game::store(rdram, tail_of(trail), tl::half_width, 30.0f);
     plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 200}, 200}, {{0, 0, 400}, 200}});
     EXPECT_EQ(call(game::attach_trail_trim, trail), 1u);
@@ -260,7 +259,10 @@ TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {
     }
 }
 
+// The burst takes the carrier's drift from its kind-22 tracker, found by the
+// real lookup: the vector's address, never the lookup's 1.
 TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
+    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {3, 0, 4});
     game::store(rdram, owner, cr::player_state, player);
     write_u8(player + 0x84, 1);
     write_f32(owner + 0x44, 7.0f);

@@ -66,8 +66,8 @@ inline constexpr vaddr dbobj_flag_test = 0x15145C90;
 inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
 inline constexpr vaddr mtx_from_angles = 0x150A8050;  // (matrix, x, y, z degrees)
 inline constexpr vaddr mtx_xform_point = 0x150A7960;  // (matrix, x, y, z, sp: out x*, y*, z*)
-inline constexpr vaddr sound_play_3d = 0x10010F88;
-inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0  // (id, volume, pitch, fx, sp: spare, x, y, z, near, far)
+inline constexpr vaddr sound_play_3d = 0x10010F88;  // (id, volume, pitch, fx, sp: spare, x, y, z, near, far)
+inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0
 
 } // namespace game::block1_effects_at
 

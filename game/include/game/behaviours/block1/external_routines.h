@@ -21,7 +21,7 @@ inline constexpr vaddr effect_class90_create = 0x151A4FD0;
 namespace game::block1_chars_at {
 
 // Character movement, moves, links and animation.
-inline constexpr vaddr char_hold_step = 0x150585F0;          // (character, rate bits)
+inline constexpr vaddr char_hold_step = 0x150585F0;          // (character, unused rate bits)
 inline constexpr vaddr char_distance_xz = 0x1505A6F8;        // (a, b) -> f0
 inline constexpr vaddr char_clamp_motion = 0x15058EA4;       // (character, high, g above, low, sp: g below, top, bottom)
 inline constexpr vaddr char_run_move = 0x15056B08;
@@ -96,7 +96,7 @@ inline constexpr vaddr sound_stop = 0x100111C8;                  // (handle)
 inline constexpr vaddr char_lookup = 0x15083E90;                 // (id) -> record or 0
 inline constexpr vaddr char_remove = 0x15060F28;                 // (character, mode)
 inline constexpr vaddr room_placement_index = 0x15083E0C;        // (id) -> index, -1 none
-inline constexpr vaddr room_placement_try_spawn = 0x150825C0;    // (index, 0)
+inline constexpr vaddr room_placement_try_spawn = 0x150825C0;    // (index, unused)
 inline constexpr vaddr level_group_setpiece = 0x1511B51C;        // (object)
 inline constexpr vaddr setpiece_sound_loop = 0x1511650C;         // (object, 1, sound, distance bits)
 inline constexpr vaddr tex_scroll_add_dbobj = 0x15195FB0;      // (object, word, 1, -1, sp: 0, 0, -8) -> handle

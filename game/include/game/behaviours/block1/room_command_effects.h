@@ -24,7 +24,7 @@ inline constexpr vaddr ring_burst_sin = 0x15151A38;         // (chunk ring, tag,
 inline constexpr vaddr effect_burst_directed = 0x15150178;  // (angles, descriptor, contact, tag, sp: group)
 inline constexpr vaddr line_points_walk = 0x1514C470;       // (x0 f12, y0 f14, z0, x1, sp: y1, z1, count f32, kind, w1, f1, w2, tag)
 inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, contact, tail size, tag, sp: group)
+inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, contact, tail size, sp: tag, group)
 inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
 inline constexpr vaddr simple_object_destroy_free = 0x15149368;
 inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
@@ -35,9 +35,8 @@ inline constexpr vaddr char_attachment_world_positions = 0x1514654C;  // (charac
 inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, matrix)
 inline constexpr vaddr entity_test_for_player = 0x150A29C8;     // (slot, entity) -> nonzero
 inline constexpr vaddr flash_pieces_at_point = 0x151C36D8;      // (position, tag, group)
-inline constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character) -> address of a vector or 0
 inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch, length bits, out)
-inline constexpr vaddr effect_from_ranges = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
+inline constexpr vaddr drop_effect_create = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
 } // namespace room_command_at
 
 // Game data the effects read (floats of the cartridge's read-only data).

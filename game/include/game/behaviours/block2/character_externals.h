@@ -6,7 +6,7 @@
 namespace game::block2_chars_at {
 
 inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float matrix out, fixed matrix)
-inline constexpr vaddr mtx_decompose = 0x1503E5F8;            // (matrix, x*, y*, z*, sp: angles*, scales*)
+inline constexpr vaddr mtx_decompose = 0x1503E5F8;            // (matrix, x*, y*, z*, sp: angle x*, y*, z*, scale x*, y*, z*)
 inline constexpr vaddr char_spawn_at_joint = 0x15073118;      // (holder, joint, type, x, sp: y, z, yaw, speed, vy, g, byte)
 inline constexpr vaddr char_update_driven = 0x15052590;
 inline constexpr vaddr char_catch_target = 0x15052F9C;        // (catcher, reach bits, mode, hold, sp: six words)

@@ -12,9 +12,9 @@ inline constexpr vaddr asinf_fixed = 0x15048408;            // f12 -> f0
 inline constexpr vaddr atan2f_positive = 0x150484A0;        // (f12 y, f14 x) -> f0 radians
 inline constexpr vaddr mtx_xform_point = 0x150A7960;        // (matrix, x, y, z, sp: x*, y*, z*)
 inline constexpr vaddr wrap_angle_360b = 0x15144BC8;        // f12 degrees -> f0 in [0, 360]
-inline constexpr vaddr point_line_distance = 0x151452C4;    // (start, unit dir, centre: 9 floats, radius, sp: 4 outs) -> hit
+inline constexpr vaddr ray_sphere_intersect = 0x151452C4;
 inline constexpr vaddr util_mtx_fixed_to_float = 0x151EFEB8;  // (float matrix*, fixed matrix*)
-inline constexpr vaddr col_segment_test = 0x150AC9C0;       // (start, direction: 6 floats, sp: 7 outs, f limit) -> hit
+inline constexpr vaddr col_segment_test = 0x150AC9C0;       // (start x f12, y f14, z, direction x, sp: y, z, 8 outs, f limit) -> hit
 
 // Characters.
 inline constexpr vaddr scene_char_place = 0x1502178C;       // (character, 0, -1)
@@ -23,14 +23,14 @@ inline constexpr vaddr char_catch_target = 0x15052F9C;      // (character, f rea
 inline constexpr vaddr char_owner_react = 0x1505327C;       // (character, f vy, f speed, joint, move)
 inline constexpr vaddr char_check_dead = 0x150535F4;        // (character) -> 0 alive
 inline constexpr vaddr char_run_move = 0x15056B08;          // (character)
-inline constexpr vaddr char_hold_step = 0x150585F0;         // (character, f drag)
+inline constexpr vaddr char_hold_step = 0x150585F0;         // (character, unused f drag)
 inline constexpr vaddr char_step = 0x15059140;              // (character)
 inline constexpr vaddr char_turn_towards = 0x150599C8;      // (character, rate, yaw)
 inline constexpr vaddr yaw16_from_delta = 0x1505A630;       // (f12 dx, f14 dz) -> 16-bit yaw
 inline constexpr vaddr char_distance_xz = 0x1505A6F8;       // (a, b) -> f0
 inline constexpr vaddr char_vertex_uv_scroll = 0x15062FC0;  // (character, group, n, s wrap, sp: t wrap, n, ds, dt)
 inline constexpr vaddr char_effect_cue_300_1800 = 0x1506E8D8;  // plays current_command_word on current_char
-inline constexpr vaddr char_type_find_move = 0x1507BB28;    // (key) -> move record of the current type
+inline constexpr vaddr char_type_find_move = 0x1507BB28;    // (unused category, key) -> move record of the current type
 inline constexpr vaddr player_timer_store = 0x1504C854;     // (character)
 inline constexpr vaddr pickup_release = 0x1508DAEC;         // (player, 0)
 inline constexpr vaddr attach_kind_message = 0x1514D3B0;    // (character, kind, operation, 0)
@@ -38,7 +38,7 @@ inline constexpr vaddr attach_kind_message = 0x1514D3B0;    // (character, kind,
 // Camera and screen.
 inline constexpr vaddr camera_follow_character = 0x151254F4;  // (camera, n)
 inline constexpr vaddr screen_tint_set = 0x1517F488;        // (r, g, b, a, frames, view)
-inline constexpr vaddr empty_hook_3 = 0x151045E0;           // (character, 15, f 250): empty
+inline constexpr vaddr empty_hook_3 = 0x151045E0;           // (unused character, unused 15, unused f 250): empty
 
 // Characters, cues and pads of the flyer.
 inline constexpr vaddr char_link_to = 0x1505959C;           // (character, slot)
@@ -49,10 +49,9 @@ inline constexpr vaddr char_voice_cue_300_1800 = 0x1506E5FC;  // plays current_c
 inline constexpr vaddr char_spawn_from_command = 0x15073FA0;  // creates what current_command_word names
 
 // The marker's tint, rings and objects.
-inline constexpr vaddr rand_unit = 0x150ADA68;              // f0 in [0, 1)
+inline constexpr vaddr rand_unit = 0x150ADA68;              // () -> f0 in [0, 1)
 inline constexpr vaddr char_tint_set = 0x1502EA98;          // (character, r, g, b, sp: strength, bright, rate)
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;   // (template, quad, ..., sp: ..., size, tag, group)
-inline constexpr vaddr frame_matrix_copies = 0x15140410;    // (sprite, u*, v*, view) -> scratch or 0
 inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset*, out*, matrix)
 inline constexpr vaddr joint_points_to_world = 0x15145EA4;  // (offset* list, out* list, matrix, n)
 inline constexpr vaddr vec3_perpendicular_basis = 0x15146078;  // (direction*, u*, v*) -> 0 for a zero direction
@@ -105,7 +104,7 @@ inline constexpr vaddr entity_contains_object = 0x150A32B4;  // (entity, x, y, z
 inline constexpr vaddr entity_set_state = 0x150A2864;       // (id, state)
 inline constexpr vaddr entity_find_by_position = 0x150A3444;  // (index, x, y, z)
 inline constexpr vaddr func_1514470C = 0x1514470C;          // (entity, out vec3): a random point inside
-inline constexpr vaddr vec3_normalize = 0x15145128;         // (vector) -> f0 its length; zero stays zero
+inline constexpr vaddr vec3_normalize = 0x15145128;         // (in, out, length* or 0, inverse* or 0) -> 0 for a zero vector
 inline constexpr vaddr sprite_effect_create = 0x1513D2F0;   // (template, vertices, 10 words) -> object or 0
 inline constexpr vaddr rand_u32 = 0x150ADA20;
 inline constexpr vaddr rand_unit = 0x150ADA68;              // () -> f0 in [0, 1)

@@ -19,7 +19,7 @@ namespace game::block4_scenery_at {
 
 inline constexpr vaddr broadcast_message4_wrap = 0x151C970C;   // (1, entity record): message 58 to four classes
 inline constexpr vaddr light_set_by_owner = 0x1515F170;        // (owner, state)
-inline constexpr vaddr wobble_strip_update = 0x151827D0;  // (passed on, not read)
+inline constexpr vaddr wobble_strip_update = 0x151827D0;  // (): the caller's words pass through unread
 inline constexpr vaddr func_15179008 = 0x15179008;             // (view): one step of the weather particles
 inline constexpr vaddr sprite_destroy_retire_wrap = 0x151411A4;  // (sprite)
 inline constexpr vaddr sprite_destroy_free_wrap = 0x151411C4;    // (sprite)

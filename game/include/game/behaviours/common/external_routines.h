@@ -47,7 +47,7 @@ inline constexpr vaddr char_attachment_remove = 0x1514EDF0;  // (owner object, c
 // Dynamic lights and floors.
 inline constexpr vaddr light_state_alloc = 0x1515D440;      // () -> record
 inline constexpr vaddr light_array_alloc = 0x1515D480;      // (count) -> array
-inline constexpr vaddr light_set_emit = 0x1515D914;         // (dl, view, x, y, z, sp: nine words) -> dl
+inline constexpr vaddr light_set_emit = 0x1515D914;         // (dl, view, x, y, sp: z, nine words) -> dl
 inline constexpr vaddr light_set_emit_cached = 0x1515E544;  // (dl, array, byte, byte, sp: word) -> dl
 inline constexpr vaddr floor_find_cached = 0x15046C80;      // (point, 0, lowest height, contact) -> found
 
@@ -64,7 +64,7 @@ inline constexpr vaddr frame_scratch_get = 0x151D5D60;    // (slots, view, half 
 inline constexpr vaddr camera_eye_position = 0x15144B34;  // (view) -> address of the eye's x, y, z
 inline constexpr vaddr sprite_desc_draw = 0x150950D4;     // (dl, desc, tmem, tile, sp: six words) -> dl
 inline constexpr vaddr texture_image_of = 0x1514306C;     // (source, index, frame, kind) -> image
-inline constexpr vaddr prim_color_by_mode = 0x151441A4;   // (r*, g*, b*, a*, sp: two colours, level, mode)
+inline constexpr vaddr prim_color_by_mode = 0x151441A4;   // (r*, g*, b*, a*, sp: first r, g, b, a, second r, g, b, a, level, mode)
 inline constexpr vaddr env_color_by_mode = 0x151442FC;
 inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;
 inline constexpr vaddr rs_set_env_color = 0x15142C10;
@@ -101,12 +101,12 @@ inline constexpr vaddr sprite_effect_create = 0x1513D2F0;    // (template, colou
 // Level-entity set-up: the creators and queries the handlers pass their
 // entities to.
 inline constexpr vaddr entity_piece_emitter_create = 0x1515D088;  // (entity)
-inline constexpr vaddr stat_pickup_create = 0x151BE850;     // (position, angle f32, kind, byte, sp: 1, tag, group)
+inline constexpr vaddr stat_pickup_create = 0x151BE850;     // (position, yaw f32, value, flag, sp: variant, unused tag, unused group)
 inline constexpr vaddr lit_prop_with_light = 0x151A9390;          // (flags, byte, entity, 0, sp: f32, f32, -1, tag, group)
 inline constexpr vaddr spawn_region_node_create = 0x1515F1B0;     // (entity) -> node or 0
 inline constexpr vaddr spawn_region_node_push = 0x1515F25C;       // (head word address, node)
 inline constexpr vaddr halo_create = 0x151407D0;          // (tail, size, template, h0, sp: h1, h2, flip, gate, tag, group)
-inline constexpr vaddr light_at_position = 0x151602C0;     // (template, x y z words, range, r, sp: g, b, mask, state, block, tag, group)
+inline constexpr vaddr light_at_position = 0x151602C0;     // (template, position*, range, r, sp: g, b, mask, off, block size, tag, group)
 inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (x f12, y f14, z, dx, sp: dy, dz, outs..., limit) -> hit
 inline constexpr vaddr atan2f_positive = 0x150484A0;       // (y f12, x f14) -> f0
 inline constexpr vaddr sinf = 0x15047D60;                  // (f12 radians) -> f0
@@ -144,7 +144,7 @@ inline constexpr vaddr light_controller_kind_f = 0x151623F4, light_controller_ki
 inline constexpr vaddr light_controller_cycle_create = 0x1516295C, light_controller_kind_e = 0x15162FAC;
 inline constexpr vaddr light_controller_kind_b = 0x15163604, light_controller_plain_create = 0x1516381C;
 inline constexpr vaddr light_controller_kind_d = 0x1516387C, light_controller_kind_h = 0x15164208;
-inline constexpr vaddr effect_table_add = 0x15187EC0;      // (mode, speed bits, sp: six colour bytes) -> slot or -1
+inline constexpr vaddr effect_table_add = 0x15187EC0;      // (mode, speed bits, red A, green A, sp: blue A, red B, green B, blue B) -> slot or -1
 inline constexpr vaddr swing_lamp_spawn = 0x151B8DB0;    // (light, preset 0..5, tag, group)
 inline constexpr vaddr lamp_create = 0x15108850;  // (light)
 inline constexpr vaddr dbobj_follow_block_fill = 0x150B060C;  // (id, block) -> 0 without the DbObject

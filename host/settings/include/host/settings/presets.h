@@ -24,9 +24,13 @@ struct ExperiencePresetEntry {
 
 const std::vector<ExperiencePresetEntry>& experience_presets();
 
-// Greys out each row the preset decides and enables the others (msaa_option
-// keeps its state on a device without programmable sample positions).
+// Greys out each row the preset decides, saying that the preset decides it
+// and how to change it, and enables the others (msaa_option keeps its state
+// on a device without programmable sample positions).
 void update_preset_locks(int preset);
+// "Set by the Modern experience: choose Custom under Experience (Fennik tab)
+// to change it."
+std::string preset_lock_reason(int preset);
 // Locks, then (Classic, Modern) writes the preset's values, saving each
 // store it changed but the game's own, and asks the renderer to re-read its
 // configuration. Custom only unlocks.

@@ -142,4 +142,9 @@ void to_json(nlohmann::json& j, const ReplacementDatabase& database);
 // any error prints "JSON parsing error: %s" and gives nothing.
 std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view bytes);
 
+// Why a database file's bytes make no pack, in the words the mod list
+// shows ("is empty", "is not a JSON object", or the JSON reader's error);
+// empty when they make one. Prints nothing.
+std::string replacementDatabaseProblem(std::string_view bytes);
+
 } // namespace Prism

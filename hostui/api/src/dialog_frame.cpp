@@ -1,0 +1,58 @@
+#include "dialog_frame.h"
+
+#include "hostui/theme.h"
+
+namespace hostui {
+
+DialogParts build_dialog(ContextId context, Element* window) {
+    window->set_display(Display::Flex);
+    window->set_flex_direction(FlexDirection::Column);
+    window->set_background_color(ThemeColor::Transparent);
+
+    Element* overlay = context.create_element<Element>(window, 0, "div", false);
+    overlay->set_background_color(ThemeColor::BGOverlay);
+    overlay->set_position(Position::Absolute);
+    overlay->set_inset(0, Unit::Dp);
+
+    Element* centering = context.create_element<Element>(window, 0, "div", false);
+    centering->set_display(Display::Flex);
+    centering->set_position(Position::Absolute);
+    centering->set_inset(0, Unit::Dp);
+    centering->set_align_items(AlignItems::Center);
+    centering->set_justify_content(JustifyContent::Center);
+
+    Element* dialog = context.create_element<Element>(centering, 0, "div", false);
+    dialog->set_display(Display::Flex);
+    dialog->set_position(Position::Relative);
+    dialog->set_flex_grow(1);
+    dialog->set_flex_shrink(1);
+    dialog->set_flex_basis(100, Unit::Percent);
+    dialog->set_flex_direction(FlexDirection::Column);
+    dialog->set_width(100, Unit::Percent);
+    dialog->set_max_width(700, Unit::Dp);
+    dialog->set_height_auto();
+    dialog->set_margin_auto();
+    dialog->set_border_width(theme_border_width, Unit::Dp);
+    dialog->set_border_radius(theme_border_radius_large, Unit::Dp);
+    dialog->set_border_color(ThemeColor::WhiteA20);
+    dialog->set_background_color(ThemeColor::ModalOverlay);
+
+    Label* header = context.create_element<Label>(dialog, "", LabelStyle::Header);
+    header->set_margin(24, Unit::Dp);
+    Label* body = context.create_element<Label>(dialog, "", LabelStyle::Normal);
+    body->set_margin(24, Unit::Dp);
+    body->set_margin_top(0, Unit::Dp);
+
+    Element* row = context.create_element<Element>(dialog, 0, "div", false);
+    row->set_display(Display::Flex);
+    row->set_flex_direction(FlexDirection::Row);
+    row->set_as_navigation_container(NavigationType::Horizontal);
+    row->set_justify_content(JustifyContent::SpaceBetween);
+    row->set_align_items(AlignItems::Center);
+    row->set_padding(24, Unit::Dp);
+    row->set_border_top_width(theme_border_width, Unit::Dp);
+    row->set_border_top_color(ThemeColor::BorderSoft);
+    return {dialog, header, body, row};
+}
+
+} // namespace hostui

@@ -1,0 +1,258 @@
+#include "crash_symbols.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::crash_symbols {
+
+namespace {
+
+// What load_program_symbols found; read by the handler, written only at
+// install time.
+struct Program {
+    std::span<const uint8_t> image;  // the mapped file
+    uintptr_t bias = 0;              // load address minus the file's addresses
+    uintptr_t low = 0, high = 0;     // the loaded range
+};
+Program program;
+std::vector<CrashRoutine> routines;
+
+// `count` records at `offset`, when the image holds them whole and aligned.
+template <class T>
+const T* at(std::span<const uint8_t> image, uint64_t offset, uint64_t count = 1) {
+    if (offset > image.size() || count > (image.size() - offset) / sizeof(T)) return nullptr;
+    const uint8_t* place = image.data() + offset;
+    if (reinterpret_cast<uintptr_t>(place) % alignof(T) != 0) return nullptr;
+    return reinterpret_cast<const T*>(place);
+}
+
+// The function symbols of an image and their names.
+struct Table {
+    const Elf64_Sym* symbols = nullptr;
+    size_t count = 0;
+    const char* names = nullptr;
+    size_t names_size = 0;
+};
+
+// The full symbol table, else the dynamic one.
+bool symbol_table(std::span<const uint8_t> image, Table& table) {
+    const auto* header = at<Elf64_Ehdr>(image, 0);
+    if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_shentsize != sizeof(Elf64_Shdr)) {
+        return false;
+    }
+    const auto* sections = at<Elf64_Shdr>(image, header->e_shoff, header->e_shnum);
+    if (sections == nullptr) return false;
+    for (const uint32_t kind : {SHT_SYMTAB, SHT_DYNSYM}) {
+        for (size_t i = 0; i < header->e_shnum; i++) {
+            const Elf64_Shdr& section = sections[i];
+            if (section.sh_type != kind || section.sh_link >= header->e_shnum) continue;
+            const Elf64_Shdr& strings = sections[section.sh_link];
+            const size_t count = section.sh_size / sizeof(Elf64_Sym);
+            table.symbols = at<Elf64_Sym>(image, section.sh_offset, count);
+            table.names = at<char>(image, strings.sh_offset, strings.sh_size);
+            if (table.symbols == nullptr || table.names == nullptr) return false;
+            table.count = count;
+            table.names_size = strings.sh_size;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds(const Elf64_Sym& symbol, uint64_t relative) {
+    return ELF64_ST_TYPE(symbol.st_info) == STT_FUNC && symbol.st_shndx != SHN_UNDEF && symbol.st_size != 0 &&
+           relative >= symbol.st_value && relative - symbol.st_value < symbol.st_size;
+}
+
+FrameSymbol symbol_of(const Table& table, const Elf64_Sym& symbol, uintptr_t bias) {
+    if (symbol.st_name >= table.names_size) return {};
+    return {table.names + symbol.st_name, table.names_size - symbol.st_name, bias + symbol.st_value, nullptr};
+}
+
+int note_program(dl_phdr_info* info, size_t, void*) {
+    // The first object the loader lists is the program itself.
+    program.bias = info->dlpi_addr;
+    program.low = UINTPTR_MAX;
+    program.high = 0;
+    for (int i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        program.low = std::min<uintptr_t>(program.low, info->dlpi_addr + segment.p_vaddr);
+        program.high = std::max<uintptr_t>(program.high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+    }
+    return 1;
+}
+
+const CrashRoutine* routine_at(uintptr_t start) {
+    const auto found = std::lower_bound(routines.begin(), routines.end(), start,
+                                        [](const CrashRoutine& r, uintptr_t a) { return r.address < a; });
+    return found != routines.end() && found->address == start ? &*found : nullptr;
+}
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The child's work: each name's readable form, a line each.
+[[noreturn]] void demangle_into(int fd, const FrameSymbol* symbols, int count, size_t max_length) {
+    for (int i = 0; i < count; i++) {
+        const FrameSymbol& symbol = symbols[i];
+        const size_t length = symbol.name != nullptr ? strnlen(symbol.name, symbol.name_size) : 0;
+        const std::string name(symbol.name != nullptr ? symbol.name : "", length);
+        int status = 0;
+        char* readable = name.rfind("_Z", 0) == 0 ? abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status) : nullptr;
+        const char* text = readable != nullptr ? readable : name.c_str();
+        if (!write_all(fd, text, std::min(std::strlen(text), max_length)) || !write_all(fd, "\n", 1)) _exit(1);
+        std::free(readable);
+    }
+    _exit(0);
+}
+
+} // namespace
+
+void load_program_symbols() {
+    if (!program.image.empty()) {
+        munmap(const_cast<uint8_t*>(program.image.data()), program.image.size());
+    }
+    program = Program{};
+    dl_iterate_phdr(note_program, nullptr);
+    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status{};
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        void* mapped = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) program.image = {static_cast<const uint8_t*>(mapped), size_t(status.st_size)};
+    }
+    close(fd);
+}
+
+void set_routines(std::span<const CrashRoutine> list) {
+    routines.assign(list.begin(), list.end());
+    std::sort(routines.begin(), routines.end(),
+              [](const CrashRoutine& a, const CrashRoutine& b) { return a.address < b.address; });
+}
+
+bool find_in_image(std::span<const uint8_t> image, uint64_t relative, FrameSymbol& symbol) {
+    Table table;
+    if (!symbol_table(image, table)) return false;
+    for (size_t i = 0; i < table.count; i++) {
+        if (holds(table.symbols[i], relative)) {
+            symbol = symbol_of(table, table.symbols[i], 0);
+            return symbol.name != nullptr;
+        }
+    }
+    return false;
+}
+
+const CrashRoutine* routine_holding(std::span<const CrashRoutine> list, uintptr_t address) {
+    const auto after = std::upper_bound(list.begin(), list.end(), address,
+                                        [](uintptr_t a, const CrashRoutine& r) { return a < r.address; });
+    if (after == list.begin() || after == list.end()) return nullptr;
+    return &*(after - 1);
+}
+
+void find(const uintptr_t* frames, FrameSymbol* symbols, int count) {
+    for (int i = 0; i < count; i++) symbols[i] = {};
+    Table table;
+    const bool has_table = symbol_table(program.image, table);
+    if (has_table) {
+        for (size_t s = 0; s < table.count; s++) {
+            const Elf64_Sym& symbol = table.symbols[s];
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0) continue;
+            for (int i = 0; i < count; i++) {
+                const uintptr_t frame = frames[i];
+                if (symbols[i].name == nullptr && frame >= program.low && frame < program.high &&
+                    holds(symbol, frame - program.bias)) {
+                    symbols[i] = symbol_of(table, symbol, program.bias);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        FrameSymbol& symbol = symbols[i];
+        const uintptr_t frame = frames[i];
+        if (symbol.name != nullptr) {
+            symbol.routine = routine_at(symbol.start);
+            continue;
+        }
+        if (frame >= program.low && frame < program.high) {
+            // A program without its symbol table still knows its game routines.
+            if (const CrashRoutine* routine = routine_holding(routines, frame)) {
+                symbol = {routine->name, std::strlen(routine->name), routine->address, routine};
+            }
+            continue;
+        }
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(frame), &info) != 0 && info.dli_sname != nullptr &&
+            info.dli_saddr != nullptr) {
+            symbol = {info.dli_sname, std::strlen(info.dli_sname), reinterpret_cast<uintptr_t>(info.dli_saddr),
+                      nullptr};
+        }
+    }
+}
+
+size_t demangle_names(const FrameSymbol* symbols, int count, size_t max_length, char* out, size_t out_size,
+                      int timeout_ms) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return 0;
+    // The fork that runs no fork handlers: the faulting process may hold any
+    // lock, and the child is given up on when it gets stuck on one.
+    const pid_t child = _Fork();
+    if (child == 0) {
+        close(fds[0]);
+        demangle_into(fds[1], symbols, count, max_length);
+    }
+    close(fds[1]);
+    size_t used = 0;
+    int lines = 0;
+    bool complete = false;
+    if (child > 0) {
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (waited >= timeout_ms) break;
+            pollfd wait{fds[0], POLLIN, 0};
+            if (poll(&wait, 1, int(timeout_ms - waited)) <= 0) continue;
+            const ssize_t n = read(fds[0], out + used, out_size - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                complete = n == 0;
+                break;
+            }
+            for (ssize_t k = 0; k < n; k++) lines += out[used + size_t(k)] == '\n' ? 1 : 0;
+            used += size_t(n);
+            if (used == out_size) break;
+        }
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(fds[0]);
+    return complete && lines == count ? used : 0;
+}
+
+} // namespace platform::crash_symbols

@@ -1,0 +1,1565 @@
+#!/usr/bin/env python3
+"""Lists the argument contract of every game routine and the words each call passes.
+
+Usage: list_call_contracts.py OUT.inc --game DIR [--library DIR] [--host DIR ...]
+
+Reads every .h and .cpp under the game's sources (and the runtime's
+console-library replacements, whose routines the game calls by address) and
+writes C++ initialiser rows for the census test:
+
+    ROUTINE(0x1515C0F8u, "char_find_attachment_kind22", "attach_effects/char_bounds.cpp", 156,
+            words, floats, ints, results, writes, Origin::code, code words, code floats, code results, "why")
+    CALL("behaviours/block1/wake_spray.cpp", 97, "wake_spray_update", 0x1515C0F8u,
+         "at::char_find_attachment_kind22", Form::call_address, words, floats, ints, uses, literals)
+    STALE("file", line, "routine", slot)
+    HOOK("keep_4_3_fov", "game/include/game/host_hooks.h", 68, "host/hooks/src/rooms.cpp:224")
+    COMMENT("game/emitters/floor_particles.cpp", 22, "floor_find_cached", 0x15046C80u, Reading::contract,
+            words, at_least, registers, floats, Result::any, stack_from, "(point, mask, lowest height, ...) -> found")
+
+A routine's contract is read from its code: the argument words it reads
+(a0-a3 through ctx->r4..r7 before it writes them, f12 and f14, stack words
+through arg_word/arg_float or sp+0x10...), what it gives (its own writes of
+v0 or f0, and what the last call it makes leaves there) and which argument
+words it stores through. Helpers handed the routine's context are followed
+as if their code stood where they are called (with the literal arguments
+they are given), routines that function-like macros define are expanded,
+and a branch's effect on the registers stays inside the branch. Where the
+code cannot show the contract (a computed argument index, the context
+handed to code the census cannot read), the routine is undetermined, unless
+a declaration stands on the comment lines just above its definition:
+
+    // contract: a0 a1 sp+0x10 -> v0; writes a1
+    // contract: 17 words -> none
+
+A call's words are read from its form: call and call_address pass their
+words in a0-a3 and on the stack (with f12/f14 when the caller set them just
+before), call_float its floats in f12/f14, call_with_float_pair both floats
+(their bits also in a0/a1) and the words after them, call_function a
+counted array; a routine run with the caller's own registers gets the
+registers the caller set and the caller's incoming words it has not
+touched. The rows of the character handlers' forwarding tables
+(`call(target, args...)`) are calls of their own.
+
+A COMMENT row is the argument list a comment beside a local address
+constant (or a table row naming a routine address) restates, as
+contract_comments.py reads it: the census test holds it against the
+contract of the routine at that address.
+
+A STALE row is an argument register read after a call has overwritten it,
+or a stack argument read after the routine opened a frame of its own: the
+word read is not the routine's argument.
+
+Bit masks: `words` is the number of argument words (the highest read + 1,
+f12 and f14 counting as words 0 and 1); `floats` bit 0 for f12, bit 1 for
+f14; `ints` bit n for an integer register a0-a3; `results` bit 0 for v0,
+bit 1 for f0; `writes` bit n for a word stored through; `literals` bit n
+for a word passed as a small non-zero constant (never an address of
+console memory). `words` -1 is a count the census cannot work out.
+
+The file is rewritten only when its content changes.
+"""
+import argparse
+import functools
+import os
+import re as _re
+import sys
+import warnings
+
+
+class _Patterns:
+    """The re module with every pattern compiled once: the walk builds
+    thousands of patterns from names, more than re's own cache keeps."""
+
+    compile = staticmethod(functools.lru_cache(maxsize=None)(_re.compile))
+
+    def __getattr__(self, name):
+        return getattr(_re, name)
+
+    def search(self, pattern, string, flags=0):
+        return self.compile(pattern, flags).search(string)
+
+    def match(self, pattern, string, flags=0):
+        return self.compile(pattern, flags).match(string)
+
+    def fullmatch(self, pattern, string, flags=0):
+        return self.compile(pattern, flags).fullmatch(string)
+
+    def finditer(self, pattern, string, flags=0):
+        return self.compile(pattern, flags).finditer(string)
+
+    def findall(self, pattern, string, flags=0):
+        return self.compile(pattern, flags).findall(string)
+
+    def sub(self, pattern, repl, string, count=0, flags=0):
+        return self.compile(pattern, flags).sub(repl, string, count)
+
+    def split(self, pattern, string, maxsplit=0, flags=0):
+        return self.compile(pattern, flags).split(string, maxsplit)
+
+
+re = _Patterns()
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from list_call_targets import split_args, strip  # noqa: E402
+import contract_comments  # noqa: E402
+
+warnings.filterwarnings("ignore", category=SyntaxWarning)  # eval of expressions that are not
+V0, F0 = 1, 2
+F12, F14 = 16, 17
+ARG_REGS = (0, 1, 2, 3, F12, F14)
+INCOMING, SET, GONE, OPAQUE = range(4)
+MAX_WORDS = 64
+KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static_assert", "decltype", "alignof",
+            "defined", "noexcept", "requires", "operator", "else", "case", "do", "new", "delete", "throw"}
+CASTS = {"static_cast", "uint32_t", "int32_t", "size_t", "unsigned", "vaddr", "uint16_t", "uint8_t", "int"}
+# Read by events of their own.
+ARGUMENT_READS = {"arg_word", "arg_float", "stack_arg", "LOOKUP_FUNC"}
+CALL_FORMS = {"call", "call_address", "call_float", "call_with_float_pair", "call_address_float", "call_function"}
+# Stores through the address in their second argument.
+STORES = ("write_u8", "write_u16", "write_u32", "write_u64", "write_f32", "write_s8", "write_s16", "write_s32",
+          "write_vec3", "write_vec2", "write_bytes", "store")
+# Reads through the address in their second argument.
+LOADS = ("read_u8", "read_u16", "read_u32", "read_u64", "read_f32", "read_s8", "read_s16", "read_s32", "read_vec3",
+         "read_vec2", "read_bytes", "load")
+HEAD = re.compile(r"\b([A-Za-z_]\w*)\s*(<[^<>;{}()]*>)?\s*\(")
+AFTER_PARAMS = re.compile(
+    r"\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:->\s*[\w:<>*& ]+?\s*)?(?::[^;{}]*?)?\{")
+# `ctx->r2 = call(...)`: v0 handed on from a call, not read.
+FORWARD = re.compile(r"\s*(?:(?:U32|S32|reg_of|static_cast<\w+>)\s*\(\s*)*(?:(?:::)?game::)?"
+                     r"(?:call|call_address|call_function|call_float|call_address_float|call_with_float_pair)\s*\(")
+DECLARATION = re.compile(r"\s*//\s*contract:\s*(.*)$")
+
+
+_patterns = {}
+
+
+def compiled(pattern):
+    if pattern not in _patterns:
+        _patterns[pattern] = re.compile(pattern)
+    return _patterns[pattern]
+
+
+def matching(text, i, open_c="(", close_c=")"):
+    """The index just past the bracket that closes the one at text[i]."""
+    depth = 0
+    for j in range(i, len(text)):
+        c = text[j]
+        if c == open_c:
+            depth += 1
+        elif c == close_c:
+            depth -= 1
+            if depth == 0:
+                return j + 1
+    return len(text)
+
+
+LITERAL = re.compile(r"(?:uint32_t|int32_t|vaddr|unsigned|uint8_t|uint16_t)?\s*[{(]?\s*(0[xX][0-9A-Fa-f']+|\d[\d']*)"
+                     r"[uUlL]*\s*[})]?")
+
+
+def literal_value(text):
+    m = LITERAL.fullmatch(text.strip())
+    return int(m.group(1).replace("'", ""), 0) if m else None
+
+
+def stem(rel):
+    return os.path.splitext(os.path.basename(rel))[0]
+
+
+# --- sources and macros -----------------------------------------------------
+
+def source_files(roots):
+    """The .h and .cpp files of folders (or the files themselves), in a fixed order."""
+    for root in roots:
+        if os.path.isfile(root):
+            yield root
+            continue
+        for folder, dirs, files in os.walk(root):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp", ".inc")):
+                    yield os.path.join(folder, name)
+
+
+class Source:
+    def __init__(self, top, path):
+        self.path = os.path.normpath(os.path.abspath(path))
+        self.rel = os.path.relpath(self.path, top).replace(os.sep, "/")
+        self.dir = os.path.dirname(self.path)
+        self.raw = open(path, encoding="utf-8").read()
+        self.text = strip(self.raw)
+        self.raw_lines = self.raw.split("\n")
+        self.includes = re.findall(r'^\s*#\s*include\s+"([^"]+)"', self.raw, re.M)
+        self.line_starts = [0] + [m.end() for m in re.finditer("\n", self.text)]
+
+    def line_of(self, pos):
+        lo, hi = 0, len(self.line_starts) - 1
+        while lo < hi:
+            mid = (lo + hi + 1) // 2
+            if self.line_starts[mid] <= pos:
+                lo = mid
+            else:
+                hi = mid - 1
+        return lo + 1
+
+
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(\(([^)]*)\))?", re.M)
+
+
+def defines_of(text):
+    """(name, params or None, body, start, end) of each #define, its continuation lines joined."""
+    out = []
+    for m in DEFINE.finditer(text):
+        end = m.end()
+        while True:
+            nl = text.find("\n", end)
+            nl = len(text) if nl < 0 else nl
+            if text[end:nl].rstrip().endswith("\\") and nl < len(text):
+                end = nl + 1
+                continue
+            end = nl
+            break
+        params = None if m.group(2) is None else [p.strip() for p in m.group(3).split(",") if p.strip()]
+        out.append((m.group(1), params, text[m.end():end].replace("\\\n", " \n"), m.start(), end))
+    return out
+
+
+class Macros:
+    """The function-like macros of the sources, enough to expand the rows that define routines."""
+
+    def __init__(self, sources):
+        self.defs = {}
+        for s in sources:
+            for name, params, body, _, _ in defines_of(s.text):
+                if params is not None:
+                    self.defs.setdefault(name, (params, body))
+        self.cache = {}
+
+    def defines_routines(self, name, seen=()):
+        if name in self.cache:
+            return self.cache[name]
+        if name in seen or name not in self.defs:
+            return False
+        body = self.defs[name][1]
+        found = bool(re.search(r"\bRECOMP_FUNC\b[^;{]*\{|\bGAME_FUNC\s*\(|\bGameFunction\s*\{", body)) or any(
+            self.defines_routines(w, seen + (name,)) for w in re.findall(r"\b([A-Z_][A-Z0-9_]*)\s*\(", body))
+        self.cache[name] = found
+        return found
+
+    def expandable(self, name, args):
+        return name in self.defs and (self.defines_routines(name) or any(
+            a in self.defs and self.defines_routines(a) for a in args))
+
+    def substitute(self, name, args):
+        params, body = self.defs[name]
+        binding = {}
+        for i, p in enumerate(params):
+            if p == "...":
+                binding["__VA_ARGS__"] = ", ".join(args[i:])
+            else:
+                binding[p] = args[i] if i < len(args) else ""
+        # A stringized parameter stands for a string literal, blanked as all are.
+        body = re.sub(r"(?<!#)#(?!#)\s*(\w+)", lambda m: '""' if m.group(1) in binding else m.group(0), body)
+        body = re.sub(r"\b\w+\b", lambda m: binding.get(m.group(0), m.group(0)), body)
+        return re.sub(r"\s*##\s*", "", body)
+
+    def expand(self, text, depth=0):
+        if depth > 6:
+            return text
+        out, i = [], 0
+        pattern = re.compile(r"\b([A-Z_][A-Z0-9_]*)\s*\(")
+        while True:
+            m = pattern.search(text, i)
+            if not m:
+                out.append(text[i:])
+                return "".join(out)
+            close = matching(text, m.end() - 1)
+            args = split_args(text[m.end():close - 1])
+            if not self.expandable(m.group(1), args):
+                out.append(text[i:m.end()])
+                i = m.end()
+                continue
+            out.append(text[i:m.start()])
+            out.append(self.expand(self.substitute(m.group(1), args), depth + 1))
+            i = close
+
+
+# --- functions --------------------------------------------------------------
+
+class Function:
+    def __init__(self, name, source, start, line, params, body, routine, template, fragment):
+        self.name = name
+        self.source = source
+        self.start = start
+        self.line = line
+        self.body = body
+        self.routine = routine
+        self.template = template
+        self.fragment = fragment  # expanded from a macro row: every site is at the row's line
+        self.body_start = 0
+        m = re.search(r"recomp_context\s*\*\s*(\w+)", params)
+        self.ctx = m.group(1) if m else None
+        m = re.search(r"uint8_t\s*\*\s*(\w+)", params)
+        self.rdram = m.group(1) if m else None
+        self.params = []
+        self.hook_params = set()  # parameters that are host hooks
+        for p in split_args(params):
+            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p)
+            self.params.append(m.group(1) if m else "")
+            if m and re.search(r"\bHost\w*Hook\b", p):
+                self.hook_params.add(m.group(1))
+        self.declared = None
+        self.owner = None  # the class it is a member of
+
+    @property
+    def index_names(self):
+        """The names its argument indices, loop bounds and stack offsets use."""
+        if not hasattr(self, "_index_names"):
+            text = " ".join(re.findall(r"\b(?:arg_word|arg_float|stack_arg)\s*\([^;]*|\bfor\s*\([^;]*;[^;]*;|r29\b[^;]*",
+                                       self.body))
+            self._index_names = set(re.findall(r"\b[A-Za-z_]\w*\b", text))
+        return self._index_names
+
+    def line_at(self, pos):
+        return self.line if self.fragment else self.source.line_of(self.body_start + pos)
+
+
+def class_spans(text):
+    """(start, end, name) of each class or struct body."""
+    spans = []
+    for m in re.finditer(r"\b(?:class|struct)\s+(\w+)[^;{}()]*\{", text):
+        spans.append((m.end() - 1, matching(text, m.end() - 1, "{", "}"), m.group(1)))
+    return spans
+
+
+def functions_in(text, source, fragment_line=None):
+    """Every function definition in text: those whose parameters hold a
+    recomp_context (a routine's or a helper's), and the others, whose calls
+    the census lists too."""
+    found, seen = [], set()
+    spans = class_spans(text)
+    opens = []
+    for ctx_m in re.finditer(r"\brecomp_context\b", text):
+        # The parameter list around it.
+        depth, i = 0, ctx_m.start()
+        while i > 0:
+            i -= 1
+            c = text[i]
+            if c == ")":
+                depth += 1
+            elif c == "(":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif c in ";{}":
+                i = -1
+                break
+        if i > 0:
+            opens.append(i)
+    for m in re.finditer(r"\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?\{", text):
+        depth, i = 0, m.start() + 1
+        while i > 0:
+            i -= 1
+            c = text[i]
+            if c == ")":
+                depth += 1
+            elif c == "(":
+                depth -= 1
+                if depth == 0:
+                    break
+        if i > 0:
+            opens.append(i)
+    for i in sorted(set(opens)):
+        if i in seen:
+            continue
+        seen.add(i)
+        head = re.search(r"\b([A-Za-z_]\w*)\s*(<[^<>;{}()]*>)?\s*$", text[max(0, i - 200):i])
+        if not head or head.group(1) in KEYWORDS:
+            continue
+        close_p = matching(text, i)
+        after = AFTER_PARAMS.match(text, close_p)
+        if not after:
+            continue
+        name_start = i - (len(text[max(0, i - 200):i]) - head.start())
+        cut = max(text.rfind(";", 0, name_start), text.rfind("}", 0, name_start), text.rfind("{", 0, name_start))
+        prefix = text[cut + 1:name_start]
+        if re.search(r"(?:[=(,?]|\breturn)\s*$", prefix) or not re.search(r"(?:[\w*&>:]|^)\s*$", prefix):
+            continue
+        template = re.search(r"template\s*<([^>]*)>", prefix)
+        body_open = after.end() - 1
+        body_close = matching(text, body_open, "{", "}")
+        name = head.group(1) + (re.sub(r"\s+", "", head.group(2)) if head.group(2) else "")
+        line = fragment_line if fragment_line is not None else source.line_of(name_start)
+        fn = Function(name, source, name_start, line, text[i + 1:close_p - 1], text[body_open + 1:body_close - 1],
+                      "RECOMP_FUNC" in prefix, template.group(1) if template else None, fragment_line is not None)
+        fn.body_start = body_open + 1
+        qualifier = re.search(r"(\w+)\s*::\s*$", prefix)
+        inside = [sp for sp in spans if sp[0] < name_start < sp[1]]
+        fn.owner = qualifier.group(1) if qualifier else (max(inside)[2] if inside else None)
+        if fn.ctx is None:
+            # A member holding the routine's context.
+            member = re.search(r"\b(ctx_?)\s*->", fn.body)
+            fn.ctx = member.group(1) if member else None
+        found.append(fn)
+    return found
+
+
+class Wrapper:
+    """A template that forwards its parameter pack to a call form: its calls
+    are made where it is used, with the words given there."""
+
+    def __init__(self, name, source, params, pack, form, target, before, after):
+        self.name = name
+        self.source = source
+        self.params = params  # the parameters before the pack
+        self.pack = pack
+        self.form = form
+        self.target = target  # a parameter's name, or an expression of the wrapper's own
+        self.before = before  # the words it passes ahead of the pack
+        self.after = after
+
+
+WRAPPER_HEAD = re.compile(r"template\s*<\s*typename\s*\.\.\.\s*\w+\s*>\s*[\w:<>*&\s]*?\b(\w+)\s*\(([^()]*)\)\s*"
+                          r"(?:const\s*)?\{")
+
+
+def wrappers_in(text, source):
+    found = []
+    for m in WRAPPER_HEAD.finditer(text):
+        params = split_args(m.group(2))
+        pack = re.search(r"\.\.\.\s*(\w+)\s*$", params[-1]) if params else None
+        if not pack:
+            continue
+        names = [re.search(r"(\w+)\s*$", p).group(1) for p in params[:-1]]
+        body = text[m.end():matching(text, m.end() - 1, "{", "}") - 1]
+        for c in re.finditer(r"\b(call_address|call)\s*\(", body):
+            args = split_args(body[c.end():matching(body, c.end() - 1) - 1])
+            words = args[3:]
+            packed = [i for i, w in enumerate(words) if re.fullmatch(r"(?:static_cast<\w+>\()?%s\)?\s*\.\.\." %
+                                                                       re.escape(pack.group(1)), w)]
+            if len(args) < 3 or len(packed) != 1:
+                continue
+            k = packed[0]
+            found.append(Wrapper(m.group(1), source, names, pack.group(1), c.group(1), args[2], words[:k], words[k + 1:]))
+    return found
+
+
+# --- constants --------------------------------------------------------------
+
+# A constant: a `constexpr`/`const` declaration (each of its declarators) or
+# an enumerator with a literal value.
+CONSTANT_DECL = re.compile(r"\b(?:constexpr|const)\b[^;(){}]*?=[^;]*;|\benum\b[^;{]*\{[^}]*\}")
+CONSTANT = re.compile(r"\b(\w+)(?:\[\w*\])?\s*=\s*(0[xX][0-9A-Fa-f']+|\d[\d']*)[uU]?\s*(?=[,;}]|$)")
+
+
+class Constants:
+    """Integer constants by name, as each file sees them through its includes."""
+
+    def __init__(self, sources, include_root):
+        self.sources = {s.rel: s for s in sources}
+        self.by_path = {s.path: s.rel for s in sources}
+        self.include_root = include_root
+        self.by_file = {}
+        self.everywhere = {}
+        for s in sources:
+            table = {}
+            for d in CONSTANT_DECL.finditer(s.text):
+                for part in split_args(d.group(0).rstrip(";").strip("{}")):
+                    m = CONSTANT.search(part.split("{")[-1])
+                    if m:
+                        table.setdefault(m.group(1), set()).add(int(m.group(2).replace("'", ""), 0))
+            for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", s.text, re.M):
+                table.setdefault(m.group(2), set()).add(int(m.group(1), 16))
+            # The (name, address) rows of X-macro lists.
+            for _, params, body, _, _ in defines_of(s.text):
+                for p in params or ():
+                    for m in re.finditer(r"\b%s\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+)[uU]?\s*[,)]" % re.escape(p), body):
+                        table.setdefault(m.group(1), set()).add(int(m.group(2), 16))
+            self.by_file[s.rel] = table
+            for k, v in table.items():
+                self.everywhere.setdefault(k, set()).update(v)
+        self.visible_cache = {}
+
+    def visible(self, rel):
+        """The file and every file it includes, directly or not."""
+        if rel not in self.visible_cache:
+            order, todo, seen = [], [rel], {rel}
+            while todo:
+                r = todo.pop(0)
+                order.append(r)
+                s = self.sources[r]
+                for inc in s.includes:
+                    for base in (self.include_root, s.dir):
+                        t = self.by_path.get(os.path.normpath(os.path.join(base, inc)))
+                        if t:
+                            if t not in seen:
+                                seen.add(t)
+                                todo.append(t)
+                            break
+            self.visible_cache[rel] = order
+        return self.visible_cache[rel]
+
+    def value(self, rel, name):
+        """The value of a constant as the file sees it; None when unknown or ambiguous."""
+        own = self.by_file.get(rel, {}).get(name)
+        if own and len(own) == 1:
+            return next(iter(own))
+        values = set()
+        for r in self.visible(rel):
+            values |= self.by_file[r].get(name, set())
+        if not values:
+            values = self.everywhere.get(name, set())
+        return next(iter(values)) if len(values) == 1 else None
+
+
+# --- contracts --------------------------------------------------------------
+
+def slot_bit(k):
+    return 1 << k
+
+
+class Contract:
+    def __init__(self):
+        self.words = 0
+        self.floats = 0
+        self.ints = 0
+        self.results = 0
+        self.writes = 0
+        self.derefs = 0  # bit n: a word read or written through as an address
+        self.raw = set()  # stack words read through sp itself (a frame's own words once one is open)
+        self.stack = set()  # the stack words read
+        self.complete = True
+        self.why = ""
+        self.where = None  # (file, line) of a declaration
+        self.variadic = False  # further words as its data names them
+        self.count_word = -1   # or as this word counts them
+
+    def read(self, k, integer=True):
+        self.words = max(self.words, k + 1)
+        if k >= 4:
+            self.stack.add(k)
+        if k < 4 and integer:
+            self.ints |= slot_bit(k)
+        elif k < 2 and not integer:
+            self.floats |= slot_bit(k)
+
+    def undetermined(self, why):
+        if self.complete:
+            self.complete = False
+            self.why = why
+
+
+def parse_declaration(text, where):
+    """'a0 a1 f12 sp+0x10 -> v0; writes a1', '17 words -> none'."""
+    head, _, tail = text.partition(";")
+    reads, _, result = head.partition("->")
+    c = Contract()
+    c.where = where
+    for tok in re.findall(r"\d+\s+words?|sp\+0x[0-9A-Fa-f]+(?:\.\.(?:sp\+)?0x[0-9A-Fa-f]+)?|a[0-3]|f1[24]", reads):
+        m = re.fullmatch(r"(\d+)\s+words?", tok)
+        if m:
+            for k in range(int(m.group(1))):
+                c.read(k)
+        elif tok[0] == "a":
+            c.read(int(tok[1]))
+        elif tok[0] == "f":
+            c.read(0 if tok == "f12" else 1, integer=False)
+        else:
+            m = re.fullmatch(r"sp\+(0x[0-9A-Fa-f]+)(?:\.\.(?:sp\+)?(0x[0-9A-Fa-f]+))?", tok)
+            lo = int(m.group(1), 16)
+            for off in range(lo, (int(m.group(2), 16) if m.group(2) else lo) + 1, 4):
+                c.read(4 + (off - 0x10) // 4)
+    c.variadic = "..." in reads
+    m = re.search(r"\.\.\.\s*(a[0-3])", reads)
+    c.count_word = int(m.group(1)[1]) if m else -1  # the word that counts the further words
+    c.results = (V0 if "v0" in result else 0) | (F0 if "f0" in result else 0)
+    m = re.search(r"writes\s+(.*)", tail)
+    if m:
+        for tok in re.findall(r"a[0-3]|sp\+0x[0-9A-Fa-f]+", m.group(1)):
+            c.writes |= slot_bit(int(tok[1]) if tok[0] == "a" else 4 + (int(tok[3:], 16) - 0x10) // 4)
+    return c
+
+
+class Effect:
+    """What running a function does to the registers of the routine that runs it."""
+
+    def __init__(self):
+        self.reads = Contract()
+        self.calls = False    # it makes calls: a0-a3, f12, f14 hold nothing of the caller's afterwards
+        self.own_results = 0  # v0/f0 it writes itself
+        self.v_state = 0      # v0/f0 the last event that set them left defined
+        self.opaque = False   # it hands the context to code the census cannot read
+        self.sets = 0         # argument registers it writes (bit per ARG_REGS value)
+        self.moves_sp = False # it leaves sp moved: a frame opened for its caller
+        self.stale = []       # (line, slot) of reads of words that are no longer the arguments
+
+
+class CallSite:
+    def __init__(self, fn, pos, form, target_text):
+        self.fn = fn
+        self.pos = pos
+        self.form = form
+        self.target_text = " ".join(target_text.split())
+        self.address = 0
+        self.target_name = None
+        self.words = 0
+        self.floats = 0
+        self.ints = 0
+        self.uses = 0
+        self.literals = 0
+        self.float_words = 0  # bit n: a word passed as a float's bits
+        self.arg_texts = []
+        self.needed = 0       # the words a call of a counted variadic routine must pass
+
+    def mark_literals(self):
+        for k, t in enumerate(self.arg_texts[:32]):
+            v = literal_value(t) if t else None
+            if v is not None and 0 < v < 0x80000000:
+                self.literals |= slot_bit(k)
+            if t and re.match(r"(?:game::)?float_bits\(", t.strip()):
+                self.float_words |= slot_bit(k)
+
+
+# --- the census -------------------------------------------------------------
+
+class Census:
+    def __init__(self, sources, include_root):
+        self.sources = sources
+        self.constants = Constants(sources, include_root)
+        self.macros = Macros(sources)
+        self.functions = []
+        self.by_name = {}
+        self.table = {}      # function name -> (first) address
+        self.all_addresses = {}  # function name -> every address a table enters it at
+        self.tabled_in = {}  # function name -> the files whose tables enter it
+        self.addresses = {}  # address -> function name
+        self.hooks = []      # (name, file, line)
+        self.hook_names = set()
+        self.memo = {}
+        self.sites = {}
+        self.stale = {}
+        self.wrappers = {}   # name -> wrappers of that name
+
+    def collect(self):
+        for s in self.sources:
+            text = s.text
+            blanked = list(text)
+            for _, _, _, start, end in defines_of(text):
+                for i in range(start, end):
+                    if blanked[i] != "\n":
+                        blanked[i] = " "
+            blanked = "".join(blanked)
+            for fn in functions_in(blanked, s):
+                self.add(fn)
+            for w in wrappers_in(blanked, s):
+                self.wrappers.setdefault(w.name, []).append(w)
+            self.rows_in(blanked, s)
+            # Each macro row that defines routines is expanded where it stands.
+            for m in re.finditer(r"\b([A-Z_][A-Z0-9_]*)\s*\(", blanked):
+                close = matching(blanked, m.end() - 1)
+                args = split_args(blanked[m.end():close - 1])
+                if m.group(1) == "GAME_FUNC" or not self.macros.expandable(m.group(1), args):
+                    continue
+                if self.inside_macro_arguments(blanked, m.start()):
+                    continue
+                expanded = self.macros.expand(blanked[m.start():close])
+                for fn in functions_in(expanded, s, fragment_line=s.line_of(m.start())):
+                    self.add(fn)
+                self.rows_in(expanded, s)
+            for m in re.finditer(r"\bHost\w*Hook\s+(\w+)\s*\{", blanked):
+                self.hook_names.add(m.group(1))
+                self.hooks.append((m.group(1), s.rel, s.line_of(m.start())))
+        for fn in self.functions:
+            fn.declared = self.declaration(fn)
+            # A function a table enters is a routine, marked or not.
+            if (not fn.routine and fn.source.rel in self.tabled_in.get(fn.name, ()) and fn.ctx and
+                    len(fn.params) == 2):
+                fn.routine = True
+
+    def inside_macro_arguments(self, text, pos):
+        depth, i = 0, pos - 1
+        while i >= 0:
+            c = text[i]
+            if c == ")":
+                depth += 1
+            elif c == "(":
+                if depth == 0:
+                    m = re.search(r"\b([A-Z_][A-Z0-9_]*)\s*$", text[max(0, i - 80):i])
+                    return bool(m and m.group(1) in self.macros.defs)
+                depth -= 1
+            elif c in ";{}" and depth == 0:
+                return False
+            i -= 1
+        return False
+
+    def add(self, fn):
+        self.functions.append(fn)
+        self.by_name.setdefault(fn.name, []).append(fn)
+        base = re.sub(r"<.*", "", fn.name)
+        if base != fn.name:
+            self.by_name.setdefault(base, []).append(fn)
+
+    def rows_in(self, text, source):
+        for m in re.finditer(r"\bGAME_FUNC\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+|[A-Za-z_][\w:]*)", text):
+            address = m.group(2)
+            if address[0].isdigit():
+                self.enter(m.group(1), int(address, 0), source)
+            elif value := self.constants.value(source.rel, address.split("::")[-1]):
+                self.enter(m.group(1), value, source)  # an address named once in the file
+        # The audio names list: each row names a routine of the audio table.
+        for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", text, re.M):
+            self.enter(m.group(2), int(m.group(1), 0), source)
+        for m in re.finditer(r"GameFunction\s*\{\s*(?:\"[^\"]*\"\s*)+,\s*(0[xX][0-9A-Fa-f]+)\s*,\s*[^,]+,\s*&?\s*([\w:<>]+)\s*\}",
+                             text):
+            self.enter(re.sub(r"^(::)?game::", "", m.group(2)), int(m.group(1), 0), source)
+
+    def enter(self, name, address, source):
+        self.tabled_in.setdefault(name, set()).add(source.rel)
+        self.table.setdefault(name, address)
+        self.addresses.setdefault(address, name)
+        if address not in self.all_addresses.setdefault(name, []):
+            self.all_addresses[name].append(address)
+
+    def declaration(self, fn):
+        """The contract declared on the comment lines just above a definition."""
+        lines = fn.source.raw_lines
+        i = fn.line - 2
+        while i >= 0 and lines[i].strip().startswith("//"):
+            m = DECLARATION.match(lines[i])
+            if m:
+                return parse_declaration(m.group(1), (fn.source.rel, i + 1))
+            i -= 1
+        return None
+
+    def resolve_function(self, name, source):
+        """The definitions a name used in source stands for."""
+        name = re.sub(r"^(?:::)?(?:game::)+", "", name)
+        cands = self.by_name.get(name.split("::")[-1]) or self.by_name.get(name) or []
+        if "::" in name:
+            # A member named with its class: that class's members only.
+            owner = name.split("::")[-2]
+            owned = [f for f in cands if f.owner == owner]
+            cands = owned or [f for f in cands if f.owner is None]
+        if not cands:
+            return []
+        same = [f for f in cands if f.source is source]
+        if same:
+            return same
+        stems = {stem(r) for r in self.constants.visible(source.rel)}
+        near = [f for f in cands if stem(f.source.rel) in stems]
+        if near:
+            return near
+        routines = [f for f in cands if f.routine]
+        if routines:
+            return routines[:1]
+        return cands if len({f.source.rel for f in cands}) == 1 else []
+
+    def routine_of(self, address=0, name=None):
+        if address and address in self.addresses:
+            name = self.addresses[address]
+        if not name:
+            return None
+        fns = [f for f in self.by_name.get(name, []) if f.routine] or self.by_name.get(name, [])
+        return fns[0] if fns else None
+
+    def resolve_address(self, expr, source, local_names=()):
+        e = re.sub(r"^(?:static_cast<\w+>|vaddr|uint32_t)\((.*)\)$", r"\1", expr.strip())
+        v = literal_value(e)
+        if v is not None:
+            return v
+        m = re.fullmatch(r"(?:::)?(?:\w+::)*(\w+)", e)
+        if not m or ("::" not in e and m.group(1) in local_names):
+            return 0  # a variable of the caller's: the target is known only at run time
+        return self.constants.value(source.rel, m.group(1)) or 0
+
+    def analyse(self, fn, bindings=()):
+        key = (id(fn), bindings)
+        if key not in self.memo:
+            placeholder = Effect()
+            placeholder.calls = True
+            placeholder.opaque = True
+            self.memo[key] = placeholder  # a recursive call sees an unknown routine
+            self.memo[key] = Analysis(self, fn, dict(bindings)).run()
+        return self.memo[key]
+
+    def contract(self, fn):
+        """A routine's contract: its declaration, or what its code shows."""
+        if fn.declared is not None:
+            return fn.declared
+        return self.analyse(fn).reads
+
+    def site_contract(self, site):
+        fn = self.routine_of(site.address, site.target_name)
+        return self.contract(fn) if fn is not None else None
+
+    def site_effect(self, site):
+        fn = self.routine_of(site.address, site.target_name)
+        return self.analyse(fn) if fn is not None and fn.declared is None else None
+
+
+_walk_events = {}
+
+
+def walk_events(body, ctx):
+    """The events of a routine's walk in text order, and the names its body
+    binds to argument words: the same for every walk of one body, whatever
+    the literals a helper is followed with."""
+    key = (body, ctx)
+    if key in _walk_events:
+        return _walk_events[key]
+    c = re.escape(ctx)
+    events, aliases = [], []
+
+    def add(pattern, kind, at_end=False):
+        for m in compiled(pattern).finditer(body):
+            events.append((m.end() if at_end else m.start(), kind, m))
+    # (`&ctx->f12` names the register file, it reads nothing.)
+    add(r"(?<!&)\b%s\s*->\s*(r|f)(\d+)\b(\.\w+)?(\s*(?:=(?!=)|[-+*/|&^]=))?" % c, "reg")
+    add(r"\b(?:arg_word|arg_float)\s*\(\s*\w+\s*,\s*%s\s*,\s*" % c, "arg")
+    add(r"\bstack_arg\s*\(\s*\w+\s*,\s*%s\s*,\s*" % c, "stack_arg")
+    # Stack words read through sp itself, or through a copy of it.
+    add(r"MEM_\w+\(\s*([^,()]+?)\s*,\s*%s->r29\s*\)" % c, "sp")
+    add(r"(?:U32\(\s*%s->r29\s*\)|\b%s->r29\b)\s*\+\s*" % (c, c), "sp")
+    for m in re.finditer(r"\b(\w+)\s*=\s*(?:U32\(\s*)?%s->r29\s*\)?\s*;" % c, body):
+        add(r"(?<![\w.>])%s\s*\+\s*" % re.escape(m.group(1)), "sp")
+    add(r"\bStackFrame\s+\w+\s*[({]\s*%s\b" % c, "frame")
+    add(r"\b\w+\.at\(\s*(0[xX][0-9A-Fa-f]+|\d+)\s*\)", "frame_at")
+    add(r"\bLOOKUP_FUNC\s*\(", "lookup")
+    add(r"[{}]", "brace")
+    add(r"\b(?:case\b[^:;{}]*[^:]|default\s*):(?!:)", "label")
+    for m in HEAD.finditer(body):
+        if m.group(1) not in KEYWORDS and m.group(1) not in ARGUMENT_READS:
+            events.append((m.start(), "invoke", m))
+    for m in re.finditer(r"\b(?:if|for|while)\s*\(", body):
+        close = matching(body, m.end() - 1)
+        if not re.match(r"\s*\{", body[close:]):
+            events.append((close, "braceless", m))
+    add(r"\belse\b(?!\s*(?:\{|if\b))", "braceless", at_end=True)
+    for m in re.finditer(r"(?<![\w.>])(\w+)\s*=\s*(?:U32|S32|static_cast<\w+>)?\s*\(?\s*%s\s*->\s*r([4-7])\b\s*\)?\s*[,;)]"
+                         % c, body):
+        aliases.append((m.group(1), int(m.group(2)) - 4))
+    for m in re.finditer(r"(?<![\w.>])(\w+)\s*=\s*arg_word\s*\(\s*\w+\s*,\s*%s\s*,\s*(\d+)\s*\)" % c, body):
+        aliases.append((m.group(1), int(m.group(2))))
+    events.sort(key=lambda e: e[0])
+    _walk_events[key] = (events, aliases)
+    return events, aliases
+
+
+class Analysis:
+    """Walks one function body in text order, keeping what each argument register holds."""
+
+    def __init__(self, census, fn, bindings):
+        self.census = census
+        self.fn = fn
+        self.source = fn.source
+        self.body = fn.body
+        self.bindings = bindings  # parameters given literal values by the caller
+        self.ctx = fn.ctx
+        self.state = {}
+        self.stack_open = False
+        self.stack_set = set()
+        self.pending = None
+        self.effect = Effect()
+        self.aliases = {}
+        self.objects = set()
+        self.blocks = []
+        self.deferred = []
+        self.sites = []
+        self.forwarding = False
+        self.pending_bits = 0
+        # Names the function declares or assigns: never the constants of the same names.
+        self.locals = (set(fn.params) - set(bindings)) | set(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", self.body))
+
+    # Registers.
+    def reg(self, r):
+        return self.state.get(r, INCOMING)
+
+    def read_slot(self, k, integer=True, pos=None, raw=False):
+        e = self.effect
+        if k >= 4:
+            if not self.stack_open:
+                e.reads.read(k)
+                if raw:
+                    e.reads.raw.add(k)
+            elif not raw:
+                e.stale.append((pos, k))
+            return
+        r = k if integer else (F12 if k == 0 else F14)
+        state = self.reg(r)
+        if state == INCOMING:
+            e.reads.read(k, integer)
+        elif state == GONE:
+            e.stale.append((pos, k if integer else 100 + k))
+
+    def set_reg(self, r):
+        self.state[r] = SET
+        self.effect.sets |= 1 << r
+
+    def clobber(self, how=GONE):
+        for r in ARG_REGS:
+            self.state[r] = how
+        self.effect.calls = True
+
+    def opaque_call(self):
+        self.clobber(OPAQUE)
+        self.effect.opaque = True
+        self.effect.v_state = V0 | F0
+
+    # Values.
+    def eval_int(self, expr):
+        """An integer expression of literals and known constants, or None."""
+        def token(m):
+            if m.group(1):
+                return "(%d)" % int(m.group(1).replace("'", ""), 0)
+            name = m.group(2).split("::")[-1]
+            if name in CASTS:
+                return ""
+            if name in self.bindings:
+                return "(%s)" % self.bindings[name]
+            v = None if name in self.locals else self.census.constants.value(self.source.rel, name)
+            return "?" if v is None else "(%d)" % v
+        t = re.sub(r"\b(0[xX][0-9A-Fa-f']+|\d[\d']*)[uUlL]*\b|((?:\w+::)*[A-Za-z_]\w*)(?:<\w+>)?", token, expr)
+        if "?" in t or not re.fullmatch(r"[\s0-9+\-*/()<>]*", t) or not t.strip():
+            return None
+        try:
+            return int(eval(t.replace("/", "//"), {"__builtins__": {}}))
+        except Exception:
+            return None
+
+    def index_values(self, expr, pos):
+        """The values an index takes: a constant, or an expression of one loop variable."""
+        v = self.eval_int(expr)
+        if v is not None:
+            return [v]
+        names = {n for n in re.findall(r"\b(?!0[xX])[A-Za-z_]\w*\b", expr)
+                 if n not in self.bindings and (n in self.locals or self.census.constants.value(self.source.rel, n) is None)}
+        names -= CASTS
+        if len(names) != 1:
+            return None
+        var = names.pop()
+        window = self.body[max(0, pos - 400):pos]
+        loops = list(re.finditer(r"\bfor\s*\(\s*(?:\w+\s+)?%s\s*=\s*([^;]+);([^;]+);" % re.escape(var), window))
+        if not loops:
+            return None
+        lo = self.eval_int(loops[-1].group(1))
+        # The loop's bound: the least of the `var < bound` terms it can work out.
+        bounds = []
+        for term in loops[-1].group(2).split("&&"):
+            t = re.fullmatch(r"\s*(?:static_cast<\w+>\()?%s\)?\s*(<=?)\s*(.+?)\s*" % re.escape(var), term)
+            b = self.eval_int(t.group(2)) if t else None
+            if b is not None:
+                bounds.append(b + (1 if t.group(1) == "<=" else 0))
+        if lo is None or not bounds or min(bounds) - lo > MAX_WORDS:
+            return None
+        values = []
+        for i in range(lo, min(bounds)):
+            v = self.eval_int(re.sub(r"\b%s\b" % re.escape(var), "(%d)" % i, expr))
+            if v is None:
+                return None
+            values.append(v)
+        return values
+
+    def word_indices(self, expr, pos):
+        values = self.index_values(expr, pos)
+        return values if values is not None and all(0 <= v < MAX_WORDS for v in values) else None
+
+    # The walk.
+    def run(self):
+        if self.ctx is None:
+            self.ctx = "\0"  # no context of its own: only its calls are listed
+        events, aliases = walk_events(self.body, self.ctx)
+        for name, word in aliases:
+            self.aliases.setdefault(name, word)
+        for pos, kind, m in events:
+            self.flush(pos)
+            getattr(self, "on_" + kind)(pos, m)
+        self.flush(len(self.body) + 1)
+        return self.finish()
+
+    def defer(self, end, handler):
+        self.deferred.append((end, handler))
+        self.deferred.sort(key=lambda d: d[0])
+
+    def flush(self, pos):
+        while self.deferred and self.deferred[0][0] <= pos:
+            self.deferred.pop(0)[1]()
+
+    def statement_end(self, pos):
+        depth = 0
+        for i in range(pos, len(self.body)):
+            ch = self.body[i]
+            if ch in "([{":
+                depth += 1
+            elif ch in ")]}":
+                depth -= 1
+                if depth < 0:
+                    return i
+            elif ch == ";" and depth == 0:
+                return i
+        return len(self.body)
+
+    # Branches: what a block does to the registers stays inside it, so the
+    # code after an if, a loop or a case sees them as they were before it.
+    def snapshot(self):
+        return dict(self.state), self.stack_open, set(self.stack_set), self.pending, self.pending_bits
+
+    def restore(self, snap):
+        self.state, self.stack_open, self.stack_set = dict(snap[0]), snap[1], set(snap[2])
+        self.pending, self.pending_bits = snap[3], snap[4]
+
+    def on_brace(self, pos, m):
+        if m.group(0) == "{":
+            self.blocks.append(self.snapshot())
+        elif self.blocks:
+            self.restore(self.blocks.pop())
+
+    def on_label(self, pos, m):
+        if self.blocks:
+            self.restore(self.blocks[-1])
+
+    def on_braceless(self, pos, m):
+        snap = self.snapshot()
+        self.defer(self.statement_end(pos) + 1, lambda: self.restore(snap))
+
+    # Register and stack accesses.
+    def on_reg(self, pos, m):
+        kind, n, write = m.group(1), int(m.group(2)), m.group(4)
+        compound = write is not None and write.strip() != "="
+        if kind == "r" and 4 <= n <= 7 or kind == "f" and n in (12, 14):
+            integer = kind == "r"
+            k = n - 4 if integer else (0 if n == 12 else 1)
+            if write is None or compound:
+                self.read_slot(k, integer, pos)
+            if write is not None:
+                r = k if integer else (F12 if n == 12 else F14)
+                # The value is assigned once the right-hand side has been read.
+                self.defer(self.statement_end(m.end()), lambda: self.set_reg(r))
+        elif kind == "r" and n in (2, 3) or kind == "f" and n == 0:
+            bit = F0 if kind == "f" else V0
+            if write is not None and not compound:
+                if FORWARD.match(self.body, m.end()):
+                    self.forwarding = True
+                    return
+                self.effect.own_results |= bit
+                self.effect.v_state |= bit
+                self.pending_bits &= ~bit  # no longer the call's result
+            elif self.pending is not None and self.pending_bits & bit:
+                self.pending.uses |= bit
+        elif kind == "r" and n == 29 and write is not None:
+            self.stack_open = True
+            self.effect.moves_sp = True
+
+    def argument_list(self, m):
+        open_p = self.body.rfind("(", 0, m.end())
+        close = matching(self.body, open_p)
+        return split_args(self.body[open_p + 1:close - 1])
+
+    def on_arg(self, pos, m, first=0, what="an argument index"):
+        """arg_word(rdram, ctx, k): word k; stack_arg's k counts from sp+0x10."""
+        args = self.argument_list(m)
+        values = self.word_indices(args[2], pos) if len(args) == 3 else None
+        if values is None:
+            self.effect.reads.undetermined(what + " the census cannot work out")
+            return
+        for k in values:
+            self.read_slot(first + k, True, pos)
+
+    def on_stack_arg(self, pos, m):
+        self.on_arg(pos, m, 4, "a stack argument index")
+
+    def on_sp(self, pos, m):
+        if self.stack_open:
+            return  # the routine's own frame
+        if m.lastindex:
+            text = m.group(1)
+        else:
+            end = m.end()
+            depth = 0
+            while end < len(self.body):
+                ch = self.body[end]
+                if ch in "([{":
+                    depth += 1
+                elif ch in ")]}" or ch in ",;" and depth == 0:
+                    if depth == 0:
+                        break
+                    depth -= 1
+                end += 1
+            text = self.body[m.end():end]
+        offsets = self.index_values(text, pos)
+        if offsets is None:
+            self.effect.reads.undetermined("it reads its stack at an offset the census cannot work out")
+            return
+        for off in offsets:
+            if 0x10 <= off < 0x10 + 4 * MAX_WORDS:
+                self.read_slot(4 + (off - 0x10) // 4, True, pos, raw=True)
+
+    def on_frame(self, pos, m):
+        self.stack_open = True
+        self.stack_set = set()
+
+    def on_frame_at(self, pos, m):
+        # A word stored at the new frame's sp+0x10... is a stack argument of
+        # the next routine run with the caller's own registers.
+        off = int(m.group(1), 0)
+        if off >= 0x10 and re.search(r"\b(?:write_u32|write_f32)\s*\(\s*\w+\s*,\s*$", self.body[max(0, pos - 60):pos]):
+            self.stack_set.add(4 + (off - 0x10) // 4)
+
+    def on_lookup(self, pos, m):
+        close = matching(self.body, m.end() - 1)
+        after = re.match(r"\s*\(\s*\w+\s*,\s*%s\s*\)" % re.escape(self.ctx), self.body[close:])
+        if after:
+            target = self.body[m.end():close - 1]
+            self.manual_call(pos, close + after.end(), self.census.resolve_address(target, self.source, self.locals),
+                             None, target)
+
+    # Calls and helpers.
+    def on_invoke(self, pos, m):
+        name = m.group(1)
+        open_p = m.end() - 1
+        close = matching(self.body, open_p)
+        inner = self.body[open_p + 1:close - 1]
+        if name not in CALL_FORMS and name not in self.census.wrappers and self.ctx not in inner and \
+                not re.search(r"(?:\.|->)\s*$", self.body[max(0, pos - 4):pos]):
+            return  # neither a call nor anything handed the context
+        args = split_args(inner)
+        before = self.body[max(0, pos - 60):pos]
+        member = re.search(r"(\w*)\s*(?:\.|->)\s*$", before)
+        # A call of the kit: console memory and a context first.
+        ctxish = len(args) >= 2 and (re.fullmatch(r"(?:\w+(?:\.|->))?\w*ctx_?", args[1]) is not None or
+                                     re.fullmatch(r"(?:\w+(?:\.|->))?(?:rdram_?|rd|r)", args[0]) is not None)
+        wrapper = self.wrapper_for(name, args)
+        if wrapper is not None:
+            self.wrapper_call(pos, close, wrapper, args)
+            return
+        if member:
+            if self.ctx in args or member.group(1) in self.objects:
+                self.defer(close, self.opaque_call)
+            return
+        if name in CALL_FORMS and len(args) >= 3 and ctxish:
+            self.call_form(pos, close, name, args)
+            return
+        if name == "call" and args and not ctxish:
+            if self.census.resolve_address(args[0], self.source) != 0 or not re.fullmatch(r"0[xX]?0*", args[0]):
+                self.table_call(pos, args)
+            return
+        if self.ctx not in args or re.search(r"\bStackFrame\s*$", before):
+            return
+        qualified = re.search(r"((?:\w+::)*)$", before).group(1) + name
+        templated = qualified + (re.sub(r"\s+", "", m.group(2)) if m.group(2) else "")
+        if qualified.split("::")[-1] in self.census.hook_names or name in self.fn.hook_params:
+            return  # a host hook: it leaves the registers as its point names them
+        declared_object = re.search(r"\b[A-Z]\w*(?:<[^<>]*>)?\s*$", before)
+        if declared_object:
+            # An object built on the context: its constructor is followed, its
+            # members may run anything.
+            self.objects.add(name)
+            ctor = re.search(r"\b([A-Z]\w*)(?:<[^<>]*>)?\s*$", before).group(1)
+            self.helper(close, ctor, None, args)
+            self.defer(close, self.opaque_call)
+            return
+        if len(args) == 2 and args[1] == self.ctx:
+            found = self.census.resolve_function(templated, self.source)
+            target = [f for f in found if f.routine]
+            bare = re.sub(r"^(?:::)?(?:game::)+", "", templated)
+            if target or (bare in self.census.table and not found):
+                self.manual_call(pos, close, self.census.table.get(bare, 0), target[0] if target else None, templated)
+                return
+        self.helper(close, templated, m.group(2), args, qualified)
+
+    def wrapper_for(self, name, args):
+        """The call wrapper a use of a name stands for: one the file can see,
+        with no rdram or context among the words it is given."""
+        cands = self.census.wrappers.get(name)
+        if not cands or self.ctx in args or any(re.fullmatch(r"\w*ctx_?|rdram_?", a) for a in args[:2]):
+            return None
+        visible = set(self.census.constants.visible(self.source.rel))
+        stems = {stem(r) for r in visible}
+        for w in cands:
+            if w.source.rel in visible or stem(w.source.rel) in stems:
+                if len(args) >= len(w.params):
+                    return w
+        return None
+
+    def wrapper_call(self, pos, close, w, args):
+        bound = dict(zip(w.params, args))
+        site = CallSite(self.fn, pos, "call_address" if w.form == "call_address" else "call", "")
+        target = bound.get(w.target.strip(), w.target)
+        source = self.source if w.target.strip() in bound else w.source
+        if w.form == "call_address":
+            site.target_text = target
+            site.address = self.census.resolve_address(target, source, self.locals if source is self.source else ())
+        else:
+            saved, self.source = self.source, source
+            self.resolve_callee(site, target)
+            self.source = saved
+        words = [bound.get(t, "") if t in bound else "" for t in w.before] + args[len(w.params):] + \
+                [bound.get(t, "") for t in w.after]
+        site.words = len(words)
+        site.ints = (1 << min(len(words), 4)) - 1
+        site.arg_texts = words
+        site.mark_literals()
+        if self.value_used(pos, close):
+            site.uses = V0
+        self.sites.append(site)
+
+        self.defer(close, lambda: self.returned_from(site))
+
+    def helper(self, close, name, template_args, args, plain=None):
+        helpers = [h for h in (self.census.resolve_function(name, self.source) or
+                               (self.census.resolve_function(plain, self.source) if plain else []))
+                   if h is not self.fn and not h.routine]
+        if not helpers:
+            # Code the census cannot read, handed the context: with arguments
+            # of its own it only makes calls; handed the registers alone it
+            # may read any of them.
+            if len(args) == 2 and args[1] == self.ctx:
+                self.effect.reads.undetermined("it runs %s with its own registers, and the census cannot read that" %
+                                               name)
+            self.defer(close, self.opaque_call)
+            return
+        effects = []
+        for h in helpers:
+            bindings = {}
+            if template_args and h.template:
+                names = re.findall(r"(\w+)\s*(?:,|$)", h.template)
+                bindings.update(zip(names, (a.strip() for a in template_args[1:-1].split(","))))
+            for p, a in zip(h.params, args):
+                # Only the values that can pick argument words matter.
+                if not p or p in (h.ctx, h.rdram) or p not in h.index_names:
+                    continue
+                v = self.eval_int(a)
+                if v is not None:
+                    bindings[p] = str(v)
+            effects.append(self.census.analyse(h, tuple(sorted(bindings.items()))))
+        self.defer(close, lambda: [self.absorb(e, close) for e in effects])
+
+    def absorb(self, e, pos):
+        r = e.reads
+        for k in range(min(r.words, 4)):
+            if r.ints & slot_bit(k):
+                self.read_slot(k, True, pos)
+            if k < 2 and r.floats & slot_bit(k):
+                self.read_slot(k, False, pos)
+        for k in sorted(r.stack):
+            self.read_slot(k, True, pos, raw=k in r.raw)
+        if not r.complete and not self.stack_open:
+            self.effect.reads.undetermined(r.why)
+        for r_ in ARG_REGS:
+            if e.sets & (1 << r_):
+                self.set_reg(r_)
+        if e.calls:
+            self.clobber(OPAQUE if e.opaque else GONE)
+        if e.moves_sp:
+            self.stack_open = True
+            self.effect.moves_sp = True
+        self.effect.own_results |= e.own_results
+        if e.calls or e.own_results:
+            self.effect.v_state = e.v_state
+        self.effect.opaque |= e.opaque
+        self.effect.calls |= e.calls
+
+    def call_form(self, pos, close, form, args):
+        site = CallSite(self.fn, pos, form, "")
+        target, words = args[2], args[3:]
+        if form in ("call_address", "call_address_float"):
+            site.target_text = target
+            site.address = self.census.resolve_address(target, self.source, self.locals)
+        else:
+            self.resolve_callee(site, target)
+        if form in ("call", "call_address"):
+            site.words, site.ints, site.arg_texts = len(words), (1 << min(len(words), 4)) - 1, words
+        elif form in ("call_float", "call_address_float"):
+            site.words, site.floats, site.arg_texts = len(words), (1 << len(words)) - 1, [""] * len(words)
+        elif form == "call_with_float_pair":
+            site.words, site.floats, site.ints = len(words), 3, (1 << min(len(words), 4)) - 1
+            site.arg_texts = ["", ""] + words[2:]
+        else:
+            n = self.count_of(words[1] if len(words) > 1 else "")
+            site.words = -1 if n is None else n
+            if n is not None:
+                site.ints = (1 << min(n, 4)) - 1
+                site.arg_texts = self.array_items(words[0]) or [""] * n
+        if any(w.endswith("...") for w in words):
+            site.words = -1  # forwards a parameter pack
+        # Registers the caller set itself just before a call that passes words only.
+        if site.words >= 0:
+            if form in ("call", "call_address", "call_function"):
+                for r, k in ((F12, 0), (F14, 1)):
+                    if self.reg(r) in (SET, OPAQUE):
+                        site.floats |= slot_bit(k)
+                        site.words = max(site.words, k + 1)
+            for r in range(site.words, 4):
+                if self.reg(r) == SET:
+                    site.ints |= slot_bit(r)
+                    site.words = r + 1
+        site.mark_literals()
+        if self.value_used(pos, close):
+            site.uses |= F0 if form in ("call_float", "call_address_float") else V0
+        self.sites.append(site)
+
+        self.defer(close, lambda: self.returned_from(site))
+
+    def returned_from(self, site):
+        """The registers once a call by a kit form returns: a0-a3, f12 and
+        f14 hold nothing of the caller's, v0/f0 what the callee gives."""
+        self.clobber()
+        self.pending = site
+        self.pending_bits = V0 | F0
+        c = self.census.site_contract(site)
+        self.effect.v_state = c.results if c is not None else V0 | F0
+
+    def value_used(self, pos, close):
+        """Whether the value of the call spanning pos..close is used: not a
+        statement of its own, not v0 handed on to the caller."""
+        before = self.body[:pos].rstrip()
+        # (The patterns look at the last words only: anchored at the end of
+        # the whole text, they would scan all of it at every call.)
+        split = max(0, len(before) - 200)
+        head, tail = before[:split], before[split:]
+        tail = re.sub(r"(?:(?:::)?game::)$", "", tail).rstrip()
+        tail = re.sub(r"(?:\b\w+\s*(?:\.|->)\s*)$", "", tail).rstrip()  # the object of a member call
+        before = (head + tail).rstrip()
+        statement = (not before or before[-1] in ";{}:" or before.endswith("else") or before.endswith("(void)") or
+                     before[-1] == ")" and self.closes_control(before) or
+                     before[-1] == "," and self.statement_level(before))
+        forwarded = self.forwarding or (re.search(r"\breturn\s*$", before) and not self.fn.routine)
+        self.forwarding = False
+        after = self.body[close:].lstrip()
+        # A branch of a conditional that is a statement of its own.
+        branch = (before[-1:] == "?" and after[:1] == ":" or
+                  before[-1:] == ":" and before[-2:] != "::" and after[:1] == ";" and "?" in before[before.rfind(";"):])
+        return not (statement and after[:1] in (";", ",")) and not branch and not forwarded
+
+    def statement_level(self, before):
+        """Whether a comma ending `before` is the comma operator of a statement."""
+        depth = 0
+        for i in range(len(before) - 1, -1, -1):
+            c = before[i]
+            if c in ")]}":
+                depth += 1 if c != "}" or depth > 0 else 0
+                if c == "}" and depth == 0:
+                    return True
+            elif c in "([{":
+                if depth == 0:
+                    return False
+                depth -= 1
+            elif c in ";:" and depth == 0:
+                return True
+        return True
+
+    def closes_control(self, before):
+        depth = 0
+        for i in range(len(before) - 1, -1, -1):
+            if before[i] == ")":
+                depth += 1
+            elif before[i] == "(":
+                depth -= 1
+                if depth == 0:
+                    return bool(re.search(r"\b(?:if|for|while|switch)\s*$", before[:i]))
+        return False
+
+    def count_of(self, count_text):
+        v = self.eval_int(count_text)
+        if v is not None:
+            return v
+        m = re.fullmatch(r"(?:std::)?size\(\s*(\w+)\s*\)", count_text.strip())
+        if not m:
+            return None
+        mm = re.search(r"\b%s\s*\[\s*(\w+)\s*\]" % re.escape(m.group(1)), self.body)
+        if mm:
+            return self.eval_int(mm.group(1))
+        items = self.array_items(m.group(1))
+        return len(items) if items is not None else None
+
+    def array_items(self, name):
+        m = re.search(r"\b%s\s*\[\s*\w*\s*\]\s*=?\s*\{" % re.escape(name.strip()), self.body)
+        if not m:
+            return None
+        close = matching(self.body, m.end() - 1, "{", "}")
+        return split_args(self.body[m.end():close - 1])
+
+    def resolve_callee(self, site, target):
+        t = target.strip()
+        m = re.fullmatch(r"LOOKUP_FUNC\((.*)\)", t)
+        if m:
+            site.target_text = m.group(1).strip()
+            site.address = self.census.resolve_address(m.group(1), self.source, self.locals)
+            return
+        site.target_text = t
+        m = re.fullmatch(r"&?\s*((?:::)?(?:\w+::)*\w+(?:<[^<>]*>)?)", t)
+        if m:
+            name = re.sub(r"^(?:::)?(?:game::)+", "", re.sub(r"\s+", "", m.group(1)))
+            if name in self.census.table:
+                site.address = self.census.table[name]
+                site.target_name = name
+            elif any(f.routine for f in self.census.by_name.get(name.split("::")[-1], [])):
+                site.target_name = name.split("::")[-1]
+
+    def table_call(self, pos, args):
+        site = CallSite(self.fn, pos, "table", args[0])
+        site.address = self.census.resolve_address(args[0], self.source, self.locals)
+        site.words = len(args) - 1
+        site.ints = (1 << min(site.words, 4)) - 1
+        # Only a row's n(value) words are constants.
+        site.arg_texts = [a[2:-1] if re.fullmatch(r"n\(.*\)", a) else "" for a in args[1:]]
+        site.mark_literals()
+        self.sites.append(site)
+
+    def manual_call(self, pos, end, address, target_fn, text):
+        """A routine run with the registers as the caller left them."""
+        site = CallSite(self.fn, pos, "registers", text)
+        site.address = address
+        if target_fn is not None:
+            site.target_name = target_fn.name
+
+        def done():
+            for r in (0, 1, 2, 3):
+                if self.reg(r) in (SET, OPAQUE):
+                    site.ints |= slot_bit(r)
+                    site.words = max(site.words, r + 1)
+            for r, k in ((F12, 0), (F14, 1)):
+                if self.reg(r) in (SET, OPAQUE):
+                    site.floats |= slot_bit(k)
+                    site.words = max(site.words, k + 1)
+            for k in self.stack_set:
+                site.words = max(site.words, k + 1)
+            if self.reg(0) == OPAQUE:
+                site.words = -1
+            # What the callee reads of the caller's incoming words, the
+            # caller passes on: they are its own arguments too.
+            c = self.census.site_contract(site)
+            if c is not None and site.words >= 0:
+                for k in range(min(c.words, 4)):
+                    if c.ints & slot_bit(k) and self.reg(k) == INCOMING:
+                        self.read_slot(k, True, pos)
+                        site.ints |= slot_bit(k)
+                        site.words = max(site.words, k + 1)
+                    if k < 2 and c.floats & slot_bit(k) and self.reg(F12 if k == 0 else F14) == INCOMING:
+                        self.read_slot(k, False, pos)
+                        site.floats |= slot_bit(k)
+                        site.words = max(site.words, k + 1)
+                if not self.stack_open and c.words > 4:
+                    for k in sorted(c.stack):
+                        self.read_slot(k, True, pos, raw=k in c.raw)
+                    site.words = max(site.words, c.words)
+                # Inside a frame the caller opened, the callee's unknown stack
+                # reads are of that frame: they say nothing of the arguments.
+                if not c.complete and not self.stack_open:
+                    self.effect.reads.undetermined(c.why)
+            self.sites.append(site)
+            callee = self.census.site_effect(site)
+            if callee is None or callee.calls or callee.opaque:
+                self.clobber()
+            else:
+                for r in ARG_REGS:
+                    if callee.sets & (1 << r):
+                        self.state[r] = SET
+            self.pending = site
+            self.effect.v_state = c.results if c is not None else V0 | F0
+        self.defer(end, done)
+
+    def finish(self):
+        e = self.effect
+        if e.opaque:
+            e.v_state = V0 | F0
+        e.reads.results = e.own_results | e.v_state
+        # Argument words stored or read through, here or by a callee handed them.
+        for var, k in self.aliases.items():
+            through = r"\b(?:%s)\s*\(\s*\w+\s*,\s*%s\b\s*[,+)]"
+            if re.search(through % ("|".join(STORES), re.escape(var)), self.body):
+                e.reads.writes |= slot_bit(k)
+                e.reads.derefs |= slot_bit(k)
+            if re.search(through % ("|".join(LOADS), re.escape(var)), self.body):
+                e.reads.derefs |= slot_bit(k)
+        for site in self.sites:
+            c = self.census.site_contract(site)
+            if c is None or not (c.writes or c.derefs):
+                continue
+            for k, t in enumerate(site.arg_texts):
+                if t.strip() in self.aliases:
+                    if c.writes & slot_bit(k):
+                        e.reads.writes |= slot_bit(self.aliases[t.strip()])
+                    if c.derefs & slot_bit(k):
+                        e.reads.derefs |= slot_bit(self.aliases[t.strip()])
+        for site in self.sites:
+            self.census.sites.setdefault((site.fn.source.rel, site.fn.start, site.pos, site.fn.line), site)
+        for pos, slot in e.stale:
+            self.census.stale.setdefault((self.fn.source.rel, self.fn.line_at(pos) if pos is not None else self.fn.line,
+                                          self.fn.name, slot), True)
+        return e
+
+
+# --- the output -------------------------------------------------------------
+
+def c_string(text):
+    return '"%s"' % " ".join(text.split()).replace("\\", "").replace('"', "'")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("out")
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--library", action="append", default=[])
+    parser.add_argument("--host", action="append", default=[])
+    a = parser.parse_args()
+    # Paths are named from the folder that holds the game's sources.
+    top = os.path.dirname(os.path.abspath(a.game))
+    sources = [Source(top, path) for path in source_files([a.game] + a.library)]
+    census = Census(sources, os.path.abspath(os.path.join(a.game, "include")))
+    census.collect()
+    rows = []
+    listed = set()
+    for fn, address in ((f, a) for f in census.functions if f.routine for a in census.all_addresses.get(f.name, [0])):
+        if (fn.name, address) in listed:
+            continue
+        listed.add((fn.name, address))
+        code = census.analyse(fn).reads
+        c = fn.declared or code
+        origin = "declared" if fn.declared else ("code" if code.complete else "undetermined")
+        rows.append("ROUTINE(0x%08Xu, %s, %s, %d, %d, %d, %d, %d, %d, %d, Origin::%s, %d, %d, %d, %d, %d, %s)\n" % (
+            address, c_string(fn.name), c_string(fn.source.rel), fn.line, c.words, c.floats, c.ints, c.results,
+            c.writes, c.derefs | c.writes | (code.derefs if fn.declared else 0), origin, 1 if c.variadic else 0, code.words if code.complete else -1, code.floats, code.results,
+            1 if code.complete else 0, c_string(code.why)))
+    for fn in census.functions:
+        census.analyse(fn)
+    for site in census.sites.values():
+        c = census.site_contract(site)
+        if c is not None and c.count_word >= 0 and c.count_word < len(site.arg_texts):
+            n = literal_value(site.arg_texts[c.count_word]) if site.arg_texts[c.count_word] else None
+            site.needed = c.words + n if n is not None else 0
+        rows.append("CALL(%s, %d, %s, 0x%08Xu, %s, Form::%s, %d, %d, %d, %d, %d, %d, %d)\n" % (
+            c_string(site.fn.source.rel), site.fn.line_at(site.pos), c_string(site.fn.name), site.address,
+            c_string(site.target_text), site.form, site.words, site.floats, site.ints, site.uses, site.literals,
+            site.float_words, site.needed))
+    for (rel, line, name, slot) in sorted(census.stale):
+        rows.append("STALE(%s, %d, %s, %d)\n" % (c_string(rel), line, c_string(name), slot))
+    installs = {}
+    for path in source_files(a.host):
+        text = strip(open(path, encoding="utf-8").read())
+        for m in re.finditer(r"\b(\w+)\s*\.\s*install\s*\(\s*(?!nullptr\b)|\bhooks::(\w+)\b", text):
+            installs.setdefault(m.group(1) or m.group(2), "%s:%d" % (os.path.relpath(os.path.abspath(path), top).replace(os.sep, "/"),
+                                                       text.count("\n", 0, m.start()) + 1))
+    for name, rel, line in census.hooks:
+        rows.append("HOOK(%s, %s, %d, %s)\n" % (c_string(name), c_string(rel), line, c_string(installs.get(name, ""))))
+    for source in sources:
+        for line, named, text in contract_comments.comments_in(source.raw_lines):
+            claim = contract_comments.read(text)
+            reading = "description" if claim.description else "unread" if claim.unread else "contract"
+            for name, address in named:
+                rows.append("COMMENT(%s, %d, %s, 0x%08Xu, Reading::%s, %d, %d, %d, %d, Result::%s, %d, %s)\n" % (
+                    c_string(source.rel), line, c_string(name), address, reading, claim.words, claim.at_least,
+                    claim.registers, claim.floats, claim.result, -1 if claim.stack_from is None else claim.stack_from,
+                    c_string(text)))
+    content = "// Generated by scripts/list_call_contracts.py; do not edit.\n" + "".join(rows)
+    try:
+        with open(a.out, encoding="utf-8") as f:
+            if f.read() == content:
+                return
+    except FileNotFoundError:
+        pass
+    with open(a.out, "w", encoding="utf-8") as f:
+        f.write(content)
+
+
+if __name__ == "__main__":
+    main()

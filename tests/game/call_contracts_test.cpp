@@ -1,0 +1,454 @@
+// The argument-contract census: every call passes the words its callee
+// reads, in the registers it reads them from, and reads only the result the
+// callee gives; a comment that restates a callee's argument list beside its
+// address says what the callee reads. scripts/list_call_contracts.py reads
+// each routine's contract from its code (or from the `// contract:`
+// declaration beside it where the code cannot show it), the words each call
+// sets and the argument lists of those comments; this test joins them and
+// fails at every call that falls short and every comment that disagrees,
+// naming both places.
+// call_contracts_allowlist.txt lists the calls that leave out words their
+// callee reads only on a path that caller never takes, each with its reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/kit.h"
+#include "support/call_targets.h"
+
+namespace call_contracts_test {
+
+enum class Origin { code, declared, undetermined };
+enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers };
+
+constexpr unsigned v0 = 1, f0 = 2;
+
+struct Routine {
+    uint32_t address;
+    const char* name;
+    const char* file;  // from the repository's top
+    int line;
+    int words;          // argument words read: the highest + 1, f12/f14 counting as words 0 and 1
+    unsigned floats;    // bit 0 f12, bit 1 f14
+    unsigned ints;      // bit n: a0-a3
+    unsigned results;   // v0, f0
+    unsigned writes;    // bit n: a word stored through
+    unsigned derefs;    // bit n: a word read or stored through: an address
+    Origin origin;
+    int variadic;       // further words as its data names them
+    int code_words;     // what the code shows (-1: it cannot show it)
+    unsigned code_floats, code_results;
+    int code_complete;
+    const char* why;    // why the code cannot show it
+};
+
+struct Call {
+    const char* file;
+    int line;
+    const char* caller;
+    uint32_t target;  // 0: known only at run time
+    const char* target_text;
+    Form form;
+    int words;  // -1: a count the census cannot work out
+    unsigned floats, ints, uses;
+    unsigned literals;     // bit n: a small non-zero constant
+    unsigned float_words;  // bit n: a float's bits
+    int needed;            // words a counted variadic callee reads, as the count word says (0: not known)
+};
+
+struct Stale {
+    const char* file;
+    int line;
+    const char* routine;
+    int slot;  // 0-3 a0-a3, 4... stack words, 100/101 f12/f14
+};
+
+struct Hook {
+    const char* name;
+    const char* file;
+    int line;
+    const char* installed;  // where the host installs it, "" when nowhere
+};
+
+enum class Reading { contract, unread, description };
+enum class Result { unstated, none, v0, f0, any };
+
+// The argument list a comment beside a local address constant (or a table
+// row naming a routine address) restates.
+struct Comment {
+    const char* file;
+    int line;
+    const char* constant;
+    uint32_t address;
+    Reading reading;
+    int words;         // up to the last word it does not call unused
+    int at_least;      // "...": perhaps more
+    int registers;     // it names the registers its words travel in
+    unsigned floats;   // bit 0 f12, bit 1 f14, where it names registers
+    Result result;
+    int stack_from;    // the word it marks "sp:" at where that is not word 4, else -1
+    const char* text;
+};
+
+#define ROUTINE(...) Routine{__VA_ARGS__},
+#define CALL(...)
+#define STALE(...)
+#define HOOK(...)
+#define COMMENT(...)
+constexpr Routine routines[] = {
+#include "call_contracts.inc"
+};
+#undef ROUTINE
+#undef CALL
+#define ROUTINE(...)
+#define CALL(...) Call{__VA_ARGS__},
+constexpr Call calls[] = {
+#include "call_contracts.inc"
+};
+#undef CALL
+#undef STALE
+#define CALL(...)
+#define STALE(...) Stale{__VA_ARGS__},
+constexpr Stale stale_reads[] = {
+    {"", 0, "", -1},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef STALE
+#undef HOOK
+#define STALE(...)
+#define HOOK(...) Hook{__VA_ARGS__},
+constexpr Hook hooks[] = {
+#include "call_contracts.inc"
+};
+#undef HOOK
+#undef COMMENT
+#define HOOK(...)
+#define COMMENT(...) Comment{__VA_ARGS__},
+constexpr Comment comments[] = {
+#include "call_contracts.inc"
+};
+#undef ROUTINE
+#undef CALL
+#undef STALE
+#undef HOOK
+#undef COMMENT
+
+std::string slot_name(int k) {
+    if (k >= 100) return k == 100 ? "f12" : "f14";
+    if (k < 4) return "a" + std::to_string(k);
+    char s[16];
+    std::snprintf(s, sizeof s, "sp+0x%X", 0x10 + 4 * (k - 4));
+    return s;
+}
+
+std::string words_text(int n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
+
+std::string place(const Routine& r) {
+    return r.name + std::string(" (") + test::address_text(r.address) + ", " + r.file + ":" + std::to_string(r.line) + ")";
+}
+
+std::string place(const Call& c) { return c.file + std::string(":") + std::to_string(c.line) + " (" + c.caller + ")"; }
+
+// Each routine by address; a routine a table enters twice has one row at each.
+const std::map<uint32_t, const Routine*>& by_address() {
+    static const std::map<uint32_t, const Routine*> out = [] {
+        std::map<uint32_t, const Routine*> m;
+        for (const Routine& r : routines) {
+            if (r.address != 0) m.emplace(r.address, &r);
+        }
+        return m;
+    }();
+    return out;
+}
+
+// What is wrong with one call, or "" when it passes what its callee reads.
+std::string fault(const Call& c, const Routine& r) {
+    std::vector<std::string> faults;
+    if (c.words < c.needed) {
+        faults.push_back("passes " + words_text(c.words) + " where its count word asks for " + std::to_string(c.needed));
+    }
+    if (c.words < r.words) {
+        std::string read;
+        for (int k = c.words; k < r.words; k++) read += " " + slot_name(k);
+        faults.push_back("passes " + words_text(c.words) + " where it reads " + std::to_string(r.words) + " (also" + read +
+                         ")");
+    }
+    const unsigned passed = c.words >= 4 ? 15u : (1u << c.words) - 1;
+    if (const unsigned f = r.floats & ~c.floats & passed) {
+        faults.push_back(std::string("passes ") + ((f & 1) ? "word 0" : "word 1") + " as an integer where it reads " +
+                         ((f & 1) ? "f12" : "f14"));
+    }
+    if (const unsigned i = r.ints & ~c.ints & passed) {
+        for (int k = 0; k < 4; k++) {
+            if (i & (1u << k)) faults.push_back("passes word " + std::to_string(k) + " in a float register where it reads a" + std::to_string(k));
+        }
+    }
+    if (const unsigned u = c.uses & ~r.results) {
+        faults.push_back(std::string("reads ") + ((u & v0) ? "v0" : "f0") + ", which it does not give" +
+                         (r.results ? (r.results & v0) ? " (it gives v0)" : " (it gives f0)" : " (it gives nothing)"));
+    }
+    for (int k = 0; k < 32; k++) {
+        const unsigned bit = 1u << k;
+        if (!(r.derefs & bit)) continue;
+        if (c.literals & bit) faults.push_back("passes a constant as " + slot_name(k) + ", which it uses as an address");
+        if (c.float_words & bit) faults.push_back("passes a float as " + slot_name(k) + ", which it uses as an address");
+    }
+    std::string s;
+    for (const std::string& f : faults) s += (s.empty() ? "" : "; ") + f;
+    return s;
+}
+
+struct Allowed {
+    std::string file, caller;
+    uint32_t target;
+    int line;
+};
+
+struct Allowlist {
+    std::vector<Allowed> entries;
+    std::vector<std::string> faults;
+};
+
+// "FILE CALLER 0xTARGET reason...", '#' starts a comment line.
+Allowlist read_allowlist() {
+    Allowlist list;
+    for (const auto& [number, text] : test::allowlist_lines(CALL_CONTRACTS_ALLOWLIST, list.faults)) {
+        std::istringstream words(text);
+        std::string file, caller, target, reason;
+        words >> file >> caller >> target;
+        std::getline(words, reason);
+        if (target.size() != 10 || target.rfind("0x", 0) != 0 || reason.find_first_not_of(' ') == std::string::npos) {
+            list.faults.push_back("line " + std::to_string(number) + " is not \"FILE CALLER 0xTARGET reason\": " + text);
+            continue;
+        }
+        list.entries.push_back({file, caller, static_cast<uint32_t>(std::stoul(target, nullptr, 16)), number});
+    }
+    return list;
+}
+
+bool allowed(const Allowlist& list, const Call& c) {
+    for (const Allowed& a : list.entries) {
+        if (a.file == c.file && a.caller == c.caller && a.target == c.target) return true;
+    }
+    return false;
+}
+
+TEST(CallContracts, EveryCallPassesWhatItsCalleeReads) {
+    const Allowlist list = read_allowlist();
+    for (const std::string& f : list.faults) ADD_FAILURE() << f;
+    size_t checked = 0, run_time = 0, unknown_count = 0, mismatches = 0;
+    std::set<const Allowed*> used;
+    for (const Call& c : calls) {
+        if (c.target == 0) {
+            run_time++;
+            continue;
+        }
+        const auto it = by_address().find(c.target);
+        if (it == by_address().end() || it->second->origin == Origin::undetermined) continue;
+        if (c.words < 0) {
+            unknown_count++;
+            continue;
+        }
+        checked++;
+        const std::string f = fault(c, *it->second);
+        if (f.empty()) continue;
+        if (allowed(list, c)) {
+            for (const Allowed& a : list.entries) {
+                if (a.file == c.file && a.caller == c.caller && a.target == c.target) used.insert(&a);
+            }
+            continue;
+        }
+        mismatches++;
+        ADD_FAILURE() << place(c) << " calls " << place(*it->second) << ": it " << f
+                      << ". Pass what the callee's owner reads, in the registers it reads them from";
+    }
+    for (const Allowed& a : list.entries) {
+        if (!used.count(&a)) {
+            ADD_FAILURE() << "allowlist line " << a.line << " (" << a.file << " " << a.caller << " "
+                          << test::address_text(a.target) << ") matches no call that falls short: take it out";
+        }
+    }
+    std::printf("call contracts: %zu routines, %zu calls (%zu checked, %zu through addresses known only at run time, %zu "
+                "of a count worked out at run time), %zu allowlisted, %zu falling short\n",
+                std::size(routines), std::size(calls), checked, run_time, unknown_count, used.size(), mismatches);
+    // A census this small read nothing and would pass without checking anything.
+    EXPECT_GT(checked, 5000u);
+}
+
+// An argument register read after a call has overwritten it (a0-a3, f12 and
+// f14 are the callee's to change), or a stack argument read through sp after
+// the routine opened a frame of its own, is not the routine's argument.
+TEST(CallContracts, NoRoutineReadsAnArgumentAfterACall) {
+    for (const Stale& s : stale_reads) {
+        if (s.slot < 0) continue;
+        ADD_FAILURE() << s.file << ":" << s.line << " (" << s.routine << ") reads " << slot_name(s.slot)
+                      << (s.slot >= 4 && s.slot < 100 ? " after opening a frame of its own" : " after a call has overwritten it")
+                      << ": read the argument at entry";
+    }
+}
+
+// A routine whose contract the code cannot show is declared beside it, and
+// a declaration agrees with whatever the code does show.
+TEST(CallContracts, EveryCalledRoutineHasAContract) {
+    std::map<const Routine*, const Call*> undetermined;
+    // (A routine run with its caller's own registers passes on what it
+    // reads: the census counts that against the caller.)
+    for (const Call& c : calls) {
+        const auto it = by_address().find(c.target);
+        if (c.form != Form::registers && it != by_address().end() && it->second->origin == Origin::undetermined) {
+            undetermined.emplace(it->second, &c);
+        }
+    }
+    for (const auto& [r, c] : undetermined) {
+        ADD_FAILURE() << place(*r) << " is called (" << place(*c) << ") but its code cannot show its contract: " << r->why
+                      << ". Declare it on the line above: // contract: a0 a1 sp+0x10 -> v0";
+    }
+    size_t declared = 0;
+    for (const Routine& r : routines) {
+        if (r.origin != Origin::declared) continue;
+        declared++;
+        if (!r.code_complete) continue;
+        // A declaration may name words the code reads where the census
+        // cannot follow it (through a frame of the routine's own), never fewer.
+        const bool words_agree = r.variadic ? r.code_words >= r.words : r.code_words <= r.words;
+        // A declaration may promise less than the code leaves in v0/f0.
+        EXPECT_TRUE(words_agree && r.code_floats == r.floats && (r.results & ~r.code_results) == 0)
+            << place(r) << " is declared with " << words_text(r.words) << ", floats " << r.floats << ", results " << r.results
+            << " but its code shows " << words_text(r.code_words) << ", floats " << r.code_floats << ", results "
+            << r.code_results << ": mend the declaration, or take it out where the code shows the contract";
+    }
+    std::printf("call contracts: %zu routines declared beside their code, %zu called routines undetermined\n", declared,
+                undetermined.size());
+}
+
+std::string floats_text(unsigned floats) {
+    return floats == 0 ? "no float register" : floats == 1 ? "f12" : floats == 2 ? "f14" : "f12 and f14";
+}
+
+std::string result_text(unsigned results) {
+    return results == 0 ? "nothing" : (results & v0) ? "v0" : "f0";
+}
+
+std::string result_text(Result r) {
+    return r == Result::none ? "nothing" : r == Result::v0 ? "v0" : r == Result::f0 ? "f0" : "a result";
+}
+
+// What a comment says that its owner's contract does not, or "".
+std::string disagreement(const Comment& c, const Routine& r) {
+    std::vector<std::string> d;
+    if (c.stack_from >= 0) {
+        d.push_back("it marks its stack words from word " + std::to_string(c.stack_from) + ", where they start at word 4");
+    }
+    const bool words_differ = r.variadic ? c.words < r.words : c.at_least ? r.words < c.words : c.words != r.words;
+    if (words_differ) {
+        d.push_back("it lists " + words_text(c.words) + (c.at_least ? " or more" : "") + " where the owner reads " +
+                    words_text(r.words) + (r.variadic ? " and the words its data names" : ""));
+    }
+    if (c.registers && c.floats != r.floats) {
+        d.push_back("it names " + floats_text(c.floats) + " where the owner reads " + floats_text(r.floats));
+    }
+    const bool result_differs = (c.result == Result::none && r.results != 0) ||
+                                (c.result == Result::v0 && !(r.results & v0)) ||
+                                (c.result == Result::f0 && !(r.results & f0)) || (c.result == Result::any && r.results == 0);
+    if (result_differs) {
+        d.push_back("it says the routine gives " + result_text(c.result) + " where the owner gives " +
+                    result_text(r.results));
+    }
+    std::string out;
+    for (const std::string& s : d) out += (out.empty() ? "" : "; ") + s;
+    return out;
+}
+
+// A comment beside a local address constant that restates its routine's
+// argument list says what the owner's code reads: as many words, the same
+// ones in f12/f14 where it names registers, and a result only where the owner
+// gives one. The comment is the reader's copy; the owner holds.
+TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
+    size_t described = 0, not_routines = 0, unread = 0, no_contract = 0, agreeing = 0, disagreeing = 0;
+    for (const Comment& c : comments) {
+        if (c.reading == Reading::description) {
+            described++;
+            continue;
+        }
+        if (!test::routine_addresses().count(c.address)) {
+            not_routines++;  // data, or a routine the tables do not enter
+            continue;
+        }
+        if (c.reading == Reading::unread) {
+            unread++;
+            continue;
+        }
+        const auto it = by_address().find(c.address);
+        if (it == by_address().end() || it->second->origin == Origin::undetermined) {
+            no_contract++;
+            continue;
+        }
+        const std::string d = disagreement(c, *it->second);
+        if (d.empty()) {
+            agreeing++;
+            continue;
+        }
+        disagreeing++;
+        ADD_FAILURE() << c.file << ":" << c.line << " (" << c.constant << ") says \"" << c.text << "\" of "
+                      << place(*it->second) << ": " << d << ". Mend the comment from its owner";
+    }
+    std::printf("call contracts: %zu comments beside routine addresses: %zu agree with their owners, %zu disagree, %zu in "
+                "a form the census does not read, %zu name no contract, %zu at addresses that are no routine of the "
+                "tables, %zu at routines without a contract\n",
+                std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
+    // A reader that took in nothing would pass without checking anything.
+    EXPECT_GT(agreeing, 1000u);
+}
+
+// The debug builds' float-argument check knows the routines that take their
+// first words in f12/f14 from a list of its own: it agrees with the census.
+TEST(CallContracts, TheFloatArgumentListAgreesWithTheRoutines) {
+    for (const auto& [address, r] : by_address()) {
+        if (r->origin == Origin::undetermined) continue;
+        // An empty routine reads nothing: the list may still name the
+        // floats its callers pass it.
+        if (r->words == 0 && game::leading_float_arguments(address) != 0) continue;
+        const unsigned census = (r->floats & 1) ? ((r->floats & 2) ? 2 : 1) : 0;
+        EXPECT_EQ(game::leading_float_arguments(address), census)
+            << place(*r) << " reads " << (census == 0 ? "no float registers" : census == 1 ? "f12" : "f12 and f14")
+            << " as its first argument words: enter it so in game/kit/call.cpp's float_routines";
+    }
+}
+
+// Every slot the game calls a host hook through is filled by the host; an
+// empty slot is a behaviour that never happens in play.
+TEST(CallContracts, EveryHostHookIsInstalled) {
+    size_t installed = 0;
+    for (const Hook& h : hooks) {
+        if (*h.installed != '\0') {
+            installed++;
+            continue;
+        }
+        ADD_FAILURE() << "host hook " << h.name << " (" << h.file << ":" << h.line
+                      << ") is installed nowhere in the host: the game calls an empty slot";
+    }
+    std::printf("call contracts: %zu host hook slots, %zu installed by the host\n", std::size(hooks), installed);
+    EXPECT_GT(std::size(hooks), 50u);
+}
+
+// The census covers the tables: each routine they enter has a contract row,
+// so a call to it is checked. Routines the census cannot find are counted.
+TEST(CallContracts, TheCensusReadsTheTablesRoutines) {
+    size_t missing = 0;
+    std::string some;
+    for (uint32_t address : test::routine_addresses()) {
+        if (by_address().count(address)) continue;
+        if (missing++ < 20) some += " " + test::address_text(address);
+    }
+    std::printf("call contracts: %zu table routines, %zu of them without a contract row\n", test::routine_addresses().size(),
+                missing);
+    EXPECT_LT(missing, test::routine_addresses().size() / 50) << "the census finds too few of the tables' routines, not:" << some;
+}
+
+} // namespace call_contracts_test

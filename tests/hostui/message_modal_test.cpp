@@ -1,0 +1,82 @@
+// The message modal: messages told from any thread reach the window at the
+// next frame, one after another, over what is shown, and "OK", Enter and
+// Escape close them.
+#include <thread>
+
+#include "hostui/message_box.h"
+#include "hostui/message_modal.h"
+#include "ui_fixture.h"
+#include "ui_state_fixture.h"
+
+namespace hostui::test {
+namespace {
+
+class MessageModal : public UiStateTest {
+protected:
+    void SetUp() override {
+        UiStateTest::SetUp();
+        if (IsSkipped()) return;
+        start();
+    }
+    MessageModalState& modal() { return message_modal_state(); }
+    std::string shown_body() {
+        const ContextOpenScope open(modal().ui_context);
+        modal().ui_context.process_updates();
+        return content_of(*modal().body->get_base());
+    }
+    // What show_message printed, both streams.
+    template <class F>
+    std::pair<std::string, std::string> printed(F action) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        action();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        return {::testing::internal::GetCapturedStdout(), err};
+    }
+};
+
+TEST_F(MessageModal, MessagesShowInTurnAndOkEnterAndEscapeCloseThem) {
+    const Menu under = make_menu();
+    show_context(under.id);
+    const auto [out, err] = printed([] {
+        std::thread([] { show_message("First <b>&amp;</b> long text"); }).join();
+        show_message("Second");
+        show_message("Third");
+    });
+    // Told on the terminal at once, each once.
+    EXPECT_EQ(out, "[ERROR] First <b>&amp;</b> long text\n[ERROR] Second\n[ERROR] Third\n");
+    EXPECT_EQ(err, "Fennik LNO: Encore: First <b>&amp;</b> long text\nFennik LNO: Encore: Second\n"
+                   "Fennik LNO: Encore: Third\n");
+    EXPECT_FALSE(is_message_shown()) << "the window shows it at its next frame";
+
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    EXPECT_EQ(get_ui_state()->shown_contexts.back().id, modal().ui_context) << "over what was shown";
+    EXPECT_EQ(shown_body(), "First <b>&amp;</b> long text") << "shown literally";
+    modal().ok_button->get_base()->click();
+    EXPECT_EQ(shown_body(), "Second");
+    queue_event(key_down(SDL_SCANCODE_RETURN));
+    frame();
+    EXPECT_EQ(shown_body(), "Third");
+    queue_event(key_down(SDL_SCANCODE_ESCAPE));
+    frame();
+    EXPECT_FALSE(is_message_shown());
+    EXPECT_TRUE(is_context_shown(under.id)) << "what was under it stays";
+    EXPECT_TRUE(modal().waiting.empty());
+}
+
+TEST_F(MessageModal, EscapeReachesItAlsoInMouseMode) {
+    queue_event(motion(10, 10));
+    queue_event(motion(400, 400));
+    frame();
+    ASSERT_TRUE(get_ui_state()->mouse_active);
+    printed([] { show_message("Shown"); });
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    queue_event(key_down(SDL_SCANCODE_ESCAPE));
+    frame();
+    EXPECT_FALSE(is_message_shown());
+}
+
+} // namespace
+} // namespace hostui::test

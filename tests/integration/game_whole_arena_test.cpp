@@ -1,0 +1,572 @@
+// The arena runs: the program as users start it, with the game's own code
+// on the test cartridge and nothing faked, plays from the front end into
+// room 1, where the player is placed inside room 1's second warp volume,
+// which takes the game into the arena (whole_game_run.h has the run). There
+// the player stands, then walks towards the guard, which walks its path
+// until it sees the player and turns to face it; walking on past it, the
+// player enters the scene's trigger: the scene cuts to its camera, opens a
+// dialogue box and plays its voice clip, and the player's L skips the rest.
+// A second run beside it does the same, then is placed in the arena's warp
+// into the broken room, whose set-up stops the game with a fatal error. The two runs serve every
+// check of the suite; its parts follow the moments of the runs, each on
+// what the runs left (a part whose moments are missing fails on its own).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "game/characters/anim_state.h"
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
+#include "game/kit.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
+#include "host/hooks/game_ram.h"
+#include "support/test_cartridge.h"
+#include "whole_game_run.h"
+
+// Named: the program's files are built as one unit.
+namespace game_whole_arena {
+
+namespace tc = test::test_cart;
+namespace cr = game::character_record;
+namespace as = game::anim_state;
+namespace vr = game::viewport_record;
+using game::vaddr;
+
+constexpr int run_seconds = 33;
+constexpr auto run_limit = std::chrono::seconds(240);
+// Room 1 is entered about 12.6 s into the run; the player is placed in the
+// arena's warp volume 15 s in.
+constexpr const char* arena_warp = "15:2500:120:2500:0";
+// The second run: the same, and 32 s in (after the scene) the player is
+// placed inside the arena's warp into the broken room, whose set-up stops
+// the game.
+constexpr double broken_warp_at = 32.0;
+constexpr const char* broken_warp = "32:-2500:120:2500:0";
+// The moments, in game time from the arena's entry: standing (twice), the
+// walk (a second in and a third of a second later), near the guard, in the
+// scene with its dialogue box shown, and after the skip.
+const char* const standing = "1.5@3";
+const char* const still_standing = "3@3";
+const char* const walking = "5@3";
+const char* const walking_on = "5.3@3";
+const char* const near_guard = "9@3";
+const char* const in_scene = "13.2@3";
+const char* const after_skip = "15.5@3";
+constexpr double walk_from = 4.0, walk_seconds = 3.4;
+// On past the guard into the scene's trigger, then L in the scene.
+constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
+
+std::string arena_script() {
+    char moves[128];
+    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X", walk_from, walk_seconds,
+                  tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
+                  tc::arena_room);
+    return test::front_end_into_play_presses() + moves;
+}
+
+uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
+
+// A row-vector 4x4 matrix as the game keeps joint matrices.
+struct Matrix {
+    float m[4][4];
+    std::array<float, 3> apply(const std::array<float, 3>& p) const {
+        std::array<float, 3> out{};
+        for (uint32_t c = 0; c < 3; c++) out[c] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
+        return out;
+    }
+};
+
+// Joint j of a character's matrices as the dump holds them: float during
+// the frame, the RSP's fixed point (whole parts, then fractions) once the
+// frame's end has converted them.
+Matrix joint_matrix(uint8_t* rdram, vaddr c, uint32_t j) {
+    const vaddr at = game::load(rdram, c, cr::joints) + 64 * j;
+    const bool fixed = game::read_u8(rdram, 0x800C3E90) != 0;
+    Matrix m{};
+    for (uint32_t i = 0; i < 16; i++) {
+        m.m[i / 4][i % 4] = fixed ? static_cast<float>(game::read_s16(rdram, at + 2 * i)) +
+                                        static_cast<float>(game::read_u16(rdram, at + 32 + 2 * i)) / 65536.0f
+                                  : game::read_f32(rdram, at + 4 * i);
+    }
+    return m;
+}
+
+// A leg's swing: the x-axis rotation of joint `leg` against the body
+// (joint 0), in degrees.
+float leg_swing(uint8_t* rdram, vaddr c, uint32_t leg) {
+    const Matrix l = joint_matrix(rdram, c, leg), b = joint_matrix(rdram, c, 0);
+    float local[3];
+    for (uint32_t k = 0; k < 3; k++) local[k] = l.m[1][0] * b.m[k][0] + l.m[1][1] * b.m[k][1] + l.m[1][2] * b.m[k][2];
+    return static_cast<float>(std::atan2(local[2], local[1]) * 180.0 / std::numbers::pi);
+}
+
+// The walk's swing of a leg at animation time t (the cartridge's keys: a
+// sine of the cycle, 127 key steps of 360/2048 degrees either side).
+float walk_swing(float t, bool left) {
+    const double s = std::sin(2 * std::numbers::pi * t / tc::walk_frames);
+    return static_cast<float>(-22.5 + (128 + (left ? 127 : -127) * s) * 360.0 / 2048);
+}
+
+// Where a world point falls in the picture of view 0, as the game projects
+// a point: the frame's view-projection matrix, then the view's centre and
+// half size with its margin. w is the depth in front of the eye.
+struct OnScreen {
+    float x = 0, y = 0, w = 0;
+};
+OnScreen project(const test::Page& page, const std::array<float, 3>& p) {
+    uint8_t* rdram = ram_of(page);
+    const vaddr m = game::view_proj_matrices;
+    float out[4];
+    for (uint32_t c = 0; c < 4; c++) {
+        out[c] = game::read_f32(rdram, m + 4 * c) * p[0] + game::read_f32(rdram, m + 16 + 4 * c) * p[1] +
+                 game::read_f32(rdram, m + 32 + 4 * c) * p[2] + game::read_f32(rdram, m + 48 + 4 * c);
+    }
+    const vaddr v = game::read_u32(rdram, game::viewports);
+    const float half_w = game::read_f32(rdram, v + vr::half_width), half_h = game::read_f32(rdram, v + vr::half_height);
+    return {(half_w + 5.0f) * out[0] / out[3] + game::read_f32(rdram, v + vr::centre_x),
+            game::read_f32(rdram, v + vr::centre_y) - (half_h + 5.0f) * out[1] / out[3], out[3]};
+}
+
+struct Colour {
+    int r = 0, g = 0, b = 0;
+    int brightness() const { return (r + g + b) / 3; }
+};
+Colour pixel(const test::Page& page, const OnScreen& s) {
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+    if (x < 0 || y < 0 || x >= static_cast<int>(page.width) || y >= static_cast<int>(page.height)) return {-1, -1, -1};
+    const size_t i = 4 * (static_cast<size_t>(y) * page.width + x);
+    return {page.rgba[i], page.rgba[i + 1], page.rgba[i + 2]};
+}
+
+// The middle of a box of the characters' model, in its joint's frame: the
+// body from the hips up, the legs down from them (the cartridge's biped, at
+// its scale).
+std::array<float, 3> body_middle(float scale) { return {0, 30 * scale, 0}; }
+std::array<float, 3> leg_middle(float scale) { return {0, -35 * scale, 0}; }
+
+// The picture shows the box of joint j in the colours of its texture: the
+// pixel where the box's middle falls passes the test.
+template <typename Test>
+void box_shows(const test::Page& page, vaddr c, uint32_t j, const std::array<float, 3>& middle, Test test, const char* what) {
+    const OnScreen s = project(page, joint_matrix(ram_of(page), c, j).apply(middle));
+    ASSERT_GT(s.w, 0.0f) << what << " behind the eye";
+    const Colour p = pixel(page, s);
+    EXPECT_TRUE(test(p)) << what << " at " << s.x << ", " << s.y << " shows " << p.r << " " << p.g << " " << p.b;
+}
+bool reddish_or_white(const Colour& p) { return p.r > p.b + 40 || (p.r > 150 && p.g > 150 && p.b > 150); }
+bool bluish(const Colour& p) { return p.b > p.r + 40 && p.b > p.g + 20; }
+bool greenish(const Colour& p) { return p.g > p.r + 30 && p.g > p.b + 30; }
+
+// Times at which the sound rises above `level` after a quiet spell: each
+// 5 ms window's loudness is compared.
+std::vector<double> rises(const test::Sound& sound, double from, double to, double level) {
+    std::vector<double> at;
+    bool quiet = true;
+    for (double t = from; t < to; t += 0.005) {
+        const double l = sound.loudness(t, t + 0.005);
+        if (quiet && l > level) at.push_back(t);
+        quiet = l < level / 4;
+    }
+    return at;
+}
+
+// One case: ctest runs each case in a program of its own, and a run of the
+// game is what costs. Its parts follow the moments of the run.
+class GameWholeArena : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!game.start(reason) || !broken.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+    }
+
+    const test::Page* page(const char* label) const {
+        const auto found = game.pages.find(label);
+        return found == game.pages.end() ? nullptr : &found->second;
+    }
+    // The game time of the arena's entry: a page's tick count less its
+    // time in the room.
+    double arena_entry() const {
+        const test::Page* p = page(standing);
+        return p == nullptr ? -1.0 : game::read_u32(ram_of(*p), fennik::game_ram::ticks_total) / 60.0 - 1.5;
+    }
+
+public:
+    void enters_the_arena();
+    void the_second_run_agrees_until_its_fatal_error();
+    void player_in_the_pose_of_the_moment();
+    void footsteps();
+    void guard_walks_then_faces_the_player();
+    void floor_shadows();
+    void scene_cuts_speaks_and_is_skipped();
+
+protected:
+    test::WholeGameRun game, broken;
+    std::string why;
+};
+
+TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
+    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}, arena_script(),
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + "' FENNIK_TEST_TRACK=1");
+    broken.close_error_boxes = true;
+    broken.launch(run_seconds, {}, arena_script(), "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + broken_warp + "'");
+    game.finish(run_limit);
+    broken.finish(run_limit);
+    why = game.trouble();
+    {
+        SCOPED_TRACE("the second run");
+        the_second_run_agrees_until_its_fatal_error();
+    }
+    enters_the_arena();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::pair<const char*, void (GameWholeArena::*)()> parts[] = {
+        {"the player's pose", &GameWholeArena::player_in_the_pose_of_the_moment},
+        {"the footsteps", &GameWholeArena::footsteps},
+        {"the guard", &GameWholeArena::guard_walks_then_faces_the_player},
+        {"the floor shadows", &GameWholeArena::floor_shadows},
+        {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
+    };
+    for (const auto& [name, part] : parts) {
+        SCOPED_TRACE(name);
+        (this->*part)();
+    }
+}
+
+// The run went the way it was meant to, with no error of the game: into
+// room 1, through the warp into the arena, to its end.
+void GameWholeArena::enters_the_arena() {
+    EXPECT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
+                            "ERROR: AddressSanitizer", "ran past its command budget"}) {
+        EXPECT_EQ(game.err.find(bad), std::string::npos) << bad << "\n" << why;
+    }
+    char asked[48];
+    std::snprintf(asked, sizeof asked, "[goto] a0=00000001 a1=%08X", tc::arena_room);
+    const size_t in_play = game.out.find("-> 01\n");
+    ASSERT_NE(in_play, std::string::npos) << why;
+    EXPECT_NE(game.out.find(asked, in_play), std::string::npos) << why;
+    for (const char* label : {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}) {
+        const test::Page* p = page(label);
+        ASSERT_NE(p, nullptr) << label << "\n" << why;
+        EXPECT_EQ(p->room, tc::arena_room) << label;
+    }
+}
+
+// The second run repeats the first frame for frame (the shown picture and
+// all of console memory, at every fifth frame) until the player is placed
+// in the broken room's warp; that room's set-up asks the heap for more than
+// it holds, a request that may not fail, and the game stops as a fatal
+// error stops it: the trap's message on standard error and in the error
+// box, which closed, the program ends with status 1.
+void GameWholeArena::the_second_run_agrees_until_its_fatal_error() {
+    const std::string why_broken = broken.trouble();
+    ASSERT_FALSE(broken.timed_out) << why_broken;
+    EXPECT_EQ(broken.status, 1) << why_broken;
+    EXPECT_EQ(broken.error_boxes_closed, 1) << why_broken;
+    const char* stopped = "The game stopped with an error (syscall at 0x150AD770, called from 0x10003C6C).";
+    EXPECT_NE(broken.err.find(std::string("[extras] ") + stopped), std::string::npos) << why_broken;
+    EXPECT_NE(broken.out.find(std::string("[ERROR] ") + stopped), std::string::npos) << why_broken;
+    EXPECT_NE(broken.err.find("Exiting with exit status '1'"), std::string::npos) << why_broken;
+    char asked[48];
+    std::snprintf(asked, sizeof asked, "[goto] a0=00000001 a1=%08X", tc::broken_room);
+    EXPECT_NE(broken.out.find(asked), std::string::npos) << why_broken;
+
+    const std::vector<test::FrameHash> a = test::read_frame_hashes(game.frame_hashes());
+    const std::vector<test::FrameHash> b = test::read_frame_hashes(broken.frame_hashes());
+    size_t compared = 0;
+    std::map<uint32_t, size_t> rooms;
+    for (size_t i = 4; i < a.size() && i < b.size() && b[i].ticks < broken_warp_at * 60; i += 5) {
+        SCOPED_TRACE("frame " + std::to_string(a[i].number) + ", tick " + std::to_string(a[i].ticks));
+        ASSERT_EQ(a[i].number, b[i].number);
+        EXPECT_EQ(a[i].ticks, b[i].ticks);
+        EXPECT_EQ(a[i].picture, b[i].picture) << "the pictures differ";
+        ASSERT_EQ(a[i].ram, b[i].ram) << "console memory differs (the first difference stops the comparison)";
+        rooms[a[i].room]++;
+        compared++;
+    }
+    EXPECT_GT(compared, 100u);
+    EXPECT_GT(rooms[tc::arena_room], 20u);
+    // The broken run's last frames are the arena's: the stop came in the
+    // broken room's set-up, before any frame of it.
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back().room, tc::arena_room);
+    EXPECT_GE(b.back().ticks, broken_warp_at * 60);
+}
+
+// The player's character drawn and animated: standing it holds the standing
+// pose (both legs straight), walking its legs swing as the walk's keys say
+// at the moment of the pose, and the pictures show its boxes in their
+// textures' colours where its joint matrices put them.
+void GameWholeArena::player_in_the_pose_of_the_moment() {
+    const vaddr player = game::character_of_slot(0);
+    for (const char* label : {standing, still_standing}) {
+        SCOPED_TRACE(label);
+        const test::Page* p = page(label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        EXPECT_EQ(game::load(rdram, player, cr::type), tc::player_type);
+        EXPECT_EQ(game::load(rdram, player, cr::anim_id), tc::stand_animation);
+        ASSERT_NE(game::load(rdram, player, cr::joints), 0u) << "no joint matrices this frame";
+        EXPECT_NEAR(leg_swing(rdram, player, 2), 0.0f, 1.0f);
+        EXPECT_NEAR(leg_swing(rdram, player, 3), 0.0f, 1.0f);
+        box_shows(*p, player, 0, body_middle(1.0f), reddish_or_white, "the shirt");
+        box_shows(*p, player, 2, leg_middle(1.0f), bluish, "the left leg");
+    }
+    for (const char* label : {walking, walking_on}) {
+        SCOPED_TRACE(label);
+        const test::Page* p = page(label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        ASSERT_NE(game::load(rdram, player, cr::joints), 0u) << "no joint matrices this frame";
+        // The pose was taken before this frame's animation step: a rate's
+        // worth of time earlier.
+        const vaddr a = game::load(rdram, player, cr::anim_state);
+        float t = game::load(rdram, a, as::frame) - game::load(rdram, a, as::rate);
+        if (t < 0) t += tc::walk_frames;
+        const float left = leg_swing(rdram, player, 2), right = leg_swing(rdram, player, 3);
+        EXPECT_NEAR(left, walk_swing(t, true), 3.0f) << "at the walk's time " << t;
+        EXPECT_NEAR(right, walk_swing(t, false), 3.0f) << "at the walk's time " << t;
+        box_shows(*p, player, 0, body_middle(1.0f), reddish_or_white, "the shirt");
+        box_shows(*p, player, 3, leg_middle(1.0f), bluish, "the right leg");
+    }
+    test::WholeGameRun::keep(*page(standing), "game_whole_arena", "arena_1_standing.png");
+    test::WholeGameRun::keep(*page(walking), "game_whole_arena", "arena_2_walking.png");
+    EXPECT_TRUE(page(walking)->rgba != page(walking_on)->rgba) << "the walk's pictures are the same";
+}
+
+// The walk's step events sound the footstep (the footstep table's sound for
+// the floor's surface) at each step, in the recording; standing, nothing.
+void GameWholeArena::footsteps() {
+    const double entry = arena_entry();
+    ASSERT_GT(entry, 0.0) << why;
+    const test::Sound sound = test::read_sound(game.sound());
+    ASSERT_GT(sound.rate, 0u) << why;
+    ASSERT_GT(sound.seconds(), entry + walk_from + walk_seconds) << why;
+    constexpr double silent = 0.002;
+    EXPECT_LT(sound.loudness(entry + 0.5, entry + walk_from), silent) << "standing at " << entry << " s";
+    // From the walk's start on: the speed (and with it the walk's rate)
+    // builds up over half a second; then a step every quarter cycle.
+    const std::vector<double> steps = rises(sound, entry + walk_from, entry + walk_from + walk_seconds, 0.01);
+    ASSERT_GE(steps.size(), 8u) << "steps heard from " << entry + walk_from << " s";
+    std::vector<double> gaps;
+    for (size_t i = 1; i < steps.size(); i++) gaps.push_back(steps[i] - steps[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    // Running, the walk's rate is the speed's (35) / 23 frames a game frame:
+    // half a cycle of 24 frames in about a quarter second.
+    const double step = tc::walk_frames / 2.0 / (35.0 / 23.0) / 30.0;
+    EXPECT_NEAR(gaps[gaps.size() / 2], step, 0.05);
+    const double pitch = static_cast<double>(sound.rate) / tc::footstep_period;
+    const double first = steps[steps.size() / 2];
+    EXPECT_NEAR(sound.frequency(first, first + 0.06), pitch, pitch * 0.1);
+    std::printf("footsteps: %zu from %.2f s, every %.3f s at %.0f Hz\n", steps.size(), steps.front(), gaps[gaps.size() / 2],
+                sound.frequency(first, first + 0.06));
+}
+
+// The guard, the arena's character of the second type: placed by the room,
+// it walks the four points of its path; once the player is in its sight it
+// stands and faces the player; the pictures show it in its colours.
+void GameWholeArena::guard_walks_then_faces_the_player() {
+    const vaddr guard = game::character_of_slot(1);
+    const test::Page* a = page(standing);
+    const test::Page* b = page(still_standing);
+    ASSERT_NE(a, nullptr) << why;
+    ASSERT_NE(b, nullptr) << why;
+    const auto at = [&](const test::Page& p) {
+        uint8_t* rdram = ram_of(p);
+        return std::array<float, 2>{game::load(rdram, guard, cr::pos[0]), game::load(rdram, guard, cr::pos[2])};
+    };
+    for (const test::Page* p : {a, b}) {
+        uint8_t* rdram = ram_of(*p);
+        EXPECT_EQ(game::load(rdram, guard, cr::class_word), 2u);
+        EXPECT_EQ(game::load(rdram, guard, cr::type), tc::guard_type);
+        EXPECT_EQ(game::load(rdram, guard, cr::anim_id), tc::walk_animation);
+        EXPECT_NEAR(game::load(rdram, guard, cr::pos[1]), tc::floor_height, 0.5f);
+        // On the square of its path.
+        const auto [x, z] = at(*p);
+        const float to_edge = std::min({std::fabs(std::fabs(x) - 400.0f), std::fabs(z + 1400.0f), std::fabs(z + 2200.0f)});
+        EXPECT_LT(to_edge, 20.0f) << "at " << x << ", " << z;
+        box_shows(*p, guard, 0, body_middle(1.15f), greenish, "the guard's tunic");
+    }
+    const auto [x0, z0] = at(*a);
+    const auto [x1, z1] = at(*b);
+    const float moved = std::hypot(x1 - x0, z1 - z0);
+    // 1.5 s at its speed: half its speed a frame.
+    EXPECT_NEAR(moved, 1.5f * 30 * tc::guard_speed / 2.0f, 60.0f) << "from " << x0 << ", " << z0 << " to " << x1 << ", " << z1;
+
+    const test::Page* n = page(near_guard);
+    ASSERT_NE(n, nullptr) << why;
+    uint8_t* rdram = ram_of(*n);
+    const vaddr player = game::character_of_slot(0);
+    const float dx = game::load(rdram, player, cr::pos[0]) - game::load(rdram, guard, cr::pos[0]);
+    const float dz = game::load(rdram, player, cr::pos[2]) - game::load(rdram, guard, cr::pos[2]);
+    EXPECT_LT(std::hypot(dx, dz), tc::guard_sight);
+    EXPECT_EQ(game::load(rdram, guard, cr::move_mode), 3u) << "not the facing step";
+    EXPECT_EQ(game::load(rdram, guard, cr::target_slot), 0u);
+    EXPECT_EQ(game::load(rdram, guard, cr::speed), 0.0f);
+    EXPECT_EQ(game::load(rdram, guard, cr::anim_id), tc::stand_animation);
+    // A yaw's direction is (cos a, -sin a) in (x, z).
+    const double yaw = game::load(rdram, guard, cr::yaw) * std::numbers::pi / 32768;
+    const double facing = (std::cos(yaw) * dx - std::sin(yaw) * dz) / std::hypot(dx, dz);
+    EXPECT_GT(facing, std::cos(10 * std::numbers::pi / 180)) << "towards " << dx << ", " << dz;
+    box_shows(*n, guard, 0, body_middle(1.15f), greenish, "the guard's tunic");
+    test::WholeGameRun::keep(*n, "game_whole_arena", "arena_3_guard_faces.png");
+}
+
+// Both characters cast their floor shadows: a shadow object (class 75) each,
+// owned by the character, laid on the floor under it, and the picture is
+// darker there than either floor colour.
+void GameWholeArena::floor_shadows() {
+    const test::Page* p = page(still_standing);
+    ASSERT_NE(p, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    namespace lo = game::listed_object;
+    for (const uint32_t slot : {0u, 1u}) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const vaddr c = game::character_of_slot(slot);
+        const vaddr shadow = game::load(rdram, c, cr::owned_object);
+        ASSERT_NE(shadow, 0u);
+        EXPECT_EQ(game::load(rdram, shadow, lo::class_no), 75u);
+        EXPECT_EQ(game::read_u32(rdram, shadow + 0x110), c) << "its owner";
+        EXPECT_EQ(game::read_u8(rdram, shadow + 0x123), 1u) << "no quad this frame";
+        EXPECT_NEAR(game::read_f32(rdram, shadow + 0x11C), tc::floor_height, 0.5f);
+    }
+    // Beside the player's feet, towards the eye (where the legs cover
+    // nothing of the floor), the picture is darker than further out on the
+    // same floor tile (the tiles' edges run through the player's x).
+    const vaddr player = game::character_of_slot(0);
+    const float x = game::load(rdram, player, cr::pos[0]), z = game::load(rdram, player, cr::pos[2]);
+    const float y = tc::floor_height;
+    const Colour shaded = pixel(*p, project(*p, {x - 30.0f, y, z + 45.0f}));
+    const Colour open = pixel(*p, project(*p, {x - 140.0f, y, z + 45.0f}));
+    ASSERT_GE(shaded.r, 0) << "beside the feet off the picture";
+    ASSERT_GE(open.r, 0) << "the floor beside off the picture";
+    EXPECT_LT(shaded.brightness(), 0.8 * open.brightness()) << "no shadow beside the feet";
+}
+
+// The scene: walking into its trigger starts it; its camera stands at its
+// point looking at the guard, which the scene holds at its home facing the
+// camera; its dialogue box shows the line, the picture showing the box's
+// colour and its text's dark glyphs; the voice clip, decoded by the game's
+// speech decoder, sounds its tone from the box's opening on; the L press
+// skips the rest (a fade, then the scene's end), cutting the clip short.
+void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
+    namespace sd = game::scene_data;
+    namespace cam = game::camera_record;
+    namespace dr = game::scene_dialogue_record;
+    namespace db = game::dialogue_box_record;
+    constexpr uint32_t cutscene_mode = 0x40000;
+    const test::Page* p = page(in_scene);
+    const test::Page* q = page(after_skip);
+    ASSERT_NE(p, nullptr) << why;
+    ASSERT_NE(q, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    ASSERT_EQ(game::read_u8(rdram, sd::scene_running), 1u) << "no scene";
+    EXPECT_EQ(game::read_u8(rdram, sd::scene_number), tc::arena_scene);
+    const int32_t clock = game::read_s32(rdram, sd::scene_clock);
+    const double started = game::read_u32(rdram, fennik::game_ram::ticks_total) / 60.0 - clock / 60.0;
+
+    // The cut: the camera at the scene's point, looking at the guard's
+    // middle (the track's height over its feet), in the scene's mode.
+    const vaddr camera = game::read_u32(rdram, sd::camera_records);
+    const vaddr guard = game::character_of_slot(1);
+    EXPECT_NE(game::load(rdram, camera, cam::mode_flags) & cutscene_mode, 0u);
+    for (uint32_t k = 0; k < 3; k++) {
+        EXPECT_NEAR(game::load(rdram, camera, cam::eye[k]), tc::scene_camera[k], 1.0f) << "eye " << k;
+        const float lift = k == 1 ? 100.0f : 0.0f;
+        EXPECT_NEAR(game::load(rdram, camera, cam::lookat[k]), game::load(rdram, guard, cr::pos[k]) + lift, 1.0f) << "look " << k;
+    }
+    EXPECT_NEAR(game::load(rdram, guard, cr::pos[0]), tc::guard_home.first, 1.0f);
+    EXPECT_NEAR(game::load(rdram, guard, cr::pos[2]), tc::guard_home.second, 1.0f);
+    box_shows(*p, guard, 0, body_middle(1.15f), greenish, "the guard's tunic");
+
+    // The box: the scene's dialogue record owns it; shown with its line.
+    const vaddr record = sd::dialogue_records;
+    ASSERT_NE(game::load(rdram, record, dr::owner), 0) << "no dialogue record in use";
+    const vaddr box = game::load(rdram, record, dr::box);
+    ASSERT_NE(box, 0u) << "no dialogue box";
+    EXPECT_EQ(game::load(rdram, box, db::object_class), db::object_class_id);
+    EXPECT_EQ(game::load(rdram, box, db::state), game::dialogue_state::shown);
+    EXPECT_EQ(game::load(rdram, box, db::text_alpha), 255u);
+    std::string line;
+    for (vaddr c = game::load(rdram, box, db::line_text); game::read_u8(rdram, c) != 0 && line.size() < 64; c++) {
+        line.push_back(static_cast<char>(game::read_u8(rdram, c)));
+    }
+    EXPECT_EQ(line, tc::dialogue_text);
+    // In the picture: the body in the box's colour (the tinted sprite), and
+    // inside the line's rectangle dark glyph pixels.
+    const float bx = game::load(rdram, box, db::body_x), by = game::load(rdram, box, db::body_y);
+    const float w = game::load(rdram, box, db::width), h = game::load(rdram, box, db::height);
+    const float tx = game::load(rdram, box, db::text_x), ty = game::load(rdram, box, db::text_y);
+    const float hw = game::load(rdram, box, db::half_line_w), hh = game::load(rdram, box, db::half_line_h);
+    const auto count = [&](float x0, float x1, float y0, float y1, auto test) {
+        size_t n = 0, all = 0;
+        for (float y = y0; y < y1; y += 1.0f) {
+            for (float x = x0; x < x1; x += 1.0f) {
+                all++;
+                if (test(pixel(*p, {x, y, 1.0f}))) n++;
+            }
+        }
+        return all == 0 ? 0.0 : static_cast<double>(n) / all;
+    };
+    const auto pale_yellow = [](const Colour& c) { return c.r > 180 && c.g > 160 && c.r > c.b + 40; };
+    const auto dark = [](const Colour& c) { return c.r >= 0 && c.brightness() < 90; };
+    EXPECT_GT(count(bx - 0.45f * w, bx + 0.45f * w, by - 0.45f * h, by + 0.45f * h,
+                    [&](const Colour& c) { return pale_yellow(c) || dark(c); }),
+              0.9)
+        << "the body at " << bx << ", " << by << " (" << w << " x " << h << ")";
+    const double glyphs = count(tx - hw, tx + hw, ty - hh, ty + hh, dark);
+    EXPECT_GT(glyphs, 0.1) << "the line at " << tx << ", " << ty;
+    EXPECT_GT(count(bx - 0.45f * w, bx + 0.45f * w, by - 0.45f * h, by + 0.45f * h, pale_yellow), 0.3);
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_4_scene.png");
+
+    // The voice: a tone at line 40's middle frequency (at the 22,050 Hz of
+    // the clip's frames) from the box's opening; the skip fades it out and
+    // stops it long before the clip's end.
+    const test::Sound sound = test::read_sound(game.sound());
+    ASSERT_GT(sound.rate, 0u) << why;
+    const double opened = started + tc::dialogue_at_ticks / 60.0;
+    const double clip_end = opened + tc::voice_frames * 576 / 22050.0;
+    const double pressed = arena_entry() + skip_at;
+    ASSERT_GT(sound.seconds(), pressed + 2.0) << why;
+    ASSERT_LT(pressed + 2.0, clip_end) << "the press comes after the clip";
+    // Silent before the box (the walk's steps have stopped), the clip ramping
+    // up from the box's opening.
+    EXPECT_LT(sound.loudness(opened - 0.3, opened - 0.02), 0.002);
+    double heard = -1;
+    for (double t = opened - 0.3; t < opened + 0.5 && heard < 0; t += 0.005) {
+        if (sound.loudness(t, t + 0.005) > 0.02) heard = t;
+    }
+    ASSERT_GE(heard, 0.0) << "no voice from " << opened << " s";
+    EXPECT_NEAR(heard, opened + 0.1, 0.15) << "the box opened at " << opened << " s";
+    const double tone = (tc::voice_line + 0.5) * 22050 / 1152;
+    // Counted by zero crossings, which the two lines' beat at the granules'
+    // seams moves a little.
+    EXPECT_NEAR(sound.frequency(opened + 0.5, opened + 1.5), tone, tone * 0.04);
+    EXPECT_GT(sound.loudness(opened + 0.5, opened + 1.5), 0.05);
+    EXPECT_LT(sound.loudness(pressed + 0.8, pressed + 1.6), 0.005) << "still sounding after the press at " << pressed << " s";
+    std::printf("scene: started %.2f s, box and voice at %.2f s (heard %.2f s, %.0f Hz), L at %.2f s\n", started, opened,
+                heard, sound.frequency(opened + 0.5, opened + 1.5), pressed);
+
+    // After the skip: no scene, the skip done, the box gone, the camera
+    // back in play; well before the scene's own end.
+    uint8_t* after = ram_of(*q);
+    EXPECT_EQ(game::read_u8(after, sd::scene_running), 0u);
+    EXPECT_EQ(game::read_u8(after, sd::skip_performed), 1u);
+    EXPECT_EQ(game::load(after, record, dr::owner), 0);
+    EXPECT_EQ(game::load(after, game::read_u32(after, sd::camera_records), cam::mode_flags) & cutscene_mode, 0u);
+    EXPECT_LT(game::read_u32(after, fennik::game_ram::ticks_total) / 60.0, started + tc::scene_end_ticks / 60.0);
+    test::WholeGameRun::keep(*q, "game_whole_arena", "arena_5_after_skip.png");
+}
+
+} // namespace game_whole_arena

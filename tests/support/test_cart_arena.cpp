@@ -1,0 +1,50 @@
+// The arena: a room of play of its own, reached from room 1 through a warp
+// volume off the walk's line, for what the rooms of the front end's way
+// into play do not hold: a second character, the weapon, the scene and the
+// level entities of the object behaviours.
+#include "support/level_builder.h"
+#include "support/two_room_level.h"
+#include "support/test_cartridge.h"
+
+namespace test {
+
+namespace tc = test_cart;
+
+Bytes arena_entrance() {
+    // Standing below the floor, as room 1's other entrance, so that a player
+    // on the floor is strictly inside its height; entrance 0 of the arena.
+    return level_entity_record(tc::arena_warp_x, 0, tc::arena_warp_z, tc::arena_warp_radius, 400, tc::warp_kind, 0,
+                               tc::arena_room, 0, 0);
+}
+
+Bytes with_arena_header(uint32_t room, Bytes header) {
+    if (room != tc::arena_room || header.size() < 0x1C) return header;
+    // The joint matrices a frame: the player's and the other characters'.
+    header[0x1A] = static_cast<uint8_t>(tc::arena_matrices >> 8);
+    header[0x1B] = static_cast<uint8_t>(tc::arena_matrices);
+    return header;
+}
+
+void arena_level(LevelBuilder& level) {
+    // The player starts facing the guard's path.
+    level.room_table(tc::arena_room, RoomTable::starts,
+                     Record(24)
+                         .u16(0, static_cast<uint16_t>(tc::arena_start_x))
+                         .u16(2, static_cast<uint16_t>(tc::floor_height))
+                         .u16(4, static_cast<uint16_t>(tc::arena_start_z))
+                         .u8(7, tc::arena_start_facing));
+    guard_level(level);
+    // The warp into the broken room and the scene's trigger.
+    level.room_table(tc::arena_room, RoomTable::entities,
+                     concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
+                                                 tc::warp_kind, 0, tc::broken_room, 0, 0),
+                             scene_trigger()}));
+    // The broken room's level information.
+    Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
+    broken[0x1A] = broken[0x1B] = 0xFF;
+    level.level_info(tc::broken_room, broken);
+}
+
+void plant_arena_data(uint8_t* rdram) { plant_guard_data(rdram); }
+
+} // namespace test
