@@ -40,7 +40,7 @@ namespace cam = game::camera_record;
 using Rgb = hm::Rgb;
 
 // The window's controls.
-constexpr int launcher_column_x = 1459, start_game_y = 704, launcher_mods_y = 793;
+constexpr int launcher_column_x = 1459, start_game_y = 630, launcher_mods_y = 760;
 // The mod list lies between the tab strip and the footer.
 constexpr int mod_thumbnail_x = 107, mod_list_top = 105, mod_list_bottom = 760, mod_entry_x = 300, mod_toggle_x = 654, mod_toggle_y = 717;
 constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
@@ -118,8 +118,11 @@ std::vector<Rgb> cartridge_floor() {
 }
 std::vector<Rgb> pack_floor() { return {held(hm::pack_light), held(hm::pack_dark)}; }
 
-// The rows below the horizon the floor fills at the start point.
+// The rows below the horizon the floor fills at the start point, and the
+// share of them the floor shows: the player and its shadow stand on about
+// a tenth.
 constexpr uint32_t floor_from = 150;
+constexpr double floor_seen = 0.8;
 
 // The thumbnails down the mod list's column: the channels each lights (a
 // switched-off mod's is dimmed, not changed) and a window row inside its
@@ -286,11 +289,11 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
     game.other_aspect = {changed, last};
     game.launch(0, {with_mods, changed, last}, menu_room_presses(), "FENNIK_TEST_TRACK=1");
     game.finish(std::chrono::seconds(300));
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
     no_game_errors(why);
-    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
 
     {
         SCOPED_TRACE("the launcher and the Mods tab");
@@ -330,7 +333,7 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
         const Rgb sky = held(Rgb{hm::sky_red_value, hm::sky_green_value, 0xB0});
         EXPECT_GT(share_near(*modded, 2, hm::band_rows - 2, {sky}), 0.99) << "the band";
         EXPECT_GT(share_near(*modded, hm::band_rows + 2, hm::band_rows + 30, {Rgb{0, 0, 0}}), 0.99) << "below the band";
-        EXPECT_GT(share_near(*modded, floor_from, modded->height, pack_floor()), 0.9) << "the pack's floor";
+        EXPECT_GT(share_near(*modded, floor_from, modded->height, pack_floor()), floor_seen) << "the pack's floor";
         EXPECT_LT(share_near(*modded, floor_from, modded->height, cartridge_floor()), 0.02);
     }
 
@@ -352,7 +355,7 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
     {
         SCOPED_TRACE("the pack switched off, the aspect expanded");
         EXPECT_GT(after->timer, modded->timer) << "the game stood still";
-        EXPECT_GT(share_near(*after, floor_from, after->height, cartridge_floor()), 0.9) << "the cartridge's floor";
+        EXPECT_GT(share_near(*after, floor_from, after->height, cartridge_floor()), floor_seen) << "the cartridge's floor";
         EXPECT_LT(share_near(*after, floor_from, after->height, pack_floor()), 0.02);
         // The window's columns outside the 4:3 screen show the band and the
         // floor, where the original aspect leaves them black.
@@ -454,11 +457,11 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
     game.launch(60, {photo, turning, turned, handed_back, load_state, before_menu, after_menu, walked}, play_presses(),
                 "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
     game.finish(std::chrono::seconds(400));
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
     no_game_errors(why);
-    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
 
     {
         SCOPED_TRACE("photo mode");
