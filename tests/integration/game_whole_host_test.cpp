@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -179,6 +180,38 @@ double game_through_menu(const test::Picture& window, const test::Page& game, in
     return ss == 0 || dd == 0 ? 0.0 : sd / std::sqrt(ss * dd);
 }
 
+// The mean difference of two window pictures of one size, 0..255 (255 for
+// pictures of different sizes).
+double window_difference(const test::Picture& a, const test::Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 255;
+    double sum = 0;
+    uint64_t count = 0;
+    for (uint32_t y = 0; y < a.height; y += 4) {
+        for (uint32_t x = 0; x < a.width; x += 4, count += 3) {
+            for (int c = 0; c < 3; c++) sum += std::abs(int{a.at(x, y)[c]} - int{b.at(x, y)[c]});
+        }
+    }
+    return sum / double(count);
+}
+
+// Something drawn: a slow machine shows the window black for a while.
+bool drawn(const test::Picture& window) {
+    for (size_t i = 0; i + 3 < window.rgba.size(); i += 4 * 97) {
+        if (window.rgba[i] > 16 || window.rgba[i + 1] > 16 || window.rgba[i + 2] > 16) return true;
+    }
+    return false;
+}
+
+// Drawn and the same as the picture looked at before: what shows has
+// stopped changing.
+std::function<bool(const test::Picture&)> settled() {
+    return [last = test::Picture{}](const test::Picture& window) mutable {
+        const bool same = drawn(window) && window_difference(window, last) < 1.0;
+        last = window;
+        return same;
+    };
+}
+
 // The player's character and its camera in a dump.
 struct Play {
     float x = 0, z = 0;
@@ -247,9 +280,9 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
     bool box_closed = false, refused_before_play = false;
     // The launcher comes once the renderer is up.
     game.on_output.push_back({"Driver Version", [&](test::RunControl& run) {
-        run.take_window("launcher_intro");
+        run.take_window("launcher_intro", drawn, std::chrono::seconds(60));
         run.press({XK_Return});  // skips the poster's intro
-        run.take_window("launcher");
+        run.take_window("launcher", settled(), std::chrono::seconds(30));
         run.press({XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
         run.take_window("mods_tab", listed_all, std::chrono::seconds(30));
         run.press({XK_Escape});
@@ -258,7 +291,10 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
             refused_before_play = game.out.find("[room]") == std::string::npos;
             box_closed = run.close_message_box(std::chrono::seconds(20));
         }
-        run.take_window("launcher_after_refusal");
+        run.take_window(
+            "launcher_after_refusal",
+            [&](const test::Picture& p) { return window_difference(p, game.windows.at("launcher")) < 5.0; },
+            std::chrono::seconds(30));
         run.click(launcher_column_x, launcher_mods_y);
         const test::Picture& tab = run.take_window("mods_tab_again", listed_all, std::chrono::seconds(30));
         const std::vector<Thumbnail> entries = thumbnails(tab);
@@ -308,6 +344,11 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
             << why;
         EXPECT_TRUE(refused_before_play) << "the game started although a mod's dependency is missing";
         EXPECT_TRUE(box_closed) << "no message box";
+        // Once the box is closed the launcher shows again, as before the
+        // start (only the focused option's colour differs).
+        ASSERT_NE(game.windows.count("launcher_after_refusal"), 0u) << why;
+        EXPECT_LT(window_difference(game.windows.at("launcher_after_refusal"), game.windows.at("launcher")), 5.0)
+            << "the launcher did not stay";
         // The refused start left the launcher: the second start is the one
         // that played.
         const size_t first_room = game.out.find("[room]");
