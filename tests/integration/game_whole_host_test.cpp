@@ -51,6 +51,10 @@ constexpr int first_binding_x = 438, first_binding_y = 134;
 // How long a key the game reads from its pad is held: across several of
 // its frames however slowly a loaded machine runs them.
 constexpr auto game_key_hold = std::chrono::milliseconds(400);
+// How far a held walk key takes the player at the least: the holds are
+// the window's time, and a loaded machine runs fewer of the game's frames
+// in them (standing, the player moves less than 1).
+constexpr float walked_at_least = 100.0f;
 // SDL's scancode of the key the rebinding gives Up (T).
 constexpr int rebound_scancode = 23;
 
@@ -244,18 +248,6 @@ protected:
         if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
     }
 
-    const test::Page* page(const char* label) const {
-        const auto found = game.pages.find(label);
-        return found == game.pages.end() ? nullptr : &found->second;
-    }
-
-    void no_game_errors(const std::string& why) {
-        for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
-                                "ERROR: AddressSanitizer"}) {
-            EXPECT_EQ(game.err.find(bad), std::string::npos) << bad << "\n" << why;
-        }
-    }
-
     test::WholeGameRun game;
 };
 
@@ -276,8 +268,9 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
     const char* const with_mods = "4@1";
     const char* const changed = "9@1";
     const char* const last = "10@1";
-    std::string refusal;
     bool box_closed = false, refused_before_play = false;
+    const std::string refused = "Error loading mods";
+    const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks";
     // The launcher comes once the renderer is up.
     game.on_output.push_back({"Driver Version", [&](test::RunControl& run) {
         run.take_window("launcher_intro", drawn, std::chrono::seconds(60));
@@ -286,25 +279,45 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
         run.press({XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
         run.take_window("mods_tab", listed_all, std::chrono::seconds(30));
         run.press({XK_Escape});
-        run.click(launcher_column_x, start_game_y);
-        if (run.wait_for_output("Error loading mods", std::chrono::seconds(60))) {
-            refused_before_play = game.out.find("[room]") == std::string::npos;
-            box_closed = run.close_message_box(std::chrono::seconds(20));
+        // A loaded machine's menus may miss a click: each is given again
+        // until what it does shows.
+        for (int tries = 0; tries < 3; tries++) {
+            run.click(launcher_column_x, start_game_y);
+            if (run.wait_for_output(refused, std::chrono::seconds(20))) break;
         }
+        if (game.out.find(refused) == std::string::npos) {
+            run.terminate();
+            return;
+        }
+        refused_before_play = game.out.find("[room]") == std::string::npos;
+        box_closed = run.close_message_box(std::chrono::seconds(20));
+        const size_t after_refusal = game.out.size();
         run.take_window(
             "launcher_after_refusal",
             [&](const test::Picture& p) { return window_difference(p, game.windows.at("launcher")) < 5.0; },
             std::chrono::seconds(30));
-        run.click(launcher_column_x, launcher_mods_y);
-        const test::Picture& tab = run.take_window("mods_tab_again", listed_all, std::chrono::seconds(30));
-        const std::vector<Thumbnail> entries = thumbnails(tab);
+        for (int tries = 0; tries < 3 && !listed_all(game.windows["mods_tab_again"]); tries++) {
+            run.click(launcher_column_x, launcher_mods_y);
+            run.take_window("mods_tab_again", listed_all, std::chrono::seconds(10));
+        }
+        const std::vector<Thumbnail> entries = thumbnails(game.windows["mods_tab_again"]);
         if (entries.size() == hm::host_mods().size()) {
             run.click(mod_entry_x, entries.back().row);  // the mod that needs another
             run.click(mod_toggle_x, mod_toggle_y);
         }
         run.take_window("mods_switched_off");
         run.press({XK_Escape});
-        run.click(launcher_column_x, start_game_y);
+        for (int tries = 0; tries < 3; tries++) {
+            run.click(launcher_column_x, start_game_y);
+            if (run.wait_for_output(hooked, std::chrono::seconds(20), after_refusal)) break;
+            // Refused again: the case fails on it, and the box would hold
+            // the run to its limit.
+            if (game.out.find(refused, after_refusal) != std::string::npos) {
+                run.close_message_box(std::chrono::seconds(20));
+                run.terminate();
+                return;
+            }
+        }
     }});
     game.after[with_mods] = [&](test::RunControl& run) {
         run.press({XK_Escape});  // the menu opens on the tab it showed last: Mods
@@ -329,7 +342,7 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
-    no_game_errors(why);
+    test::expect_no_game_errors(game, why);
 
     {
         SCOPED_TRACE("the launcher and the Mods tab");
@@ -358,15 +371,13 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
             << "the second start was refused too";
     }
 
-    const test::Page* modded = page(with_mods);
+    const test::Page* modded = game.page(with_mods);
     ASSERT_NE(modded, nullptr) << why;
     test::WholeGameRun::keep(*modded, kept, "host_1_mods_and_pack.png");
     {
         SCOPED_TRACE("the mods and the pack in room 1");
         EXPECT_EQ(modded->room, tc::play_room);
-        EXPECT_NE(game.out.find("Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks"),
-                  std::string::npos)
-            << why;
+        EXPECT_NE(game.out.find(hooked), std::string::npos) << why;
         // The sky: the top rows in the backdrop colour the hooks made (red
         // from the hook, green from the native library, room 1's own blue,
         // which the switched-off mod would have cleared), the rows below
@@ -390,7 +401,7 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
             << "the window shows the game alone";
     }
 
-    const test::Page* after = page(changed);
+    const test::Page* after = game.page(changed);
     ASSERT_NE(after, nullptr) << why;
     test::WholeGameRun::keep(*after, kept, "host_2_pack_off_expanded.png");
     {
@@ -502,11 +513,11 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
-    no_game_errors(why);
+    test::expect_no_game_errors(game, why);
 
     {
         SCOPED_TRACE("photo mode");
-        const test::Page* frame = page(photo);
+        const test::Page* frame = game.page(photo);
         ASSERT_NE(frame, nullptr) << why;
         EXPECT_TRUE(photo_closed) << why;
         std::vector<fs::path> photos;
@@ -535,9 +546,9 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
 
     {
         SCOPED_TRACE("the free camera");
-        const test::Page* a = page(turning);
-        const test::Page* b = page(turned);
-        const test::Page* c = page(handed_back);
+        const test::Page* a = game.page(turning);
+        const test::Page* b = game.page(turned);
+        const test::Page* c = game.page(handed_back);
         ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
         float turn = std::fabs(eye_heading(play_of(*b)) - eye_heading(play_of(*a)));
         if (turn > 180) turn = 360 - turn;
@@ -575,14 +586,14 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
 
     {
         SCOPED_TRACE("the rebinding in the menu over play");
-        const test::Page* a = page(before_menu);
-        const test::Page* b = page(after_menu);
-        const test::Page* c = page(walked);
+        const test::Page* a = game.page(before_menu);
+        const test::Page* b = game.page(after_menu);
+        const test::Page* c = game.page(walked);
         ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
         const Play stood = play_of(*a), after = play_of(*b), moved = play_of(*c);
         EXPECT_GT(b->timer, a->timer) << "the game stood still under the menu";
         EXPECT_LT(std::hypot(after.x - stood.x, after.z - stood.z), 1.0f) << "W reached the game under the menu";
-        EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), 300.0f) << "T does not walk";
+        EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), walked_at_least) << "T does not walk";
     }
     const std::string profile = test::read_whole_text(data / "controls.json");
     ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;
@@ -601,13 +612,13 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
     game.run(30, {w_held, t_held, end}, menu_room_presses(), "", std::chrono::seconds(300));
     const std::string why_next = "next run: " + game.trouble();
     ASSERT_FALSE(game.timed_out) << why_next;
-    const test::Page* a = page(w_held);
-    const test::Page* b = page(t_held);
-    const test::Page* c = page(end);
+    const test::Page* a = game.page(w_held);
+    const test::Page* b = game.page(t_held);
+    const test::Page* c = game.page(end);
     ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why_next;
     const Play first = play_of(*a), second = play_of(*b), third = play_of(*c);
     EXPECT_LT(std::hypot(second.x - first.x, second.z - first.z), 1.0f) << "W still walks";
-    EXPECT_GT(std::hypot(third.x - second.x, third.z - second.z), 300.0f) << "T does not walk";
+    EXPECT_GT(std::hypot(third.x - second.x, third.z - second.z), walked_at_least) << "T does not walk";
 }
 
 } // namespace game_whole_host

@@ -359,9 +359,9 @@ void RunControl::terminate() {
     if (run_.running_ > 0) kill(run_.running_, SIGTERM);
 }
 
-bool RunControl::wait_for_output(const std::string& text, std::chrono::seconds limit) {
+bool RunControl::wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (run_.out.find(text) == std::string::npos) {
+    while (run_.out.find(text, from) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         run_.serve();
@@ -394,6 +394,18 @@ Step close_window() {
 
 Step terminate() {
     return [](RunControl& control) { control.terminate(); };
+}
+
+const Page* WholeGameRun::page(const std::string& label) const {
+    const auto found = pages.find(label);
+    return found == pages.end() ? nullptr : &found->second;
+}
+
+void expect_no_game_errors(const WholeGameRun& run, const std::string& why) {
+    for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
+                            "ERROR: AddressSanitizer", "ran past its command budget"}) {
+        EXPECT_EQ(run.err.find(bad), std::string::npos) << bad << "\n" << why;
+    }
 }
 
 std::string WholeGameRun::trouble() const {

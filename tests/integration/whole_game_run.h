@@ -89,9 +89,9 @@ public:
     // false when none showed.
     bool close_message_box(std::chrono::seconds limit);
     void terminate();
-    // Waits until the text shows in the program's output, answering the
-    // run's pictures meanwhile; false at the limit.
-    bool wait_for_output(const std::string& text, std::chrono::seconds limit);
+    // Waits until the text shows in the program's output (from the offset
+    // on), answering the run's pictures meanwhile; false at the limit.
+    bool wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from = 0);
     // What the window shows after the menus have had time to draw, kept
     // with the run's pictures under the name; the second form looks again
     // until the picture is as wanted (or the limit passes, keeping the last).
@@ -134,6 +134,8 @@ public:
     }
     // What went wrong in the game, for every failure message.
     std::string trouble() const;
+    // The picture taken at the label; null when none was.
+    const Page* page(const std::string& label) const;
     // Keeps a picture with the build, in `folder` under the working folder,
     // and the window's beside it ("name.png", "name_window.png").
     static void keep(const Page& page, const std::string& folder, const std::string& name);
@@ -215,6 +217,10 @@ struct Sound {
     // crossings.
     double frequency(double from, double to) const;
 };
+// A case's failure for each sign of an error of the game in the run's
+// standard error (a routine missing, a fatal stop, a sanitizer's report).
+void expect_no_game_errors(const WholeGameRun& run, const std::string& why);
+
 // An empty sound when the file is not a 16-bit stereo WAV.
 Sound read_sound(const std::filesystem::path& path);
 

@@ -45,19 +45,30 @@ std::vector<std::pair<Window, long>> titled_windows(Display* display, const std:
     return found;
 }
 
-void send_key(Display* display, Window window, unsigned long keysym, int type) {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    XKeyEvent& key = event.xkey;
-    key.type = type;
-    key.display = display;
-    key.window = window;
-    key.root = DefaultRootWindow(display);
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode(display, keysym);
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+// A key, pointer or button event of the window, as the server would
+// deliver it; the caller adds the fields of its kind.
+template <typename Kind>
+Kind event_of(Display* display, Window window, int type) {
+    Kind event{};
+    event.type = type;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    return event;
+}
+
+void send(Display* display, Window window, long mask, XEvent event) {
+    XSendEvent(display, window, True, mask, &event);
     XFlush(display);
+}
+
+void send_key(Display* display, Window window, unsigned long keysym, int type) {
+    XEvent event{};
+    event.xkey = event_of<XKeyEvent>(display, window, type);
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    send(display, window, type == KeyPress ? KeyPressMask : KeyReleaseMask, event);
 }
 
 // A channel of a pixel through its mask, as 8 bits.
@@ -138,33 +149,20 @@ void XWindow::click(int x, int y) {
     if (window_ == 0) return;
     Display* display = server(display_);
     XSetInputFocus(display, window_, RevertToParent, CurrentTime);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xmotion.type = MotionNotify;
-    event.xmotion.display = display;
-    event.xmotion.window = window_;
-    event.xmotion.root = DefaultRootWindow(display);
+    XEvent event{};
+    event.xmotion = event_of<XMotionEvent>(display, window_, MotionNotify);
     event.xmotion.x = x;
     event.xmotion.y = y;
-    event.xmotion.same_screen = True;
-    XSendEvent(display, window_, True, PointerMotionMask, &event);
-    XFlush(display);
+    send(display, window_, PointerMotionMask, event);
     // The menus see the pointer over the spot before the button goes down.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const int type : {ButtonPress, ButtonRelease}) {
-        std::memset(&event, 0, sizeof event);
-        XButtonEvent& button = event.xbutton;
-        button.type = type;
-        button.display = display;
-        button.window = window_;
-        button.root = DefaultRootWindow(display);
-        button.x = x;
-        button.y = y;
-        button.button = Button1;
-        button.state = type == ButtonRelease ? Button1Mask : 0;
-        button.same_screen = True;
-        XSendEvent(display, window_, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XFlush(display);
+        event.xbutton = event_of<XButtonEvent>(display, window_, type);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        send(display, window_, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, event);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
