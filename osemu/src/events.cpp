@@ -145,9 +145,6 @@ constexpr auto lockstep_poll = std::chrono::microseconds(50);
 // is drawn at their pace while game time stands at 0.
 constexpr auto lockstep_launcher_retrace = std::chrono::microseconds(1'000'000 / 60);
 
-// True once the console has nothing left to do: every console thread waits,
-// no external message is on its way and no RSP task runs. False when the
-// program ends first.
 // A retrace's work for the renderer: before the game starts, a dummy frame
 // to draw the menus over; then the screen update of the registers the
 // retrace shows.
@@ -160,6 +157,9 @@ void queue_screen_update(bool started) {
     publish_next_vi_state();
 }
 
+// True once the console has nothing left to do: every console thread waits,
+// no external message is on its way and no RSP task runs. False when the
+// program ends first.
 bool wait_for_console_idle() {
     for (;;) {
         if (runtime_callbacks().exit_requested()) {
