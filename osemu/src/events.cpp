@@ -141,7 +141,21 @@ void task_thread_func(Signal* ready, uint8_t* rdram) {
 }
 
 constexpr auto lockstep_poll = std::chrono::microseconds(50);
-constexpr auto lockstep_start_poll = std::chrono::milliseconds(5);
+// Before the game starts, lockstep's retraces are the host's: the launcher
+// is drawn at their pace while game time stands at 0.
+constexpr auto lockstep_launcher_retrace = std::chrono::microseconds(1'000'000 / 60);
+
+// A retrace's work for the renderer: before the game starts, a dummy frame
+// to draw the menus over; then the screen update of the registers the
+// retrace shows.
+void queue_screen_update(bool started) {
+    if (!started) {
+        prepare_dummy_frame();
+        events.actions.enqueue(DummyWorkloadAction{vi_get_next_framebuffer()});
+    }
+    events.actions.enqueue(ScreenUpdateAction{get_published_vi_registers()});
+    publish_next_vi_state();
+}
 
 // True once the console has nothing left to do: every console thread waits,
 // no external message is on its way and no RSP task runs. False when the
@@ -187,11 +201,15 @@ void vi_thread_func() {
     for (;;) {
         if (stepped) {
             // No retrace counts before the game starts, so the game meets
-            // its first one at game time 0 however long the start took.
+            // its first one at game time 0 however long the start took; the
+            // launcher's frames are still shown, at the host's pace.
             if (!runtime_callbacks().game_started()) {
-                std::this_thread::sleep_for(lockstep_start_poll);
+                std::this_thread::sleep_for(lockstep_launcher_retrace);
                 if (runtime_callbacks().exit_requested()) {
                     return;
+                }
+                if (!runtime_callbacks().game_started()) {
+                    queue_screen_update(false);
                 }
                 continue;
             }
@@ -212,12 +230,7 @@ void vi_thread_func() {
         }
 
         const bool started = runtime_callbacks().game_started();
-        if (!started) {
-            prepare_dummy_frame();
-            events.actions.enqueue(DummyWorkloadAction{vi_get_next_framebuffer()});
-        }
-        events.actions.enqueue(ScreenUpdateAction{get_published_vi_registers()});
-        publish_next_vi_state();
+        queue_screen_update(started);
         const auto callback = events_callbacks().vi_callback;
         // In lockstep the retrace's host work sees the console at rest: it
         // runs before the retrace wakes the game.

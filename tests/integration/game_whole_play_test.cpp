@@ -6,6 +6,7 @@
 // run: whole_game_run.h). There the player stands, walks with the stick
 // held forward and jumps, with the follow camera keeping it in the picture.
 // One run serves every check.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,10 +416,10 @@ TEST_F(GameWholePlay, TheSaveRecordWrittenInPlayIsReadBackByASecondRun) {
     const char* const menu_closed = "4@1";
     const char* const quit_prompt = "5.5@1";
     constexpr int first_run_seconds = 24;
-    game.after = {{in_play, test::AfterPicture::press_escape},
-                  {menu_open, test::AfterPicture::press_escape},
-                  {menu_closed, test::AfterPicture::close_window},
-                  {quit_prompt, test::AfterPicture::terminate}};
+    game.after = {{in_play, test::press_keys({XK_Escape})},
+                  {menu_open, test::press_keys({XK_Escape})},
+                  {menu_closed, test::close_window()},
+                  {quit_prompt, test::terminate()}};
     game.ui_open = {menu_open, quit_prompt};
     game.run(first_run_seconds, {in_play, menu_open, menu_closed, quit_prompt}, test::front_end_into_play_presses(), "",
              run_limit);

@@ -274,9 +274,16 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         at += stored;
     }
     EXPECT_EQ(at, bank.offset + bank.size);
-    // The three panels, the characters' textures, their shadows' blob and
-    // the dialogue box's two sprites.
-    EXPECT_EQ(pictures, 3u + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2);
+    // The three panels, room 1's floor texture, the characters' textures,
+    // their shadows' blob and the dialogue box's two sprites.
+    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2);
+    {
+        // The floor texture unpacks to the texels the floor's block load takes.
+        uint32_t floor_at = bank.offset;
+        for (uint32_t i = 0; i < tc::floor_texture_asset; i++) floor_at += cart.bank_sizes[i];
+        EXPECT_EQ(inflate_stream(slice(image, floor_at + 4, cart.bank_sizes[tc::floor_texture_asset] - 4)),
+                  test::floor_texels());
+    }
 
     // Glyph set 0: its range, record lengths that chain to its end, and
     // glyphs whose images fit their slots.

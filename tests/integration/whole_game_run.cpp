@@ -1,6 +1,5 @@
 #include "whole_game_run.h"
 
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -183,40 +182,61 @@ void WholeGameRun::launch(int seconds, const std::vector<std::string>& labels, c
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) words += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + words + " '" + GAME_WITH_TEST_CART + "' --rom '" +
-                             (folder / "cart.z64").string() + "' --seconds " + std::to_string(seconds) + " >'" +
+                             (folder / "cart.z64").string() + "'" +
+                             (seconds > 0 ? " --seconds " + std::to_string(seconds) : std::string()) + " >'" +
                              (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
     const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
     if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+}
+
+void WholeGameRun::serve() {
+    for (const std::string& label : labels_) {
+        if (pages.count(label) != 0) continue;
+        const fs::path dump = folder / "snap" / ("t" + label + ".rdram");
+        std::error_code error;
+        if (!fs::exists(dump, error) || fs::file_size(dump, error) != whole_console_ram) continue;
+        std::vector<uint8_t> ram = read_bytes(dump);
+        if (ram.size() != whole_console_ram) continue;
+        fs::remove(dump, error);
+        take_picture(label, std::move(ram));
+        if (const auto step = after.find(label); step != after.end()) due_.push_back(step->second);
+    }
+    if (std::FILE* f = std::fopen((folder / "out").c_str(), "rb")) {
+        std::fseek(f, static_cast<long>(out_read_), SEEK_SET);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+        out_read_ = out.size();
+        std::fclose(f);
+    }
+    while (output_steps_done_ < on_output.size() && out.find(on_output[output_steps_done_].first) != std::string::npos) {
+        due_.push_back(on_output[output_steps_done_++].second);
+    }
 }
 
 void WholeGameRun::finish(std::chrono::seconds limit) {
     if (pid_ <= 0) return;
     const pid_t pid = pid_;
     pid_ = -1;
+    running_ = pid;
+    out.clear();
+    out_read_ = 0;
+    output_steps_done_ = 0;
+    due_.clear();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int wait_status = 0;
     bool ended = false;
+    RunControl control(*this);
     while (!ended) {
-        for (const std::string& label : labels_) {
-            if (pages.count(label) != 0) continue;
-            const fs::path dump = folder / "snap" / ("t" + label + ".rdram");
-            std::error_code error;
-            if (!fs::exists(dump, error) || fs::file_size(dump, error) != whole_console_ram) continue;
-            std::vector<uint8_t> ram = read_bytes(dump);
-            if (ram.size() != whole_console_ram) continue;
-            fs::remove(dump, error);
-            take_picture(label, std::move(ram));
-            const auto step = after.find(label);
-            if (step == after.end()) continue;
-            if (step->second == AfterPicture::terminate) {
-                kill(pid, SIGTERM);
-            } else if (window_ != nullptr) {
-                if (step->second == AfterPicture::press_escape) window_->press_key(XK_Escape);
-                else window_->request_close();
-            }
+        serve();
+        // A step may queue more (its waits answer pictures): run them in turn.
+        for (size_t i = 0; i < due_.size(); i++) {
+            const Step step = due_[i];
+            step(control);
         }
+        due_.clear();
         if (close_error_boxes && error_boxes_closed == 0 &&
-            read_whole_text(folder / "out").find("[ERROR] ") != std::string::npos) {
+            out.find("[ERROR] ") != std::string::npos) {
             error_boxes_closed = close_dialog_windows(server_->display());
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
@@ -231,12 +251,13 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    running_ = -1;
     status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     out = read_whole_text(folder / "out");
     err = read_whole_text(folder / "err");
     window_.reset();
     for (const auto& [label, page] : pages) {
-        if (own_server_ == nullptr || ui_open.count(label) != 0 || page.width == 0) continue;
+        if (own_server_ == nullptr || !compared(label) || page.width == 0) continue;
         EXPECT_TRUE(page.window_likeness.matches())
             << "the window does not show the game's picture at " << label << ": " << page.window_likeness.text();
     }
@@ -254,7 +275,7 @@ void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> r
         page.window_likeness = compare_with_window(page.window, area, page.width, page.height, page.rgba);
         const Likeness drawn = compare_with_window(page.window, area, page.width, page.height, page.drawn_rgba);
         if (drawn.mean < page.window_likeness.mean) page.window_likeness = drawn;
-        if (page.window_likeness.matches() || ui_open.count(label) != 0) break;
+        if (page.window_likeness.matches() || !compared(label)) break;
     }
     if (page.window.width != 0) {
         std::printf("the window at %s: %ux%u, %s\n", label.c_str(), page.window.width, page.window.height,
@@ -285,18 +306,121 @@ void WholeGameRun::wait_for_presents_to_settle() const {
     }
 }
 
-Picture WholeGameRun::window_picture() {
+XWindow& WholeGameRun::window() {
     if (window_ == nullptr) window_ = std::make_unique<XWindow>(server_->display());
-    if (!window_->find(window_title)) return {};
-    return window_->picture();
+    window_->find(window_title);
+    return *window_;
+}
+
+Picture WholeGameRun::window_picture() {
+    XWindow& w = window();
+    return w.picture();
+}
+
+namespace {
+// How long a key press, a click or a picture waits for the menus: a few
+// frames of the UI even when a loaded machine draws slowly.
+constexpr auto menu_pace = std::chrono::milliseconds(400);
+} // namespace
+
+void RunControl::press(std::initializer_list<unsigned long> keysyms) {
+    for (const unsigned long keysym : keysyms) {
+        run_.window().press_key(keysym);
+        std::this_thread::sleep_for(menu_pace);
+    }
+}
+
+void RunControl::hold(unsigned long keysym, std::chrono::milliseconds held) {
+    run_.window().hold_key(keysym, static_cast<int>(held.count()));
+    std::this_thread::sleep_for(menu_pace);
+}
+
+void RunControl::click(int x, int y) {
+    run_.window().click(x, y);
+    std::this_thread::sleep_for(menu_pace);
+}
+
+void RunControl::close_window() { run_.window().request_close(); }
+
+bool RunControl::close_message_box(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (close_dialog_windows(run_.server_->display()) > 0) {
+            std::this_thread::sleep_for(menu_pace);
+            return true;
+        }
+        run_.serve();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void RunControl::terminate() {
+    if (run_.running_ > 0) kill(run_.running_, SIGTERM);
+}
+
+bool RunControl::wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (run_.out.find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run_.serve();
+    }
+    return true;
+}
+
+const Picture& RunControl::take_window(const std::string& name) {
+    std::this_thread::sleep_for(menu_pace);
+    return run_.windows[name] = run_.window_picture();
+}
+
+const Picture& RunControl::take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
+                                       std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!wanted(take_window(name)) && std::chrono::steady_clock::now() < deadline) run_.serve();
+    return run_.windows[name];
+}
+
+Step press_keys(std::initializer_list<unsigned long> keysyms) {
+    const std::vector<unsigned long> keys(keysyms);
+    return [keys](RunControl& control) {
+        for (const unsigned long key : keys) control.press({key});
+    };
+}
+
+Step close_window() {
+    return [](RunControl& control) { control.close_window(); };
+}
+
+Step terminate() {
+    return [](RunControl& control) { control.terminate(); };
+}
+
+const Page* WholeGameRun::page(const std::string& label) const {
+    const auto found = pages.find(label);
+    return found == pages.end() ? nullptr : &found->second;
+}
+
+void expect_no_game_errors(const WholeGameRun& run, const std::string& why) {
+    for (const char* bad : {"Failed to find function", "The game stopped", "[host] exception", "runtime error",
+                            "ERROR: AddressSanitizer", "ran past its command budget"}) {
+        EXPECT_EQ(run.err.find(bad), std::string::npos) << bad << "\n" << why;
+    }
 }
 
 std::string WholeGameRun::trouble() const {
     return "status " + std::to_string(status) + (timed_out ? " (killed at the time limit)" : "") + "\n" +
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
-           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]",
+           lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",
                             "[savestate]", "[testing]"});
+}
+
+void WholeGameRun::keep(const Picture& window, const std::string& folder, const std::string& name) {
+    const fs::path kept = fs::current_path() / folder;
+    std::error_code error;
+    fs::create_directories(kept, error);
+    if (window.width != 0) write_rgba_png(kept / (name + "_window.png"), window.width, window.height, window.rgba);
 }
 
 void WholeGameRun::keep(const Page& page, const std::string& folder, const std::string& name) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -71,9 +72,44 @@ std::string lines_with(const std::string& text, std::initializer_list<const char
 // however late a slow run reaches the logo's windows.
 std::string front_end_presses();
 
-// What a run does to the program's window once a picture is taken: a key
-// pressed, the window manager's close, SIGTERM.
-enum class AfterPicture { press_escape, close_window, terminate };
+class WholeGameRun;
+
+// What a step does to the running program: through its window as a player
+// and the window manager reach it (the X server's events), or by signal.
+// The menus take input at their own pace, so every key and click is given
+// time to reach them.
+class RunControl {
+public:
+    explicit RunControl(WholeGameRun& run) : run_(run) {}
+    void press(std::initializer_list<unsigned long> keysyms);
+    void hold(unsigned long keysym, std::chrono::milliseconds held);
+    void click(int x, int y);
+    void close_window();
+    // Closes the program's message box once one shows within the limit;
+    // false when none showed.
+    bool close_message_box(std::chrono::seconds limit);
+    void terminate();
+    // Waits until the text shows in the program's output (from the offset
+    // on), answering the run's pictures meanwhile; false at the limit.
+    bool wait_for_output(const std::string& text, std::chrono::seconds limit, size_t from = 0);
+    // What the window shows after the menus have had time to draw, kept
+    // with the run's pictures under the name; the second form looks again
+    // until the picture is as wanted (or the limit passes, keeping the last).
+    const Picture& take_window(const std::string& name);
+    const Picture& take_window(const std::string& name, const std::function<bool(const Picture&)>& wanted,
+                               std::chrono::seconds limit);
+
+private:
+    WholeGameRun& run_;
+};
+
+// What a run does once a picture is taken, or once a text shows in its
+// output.
+using Step = std::function<void(RunControl&)>;
+// The keys pressed in turn, the window manager's close, SIGTERM.
+Step press_keys(std::initializer_list<unsigned long> keysyms);
+Step close_window();
+Step terminate();
 
 class WholeGameRun {
 public:
@@ -83,7 +119,9 @@ public:
     // Skips (false, with the reason) when no X server starts.
     bool start(std::string& reason);
     // Starts the program; `labels` are the FENNIK_SNAP_AT entries as
-    // written, `environment` further "NAME=value" words.
+    // written, `environment` further "NAME=value" words. With no seconds
+    // it starts at the launcher, as a player's start does, and runs until
+    // a step ends it (or the limit).
     void launch(int seconds, const std::vector<std::string>& labels, const std::string& input_script,
                 const std::string& environment);
     // Answers the harness's pictures until the program ends or the limit
@@ -96,20 +134,35 @@ public:
     }
     // What went wrong in the game, for every failure message.
     std::string trouble() const;
+    // The picture taken at the label; null when none was.
+    const Page* page(const std::string& label) const;
     // Keeps a picture with the build, in `folder` under the working folder,
     // and the window's beside it ("name.png", "name_window.png").
     static void keep(const Page& page, const std::string& folder, const std::string& name);
 
+    // Keeps a window picture a step took ("name_window.png").
+    static void keep(const Picture& window, const std::string& folder, const std::string& name);
+
     std::filesystem::path frame_hashes() const { return folder / "frames.txt"; }
     std::filesystem::path sound() const { return folder / "sound.wav"; }
+    // The program's data folder, where start() wrote the settings.
+    std::filesystem::path data_folder() const { return folder / "home" / ".local" / "share" / "FennikLNOEncore"; }
 
     TempFolder folder;
     // What to do after the picture of a label, and the labels at which the
     // UI is open over the game: every other picture's window must show the
     // game's picture (a failure of the case otherwise).
-    std::map<std::string, AfterPicture> after;
+    std::map<std::string, Step> after;
     std::set<std::string> ui_open;
+    // Labels at which the game is shown in another aspect than "Original",
+    // which the comparison does not model: their windows are only kept.
+    std::set<std::string> other_aspect;
+    // Steps run once each, in turn, the first time their text shows in the
+    // program's output.
+    std::vector<std::pair<std::string, Step>> on_output;
     std::map<std::string, Page> pages;
+    // The window pictures steps took, by name.
+    std::map<std::string, Picture> windows;
     int status = -1;
     bool timed_out = false;
     std::string out, err;
@@ -120,17 +173,30 @@ public:
     int error_boxes_closed = 0;
 
 private:
+    friend class RunControl;
+    // Answers the harness's pictures and reads what the program printed
+    // since the last call; the steps those call for are queued.
+    void serve();
     void take_picture(const std::string& label, std::vector<uint8_t> ram);
+    bool compared(const std::string& label) const { return ui_open.count(label) == 0 && other_aspect.count(label) == 0; }
     // Waits until the renderer has presented nothing for a while: the game
     // is held, so what it was given is on the screen.
     void wait_for_presents_to_settle() const;
     Picture window_picture();
+
+    XWindow& window();
 
     std::unique_ptr<rhitest::Xvfb> own_server_;
     std::unique_ptr<XWindow> window_;
     rhitest::Xvfb* server_;
     std::vector<std::string> labels_;
     pid_t pid_ = -1;
+    // Of the run being finished: its process, how much of its output was
+    // read, the steps due and the output steps already run.
+    pid_t running_ = -1;
+    size_t out_read_ = 0;
+    std::vector<Step> due_;
+    size_t output_steps_done_ = 0;
 };
 
 // The run's sound as recorded: its rate and the samples, left and right in
@@ -151,6 +217,10 @@ struct Sound {
     // crossings.
     double frequency(double from, double to) const;
 };
+// A case's failure for each sign of an error of the game in the run's
+// standard error (a routine missing, a fatal stop, a sanitizer's report).
+void expect_no_game_errors(const WholeGameRun& run, const std::string& why);
+
 // An empty sound when the file is not a 16-bit stereo WAV.
 Sound read_sound(const std::filesystem::path& path);
 

@@ -3,7 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 namespace test {
 
@@ -19,20 +23,52 @@ bool titled(Display* display, Window window, const std::string& title) {
     return same;
 }
 
-// The first mapped window with the title at or below `under`.
-Window find_titled(Display* display, Window under, const std::string& title) {
+// Every mapped window with the title at or below `under`, with its area.
+void find_titled(Display* display, Window under, const std::string& title,
+                 std::vector<std::pair<Window, long>>& found) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, under, &attributes) != 0 && attributes.map_state == IsViewable &&
         titled(display, under, title)) {
-        return under;
+        found.emplace_back(under, long{attributes.width} * attributes.height);
     }
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; i++) found = find_titled(display, children[i], title);
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return;
+    for (unsigned int i = 0; i < count; i++) find_titled(display, children[i], title, found);
     if (children != nullptr) XFree(children);
+}
+
+std::vector<std::pair<Window, long>> titled_windows(Display* display, const std::string& title) {
+    std::vector<std::pair<Window, long>> found;
+    find_titled(display, DefaultRootWindow(display), title, found);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return found;
+}
+
+// A key, pointer or button event of the window, as the server would
+// deliver it; the caller adds the fields of its kind.
+template <typename Kind>
+Kind event_of(Display* display, Window window, int type) {
+    Kind event{};
+    event.type = type;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    return event;
+}
+
+void send(Display* display, Window window, long mask, XEvent event) {
+    XSendEvent(display, window, True, mask, &event);
+    XFlush(display);
+}
+
+void send_key(Display* display, Window window, unsigned long keysym, int type) {
+    XEvent event{};
+    event.xkey = event_of<XKeyEvent>(display, window, type);
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    send(display, window, type == KeyPress ? KeyPressMask : KeyReleaseMask, event);
 }
 
 // A channel of a pixel through its mask, as 8 bits.
@@ -53,7 +89,8 @@ XWindow::~XWindow() {
 
 bool XWindow::find(const std::string& title) {
     if (display_ == nullptr) return false;
-    window_ = find_titled(server(display_), DefaultRootWindow(server(display_)), title);
+    const auto found = titled_windows(server(display_), title);
+    window_ = found.empty() ? 0 : found.front().first;
     return window_ != 0;
 }
 
@@ -97,24 +134,37 @@ void XWindow::request_close() {
     XFlush(display);
 }
 
-void XWindow::press_key(unsigned long keysym) {
+void XWindow::press_key(unsigned long keysym) { hold_key(keysym, 0); }
+
+void XWindow::hold_key(unsigned long keysym, int milliseconds) {
     if (window_ == 0) return;
     Display* display = server(display_);
     XSetInputFocus(display, window_, RevertToParent, CurrentTime);
-    for (const int type : {KeyPress, KeyRelease}) {
-        XEvent event;
-        std::memset(&event, 0, sizeof event);
-        XKeyEvent& key = event.xkey;
-        key.type = type;
-        key.display = display;
-        key.window = window_;
-        key.root = DefaultRootWindow(display);
-        key.time = CurrentTime;
-        key.same_screen = True;
-        key.keycode = XKeysymToKeycode(display, keysym);
-        XSendEvent(display, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    send_key(display, window_, keysym, KeyPress);
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    send_key(display, window_, keysym, KeyRelease);
+}
+
+void XWindow::click(int x, int y) {
+    if (window_ == 0) return;
+    Display* display = server(display_);
+    XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    XEvent event{};
+    event.xmotion = event_of<XMotionEvent>(display, window_, MotionNotify);
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    send(display, window_, PointerMotionMask, event);
+    // The menus see the pointer over the spot before the button goes down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        event.xbutton = event_of<XButtonEvent>(display, window_, type);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        send(display, window_, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, event);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    XFlush(display);
 }
 
 } // namespace test

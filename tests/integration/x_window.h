@@ -24,16 +24,21 @@ public:
     XWindow(const XWindow&) = delete;
     XWindow& operator=(const XWindow&) = delete;
 
-    // The mapped top-level window with this title; false when the server
-    // cannot be reached or has no such window.
+    // The largest mapped window with this title (a message box of the
+    // program may carry the same); false when the server cannot be
+    // reached or has no such window.
     bool find(const std::string& title);
     // What the server shows of the window; empty when none was found.
     Picture picture();
     // The window manager's close request (WM_DELETE_WINDOW).
     void request_close();
     // A press and release of the key with this keysym, with the keyboard's
-    // focus on the window.
+    // focus on the window; a hold keeps it down for the given time.
     void press_key(unsigned long keysym);
+    void hold_key(unsigned long keysym, int milliseconds);
+    // The pointer moved to (x, y) of the window and its left button
+    // pressed and released there.
+    void click(int x, int y);
 
 private:
     void* display_ = nullptr;

@@ -41,6 +41,9 @@ struct Seen {
     std::vector<int64_t> pending_at_retrace;
 };
 Seen* seen = nullptr;
+// What the renderer was handed: the frames drawn without the game and the
+// screen updates.
+std::atomic<int> dummy_workloads{0}, screen_updates{0};
 
 void on_retrace() {
     std::lock_guard lock(seen->mutex);
@@ -55,8 +58,8 @@ public:
     void enable_present_early() override {}
     // A task that takes a while: the game must not go on meanwhile.
     void send_display_list(OSTask*) override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
-    void send_dummy_workload(uint32_t) override {}
-    void update_screen() override {}
+    void send_dummy_workload(uint32_t) override { dummy_workloads++; }
+    void update_screen() override { screen_updates++; }
     void shutdown() override {}
     uint32_t get_display_refresh_rate() const override { return 60; }
     float get_resolution_scale() const override { return 1.0f; }
@@ -131,7 +134,9 @@ protected:
         osemu::drain_external_messages();
         osemu::reset_vi_state();
         recomp::exit_flag().store(false);
-        recomp::game_start_state().store(1);
+        recomp::game_start_state().store(game_started ? 1 : 0);
+        dummy_workloads = 0;
+        screen_updates = 0;
         osemu::set_lockstep(true);
         osemu::EventsCallbacks events;
         events.vi_callback = on_retrace;
@@ -202,7 +207,38 @@ protected:
 
     std::unique_ptr<Seen> owned;
     bool idle = false;
+    bool game_started = true;
 };
+
+// In the launcher, before the game starts: the renderer gets a frame to draw
+// the menus over at every retrace of the host's clock, while game time stands
+// at 0 and no retrace counts (the game's first comes at game time 0).
+class LockstepLauncher : public LockstepEvents {
+protected:
+    void SetUp() override {
+        game_started = false;
+        LockstepEvents::SetUp();
+    }
+};
+
+TEST_F(LockstepLauncher, TheLauncherIsDrawnWhileGameTimeWaitsForTheStart) {
+    set_idle(true);
+    ASSERT_TRUE(eventually([] { return dummy_workloads.load() >= 6 && screen_updates.load() >= 6; }))
+        << dummy_workloads.load() << " frames, " << screen_updates.load() << " screen updates";
+    EXPECT_EQ(osemu::game_clock_now(), 0);
+    EXPECT_EQ(retraces(), 0u);
+    EXPECT_EQ(osemu::pending_external_messages(), 0);
+    // Started: the first retrace falls at game time 0 and no frame is drawn
+    // without the game any more.
+    recomp::game_start_state().store(1);
+    ASSERT_TRUE(eventually([&] { return retraces() >= 1; }));
+    EXPECT_EQ(retrace_time(0), 0);
+    const int frames = dummy_workloads.load();
+    ASSERT_TRUE(eventually([&] { return osemu::pending_external_messages() == 1; }));
+    EXPECT_EQ(take(), std::vector<uint32_t>{retrace_message});
+    ASSERT_TRUE(eventually([&] { return retraces() >= 2; }));
+    EXPECT_EQ(dummy_workloads.load(), frames);
+}
 
 TEST_F(LockstepEvents, EachRetraceWaitsForTheConsoleAndFallsAtItsOwnGameTime) {
     // The console has not waited yet: no retrace, however long it takes.

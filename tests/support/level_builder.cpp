@@ -81,6 +81,9 @@ Bytes geometry_group(const GeometryGroup& g) {
             continue;
         }
         for (uint32_t k = 0; k < 3; k++) head.u16(0x28 + 16 * v + 2 * k, static_cast<uint16_t>(g.positions[v][k]));
+        if (v < g.texture_coordinates.size()) {
+            for (uint32_t k = 0; k < 2; k++) head.u16(0x28 + 16 * v + 8 + 2 * k, static_cast<uint16_t>(g.texture_coordinates[v][k]));
+        }
         if (v < g.colours.size()) {
             for (uint32_t k = 0; k < 4; k++) head.u8(0x28 + 16 * v + 12 + k, g.colours[v][k]);
         }

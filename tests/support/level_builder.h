@@ -54,6 +54,9 @@ struct GeometryGroup {
     std::vector<std::array<int16_t, 3>> positions;
     // Each vertex's colour (r, g, b, a) when given; otherwise zero.
     std::vector<std::array<uint8_t, 4>> colours;
+    // Each vertex's texture coordinates (s, t in texels of 10.5 bits) when
+    // given; otherwise zero.
+    std::vector<std::array<int16_t, 2>> texture_coordinates;
     std::vector<Command> commands;
     Bytes second_table = Bytes(8, 0x22);
     Bytes third_table = Bytes(8, 0x33);

@@ -263,7 +263,9 @@ void play_rooms(LevelBuilder& level) {
         const uint32_t room = tiled_rooms[i];
         level.level_info(room, save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0])))));
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
-        level.geometry(room, {floor, floor, std::nullopt, floor, floor});
+        // Room 1's second list draws its floor again, textured.
+        const GeometryGroup second = room == tc::play_room ? textured_floor(floor) : floor;
+        level.geometry(room, {floor, second, std::nullopt, floor, floor});
         level.room_table(room, RoomTable::starts,
                          Record(24)
                              .u16(0, static_cast<uint16_t>(tc::start_x))
@@ -433,7 +435,8 @@ TestCartridge make_test_cartridge() {
     shape.first_chunk = first_page;
     shape.chunk_key = chunk_key;
     shape.code_words = {{game::sine_quarter_table, quarter_sine_words()},
-                        {overlay_vram_of(game::room_data::templates_rom), player_template_words()}};
+                        {overlay_vram_of(game::room_data::templates_rom), player_template_words()},
+                        hud_update_code_words()};
     SyntheticRelease release = make_synthetic_release(shape);
 
     Cartridge image(0);
@@ -449,6 +452,7 @@ TestCartridge make_test_cartridge() {
     bank[1] = panel_picture(0xFFFF, 0x003F);
     bank[2] = panel_picture(0xF801, 0x07C1);
     bank[3] = panel_picture(0x0001, 0xFFC1);
+    bank[tc::floor_texture_asset] = floor_texels();
     character_textures(bank);
     scene_textures(bank);
     scenery_textures(bank);

@@ -174,6 +174,16 @@ inline constexpr int16_t broken_warp_x = -2500, broken_warp_z = 2500;
 // The follow camera's distance behind the player and height above it.
 inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 
+// The host's meeting points: the HUD's per-frame update, which the
+// cartridge holds as MIPS code (hooking mods have it rebuilt from there),
+// and room 1's floor texture of floor_texture_size texels square, 16-bit
+// texels in quarters of two colours (light in the top left and bottom
+// right), an entry of the graphics bank, each floor tile showing it once.
+inline constexpr uint32_t hud_update = 0x1508F0A4;
+inline constexpr uint32_t floor_texture_asset = 4;
+inline constexpr uint32_t floor_texture_size = 16;
+inline constexpr uint16_t floor_texel_light = 0xF489, floor_texel_dark = 0x24A5;
+
 // Video: the mode records' registers. A non-interlaced picture of 16-bit
 // pixels (type 2) without gamma, 292 pixels a line over the 640 of the
 // line's visible span (x scale 292/640 in 2.10), 216 lines over the 237 of
@@ -369,6 +379,14 @@ struct ToneEffect {
     uint32_t id, period, frames;
 };
 std::vector<ToneEffect> character_sounds();
+
+// The host's additions (test_cart_host.cpp): the HUD update's code words,
+// the floor texture's texels as the graphics bank holds them, and a floor
+// given that texture.
+struct GeometryGroup;
+std::pair<uint32_t, std::vector<uint32_t>> hud_update_code_words();
+Bytes floor_texels();
+GeometryGroup textured_floor(GeometryGroup floor);
 
 // The game data the player's walk and jump and the follow camera read
 // (test_cart_walk.cpp).

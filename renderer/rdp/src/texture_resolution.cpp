@@ -73,6 +73,9 @@ void State::resolvePairTextures(Workload& w, FramebufferPair& pair, uint32_t& lo
             const DrawCall& call = projection.drawCalls[c];
             const uint64_t loadEnd = std::min<uint64_t>(uint64_t(call.loadIndex) + call.loadCount, data.loadOperations.size());
             for (; loadCursor < loadEnd; loadCursor++) replayLoadOperation(loadCursor);
+            // A call without tiles keeps the index of an earlier call's,
+            // perhaps of the last workload: it resolves none.
+            if (call.tileCount == 0) continue;
             const uint64_t tileEnd = std::min<uint64_t>(uint64_t(call.tileIndex) + call.tileCount, data.drawTiles.size());
             for (; tileCursor < tileEnd; tileCursor++) {
                 resolveTileTexture(tileCursor, pair, call);

@@ -73,6 +73,33 @@ TEST_F(TextureResolution, EachTileSeesTheLoadsBeforeItsDrawCallAndNoLater) {
     EXPECT_EQ(rdp().tmemLoadOperations[0].texture.address, TextureB) << "the replayed record keeps its TMEM slot";
 }
 
+// A call without tiles resolves none. The State's draw call outlives its
+// workload: the first call of a frame that samples nothing still holds the
+// tile index the last frame's textured call had, and the tiles of the
+// frame's later calls (whose loads it has not replayed yet) must not be
+// taken for its own. A frame of the game: its depth clear, then a textured
+// floor, then a depth row drawn through a tile of its own.
+TEST_F(TextureResolution, ACallWithoutTilesTakesNoneOfALaterCallsTiles) {
+    const auto frame = [&] {
+        rdp().setOtherMode(3u << 20, 0);
+        rdp().fillRect(0, 0, 100 << 2, 10 << 2);
+        rdp().setOtherMode(2u << 20, 0);
+        load(TextureA);
+        rectangle(0, 20);
+        load(TextureB);
+        rectangle(20, 20);
+        state->submitWorkload();
+        return tileHashes();
+    };
+    const std::vector<uint64_t> first = frame();
+    workloads.cursor = 0;
+    workloads.workload.begin(1);
+    const std::vector<uint64_t> second = frame();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(second, first) << "the floor's tile was hashed before its own load was replayed";
+}
+
 TEST_F(TextureResolution, ARectangleIsDumpedOncePerHashAndPlace) {
     test::TempFolder folder;
     state->textureDumpDirectory = folder.path();

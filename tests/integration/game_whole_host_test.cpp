@@ -1,0 +1,624 @@
+// The host's parts around the running game, met where a player meets them:
+// the shipped program on the test cartridge in a real window (whole_game_run.h),
+// reached only through the window (keys and clicks as the X server delivers
+// them) and the files a player puts beside it. The launcher starts play,
+// a mod that needs an absent one stops the start, the mods and the texture
+// pack change the picture, the menu over play changes the pack and the
+// aspect; photo mode, the free camera, save states and a rebound key in
+// play, and the profile kept for the next run.
+//
+// Where the steps click is where the 1600 x 900 window shows the launcher's
+// and the menus' controls (they lay out by the window's height); the mod
+// list's entries are found by their thumbnails.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
+#include "game/kit.h"
+#include "host_mods.h"
+#include "support/temp_folder.h"
+#include "support/test_cartridge.h"
+#include "whole_game_run.h"
+
+// Named: the program's files are built as one unit.
+namespace game_whole_host {
+
+namespace fs = std::filesystem;
+namespace tc = test::test_cart;
+namespace hm = test::host_mods;
+namespace cr = game::character_record;
+namespace cam = game::camera_record;
+using Rgb = hm::Rgb;
+
+// The window's controls.
+constexpr int launcher_column_x = 1459, start_game_y = 630, launcher_mods_y = 760;
+// The mod list lies between the tab strip and the footer.
+constexpr int mod_thumbnail_x = 107, mod_list_top = 105, mod_list_bottom = 760, mod_entry_x = 300, mod_toggle_x = 654, mod_toggle_y = 717;
+constexpr int tabs_y = 78, graphics_tab_x = 572, controls_tab_x = 722;
+constexpr int expand_aspect_x = 246, expand_aspect_y = 379, apply_x = 1494, apply_y = 819;
+constexpr int keyboard_profile_x = 159, keyboard_profile_y = 814;
+constexpr int first_binding_x = 438, first_binding_y = 134;
+// How long a key the game reads from its pad is held: across several of
+// its frames however slowly a loaded machine runs them.
+constexpr auto game_key_hold = std::chrono::milliseconds(400);
+// How far a held walk key takes the player at the least: the holds are
+// the window's time, and a loaded machine runs fewer of the game's frames
+// in them (standing, the player moves less than 1).
+constexpr float walked_at_least = 100.0f;
+// SDL's scancode of the key the rebinding gives Up (T).
+constexpr int rebound_scancode = 23;
+
+constexpr const char* kept = "game_whole_host";
+
+// The settings of a player who chose Custom and left the console's look:
+// the 4:3 picture the window comparison models, the free camera as given,
+// and the intro skipped (the game goes straight to the menu room).
+void write_settings(const fs::path& data, const std::string& free_camera) {
+    test::write_text(data / "fennik.json",
+                     R"({"experience": "Custom", "skip_intro": true, "skip_any_cutscene": false})");
+    test::write_text(data / "graphics.json", R"({"res_option": "Original", "ar_option": "Original",
+        "rr_option": "Original", "msaa_option": "None", "hr_option": "Original", "fennik_texture_filter": "N64",
+        "fennik_upscale_2d": "Original", "fennik_shading": "Original", "fennik_detail": "Original",
+        "fennik_screen_filter": "Sharp", "wm_option": "Windowed"})");
+    test::write_text(data / "general.json", R"({"free_camera": ")" + free_camera + R"(", "button_prompts": "Controller"})");
+}
+
+// A held for a quarter second every half second while the game is in the
+// menu room, whose page a press takes on into room 1.
+std::string menu_room_presses() {
+    std::string script;
+    for (int half = 2; half <= 30; half++) {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "%s+%.2f:8000:0.25:%X", script.empty() ? "" : ",", half / 2.0, tc::menu_room);
+        script += entry;
+    }
+    return script;
+}
+
+// A console picture's pixel, and the colour the 5-bit frame buffer holds
+// for an 8-bit one.
+Rgb pixel(const test::Page& page, uint32_t x, uint32_t y) {
+    const uint8_t* p = &page.rgba[4 * (size_t{y} * page.width + x)];
+    return {p[0], p[1], p[2]};
+}
+uint8_t held(uint8_t v) { return static_cast<uint8_t>((v >> 3) * 255 / 31); }
+Rgb held(const Rgb& c) { return {held(c[0]), held(c[1]), held(c[2])}; }
+// Within a few 5-bit steps of the write-back's dither.
+bool near(const Rgb& a, const Rgb& b) {
+    for (int c = 0; c < 3; c++) {
+        if (std::abs(int{a[c]} - int{b[c]}) > 3 * 255 / 31) return false;
+    }
+    return true;
+}
+
+// The share of a picture's pixels in rows [from, to), past the two side
+// columns, near one of the colours.
+double share_near(const test::Page& page, uint32_t from, uint32_t to, const std::vector<Rgb>& colours) {
+    uint64_t hits = 0, all = 0;
+    for (uint32_t y = from; y < to && y < page.height; y++) {
+        for (uint32_t x = 2; x + 2 < page.width; x++, all++) {
+            const Rgb p = pixel(page, x, y);
+            hits += std::any_of(colours.begin(), colours.end(), [&](const Rgb& c) { return near(p, c); }) ? 1 : 0;
+        }
+    }
+    return all == 0 ? 0.0 : double(hits) / double(all);
+}
+
+// Room 1's floor texture as the frame buffer holds it, and the pack's.
+std::vector<Rgb> cartridge_floor() {
+    const auto of = [](uint16_t t) {
+        return Rgb{uint8_t(((t >> 11) & 31) * 255 / 31), uint8_t(((t >> 6) & 31) * 255 / 31), uint8_t(((t >> 1) & 31) * 255 / 31)};
+    };
+    return {of(tc::floor_texel_light), of(tc::floor_texel_dark)};
+}
+std::vector<Rgb> pack_floor() { return {held(hm::pack_light), held(hm::pack_dark)}; }
+
+// The rows below the horizon the floor fills at the start point, and the
+// share of them the floor shows: the player and its shadow stand on about
+// a tenth.
+constexpr uint32_t floor_from = 150;
+constexpr double floor_seen = 0.8;
+
+// The thumbnails down the mod list's column: the channels each lights (a
+// switched-off mod's is dimmed, not changed) and a window row inside its
+// entry, in list order.
+struct Thumbnail {
+    std::array<bool, 3> lit{};
+    int row = 0;
+};
+
+std::vector<Thumbnail> thumbnails(const test::Picture& window) {
+    std::vector<Thumbnail> found;
+    std::array<bool, 3> last{};
+    for (uint32_t y = mod_list_top; y < std::min<uint32_t>(window.height, mod_list_bottom); y++) {
+        const uint8_t* p = window.at(mod_thumbnail_x, y);
+        const int top = std::max({p[0], p[1], p[2]});
+        std::array<bool, 3> lit{};
+        if (top > 100 && top - std::min({p[0], p[1], p[2]}) > 80) {
+            for (int c = 0; c < 3; c++) lit[c] = p[c] * 2 > top;
+        }
+        if (lit != last && lit != std::array<bool, 3>{}) found.push_back({lit, static_cast<int>(y) + 40});
+        last = lit;
+    }
+    return found;
+}
+
+// The Mods tab shows every mod's entry.
+bool listed_all(const test::Picture& window) { return thumbnails(window).size() == hm::host_mods().size(); }
+
+// How much of the game's picture shows through the menu in a region of the
+// window: the correlation of the window's brightness with the game's
+// picture's at the places the game's screen covers.
+double game_through_menu(const test::Picture& window, const test::Page& game, int x0, int y0, int x1, int y1) {
+    const test::ScreenArea area = test::original_screen_area(window.width, window.height);
+    std::vector<double> seen, drawn;
+    for (int y = y0; y < y1; y += 4) {
+        for (int x = x0; x < x1; x += 4) {
+            const double gx = (x - area.x) * game.width / area.width, gy = (y - area.y) * game.height / area.height;
+            if (gx < 2 || gy < 0 || gx >= game.width - 2 || gy >= game.height) continue;
+            const Rgb g = pixel(game, static_cast<uint32_t>(gx), static_cast<uint32_t>(gy));
+            const uint8_t* w = window.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            seen.push_back(0.3 * w[0] + 0.6 * w[1] + 0.1 * w[2]);
+            drawn.push_back(0.3 * g[0] + 0.6 * g[1] + 0.1 * g[2]);
+        }
+    }
+    if (seen.size() < 2) return 0.0;
+    const double ms = std::accumulate(seen.begin(), seen.end(), 0.0) / seen.size();
+    const double md = std::accumulate(drawn.begin(), drawn.end(), 0.0) / drawn.size();
+    double sd = 0, ss = 0, dd = 0;
+    for (size_t i = 0; i < seen.size(); i++) {
+        sd += (seen[i] - ms) * (drawn[i] - md);
+        ss += (seen[i] - ms) * (seen[i] - ms);
+        dd += (drawn[i] - md) * (drawn[i] - md);
+    }
+    return ss == 0 || dd == 0 ? 0.0 : sd / std::sqrt(ss * dd);
+}
+
+// The mean difference of two window pictures of one size, 0..255 (255 for
+// pictures of different sizes).
+double window_difference(const test::Picture& a, const test::Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 255;
+    double sum = 0;
+    uint64_t count = 0;
+    for (uint32_t y = 0; y < a.height; y += 4) {
+        for (uint32_t x = 0; x < a.width; x += 4, count += 3) {
+            for (int c = 0; c < 3; c++) sum += std::abs(int{a.at(x, y)[c]} - int{b.at(x, y)[c]});
+        }
+    }
+    return sum / double(count);
+}
+
+// Something drawn: a slow machine shows the window black for a while.
+bool drawn(const test::Picture& window) {
+    for (size_t i = 0; i + 3 < window.rgba.size(); i += 4 * 97) {
+        if (window.rgba[i] > 16 || window.rgba[i + 1] > 16 || window.rgba[i + 2] > 16) return true;
+    }
+    return false;
+}
+
+// Drawn and the same as the picture looked at before: what shows has
+// stopped changing.
+std::function<bool(const test::Picture&)> settled() {
+    return [last = test::Picture{}](const test::Picture& window) mutable {
+        const bool same = drawn(window) && window_difference(window, last) < 1.0;
+        last = window;
+        return same;
+    };
+}
+
+// The player's character and its camera in a dump.
+struct Play {
+    float x = 0, z = 0;
+    std::array<float, 3> eye{}, look{};
+};
+
+Play play_of(const test::Page& page) {
+    uint8_t* rdram = const_cast<uint8_t*>(page.ram.data());
+    const game::vaddr r = game::character_of_slot(0);
+    const game::vaddr c = game::load(rdram, r, cr::camera);
+    Play p;
+    p.x = game::load(rdram, r, cr::pos[0]);
+    p.z = game::load(rdram, r, cr::pos[2]);
+    for (uint32_t i = 0; i < 3; i++) {
+        p.eye[i] = game::load(rdram, c, cam::eye[i]);
+        p.look[i] = game::load(rdram, c, cam::lookat[i]);
+    }
+    return p;
+}
+
+// The heading of the eye around the look point, in degrees.
+float eye_heading(const Play& p) {
+    return static_cast<float>(std::atan2(p.eye[2] - p.look[2], p.eye[0] - p.look[0]) * 180.0 / 3.14159265358979);
+}
+
+class GameWholeHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+    }
+
+    test::WholeGameRun game;
+};
+
+// From the launcher, as a player starts: the Mods tab lists the mods in the
+// mod list file's order; Start Game with a mod that needs an absent one
+// stops with the loader's message and the launcher stays; switched off in
+// the Mods tab, the next Start Game plays, and the picture of room 1 shows
+// what every enabled mod did and nothing of the switched-off one. Escape
+// opens the menu over the game's picture; in its Mods tab the pack is
+// switched off and in the Graphics tab the aspect set to Expand and
+// applied: the floor's own texture comes back and the window shows the
+// wider picture, the game running on meanwhile.
+TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesThePackAndTheAspect) {
+    const fs::path data = game.data_folder();
+    write_settings(data, "Off");
+    hm::install_host_mods(data, HOST_MOD_LIBRARY);
+    // Room 1's entry iris is open 4 s in.
+    const char* const with_mods = "4@1";
+    const char* const changed = "9@1";
+    const char* const last = "10@1";
+    bool box_closed = false, refused_before_play = false;
+    const std::string refused = "Error loading mods";
+    const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks";
+    // The launcher comes once the renderer is up.
+    game.on_output.push_back({"Driver Version", [&](test::RunControl& run) {
+        run.take_window("launcher_intro", drawn, std::chrono::seconds(60));
+        run.press({XK_Return});  // skips the poster's intro
+        run.take_window("launcher", settled(), std::chrono::seconds(30));
+        run.press({XK_Down, XK_Down, XK_Down, XK_Down, XK_Return});
+        run.take_window("mods_tab", listed_all, std::chrono::seconds(30));
+        run.press({XK_Escape});
+        // A loaded machine's menus may miss a click: each is given again
+        // until what it does shows.
+        for (int tries = 0; tries < 3; tries++) {
+            run.click(launcher_column_x, start_game_y);
+            if (run.wait_for_output(refused, std::chrono::seconds(20))) break;
+        }
+        if (game.out.find(refused) == std::string::npos) {
+            run.terminate();
+            return;
+        }
+        refused_before_play = game.out.find("[room]") == std::string::npos;
+        box_closed = run.close_message_box(std::chrono::seconds(20));
+        const size_t after_refusal = game.out.size();
+        run.take_window(
+            "launcher_after_refusal",
+            [&](const test::Picture& p) { return window_difference(p, game.windows.at("launcher")) < 5.0; },
+            std::chrono::seconds(30));
+        for (int tries = 0; tries < 3 && !listed_all(game.windows["mods_tab_again"]); tries++) {
+            run.click(launcher_column_x, launcher_mods_y);
+            run.take_window("mods_tab_again", listed_all, std::chrono::seconds(10));
+        }
+        const std::vector<Thumbnail> entries = thumbnails(game.windows["mods_tab_again"]);
+        if (entries.size() == hm::host_mods().size()) {
+            run.click(mod_entry_x, entries.back().row);  // the mod that needs another
+            run.click(mod_toggle_x, mod_toggle_y);
+        }
+        run.take_window("mods_switched_off");
+        run.press({XK_Escape});
+        for (int tries = 0; tries < 3; tries++) {
+            run.click(launcher_column_x, start_game_y);
+            if (run.wait_for_output(hooked, std::chrono::seconds(20), after_refusal)) break;
+            // Refused again: the case fails on it, and the box would hold
+            // the run to its limit.
+            if (game.out.find(refused, after_refusal) != std::string::npos) {
+                run.close_message_box(std::chrono::seconds(20));
+                run.terminate();
+                return;
+            }
+        }
+    }});
+    game.after[with_mods] = [&](test::RunControl& run) {
+        run.press({XK_Escape});  // the menu opens on the tab it showed last: Mods
+        const test::Picture& menu = run.take_window("menu_over_play", listed_all, std::chrono::seconds(30));
+        const std::vector<Thumbnail> entries = thumbnails(menu);
+        if (entries.size() == hm::host_mods().size()) {
+            run.click(mod_entry_x, entries[3].row);  // the texture pack
+            run.click(mod_toggle_x, mod_toggle_y);
+        }
+        run.take_window("menu_pack_off");
+        run.click(graphics_tab_x, tabs_y);
+        run.click(expand_aspect_x, expand_aspect_y);
+        run.click(apply_x, apply_y);
+        run.take_window("menu_aspect_applied");
+        run.press({XK_Escape});
+    };
+    game.after[last] = test::terminate();
+    game.other_aspect = {changed, last};
+    game.launch(0, {with_mods, changed, last}, menu_room_presses(), "FENNIK_TEST_TRACK=1");
+    game.finish(std::chrono::seconds(300));
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    test::expect_no_game_errors(game, why);
+
+    {
+        SCOPED_TRACE("the launcher and the Mods tab");
+        ASSERT_NE(game.windows.count("mods_tab"), 0u) << "the launcher never came\n" << why;
+        std::vector<std::array<bool, 3>> expected, listed;
+        for (const hm::HostMod& mod : hm::host_mods()) {
+            expected.push_back({mod.thumbnail[0] > 127, mod.thumbnail[1] > 127, mod.thumbnail[2] > 127});
+        }
+        for (const Thumbnail& t : thumbnails(game.windows.at("mods_tab"))) listed.push_back(t.lit);
+        EXPECT_EQ(listed, expected) << "the list is not in the mod list file's order";
+        EXPECT_NE(game.out.find("Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)"), std::string::npos)
+            << why;
+        EXPECT_TRUE(refused_before_play) << "the game started although a mod's dependency is missing";
+        EXPECT_TRUE(box_closed) << "no message box";
+        // Once the box is closed the launcher shows again, as before the
+        // start (only the focused option's colour differs).
+        ASSERT_NE(game.windows.count("launcher_after_refusal"), 0u) << why;
+        EXPECT_LT(window_difference(game.windows.at("launcher_after_refusal"), game.windows.at("launcher")), 5.0)
+            << "the launcher did not stay";
+        // The refused start left the launcher: the second start is the one
+        // that played.
+        const size_t first_room = game.out.find("[room]");
+        ASSERT_NE(first_room, std::string::npos) << why;
+        EXPECT_LT(game.out.find("Error loading mods"), first_room);
+        EXPECT_EQ(game.out.find("Error loading mods", game.out.find("Error loading mods") + 1), std::string::npos)
+            << "the second start was refused too";
+    }
+
+    const test::Page* modded = game.page(with_mods);
+    ASSERT_NE(modded, nullptr) << why;
+    test::WholeGameRun::keep(*modded, kept, "host_1_mods_and_pack.png");
+    {
+        SCOPED_TRACE("the mods and the pack in room 1");
+        EXPECT_EQ(modded->room, tc::play_room);
+        EXPECT_NE(game.out.find(hooked), std::string::npos) << why;
+        // The sky: the top rows in the backdrop colour the hooks made (red
+        // from the hook, green from the native library, room 1's own blue,
+        // which the switched-off mod would have cleared), the rows below
+        // left black by the replaced backdrop.
+        const Rgb sky = held(Rgb{hm::sky_red_value, hm::sky_green_value, 0xB0});
+        EXPECT_GT(share_near(*modded, 2, hm::band_rows - 2, {sky}), 0.99) << "the band";
+        EXPECT_GT(share_near(*modded, hm::band_rows + 2, hm::band_rows + 30, {Rgb{0, 0, 0}}), 0.99) << "below the band";
+        EXPECT_GT(share_near(*modded, floor_from, modded->height, pack_floor()), floor_seen) << "the pack's floor";
+        EXPECT_LT(share_near(*modded, floor_from, modded->height, cartridge_floor()), 0.02);
+    }
+
+    {
+        SCOPED_TRACE("the menu over play");
+        ASSERT_NE(game.windows.count("menu_over_play"), 0u) << why;
+        const test::Picture& menu = game.windows.at("menu_over_play");
+        // Behind the mod's details the game's picture shows, dimmed.
+        EXPECT_GT(game_through_menu(menu, *modded, 560, 260, 1390, 660), 0.6);
+        EXPECT_FALSE(test::compare_with_window(menu, test::original_screen_area(menu.width, menu.height), modded->width,
+                                               modded->height, modded->rgba)
+                         .matches())
+            << "the window shows the game alone";
+    }
+
+    const test::Page* after = game.page(changed);
+    ASSERT_NE(after, nullptr) << why;
+    test::WholeGameRun::keep(*after, kept, "host_2_pack_off_expanded.png");
+    {
+        SCOPED_TRACE("the pack switched off, the aspect expanded");
+        EXPECT_GT(after->timer, modded->timer) << "the game stood still";
+        EXPECT_GT(share_near(*after, floor_from, after->height, cartridge_floor()), floor_seen) << "the cartridge's floor";
+        EXPECT_LT(share_near(*after, floor_from, after->height, pack_floor()), 0.02);
+        // The window's columns outside the 4:3 screen show the band and the
+        // floor, where the original aspect leaves them black.
+        const test::Picture& window = after->window;
+        ASSERT_EQ(window.width, 1600u) << why;
+        const test::ScreenArea area = test::original_screen_area(window.width, window.height);
+        uint64_t lit = 0, all = 0;
+        for (uint32_t y = 20; y < window.height; y += 10) {
+            for (uint32_t x = 20; x + 20 < static_cast<uint32_t>(area.x); x += 10, all += 2) {
+                for (const uint32_t side : {x, window.width - 1 - x}) {
+                    const uint8_t* p = window.at(side, y);
+                    lit += (p[0] > 40 || p[1] > 40 || p[2] > 40) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(double(lit) / double(all), 0.6) << "the sides of the window stay black";
+    }
+}
+
+// A player's right stick for a second at rx_from seconds into room 1 (the
+// input script's, as the keyboard has none), after the presses into play.
+constexpr double rx_from = 10.0;
+std::string play_presses() {
+    char stick[48];
+    std::snprintf(stick, sizeof stick, ",+%.2f:rx=1:1:%X", rx_from, tc::play_room);
+    return menu_room_presses() + stick;
+}
+
+// The frame after the state's load (the first whose tick count falls) and
+// the frame of the same tick before it: the state's own.
+std::pair<const test::FrameHash*, const test::FrameHash*> loaded_and_saved(const std::vector<test::FrameHash>& frames) {
+    for (size_t i = 1; i < frames.size(); i++) {
+        if (frames[i].ticks >= frames[i - 1].ticks) continue;
+        for (size_t j = 0; j < i; j++) {
+            if (frames[j].ticks == frames[i].ticks) return {&frames[i], &frames[j]};
+        }
+        return {&frames[i], nullptr};
+    }
+    return {nullptr, nullptr};
+}
+
+// In play, through the window: P opens photo mode, A (Space) takes a photo,
+// written as a PNG into Photos/ that shows the frame, P closes it; the
+// right stick turns the free camera away from the game's eye, and C-left
+// (the left arrow) hands the view back to the game's camera; F5 saves a
+// state and F7 loads it, the frame after the load being the saved one's;
+// in the Controls tab of the menu over play the keyboard's Up is rebound to
+// T while W, still held, reaches nothing (the menu takes the input and the
+// player stays where it stood); once closed, T walks. A second run on the
+// same data folder takes the profile from controls.json: W does nothing, T
+// walks.
+TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
+    const fs::path data = game.data_folder();
+    write_settings(data, "Stick");
+    test::write_text(data / "savestates_enabled", "");
+    const char* const photo = "4@1";
+    const char* const turning = "9.5@1";
+    const char* const turned = "12@1";
+    const char* const handed_back = "14@1";
+    const char* const load_state = "16@1";
+    const char* const before_menu = "18@1";
+    const char* const after_menu = "24@1";
+    const char* const walked = "28@1";
+    bool photo_closed = false, state_saved = false, state_loaded = false;
+    game.after[photo] = [&](test::RunControl& run) {
+        run.press({XK_p});
+        if (!run.wait_for_output("[photo] open", std::chrono::seconds(20))) return;
+        run.take_window("photo_mode");
+        // The game reads the pad at its frames: a key it reads is held
+        // across a few.
+        run.hold(XK_space, game_key_hold);
+        run.wait_for_output("[photo] saved", std::chrono::seconds(30));
+        run.press({XK_p});
+        photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));
+    };
+    game.after[turned] = [](test::RunControl& run) { run.hold(XK_Left, game_key_hold); };
+    game.after[handed_back] = [&](test::RunControl& run) {
+        run.press({XK_F5});
+        state_saved = run.wait_for_output("[savestate] saved", std::chrono::seconds(30));
+    };
+    game.after[load_state] = [&](test::RunControl& run) {
+        run.press({XK_F7});
+        state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
+    };
+    game.after[before_menu] = [&](test::RunControl& run) {
+        run.press({XK_Escape});
+        run.take_window("menu_open");
+        run.hold(XK_w, std::chrono::milliseconds(1500));
+        run.click(controls_tab_x, tabs_y);
+        run.click(keyboard_profile_x, keyboard_profile_y);
+        run.click(first_binding_x, first_binding_y);
+        run.press({XK_t});
+        run.take_window("controls_rebound");
+        run.press({XK_Escape});
+    };
+    game.after[after_menu] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
+    game.after[walked] = test::terminate();
+    game.ui_open = {before_menu};
+    game.launch(60, {photo, turning, turned, handed_back, load_state, before_menu, after_menu, walked}, play_presses(),
+                "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
+    game.finish(std::chrono::seconds(400));
+    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
+    const std::string why = game.trouble();
+    ASSERT_FALSE(game.timed_out) << why;
+    EXPECT_EQ(game.status, 0) << why;
+    test::expect_no_game_errors(game, why);
+
+    {
+        SCOPED_TRACE("photo mode");
+        const test::Page* frame = game.page(photo);
+        ASSERT_NE(frame, nullptr) << why;
+        EXPECT_TRUE(photo_closed) << why;
+        std::vector<fs::path> photos;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(data / "Photos", error)) {
+            if (entry.path().extension() == ".png") photos.push_back(entry.path());
+        }
+        ASSERT_EQ(photos.size(), 1u) << why;
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(photos[0].c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << photos[0];
+        // The photo is the frame: each console pixel against the photo's at
+        // the same place of the picture.
+        double sum = 0;
+        uint32_t count = 0;
+        for (uint32_t y = 0; y < frame->height; y += 2) {
+            for (uint32_t x = 4; x + 4 < frame->width; x += 2, count++) {
+                const stbi_uc* p = pixels + 3 * ((size_t(y) * h / frame->height) * w + size_t(x) * w / frame->width);
+                const Rgb c = pixel(*frame, x, y);
+                for (int k = 0; k < 3; k++) sum += std::abs(int{p[k]} - int{c[k]}) / 3.0;
+            }
+        }
+        stbi_image_free(pixels);
+        EXPECT_LT(sum / count, 12.0) << w << "x" << h << " photo against the frame";
+    }
+
+    {
+        SCOPED_TRACE("the free camera");
+        const test::Page* a = game.page(turning);
+        const test::Page* b = game.page(turned);
+        const test::Page* c = game.page(handed_back);
+        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+        float turn = std::fabs(eye_heading(play_of(*b)) - eye_heading(play_of(*a)));
+        if (turn > 180) turn = 360 - turn;
+        EXPECT_GT(turn, 20.0f) << "the stick did not turn the view\n" << why;
+        EXPECT_TRUE(a->rgba != b->rgba) << "the picture did not change with the view";
+        // While the free camera holds the view its hand-over traces each
+        // frame ("[cam]"); from C-left on the game's camera has it again.
+        const auto traced_between = [&](const char* from, const char* to) {
+            const size_t start = game.out.find(std::string("[snap] ") + from);
+            const size_t end = to != nullptr ? game.out.find(std::string("[snap] ") + to) : game.out.size();
+            if (start == std::string::npos || end == std::string::npos) return -1;
+            int lines = 0;
+            for (size_t at = game.out.find("[cam] ", start); at < end; at = game.out.find("[cam] ", at + 1)) lines++;
+            return lines;
+        };
+        EXPECT_GT(traced_between(turning, turned), 10) << "the free camera never held the view";
+        EXPECT_EQ(traced_between(handed_back, nullptr), 0) << "the free camera kept the view after C-left";
+    }
+
+    {
+        SCOPED_TRACE("save states");
+        EXPECT_TRUE(state_saved) << why;
+        ASSERT_TRUE(state_loaded) << why;
+        const std::vector<test::FrameHash> frames = test::read_frame_hashes(game.frame_hashes());
+        const auto [loaded, saved] = loaded_and_saved(frames);
+        ASSERT_NE(loaded, nullptr) << "no frame went back in time";
+        ASSERT_NE(saved, nullptr) << "no frame of tick " << loaded->ticks << " before the load";
+        EXPECT_EQ(loaded->room, tc::play_room);
+        // The picture, not all of console memory: a state the key takes
+        // between two retraces comes back with memory the picture does not
+        // show a little apart (a state taken at a retrace comes back whole:
+        // GameWholeDeterminism).
+        EXPECT_EQ(loaded->picture, saved->picture) << "tick " << loaded->ticks;
+    }
+
+    {
+        SCOPED_TRACE("the rebinding in the menu over play");
+        const test::Page* a = game.page(before_menu);
+        const test::Page* b = game.page(after_menu);
+        const test::Page* c = game.page(walked);
+        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+        const Play stood = play_of(*a), after = play_of(*b), moved = play_of(*c);
+        EXPECT_GT(b->timer, a->timer) << "the game stood still under the menu";
+        EXPECT_LT(std::hypot(after.x - stood.x, after.z - stood.z), 1.0f) << "W reached the game under the menu";
+        EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), walked_at_least) << "T does not walk";
+    }
+    const std::string profile = test::read_whole_text(data / "controls.json");
+    ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;
+
+    // The next start on the same folder: the kept profile.
+    game.pages.clear();
+    game.after.clear();
+    game.ui_open.clear();
+    game.windows.clear();
+    const char* const w_held = "3@1";
+    const char* const t_held = "6@1";
+    const char* const end = "10@1";
+    game.after[w_held] = [](test::RunControl& run) { run.hold(XK_w, std::chrono::milliseconds(1500)); };
+    game.after[t_held] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
+    game.after[end] = test::terminate();
+    game.run(30, {w_held, t_held, end}, menu_room_presses(), "", std::chrono::seconds(300));
+    const std::string why_next = "next run: " + game.trouble();
+    ASSERT_FALSE(game.timed_out) << why_next;
+    const test::Page* a = game.page(w_held);
+    const test::Page* b = game.page(t_held);
+    const test::Page* c = game.page(end);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why_next;
+    const Play first = play_of(*a), second = play_of(*b), third = play_of(*c);
+    EXPECT_LT(std::hypot(second.x - first.x, second.z - first.z), 1.0f) << "W still walks";
+    EXPECT_GT(std::hypot(third.x - second.x, third.z - second.z), walked_at_least) << "T does not walk";
+}
+
+} // namespace game_whole_host
