@@ -170,10 +170,6 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t last_flag) {
     call_address(rdram, ctx, at::char_mark_finished, c);
 }
 
-// The effect each half of a cut character shows. Its template is not yet
-// known, so a half shows nothing of its own.
-void char_half_effect(uint8_t*, recomp_context*, vaddr, uint32_t) {}
-
 } // namespace
 
 int8_t hit_burst_of_type(uint8_t type) { return hit_bursts[type]; }
@@ -471,8 +467,9 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, u, cr::flags, load(rdram, c, cr::flags));
     call_address(rdram, ctx, at::char_anim_state_init, u, uint32_t{load(rdram, c, cr::anim_id)}, 0u,
                  load(rdram, c, setup_word_4c));
-    char_half_effect(rdram, ctx, c, 0);
-    char_half_effect(rdram, ctx, u, 1);
+    // Each half's pulse, above the lower half and below the upper one.
+    call_address(rdram, ctx, at::split_half_pulse, c, 0u);
+    call_address(rdram, ctx, at::split_half_pulse, u, 1u);
 }
 
 RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {

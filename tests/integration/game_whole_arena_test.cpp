@@ -5,10 +5,12 @@
 // the player stands, then walks towards the guard, which walks its path
 // until it sees the player and turns to face it; walking on past it, the
 // player enters the scene's trigger: the scene cuts to its camera, opens a
-// dialogue box and plays its voice clip, and the player's L skips the rest.
-// A second run beside it does the same, then is placed in the arena's warp
-// into the broken room, whose set-up stops the game with a fatal error. The two runs serve every
-// check of the suite; its parts follow the moments of the runs, each on
+// dialogue box and plays its voice clip, and the player's L skips the rest;
+// after the scene the player is placed on the lift, which carries it up and
+// back down, and then on the trap, which cuts it in half. A second run
+// beside it does the same up to the trap, then is placed in the arena's
+// warp into the broken room, whose set-up stops the game with a fatal
+// error. The two runs serve every check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
 
@@ -21,10 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "game/characters/anim_state.h"
+#include "game/behaviours/block2/ambient_effects.h"
 #include "game/camera/camera_record.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/dialogue/dialogue_box.h"
+#include "game/effects/emitters.h"
+#include "game/framework/particle_clusters.h"
+#include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
@@ -43,7 +49,7 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 33;
+constexpr int run_seconds = 39;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
@@ -53,6 +59,12 @@ constexpr const char* arena_warp = "15:2500:120:2500:0";
 // the game.
 constexpr double broken_warp_at = 32.0;
 constexpr const char* broken_warp = "32:-2500:120:2500:0";
+// Both runs: 31 s in (after the scene) the player is placed on the lift,
+// which steps it up, waits and steps it back down.
+constexpr const char* on_the_lift = "31:1200:161:-400:0";
+// The first run: 35.5 s in (back down from the lift) the player is placed
+// on the trap.
+constexpr const char* on_the_trap = "35.5:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
 // scene with its dialogue box shown, and after the skip.
@@ -63,6 +75,13 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
+// On the lift: rising, back at home.
+const char* const lift_rising = "16.3@3";
+const char* const lift_home = "19.6@3";
+// Cut in half by the trap.
+const char* const cut = "21.5@3";
+const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard,
+                                          in_scene, after_skip,     lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
@@ -209,6 +228,10 @@ public:
     void guard_walks_then_faces_the_player();
     void floor_shadows();
     void scene_cuts_speaks_and_is_skipped();
+    void the_panels_stripes_flow();
+    void the_lift_carries_the_player();
+    void the_zone_starts_a_cluster();
+    void the_trap_cuts_the_player_in_half();
 
 protected:
     test::WholeGameRun game, broken;
@@ -216,10 +239,12 @@ protected:
 };
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
-    game.launch(run_seconds, {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}, arena_script(),
-                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + "' FENNIK_TEST_TRACK=1");
+    game.launch(run_seconds, moments, arena_script(),
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + on_the_trap +
+                    "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
-    broken.launch(run_seconds, {}, arena_script(), "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + broken_warp + "'");
+    broken.launch(run_seconds, {}, arena_script(),
+                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + broken_warp + "'");
     game.finish(run_limit);
     broken.finish(run_limit);
     why = game.trouble();
@@ -235,6 +260,10 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the guard", &GameWholeArena::guard_walks_then_faces_the_player},
         {"the floor shadows", &GameWholeArena::floor_shadows},
         {"the scene", &GameWholeArena::scene_cuts_speaks_and_is_skipped},
+        {"the flowing panel", &GameWholeArena::the_panels_stripes_flow},
+        {"the lift", &GameWholeArena::the_lift_carries_the_player},
+        {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
+        {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -256,8 +285,8 @@ void GameWholeArena::enters_the_arena() {
     const size_t in_play = game.out.find("-> 01\n");
     ASSERT_NE(in_play, std::string::npos) << why;
     EXPECT_NE(game.out.find(asked, in_play), std::string::npos) << why;
-    for (const char* label : {standing, still_standing, walking, walking_on, near_guard, in_scene, after_skip}) {
-        const test::Page* p = page(label);
+    for (const std::string& label : moments) {
+        const test::Page* p = page(label.c_str());
         ASSERT_NE(p, nullptr) << label << "\n" << why;
         EXPECT_EQ(p->room, tc::arena_room) << label;
     }
@@ -567,6 +596,225 @@ void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
     EXPECT_EQ(game::load(after, game::read_u32(after, sd::camera_records), cam::mode_flags) & cutscene_mode, 0u);
     EXPECT_LT(game::read_u32(after, fennik::game_ram::ticks_total) / 60.0, started + tc::scene_end_ticks / 60.0);
     test::WholeGameRun::keep(*q, "game_whole_arena", "arena_5_after_skip.png");
+}
+
+// The arena's panel, a level object whose flag word asks for the shared
+// texture scroll offsets: the room's per-frame routine steps the four
+// offsets at its rates every tick; the object is drawn with its striped
+// texture, and while player and camera stand still its stripes move.
+void GameWholeArena::the_panels_stripes_flow() {
+    const test::Page* a = page(standing);
+    const test::Page* b = page(still_standing);
+    ASSERT_NE(a, nullptr) << why;
+    ASSERT_NE(b, nullptr) << why;
+    const vaddr offsets = game::texture_animation_data::texture_scroll_offsets;
+    const int64_t ticks = int64_t{game::read_u32(ram_of(*b), fennik::game_ram::ticks_total)} -
+                          game::read_u32(ram_of(*a), fennik::game_ram::ticks_total);
+    ASSERT_GT(ticks, 60);
+    for (uint32_t i = 0; i < 4; i++) {
+        const int32_t step = static_cast<int32_t>(game::read_u32(ram_of(*b), offsets + 4 * i) -
+                                                  game::read_u32(ram_of(*a), offsets + 4 * i));
+        EXPECT_EQ(step, tc::arena_scroll_rates[i] * ticks) << "offset " << i << " over " << ticks << " ticks";
+    }
+    // The panel's face sampled on a grid inside its edges (where the
+    // picture holds it): nearly every sample in one of its stripes' colours
+    // (the rest blends of the two at the stripes' edges), both colours
+    // seen, and many samples changed colour between the two moments.
+    const auto stripe = [](const Colour& c) {
+        if (c.r > 150 && c.g > 110 && c.b < 110) return 1;
+        if (c.b > c.r + 50 && c.b > c.g + 50) return 2;
+        return 0;
+    };
+    size_t samples = 0, striped = 0, changed = 0, seen[3] = {};
+    for (int i = -8; i <= 8; i++) {
+        for (int j = 1; j < 16; j++) {
+            const std::array<float, 3> p = {tc::panel_x + i * tc::panel_half_width / 10.0f,
+                                            tc::floor_height + j * tc::panel_height / 16.0f, static_cast<float>(tc::panel_z)};
+            const OnScreen sa = project(*a, p), sb = project(*b, p);
+            ASSERT_GT(sa.w, 0.0f) << "the panel behind the eye";
+            if (pixel(*a, sa).r < 0 || pixel(*b, sb).r < 0) continue;
+            const int ka = stripe(pixel(*a, sa)), kb = stripe(pixel(*b, sb));
+            samples++;
+            if (ka != 0 && kb != 0) striped++;
+            seen[ka]++;
+            if (ka != kb) changed++;
+        }
+    }
+    ASSERT_GT(samples, 100u) << "the panel off the picture";
+    EXPECT_GT(striped, samples * 8 / 10) << "the panel's colours not shown";
+    EXPECT_GT(seen[1], samples / 5);
+    EXPECT_GT(seen[2], samples / 5);
+    EXPECT_GT(changed, samples / 5) << "the stripes stand still";
+    test::WholeGameRun::keep(*b, "game_whole_arena", "arena_6_flowing_panel.png");
+}
+
+// The lift, a level object whose update handler steps it: placed on it, the
+// player stands on it, so it steps up a tenth of its travel a frame to its
+// target carrying the player, waits there and steps back home; drawn in
+// its checker's colours under the player's feet.
+void GameWholeArena::the_lift_carries_the_player() {
+    namespace db = game::dbobj;
+    const auto lift_of = [](uint8_t* rdram) -> vaddr {
+        for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
+            const vaddr o = game::dbobj_at(rdram, i);
+            if (game::read_u16(rdram, o + db::model_id) == tc::lift_model) return o;
+        }
+        return 0;
+    };
+    const vaddr player = game::character_of_slot(0);
+    struct Moment {
+        const char* label;
+        int lowest, highest;  // the lift's height
+    };
+    const int step = (tc::lift_target - tc::floor_height) / tc::lift_steps;
+    for (const Moment& m : {Moment{lift_rising, tc::floor_height + step, tc::lift_target - step},
+                            Moment{lift_home, tc::floor_height, tc::floor_height}}) {
+        SCOPED_TRACE(m.label);
+        const test::Page* p = page(m.label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        const vaddr lift = lift_of(rdram);
+        ASSERT_NE(lift, 0u) << "no lift";
+        const int y = game::read_s16(rdram, lift + db::pos + 2);
+        EXPECT_GE(y, m.lowest);
+        EXPECT_LE(y, m.highest);
+        EXPECT_EQ((y - tc::floor_height) % step, 0) << "at " << y << ", not a whole number of steps";
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[1]), y + tc::lift_height, 2.0f) << "the player not on the lift";
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[0]), tc::lift_x, 2.0f);
+        EXPECT_NEAR(game::load(rdram, player, cr::pos[2]), tc::lift_z, 2.0f);
+    }
+    // In the picture, the lift's top round the player's feet as it rises.
+    const test::Page* p = page(lift_rising);
+    ASSERT_NE(p, nullptr) << why;
+    const auto checker = [](const Colour& c) { return c.r > c.g + 50 && c.g > c.b && c.b < 90; };
+    size_t samples = 0, shown = 0;
+    const float top = game::read_s16(ram_of(*p), lift_of(ram_of(*p)) + db::pos + 2) + tc::lift_height;
+    for (int i = -4; i <= 4; i++) {
+        for (int j = -4; j <= 4; j++) {
+            if (std::abs(i) < 2 && std::abs(j) < 2) continue;  // the player's feet
+            const float d = tc::lift_half_side / 5.0f;
+            const Colour c = pixel(*p, project(*p, {tc::lift_x + i * d, top, tc::lift_z + j * d}));
+            if (c.r < 0) continue;
+            samples++;
+            if (checker(c)) shown++;
+        }
+    }
+    ASSERT_GT(samples, 40u) << "the lift's top off the picture";
+    EXPECT_GT(shown, samples * 3 / 4) << "the lift's top not shown";
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_7_lift_rising.png");
+}
+
+// The ambient zone: entered, it starts a particle cluster at its place, a
+// controller (class 58) holding still there and its sprites (class 59)
+// round it, each showing one of the cluster's sprite frames, drawn in the
+// sprites' colour; the cluster stays for the room.
+void GameWholeArena::the_zone_starts_a_cluster() {
+    namespace cc = game::cluster_controller;
+    namespace cs = game::cluster_sprite;
+    const auto listed = [](uint8_t* rdram, uint32_t cls) {
+        std::vector<vaddr> out;
+        for (vaddr o = game::read_u32(rdram, game::object_list_head(0, cls)); o != 0;
+             o = game::load(rdram, o, game::listed_object::next)) {
+            out.push_back(o);
+        }
+        return out;
+    };
+    const std::array<int, 3> place = {tc::cluster_zone_x, 16 * tc::cluster_height_steps,
+                                      tc::cluster_zone_z};
+    for (const char* label : {in_scene, after_skip, lift_home}) {
+        SCOPED_TRACE(label);
+        const test::Page* p = page(label);
+        ASSERT_NE(p, nullptr) << why;
+        uint8_t* rdram = ram_of(*p);
+        const std::vector<vaddr> controllers = listed(rdram, cc::class_no);
+        ASSERT_EQ(controllers.size(), 1u) << "not one cluster";
+        const vaddr c = controllers[0];
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(game::load(rdram, c, cc::centre[i]), place[i]) << "its centre " << i;
+        if (label == in_scene) {
+            EXPECT_EQ(game::load(rdram, c, cc::view_mask), 1u) << "not seen in view 0";
+        }
+        const std::vector<vaddr> sprites = listed(rdram, cs::class_no);
+        ASSERT_EQ(sprites.size(), tc::cluster_sprites);
+        for (const vaddr s : sprites) {
+            EXPECT_EQ(game::load(rdram, s, cs::controller), c);
+            const int x = game::load(rdram, s, cs::pos[0]), y = game::load(rdram, s, cs::pos[1]);
+            const int z = game::load(rdram, s, cs::pos[2]);
+            EXPECT_LT(std::hypot(x - place[0], z - place[2]), 50.0) << "at " << x << ", " << z;
+            EXPECT_GE(y, place[1] - 78);
+            EXPECT_LE(y, place[1] + 177);
+            const uint32_t frame = game::load(rdram, s, cs::frame);
+            bool known = false;
+            for (uint32_t f = 6; f < 10; f++) known = known || frame == game::read_u32(rdram, game::cluster_data::sprite_table + 4 * f);
+            EXPECT_TRUE(known) << "frame " << std::hex << frame;
+        }
+    }
+    // In the picture, each sprite in its colour where it stands (or a few
+    // pixels off: the sprites are placed by the view of the frame before).
+    const test::Page* p = page(in_scene);
+    ASSERT_NE(p, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    const auto coloured = [](const Colour& c) { return c.r > c.g + 100 && c.b > c.g + 80; };
+    for (const vaddr s : listed(rdram, cs::class_no)) {
+        std::array<float, 3> at;
+        for (uint32_t i = 0; i < 3; i++) at[i] = game::load(rdram, s, cs::pos[i]);
+        const OnScreen o = project(*p, at);
+        ASSERT_GE(pixel(*p, o).r, 0) << "a sprite off the picture";
+        bool shown = false;
+        for (int dy = -4; dy <= 4 && !shown; dy++) {
+            for (int dx = -4; dx <= 4 && !shown; dx++) shown = coloured(pixel(*p, {o.x + dx, o.y + dy, o.w}));
+        }
+        EXPECT_TRUE(shown) << "no sprite near " << o.x << ", " << o.y;
+    }
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_8_cluster.png");
+}
+
+// The trap, a level object the arena's per-frame room routine watches:
+// once the player has stood on it, the routine cuts the player in half.
+// The player's record becomes the lower half and a new character of its
+// type the upper one (both of the halves' class, thrown apart: the lower
+// half down, the upper up, turned a quarter turn on), each with its
+// pulse, the upper drawn with its own joint matrices in the player's shirt.
+void GameWholeArena::the_trap_cuts_the_player_in_half() {
+    constexpr uint32_t half_class = 40;
+    // Each half's vertical throw.
+    const auto fall = cr::pitch_rate;
+    const test::Page* p = page(cut);
+    ASSERT_NE(p, nullptr) << why;
+    uint8_t* rdram = ram_of(*p);
+    const vaddr lower = game::character_of_slot(0);
+    EXPECT_EQ(game::load(rdram, lower, cr::class_word), half_class);
+    EXPECT_EQ(game::load(rdram, lower, cr::speed), -3.0f);
+    EXPECT_LE(game::load(rdram, lower, fall), -10.0f);
+    EXPECT_GT(game::load(rdram, lower, fall), -15.0f);
+    vaddr upper = 0;
+    for (uint32_t slot = 1; slot < game::character_data::slot_count && upper == 0; slot++) {
+        const vaddr c = game::character_of_slot(slot);
+        if (game::load(rdram, c, cr::class_word) == half_class) upper = c;
+    }
+    ASSERT_NE(upper, 0u) << "no upper half";
+    EXPECT_EQ(game::load(rdram, upper, cr::type), game::load(rdram, lower, cr::type));
+    EXPECT_EQ(game::load(rdram, upper, cr::speed), 10.0f);
+    EXPECT_GE(game::load(rdram, upper, fall), 10.0f);
+    EXPECT_LT(game::load(rdram, upper, fall), 15.0f);
+    const float quarter_on = static_cast<float>(game::load(rdram, lower, cr::heading) + 0x4000) * 360.0f / 65536.0f;
+    EXPECT_FLOAT_EQ(game::load(rdram, upper, cr::facing), quarter_on);
+    for (uint32_t i : {0u, 2u}) {
+        EXPECT_NEAR(game::load(rdram, upper, cr::pos[i]), game::load(rdram, lower, cr::pos[i]), 1.0f);
+    }
+    EXPECT_NEAR(game::load(rdram, lower, cr::pos[0]), tc::trap_x, tc::trap_half_side);
+    EXPECT_NEAR(game::load(rdram, lower, cr::pos[2]), tc::trap_z, tc::trap_half_side);
+    // Each half's pulse: a ribbon emitter on it.
+    namespace re = game::ribbon_emitter;
+    std::vector<vaddr> owners;
+    for (vaddr o = game::read_u32(rdram, game::object_list_head(0, re::object_class)); o != 0;
+         o = game::load(rdram, o, game::listed_object::next)) {
+        owners.push_back(game::load(rdram, o, re::owner));
+    }
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(owners, (std::vector<vaddr>{std::min(lower, upper), std::max(lower, upper)})) << "not a pulse on each half";
+    ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";
+    box_shows(*p, upper, 0, body_middle(1.0f), reddish_or_white, "the upper half's shirt");
+    test::WholeGameRun::keep(*p, "game_whole_arena", "arena_9_cut.png");
 }
 
 } // namespace game_whole_arena

@@ -260,11 +260,13 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
         ASSERT_EQ(stored, cart.bank_sizes[i]) << i;
         if (stored != 0) {
             pictures++;
-            // 16 x 16 of 16-bit texels, but the shadows' blob (64 x 64 of 8)
-            // and the dialogue box's sprites (of 8).
+            // 16 x 16 of 16-bit texels, but the shadows' blob (64 x 64 of 8),
+            // the dialogue box's sprites (of 8) and the cluster's sprite.
+            const uint32_t cluster_side = tc::cluster_sprite_side;
             const uint32_t size = i == tc::shadow_texture     ? 64u * 64
                                   : i == tc::box_body_texture ? uint32_t{tc::box_body_width} * tc::box_body_height
                                   : i == tc::box_tail_texture ? uint32_t{tc::box_tail_side} * tc::box_tail_side
+                                  : i == tc::cluster_texture  ? cluster_side * cluster_side * 2
                                                               : 16u * 16 * 2;
             EXPECT_EQ(be16(image, at + 2), size) << i;
             const std::optional<Bytes> picture = inflate_stream(slice(image, at + 4, stored - 4));
@@ -275,8 +277,9 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
     }
     EXPECT_EQ(at, bank.offset + bank.size);
     // The three panels, room 1's floor texture, the characters' textures,
-    // their shadows' blob and the dialogue box's two sprites.
-    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2);
+    // their shadows' blob, the dialogue box's two sprites and the arena's
+    // scenery: its panel, lift, trap and cluster sprite.
+    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2 + 4);
     {
         // The floor texture unpacks to the texels the floor's block load takes.
         uint32_t floor_at = bank.offset;

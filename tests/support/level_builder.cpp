@@ -106,7 +106,12 @@ Bytes model_asset(const Model& m) {
     head.u32(0x10, first_table + 8).u32(0x14, 8);
     head.u32(0x18, 0xFFFFFFFF).u32(0x20, 0xFFFFFFFF).u32(0x24, 0x80000000);
     for (uint32_t v = 0; v < count; v++) {
-        for (uint32_t k = 0; k < 3; k++) head.u16(0x28 + 16 * v + 2 * k, static_cast<uint16_t>(m.vertices[v][k]));
+        const size_t at = 0x28 + 16 * v;
+        for (uint32_t k = 0; k < 3; k++) head.u16(at + 2 * k, static_cast<uint16_t>(m.vertices[v][k]));
+        if (v < m.st.size()) head.u16(at + 8, static_cast<uint16_t>(m.st[v][0])).u16(at + 10, static_cast<uint16_t>(m.st[v][1]));
+        if (v < m.colours.size()) {
+            for (uint32_t k = 0; k < 4; k++) head.u8(at + 12 + k, m.colours[v][k]);
+        }
     }
     return concat({head, dl, Bytes(8, 0x11), Bytes(8, 0x22)});
 }

@@ -68,6 +68,10 @@ struct GeometryGroup {
 struct Model {
     std::vector<std::array<int16_t, 3>> vertices = {{0, 0, 0}};
     std::vector<Command> commands;
+    // Each vertex's texture coordinates (s, t in 10.5) and colour
+    // (r, g, b, a) when given; otherwise zero.
+    std::vector<std::array<int16_t, 2>> st = {};
+    std::vector<std::array<uint8_t, 4>> colours = {};
 };
 
 // Where each table of the set-up lives in the asset tree.

@@ -2,6 +2,7 @@
 // volume off the walk's line, for what the rooms of the front end's way
 // into play do not hold: a second character, the weapon, the scene and the
 // level entities of the object behaviours.
+#include "game/framework/scene_hooks.h"
 #include "support/level_builder.h"
 #include "support/two_room_level.h"
 #include "support/test_cartridge.h"
@@ -22,6 +23,8 @@ Bytes with_arena_header(uint32_t room, Bytes header) {
     // The joint matrices a frame: the player's and the other characters'.
     header[0x1A] = static_cast<uint8_t>(tc::arena_matrices >> 8);
     header[0x1B] = static_cast<uint8_t>(tc::arena_matrices);
+    // Its per-frame room routine: the one that scrolls the scenery's textures.
+    header[game::scene_state::info_frame_routine] = tc::arena_frame_routine;
     return header;
 }
 
@@ -34,17 +37,23 @@ void arena_level(LevelBuilder& level) {
                          .u16(4, static_cast<uint16_t>(tc::arena_start_z))
                          .u8(7, tc::arena_start_facing));
     guard_level(level);
-    // The warp into the broken room and the scene's trigger.
+    scenery_level(level);
+    // The warp into the broken room, the scene's trigger and the ambient
+    // zone.
     level.room_table(tc::arena_room, RoomTable::entities,
                      concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
                                                  tc::warp_kind, 0, tc::broken_room, 0, 0),
-                             scene_trigger()}));
+                             scene_trigger(), ambient_zone()}));
     // The broken room's level information.
     Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
     broken[0x1A] = broken[0x1B] = 0xFF;
     level.level_info(tc::broken_room, broken);
 }
 
-void plant_arena_data(uint8_t* rdram) { plant_guard_data(rdram); }
+void plant_arena_data(uint8_t* rdram) {
+    plant_guard_data(rdram);
+    plant_scenery_data(rdram);
+    plant_ambient_data(rdram);
+}
 
 } // namespace test

@@ -421,6 +421,14 @@ std::vector<ToneEffect> character_sounds() {
             {tc::guard_cry_sound, tc::guard_cry_period, tc::guard_cry_frames}};
 }
 
+void plant_render_mode(uint8_t* rdram, uint32_t list, uint32_t mode) {
+    const Command commands[] = {{0xE7000000, 0}, {0xE3000A01, 0}, {0xE200001C, mode}, end_command};
+    for (uint32_t i = 0; i < std::size(commands); i++) {
+        game::write_u32(rdram, list + 8 * i, commands[i].first);
+        game::write_u32(rdram, list + 8 * i + 4, commands[i].second);
+    }
+}
+
 void plant_character_data(uint8_t* rdram) {
     // The characters' render modes (segment 8 of their draws): opaque and
     // depth-tested in one cycle; the translucent one blends over what is
@@ -428,13 +436,7 @@ void plant_character_data(uint8_t* rdram) {
     const std::pair<game::vaddr, uint32_t> modes[] = {{game::emission_data::opaque_mode_list, 0x00552078},
                                                       {game::emission_data::translucent_mode_list, 0x00504DD8},
                                                       {game::emission_data::alternate_mode_list, 0x00552078}};
-    for (const auto& [list, mode] : modes) {
-        const Command commands[] = {{0xE7000000, 0}, {0xE3000A01, 0}, {0xE200001C, mode}, end_command};
-        for (uint32_t i = 0; i < std::size(commands); i++) {
-            game::write_u32(rdram, list + 8 * i, commands[i].first);
-            game::write_u32(rdram, list + 8 * i + 4, commands[i].second);
-        }
-    }
+    for (const auto& [list, mode] : modes) plant_render_mode(rdram, list, mode);
     // The characters' floor shadows (listed objects of class 75): their
     // update and draw, and before the class the render state their draws
     // rely on: the blob's tiles, its intensity as the alpha of black at the

@@ -455,6 +455,8 @@ TestCartridge make_test_cartridge() {
     bank[tc::floor_texture_asset] = floor_texels();
     character_textures(bank);
     scene_textures(bank);
+    scenery_textures(bank);
+    ambient_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;

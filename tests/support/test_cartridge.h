@@ -263,6 +263,57 @@ inline constexpr uint32_t voice_frames = 180;  // 4.7 s
 // intensities, the body 32 x 16, the tail 16 x 16.
 inline constexpr uint32_t box_body_texture = 207, box_tail_texture = 208;
 inline constexpr uint16_t box_body_width = 32, box_body_height = 16, box_tail_side = 16;
+// The arena's scenery (test_cart_scenery.cpp): a level object standing
+// upright beside the way to the guard, a panel of panel_half_width either
+// side of its middle and panel_height tall facing the start, its model
+// (panel_model) a textured quad of diagonal stripes (panel_texture, two
+// colours) whose texture scrolls: the object asks for the shared scroll
+// offsets, which the arena's per-frame room routine steps.
+inline constexpr int16_t panel_x = -600, panel_z = -1000;
+inline constexpr int16_t panel_half_width = 200, panel_height = 400;
+inline constexpr uint32_t panel_model = 30;
+inline constexpr uint32_t panel_texture = 209;
+inline constexpr std::array<uint8_t, 3> panel_colour_a = {240, 200, 40}, panel_colour_b = {40, 40, 160};
+inline constexpr uint8_t arena_frame_routine = 1;
+// The scroll offsets' steps a tick (of tile 0's s and t, tile 1's s and t).
+inline constexpr std::array<int32_t, 4> arena_scroll_rates = {40, -66, -8, 92};
+// The lift: a level object of the room's first list, a box lift_half_side
+// either side of its middle and lift_height tall, in a checker texture of
+// its own (lift_texture, two colours), whose update handler steps it up
+// to lift_target in lift_steps steps, one a frame, once a player stands on
+// it, waits lift_pause frames there and steps back home.
+inline constexpr int16_t lift_x = 1200, lift_z = -400;
+inline constexpr int16_t lift_half_side = 150, lift_height = 40;
+inline constexpr int16_t lift_target = floor_height + 300;
+inline constexpr uint8_t lift_steps = 30, lift_pause = 30;
+inline constexpr uint32_t lift_model = 31;
+inline constexpr uint32_t lift_texture = 210;
+inline constexpr std::array<uint8_t, 3> lift_colour_a = {240, 120, 30}, lift_colour_b = {120, 50, 20};
+// The trap: a level object of the room's first list, a pad trap_half_side
+// either side of its middle and trap_height tall in a checker of its own
+// (trap_texture), with one of the ids the arena's per-frame room routine
+// watches: once a player has touched it the routine cuts the player in
+// half.
+inline constexpr int16_t trap_x = -1200, trap_z = -400;
+inline constexpr int16_t trap_half_side = 150, trap_height = 20;
+inline constexpr uint8_t trap_id = 250;
+inline constexpr uint32_t trap_model = 32;
+inline constexpr uint32_t trap_texture = 212;
+inline constexpr std::array<uint8_t, 3> trap_colour_a = {200, 30, 30}, trap_colour_b = {30, 30, 30};
+// The ambient zone (test_cart_ambient.cpp): a level entity of the effect
+// set kind on the way from the guard to the scene's trigger, which starts
+// a particle cluster of cluster_sprites sprites cluster_height_steps x 16
+// above the entity's foot (at 0, below the floor, as the trigger volumes
+// stand) when the player enters it; its sprites
+// cluster_sprite_side texels square, filled with cluster_colour
+// (cluster_texture).
+inline constexpr uint8_t effect_set_kind = 4;
+inline constexpr int16_t cluster_zone_x = 150, cluster_zone_z = -2000, cluster_zone_radius = 300;
+inline constexpr uint32_t cluster_sprites = 6;
+inline constexpr uint8_t cluster_height_steps = 19;
+inline constexpr uint16_t cluster_sprite_side = 32;
+inline constexpr uint32_t cluster_texture = 211;
+inline constexpr std::array<uint8_t, 3> cluster_colour = {230, 40, 200};
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -288,6 +339,17 @@ Bytes arena_entrance();
 void arena_level(LevelBuilder& level);
 Bytes with_arena_header(uint32_t room, Bytes header);
 void plant_arena_data(uint8_t* rdram);
+// The arena's scenery (test_cart_scenery.cpp): its level objects and their
+// models, their textures in the graphics bank, and the game data their
+// drawing and the room's per-frame routine read.
+void scenery_level(LevelBuilder& level);
+void scenery_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_scenery_data(uint8_t* rdram);
+// The arena's ambient zone (test_cart_ambient.cpp): its level entity, its
+// puff's image in the graphics bank, and the game data its puffs read.
+Bytes ambient_zone();
+void ambient_textures(std::vector<std::optional<Bytes>>& bank);
+void plant_ambient_data(uint8_t* rdram);
 // The guard (test_cart_guard.cpp): its type's moves (key, script), its
 // placement and zone in the arena, and the game data its moves read.
 std::vector<std::pair<uint8_t, Bytes>> guard_moves();
@@ -309,6 +371,8 @@ void scene_textures(std::vector<std::optional<Bytes>>& bank);
 void character_assets(AssetTreeBuilder& tree);
 void character_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_character_data(uint8_t* rdram);
+// A render-mode display list at `list`: one cycle, the blender's `mode`.
+void plant_render_mode(uint8_t* rdram, uint32_t list, uint32_t mode);
 // A sound effect of the bank's first instrument: a sine of `period`
 // samples played once for `frames` frames of 16 samples.
 struct ToneEffect {

@@ -31,7 +31,7 @@ constexpr vaddr char_attach = 0x15083568, char_debris_effects = 0x15136C3C, func
 constexpr vaddr break_apart_sound_effect = 0x15138120, char_mark_finished = 0x15145A50, func_1507CD64 = 0x1507CD64;
 constexpr vaddr char_alloc_slot = 0x1505ED34, char_anim_state_init = 0x150838EC, flash_overlay_create = 0x15182670;
 constexpr vaddr player_drop_held_item = 0x15063B64, char_effect_attach = 0x1518F51C;
-constexpr vaddr broadcast_class_62_42 = 0x15190518, joint_trail_start_a = 0x151AE7B0;
+constexpr vaddr broadcast_class_62_42 = 0x15190518, joint_trail_start_a = 0x151AE7B0, split_half_pulse = 0x150D10E4;
 
 constexpr vaddr victim = 0x800CC2D0 + 812 * 3, attacker = 0x800CC2D0, upper = 0x800CC2D0 + 812 * 6;
 constexpr vaddr state = 0x80540000, camera = 0x80541000;
@@ -44,7 +44,8 @@ protected:
         for (vaddr a : {floor_contact_from_object, flash_burst_spawn, debris_effect_burst_b, debris_and_effect_burst,
                         debris_burst_from_ranges, rumble_start, freeze_cutaway_create, char_attach, char_debris_effects,
                         break_apart_sound_effect, char_mark_finished, func_1507CD64, char_anim_state_init,
-                        flash_overlay_create, player_drop_held_item, broadcast_class_62_42, joint_trail_start_a}) {
+                        flash_overlay_create, player_drop_held_item, broadcast_class_62_42, joint_trail_start_a,
+                        split_half_pulse}) {
             neighbours.fake(a);
         }
         neighbours.fake(func_15134070, 3);
@@ -305,6 +306,12 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(a.args[0], upper);
     EXPECT_EQ(a.args[1], 0x33u);
     EXPECT_EQ(a.args[3], 0x3F800000u);
+    // Each half gets its pulse: the lower half side 0, the upper side 1.
+    ASSERT_EQ(neighbours.count(split_half_pulse), 2u);
+    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(0).args[0], victim);
+    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(0).args[1], 0u);
+    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(1).args[0], upper);
+    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(1).args[1], 1u);
 }
 
 TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {

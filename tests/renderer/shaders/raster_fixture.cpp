@@ -54,12 +54,14 @@ void RasterGpuTest::SetUp() {
     write(frameParams.get(), &frame, 1);
     const Prism::FramebufferParams fb{{float(MaxCells * CellSize), float(CellSize)}, {1.0f, 1.0f}, 0.0f};
     write(framebufferParams.get(), &fb, 1);
-    // Tile 0 clamps; tile 1 wraps every four texels, mirrored in S, at half
-    // scale and one texel in.
+    // Tile 0 clamps; tile 1, at half scale and one texel in, mirrors every
+    // four texels in S and wraps every two in T (the tile record's masks
+    // are periods in texels).
     Prism::RDPTile tiles[2];
     tiles[0].lrs = tiles[0].lrt = 12.0f;
     tiles[0].shifts = tiles[0].shiftt = 1.0f;
-    tiles[1].masks = tiles[1].maskt = 2;
+    tiles[1].masks = 4;
+    tiles[1].maskt = 2;
     tiles[1].cms = 1;
     tiles[1].shifts = tiles[1].shiftt = 0.5f;
     tiles[1].uls = 4.0f;

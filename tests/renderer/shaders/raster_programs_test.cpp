@@ -179,8 +179,8 @@ TEST_F(RasterProgramsTest, BlenderRowsGiveTheirFormula) {
 }
 
 // Texels of the fixture's two tiles: tile 0 clamps at full scale, tile 1
-// reads at half scale one texel in, mirrored in S and wrapped in T, every
-// four texels.
+// reads at half scale one texel in, mirrored every four texels in S and
+// wrapped every two in T.
 TEST_F(RasterProgramsTest, TilesClampWrapAndMirrorTexels) {
     setUpCache(1, 4);
     const Cycle texel0{8, 8, 16, 1, 7, 7, 7, 1}, texel1{8, 8, 16, 2, 7, 7, 7, 2};
@@ -191,7 +191,7 @@ TEST_F(RasterProgramsTest, TilesClampWrapAndMirrorTexels) {
     // Pixel centres read texture coordinates -0.25, 1.25, 2.75 and 4.25.
     const int tile0[4] = {0, 1, 2, 3};
     const int tile1S[4] = {1, 0, 0, 1}; // texels -2, -1, 0, 1 mirrored
-    const int tile1T[4] = {3, 0, 1, 2}; // texels -1, 0, 1, 2 wrapped
+    const int tile1T[4] = {1, 0, 1, 0}; // texels -1, 0, 1, 2 wrapped
     for (uint32_t y = 0; y < CellSize; y++) {
         for (uint32_t x = 0; x < CellSize; x++) {
             for (uint32_t ch = 0; ch < 4; ch++) {

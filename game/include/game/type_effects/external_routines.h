@@ -38,6 +38,7 @@ inline constexpr vaddr break_apart_sound_effect = 0x15138120;  // (character, cl
 inline constexpr vaddr char_break_apart_simple = 0x15138BC0;   // (character, tag, group)
 inline constexpr vaddr polar_to_xz_rad = 0x1514373C;         // (f12 angle, f14 radius, x*, z*)
 inline constexpr vaddr char_mark_finished = 0x15145A50;      // (character)
+inline constexpr vaddr split_half_pulse = 0x150D10E4;        // (character, side byte)
 inline constexpr vaddr complex_burst_effect = 0x1514B364;    // (position, contact, tag, group)
 inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, contact, tag, group)
 inline constexpr vaddr flash_overlay_create = 0x15182670;    // (r, g, b, a, sp: ticks, view, tag, group)

@@ -7,14 +7,16 @@
 #define PRISM_TEXTURE_SAMPLING_GLSL
 
 // One axis of a texel index: clamp (mode bit 1, or no mask) to the tile,
-// then wrap by the mask, mirroring every other period with mode bit 0.
-int tileAxis(int texel, int mode, int maskBits, int size) {
-    if ((mode & 2) != 0 || maskBits == 0) texel = clamp(texel, 0, max(size - 1, 0));
-    if (maskBits > 0) {
-        int bits = min(maskBits, 10);
-        int wrapped = texel & ((1 << bits) - 1);
-        bool mirrored = (mode & 1) != 0 && ((texel >> bits) & 1) != 0;
-        texel = mirrored ? (1 << bits) - 1 - wrapped : wrapped;
+// then wrap by the mask's period (the tile record holds the period in
+// texels, 1 << the mask bits, or 0 for none), mirroring every other period
+// with mode bit 0.
+int tileAxis(int texel, int mode, int maskPeriod, int size) {
+    if ((mode & 2) != 0 || maskPeriod == 0) texel = clamp(texel, 0, max(size - 1, 0));
+    if (maskPeriod > 0) {
+        int period = min(maskPeriod, 1024);
+        int wrapped = texel & (period - 1);
+        bool mirrored = (mode & 1) != 0 && (texel & period) != 0;
+        texel = mirrored ? period - 1 - wrapped : wrapped;
     }
     return texel;
 }
