@@ -173,6 +173,11 @@ TEST(TestCartridgeLayout, EveryDirectoryEntryPointsAtWhatWasWritten) {
     // A directory says nothing of its length: the room directories hold
     // every resource index the room set-up reads.
     for (const uint32_t room : {tc::first_room, tc::second_room}) EXPECT_EQ(dirs.at({12, room})->entries, 11u) << room;
+    // Nor do the character types' directories: each holds an entry for every
+    // type a room places (the model, animations, animation table and info),
+    // so that a type without assets finds an empty one, not the next
+    // directory's bytes.
+    for (const uint32_t dir : {1u, 2u, 15u, 17u}) EXPECT_GT(dirs.at({dir})->entries, tc::level_type) << dir;
     // Every node but the root hangs from one entry.
     EXPECT_EQ(reached, cart.directories.size() - 1 + cart.leaves.size());
     // What the boot, front end and level read is there.

@@ -409,6 +409,10 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
 
 void character_assets(AssetTreeBuilder& tree) {
     for (const CharacterType& t : character_types()) type_assets(tree, t);
+    // The first rooms' own character type has no animations nor info: its
+    // entries are there and empty, so that its loads find nothing rather
+    // than reading past the directories into the other types' assets.
+    for (const uint32_t dir : {1u, 2u, 15u, 17u}) tree.set({dir, tc::level_type}, AssetNode::plain(Bytes{}));
 }
 
 void character_textures(std::vector<std::optional<Bytes>>& bank) {

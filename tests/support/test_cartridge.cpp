@@ -287,7 +287,7 @@ void level_assets(AssetTreeBuilder& tree) {
     // The player comes from the players' placement records ahead of the
     // room's own (the character of slot 0, the one the camera follows); a
     // character of the level's own type stays beside it.
-    for (const uint32_t room : {room_a, room_b}) level.records(level_path::placements(room), {Record(48).u8(4, 31)});
+    for (const uint32_t room : {room_a, room_b}) level.records(level_path::placements(room), {Record(48).u8(4, tc::level_type)});
     // An entrance each way: a start point in each room.
     level.room_table(room_a, RoomTable::starts, Record(24).u16(0, 100));
     level.room_table(room_b, RoomTable::starts, Record(24).u16(0, 100));

@@ -208,6 +208,9 @@ inline constexpr uint32_t y_scale = 0x3A1, v_start = 0x002501FF, v_burst = 0x000
 // footstep_sound (a sine of footstep_period samples, footstep_frames
 // frames of 16 samples) for the player's type only.
 inline constexpr uint32_t guard_type = 1;
+// The type of the character the first rooms place beside the player: it
+// has no assets of its own.
+inline constexpr uint32_t level_type = 31;
 inline constexpr std::array<uint32_t, 3> player_textures = {200, 201, 202};
 inline constexpr std::array<uint32_t, 3> guard_textures = {203, 204, 205};
 inline constexpr uint32_t character_joints = 4;
