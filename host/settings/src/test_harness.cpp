@@ -178,6 +178,7 @@ void test_harness_setup() {
     harness::read_variables(s);
     if (s.lockstep) {
         osemu::set_lockstep(true);
+        Prism::host_values::compile_shaders_before_ram_frames.store(1, std::memory_order_relaxed);
         std::printf("[testing] lockstep: retraces follow the console's work\n");
     }
     if (!s.hash_path.empty()) {
@@ -217,6 +218,7 @@ void install_diagnostic_hooks() {
 void reset_test_harness() {
     if (harness::state().hash_file != nullptr) std::fclose(harness::state().hash_file);
     if (harness::state().lockstep) osemu::set_lockstep(false);
+    Prism::host_values::compile_shaders_before_ram_frames = 0;
     harness::state() = State{};
     run_speed = 1;
     stick_pair = 0;

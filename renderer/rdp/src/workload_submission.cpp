@@ -384,6 +384,11 @@ void State::submitWorkload() {
         // threads of the specialised shaders keep running.
         if (ext.rasterShaderCache != nullptr && ext.rasterShaderCache->getUbershader() != nullptr) {
             ext.rasterShaderCache->getUbershader()->waitForPipelineCreation();
+            // A run that must repeat never draws a description before its
+            // own program exists.
+            if (host_values::compile_shaders_before_ram_frames.load(std::memory_order_relaxed) != 0) {
+                ext.rasterShaderCache->compileQueued();
+            }
         }
         RenderToRamPass pass(*this, w, tileStart, widePause);
         pass.prepareTargets();

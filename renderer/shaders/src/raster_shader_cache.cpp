@@ -153,6 +153,23 @@ void RasterShaderCache::clearPendingQueue() {
     threadIdle.wait(lock, [&] { return activeThreads <= 0; });
 }
 
+void RasterShaderCache::compileQueued() {
+    std::unique_lock lock(descQueueMutex);
+    while (!descQueue.empty()) {
+        const ShaderDescription description = descQueue.front();
+        descQueue.pop_front();
+        // Counted as a compile thread at work, so a clearPendingQueue meanwhile
+        // waits for it too.
+        activeThreads++;
+        lock.unlock();
+        compile(description);
+        lock.lock();
+        activeThreads--;
+    }
+    threadIdle.notify_all();
+    threadIdle.wait(lock, [&] { return activeThreads <= 0; });
+}
+
 void RasterShaderCache::clearSpecializedShaders() {
     {
         std::lock_guard lock(shaderMapMutex);

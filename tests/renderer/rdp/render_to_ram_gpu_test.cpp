@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
+#include "prism/host_values.h"
 #include "prism/rdp/render_to_ram.h"
 #include "render_to_ram_fixture.h"
 
@@ -30,6 +33,25 @@ protected:
         rdp().setOtherMode((3u << 20) | NoDither, 0);
         rdp().setFillColor(colour);
         rdp().fillRect(int32_t(x0) << 2, int32_t(y0) << 2, int32_t(x1 - 1) << 2, int32_t(y1 - 1) << 2);
+    }
+    // A green triangle over the depth clear and a dark fill: one cycle, z
+    // compare (0x10) and update (0x20), shade through both combiner cycles.
+    void shadedTriangle(uint32_t depthModes = 0x30) {
+        fill(DepthAddress, 0xFFFCFFFC, 0, 0, Width, Height);
+        fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+        rdp().setOtherMode(0, depthModes);
+        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
+                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
+        rdp().setCombine((uint64_t(high) << 32) | low);
+        const Prism::float4 positions[3] = {{40, 40, 0.5f, 1}, {280, 40, 0.5f, 1}, {160, 200, 0.5f, 1}};
+        const Prism::float2 texcoords[3] = {};
+        const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+        rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+    }
+    void nextFrame() {
+        workloads.cursor = 0;
+        workloads.workload.begin(1);
     }
 };
 
@@ -72,18 +94,7 @@ TEST_F(RenderToRam, AOneRowPairWritesBackOnlyToItsRightEdge) {
 
 TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     if (!device) GTEST_SKIP() << "no software device";
-    fill(DepthAddress, 0xFFFCFFFC, 0, 0, Width, Height); // the depth clear
-    fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
-    // One cycle, z compare and update, shade through both combiner cycles.
-    rdp().setOtherMode(0, 0x30);
-    const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-    const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
-                          (4u << 6) | (7u << 3) | 4u;
-    rdp().setCombine((uint64_t(high) << 32) | low);
-    const Prism::float4 positions[3] = {{40, 40, 0.5f, 1}, {280, 40, 0.5f, 1}, {160, 200, 0.5f, 1}};
-    const Prism::float2 texcoords[3] = {};
-    const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
-    rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+    shadedTriangle();
     fullSync();
 
     EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1) << "green inside the triangle";
@@ -93,6 +104,46 @@ TEST_F(RenderToRam, AZBufferedShadedTriangleWritesColourAndDepth) {
     // Rows the pair wrote are written back whole: depth outside the
     // triangle comes back as the cleared depth, within one step.
     EXPECT_NEAR(Prism::decodeN64Depth(pixel(DepthAddress, 10, 220)), Prism::decodeN64Depth(0xFFFC), 1.0f / 16384.0f);
+}
+
+// A frame drawn to console memory takes a description's specialised program
+// once a compile thread has built it, which the host's load decides, and the
+// two programs may differ in a pixel's last bit: the game would read
+// different bytes from run to run. A run that must repeat sets
+// `compile_shaders_before_ram_frames`, and the frame that first draws a
+// description compiles it and draws with it. Here the cache has no compile
+// thread at all, as a thread held back by a loaded machine: without the
+// value the frame draws with the ubershader.
+TEST_F(RenderToRam, ARepeatableRunCompilesADescriptionBeforeTheFrameThatFirstDrawsIt) {
+    if (!device) GTEST_SKIP() << "no software device";
+    struct Reset {
+        ~Reset() { Prism::host_values::compile_shaders_before_ram_frames = 0; }
+    } reset;
+    shaderCache = std::make_unique<Prism::RasterShaderCache>(0, 2);
+    shaderCache->setup(device.get(), rhi::RenderShaderFormat::SPIRV, library.get(), prismtest::multisampling(1));
+    shaderCache->getUbershader()->waitForPipelineCreation();
+    state->ext.rasterShaderCache = shaderCache.get();
+
+    for (const bool repeatable : {false, true}) {
+        SCOPED_TRACE(repeatable ? "a repeatable run" : "a run as players run it");
+        Prism::host_values::compile_shaders_before_ram_frames = repeatable ? 1 : 0;
+        // Each run's triangle a description not drawn before: with and
+        // without the depth update.
+        shadedTriangle(repeatable ? 0x30 : 0x10);
+        fullSync();
+        nextFrame();
+        uint32_t draws = 0, specialised = 0;
+        for (const Prism::DrawRecord& r : state->framebufferRenderer->records()) {
+            if (r.kind < Prism::DrawRecord::Indexed3D || r.kind > Prism::DrawRecord::Rectangles) continue;
+            draws++;
+            const Prism::RenderParams& p = r.renderParams;
+            const Prism::RasterShader* shader = shaderCache->getSpecializedShader({p.ccL, p.ccH, p.omL, p.omH, p.flags});
+            if (shader != nullptr && r.pipeline == shader->pipeline.get()) specialised++;
+        }
+        EXPECT_EQ(draws, 1u);
+        EXPECT_EQ(specialised, repeatable ? 1u : 0u);
+        EXPECT_EQ(pixel(ColorAddress, 160, 80), 0x07C1);
+    }
 }
 
 // Pixel centres meet whole texels exactly, so a coordinate interpolated a

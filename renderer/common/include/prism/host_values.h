@@ -71,3 +71,15 @@ namespace Prism::host_values {
 inline std::atomic<float> wide_pause_factor{0.0f};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// 1 for runs that must repeat exactly (lockstep): before a frame is rendered
+// to console memory, every shader description submitted so far is compiled,
+// on the rendering thread if no compile thread has taken it. Otherwise a
+// draw takes its specialised program only once a compile thread (slower on
+// a loaded machine) has built it, and the two programs may differ in a
+// pixel's last bit: the game would read different bytes from run to run.
+inline std::atomic<int32_t> compile_shaders_before_ram_frames{0};
+
+} // namespace Prism::host_values

@@ -73,6 +73,10 @@ public:
     uint32_t queuedDescriptionCount();
     // Drops the queue, then returns once every compile thread waits for work.
     void clearPendingQueue();
+    // Compiles the queued descriptions on the calling thread, then returns
+    // once every compile thread waits for work: each description submitted
+    // so far has its shader (or failed).
+    void compileQueued();
     // Destroys every compiled shader and forgets every submission.
     void clearSpecializedShaders();
     // Stops and joins the compile threads (each finishes at most one more
