@@ -37,6 +37,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "host/hooks/game_ram.h"
+#include "listed_objects.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -711,14 +712,7 @@ void GameWholeArena::the_lift_carries_the_player() {
 void GameWholeArena::the_zone_starts_a_cluster() {
     namespace cc = game::cluster_controller;
     namespace cs = game::cluster_sprite;
-    const auto listed = [](uint8_t* rdram, uint32_t cls) {
-        std::vector<vaddr> out;
-        for (vaddr o = game::read_u32(rdram, game::object_list_head(0, cls)); o != 0;
-             o = game::load(rdram, o, game::listed_object::next)) {
-            out.push_back(o);
-        }
-        return out;
-    };
+    const auto listed = [](uint8_t* rdram, uint32_t cls) { return test::listed_objects(rdram, 0, cls); };
     const std::array<int, 3> place = {tc::cluster_zone_x, 16 * tc::cluster_height_steps,
                                       tc::cluster_zone_z};
     for (const char* label : {in_scene, after_skip, lift_home}) {
@@ -806,10 +800,7 @@ void GameWholeArena::the_trap_cuts_the_player_in_half() {
     // Each half's pulse: a ribbon emitter on it.
     namespace re = game::ribbon_emitter;
     std::vector<vaddr> owners;
-    for (vaddr o = game::read_u32(rdram, game::object_list_head(0, re::object_class)); o != 0;
-         o = game::load(rdram, o, game::listed_object::next)) {
-        owners.push_back(game::load(rdram, o, re::owner));
-    }
+    for (const vaddr o : test::listed_objects(rdram, 0, re::object_class)) owners.push_back(game::load(rdram, o, re::owner));
     std::sort(owners.begin(), owners.end());
     EXPECT_EQ(owners, (std::vector<vaddr>{std::min(lower, upper), std::max(lower, upper)})) << "not a pulse on each half";
     ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";

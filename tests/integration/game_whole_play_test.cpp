@@ -33,6 +33,7 @@
 #include "host/hooks/game_ram.h"
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_emitters.h"
+#include "listed_objects.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -594,7 +595,6 @@ namespace tc = test::test_cart;
 namespace cr = game::character_record;
 namespace ae = game::area_emitter;
 namespace so = game::simple_object;
-namespace lo = game::listed_object;
 using game::vaddr;
 
 // Room 1 is entered about 12 s into the run, the stick is held forward from
@@ -620,9 +620,7 @@ std::map<uint32_t, vaddr> lit_prop_emitters(uint8_t* rdram) {
     std::map<uint32_t, vaddr> found;
     const uint32_t count = game::read_u32(rdram, game::room_data::entity_count);
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        uint32_t guard = 0;
-        for (vaddr o = game::read_u32(rdram, game::object_list_head(group, so::object_class)); o != 0 && guard < 4096;
-             o = game::load(rdram, o, lo::next), guard++) {
+        for (const vaddr o : test::listed_objects(rdram, group, so::object_class)) {
             if (game::load(rdram, o, so::kind) != ae::kind) continue;
             const vaddr entity = game::load(rdram, o, ae::entity);
             for (uint32_t i = 0; i < count; i++) {
@@ -637,8 +635,7 @@ std::map<uint32_t, vaddr> lit_prop_emitters(uint8_t* rdram) {
 std::vector<game::Vec3> sprite_positions(uint8_t* rdram) {
     std::vector<game::Vec3> at;
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (vaddr o = game::read_u32(rdram, game::object_list_head(group, game::sprite_effect::class_73));
-             o != 0 && at.size() < 4096; o = game::load(rdram, o, lo::next)) {
+        for (const vaddr o : test::listed_objects(rdram, group, game::sprite_effect::class_73)) {
             at.push_back(game::read_vec3(rdram, o + game::sprite_effect::position));
         }
     }
