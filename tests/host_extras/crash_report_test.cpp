@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -13,21 +17,28 @@ namespace {
 
 // A console memory window with nothing accessible, and the log beside the
 // program removed before and after. The children fork from the test, so
-// they share its state.
+// they share its state. Every case writes the one log beside the program,
+// and ctest runs the cases side by side in processes of their own: a case
+// holds a lock beside it from before its child runs until the log is gone.
 class CrashReport : public ::testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "fast");
+        ASSERT_GE(log_lock, 0);
+        ASSERT_EQ(flock(log_lock, LOCK_EX), 0);
         std::filesystem::remove(log);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
         std::filesystem::remove(log);
+        if (log_lock >= 0) close(log_lock);
         platform::release_memory(window, window_size);
     }
 
     static constexpr size_t window_size = size_t{1} << 32;
     const std::filesystem::path log = platform::program_directory() / "crash.log";
+    const int log_lock =
+        open((platform::program_directory() / "crash.log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     uint8_t* window = static_cast<uint8_t*>(platform::reserve_memory(window_size));
 };
 
