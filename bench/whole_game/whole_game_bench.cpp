@@ -17,7 +17,15 @@
 // lines, 1600x900 at four times them, 16:9, and scaled to the window); and
 // the room measured: the first room of play, or the arena with both its
 // characters in view (the player, placed in room 1's warp into it, walks
-// up to the guard, which walks its path until it turns to face the player).
+// up to the guard, which walks its path until it turns to face the player);
+// and in the arena, the effects busy in the measured frames: none, the
+// ambient zone's particle cluster running (the player stands facing the
+// guard, with the cluster beyond it), or, with the cluster running, after
+// the trap has cut the player in half (the two halves on the trap, each
+// with its pulse, the guard on its path beyond them). Those frames are the
+// reports between two moments of the room, and console memory at those
+// moments and every 10 s between them must show what the case claims (see
+// check_moment): the case is not reported otherwise.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -25,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +41,12 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/character_record.h"
+#include "game/effects/emitters.h"
+#include "game/framework/particle_clusters.h"
+#include "game/kit.h"
+#include "host/hooks/game_ram.h"
+#include "integration/listed_objects.h"
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "xvfb.h"
@@ -43,6 +58,8 @@ namespace {
 namespace fs = std::filesystem;
 
 namespace tc = test::test_cart;
+namespace cr = game::character_record;
+using game::vaddr;
 
 // Game seconds of the run. It runs in lockstep: each retrace comes as soon
 // as the console waits for it, so the frame rate is what the work allows,
@@ -52,7 +69,59 @@ constexpr int run_seconds = 40;
 constexpr auto wall_limit = std::chrono::seconds(300);
 // The first room of play is reached the front end's own way about 12 s of
 // game time in; the arena about 15 s in.
-constexpr const char* arena_warp = "FENNIK_TEST_PLACE=15:2500:120:2500:0";
+constexpr const char* arena_warp = "15:2500:120:2500:0";
+
+// What the arena's measured frames hold besides the two characters.
+enum Effects : int64_t { no_effects = 0, cluster_running = 1, after_the_cut = 2 };
+
+// The effects cases run longer: a report covers up to two seconds of wall
+// time, 6 to 12 s of game time at these rates, and only the reports wholly
+// inside the measured span count. The span is measured_from..measured_to s
+// of the arena, its moments measured_step apart (an 8 MB dump of console
+// memory each, a few milliseconds of a two-second report).
+constexpr int effects_run_seconds = 75;
+constexpr size_t console_ram = 8u << 20;
+constexpr int measured_from = 7, measured_to = 57, measured_step = 10;
+
+// Where the player is placed (FENNIK_TEST_PLACE), in seconds of the run,
+// facing the guard's side (-z): through room 1's warp into the arena, which
+// it enters about 15.4 s in; 17 s in, into the ambient zone, whose entry
+// starts the cluster for the rest of the room. A camera turns to look from
+// where it was to where the player is now, so to stand facing the guard
+// with the cluster beyond it the player is first placed far behind that
+// place (the camera turns round) and then there (it turns back). After the
+// cut the first place lies beyond the trap on the line from the guard's
+// path: the camera looks past the halves at the path (and at the cluster,
+// which the striped panel hides).
+constexpr uint16_t towards_guard = 0x4000;
+std::string placements(Effects effects) {
+    std::string out = arena_warp;
+    const auto place = [&](double at, int x, int y, int z) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, ";%.1f:%d:%d:%d:%u", at, x, y, z, towards_guard);
+        out += entry;
+    };
+    if (effects == no_effects) return out;
+    place(17, tc::cluster_zone_x, tc::floor_height, tc::cluster_zone_z);
+    if (effects == cluster_running) {
+        place(18, 0, tc::floor_height, 2000);
+        place(19.5, 0, tc::floor_height, -1000);
+    } else {
+        place(18, -2400, tc::floor_height, 1100);
+        place(19.5, tc::trap_x, tc::floor_height + tc::trap_height + 1, tc::trap_z);
+    }
+    return out;
+}
+
+// The moments of the measured span, as snapshot labels of the arena.
+std::vector<std::string> measured_moments(Effects effects) {
+    std::vector<std::string> labels;
+    if (effects == no_effects) return labels;
+    for (int t = measured_from; t <= measured_to; t += measured_step) {
+        labels.push_back(std::to_string(t) + "@" + std::to_string(tc::arena_room));
+    }
+    return labels;
+}
 
 std::string read_text(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -81,19 +150,23 @@ void write_file(const fs::path& path, const std::string& text) {
     }
 }
 
-// The [timing] reports of the run's standard output from the measured room.
-// A room change closes the probe's window (reported when it spans a second
-// or more, before the "[room]" line), so a report after "[room] .. ->
+// The [timing] reports of the run's standard output from the measured
+// frames. A room change closes the probe's window (reported when it spans a
+// second or more, before the "[room]" line), so a report after "[room] .. ->
 // measured" and before the next change holds that room's frames only; the
 // room's first report, which holds its loading, is left out when the room
-// has later ones.
-void read_reports(const std::string& out, uint32_t measured_room, Run& run) {
-    bool in_room = false;
+// has later ones. With moments, the frames are those between the first
+// moment's "[snap]" line and the last one's: the report in progress at the
+// first holds frames from before it and is left out.
+void read_reports(const std::string& out, uint32_t measured_room, const std::vector<std::string>& moments, Run& run) {
+    bool in_room = false, in_span = false;
     std::vector<double> rates, logic;
-    const auto close_room = [&] {
-        const size_t skip = rates.size() > 1 ? 1 : 0;
-        run.rates.insert(run.rates.end(), rates.begin() + skip, rates.end());
-        run.logic_ms.insert(run.logic_ms.end(), logic.begin() + skip, logic.end());
+    const auto close = [&] {
+        const size_t skip = !moments.empty() || rates.size() > 1 ? 1 : 0;
+        if (rates.size() >= skip) {
+            run.rates.insert(run.rates.end(), rates.begin() + skip, rates.end());
+            run.logic_ms.insert(run.logic_ms.end(), logic.begin() + skip, logic.end());
+        }
         rates.clear();
         logic.clear();
     };
@@ -107,18 +180,71 @@ void read_reports(const std::string& out, uint32_t measured_room, Run& run) {
         double rate = 0, cpu_ms = 0;
         const size_t cpu = line.find("game thread CPU ");
         if (std::sscanf(line.c_str(), "[room] %x -> %x", &left, &entered) == 2) {
-            close_room();
+            if (in_span) close();
             in_room = entered == measured_room;
-        } else if (in_room && std::sscanf(line.c_str(), "[timing] frames/s %lf", &rate) == 1 &&
+            in_span = in_room && moments.empty();
+        } else if (!moments.empty() && in_room && line == "[snap] " + moments.front()) {
+            in_span = true;
+        } else if (!moments.empty() && in_span && line == "[snap] " + moments.back()) {
+            close();
+            in_span = false;
+        } else if (in_span && std::sscanf(line.c_str(), "[timing] frames/s %lf", &rate) == 1 &&
                    cpu != std::string::npos && std::sscanf(line.c_str() + cpu, "game thread CPU %lf", &cpu_ms) == 1) {
             rates.push_back(rate);
             logic.push_back(cpu_ms);
         }
     }
-    close_room();
+    if (in_span && moments.empty()) close();
 }
 
-Run run_game(int width, int height, uint32_t room) {
+// The character classes of a player and of a cut character's two halves.
+constexpr uint32_t player_class = 1, half_class = 40;
+
+// Whether the game's own cull shows a character in view 0 this frame (bit 0
+// of its hidden bits clear: inside the view and not faded out).
+bool in_view(uint8_t* rdram, vaddr c) { return (game::load(rdram, c, cr::idle_bits) & 1) == 0; }
+
+// What console memory at a measured moment lacks of what the case claims
+// (empty when nothing): the arena; both characters (the player, or both its
+// halves, and the guard) inside view 0; the cluster, its controller seen in
+// view 0 and its sprites; after the cut, the halves' pulses, each a ribbon
+// emitter on a half.
+std::string check_moment(uint8_t* rdram, Effects effects) {
+    if (game::read_u32(rdram, fennik::game_ram::current_room) != tc::arena_room) return "not in the arena";
+    const uint32_t player_is = effects == after_the_cut ? half_class : player_class;
+    std::vector<vaddr> players;
+    bool players_seen = true, guard_found = false, guard_seen = false;
+    for (uint32_t slot = 0; slot < game::character_data::slot_count; slot++) {
+        const vaddr c = game::character_of_slot(slot);
+        const uint32_t cls = game::load(rdram, c, cr::class_word);
+        if (cls == player_is) {
+            players.push_back(c);
+            players_seen = players_seen && in_view(rdram, c);
+        } else if (cls != 0 && game::load(rdram, c, cr::type) == tc::guard_type) {
+            guard_found = true;
+            guard_seen = guard_seen || in_view(rdram, c);
+        }
+    }
+    if (players.size() != (effects == after_the_cut ? 2u : 1u)) return effects == after_the_cut ? "not cut in half" : "no player";
+    if (!players_seen) return "the player not in view";
+    if (!guard_found) return "no guard";
+    if (!guard_seen) return "the guard not in view";
+    const std::vector<vaddr> controllers = test::listed_objects(rdram, 0, game::cluster_controller::class_no);
+    if (controllers.empty()) return "no cluster";
+    if ((game::load(rdram, controllers.front(), game::cluster_controller::view_mask) & 1) == 0) return "the cluster not in view";
+    if (test::listed_objects(rdram, 0, game::cluster_sprite::class_no).empty()) return "no cluster sprites";
+    if (effects != after_the_cut) return {};
+    std::vector<vaddr> owners;
+    for (const vaddr e : test::listed_objects(rdram, 0, game::ribbon_emitter::object_class)) {
+        owners.push_back(game::load(rdram, e, game::ribbon_emitter::owner));
+    }
+    std::sort(owners.begin(), owners.end());
+    std::sort(players.begin(), players.end());
+    if (owners != players) return "not a pulse on each half";
+    return {};
+}
+
+Run run_game(int width, int height, uint32_t room, Effects effects) {
     Run run;
     rhitest::Xvfb server;
     if (!server.start(run.error)) return run;
@@ -138,17 +264,35 @@ Run run_game(int width, int height, uint32_t room) {
         std::fwrite(cart.image.data(), 1, cart.image.size(), rom);
         std::fclose(rom);
     }
+    // The measured moments' pictures are there already: the harness waits
+    // for a moment's picture before the game goes on, and only its dump of
+    // console memory is wanted.
+    const std::vector<std::string> moments = measured_moments(effects);
+    const fs::path snap = folder / "snap";
+    fs::create_directories(snap);
+    std::string snap_at;
+    for (const std::string& label : moments) {
+        write_file(snap / ("t" + label + ".png"), "");
+        snap_at += (snap_at.empty() ? "" : ",") + label;
+    }
+    const int game_seconds = effects == no_effects ? run_seconds : effects_run_seconds;
+    // In the arena without effects the player walks up to the guard; with
+    // them it is placed (see placements).
+    const std::string walk = room == tc::arena_room && effects == no_effects ? ",+4:y=80:3.4:3" : "";
     // The sanitizer build's program keeps the window system's allocations to
     // its end, as the whole-boot test allows.
     std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
                               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_LOCKSTEP=1"
                               " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" + std::to_string(height) +
-                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() +
-                              (room == tc::arena_room ? ",+4:y=80:3.4:3' " + std::string(arena_warp) : std::string("'"));
+                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() + walk + "'" +
+                              (room == tc::arena_room ? " FENNIK_TEST_PLACE='" + placements(effects) + "'" : std::string()) +
+                              (moments.empty() ? std::string()
+                                               : " FENNIK_SNAP_AT='" + snap_at + "' FENNIK_SNAP_DIR='" + snap.string() +
+                                                     "' FENNIK_RDRAM_DUMP=1");
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
-                             (folder / "cart.z64").string() + "' --seconds " + std::to_string(run_seconds) + " >'" +
+                             (folder / "cart.z64").string() + "' --seconds " + std::to_string(game_seconds) + " >'" +
                              (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
     const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
     const auto start = std::chrono::steady_clock::now();
@@ -177,9 +321,9 @@ Run run_game(int width, int height, uint32_t room) {
     run.cpu_seconds = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 
     const std::string out = read_text(folder / "out");
-    read_reports(out, room, run);
+    read_reports(out, room, moments, run);
     unsigned retraces = 0;
-    if (const size_t quit = out.find("[host] " + std::to_string(run_seconds) + " seconds, "); quit != std::string::npos) {
+    if (const size_t quit = out.find("[host] " + std::to_string(game_seconds) + " seconds, "); quit != std::string::npos) {
         std::sscanf(out.c_str() + quit + 7, "%*u seconds, %u VIs", &retraces);
     }
     run.retraces_per_second = retraces / run.wall_seconds;
@@ -188,6 +332,17 @@ Run run_game(int width, int height, uint32_t room) {
         run.error = "the program ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                     " after " + std::to_string(run.rates.size()) + " frame reports in the room: " +
                     err.substr(err.size() > 400 ? err.size() - 400 : 0);
+        return run;
+    }
+    for (const std::string& label : moments) {
+        const std::string ram = read_text(snap / ("t" + label + ".rdram"));
+        const std::string missing =
+            ram.size() != console_ram ? "no console memory"
+                                      : check_moment(reinterpret_cast<uint8_t*>(const_cast<char*>(ram.data())), effects);
+        if (!missing.empty()) {
+            run.error = "at " + label + " of the measured frames: " + missing;
+            return run;
+        }
     }
     return run;
 }
@@ -204,9 +359,10 @@ void BM_GameFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const uint32_t room = static_cast<uint32_t>(state.range(2));
+    const auto effects = static_cast<Effects>(state.range(3));
     Run run;
     for (auto _ : state) {
-        run = run_game(width, height, room);
+        run = run_game(width, height, room, effects);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             return;
@@ -223,14 +379,19 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["retracesPerSecond"] = run.retraces_per_second;
         state.counters["busyCores"] = run.cpu_seconds / run.wall_seconds;
     }
-    state.SetLabel("room " + std::to_string(room));
+    const char* const busy[] = {"", ", the cluster running", ", the cluster running, after the cut"};
+    state.SetLabel("room " + std::to_string(room) + busy[effects]);
 }
 BENCHMARK(BM_GameFrame)
-    ->ArgNames({"width", "height", "room"})
-    ->Args({320, 240, tc::play_room})
-    ->Args({1600, 900, tc::play_room})
-    ->Args({320, 240, tc::arena_room})
-    ->Args({1600, 900, tc::arena_room})
+    ->ArgNames({"width", "height", "room", "effects"})
+    ->Args({320, 240, tc::play_room, no_effects})
+    ->Args({1600, 900, tc::play_room, no_effects})
+    ->Args({320, 240, tc::arena_room, no_effects})
+    ->Args({1600, 900, tc::arena_room, no_effects})
+    ->Args({320, 240, tc::arena_room, cluster_running})
+    ->Args({1600, 900, tc::arena_room, cluster_running})
+    ->Args({320, 240, tc::arena_room, after_the_cut})
+    ->Args({1600, 900, tc::arena_room, after_the_cut})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
