@@ -5,7 +5,9 @@
 // a mod that needs an absent one stops the start, the mods and the texture
 // pack change the picture, the menu over play changes the pack and the
 // aspect; photo mode, the free camera, save states and a rebound key in
-// play, and the profile kept for the next run.
+// play, and the profile kept for the next run. One run carries it all from
+// the launcher on (each start and boot is a large part of the time on a
+// loaded machine); only the kept profile needs a second, short start.
 //
 // Where the steps click is where the 1600 x 900 window shows the launcher's
 // and the menus' controls (they lay out by the window's height); the mod
@@ -241,38 +243,54 @@ float eye_heading(const Play& p) {
     return static_cast<float>(std::atan2(p.eye[2] - p.look[2], p.eye[0] - p.look[0]) * 180.0 / 3.14159265358979);
 }
 
-class GameWholeHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string reason;
-        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
-    }
+// A player's right stick for a second at rx_from seconds into room 1 (the
+// input script's, as the keyboard has none), after the presses into play.
+constexpr double rx_from = 10.0;
+std::string play_presses() {
+    char stick[48];
+    std::snprintf(stick, sizeof stick, ",+%.2f:rx=1:1:%X", rx_from, tc::play_room);
+    return menu_room_presses() + stick;
+}
 
-    test::WholeGameRun game;
+// The frame after the state's load (the first whose tick count falls) and
+// the frame of the same tick before it: the state's own.
+std::pair<const test::FrameHash*, const test::FrameHash*> loaded_and_saved(const std::vector<test::FrameHash>& frames) {
+    for (size_t i = 1; i < frames.size(); i++) {
+        if (frames[i].ticks >= frames[i - 1].ticks) continue;
+        for (size_t j = 0; j < i; j++) {
+            if (frames[j].ticks == frames[i].ticks) return {&frames[i], &frames[j]};
+        }
+        return {&frames[i], nullptr};
+    }
+    return {nullptr, nullptr};
+}
+
+// The moments of room 1 the run is looked at (game time since the game was
+// first seen there) and what is done after each. The entry iris is open 4 s
+// in; the right stick turns the free camera from rx_from on.
+constexpr const char* with_mods = "4@1";     // photo mode
+constexpr const char* turning = "9.5@1";
+constexpr const char* turned = "12@1";       // C-left
+constexpr const char* handed_back = "14@1";  // F5
+constexpr const char* load_state = "16@1";   // F7
+constexpr const char* before_menu = "18@1";  // the menu: the pack off, W held, Up rebound to T
+constexpr const char* after_menu = "26@1";   // T held
+constexpr const char* walked = "30@1";       // the menu again: the aspect expanded
+constexpr const char* expanded = "35@1";     // the end
+
+const std::string refused = "Error loading mods";
+const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks";
+
+// What the steps saw happen, for the checks once the run is over.
+struct Seen {
+    bool refused_before_play = false, box_closed = false;
+    bool photo_closed = false, state_saved = false, state_loaded = false;
 };
 
-// From the launcher, as a player starts: the Mods tab lists the mods in the
-// mod list file's order; Start Game with a mod that needs an absent one
-// stops with the loader's message and the launcher stays; switched off in
-// the Mods tab, the next Start Game plays, and the picture of room 1 shows
-// what every enabled mod did and nothing of the switched-off one. Escape
-// opens the menu over the game's picture; in its Mods tab the pack is
-// switched off and in the Graphics tab the aspect set to Expand and
-// applied: the floor's own texture comes back and the window shows the
-// wider picture, the game running on meanwhile.
-TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesThePackAndTheAspect) {
-    const fs::path data = game.data_folder();
-    write_settings(data, "Off");
-    hm::install_host_mods(data, HOST_MOD_LIBRARY);
-    // Room 1's entry iris is open 4 s in.
-    const char* const with_mods = "4@1";
-    const char* const changed = "9@1";
-    const char* const last = "10@1";
-    bool box_closed = false, refused_before_play = false;
-    const std::string refused = "Error loading mods";
-    const std::string hooked = "Routine 0x1508F0A4 (section 0x2D4B0) runs its MIPS code rebuilt with mod hooks";
-    // The launcher comes once the renderer is up.
-    game.on_output.push_back({"Driver Version", [&](test::RunControl& run) {
+// At the launcher: the Mods tab; Start Game refused for the mod that needs
+// an absent one, the box closed; that mod switched off, Start Game again.
+test::Step launcher_steps(test::WholeGameRun& game, Seen& seen) {
+    return [&game, &seen](test::RunControl& run) {
         run.take_window("launcher_intro", drawn, std::chrono::seconds(60));
         run.press({XK_Return});  // skips the poster's intro
         run.take_window("launcher", settled(), std::chrono::seconds(30));
@@ -289,8 +307,8 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
             run.terminate();
             return;
         }
-        refused_before_play = game.out.find("[room]") == std::string::npos;
-        box_closed = run.close_message_box(std::chrono::seconds(20));
+        seen.refused_before_play = game.out.find("[room]") == std::string::npos;
+        seen.box_closed = run.close_message_box(std::chrono::seconds(20));
         const size_t after_refusal = game.out.size();
         run.take_window(
             "launcher_after_refusal",
@@ -318,161 +336,18 @@ TEST_F(GameWholeHost, TheLauncherStartsPlayWithTheModsAndTheMenuOverPlayChangesT
                 return;
             }
         }
-    }});
-    game.after[with_mods] = [&](test::RunControl& run) {
-        run.press({XK_Escape});  // the menu opens on the tab it showed last: Mods
-        const test::Picture& menu = run.take_window("menu_over_play", listed_all, std::chrono::seconds(30));
-        const std::vector<Thumbnail> entries = thumbnails(menu);
-        if (entries.size() == hm::host_mods().size()) {
-            run.click(mod_entry_x, entries[3].row);  // the texture pack
-            run.click(mod_toggle_x, mod_toggle_y);
-        }
-        run.take_window("menu_pack_off");
-        run.click(graphics_tab_x, tabs_y);
-        run.click(expand_aspect_x, expand_aspect_y);
-        run.click(apply_x, apply_y);
-        run.take_window("menu_aspect_applied");
-        run.press({XK_Escape});
     };
-    game.after[last] = test::terminate();
-    game.other_aspect = {changed, last};
-    game.launch(0, {with_mods, changed, last}, menu_room_presses(), "FENNIK_TEST_TRACK=1");
-    game.finish(std::chrono::seconds(300));
-    for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
-    const std::string why = game.trouble();
-    ASSERT_FALSE(game.timed_out) << why;
-    EXPECT_EQ(game.status, 0) << why;
-    test::expect_no_game_errors(game, why);
-
-    {
-        SCOPED_TRACE("the launcher and the Mods tab");
-        ASSERT_NE(game.windows.count("mods_tab"), 0u) << "the launcher never came\n" << why;
-        std::vector<std::array<bool, 3>> expected, listed;
-        for (const hm::HostMod& mod : hm::host_mods()) {
-            expected.push_back({mod.thumbnail[0] > 127, mod.thumbnail[1] > 127, mod.thumbnail[2] > 127});
-        }
-        for (const Thumbnail& t : thumbnails(game.windows.at("mods_tab"))) listed.push_back(t.lit);
-        EXPECT_EQ(listed, expected) << "the list is not in the mod list file's order";
-        EXPECT_NE(game.out.find("Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)"), std::string::npos)
-            << why;
-        EXPECT_TRUE(refused_before_play) << "the game started although a mod's dependency is missing";
-        EXPECT_TRUE(box_closed) << "no message box";
-        // Once the box is closed the launcher shows again, as before the
-        // start (only the focused option's colour differs).
-        ASSERT_NE(game.windows.count("launcher_after_refusal"), 0u) << why;
-        EXPECT_LT(window_difference(game.windows.at("launcher_after_refusal"), game.windows.at("launcher")), 5.0)
-            << "the launcher did not stay";
-        // The refused start left the launcher: the second start is the one
-        // that played.
-        const size_t first_room = game.out.find("[room]");
-        ASSERT_NE(first_room, std::string::npos) << why;
-        EXPECT_LT(game.out.find("Error loading mods"), first_room);
-        EXPECT_EQ(game.out.find("Error loading mods", game.out.find("Error loading mods") + 1), std::string::npos)
-            << "the second start was refused too";
-    }
-
-    const test::Page* modded = game.page(with_mods);
-    ASSERT_NE(modded, nullptr) << why;
-    test::WholeGameRun::keep(*modded, kept, "host_1_mods_and_pack.png");
-    {
-        SCOPED_TRACE("the mods and the pack in room 1");
-        EXPECT_EQ(modded->room, tc::play_room);
-        EXPECT_NE(game.out.find(hooked), std::string::npos) << why;
-        // The sky: the top rows in the backdrop colour the hooks made (red
-        // from the hook, green from the native library, room 1's own blue,
-        // which the switched-off mod would have cleared), the rows below
-        // left black by the replaced backdrop.
-        const Rgb sky = held(Rgb{hm::sky_red_value, hm::sky_green_value, 0xB0});
-        EXPECT_GT(share_near(*modded, 2, hm::band_rows - 2, {sky}), 0.99) << "the band";
-        EXPECT_GT(share_near(*modded, hm::band_rows + 2, hm::band_rows + 30, {Rgb{0, 0, 0}}), 0.99) << "below the band";
-        EXPECT_GT(share_near(*modded, floor_from, modded->height, pack_floor()), floor_seen) << "the pack's floor";
-        EXPECT_LT(share_near(*modded, floor_from, modded->height, cartridge_floor()), 0.02);
-    }
-
-    {
-        SCOPED_TRACE("the menu over play");
-        ASSERT_NE(game.windows.count("menu_over_play"), 0u) << why;
-        const test::Picture& menu = game.windows.at("menu_over_play");
-        // Behind the mod's details the game's picture shows, dimmed.
-        EXPECT_GT(game_through_menu(menu, *modded, 560, 260, 1390, 660), 0.6);
-        EXPECT_FALSE(test::compare_with_window(menu, test::original_screen_area(menu.width, menu.height), modded->width,
-                                               modded->height, modded->rgba)
-                         .matches())
-            << "the window shows the game alone";
-    }
-
-    const test::Page* after = game.page(changed);
-    ASSERT_NE(after, nullptr) << why;
-    test::WholeGameRun::keep(*after, kept, "host_2_pack_off_expanded.png");
-    {
-        SCOPED_TRACE("the pack switched off, the aspect expanded");
-        EXPECT_GT(after->timer, modded->timer) << "the game stood still";
-        EXPECT_GT(share_near(*after, floor_from, after->height, cartridge_floor()), floor_seen) << "the cartridge's floor";
-        EXPECT_LT(share_near(*after, floor_from, after->height, pack_floor()), 0.02);
-        // The window's columns outside the 4:3 screen show the band and the
-        // floor, where the original aspect leaves them black.
-        const test::Picture& window = after->window;
-        ASSERT_EQ(window.width, 1600u) << why;
-        const test::ScreenArea area = test::original_screen_area(window.width, window.height);
-        uint64_t lit = 0, all = 0;
-        for (uint32_t y = 20; y < window.height; y += 10) {
-            for (uint32_t x = 20; x + 20 < static_cast<uint32_t>(area.x); x += 10, all += 2) {
-                for (const uint32_t side : {x, window.width - 1 - x}) {
-                    const uint8_t* p = window.at(side, y);
-                    lit += (p[0] > 40 || p[1] > 40 || p[2] > 40) ? 1 : 0;
-                }
-            }
-        }
-        EXPECT_GT(double(lit) / double(all), 0.6) << "the sides of the window stay black";
-    }
 }
 
-// A player's right stick for a second at rx_from seconds into room 1 (the
-// input script's, as the keyboard has none), after the presses into play.
-constexpr double rx_from = 10.0;
-std::string play_presses() {
-    char stick[48];
-    std::snprintf(stick, sizeof stick, ",+%.2f:rx=1:1:%X", rx_from, tc::play_room);
-    return menu_room_presses() + stick;
-}
-
-// The frame after the state's load (the first whose tick count falls) and
-// the frame of the same tick before it: the state's own.
-std::pair<const test::FrameHash*, const test::FrameHash*> loaded_and_saved(const std::vector<test::FrameHash>& frames) {
-    for (size_t i = 1; i < frames.size(); i++) {
-        if (frames[i].ticks >= frames[i - 1].ticks) continue;
-        for (size_t j = 0; j < i; j++) {
-            if (frames[j].ticks == frames[i].ticks) return {&frames[i], &frames[j]};
-        }
-        return {&frames[i], nullptr};
-    }
-    return {nullptr, nullptr};
-}
-
-// In play, through the window: P opens photo mode, A (Space) takes a photo,
-// written as a PNG into Photos/ that shows the frame, P closes it; the
-// right stick turns the free camera away from the game's eye, and C-left
-// (the left arrow) hands the view back to the game's camera; F5 saves a
-// state and F7 loads it, the frame after the load being the saved one's;
-// in the Controls tab of the menu over play the keyboard's Up is rebound to
-// T while W, still held, reaches nothing (the menu takes the input and the
-// player stays where it stood); once closed, T walks. A second run on the
-// same data folder takes the profile from controls.json: W does nothing, T
-// walks.
-TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
-    const fs::path data = game.data_folder();
-    write_settings(data, "Stick");
-    test::write_text(data / "savestates_enabled", "");
-    const char* const photo = "4@1";
-    const char* const turning = "9.5@1";
-    const char* const turned = "12@1";
-    const char* const handed_back = "14@1";
-    const char* const load_state = "16@1";
-    const char* const before_menu = "18@1";
-    const char* const after_menu = "24@1";
-    const char* const walked = "28@1";
-    bool photo_closed = false, state_saved = false, state_loaded = false;
-    game.after[photo] = [&](test::RunControl& run) {
+// In play: P opens photo mode, A (Space) takes a photo, P closes it; C-left
+// (the left arrow) takes the view back from the free camera; F5 saves a
+// state and F7 loads it; Escape opens the menu over play (on the Mods tab,
+// which the launcher showed last), where the pack is switched off, W is
+// held, and in the Controls tab the keyboard's Up is rebound to T; once
+// closed T is held; the menu again (on Controls), where the Graphics tab's
+// Expand aspect is applied.
+void play_steps(test::WholeGameRun& game, Seen& seen) {
+    game.after[with_mods] = [&seen](test::RunControl& run) {
         run.press({XK_p});
         if (!run.wait_for_output("[photo] open", std::chrono::seconds(20))) return;
         run.take_window("photo_mode");
@@ -481,20 +356,26 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
         run.hold(XK_space, game_key_hold);
         run.wait_for_output("[photo] saved", std::chrono::seconds(30));
         run.press({XK_p});
-        photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));
+        seen.photo_closed = run.wait_for_output("[photo] closed", std::chrono::seconds(20));
     };
     game.after[turned] = [](test::RunControl& run) { run.hold(XK_Left, game_key_hold); };
-    game.after[handed_back] = [&](test::RunControl& run) {
+    game.after[handed_back] = [&seen](test::RunControl& run) {
         run.press({XK_F5});
-        state_saved = run.wait_for_output("[savestate] saved", std::chrono::seconds(30));
+        seen.state_saved = run.wait_for_output("[savestate] saved", std::chrono::seconds(30));
     };
-    game.after[load_state] = [&](test::RunControl& run) {
+    game.after[load_state] = [&seen](test::RunControl& run) {
         run.press({XK_F7});
-        state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
+        seen.state_loaded = run.wait_for_output("[savestate] loaded", std::chrono::seconds(30));
     };
-    game.after[before_menu] = [&](test::RunControl& run) {
+    game.after[before_menu] = [](test::RunControl& run) {
         run.press({XK_Escape});
-        run.take_window("menu_open");
+        const test::Picture& menu = run.take_window("menu_over_play", listed_all, std::chrono::seconds(30));
+        const std::vector<Thumbnail> entries = thumbnails(menu);
+        if (entries.size() == hm::host_mods().size()) {
+            run.click(mod_entry_x, entries[3].row);  // the texture pack
+            run.click(mod_toggle_x, mod_toggle_y);
+        }
+        run.take_window("menu_pack_off");
         run.hold(XK_w, std::chrono::milliseconds(1500));
         run.click(controls_tab_x, tabs_y);
         run.click(keyboard_profile_x, keyboard_profile_y);
@@ -504,104 +385,253 @@ TEST_F(GameWholeHost, PhotoModeTheFreeCameraSaveStatesAndARebindingInPlay) {
         run.press({XK_Escape});
     };
     game.after[after_menu] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
-    game.after[walked] = test::terminate();
+    game.after[walked] = [](test::RunControl& run) {
+        run.press({XK_Escape});
+        run.click(graphics_tab_x, tabs_y);
+        run.click(expand_aspect_x, expand_aspect_y);
+        run.click(apply_x, apply_y);
+        run.take_window("menu_aspect_applied");
+        run.press({XK_Escape});
+    };
+    game.after[expanded] = test::terminate();
     game.ui_open = {before_menu};
-    game.launch(60, {photo, turning, turned, handed_back, load_state, before_menu, after_menu, walked}, play_presses(),
-                "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
-    game.finish(std::chrono::seconds(400));
+    game.other_aspect = {expanded};
+}
+
+// The launcher and its Mods tab: the list in the mod list file's order, the
+// refused start with the loader's message, the launcher as it was after it,
+// and the second start the one that played.
+void expect_the_launcher_and_the_mods_tab(const test::WholeGameRun& game, const Seen& seen, const std::string& why) {
+    SCOPED_TRACE("the launcher and the Mods tab");
+    ASSERT_NE(game.windows.count("mods_tab"), 0u) << "the launcher never came\n" << why;
+    std::vector<std::array<bool, 3>> expected, listed;
+    for (const hm::HostMod& mod : hm::host_mods()) {
+        expected.push_back({mod.thumbnail[0] > 127, mod.thumbnail[1] > 127, mod.thumbnail[2] > 127});
+    }
+    for (const Thumbnail& t : thumbnails(game.windows.at("mods_tab"))) listed.push_back(t.lit);
+    EXPECT_EQ(listed, expected) << "the list is not in the mod list file's order";
+    EXPECT_NE(game.out.find("Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)"), std::string::npos)
+        << why;
+    EXPECT_TRUE(seen.refused_before_play) << "the game started although a mod's dependency is missing";
+    EXPECT_TRUE(seen.box_closed) << "no message box";
+    // Once the box is closed the launcher shows again, as before the
+    // start (only the focused option's colour differs).
+    ASSERT_NE(game.windows.count("launcher_after_refusal"), 0u) << why;
+    EXPECT_LT(window_difference(game.windows.at("launcher_after_refusal"), game.windows.at("launcher")), 5.0)
+        << "the launcher did not stay";
+    // The refused start left the launcher: the second start is the one
+    // that played.
+    const size_t first_room = game.out.find("[room]");
+    ASSERT_NE(first_room, std::string::npos) << why;
+    EXPECT_LT(game.out.find(refused), first_room);
+    EXPECT_EQ(game.out.find(refused, game.out.find(refused) + 1), std::string::npos) << "the second start was refused too";
+}
+
+// Room 1's picture shows what every enabled mod did and nothing of the
+// switched-off one, and the pack's floor.
+void expect_the_mods_and_the_pack(const test::WholeGameRun& game, const std::string& why) {
+    SCOPED_TRACE("the mods and the pack in room 1");
+    const test::Page* modded = game.page(with_mods);
+    ASSERT_NE(modded, nullptr) << why;
+    test::WholeGameRun::keep(*modded, kept, "host_1_mods_and_pack.png");
+    EXPECT_EQ(modded->room, tc::play_room);
+    EXPECT_NE(game.out.find(hooked), std::string::npos) << why;
+    // The sky: the top rows in the backdrop colour the hooks made (red
+    // from the hook, green from the native library, room 1's own blue,
+    // which the switched-off mod would have cleared), the rows below
+    // left black by the replaced backdrop.
+    const Rgb sky = held(Rgb{hm::sky_red_value, hm::sky_green_value, 0xB0});
+    EXPECT_GT(share_near(*modded, 2, hm::band_rows - 2, {sky}), 0.99) << "the band";
+    EXPECT_GT(share_near(*modded, hm::band_rows + 2, hm::band_rows + 30, {Rgb{0, 0, 0}}), 0.99) << "below the band";
+    EXPECT_GT(share_near(*modded, floor_from, modded->height, pack_floor()), floor_seen) << "the pack's floor";
+    EXPECT_LT(share_near(*modded, floor_from, modded->height, cartridge_floor()), 0.02);
+}
+
+// Photo mode wrote one PNG into Photos/, and it is the frame's picture.
+void expect_the_photo(const test::WholeGameRun& game, const Seen& seen, const std::string& why) {
+    SCOPED_TRACE("photo mode");
+    const test::Page* frame = game.page(with_mods);
+    ASSERT_NE(frame, nullptr) << why;
+    EXPECT_TRUE(seen.photo_closed) << why;
+    std::vector<fs::path> photos;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(game.data_folder() / "Photos", error)) {
+        if (entry.path().extension() == ".png") photos.push_back(entry.path());
+    }
+    ASSERT_EQ(photos.size(), 1u) << why;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(photos[0].c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << photos[0];
+    // The photo is the frame: each console pixel against the photo's at
+    // the same place of the picture.
+    double sum = 0;
+    uint32_t count = 0;
+    for (uint32_t y = 0; y < frame->height; y += 2) {
+        for (uint32_t x = 4; x + 4 < frame->width; x += 2, count++) {
+            const stbi_uc* p = pixels + 3 * ((size_t(y) * h / frame->height) * w + size_t(x) * w / frame->width);
+            const Rgb c = pixel(*frame, x, y);
+            for (int k = 0; k < 3; k++) sum += std::abs(int{p[k]} - int{c[k]}) / 3.0;
+        }
+    }
+    stbi_image_free(pixels);
+    EXPECT_LT(sum / count, 12.0) << w << "x" << h << " photo against the frame";
+}
+
+// The right stick turned the free camera away from the game's eye, and
+// C-left handed the view back to the game's camera.
+void expect_the_free_camera(const test::WholeGameRun& game, const std::string& why) {
+    SCOPED_TRACE("the free camera");
+    const test::Page* a = game.page(turning);
+    const test::Page* b = game.page(turned);
+    const test::Page* c = game.page(handed_back);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+    float turn = std::fabs(eye_heading(play_of(*b)) - eye_heading(play_of(*a)));
+    if (turn > 180) turn = 360 - turn;
+    EXPECT_GT(turn, 20.0f) << "the stick did not turn the view\n" << why;
+    EXPECT_TRUE(a->rgba != b->rgba) << "the picture did not change with the view";
+    // While the free camera holds the view its hand-over traces each
+    // frame ("[cam]"); from C-left on the game's camera has it again.
+    const auto traced_between = [&](const char* from, const char* to) {
+        const size_t start = game.out.find(std::string("[snap] ") + from);
+        const size_t end = to != nullptr ? game.out.find(std::string("[snap] ") + to) : game.out.size();
+        if (start == std::string::npos || end == std::string::npos) return -1;
+        int lines = 0;
+        for (size_t at = game.out.find("[cam] ", start); at < end; at = game.out.find("[cam] ", at + 1)) lines++;
+        return lines;
+    };
+    EXPECT_GT(traced_between(turning, turned), 10) << "the free camera never held the view";
+    EXPECT_EQ(traced_between(handed_back, nullptr), 0) << "the free camera kept the view after C-left";
+}
+
+// The frame after F7's load shows the picture of the frame F5 saved.
+void expect_the_save_state(const test::WholeGameRun& game, const Seen& seen, const std::string& why) {
+    SCOPED_TRACE("save states");
+    EXPECT_TRUE(seen.state_saved) << why;
+    ASSERT_TRUE(seen.state_loaded) << why;
+    const std::vector<test::FrameHash> frames = test::read_frame_hashes(game.frame_hashes());
+    const auto [loaded, saved] = loaded_and_saved(frames);
+    ASSERT_NE(loaded, nullptr) << "no frame went back in time";
+    ASSERT_NE(saved, nullptr) << "no frame of tick " << loaded->ticks << " before the load";
+    EXPECT_EQ(loaded->room, tc::play_room);
+    // The picture, not all of console memory: a state the key takes
+    // between two retraces comes back with memory the picture does not
+    // show a little apart (a state taken at a retrace comes back whole:
+    // GameWholeDeterminism).
+    EXPECT_EQ(loaded->picture, saved->picture) << "tick " << loaded->ticks;
+}
+
+// The menu over play: the game's picture shows through it; the game ran on
+// under it while W, held, reached nothing; the pack switched off there gave
+// the floor its own texture back; after it T walks.
+void expect_the_menu_over_play_and_the_rebinding(const test::WholeGameRun& game, const std::string& why) {
+    SCOPED_TRACE("the menu over play: the pack off, Up rebound to T");
+    const test::Page* a = game.page(before_menu);
+    const test::Page* b = game.page(after_menu);
+    const test::Page* c = game.page(walked);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
+    ASSERT_NE(game.windows.count("menu_over_play"), 0u) << why;
+    const test::Picture& menu = game.windows.at("menu_over_play");
+    // Behind the mod's details the game's picture shows, dimmed.
+    EXPECT_GT(game_through_menu(menu, *a, 560, 260, 1390, 660), 0.6);
+    EXPECT_FALSE(
+        test::compare_with_window(menu, test::original_screen_area(menu.width, menu.height), a->width, a->height, a->rgba)
+            .matches())
+        << "the window shows the game alone";
+    EXPECT_GT(share_near(*b, floor_from, b->height, cartridge_floor()), floor_seen) << "the cartridge's floor";
+    EXPECT_LT(share_near(*b, floor_from, b->height, pack_floor()), 0.02);
+    const Play stood = play_of(*a), after = play_of(*b), moved = play_of(*c);
+    EXPECT_GT(b->timer, a->timer) << "the game stood still under the menu";
+    EXPECT_LT(std::hypot(after.x - stood.x, after.z - stood.z), 1.0f) << "W reached the game under the menu";
+    EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), walked_at_least) << "T does not walk";
+}
+
+// The Expand aspect applied in the menu: the window's columns outside the
+// 4:3 screen show the band and the floor, where the original aspect leaves
+// them black; the game ran on meanwhile.
+void expect_the_aspect_expanded(const test::WholeGameRun& game, const std::string& why) {
+    SCOPED_TRACE("the aspect expanded");
+    const test::Page* before = game.page(walked);
+    const test::Page* after = game.page(expanded);
+    ASSERT_TRUE(before != nullptr && after != nullptr) << why;
+    test::WholeGameRun::keep(*after, kept, "host_2_pack_off_expanded.png");
+    EXPECT_GT(after->timer, before->timer) << "the game stood still";
+    const test::Picture& window = after->window;
+    ASSERT_EQ(window.width, 1600u) << why;
+    const test::ScreenArea area = test::original_screen_area(window.width, window.height);
+    uint64_t lit = 0, all = 0;
+    for (uint32_t y = 20; y < window.height; y += 10) {
+        for (uint32_t x = 20; x + 20 < static_cast<uint32_t>(area.x); x += 10, all += 2) {
+            for (const uint32_t side : {x, window.width - 1 - x}) {
+                const uint8_t* p = window.at(side, y);
+                lit += (p[0] > 40 || p[1] > 40 || p[2] > 40) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(double(lit) / double(all), 0.6) << "the sides of the window stay black";
+}
+
+class GameWholeHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!game.start(reason)) GTEST_SKIP() << "no X server for the renderer's window: " << reason;
+    }
+
+    test::WholeGameRun game;
+};
+
+// One run from the launcher, as a player starts, through play: the Mods tab
+// lists the mods in the mod list file's order; Start Game with a mod that
+// needs an absent one stops with the loader's message and the launcher
+// stays; switched off in the Mods tab, the next Start Game plays, and the
+// picture of room 1 shows what every enabled mod did and nothing of the
+// switched-off one. In play, through the window: a photo, written as a PNG
+// into Photos/ that shows the frame; the free camera turned and handed
+// back; a state saved and loaded, the frame after the load being the saved
+// one's; the menu over play, the game's picture showing through it, where
+// the pack is switched off (the floor's own texture comes back) and Up is
+// rebound to T while W, still held, reaches nothing (the menu takes the
+// input and the player stays where it stood); once closed, T walks; the
+// menu again applies the Expand aspect, and the window shows the wider
+// picture, the game running on under both. A second run on the same data
+// folder takes the profile from controls.json: W does nothing, T walks.
+TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSaveStatesARebindingAndTheAspect) {
+    const fs::path data = game.data_folder();
+    write_settings(data, "Stick");
+    test::write_text(data / "savestates_enabled", "");
+    hm::install_host_mods(data, HOST_MOD_LIBRARY);
+    Seen seen;
+    // The launcher comes once the renderer is up.
+    game.on_output.push_back({"Driver Version", launcher_steps(game, seen)});
+    play_steps(game, seen);
+    game.launch(0, {with_mods, turning, turned, handed_back, load_state, before_menu, after_menu, walked, expanded},
+                play_presses(), "FENNIK_TEST_TRACK=1 FENNIK_CAM_TRACE=1");
+    game.finish(std::chrono::seconds(500));
     for (const auto& [name, window] : game.windows) test::WholeGameRun::keep(window, kept, name);
     const std::string why = game.trouble();
     ASSERT_FALSE(game.timed_out) << why;
     EXPECT_EQ(game.status, 0) << why;
     test::expect_no_game_errors(game, why);
 
-    {
-        SCOPED_TRACE("photo mode");
-        const test::Page* frame = game.page(photo);
-        ASSERT_NE(frame, nullptr) << why;
-        EXPECT_TRUE(photo_closed) << why;
-        std::vector<fs::path> photos;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(data / "Photos", error)) {
-            if (entry.path().extension() == ".png") photos.push_back(entry.path());
-        }
-        ASSERT_EQ(photos.size(), 1u) << why;
-        int w = 0, h = 0, channels = 0;
-        stbi_uc* pixels = stbi_load(photos[0].c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(pixels, nullptr) << photos[0];
-        // The photo is the frame: each console pixel against the photo's at
-        // the same place of the picture.
-        double sum = 0;
-        uint32_t count = 0;
-        for (uint32_t y = 0; y < frame->height; y += 2) {
-            for (uint32_t x = 4; x + 4 < frame->width; x += 2, count++) {
-                const stbi_uc* p = pixels + 3 * ((size_t(y) * h / frame->height) * w + size_t(x) * w / frame->width);
-                const Rgb c = pixel(*frame, x, y);
-                for (int k = 0; k < 3; k++) sum += std::abs(int{p[k]} - int{c[k]}) / 3.0;
-            }
-        }
-        stbi_image_free(pixels);
-        EXPECT_LT(sum / count, 12.0) << w << "x" << h << " photo against the frame";
-    }
-
-    {
-        SCOPED_TRACE("the free camera");
-        const test::Page* a = game.page(turning);
-        const test::Page* b = game.page(turned);
-        const test::Page* c = game.page(handed_back);
-        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
-        float turn = std::fabs(eye_heading(play_of(*b)) - eye_heading(play_of(*a)));
-        if (turn > 180) turn = 360 - turn;
-        EXPECT_GT(turn, 20.0f) << "the stick did not turn the view\n" << why;
-        EXPECT_TRUE(a->rgba != b->rgba) << "the picture did not change with the view";
-        // While the free camera holds the view its hand-over traces each
-        // frame ("[cam]"); from C-left on the game's camera has it again.
-        const auto traced_between = [&](const char* from, const char* to) {
-            const size_t start = game.out.find(std::string("[snap] ") + from);
-            const size_t end = to != nullptr ? game.out.find(std::string("[snap] ") + to) : game.out.size();
-            if (start == std::string::npos || end == std::string::npos) return -1;
-            int lines = 0;
-            for (size_t at = game.out.find("[cam] ", start); at < end; at = game.out.find("[cam] ", at + 1)) lines++;
-            return lines;
-        };
-        EXPECT_GT(traced_between(turning, turned), 10) << "the free camera never held the view";
-        EXPECT_EQ(traced_between(handed_back, nullptr), 0) << "the free camera kept the view after C-left";
-    }
-
-    {
-        SCOPED_TRACE("save states");
-        EXPECT_TRUE(state_saved) << why;
-        ASSERT_TRUE(state_loaded) << why;
-        const std::vector<test::FrameHash> frames = test::read_frame_hashes(game.frame_hashes());
-        const auto [loaded, saved] = loaded_and_saved(frames);
-        ASSERT_NE(loaded, nullptr) << "no frame went back in time";
-        ASSERT_NE(saved, nullptr) << "no frame of tick " << loaded->ticks << " before the load";
-        EXPECT_EQ(loaded->room, tc::play_room);
-        // The picture, not all of console memory: a state the key takes
-        // between two retraces comes back with memory the picture does not
-        // show a little apart (a state taken at a retrace comes back whole:
-        // GameWholeDeterminism).
-        EXPECT_EQ(loaded->picture, saved->picture) << "tick " << loaded->ticks;
-    }
-
-    {
-        SCOPED_TRACE("the rebinding in the menu over play");
-        const test::Page* a = game.page(before_menu);
-        const test::Page* b = game.page(after_menu);
-        const test::Page* c = game.page(walked);
-        ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr) << why;
-        const Play stood = play_of(*a), after = play_of(*b), moved = play_of(*c);
-        EXPECT_GT(b->timer, a->timer) << "the game stood still under the menu";
-        EXPECT_LT(std::hypot(after.x - stood.x, after.z - stood.z), 1.0f) << "W reached the game under the menu";
-        EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), walked_at_least) << "T does not walk";
-    }
+    expect_the_launcher_and_the_mods_tab(game, seen, why);
+    expect_the_mods_and_the_pack(game, why);
+    expect_the_photo(game, seen, why);
+    expect_the_free_camera(game, why);
+    expect_the_save_state(game, seen, why);
+    expect_the_menu_over_play_and_the_rebinding(game, why);
+    expect_the_aspect_expanded(game, why);
     const std::string profile = test::read_whole_text(data / "controls.json");
     ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;
 
-    // The next start on the same folder: the kept profile.
+    // The next start on the same folder, straight into play: the kept
+    // profile. The console's own aspect again, which the window comparison
+    // models.
+    write_settings(data, "Stick");
     game.pages.clear();
     game.after.clear();
+    game.on_output.clear();
     game.ui_open.clear();
+    game.other_aspect.clear();
     game.windows.clear();
     const char* const w_held = "3@1";
     const char* const t_held = "6@1";
