@@ -6,11 +6,12 @@
 // until it sees the player and turns to face it; walking on past it, the
 // player enters the scene's trigger: the scene cuts to its camera, opens a
 // dialogue box and plays its voice clip, and the player's L skips the rest;
-// after the scene the player is placed on the lift, which carries it up and
-// back down, and then on the trap, which cuts it in half. A second run
-// beside it does the same up to the trap, then is placed in the arena's
-// warp into the broken room, whose set-up stops the game with a fatal
-// error. The two runs serve every check of the suite; its parts follow the moments of the runs, each on
+// after the scene the player walks on over the gun's pickup and takes the
+// gun, is placed on the lift, which carries it up and back down, and then
+// on the trap, which cuts it in half. A second run beside it does the same
+// up to the trap, then is placed in the arena's warp into the broken room,
+// whose set-up stops the game with a fatal error. The two runs serve every
+// check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
+#include "game/player/player_state.h"
+#include "game/scripting/bot_board.h"
 #include "host/hooks/game_ram.h"
 #include "listed_objects.h"
 #include "support/test_cartridge.h"
@@ -50,25 +53,26 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 39;
+constexpr int run_seconds = 41;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
 constexpr const char* arena_warp = "15:2500:120:2500:0";
-// The second run: the same, and 32 s in (after the scene) the player is
-// placed inside the arena's warp into the broken room, whose set-up stops
-// the game.
-constexpr double broken_warp_at = 32.0;
-constexpr const char* broken_warp = "32:-2500:120:2500:0";
-// Both runs: 31 s in (after the scene) the player is placed on the lift,
-// which steps it up, waits and steps it back down.
-constexpr const char* on_the_lift = "31:1200:161:-400:0";
-// The first run: 35.5 s in (back down from the lift) the player is placed
+// The second run: the same, and 34 s in (after the scene and the pickup)
+// the player is placed inside the arena's warp into the broken room, whose
+// set-up stops the game.
+constexpr double broken_warp_at = 34.0;
+constexpr const char* broken_warp = "34:-2500:120:2500:0";
+// Both runs: 33 s in (after the scene and the pickup) the player is placed
+// on the lift, which steps it up, waits and steps it back down.
+constexpr const char* on_the_lift = "33:1200:161:-400:0";
+// The first run: 37.5 s in (back down from the lift) the player is placed
 // on the trap.
-constexpr const char* on_the_trap = "35.5:-1200:141:-400:0";
+constexpr const char* on_the_trap = "37.5:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
-// scene with its dialogue box shown, and after the skip.
+// scene with its dialogue box shown, after the skip and after the walk over
+// the gun's pickup.
 const char* const standing = "1.5@3";
 const char* const still_standing = "3@3";
 const char* const walking = "5@3";
@@ -76,26 +80,39 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
+const char* const picked_up = "17.5@3";
 // On the lift: rising, back at home.
-const char* const lift_rising = "16.3@3";
-const char* const lift_home = "19.6@3";
+const char* const lift_rising = "18.3@3";
+const char* const lift_home = "21.6@3";
 // Cut in half by the trap.
-const char* const cut = "21.5@3";
-const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard,
-                                          in_scene, after_skip,     lift_rising, lift_home,  cut};
+const char* const cut = "23.5@3";
+const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene,
+                                          after_skip, picked_up,    lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
-// On past the guard into the scene's trigger, then L in the scene.
+// On past the guard into the scene's trigger, then L in the scene; after
+// the scene on again, over the gun's pickup.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
+constexpr double pickup_walk_from = 16.0, pickup_walk_seconds = 1.0;
 
 std::string arena_script() {
-    char moves[128];
-    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X", walk_from, walk_seconds,
-                  tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
-                  tc::arena_room);
+    char moves[160];
+    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:y=80:%.2f:%X", walk_from,
+                  walk_seconds, tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
+                  tc::arena_room, pickup_walk_from, pickup_walk_seconds, tc::arena_room);
     return test::front_end_into_play_presses() + moves;
 }
 
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
+
+// The first of the level objects that `match` takes, or 0.
+template <typename Match>
+vaddr level_object(uint8_t* rdram, Match match) {
+    for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
+        const vaddr o = game::dbobj_at(rdram, i);
+        if (match(rdram, o)) return o;
+    }
+    return 0;
+}
 
 // A row-vector 4x4 matrix as the game keeps joint matrices.
 struct Matrix {
@@ -233,6 +250,7 @@ public:
     void the_lift_carries_the_player();
     void the_zone_starts_a_cluster();
     void the_trap_cuts_the_player_in_half();
+    void pickup_gives_the_gun();
 
 protected:
     test::WholeGameRun game, broken;
@@ -265,6 +283,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the lift", &GameWholeArena::the_lift_carries_the_player},
         {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
         {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
+        {"the pickup", &GameWholeArena::pickup_gives_the_gun},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -655,12 +674,8 @@ void GameWholeArena::the_panels_stripes_flow() {
 // its checker's colours under the player's feet.
 void GameWholeArena::the_lift_carries_the_player() {
     namespace db = game::dbobj;
-    const auto lift_of = [](uint8_t* rdram) -> vaddr {
-        for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
-            const vaddr o = game::dbobj_at(rdram, i);
-            if (game::read_u16(rdram, o + db::model_id) == tc::lift_model) return o;
-        }
-        return 0;
+    const auto lift_of = [](uint8_t* rdram) {
+        return level_object(rdram, [](uint8_t* r, vaddr o) { return game::read_u16(r, o + db::model_id) == tc::lift_model; });
     };
     const vaddr player = game::character_of_slot(0);
     struct Moment {
@@ -806,6 +821,44 @@ void GameWholeArena::the_trap_cuts_the_player_in_half() {
     ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";
     box_shows(*p, upper, 0, body_middle(1.0f), reddish_or_white, "the upper half's shirt");
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_9_cut.png");
+}
+
+// The gun's pickup: the arena's match script made its data the bots' board
+// and runs the pickup pass every frame. Lying ready at its spot until the
+// player walks over it after the scene, it is then the player's (carried by
+// slot 0), the player's pending kind is the gun's and the pickup has shrunk
+// away.
+void GameWholeArena::pickup_gives_the_gun() {
+    namespace b = game::board;
+    const test::Page* before = page(after_skip);
+    const test::Page* after = page(picked_up);
+    ASSERT_NE(before, nullptr) << why;
+    ASSERT_NE(after, nullptr) << why;
+    const auto board = [](const test::Page& p) { return game::read_u32(ram_of(p), game::bot_board::current); };
+    const auto pending_kind = [](const test::Page& p) {
+        uint8_t* rdram = ram_of(p);
+        return game::load(rdram, game::load(rdram, game::character_of_slot(0), cr::player_state), game::player_state::trigger[1]) & 0x7F;
+    };
+    const auto pickup = [](const test::Page& p) {
+        return level_object(ram_of(p), [](uint8_t* r, vaddr o) { return game::read_u8(r, o + game::dbobj::id) == tc::pickup_id; });
+    };
+    const vaddr data = board(*before);
+    ASSERT_NE(data, 0u) << "no board";
+    uint8_t* rdram = ram_of(*before);
+    ASSERT_NE(pickup(*before), 0u) << "no pickup";
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_state), 0) << "not lying ready";
+    EXPECT_EQ(game::read_s32(rdram, data + b::carried_pickup), -1);
+    EXPECT_EQ(pending_kind(*before), 0u);
+    EXPECT_EQ(game::read_u8(rdram, pickup(*before) + game::dbobj::no_collision), 0u) << "shown";
+
+    ASSERT_EQ(board(*after), data);
+    rdram = ram_of(*after);
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_state), -1) << "not carried";
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_carrier), 0x2000) << "not slot 0's";
+    EXPECT_EQ(game::read_s32(rdram, data + b::carried_pickup), 0);
+    EXPECT_EQ(pending_kind(*after), tc::weapon_kind);
+    EXPECT_EQ(game::read_s32(rdram, pickup(*after) + game::dbobj::update_state), 0) << "the touch not taken";
+    EXPECT_EQ(game::read_u8(rdram, pickup(*after) + game::dbobj::no_collision), 1u) << "still shown";
 }
 
 } // namespace game_whole_arena

@@ -37,13 +37,17 @@ void arena_level(LevelBuilder& level) {
                          .u16(4, static_cast<uint16_t>(tc::arena_start_z))
                          .u8(7, tc::arena_start_facing));
     guard_level(level);
-    scenery_level(level);
+    const std::vector<Bytes> scenery_objects = scenery_level(level);
     // The warp into the broken room, the scene's trigger and the ambient
     // zone.
     level.room_table(tc::arena_room, RoomTable::entities,
                      concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
                                                  tc::warp_kind, 0, tc::broken_room, 0, 0),
                              scene_trigger(), ambient_zone()}));
+    // The room's first list: the scenery's objects and the weapon's pickup.
+    std::vector<Bytes> objects = scenery_objects;
+    objects.push_back(weapon_pickup_placement());
+    level.records(level_path::first_objects(tc::arena_room), objects);
     // The broken room's level information.
     Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
     broken[0x1A] = broken[0x1B] = 0xFF;

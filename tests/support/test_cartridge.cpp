@@ -261,7 +261,9 @@ void play_rooms(LevelBuilder& level) {
                                                   {{0x60, 0x80, 0x90}, {0xC8, 0xC8, 0xB8}, {0x70, 0x68, 0x60}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0])))));
+        const Bytes header = save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0]))));
+        if (room == tc::arena_room) level.level_info(room, header, arena_script_ids());
+        else level.level_info(room, header);
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         // Room 1's second list draws its floor again, textured.
         const GeometryGroup second = room == tc::play_room ? textured_floor(floor) : floor;
@@ -529,11 +531,13 @@ TestCartridge make_test_cartridge() {
     // runs nothing of the cartridge's own.
     for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, empty_routine);
     // The script command dispatchers: the empty routine in every entry of
-    // the four tables, so commands run nothing.
+    // the four tables, so commands run nothing, but for those the arena's
+    // script issues (with the rest of the weapon's data).
     for (const vaddr table : {script_commands::table_1, script_commands::table_2, script_commands::table_a,
                               script_commands::table_b}) {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
+    plant_weapon_data(rdram);
     // The front end's per-frame screen routines: in play (screen 0) the
     // pause menu, which also clears the fade the front end left; the logo
     // sequence of the first room (screen 11); the title room's timed page
@@ -637,6 +641,7 @@ TestCartridge make_test_cartridge() {
     text_banks(tree);
     character_assets(tree);
     scene_assets(tree);
+    weapon_assets(tree);
     level_assets(tree);
     const AssetNode root = tree.build();
     if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");

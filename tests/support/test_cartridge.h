@@ -317,6 +317,15 @@ inline constexpr uint8_t cluster_height_steps = 19;
 inline constexpr uint16_t cluster_sprite_side = 32;
 inline constexpr uint32_t cluster_texture = 211;
 inline constexpr std::array<uint8_t, 3> cluster_colour = {230, 40, 200};
+
+// The arena's weapon: the gun of held kind 9, given by a pickup (level
+// object pickup_id, standing at pickup_x, pickup_z) that the arena's match
+// script (match_script, its data the bots' board) runs the pickup pass of.
+inline constexpr uint8_t weapon_kind = 9;
+inline constexpr uint16_t match_script = 0xB7;
+inline constexpr uint8_t pickup_id = 1;
+inline constexpr uint32_t pickup_model = 1;
+inline constexpr int16_t pickup_x = 0, pickup_z = -2400;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -343,9 +352,10 @@ void arena_level(LevelBuilder& level);
 Bytes with_arena_header(uint32_t room, Bytes header);
 void plant_arena_data(uint8_t* rdram);
 // The arena's scenery (test_cart_scenery.cpp): its level objects and their
-// models, their textures in the graphics bank, and the game data their
-// drawing and the room's per-frame routine read.
-void scenery_level(LevelBuilder& level);
+// models (returning its objects of the room's first list, which the arena
+// writes with its others), their textures in the graphics bank, and the
+// game data their drawing and the room's per-frame routine read.
+std::vector<Bytes> scenery_level(LevelBuilder& level);
 void scenery_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_scenery_data(uint8_t* rdram);
 // The arena's ambient zone (test_cart_ambient.cpp): its level entity, its
@@ -367,6 +377,14 @@ Bytes scene_trigger();
 void scene_assets(AssetTreeBuilder& tree);
 void plant_scene_data(uint8_t* rdram);
 void scene_textures(std::vector<std::optional<Bytes>>& bank);
+
+// The weapon (test_cart_weapon.cpp): the arena's script ids, the pickup's
+// level object placement, the match script's asset, and the game data the
+// script's commands and the pickup read.
+std::vector<uint16_t> arena_script_ids();
+Bytes weapon_pickup_placement();
+void weapon_assets(AssetTreeBuilder& tree);
+void plant_weapon_data(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game
