@@ -20,9 +20,6 @@ Bytes arena_entrance() {
 
 Bytes with_arena_header(uint32_t room, Bytes header) {
     if (room != tc::arena_room || header.size() < 0x1C) return header;
-    // The joint matrices a frame: the player's and the other characters'.
-    header[0x1A] = static_cast<uint8_t>(tc::arena_matrices >> 8);
-    header[0x1B] = static_cast<uint8_t>(tc::arena_matrices);
     // Its per-frame room routine: the one that scrolls the scenery's textures.
     header[game::scene_state::info_frame_routine] = tc::arena_frame_routine;
     return header;

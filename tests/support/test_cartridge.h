@@ -78,6 +78,13 @@ namespace test_cart {
 // The player's character type: the one a player's default character choice
 // gives in every room of the test level.
 inline constexpr uint32_t player_type = 0;
+// The player's skeleton ends in the trailing chain the game poses as a
+// tail (tail_joints joints from tail_first_joint); every room's level
+// information asks for room_matrices joint matrices a frame, room for two
+// of the player's (the halves of a cut player are both of its type) and the
+// other characters'.
+inline constexpr uint32_t tail_first_joint = 24, tail_joints = 4;
+inline constexpr uint16_t room_matrices = 64;
 // The level's rooms: the front end's first room, which the game enters at
 // start-up, and its title room.
 inline constexpr uint32_t first_room = 37;
@@ -163,7 +170,6 @@ inline constexpr uint32_t arena_room = 3;
 inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_radius = 300;
 inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
 inline constexpr uint8_t arena_start_facing = 0x40;  // towards -z, the guard
-inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
 // The room no run can enter: its level information asks for more joint
 // matrices a frame than the game heap holds, and the set-up's request of
 // them stops the game. The arena's warp volume into it lies off every
