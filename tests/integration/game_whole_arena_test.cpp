@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/bound_groups.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/emitters.h"
 #include "game/framework/particle_clusters.h"
@@ -53,22 +55,25 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 41;
+constexpr int run_seconds = 47;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
 constexpr const char* arena_warp = "15:2500:120:2500:0";
-// The second run: the same, and 34 s in (after the scene and the pickup)
-// the player is placed inside the arena's warp into the broken room, whose
-// set-up stops the game.
-constexpr double broken_warp_at = 34.0;
-constexpr const char* broken_warp = "34:-2500:120:2500:0";
-// Both runs: 33 s in (after the scene and the pickup) the player is placed
-// on the lift, which steps it up, waits and steps it back down.
-constexpr const char* on_the_lift = "33:1200:161:-400:0";
-// The first run: 37.5 s in (back down from the lift) the player is placed
-// on the trap.
-constexpr const char* on_the_trap = "37.5:-1200:141:-400:0";
+// Both runs: 32.8 s in (with the gun picked up) the player is placed
+// facing the guard, draws the gun and fires it.
+constexpr const char* facing_the_guard = "32.8:0:120:-2300:49152";
+// The second run: the same, and 39.5 s in (after the gun) the player is
+// placed inside the arena's warp into the broken room, whose set-up stops
+// the game.
+constexpr double broken_warp_at = 39.5;
+constexpr const char* broken_warp = "39.5:-2500:120:2500:0";
+// Both runs: 38.5 s in (after the gun) the player is placed on the lift,
+// which steps it up, waits and steps it back down.
+constexpr const char* on_the_lift = "38.5:1200:161:-400:0";
+// The first run: 43 s in (back down from the lift) the player is placed on
+// the trap.
+constexpr const char* on_the_trap = "43:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
 // scene with its dialogue box shown, after the skip and after the walk over
@@ -81,24 +86,31 @@ const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
 const char* const picked_up = "17.5@3";
+// The gun: drawn with B, fired while Z is held, let go.
+const char* const firing = "20.5@3";
+const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
-const char* const lift_rising = "18.3@3";
-const char* const lift_home = "21.6@3";
+const char* const lift_rising = "23.8@3";
+const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
-const char* const cut = "23.5@3";
-const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene,
-                                          after_skip, picked_up,    lift_rising, lift_home,  cut};
+const char* const cut = "29@3";
+const std::vector<std::string> moments = {standing,  still_standing, walking, walking_on,  near_guard, in_scene, after_skip,
+                                          picked_up, firing,         fired,   lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene; after
 // the scene on again, over the gun's pickup.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
 constexpr double pickup_walk_from = 16.0, pickup_walk_seconds = 1.0;
+constexpr double draw_at = 18.0, fire_from = 19.0, fire_seconds = 3.0;
+constexpr uint16_t button_b = 0x4000, button_z = 0x2000;
 
 std::string arena_script() {
-    char moves[160];
-    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:y=80:%.2f:%X", walk_from,
-                  walk_seconds, tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
-                  tc::arena_room, pickup_walk_from, pickup_walk_seconds, tc::arena_room);
+    char moves[256];
+    std::snprintf(moves, sizeof moves,
+                  ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:%04X:%.2f:%X",
+                  walk_from, walk_seconds, tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at,
+                  game::scene_data::button_l, tc::arena_room, pickup_walk_from, pickup_walk_seconds, tc::arena_room, draw_at,
+                  button_b, tc::arena_room, fire_from, button_z, fire_seconds, tc::arena_room);
     return test::front_end_into_play_presses() + moves;
 }
 
@@ -251,6 +263,7 @@ public:
     void the_zone_starts_a_cluster();
     void the_trap_cuts_the_player_in_half();
     void pickup_gives_the_gun();
+    void z_fires_the_gun();
 
 protected:
     test::WholeGameRun game, broken;
@@ -259,11 +272,12 @@ protected:
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
     game.launch(run_seconds, moments, arena_script(),
-                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + on_the_trap +
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + facing_the_guard + ";" + on_the_lift + ";" + on_the_trap +
                     "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
     broken.launch(run_seconds, {}, arena_script(),
-                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + broken_warp + "'");
+                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + facing_the_guard + ";" + on_the_lift + ";" +
+                      broken_warp + "'");
     game.finish(run_limit);
     broken.finish(run_limit);
     why = game.trouble();
@@ -284,6 +298,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
         {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
         {"the pickup", &GameWholeArena::pickup_gives_the_gun},
+        {"the gun", &GameWholeArena::z_fires_the_gun},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -859,6 +874,44 @@ void GameWholeArena::pickup_gives_the_gun() {
     EXPECT_EQ(pending_kind(*after), tc::weapon_kind);
     EXPECT_EQ(game::read_s32(rdram, pickup(*after) + game::dbobj::update_state), 0) << "the touch not taken";
     EXPECT_EQ(game::read_u8(rdram, pickup(*after) + game::dbobj::no_collision), 1u) << "still shown";
+}
+
+// The gun: with the gun's kind pending, B draws it (its draw animation,
+// whose end lets the locks go) and the player holds it; while Z is held each
+// fire animation's fire event shoots once from the hand, counted off the
+// clip of 60; letting go of Z starts a trail at each hand (simple objects of
+// the trails' kind owned by the player).
+void GameWholeArena::z_fires_the_gun() {
+    namespace ps = game::player_state;
+    namespace so = game::simple_object;
+    const vaddr player = game::character_of_slot(0);
+    const auto state = [&](uint8_t* rdram) { return game::load(rdram, player, cr::player_state); };
+    const test::Page* during = page(firing);
+    const test::Page* after = page(fired);
+    ASSERT_NE(during, nullptr) << why;
+    ASSERT_NE(after, nullptr) << why;
+    uint8_t* rdram = ram_of(*during);
+    EXPECT_EQ(game::load(rdram, state(rdram), ps::action_kind), tc::weapon_kind) << "the gun not drawn";
+    const uint16_t anim = game::load(rdram, player, cr::anim_id);
+    EXPECT_TRUE(anim == tc::gun_fire_animation || anim == tc::gun_held_animation) << "animation " << anim;
+    const int16_t clip = game::load(rdram, state(rdram), ps::kind_timer);
+    EXPECT_LT(clip, 60) << "no shot while Z is held";
+
+    rdram = ram_of(*after);
+    const int16_t left = game::load(rdram, state(rdram), ps::kind_timer);
+    // About two shots a second for the three seconds Z is held.
+    EXPECT_LT(left, clip);
+    EXPECT_LE(left, 60 - 5);
+    EXPECT_GE(left, 60 - 12);
+    EXPECT_NE(game::load(rdram, player, cr::anim_id), tc::gun_fire_animation) << "still firing";
+    size_t trails = 0;
+    for (const vaddr o : test::listed_objects(rdram, 1, so::object_class)) {
+        if (game::load(rdram, o, so::kind) == game::player_effect::object_kind &&
+            game::load(rdram, o, game::player_effect::owner) == player) {
+            trails++;
+        }
+    }
+    EXPECT_EQ(trails, 2u) << "not a trail at each hand";
 }
 
 } // namespace game_whole_arena

@@ -333,6 +333,8 @@ CharacterType biped(uint32_t type, const std::array<uint32_t, 3>& textures, std:
 // matrices land past the frame's matrix store. The tail has no boxes.
 void with_tail(CharacterType& t) {
     t.joints.resize(tc::tail_first_joint, Joint{0, {0, 0, 0}});
+    // One of them the gun's hand, at the chest.
+    t.joints.at(tc::gun_hand_joint) = {0, {0, 45, 0}};
     t.joints.push_back({0, {0, 20, -20}});
     for (uint32_t j = 1; j < tc::tail_joints; j++) {
         t.joints.push_back({static_cast<uint8_t>(tc::tail_first_joint + j - 1), {0, 0, -15}});
@@ -346,6 +348,15 @@ const std::vector<CharacterType>& character_types() {
         with_tail(player);
         // The player's gaits (slow, walking, running) all walk.
         player.table = {0, 1, 1, 1};
+        // The gun's: still poses with their events; the ids between stand.
+        for (const GunAnimation& g : gun_animations()) {
+            Animation a = stand(player.joints.size());
+            a.frames = g.frames;
+            for (const auto& [time, kind] : g.events) a.events.push_back({time, kind, 0});
+            if (player.table.size() <= g.id) player.table.resize(g.id + 1u, 0);
+            player.table[g.id] = static_cast<uint32_t>(player.animations.size());
+            player.animations.push_back(a);
+        }
         CharacterType guard = biped(tc::guard_type, tc::guard_textures, {235, 235, 235}, 1.15f, tc::guard_cry_sound);
         guard.moves = guard_moves();
         return std::vector<CharacterType>{player, guard};

@@ -332,6 +332,14 @@ inline constexpr uint16_t match_script = 0xB7;
 inline constexpr uint8_t pickup_id = 1;
 inline constexpr uint32_t pickup_model = 1;
 inline constexpr int16_t pickup_x = 0, pickup_z = -2400;
+// The gun's animations of the player's table: held (what the release cue
+// starts), drawn, fired and put away; the fire and release events' kinds
+// (the fire event's kind less fire_event_kind is the hand slot); the hand
+// the gun fires from, a joint of the player's skeleton at its chest.
+inline constexpr uint16_t gun_held_animation = 15, gun_draw_animation = 123, gun_fire_animation = 124,
+                          gun_put_away_animation = 125;
+inline constexpr uint8_t fire_event_kind = 19, release_event_kind = 3;
+inline constexpr uint32_t gun_hand_joint = 4;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -387,6 +395,14 @@ void scene_textures(std::vector<std::optional<Bytes>>& bank);
 // The weapon (test_cart_weapon.cpp): the arena's script ids, the pickup's
 // level object placement, the match script's asset, and the game data the
 // script's commands and the pickup read.
+// The gun's animations (by id: their frames, a still pose held, and their
+// events' times and kinds), which the player's table takes.
+struct GunAnimation {
+    uint16_t id;
+    uint8_t frames;
+    std::vector<std::pair<float, uint8_t>> events;
+};
+std::vector<GunAnimation> gun_animations();
 std::vector<uint16_t> arena_script_ids();
 Bytes weapon_pickup_placement();
 void weapon_assets(AssetTreeBuilder& tree);
