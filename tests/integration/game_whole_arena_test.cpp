@@ -76,8 +76,7 @@ constexpr const char* on_the_lift = "38.5:1200:161:-400:0";
 constexpr const char* on_the_trap = "43:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
-// scene with its dialogue box shown, after the skip and after the walk over
-// the gun's pickup.
+// scene with its dialogue box shown, and after the skip.
 const char* const standing = "1.5@3";
 const char* const still_standing = "3@3";
 const char* const walking = "5@3";
@@ -85,8 +84,8 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
-const char* const picked_up = "17.5@3";
-// The gun: drawn with B, fired while Z is held, let go.
+// The gun (picked up on the walk): drawn with B, fired while Z is held,
+// let go.
 const char* const firing = "20.5@3";
 const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
@@ -94,8 +93,8 @@ const char* const lift_rising = "23.8@3";
 const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
 const char* const cut = "29@3";
-const std::vector<std::string> moments = {standing,  still_standing, walking, walking_on,  near_guard, in_scene, after_skip,
-                                          picked_up, firing,         fired,   lift_rising, lift_home,  cut};
+const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene, after_skip,
+                                          firing,   fired,          lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene; after
 // the scene on again, over the gun's pickup.
@@ -840,13 +839,13 @@ void GameWholeArena::the_trap_cuts_the_player_in_half() {
 
 // The gun's pickup: the arena's match script made its data the bots' board
 // and runs the pickup pass every frame. Lying ready at its spot until the
-// player walks over it after the scene, it is then the player's (carried by
-// slot 0), the player's pending kind is the gun's and the pickup has shrunk
-// away.
+// player walks over it after the scene, it is then (seen while the gun
+// fires, which the next part checks) the player's (carried by slot 0), the
+// player's pending kind is the gun's and the pickup has shrunk away.
 void GameWholeArena::pickup_gives_the_gun() {
     namespace b = game::board;
     const test::Page* before = page(after_skip);
-    const test::Page* after = page(picked_up);
+    const test::Page* after = page(firing);
     ASSERT_NE(before, nullptr) << why;
     ASSERT_NE(after, nullptr) << why;
     const auto board = [](const test::Page& p) { return game::read_u32(ram_of(p), game::bot_board::current); };
