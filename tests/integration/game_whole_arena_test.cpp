@@ -6,11 +6,12 @@
 // until it sees the player and turns to face it; walking on past it, the
 // player enters the scene's trigger: the scene cuts to its camera, opens a
 // dialogue box and plays its voice clip, and the player's L skips the rest;
-// after the scene the player is placed on the lift, which carries it up and
-// back down, and then on the trap, which cuts it in half. A second run
-// beside it does the same up to the trap, then is placed in the arena's
-// warp into the broken room, whose set-up stops the game with a fatal
-// error. The two runs serve every check of the suite; its parts follow the moments of the runs, each on
+// after the scene the player walks on over the gun's pickup and takes the
+// gun, is placed on the lift, which carries it up and back down, and then
+// on the trap, which cuts it in half. A second run beside it does the same
+// up to the trap, then is placed in the arena's warp into the broken room,
+// whose set-up stops the game with a fatal error. The two runs serve every
+// check of the suite; its parts follow the moments of the runs, each on
 // what the runs left (a part whose moments are missing fails on its own).
 #include <gtest/gtest.h>
 
@@ -24,9 +25,11 @@
 #include <vector>
 
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/bound_groups.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/emitters.h"
 #include "game/framework/particle_clusters.h"
@@ -36,6 +39,8 @@
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
+#include "game/player/player_state.h"
+#include "game/scripting/bot_board.h"
 #include "host/hooks/game_ram.h"
 #include "listed_objects.h"
 #include "support/test_cartridge.h"
@@ -50,22 +55,25 @@ namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
 
-constexpr int run_seconds = 39;
+constexpr int run_seconds = 47;
 constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
 constexpr const char* arena_warp = "15:2500:120:2500:0";
-// The second run: the same, and 32 s in (after the scene) the player is
+// Both runs: 32.8 s in (with the gun picked up) the player is placed
+// facing the guard, draws the gun and fires it.
+constexpr const char* facing_the_guard = "32.8:0:120:-2300:49152";
+// The second run: the same, and 39.5 s in (after the gun) the player is
 // placed inside the arena's warp into the broken room, whose set-up stops
 // the game.
-constexpr double broken_warp_at = 32.0;
-constexpr const char* broken_warp = "32:-2500:120:2500:0";
-// Both runs: 31 s in (after the scene) the player is placed on the lift,
+constexpr double broken_warp_at = 39.5;
+constexpr const char* broken_warp = "39.5:-2500:120:2500:0";
+// Both runs: 38.5 s in (after the gun) the player is placed on the lift,
 // which steps it up, waits and steps it back down.
-constexpr const char* on_the_lift = "31:1200:161:-400:0";
-// The first run: 35.5 s in (back down from the lift) the player is placed
-// on the trap.
-constexpr const char* on_the_trap = "35.5:-1200:141:-400:0";
+constexpr const char* on_the_lift = "38.5:1200:161:-400:0";
+// The first run: 43 s in (back down from the lift) the player is placed on
+// the trap.
+constexpr const char* on_the_trap = "43:-1200:141:-400:0";
 // The moments, in game time from the arena's entry: standing (twice), the
 // walk (a second in and a third of a second later), near the guard, in the
 // scene with its dialogue box shown, and after the skip.
@@ -76,26 +84,46 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
+// The gun (picked up on the walk): drawn with B, fired while Z is held,
+// let go.
+const char* const firing = "20.5@3";
+const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
-const char* const lift_rising = "16.3@3";
-const char* const lift_home = "19.6@3";
+const char* const lift_rising = "23.8@3";
+const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
-const char* const cut = "21.5@3";
-const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard,
-                                          in_scene, after_skip,     lift_rising, lift_home,  cut};
+const char* const cut = "29@3";
+const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene, after_skip,
+                                          firing,   fired,          lift_rising, lift_home,  cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
-// On past the guard into the scene's trigger, then L in the scene.
+// On past the guard into the scene's trigger, then L in the scene; after
+// the scene on again, over the gun's pickup.
 constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
+constexpr double pickup_walk_from = 16.0, pickup_walk_seconds = 1.0;
+constexpr double draw_at = 18.0, fire_from = 19.0, fire_seconds = 3.0;
+constexpr uint16_t button_b = 0x4000, button_z = 0x2000;
 
 std::string arena_script() {
-    char moves[128];
-    std::snprintf(moves, sizeof moves, ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X", walk_from, walk_seconds,
-                  tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at, game::scene_data::button_l,
-                  tc::arena_room);
+    char moves[256];
+    std::snprintf(moves, sizeof moves,
+                  ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:%04X:%.2f:%X",
+                  walk_from, walk_seconds, tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at,
+                  game::scene_data::button_l, tc::arena_room, pickup_walk_from, pickup_walk_seconds, tc::arena_room, draw_at,
+                  button_b, tc::arena_room, fire_from, button_z, fire_seconds, tc::arena_room);
     return test::front_end_into_play_presses() + moves;
 }
 
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
+
+// The first of the level objects that `match` takes, or 0.
+template <typename Match>
+vaddr level_object(uint8_t* rdram, Match match) {
+    for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
+        const vaddr o = game::dbobj_at(rdram, i);
+        if (match(rdram, o)) return o;
+    }
+    return 0;
+}
 
 // A row-vector 4x4 matrix as the game keeps joint matrices.
 struct Matrix {
@@ -233,6 +261,8 @@ public:
     void the_lift_carries_the_player();
     void the_zone_starts_a_cluster();
     void the_trap_cuts_the_player_in_half();
+    void pickup_gives_the_gun();
+    void z_fires_the_gun();
 
 protected:
     test::WholeGameRun game, broken;
@@ -241,11 +271,12 @@ protected:
 
 TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilItsFatalStop) {
     game.launch(run_seconds, moments, arena_script(),
-                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + on_the_trap +
+                "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + facing_the_guard + ";" + on_the_lift + ";" + on_the_trap +
                     "' FENNIK_TEST_TRACK=1");
     broken.close_error_boxes = true;
     broken.launch(run_seconds, {}, arena_script(),
-                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + on_the_lift + ";" + broken_warp + "'");
+                  "FENNIK_TEST_PLACE='" + std::string(arena_warp) + ";" + facing_the_guard + ";" + on_the_lift + ";" +
+                      broken_warp + "'");
     game.finish(run_limit);
     broken.finish(run_limit);
     why = game.trouble();
@@ -265,6 +296,8 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the lift", &GameWholeArena::the_lift_carries_the_player},
         {"the ambient zone", &GameWholeArena::the_zone_starts_a_cluster},
         {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
+        {"the pickup", &GameWholeArena::pickup_gives_the_gun},
+        {"the gun", &GameWholeArena::z_fires_the_gun},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -655,12 +688,8 @@ void GameWholeArena::the_panels_stripes_flow() {
 // its checker's colours under the player's feet.
 void GameWholeArena::the_lift_carries_the_player() {
     namespace db = game::dbobj;
-    const auto lift_of = [](uint8_t* rdram) -> vaddr {
-        for (uint32_t i = 0; i < game::read_u32(rdram, game::dbobj_count); i++) {
-            const vaddr o = game::dbobj_at(rdram, i);
-            if (game::read_u16(rdram, o + db::model_id) == tc::lift_model) return o;
-        }
-        return 0;
+    const auto lift_of = [](uint8_t* rdram) {
+        return level_object(rdram, [](uint8_t* r, vaddr o) { return game::read_u16(r, o + db::model_id) == tc::lift_model; });
     };
     const vaddr player = game::character_of_slot(0);
     struct Moment {
@@ -806,6 +835,82 @@ void GameWholeArena::the_trap_cuts_the_player_in_half() {
     ASSERT_NE(game::load(rdram, upper, cr::joints), 0u) << "the upper half not drawn";
     box_shows(*p, upper, 0, body_middle(1.0f), reddish_or_white, "the upper half's shirt");
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_9_cut.png");
+}
+
+// The gun's pickup: the arena's match script made its data the bots' board
+// and runs the pickup pass every frame. Lying ready at its spot until the
+// player walks over it after the scene, it is then (seen while the gun
+// fires, which the next part checks) the player's (carried by slot 0), the
+// player's pending kind is the gun's and the pickup has shrunk away.
+void GameWholeArena::pickup_gives_the_gun() {
+    namespace b = game::board;
+    const test::Page* before = page(after_skip);
+    const test::Page* after = page(firing);
+    ASSERT_NE(before, nullptr) << why;
+    ASSERT_NE(after, nullptr) << why;
+    const auto board = [](const test::Page& p) { return game::read_u32(ram_of(p), game::bot_board::current); };
+    const auto pending_kind = [](const test::Page& p) {
+        uint8_t* rdram = ram_of(p);
+        return game::load(rdram, game::load(rdram, game::character_of_slot(0), cr::player_state), game::player_state::trigger[1]) & 0x7F;
+    };
+    const auto pickup = [](const test::Page& p) {
+        return level_object(ram_of(p), [](uint8_t* r, vaddr o) { return game::read_u8(r, o + game::dbobj::id) == tc::pickup_id; });
+    };
+    const vaddr data = board(*before);
+    ASSERT_NE(data, 0u) << "no board";
+    uint8_t* rdram = ram_of(*before);
+    ASSERT_NE(pickup(*before), 0u) << "no pickup";
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_state), 0) << "not lying ready";
+    EXPECT_EQ(game::read_s32(rdram, data + b::carried_pickup), -1);
+    EXPECT_EQ(pending_kind(*before), 0u);
+    EXPECT_EQ(game::read_u8(rdram, pickup(*before) + game::dbobj::no_collision), 0u) << "shown";
+
+    ASSERT_EQ(board(*after), data);
+    rdram = ram_of(*after);
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_state), -1) << "not carried";
+    EXPECT_EQ(game::read_s32(rdram, data + b::pickup_carrier), 0x2000) << "not slot 0's";
+    EXPECT_EQ(game::read_s32(rdram, data + b::carried_pickup), 0);
+    EXPECT_EQ(pending_kind(*after), tc::weapon_kind);
+    EXPECT_EQ(game::read_s32(rdram, pickup(*after) + game::dbobj::update_state), 0) << "the touch not taken";
+    EXPECT_EQ(game::read_u8(rdram, pickup(*after) + game::dbobj::no_collision), 1u) << "still shown";
+}
+
+// The gun: with the gun's kind pending, B draws it (its draw animation,
+// whose end lets the locks go) and the player holds it; while Z is held each
+// fire animation's fire event shoots once from the hand, counted off the
+// clip of 60; letting go of Z starts a trail at each hand (simple objects of
+// the trails' kind owned by the player).
+void GameWholeArena::z_fires_the_gun() {
+    namespace ps = game::player_state;
+    namespace so = game::simple_object;
+    const vaddr player = game::character_of_slot(0);
+    const auto state = [&](uint8_t* rdram) { return game::load(rdram, player, cr::player_state); };
+    const test::Page* during = page(firing);
+    const test::Page* after = page(fired);
+    ASSERT_NE(during, nullptr) << why;
+    ASSERT_NE(after, nullptr) << why;
+    uint8_t* rdram = ram_of(*during);
+    EXPECT_EQ(game::load(rdram, state(rdram), ps::action_kind), tc::weapon_kind) << "the gun not drawn";
+    const uint16_t anim = game::load(rdram, player, cr::anim_id);
+    EXPECT_TRUE(anim == tc::gun_fire_animation || anim == tc::gun_held_animation) << "animation " << anim;
+    const int16_t clip = game::load(rdram, state(rdram), ps::kind_timer);
+    EXPECT_LT(clip, 60) << "no shot while Z is held";
+
+    rdram = ram_of(*after);
+    const int16_t left = game::load(rdram, state(rdram), ps::kind_timer);
+    // About two shots a second for the three seconds Z is held.
+    EXPECT_LT(left, clip);
+    EXPECT_LE(left, 60 - 5);
+    EXPECT_GE(left, 60 - 12);
+    EXPECT_NE(game::load(rdram, player, cr::anim_id), tc::gun_fire_animation) << "still firing";
+    size_t trails = 0;
+    for (const vaddr o : test::listed_objects(rdram, 1, so::object_class)) {
+        if (game::load(rdram, o, so::kind) == game::player_effect::object_kind &&
+            game::load(rdram, o, game::player_effect::owner) == player) {
+            trails++;
+        }
+    }
+    EXPECT_EQ(trails, 2u) << "not a trail at each hand";
 }
 
 } // namespace game_whole_arena

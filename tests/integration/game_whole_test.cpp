@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <numbers>
 #include <set>
 #include <zlib.h>
@@ -188,6 +189,30 @@ TEST(TestCartridgeLayout, EveryDirectoryEntryPointsAtWhatWasWritten) {
              {12, a, 6}, {12, b, 6}, {0x19, a}, {0x19, b}, {5, 2 * b}, {5, 2 * b + 1}}) {
         EXPECT_TRUE(leaves.contains(path)) << testing::PrintToString(path);
     }
+}
+
+// The player's pose ends in the trailing chain, whose matrices the game
+// writes past the pose's own whatever the skeleton holds: the player's
+// skeleton has the chain's joints, and every room's joint matrices a frame
+// (which the room set-up allocates) hold the guard's and two of the
+// player's (a cut player's halves).
+TEST(TestCartridgeLayout, ThePlayersSkeletonHasItsTailAndEveryRoomItsMatrices) {
+    const TestCartridge& cart = test::test_cartridge();
+    std::map<std::vector<uint32_t>, const Bytes*> leaves;
+    for (const test::CartLeaf& l : cart.leaves) leaves[l.path] = l.packed ? &l.unpacked : &l.stored;
+    // A model asset's section 2 (its size the pair's second word): a
+    // 16-byte record a joint.
+    const auto joints = [&](uint32_t type) { return be32(*leaves.at({1, type}), 8 * 2 + 4) / 16; };
+    EXPECT_GE(joints(tc::player_type), tc::tail_first_joint + tc::tail_joints);
+    size_t rooms = 0;
+    for (const auto& [path, bytes] : leaves) {
+        if (path.size() != 2 || path[0] != 21 || path[1] == tc::broken_room) continue;
+        SCOPED_TRACE(path[1]);
+        rooms++;
+        // The level information's first entry, its header.
+        EXPECT_GE(be16(*bytes, be32(*bytes, 0) + 0x1A), 2 * joints(tc::player_type) + joints(tc::guard_type));
+    }
+    EXPECT_GE(rooms, 6u);
 }
 
 TEST(TestCartridgeLayout, TheBootFindsTheGameDataAndEveryPage) {

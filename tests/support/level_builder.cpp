@@ -125,6 +125,17 @@ LevelBuilder& LevelBuilder::level_info(uint32_t room, const Bytes& header) {
     return set(level_path::level_info(room), loaded_table({header}));
 }
 
+LevelBuilder& LevelBuilder::level_info(uint32_t room, const Bytes& header, const std::vector<uint16_t>& script_ids) {
+    Bytes with_count = header;
+    with_count.at(0x12) = static_cast<uint8_t>(script_ids.size());
+    Bytes ids;
+    for (const uint16_t id : script_ids) {
+        ids.push_back(static_cast<uint8_t>(id >> 8));
+        ids.push_back(static_cast<uint8_t>(id));
+    }
+    return set(level_path::level_info(room), loaded_table({with_count, ids}));
+}
+
 LevelBuilder& LevelBuilder::room_table(uint32_t room, RoomTable table, const Bytes& data) {
     return set(level_path::room_table(room, static_cast<uint32_t>(table)), data);
 }

@@ -104,6 +104,9 @@ public:
     LevelBuilder& set(const std::vector<uint32_t>& path, const Bytes& data);
     // A downloaded table whose first entry is the level header.
     LevelBuilder& level_info(uint32_t room, const Bytes& header);
+    // The same with the room's script ids as its second entry (the header
+    // names how many of them the room loads).
+    LevelBuilder& level_info(uint32_t room, const Bytes& header, const std::vector<uint16_t>& script_ids);
     LevelBuilder& room_table(uint32_t room, RoomTable table, const Bytes& data);
     LevelBuilder& records(const std::vector<uint32_t>& path, const std::vector<Bytes>& records);
     LevelBuilder& geometry(uint32_t room, const std::vector<std::optional<GeometryGroup>>& groups);

@@ -20,9 +20,6 @@ Bytes arena_entrance() {
 
 Bytes with_arena_header(uint32_t room, Bytes header) {
     if (room != tc::arena_room || header.size() < 0x1C) return header;
-    // The joint matrices a frame: the player's and the other characters'.
-    header[0x1A] = static_cast<uint8_t>(tc::arena_matrices >> 8);
-    header[0x1B] = static_cast<uint8_t>(tc::arena_matrices);
     // Its per-frame room routine: the one that scrolls the scenery's textures.
     header[game::scene_state::info_frame_routine] = tc::arena_frame_routine;
     return header;
@@ -37,13 +34,17 @@ void arena_level(LevelBuilder& level) {
                          .u16(4, static_cast<uint16_t>(tc::arena_start_z))
                          .u8(7, tc::arena_start_facing));
     guard_level(level);
-    scenery_level(level);
+    const std::vector<Bytes> scenery_objects = scenery_level(level);
     // The warp into the broken room, the scene's trigger and the ambient
     // zone.
     level.room_table(tc::arena_room, RoomTable::entities,
                      concat({level_entity_record(tc::broken_warp_x, 0, tc::broken_warp_z, tc::arena_warp_radius, 400,
                                                  tc::warp_kind, 0, tc::broken_room, 0, 0),
                              scene_trigger(), ambient_zone()}));
+    // The room's first list: the scenery's objects and the weapon's pickup.
+    std::vector<Bytes> objects = scenery_objects;
+    objects.push_back(weapon_pickup_placement());
+    level.records(level_path::first_objects(tc::arena_room), objects);
     // The broken room's level information.
     Bytes broken = level_info_header(2, {0x40, 0x00, 0x00});
     broken[0x1A] = broken[0x1B] = 0xFF;

@@ -326,11 +326,37 @@ CharacterType biped(uint32_t type, const std::array<uint32_t, 3>& textures, std:
     return t;
 }
 
+// The player's trailing chain: the game poses the player's joints from
+// tc::tail_first_joint on as a tail hanging behind the hips, writing their
+// matrices whatever the skeleton holds, so the player's skeleton has them
+// (and the joints before them, at the hips): without them the tail's
+// matrices land past the frame's matrix store. The tail has no boxes.
+void with_tail(CharacterType& t) {
+    t.joints.resize(tc::tail_first_joint, Joint{0, {0, 0, 0}});
+    // One of them the gun's hand, at the chest.
+    t.joints.at(tc::gun_hand_joint) = {0, {0, 45, 0}};
+    t.joints.push_back({0, {0, 20, -20}});
+    for (uint32_t j = 1; j < tc::tail_joints; j++) {
+        t.joints.push_back({static_cast<uint8_t>(tc::tail_first_joint + j - 1), {0, 0, -15}});
+    }
+    for (Animation& a : t.animations) a.channels.resize(3 * t.joints.size());
+}
+
 const std::vector<CharacterType>& character_types() {
     static const std::vector<CharacterType> types = [] {
         CharacterType player = biped(tc::player_type, tc::player_textures, {255, 255, 255}, 1.0f, 0);
+        with_tail(player);
         // The player's gaits (slow, walking, running) all walk.
         player.table = {0, 1, 1, 1};
+        // The gun's: still poses with their events; the ids between stand.
+        for (const GunAnimation& g : gun_animations()) {
+            Animation a = stand(player.joints.size());
+            a.frames = g.frames;
+            for (const auto& [time, kind] : g.events) a.events.push_back({time, kind, 0});
+            if (player.table.size() <= g.id) player.table.resize(g.id + 1u, 0);
+            player.table[g.id] = static_cast<uint32_t>(player.animations.size());
+            player.animations.push_back(a);
+        }
         CharacterType guard = biped(tc::guard_type, tc::guard_textures, {235, 235, 235}, 1.15f, tc::guard_cry_sound);
         guard.moves = guard_moves();
         return std::vector<CharacterType>{player, guard};

@@ -27,13 +27,11 @@ using game::vaddr;
 
 // The routines the tables name: the lit prop's entity set-up, the area
 // emitter's update (a simple object's update handler), its sprite spawn
-// and message routine, and the simple objects' ends by kind.
+// and its message routine.
 constexpr vaddr entity_setup_lit_prop = 0x15014144;
 constexpr vaddr area_emitter_update = 0x151A8CEC;
 constexpr vaddr area_spawn_sprite = 0x151A9634;
 constexpr vaddr area_emitter_message = 0x151A9024;
-constexpr vaddr simple_object_destroy_retire = 0x1514933C;
-constexpr vaddr simple_object_destroy_free = 0x15149368;
 constexpr uint32_t area_spawn_handler = 1;
 
 Bytes start_point(int16_t x, int16_t z, uint8_t facing) {
@@ -104,9 +102,7 @@ void plant_rooms_data(uint8_t* rdram) {
     // handler 37 is the emitter's update; spawn handler 1 drops sprites.
     bind_class_routines(rdram, so::object_class, simple_object_class_routines);
     game::write_u32(rdram, sd::update_handlers + 4 * ae::update_handler, area_emitter_update);
-    game::write_u32(rdram, sd::kind_message + 4 * ae::kind, area_emitter_message);
-    game::write_u32(rdram, sd::kind_destroy + 4 * ae::kind, simple_object_destroy_retire);
-    game::write_u32(rdram, sd::kind_free + 4 * ae::kind, simple_object_destroy_free);
+    bind_simple_object_kind(rdram, ae::kind, area_emitter_message);
     game::write_u32(rdram, ad::spawn_handlers + 4 * area_spawn_handler, area_spawn_sprite);
     game::write_f32(rdram, ad::contact_start_height, -9999.0f);
     game::write_f32(rdram, ad::circle_area, std::numbers::pi_v<float>);

@@ -113,7 +113,7 @@ Bytes pattern(bool stripes, const std::array<uint8_t, 3>& a, const std::array<ui
 
 } // namespace
 
-void scenery_level(LevelBuilder& level) {
+std::vector<Bytes> scenery_level(LevelBuilder& level) {
     // A placement on the floor at (x, z) of its model, at its own scale.
     const auto placed = [](int16_t x, int16_t z, uint32_t model) {
         Record r(game::level_objects::placement_size);
@@ -142,7 +142,7 @@ void scenery_level(LevelBuilder& level) {
     level.model(tc::trap_model, box_model(tc::trap_texture, tc::trap_half_side, tc::trap_height));
     Record trap = placed(tc::trap_x, tc::trap_z, tc::trap_model);
     trap.u8(op::collision, game::dbobj::drawable).u8(op::id, tc::trap_id);
-    level.records(level_path::first_objects(tc::arena_room), {lift, trap});
+    return {lift, trap};
 }
 
 void scenery_textures(std::vector<std::optional<Bytes>>& bank) {

@@ -254,6 +254,15 @@ GeometryGroup tiled_floor(std::array<uint8_t, 3> light, std::array<uint8_t, 3> d
 // placement records, and the rooms place nothing of their own.
 constexpr uint32_t tiled_rooms[] = {tc::menu_room, tc::play_room, tc::next_room, tc::arena_room};
 
+// A room's level header from the shared one, asking for the test level's
+// joint matrices a frame.
+Bytes room_header(uint8_t sky, std::array<uint8_t, 3> colour) {
+    Bytes header = level_info_header(sky, colour);
+    header.at(0x1A) = static_cast<uint8_t>(tc::room_matrices >> 8);
+    header.at(0x1B) = static_cast<uint8_t>(tc::room_matrices);
+    return header;
+}
+
 void play_rooms(LevelBuilder& level) {
     const std::array<uint8_t, 3> colours[4][3] = {{{0x10, 0x10, 0x10}, {0x50, 0x50, 0x50}, {0x30, 0x30, 0x30}},
                                                   {{0x40, 0x70, 0xB0}, {0xE0, 0xD0, 0x90}, {0x60, 0x50, 0x30}},
@@ -261,7 +270,9 @@ void play_rooms(LevelBuilder& level) {
                                                   {{0x60, 0x80, 0x90}, {0xC8, 0xC8, 0xB8}, {0x70, 0x68, 0x60}}};
     for (uint32_t i = 0; i < std::size(tiled_rooms); i++) {
         const uint32_t room = tiled_rooms[i];
-        level.level_info(room, save_room_header(room, with_room_music(room, with_arena_header(room, level_info_header(2, colours[i][0])))));
+        const Bytes header = save_room_header(room, with_room_music(room, with_arena_header(room, room_header(2, colours[i][0]))));
+        if (room == tc::arena_room) level.level_info(room, header, arena_script_ids());
+        else level.level_info(room, header);
         const GeometryGroup floor = tiled_floor(colours[i][1], colours[i][2]);
         // Room 1's second list draws its floor again, textured.
         const GeometryGroup second = room == tc::play_room ? textured_floor(floor) : floor;
@@ -282,8 +293,8 @@ void level_assets(AssetTreeBuilder& tree) {
     LevelBuilder level = two_room_level(room_a, room_b);
     // A background colour of its own for each room, so that their pictures
     // differ however little else is drawn.
-    level.level_info(room_a, level_info_header(2, {0x20, 0x30, 0x90}));
-    level.level_info(room_b, level_info_header(4, {0x90, 0x28, 0x18}));
+    level.level_info(room_a, room_header(2, {0x20, 0x30, 0x90}));
+    level.level_info(room_b, room_header(4, {0x90, 0x28, 0x18}));
     // The player comes from the players' placement records ahead of the
     // room's own (the character of slot 0, the one the camera follows); a
     // character of the level's own type stays beside it.
@@ -529,11 +540,13 @@ TestCartridge make_test_cartridge() {
     // runs nothing of the cartridge's own.
     for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, empty_routine);
     // The script command dispatchers: the empty routine in every entry of
-    // the four tables, so commands run nothing.
+    // the four tables, so commands run nothing, but for those the arena's
+    // script issues (with the rest of the weapon's data).
     for (const vaddr table : {script_commands::table_1, script_commands::table_2, script_commands::table_a,
                               script_commands::table_b}) {
         for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
     }
+    plant_weapon_data(rdram);
     // The front end's per-frame screen routines: in play (screen 0) the
     // pause menu, which also clears the fade the front end left; the logo
     // sequence of the first room (screen 11); the title room's timed page
@@ -637,6 +650,7 @@ TestCartridge make_test_cartridge() {
     text_banks(tree);
     character_assets(tree);
     scene_assets(tree);
+    weapon_assets(tree);
     level_assets(tree);
     const AssetNode root = tree.build();
     if (image.bytes().size() > Cartridge::asset_root) throw std::runtime_error("the bank runs into the asset tree");

@@ -78,6 +78,13 @@ namespace test_cart {
 // The player's character type: the one a player's default character choice
 // gives in every room of the test level.
 inline constexpr uint32_t player_type = 0;
+// The player's skeleton ends in the trailing chain the game poses as a
+// tail (tail_joints joints from tail_first_joint); every room's level
+// information asks for room_matrices joint matrices a frame, room for two
+// of the player's (the halves of a cut player are both of its type) and the
+// other characters'.
+inline constexpr uint32_t tail_first_joint = 24, tail_joints = 4;
+inline constexpr uint16_t room_matrices = 64;
 // The level's rooms: the front end's first room, which the game enters at
 // start-up, and its title room.
 inline constexpr uint32_t first_room = 37;
@@ -163,7 +170,6 @@ inline constexpr uint32_t arena_room = 3;
 inline constexpr int16_t arena_warp_x = 2500, arena_warp_z = 2500, arena_warp_radius = 300;
 inline constexpr int16_t arena_start_x = 0, arena_start_z = 0;
 inline constexpr uint8_t arena_start_facing = 0x40;  // towards -z, the guard
-inline constexpr uint16_t arena_matrices = 40;  // joint matrices a frame
 // The room no run can enter: its level information asks for more joint
 // matrices a frame than the game heap holds, and the set-up's request of
 // them stops the game. The arena's warp volume into it lies off every
@@ -317,6 +323,23 @@ inline constexpr uint8_t cluster_height_steps = 19;
 inline constexpr uint16_t cluster_sprite_side = 32;
 inline constexpr uint32_t cluster_texture = 211;
 inline constexpr std::array<uint8_t, 3> cluster_colour = {230, 40, 200};
+
+// The arena's weapon: the gun of held kind 9, given by a pickup (level
+// object pickup_id, standing at pickup_x, pickup_z) that the arena's match
+// script (match_script, its data the bots' board) runs the pickup pass of.
+inline constexpr uint8_t weapon_kind = 9;
+inline constexpr uint16_t match_script = 0xB7;
+inline constexpr uint8_t pickup_id = 1;
+inline constexpr uint32_t pickup_model = 1;
+inline constexpr int16_t pickup_x = 0, pickup_z = -2400;
+// The gun's animations of the player's table: held (what the release cue
+// starts), drawn, fired and put away; the fire and release events' kinds
+// (the fire event's kind less fire_event_kind is the hand slot); the hand
+// the gun fires from, a joint of the player's skeleton at its chest.
+inline constexpr uint16_t gun_held_animation = 15, gun_draw_animation = 123, gun_fire_animation = 124,
+                          gun_put_away_animation = 125;
+inline constexpr uint8_t fire_event_kind = 19, release_event_kind = 3;
+inline constexpr uint32_t gun_hand_joint = 4;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -343,9 +366,10 @@ void arena_level(LevelBuilder& level);
 Bytes with_arena_header(uint32_t room, Bytes header);
 void plant_arena_data(uint8_t* rdram);
 // The arena's scenery (test_cart_scenery.cpp): its level objects and their
-// models, their textures in the graphics bank, and the game data their
-// drawing and the room's per-frame routine read.
-void scenery_level(LevelBuilder& level);
+// models (returning its objects of the room's first list, which the arena
+// writes with its others), their textures in the graphics bank, and the
+// game data their drawing and the room's per-frame routine read.
+std::vector<Bytes> scenery_level(LevelBuilder& level);
 void scenery_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_scenery_data(uint8_t* rdram);
 // The arena's ambient zone (test_cart_ambient.cpp): its level entity, its
@@ -367,6 +391,22 @@ Bytes scene_trigger();
 void scene_assets(AssetTreeBuilder& tree);
 void plant_scene_data(uint8_t* rdram);
 void scene_textures(std::vector<std::optional<Bytes>>& bank);
+
+// The weapon (test_cart_weapon.cpp): the arena's script ids, the pickup's
+// level object placement, the match script's asset, and the game data the
+// script's commands and the pickup read.
+// The gun's animations (by id: their frames, a still pose held, and their
+// events' times and kinds), which the player's table takes.
+struct GunAnimation {
+    uint16_t id;
+    uint8_t frames;
+    std::vector<std::pair<float, uint8_t>> events;
+};
+std::vector<GunAnimation> gun_animations();
+std::vector<uint16_t> arena_script_ids();
+Bytes weapon_pickup_placement();
+void weapon_assets(AssetTreeBuilder& tree);
+void plant_weapon_data(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game
