@@ -392,11 +392,11 @@ void scene_assets(AssetTreeBuilder& tree);
 void plant_scene_data(uint8_t* rdram);
 void scene_textures(std::vector<std::optional<Bytes>>& bank);
 
-// The weapon (test_cart_weapon.cpp): the arena's script ids, the pickup's
-// level object placement, the match script's asset, and the game data the
-// script's commands and the pickup read.
-// The gun's animations (by id: their frames, a still pose held, and their
-// events' times and kinds), which the player's table takes.
+// The weapon (test_cart_weapon.cpp): the gun's animations (by id: their
+// frames, a still pose held, and their events' times and kinds), which the
+// player's table takes; the arena's script ids, the pickup's level object
+// placement, the match script's asset, and the game data the script's
+// commands, the pickup and the shot read.
 struct GunAnimation {
     uint16_t id;
     uint8_t frames;
