@@ -30,6 +30,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/rumble.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/emitters.h"
 #include "game/framework/particle_clusters.h"
@@ -43,6 +44,7 @@
 #include "game/scripting/bot_board.h"
 #include "host/hooks/game_ram.h"
 #include "listed_objects.h"
+#include "support/heap_walk.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -86,6 +88,7 @@ const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
 // The gun (picked up on the walk): drawn with B, fired while Z is held,
 // let go.
+const char* const aiming = "18.8@3";
 const char* const firing = "20.5@3";
 const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
@@ -93,8 +96,8 @@ const char* const lift_rising = "23.8@3";
 const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
 const char* const cut = "29@3";
-const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene, after_skip,
-                                          firing,   fired,          lift_rising, lift_home,  cut};
+const std::vector<std::string> moments = {standing, still_standing, walking, walking_on, near_guard,  in_scene, after_skip,
+                                          aiming,   firing,         fired,   lift_rising, lift_home, cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene; after
 // the scene on again, over the gun's pickup.
@@ -263,6 +266,7 @@ public:
     void the_trap_cuts_the_player_in_half();
     void pickup_gives_the_gun();
     void z_fires_the_gun();
+    void the_shots_effects_end();
 
 protected:
     test::WholeGameRun game, broken;
@@ -298,6 +302,7 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
         {"the pickup", &GameWholeArena::pickup_gives_the_gun},
         {"the gun", &GameWholeArena::z_fires_the_gun},
+        {"the shots' effects", &GameWholeArena::the_shots_effects_end},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -911,6 +916,34 @@ void GameWholeArena::z_fires_the_gun() {
         }
     }
     EXPECT_EQ(trails, 2u) << "not a trail at each hand";
+}
+
+// The shots' effects: while Z is held the shots leave sprite effects (the
+// tracers, the muzzle sprites) and a rumble object; a few seconds after the
+// last shot every effect list is empty again and the level heap holds as
+// many blocks as before the first shot (retired objects went back too).
+void GameWholeArena::the_shots_effects_end() {
+    // Sprite effects, templated effects (the puffs), rumble objects.
+    constexpr uint32_t effect_classes[] = {28, 86, 73, 43, 82, 71, game::rumble_data::object_class};
+    const auto effects = [&](const test::Page& p, uint32_t cls) {
+        uint8_t* rdram = ram_of(p);
+        return test::listed_objects(rdram, 0, cls).size() + test::listed_objects(rdram, 1, cls).size();
+    };
+    const auto level_blocks = [](const test::Page& p) {
+        const auto blocks = test::heap_blocks(ram_of(p));
+        return std::count_if(blocks.begin(), blocks.end(), [](const test::HeapBlock& b) { return b.owner == 1; });
+    };
+    const test::Page* before = page(aiming);
+    const test::Page* during = page(firing);
+    const test::Page* after = page(lift_home);
+    ASSERT_NE(before, nullptr) << why;
+    ASSERT_NE(during, nullptr) << why;
+    ASSERT_NE(after, nullptr) << why;
+    for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*before, cls), 0u) << "class " << cls << " before the first shot";
+    EXPECT_GT(effects(*during, 28), 0u) << "no tracer or muzzle sprite";
+    EXPECT_GT(effects(*during, game::rumble_data::object_class), 0u) << "no rumble";
+    for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*after, cls), 0u) << "class " << cls << " left";
+    EXPECT_EQ(level_blocks(*after), level_blocks(*before)) << "the shots leaked level blocks";
 }
 
 } // namespace game_whole_arena

@@ -101,6 +101,9 @@ void plant_rooms_data(uint8_t* rdram) {
     // The area emitter is a simple object (class 35) of kind 34 whose update
     // handler 37 is the emitter's update; spawn handler 1 drops sprites.
     bind_class_routines(rdram, so::object_class, simple_object_class_routines);
+    // Retired objects (class 1) go back to the heap at the next update pass.
+    constexpr game::vaddr object_unlink_free = 0x15169824;
+    bind_class_routines(rdram, game::object_data::retired_class, {.update = object_unlink_free});
     game::write_u32(rdram, sd::update_handlers + 4 * ae::update_handler, area_emitter_update);
     bind_simple_object_kind(rdram, ae::kind, area_emitter_message);
     game::write_u32(rdram, ad::spawn_handlers + 4 * area_spawn_handler, area_spawn_sprite);

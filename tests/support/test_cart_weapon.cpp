@@ -157,6 +157,7 @@ void plant_weapon_data(uint8_t* rdram) {
     bind_simple_object_kind(rdram, game::player_effect::object_kind, joint_trail_message);
     for (uint32_t h = 0; h < 2; h++) game::write_u32(rdram, game::bound_group_data::start_callbacks + 4 * h, muzzle_points[h]);
     for (const auto& [at, value] : trail_floats) game::write_f32(rdram, at, value);
+    plant_weapon_effects(rdram);
     game::write_u32(rdram, game::script_vm::natives + 4 * command_native, script_native_command_a);
     game::write_u32(rdram, sc::table_a + 4, character_state_query);
     game::write_u32(rdram, sc::table_a + 8, match_commands);

@@ -407,6 +407,9 @@ std::vector<uint16_t> arena_script_ids();
 Bytes weapon_pickup_placement();
 void weapon_assets(AssetTreeBuilder& tree);
 void plant_weapon_data(uint8_t* rdram);
+// The classes of the shots' effects (test_cart_weapon_effects.cpp): their
+// descriptors' routines.
+void plant_weapon_effects(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game
