@@ -1,7 +1,8 @@
 // The effects the gun's shots leave: the classes of the sprite effects (the
 // muzzle sprites), of the templated effects (the sprays and the hand trails'
 // puffs) and of the rumble objects, with the routines their descriptors
-// name, so that each updates, draws and ends by its own rules.
+// name, so that each updates, draws and ends by its own rules (room 2's
+// lit props drop sprite effects too).
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/sprite_effects.h"
@@ -69,10 +70,11 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     {sd::vertex_builders + 4 * tracer_builder, 0x151C2AD0},
 };
 
-// The effect sprites the tracer (65) and the muzzle sprite (95) show: a
+// The effect sprites the tracer (65) and the muzzle sprite (95) show, and
+// the two the lit props' puffs (room 2) choose from at random (19, 20): a
 // frame table of one frame, the ambient cluster's image, in game data
 // nothing else uses.
-constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95;
+constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20};
 constexpr game::vaddr effect_sprites = 0x80090B60;  // 12-byte sprite headers
 constexpr game::vaddr shot_sprite_frames = 0x8009C040;
 
@@ -80,7 +82,7 @@ constexpr game::vaddr shot_sprite_frames = 0x8009C040;
 
 void plant_weapon_effects(uint8_t* rdram) {
     game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
-    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite}) {
+    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1]}) {
         SpriteHeader{shot_sprite_frames, 1, test_cart::cluster_sprite_side, test_cart::cluster_sprite_side, 0, 2}.write(
             rdram, effect_sprites + 12 * sprite);
     }
