@@ -4,7 +4,10 @@
 // name, so that each updates, draws and ends by its own rules (room 2's
 // lit props drop sprite effects too).
 #include "game/behaviours/block4/follow_streaks.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/pickers.h"
 #include "game/debris_effects/rumble.h"
+#include "game/effects/hit_splatter.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/kit.h"
@@ -38,6 +41,8 @@ constexpr ClassBinding bindings[] = {
     {82, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
     {71, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
     {game::rumble_data::object_class, 0x151D8A24, 0, 0, 0x151D8B88, 0x151D8BB4},
+    // Lit objects (a hit's debris chunks): their kind tables end them.
+    {34, 0x15147740, 0x15147C4C, 0x15147D1C, 0x151479E0, 0x15147A30},
 };
 constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
 // The sprites' behaviour kinds (template flag bit 22): the tracer's (4)
@@ -68,13 +73,22 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     {sd::vertex_builders + 4 * game::follow_streak::vertex_index, 0x15102EB8},
     {sd::motion_handlers + 4 * tracer_motion, 0x151C2734},
     {sd::vertex_builders + 4 * tracer_builder, 0x151C2AD0},
+    // A hit's spray (the splatter of a shot that meets a character): its
+    // colour set (the dark red of set 0) and its wobble (update 5).
+    {game::picker_tables::colour_sets, 0x151DB004},
+    {game::effect_data::effect_update_callbacks + 4 * 5, 0x151DB97C},
+    // Its debris chunks (lit objects of kind 1): their update (1) moves the
+    // pieces (chunk routine 1), their draw (1) draws them; they end as
+    // plain lit objects.
+    {0x8008A200 + 4 * 1, 0x15147EB8}, {0x8008A2A4 + 4 * 1, 0x1514803C}, {0x8008A3E0 + 4 * 1, 0x15148BA4},
+    {0x8008A2F0 + 4 * 1, 0x151478F4}, {0x8008A340 + 4 * 1, 0x15147928},
 };
 
 // The effect sprites the tracer (65) and the muzzle sprite (95) show, and
 // the two the lit props' puffs (room 2) choose from at random (19, 20): a
 // frame table of one frame, the ambient cluster's image, in game data
 // nothing else uses.
-constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20};
+constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20}, spray_sprite = 108;
 constexpr game::vaddr effect_sprites = 0x80090B60;  // 12-byte sprite headers
 constexpr game::vaddr shot_sprite_frames = 0x8009C040;
 
@@ -82,7 +96,7 @@ constexpr game::vaddr shot_sprite_frames = 0x8009C040;
 
 void plant_weapon_effects(uint8_t* rdram) {
     game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
-    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1]}) {
+    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1], spray_sprite}) {
         SpriteHeader{shot_sprite_frames, 1, test_cart::cluster_sprite_side, test_cart::cluster_sprite_side, 0, 2}.write(
             rdram, effect_sprites + 12 * sprite);
     }
@@ -92,6 +106,15 @@ void plant_weapon_effects(uint8_t* rdram) {
         if (b.draw != 0) game::write_u32(rdram, game::object_class_descriptor_of(b.object_class) + ocd::draw.offset, b.draw);
     }
     for (const auto& [entry, routine] : kind_entries) game::write_u32(rdram, entry, routine);
+    // The chunks of the splatter's material (0) show the spray's sprite.
+    game::write_u8(rdram, game::debris_data::material_sprite, spray_sprite);
+    // The splatter's spray flies off at a tenth of its spread a tick,
+    // slowed and shrinking a little each tick; its chunks' scale.
+    namespace hs = game::hit_splatter_data;
+    for (const auto& [at, value] : {std::pair{hs::spray_speed, 0.1f}, {hs::spray_speed_range, 0.05f}, {hs::spray_scale_rate, 0.97f},
+                                    {hs::spray_kept, 0.9f}, {hs::chunk_parameter, 1.0f}, {hs::chunk_parameter_range, 0.5f}}) {
+        game::write_f32(rdram, at, value);
+    }
 }
 
 } // namespace test
