@@ -992,6 +992,11 @@ void GameWholeArena::the_shots_effects_end() {
     for (const test::Page* p : {before, during, after}) ASSERT_NE(p, nullptr) << why;
     for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*before, cls), 0u) << "class " << cls << " before the first shot";
     EXPECT_GT(effects(*during, game::rumble_data::object_class), 0u) << "no rumble";
+    // The rumble reaches the scripted pad: on while the shots fire, off
+    // once they stop.
+    const size_t on = game.out.find("[rumble] "), off = game.out.find(": port 0 off", on);
+    EXPECT_NE(game.out.find(": port 0 on", on), std::string::npos) << "the pad never rumbles\n" << why;
+    EXPECT_NE(off, std::string::npos) << "the pad's rumble never stops\n" << why;
     for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*after, cls), 0u) << "class " << cls << " left";
     const std::vector<test::HeapBlock> had = level_blocks(*before);
     uint8_t* rdram = ram_of(*after);

@@ -413,7 +413,7 @@ std::string WholeGameRun::trouble() const {
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
            lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",
-                            "[savestate]", "[testing]"});
+                            "[savestate]", "[testing]", "[rumble]"});
 }
 
 void WholeGameRun::keep(const Picture& window, const std::string& folder, const std::string& name) {
