@@ -133,7 +133,11 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
     configuration.renderer_callbacks.create_render_context = frontend_create_render_context;
     configuration.input_callbacks = {.poll_input = frontend_input_update,
                                      .get_input = get_input,
-                                     .set_rumble = set_rumble_request,
+                                     .set_rumble =
+                                         [](uint32_t port, bool on) {
+                                             note_scripted_rumble(port, on);
+                                             set_rumble_request(port, on);
+                                         },
                                      .get_connected_device_info = controller_connected_callback};
     configuration.gfx_callbacks = {.create_gfx = frontend_sdl_init,
                                    .create_window = frontend_create_window,

@@ -19,6 +19,9 @@ std::atomic<double> last_printed_start{std::nan("")};
 // The room the reads last saw and the read time they first saw it at.
 std::atomic<uint32_t> entered_room{0xFFFFFFFF};
 std::atomic<double> entered_at{0.0};
+// The game time of the last read, and whether each port's Rumble Pak is on.
+std::atomic<double> last_read_at{0.0};
+std::atomic<bool> rumbling[4];
 
 double number(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
@@ -94,6 +97,7 @@ bool active(const ScriptedInput& entry, double t, uint32_t room) {
 } // namespace
 
 void apply_input_script(double t, uint16_t* buttons, float* x, float* y) {
+    last_read_at = t;
     const uint32_t room = trace_room.load();
     if (entered_room.exchange(room) != room) entered_at = t;
     float rx = 0.0f;
@@ -114,6 +118,11 @@ void apply_input_script(double t, uint16_t* buttons, float* x, float* y) {
         if (entry.x != 0.0f) *x = entry.x;
         if (entry.y != 0.0f) *y = entry.y;
     }
+}
+
+void note_scripted_rumble(uint32_t port, bool on) {
+    if (script.empty() || port >= std::size(rumbling)) return;
+    if (rumbling[port].exchange(on) != on) std::printf("[rumble] %.1fs: port %u %s\n", last_read_at.load(), port, on ? "on" : "off");
 }
 
 } // namespace fennik

@@ -369,6 +369,26 @@ TEST_F(FrontendInput, TheScriptHoldsStartThenPushesTheStickAnnouncingEachEntryOn
               "[input] 3.5s: buttons 0000\n");
 }
 
+// While a script drives the pad, each turn of a port's Rumble Pak on or off
+// is printed once, at the time of the last read; without a script nothing.
+TEST_F(FrontendInput, TheScriptPrintsEachTurnOfThePadsRumble) {
+    testing::internal::CaptureStdout();
+    fennik::note_scripted_rumble(0, true);
+    fennik::set_input_script(fennik::parse_input_script("0:1000"));
+    settle();
+    record.seconds = 2.5;
+    uint16_t buttons = 0;
+    float x = 0, y = 0;
+    fennik::get_controller_input(0, &buttons, &x, &y);
+    for (const bool on : {true, true, false, false, true}) fennik::note_scripted_rumble(1, on);
+    fennik::note_scripted_rumble(9, true);
+    fennik::note_scripted_rumble(1, false);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[rumble] 2.5s: port 1 on\n[rumble] 2.5s: port 1 off\n[rumble] 2.5s: port 1 on\n"
+              "[rumble] 2.5s: port 1 off\n");
+}
+
 // Presses a room waits for: they stop once the game has left the room, and
 // the room is the one last entered at the time of the read.
 TEST_F(FrontendInput, AnEntryForARoomPressesOnlyWhileTheGameIsInIt) {

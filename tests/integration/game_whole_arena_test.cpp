@@ -26,12 +26,15 @@
 
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/rumble.h"
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/emitters.h"
+#include "game/effects/template_effects.h"
 #include "game/framework/particle_clusters.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
@@ -43,6 +46,7 @@
 #include "game/scripting/bot_board.h"
 #include "host/hooks/game_ram.h"
 #include "listed_objects.h"
+#include "support/heap_walk.h"
 #include "support/test_cartridge.h"
 #include "whole_game_run.h"
 
@@ -60,9 +64,10 @@ constexpr auto run_limit = std::chrono::seconds(240);
 // Room 1 is entered about 12.6 s into the run; the player is placed in the
 // arena's warp volume 15 s in.
 constexpr const char* arena_warp = "15:2500:120:2500:0";
-// Both runs: 32.8 s in (with the gun picked up) the player is placed
-// facing the guard, draws the gun and fires it.
-constexpr const char* facing_the_guard = "32.8:0:120:-2300:49152";
+// Both runs: 32.8 s in (with the gun picked up) the player is placed a
+// few steps from the guard, facing it (the camera sees both), draws the
+// gun and fires it.
+constexpr const char* facing_the_guard = "32.8:136:120:-1864:37356";
 // The second run: the same, and 39.5 s in (after the gun) the player is
 // placed inside the arena's warp into the broken room, whose set-up stops
 // the game.
@@ -84,8 +89,10 @@ const char* const walking_on = "5.3@3";
 const char* const near_guard = "9@3";
 const char* const in_scene = "13.2@3";
 const char* const after_skip = "15.5@3";
-// The gun (picked up on the walk): drawn with B, fired while Z is held,
-// let go.
+// The gun (picked up on the walk): drawn with B, fired while Z is held
+// (its first shot meets the guard), let go (the guard dead).
+const char* const aiming = "18.8@3";
+const char* const first_hit = "19.6@3";
 const char* const firing = "20.5@3";
 const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
@@ -93,8 +100,8 @@ const char* const lift_rising = "23.8@3";
 const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
 const char* const cut = "29@3";
-const std::vector<std::string> moments = {standing, still_standing, walking,     walking_on, near_guard, in_scene, after_skip,
-                                          firing,   fired,          lift_rising, lift_home,  cut};
+const std::vector<std::string> moments = {standing, still_standing, walking, walking_on, near_guard,  in_scene, after_skip,
+                                          aiming,   first_hit,      firing,  fired,      lift_rising, lift_home, cut};
 constexpr double walk_from = 4.0, walk_seconds = 3.4;
 // On past the guard into the scene's trigger, then L in the scene; after
 // the scene on again, over the gun's pickup.
@@ -102,6 +109,9 @@ constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
 constexpr double pickup_walk_from = 16.0, pickup_walk_seconds = 1.0;
 constexpr double draw_at = 18.0, fire_from = 19.0, fire_seconds = 3.0;
 constexpr uint16_t button_b = 0x4000, button_z = 0x2000;
+// A hit's splatter: its spray (templated effects) and its debris chunks
+// (lit objects); the class of a dead character whose body fades.
+constexpr uint32_t spray_class = 82, chunk_class = 34, fading_body = 8;
 
 std::string arena_script() {
     char moves[256];
@@ -263,6 +273,8 @@ public:
     void the_trap_cuts_the_player_in_half();
     void pickup_gives_the_gun();
     void z_fires_the_gun();
+    void shots_hit_the_guard();
+    void the_shots_effects_end();
 
 protected:
     test::WholeGameRun game, broken;
@@ -298,6 +310,8 @@ TEST_F(GameWholeArena, CharactersDrawnAnimatedAndHeardAndASecondRunAgreesUntilIt
         {"the trap", &GameWholeArena::the_trap_cuts_the_player_in_half},
         {"the pickup", &GameWholeArena::pickup_gives_the_gun},
         {"the gun", &GameWholeArena::z_fires_the_gun},
+        {"the shots' hits", &GameWholeArena::shots_hit_the_guard},
+        {"the shots' effects", &GameWholeArena::the_shots_effects_end},
     };
     for (const auto& [name, part] : parts) {
         SCOPED_TRACE(name);
@@ -911,6 +925,95 @@ void GameWholeArena::z_fires_the_gun() {
         }
     }
     EXPECT_EQ(trails, 2u) << "not a trail at each hand";
+}
+
+// The shots meet the guard (facing the player, who faces it): each shot
+// that meets it while it is not in a hit reaction takes one of its lives
+// and starts its reaction, the flinch, and the shot's splatter (a spray of
+// templated effects flying on past it and debris chunks at the hit point);
+// the last life gone, its body fades out and it is removed.
+void GameWholeArena::shots_hit_the_guard() {
+    const vaddr guard = game::character_of_slot(1);
+    const test::Page* before = page(aiming);
+    const test::Page* hit = page(first_hit);
+    const test::Page* dead = page(fired);
+    const test::Page* gone = page(lift_rising);
+    for (const test::Page* p : {before, hit, dead, gone}) ASSERT_NE(p, nullptr) << why;
+    EXPECT_EQ(game::load(ram_of(*before), guard, cr::life), tc::guard_lives);
+
+    uint8_t* rdram = ram_of(*hit);
+    EXPECT_EQ(game::load(rdram, guard, cr::life), tc::guard_lives - 1) << "the first shot took no life";
+    EXPECT_NE(game::load(rdram, guard, cr::action_hold), 0u) << "no hit reaction";
+    EXPECT_EQ(game::load(rdram, guard, cr::anim_id), tc::flinch_animation) << "not flinching";
+    box_shows(*hit, guard, 0, body_middle(1.15f), greenish, "the guard's tunic");
+    test::WholeGameRun::keep(*hit, "game_whole_arena", "arena_10_hit.png");
+    const std::array<float, 3> at = {game::load(rdram, guard, cr::pos[0]), game::load(rdram, guard, cr::pos[1]),
+                                     game::load(rdram, guard, cr::pos[2])};
+    const auto near_guard = [&](vaddr point) {
+        const game::Vec3 p = game::read_vec3(rdram, point);
+        return std::hypot(p.x - at[0], p.z - at[2]) < 150.0f && p.y > at[1] && p.y < at[1] + 300.0f;
+    };
+    size_t sprays = 0, chunks = 0;
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        for (const vaddr o : test::listed_objects(rdram, group, spray_class)) {
+            sprays += near_guard(o + game::template_effect::body + game::effect_template::position);
+        }
+        for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += near_guard(o + game::lit_object::position);
+    }
+    EXPECT_GT(sprays, 0u) << "no spray of the hit beside the guard";
+    EXPECT_GT(chunks, 0u) << "no debris of the hit at the guard";
+
+    EXPECT_EQ(game::load(ram_of(*dead), guard, cr::life), 0u) << "alive after the shots";
+    EXPECT_EQ(game::load(ram_of(*dead), guard, cr::class_word), fading_body) << "its body does not fade";
+    EXPECT_EQ(game::load(ram_of(*gone), guard, cr::class_word), 0u) << "not removed";
+}
+
+// The shots' effects end: while Z is held the shots leave a rumble object
+// (the pad's); a few seconds after the last shot every effect list is empty
+// again and the level heap holds no block it did not hold before the first
+// shot but the characters' own (the player's buffers are remade as it
+// moves; the guard's went with it).
+void GameWholeArena::the_shots_effects_end() {
+    constexpr uint32_t effect_classes[] = {28, 86, 73, 43, spray_class, 71, chunk_class, game::rumble_data::object_class};
+    const auto effects = [&](const test::Page& p, uint32_t cls) {
+        uint8_t* rdram = ram_of(p);
+        return test::listed_objects(rdram, 0, cls).size() + test::listed_objects(rdram, 1, cls).size();
+    };
+    const auto level_blocks = [](const test::Page& p) {
+        std::vector<test::HeapBlock> blocks;
+        for (const test::HeapBlock& b : test::heap_blocks(ram_of(p))) {
+            if (b.owner == 1) blocks.push_back(b);
+        }
+        return blocks;
+    };
+    const test::Page* before = page(aiming);
+    const test::Page* during = page(first_hit);
+    const test::Page* after = page(lift_home);
+    for (const test::Page* p : {before, during, after}) ASSERT_NE(p, nullptr) << why;
+    for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*before, cls), 0u) << "class " << cls << " before the first shot";
+    EXPECT_GT(effects(*during, game::rumble_data::object_class), 0u) << "no rumble";
+    // The rumble reaches the scripted pad: on while the shots fire, off
+    // once they stop.
+    const size_t on = game.out.find("[rumble] "), off = game.out.find(": port 0 off", on);
+    EXPECT_NE(game.out.find(": port 0 on", on), std::string::npos) << "the pad never rumbles\n" << why;
+    EXPECT_NE(off, std::string::npos) << "the pad's rumble never stops\n" << why;
+    for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*after, cls), 0u) << "class " << cls << " left";
+    const std::vector<test::HeapBlock> had = level_blocks(*before);
+    uint8_t* rdram = ram_of(*after);
+    const auto a_characters = [&](const test::HeapBlock& b) {
+        for (uint32_t slot = 0; slot < game::character_data::slot_count; slot++) {
+            for (uint32_t offset = 0; offset < cr::size; offset += 4) {
+                const uint32_t word = game::read_u32(rdram, game::character_of_slot(slot) + offset);
+                if (word >= b.at && word < b.at + 12 + b.size) return true;
+            }
+        }
+        return false;
+    };
+    for (const test::HeapBlock& b : level_blocks(*after)) {
+        if (std::find(had.begin(), had.end(), b) != had.end()) continue;
+        EXPECT_TRUE(a_characters(b)) << "the shots leaked a level block at " << std::hex << b.at << std::dec << " (" << b.size
+                                     << " bytes)";
+    }
 }
 
 } // namespace game_whole_arena

@@ -631,15 +631,13 @@ std::map<uint32_t, vaddr> lit_prop_emitters(uint8_t* rdram) {
     return found;
 }
 
-// Where the sprites of class 73 (both groups) are.
-std::vector<game::Vec3> sprite_positions(uint8_t* rdram) {
-    std::vector<game::Vec3> at;
+// The sprites of class 73 (both groups): the lit props' puffs.
+std::vector<vaddr> puffs(uint8_t* rdram) {
+    std::vector<vaddr> found;
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const vaddr o : test::listed_objects(rdram, group, game::sprite_effect::class_73)) {
-            at.push_back(game::read_vec3(rdram, o + game::sprite_effect::position));
-        }
+        for (const vaddr o : test::listed_objects(rdram, group, game::sprite_effect::class_73)) found.push_back(o);
     }
-    return at;
+    return found;
 }
 
 // The dynamic lights of the given colour.
@@ -742,10 +740,15 @@ TEST_F(GameWholePlay, WalkingThroughTheEntranceChangesToRoomTwo) {
     }
     EXPECT_EQ(lights_of_colour(rdram, tc::lit_prop_light), tc::lit_props.size());
     // The emitters run: their sprites (class 73) stand on room 2's floor
-    // inside the props' footprints, where the emitters dropped them.
-    const std::vector<game::Vec3> sprites = sprite_positions(rdram);
+    // inside the props' footprints, where the emitters dropped them, and
+    // flicker: made 0 wide, their sizes ease toward random targets.
+    const std::vector<vaddr> sprites = puffs(rdram);
     EXPECT_FALSE(sprites.empty()) << "no sprite of the lit props";
-    for (const game::Vec3& at : sprites) {
+    EXPECT_TRUE(std::ranges::any_of(
+        sprites, [&](vaddr o) { return game::load(rdram, o, game::sprite_effect::half_width) > 0.0f; }))
+        << "the puffs do not flicker (every one is as wide as when it was made)";
+    for (const vaddr o : sprites) {
+        const game::Vec3 at = game::read_vec3(rdram, o + game::sprite_effect::position);
         bool inside = false;
         for (const auto& [x, z] : tc::lit_props) inside = inside || std::hypot(at.x - x, at.z - z) < tc::lit_prop_radius;
         EXPECT_TRUE(inside) << "a sprite at " << at.x << " " << at.z;

@@ -104,19 +104,19 @@ std::string read_whole_text(const fs::path& path) {
     return text;
 }
 
+// The lines holding one of the parts; an indented line right after a kept
+// one is kept too (a crash report's frames follow its exception line).
 std::string lines_with(const std::string& text, std::initializer_list<const char*> parts) {
     std::string out;
     size_t at = 0;
+    bool kept = false;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(at, end - at);
-        for (const char* part : parts) {
-            if (line.find(part) != std::string::npos) {
-                out += line + "\n";
-                break;
-            }
-        }
+        kept = (kept && line.starts_with("  ")) ||
+               std::any_of(parts.begin(), parts.end(), [&](const char* part) { return line.find(part) != std::string::npos; });
+        if (kept) out += line + "\n";
         at = end + 1;
     }
     return out;
@@ -413,7 +413,7 @@ std::string WholeGameRun::trouble() const {
            lines_with(err, {"[game]", "[host]", "[extras]", "Failed to find function", "ERROR", "runtime error",
                             "Sanitizer"}) +
            lines_with(out, {"[room]", "[input]", "[host]", "[timing]", "[continue]", "[goto]", "[snap]", "[photo]", "[freecam] player",
-                            "[savestate]", "[testing]"});
+                            "[savestate]", "[testing]", "[rumble]"});
 }
 
 void WholeGameRun::keep(const Picture& window, const std::string& folder, const std::string& name) {

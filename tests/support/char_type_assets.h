@@ -1,7 +1,7 @@
 #pragma once
 // A character type's assets as the cartridge holds them: the model asset
 // (seven sections, the vertices and the display lists they name) and the
-// animation asset (header, id table ended by 999, move keys).
+// animation asset (header, id table ended by 999, move keys, actions).
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -83,16 +83,25 @@ inline Bytes model_asset_bytes(const ModelSpec& m) {
 
 // An animation asset: the header's move-key list (entries of one offset
 // from the table and a key byte), then the table entries and the end entry.
+// The action list (24-byte actions), when given, follows the move keys.
 struct AnimSpec {
     std::vector<std::pair<uint16_t, uint32_t>> entries;  // id, offset from the table (or a segment word)
     std::vector<std::pair<uint32_t, uint8_t>> move_keys; // a move's offset from the table, its key
+    Bytes actions;
 };
 
 inline Bytes anim_asset_bytes(const AnimSpec& a) {
     const uint32_t table_bytes = 8 * static_cast<uint32_t>(a.entries.size() + 1);
     const uint32_t keys_at = 16 + table_bytes;
-    Record out(keys_at + 8 * (a.move_keys.size() + 1) + 32);
-    out.u32(0, a.move_keys.empty() ? 0 : keys_at).u32(4, keys_at).u32(8, keys_at).u32(12, 24);
+    const uint32_t actions_at = keys_at + 8 * static_cast<uint32_t>(a.move_keys.size() + 1);
+    Record out(actions_at + std::max<uint32_t>(32, static_cast<uint32_t>(a.actions.size())));
+    out.u32(0, a.move_keys.empty() ? 0 : keys_at).u32(4, keys_at);
+    if (a.actions.empty()) {
+        out.u32(8, keys_at).u32(12, 24);
+    } else {
+        out.u32(8, actions_at).u32(12, static_cast<uint32_t>(a.actions.size()));
+        for (size_t i = 0; i < a.actions.size(); i++) out.u8(actions_at + i, a.actions[i]);
+    }
     for (size_t i = 0; i < a.entries.size(); i++) out.u16(16 + 8 * i, a.entries[i].first).u32(16 + 8 * i + 4, a.entries[i].second);
     out.u16(16 + 8 * a.entries.size(), 999);
     for (size_t i = 0; i < a.move_keys.size(); i++) out.u32(keys_at + 8 * i, a.move_keys[i].first).u8(keys_at + 8 * i + 4, a.move_keys[i].second);

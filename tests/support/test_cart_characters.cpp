@@ -89,6 +89,8 @@ struct CharacterType {
     std::vector<Animation> animations;  // directory order; table entries below
     std::vector<uint32_t> table;        // animation id -> index into `animations`
     std::vector<std::pair<uint8_t, Bytes>> moves;  // key, move script
+    Bytes actions;            // the action list: 24-byte actions
+    uint8_t death_flags = 0;  // its info record's: what its death does
 };
 
 void put_be(Bytes& out, uint32_t v, int width) {
@@ -359,6 +361,8 @@ const std::vector<CharacterType>& character_types() {
         }
         CharacterType guard = biped(tc::guard_type, tc::guard_textures, {235, 235, 235}, 1.15f, tc::guard_cry_sound);
         guard.moves = guard_moves();
+        guard.actions = guard_actions();
+        guard.death_flags = tc::guard_death_flags;
         return std::vector<CharacterType>{player, guard};
     }();
     return types;
@@ -395,7 +399,8 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
                            // Sight: a cone of half a turn, at any speed; a turn of
                            // a quarter keeps the speed.
                            .u8(0x17, 128)
-                           .u8(0x19, 64);
+                           .u8(0x19, 64)
+                           .u8(0x28, t.death_flags);
     tree.set({17, t.type}, AssetNode::plain(loaded_table({info, Bytes(8, 0)})));
 
     // The animations: a header and its keys each, in the type's animation
@@ -405,6 +410,7 @@ void type_assets(AssetTreeBuilder& tree, const CharacterType& t) {
     AnimSpec anims;
     for (const uint32_t a : t.table) anims.entries.push_back({static_cast<uint16_t>(2 * a), 0});
     for (const auto& move : t.moves) anims.move_keys.push_back({0, move.first});
+    anims.actions = t.actions;
     const uint32_t lists_at = static_cast<uint32_t>(anim_asset_bytes(anims).size()) - 16;
     std::vector<uint32_t> list_offsets;
     Bytes lists;

@@ -46,6 +46,7 @@ constexpr game::vaddr op_handlers[] = {
 };
 constexpr uint32_t face_target = 0x00020000;  // state flag: the facing turns to the target
 constexpr uint32_t alerted = 0x0001;          // event flag: alerted by a hit
+constexpr uint32_t can_be_targeted = 0x40;    // the character's flag word (from its placement)
 
 // The class of characters driven by their moves, and its per-frame routine.
 constexpr uint32_t driven_class = 2;
@@ -107,10 +108,20 @@ std::vector<std::pair<uint8_t, Bytes>> guard_moves() {
     return {{g::patrol, patrol}, {g::face, face}, {g::flinch, flinch}};
 }
 
+Bytes guard_actions() {
+    // The hit reaction: one step of the flinch animation for the flinch's
+    // frames (its event sounds the cry), then back to the moves.
+    return Record(24)
+        .u8(0x00, tc::shot_reaction)
+        .u16(0x0A, tc::flinch_animation)
+        .u8(0x0D, tc::guard_flinch_frames & 0xFE)
+        .bytes();
+}
+
 void guard_level(LevelBuilder& level) {
     // The placement: a character of the guard's type and class at its first
     // path point, its patrol its default move, turning at a rate of its
-    // own, with a few lives.
+    // own, with a few lives; shots and attacks may take it as their target.
     const Bytes guard = Record(48)
                             .u8(0x03, driven_class)
                             .u8(0x04, tc::guard_type)
@@ -121,6 +132,7 @@ void guard_level(LevelBuilder& level) {
                             .u8(0x0E, tc::guard_lives)
                             .u8(0x0F, 8)
                             .f32(0x20, 1.0f)
+                            .u32(0x18, can_be_targeted)
                             .f32(0x24, 1.0f)
                             .u8(0x28, tc::guard_id);
     level.records(level_path::placements(tc::arena_room), {guard});

@@ -7,10 +7,12 @@
 #include <array>
 #include <numbers>
 
+#include "game/attach_effects/puffs.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/entity_setup.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/level_entity_pass.h"
+#include "game/effects/sprite_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_emitters.h"
@@ -27,11 +29,13 @@ using game::vaddr;
 
 // The routines the tables name: the lit prop's entity set-up, the area
 // emitter's update (a simple object's update handler), its sprite spawn
-// and its message routine.
+// and its message routine, and the handlers of the puffs it drops.
 constexpr vaddr entity_setup_lit_prop = 0x15014144;
 constexpr vaddr area_emitter_update = 0x151A8CEC;
 constexpr vaddr area_spawn_sprite = 0x151A9634;
 constexpr vaddr area_emitter_message = 0x151A9024;
+constexpr vaddr puff_move_trail = 0x1514C258, puff_flicker_handler_a = 0x1514BE00, puff_flicker_handler_b = 0x1514BF7C;
+constexpr vaddr puff_second_phase = 0x1514C2B8, sprite_quad_upright_std = 0x1513EDB4;
 constexpr uint32_t area_spawn_handler = 1;
 
 Bytes start_point(int16_t x, int16_t z, uint8_t facing) {
@@ -101,6 +105,9 @@ void plant_rooms_data(uint8_t* rdram) {
     // The area emitter is a simple object (class 35) of kind 34 whose update
     // handler 37 is the emitter's update; spawn handler 1 drops sprites.
     bind_class_routines(rdram, so::object_class, simple_object_class_routines);
+    // Retired objects (class 1) go back to the heap at the next update pass.
+    constexpr game::vaddr object_unlink_free = 0x15169824;
+    bind_class_routines(rdram, game::object_data::retired_class, {.update = object_unlink_free});
     game::write_u32(rdram, sd::update_handlers + 4 * ae::update_handler, area_emitter_update);
     bind_simple_object_kind(rdram, ae::kind, area_emitter_message);
     game::write_u32(rdram, ad::spawn_handlers + 4 * area_spawn_handler, area_spawn_sprite);
@@ -122,6 +129,29 @@ void plant_rooms_data(uint8_t* rdram) {
     for (uint32_t i = 0; i < 4; i++) game::write_f32(rdram, sprite + 4 * i, sizes[i]);
     const int16_t halves[8] = {40, 20, 0, 0, 200, 55, 10, 20};  // life, tail value, alpha, fade window and step
     for (uint32_t i = 0; i < 8; i++) game::write_u16(rdram, sprite + 0x10 + 2 * i, static_cast<uint16_t>(halves[i]));
+    // The props' puffs (handler kinds the emitter's sprite drop names):
+    // drifting with their trailing point (33), flickering (35, and 36 in
+    // their second, fading life, which their expiry (2) starts), drawn as
+    // upright billboards (vertex kind 28).
+    namespace sfx = game::sprite_data;
+    for (const auto& [entry, routine] : {std::pair{sfx::motion_handlers + 4 * 33, puff_move_trail},
+                                         {sfx::motion2_handlers + 4 * 35, puff_flicker_handler_a},
+                                         {sfx::motion2_handlers + 4 * 36, puff_flicker_handler_b},
+                                         {sfx::end_handlers + 4 * 2, puff_second_phase},
+                                         {sfx::vertex_builders + 4 * 28, sprite_quad_upright_std}}) {
+        game::write_u32(rdram, entry, routine);
+    }
+    // Their flicker: sizes from 0.8 to 1.2 of the drop's (the second height
+    // spread 0.2), eased a fifth of the way each frame; the animation speed
+    // (16.16 frames a tick) about a quarter of a frame.
+    namespace pd = game::puff_data;
+    for (const auto& [at, value] :
+         {std::pair{pd::size_x_base, 0.8f}, {pd::size_x_spread, 0.4f}, {pd::size_x_target, 1.0f}, {pd::size_y_base, 0.8f},
+          {pd::size_y_spread, 0.4f}, {pd::size_y_spread_b, 0.2f}, {pd::size_y_target, 1.0f}, {pd::size_x_easing, 0.2f},
+          {pd::size_y_easing, 0.2f}, {pd::speed_easing, 0.2f}, {pd::speed_start, 16384.0f}, {pd::speed_base, 12288.0f},
+          {pd::speed_spread, 8192.0f}}) {
+        game::write_f32(rdram, at, value);
+    }
     // Flicker curve 0's middle, low and high.
     game::write_f32(rdram, lp::flicker_middle, 600.0f);
     game::write_f32(rdram, lp::flicker_low, 500.0f);

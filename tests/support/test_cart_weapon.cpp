@@ -8,6 +8,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/debris_effects/bound_groups.h"
+#include "game/characters/attacks.h"
 #include "game/framework/level_objects.h"
 #include "game/kit.h"
 #include "game/scripting/bot_board.h"
@@ -157,6 +158,12 @@ void plant_weapon_data(uint8_t* rdram) {
     bind_simple_object_kind(rdram, game::player_effect::object_kind, joint_trail_message);
     for (uint32_t h = 0; h < 2; h++) game::write_u32(rdram, game::bound_group_data::start_callbacks + 4 * h, muzzle_points[h]);
     for (const auto& [at, value] : trail_floats) game::write_f32(rdram, at, value);
+    plant_weapon_effects(rdram);
+    // What a shot does to the character it meets.
+    namespace ae = game::attack_entry;
+    const vaddr shot = game::attack_data::default_attacks + ae::size * tc::shot_attack;
+    game::store(rdram, shot, ae::kind, tc::shot_reaction);
+    game::store(rdram, shot, ae::damage, 1);
     game::write_u32(rdram, game::script_vm::natives + 4 * command_native, script_native_command_a);
     game::write_u32(rdram, sc::table_a + 4, character_state_query);
     game::write_u32(rdram, sc::table_a + 8, match_commands);

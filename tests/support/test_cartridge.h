@@ -246,6 +246,10 @@ inline constexpr uint16_t guard_sight = 800, guard_reach = 1200;
 inline constexpr uint16_t guard_arrival = 80;
 inline constexpr uint8_t guard_flinch_frames = 20;
 inline constexpr uint8_t guard_lives = 3;
+// A shot's hit (a point of damage) starts its action of the shots'
+// reaction code (shot_reaction): the flinch; dead, its body fades out and
+// it is removed.
+inline constexpr uint8_t guard_death_flags = 0x01;
 inline constexpr uint32_t guard_cry_sound = 1401;
 inline constexpr uint32_t guard_cry_period = 28;
 inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
@@ -340,6 +344,10 @@ inline constexpr uint16_t gun_held_animation = 15, gun_draw_animation = 123, gun
                           gun_put_away_animation = 125;
 inline constexpr uint8_t fire_event_kind = 19, release_event_kind = 3;
 inline constexpr uint32_t gun_hand_joint = 4;
+// A shot that meets a character hits it with the shared attack table's
+// shot_attack: a point of damage and the reaction of code shot_reaction
+// (the action of that code in the character's type's action list).
+inline constexpr uint8_t shot_attack = 26, shot_reaction = 1;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -380,6 +388,8 @@ void plant_ambient_data(uint8_t* rdram);
 // The guard (test_cart_guard.cpp): its type's moves (key, script), its
 // placement and zone in the arena, and the game data its moves read.
 std::vector<std::pair<uint8_t, Bytes>> guard_moves();
+// Its action list: the hit reaction a shot's hit starts.
+Bytes guard_actions();
 void guard_level(LevelBuilder& level);
 void plant_guard_data(uint8_t* rdram);
 // The scene (test_cart_scene.cpp): its trigger in the arena, its assets (the
@@ -407,6 +417,9 @@ std::vector<uint16_t> arena_script_ids();
 Bytes weapon_pickup_placement();
 void weapon_assets(AssetTreeBuilder& tree);
 void plant_weapon_data(uint8_t* rdram);
+// The classes of the shots' effects (test_cart_weapon_effects.cpp): their
+// descriptors' routines.
+void plant_weapon_effects(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info
 // records and animations; their textures in the graphics bank; the game

@@ -33,6 +33,11 @@ const std::vector<ScriptedInput>& input_script();
 // their non-zero values, printing one "[input]" line when an entry starts.
 void apply_input_script(double t, uint16_t* buttons, float* x, float* y);
 
+// While a script drives the pad, prints "[rumble] <t>s: port <n> on" (or
+// "off") each time the game turns a port's Rumble Pak on or off, so that an
+// unattended run shows what a player's pad would have felt.
+void note_scripted_rumble(uint32_t port, bool on);
+
 // Tests only.
 void set_input_script(std::vector<ScriptedInput> script);
 

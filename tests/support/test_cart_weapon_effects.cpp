@@ -1,0 +1,120 @@
+// The effects the gun's shots leave: the classes of the sprite effects (the
+// muzzle sprites), of the templated effects (the sprays and the hand trails'
+// puffs) and of the rumble objects, with the routines their descriptors
+// name, so that each updates, draws and ends by its own rules (room 2's
+// lit props drop sprite effects too).
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/pickers.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/hit_splatter.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/kit.h"
+#include "support/object_classes.h"
+#include "support/sprites.h"
+#include "support/test_cartridge.h"
+
+namespace test {
+
+namespace {
+
+using game::vaddr;
+
+struct ClassBinding {
+    uint32_t object_class;
+    vaddr update, draw, message, destroy, free;
+};
+
+// Sprite effects (classes 28, 86 and 73) and templated effects (43, 82 and
+// 71) end through their kind tables, whose entry 0 is the plain retire and
+// free; a rumble object has its own.
+constexpr vaddr sprite_class_update = 0x1513CFE4, sprite_class_draw = 0x1513DB00, sprite_class_message = 0x1513DF9C;
+constexpr vaddr sprite_kind_destroy = 0x1513CB58, sprite_kind_free = 0x1513CBA4;
+constexpr vaddr template_class_update = 0x151303EC, template_class_draw = 0x15130A9C, template_class_message = 0x15131C2C;
+constexpr vaddr template_kind_destroy = 0x1513177C, template_kind_free = 0x151317C8;
+constexpr ClassBinding bindings[] = {
+    {28, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
+    {86, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
+    {73, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
+    {43, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
+    {82, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
+    {71, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
+    {game::rumble_data::object_class, 0x151D8A24, 0, 0, 0x151D8B88, 0x151D8BB4},
+    // Lit objects (a hit's debris chunks): their kind tables end them.
+    {34, 0x15147740, 0x15147C4C, 0x15147D1C, 0x151479E0, 0x15147A30},
+};
+constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
+// The sprites' behaviour kinds (template flag bit 22): the tracer's (4)
+// and the muzzle sprite's (5) add nothing to undo, so their destroy and
+// free are the plain ones; their messages are entries 8 and 2.
+constexpr uint32_t tracer_behaviour = 4, muzzle_behaviour = 5;
+constexpr uint32_t tracer_message = 8, muzzle_message = 2;
+constexpr vaddr sprite_retire = 0x1513CA6C, sprite_free = 0x1513CAA0;
+constexpr vaddr shot_tracer_message = 0x151C4AB0, follow_sprite_message = 0x15102D50;
+namespace sd = game::sprite_data;
+// The dust puffs a running character leaves pulse in size (update
+// callback 32 of the templated effects).
+constexpr uint32_t puff_pulse_callback = 32;
+constexpr vaddr effect_pulse_size = 0x15131D9C;
+// Entries of the kind tables: (table entry, routine): the plain retire
+// and free of kind 0 and of the two behaviour kinds, their messages; the
+// muzzle sprite's motion (41: following its hand) and vertex builder (22);
+// the shot's tracer's (22: its flight and hits, 20: its streak).
+constexpr std::pair<vaddr, vaddr> kind_entries[] = {
+    {sd::behaviour_table_a, sprite_retire}, {sd::behaviour_table_b, sprite_free},
+    {sd::behaviour_table_a + 4 * tracer_behaviour, sprite_retire}, {sd::behaviour_table_b + 4 * tracer_behaviour, sprite_free},
+    {sd::behaviour_table_a + 4 * muzzle_behaviour, sprite_retire}, {sd::behaviour_table_b + 4 * muzzle_behaviour, sprite_free},
+    {sd::behaviour_messages + 4 * tracer_message, shot_tracer_message},
+    {sd::behaviour_messages + 4 * muzzle_message, follow_sprite_message},
+    {0x80089814, 0x1513173C}, {0x80089844, 0x1513175C},  // templated: retire, free
+    {game::effect_data::effect_update_callbacks + 4 * puff_pulse_callback, effect_pulse_size},
+    {sd::motion_handlers + 4 * game::follow_streak::update_index, 0x15102D90},
+    {sd::vertex_builders + 4 * game::follow_streak::vertex_index, 0x15102EB8},
+    {sd::motion_handlers + 4 * tracer_motion, 0x151C2734},
+    {sd::vertex_builders + 4 * tracer_builder, 0x151C2AD0},
+    // A hit's spray (the splatter of a shot that meets a character): its
+    // colour set (the dark red of set 0) and its wobble (update 5).
+    {game::picker_tables::colour_sets, 0x151DB004},
+    {game::effect_data::effect_update_callbacks + 4 * 5, 0x151DB97C},
+    // Its debris chunks (lit objects of kind 1): their update (1) moves the
+    // pieces (chunk routine 1), their draw (1) draws them; they end as
+    // plain lit objects.
+    {0x8008A200 + 4 * 1, 0x15147EB8}, {0x8008A2A4 + 4 * 1, 0x1514803C}, {0x8008A3E0 + 4 * 1, 0x15148BA4},
+    {0x8008A2F0 + 4 * 1, 0x151478F4}, {0x8008A340 + 4 * 1, 0x15147928},
+};
+
+// The effect sprites the tracer (65) and the muzzle sprite (95) show, and
+// the two the lit props' puffs (room 2) choose from at random (19, 20): a
+// frame table of one frame, the ambient cluster's image, in game data
+// nothing else uses.
+constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20}, spray_sprite = 108;
+constexpr game::vaddr effect_sprites = 0x80090B60;  // 12-byte sprite headers
+constexpr game::vaddr shot_sprite_frames = 0x8009C040;
+
+} // namespace
+
+void plant_weapon_effects(uint8_t* rdram) {
+    game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
+    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1], spray_sprite}) {
+        SpriteHeader{shot_sprite_frames, 1, test_cart::cluster_sprite_side, test_cart::cluster_sprite_side, 0, 2}.write(
+            rdram, effect_sprites + 12 * sprite);
+    }
+    namespace ocd = game::object_class_descriptor;
+    for (const ClassBinding& b : bindings) {
+        bind_class_routines(rdram, b.object_class, {b.update, b.message, b.destroy, b.free});
+        if (b.draw != 0) game::write_u32(rdram, game::object_class_descriptor_of(b.object_class) + ocd::draw.offset, b.draw);
+    }
+    for (const auto& [entry, routine] : kind_entries) game::write_u32(rdram, entry, routine);
+    // The chunks of the splatter's material (0) show the spray's sprite.
+    game::write_u8(rdram, game::debris_data::material_sprite, spray_sprite);
+    // The splatter's spray flies off at a tenth of its spread a tick,
+    // slowed and shrinking a little each tick; its chunks' scale.
+    namespace hs = game::hit_splatter_data;
+    for (const auto& [at, value] : {std::pair{hs::spray_speed, 0.1f}, {hs::spray_speed_range, 0.05f}, {hs::spray_scale_rate, 0.97f},
+                                    {hs::spray_kept, 0.9f}, {hs::chunk_parameter, 1.0f}, {hs::chunk_parameter_range, 0.5f}}) {
+        game::write_f32(rdram, at, value);
+    }
+}
+
+} // namespace test
