@@ -133,11 +133,7 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
     configuration.renderer_callbacks.create_render_context = frontend_create_render_context;
     configuration.input_callbacks = {.poll_input = frontend_input_update,
                                      .get_input = get_input,
-                                     .set_rumble =
-                                         [](uint32_t port, bool on) {
-                                             note_scripted_rumble(port, on);
-                                             set_rumble_request(port, on);
-                                         },
+                                     .set_rumble = frontend_set_rumble,
                                      .get_connected_device_info = controller_connected_callback};
     configuration.gfx_callbacks = {.create_gfx = frontend_sdl_init,
                                    .create_window = frontend_create_window,
@@ -264,6 +260,11 @@ void frontend_frame_hook(void*) {
 void frontend_input_update() {
     hostinput::poll_inputs();
     mouse_look_sample();
+}
+
+void frontend_set_rumble(uint32_t port, bool on) {
+    note_scripted_rumble(port, on);
+    set_rumble_request(port, on);
 }
 
 std::unique_ptr<osemu::renderer::RendererContext>

@@ -101,7 +101,7 @@ TEST_F(FrontendSetup, EachStartSlotHoldsTheFrontEndsFunction) {
     fennik::install_frontend_callbacks(configuration);
     EXPECT_EQ(configuration.renderer_callbacks.create_render_context, fennik::frontend_create_render_context);
     EXPECT_EQ(configuration.input_callbacks.poll_input, fennik::frontend_input_update);
-    EXPECT_EQ(configuration.input_callbacks.set_rumble, fennik::set_rumble_request);
+    EXPECT_EQ(configuration.input_callbacks.set_rumble, fennik::frontend_set_rumble);
     EXPECT_EQ(configuration.gfx_callbacks.create_gfx, fennik::frontend_sdl_init);
     EXPECT_EQ(configuration.gfx_callbacks.create_window, fennik::frontend_create_window);
     EXPECT_EQ(configuration.gfx_callbacks.update_gfx, fennik::frontend_frame_hook);

@@ -59,6 +59,9 @@ bool parse_window_size(const std::string& text, int& width, int& height);
 void frontend_frame_hook(void* sdl_init_result);
 // The runtime's input poll: the input layer's devices, then one look sample.
 void frontend_input_update();
+// The game turning a port's Rumble Pak on or off: the pad's rumble, and the
+// scripted run's line.
+void frontend_set_rumble(uint32_t port, bool on);
 // The renderer's context in its "Present Early" mode (2).
 std::unique_ptr<osemu::renderer::RendererContext>
 frontend_create_render_context(uint8_t* console_memory, recomp::WindowHandle window, bool developer_mode);
