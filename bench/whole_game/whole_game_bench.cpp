@@ -22,10 +22,13 @@
 // ambient zone's particle cluster running (the player stands facing the
 // guard, with the cluster beyond it), or, with the cluster running, after
 // the trap has cut the player in half (the two halves on the trap, each
-// with its pulse, the guard on its path beyond them). Those frames are the
-// reports between two moments of the room, and console memory at those
-// moments and every 10 s between them must show what the case claims (see
-// check_moment): the case is not reported otherwise.
+// with its pulse, the guard on its path beyond them), or the gun's shots
+// and their hits (the arena run's script: the player, placed a few steps
+// from the guard and facing it, draws the gun and fires while Z is held;
+// the tracers meet the guard, whose hits splatter, and it dies). Those
+// frames are the reports between two moments of the room, and console
+// memory at those moments and at the ones between them must show what the
+// case claims (see check_moment): the case is not reported otherwise.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -46,6 +49,7 @@
 #include "game/framework/particle_clusters.h"
 #include "game/kit.h"
 #include "host/hooks/game_ram.h"
+#include "integration/arena_script.h"
 #include "integration/listed_objects.h"
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
@@ -68,20 +72,31 @@ using game::vaddr;
 constexpr int run_seconds = 40;
 constexpr auto wall_limit = std::chrono::seconds(300);
 // The first room of play is reached the front end's own way about 12 s of
-// game time in; the arena about 15 s in.
-constexpr const char* arena_warp = "15:2500:120:2500:0";
+// game time in; the arena about 15 s in (test::arena::arena_warp).
 
 // What the arena's measured frames hold besides the two characters.
-enum Effects : int64_t { no_effects = 0, cluster_running = 1, after_the_cut = 2 };
+enum Effects : int64_t { no_effects = 0, cluster_running = 1, after_the_cut = 2, the_shots = 3 };
 
 // The effects cases run longer: a report covers up to two seconds of wall
 // time, 6 to 12 s of game time at these rates, and only the reports wholly
-// inside the measured span count. The span is measured_from..measured_to s
-// of the arena, its moments measured_step apart (an 8 MB dump of console
-// memory each, a few milliseconds of a two-second report).
-constexpr int effects_run_seconds = 75;
+// inside the measured span count: the span runs from its first moment to
+// its last, in seconds of the arena (an 8 MB dump of console memory each, a
+// few milliseconds of a two-second report). The shots are busy only from
+// the first tracer, about 19.5 s into the arena, until the guard is removed
+// some 3 s later: their case has the probe report every quarter second
+// (0.25 to 0.7 s of game time) and runs only as long as it needs. A shot
+// comes about twice a second and its effects and its hit's last some 0.4 to
+// 0.6 s, so the shots' moments fall on a shot's effects (at 20 s, 21.2 s
+// and 21.8 s there are none).
+struct Span {
+    std::vector<double> moments;
+    int run_seconds;
+    const char* report_seconds;
+};
+const Span effects_span = {{7, 17, 27, 37, 47, 57}, 75, "2"};
+const Span shots_span = {{19.6, 20.6, 21.6, 22.2}, 40, "0.25"};
+const Span& span_of(Effects effects) { return effects == the_shots ? shots_span : effects_span; }
 constexpr size_t console_ram = 8u << 20;
-constexpr int measured_from = 7, measured_to = 57, measured_step = 10;
 
 // Where the player is placed (FENNIK_TEST_PLACE), in seconds of the run,
 // facing the guard's side (-z): through room 1's warp into the arena, which
@@ -95,13 +110,14 @@ constexpr int measured_from = 7, measured_to = 57, measured_step = 10;
 // which the striped panel hides).
 constexpr uint16_t towards_guard = 0x4000;
 std::string placements(Effects effects) {
-    std::string out = arena_warp;
+    std::string out = test::arena::arena_warp;
     const auto place = [&](double at, int x, int y, int z) {
         char entry[64];
         std::snprintf(entry, sizeof entry, ";%.1f:%d:%d:%d:%u", at, x, y, z, towards_guard);
         out += entry;
     };
     if (effects == no_effects) return out;
+    if (effects == the_shots) return out + ";" + test::arena::facing_the_guard;
     place(17, tc::cluster_zone_x, tc::floor_height, tc::cluster_zone_z);
     if (effects == cluster_running) {
         place(18, 0, tc::floor_height, 2000);
@@ -117,8 +133,10 @@ std::string placements(Effects effects) {
 std::vector<std::string> measured_moments(Effects effects) {
     std::vector<std::string> labels;
     if (effects == no_effects) return labels;
-    for (int t = measured_from; t <= measured_to; t += measured_step) {
-        labels.push_back(std::to_string(t) + "@" + std::to_string(tc::arena_room));
+    for (const double t : span_of(effects).moments) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%g@%u", t, tc::arena_room);
+        labels.push_back(label);
     }
     return labels;
 }
@@ -204,30 +222,60 @@ constexpr uint32_t player_class = 1, half_class = 40;
 // of its hidden bits clear: inside the view and not faded out).
 bool in_view(uint8_t* rdram, vaddr c) { return (game::load(rdram, c, cr::idle_bits) & 1) == 0; }
 
+// The guard's state at a moment: absent, alive, or dead with its body
+// fading out (still drawn until it is removed).
+enum class Guard { absent, alive, dying };
+Guard guard_at(uint8_t* rdram, vaddr c) {
+    const uint32_t cls = game::load(rdram, c, cr::class_word);
+    if (cls == 0 || game::load(rdram, c, cr::type) != tc::guard_type) return Guard::absent;
+    if (cls == test::arena::fading_body) return Guard::dying;
+    return game::load(rdram, c, cr::life) > 0 ? Guard::alive : Guard::absent;
+}
+
+// The shots' effects and their hits' splatter listed in any group.
+size_t shot_and_hit_effects(uint8_t* rdram) {
+    size_t count = 0;
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        for (const uint32_t cls : test::arena::shot_classes) count += test::listed_objects(rdram, group, cls).size();
+        count += test::listed_objects(rdram, group, test::arena::spray_class).size();
+        count += test::listed_objects(rdram, group, test::arena::chunk_class).size();
+    }
+    return count;
+}
+
 // What console memory at a measured moment lacks of what the case claims
 // (empty when nothing): the arena; both characters (the player, or both its
-// halves, and the guard) inside view 0; the cluster, its controller seen in
-// view 0 and its sprites; after the cut, the halves' pulses, each a ribbon
-// emitter on a half.
+// halves, and the guard) inside view 0; with the shots, the guard alive
+// (and in view) or dying, and at least one of the shots' effects or their
+// hits' listed; otherwise the cluster, its controller seen in view 0 and
+// its sprites, and after the cut the halves' pulses, each a ribbon emitter
+// on a half.
 std::string check_moment(uint8_t* rdram, Effects effects) {
     if (game::read_u32(rdram, fennik::game_ram::current_room) != tc::arena_room) return "not in the arena";
     const uint32_t player_is = effects == after_the_cut ? half_class : player_class;
     std::vector<vaddr> players;
-    bool players_seen = true, guard_found = false, guard_seen = false;
+    bool players_seen = true, guard_seen = false;
+    Guard guard = Guard::absent;
     for (uint32_t slot = 0; slot < game::character_data::slot_count; slot++) {
         const vaddr c = game::character_of_slot(slot);
         const uint32_t cls = game::load(rdram, c, cr::class_word);
         if (cls == player_is) {
             players.push_back(c);
             players_seen = players_seen && in_view(rdram, c);
-        } else if (cls != 0 && game::load(rdram, c, cr::type) == tc::guard_type) {
-            guard_found = true;
+        } else if (const Guard g = guard_at(rdram, c); g != Guard::absent) {
+            guard = g;
             guard_seen = guard_seen || in_view(rdram, c);
         }
     }
     if (players.size() != (effects == after_the_cut ? 2u : 1u)) return effects == after_the_cut ? "not cut in half" : "no player";
     if (!players_seen) return "the player not in view";
-    if (!guard_found) return "no guard";
+    if (guard == Guard::absent) return "no guard, alive or dying";
+    if (effects == the_shots) {
+        if (guard == Guard::alive && !guard_seen) return "the guard not in view";
+        if (shot_and_hit_effects(rdram) == 0) return "no shot or hit effect";
+        return {};
+    }
+    if (guard == Guard::dying) return "the guard dying";
     if (!guard_seen) return "the guard not in view";
     const std::vector<vaddr> controllers = test::listed_objects(rdram, 0, game::cluster_controller::class_no);
     if (controllers.empty()) return "no cluster";
@@ -275,20 +323,23 @@ Run run_game(int width, int height, uint32_t room, Effects effects) {
         write_file(snap / ("t" + label + ".png"), "");
         snap_at += (snap_at.empty() ? "" : ",") + label;
     }
-    const int game_seconds = effects == no_effects ? run_seconds : effects_run_seconds;
+    const int game_seconds = effects == no_effects ? run_seconds : span_of(effects).run_seconds;
     // In the arena without effects the player walks up to the guard; with
-    // them it is placed (see placements).
+    // them it is placed (see placements), and for the shots it plays the
+    // arena run's script.
     const std::string walk = room == tc::arena_room && effects == no_effects ? ",+4:y=80:3.4:3" : "";
+    const std::string script = effects == the_shots ? test::arena::arena_script() : test::front_end_into_play_presses() + walk;
     // The sanitizer build's program keeps the window system's allocations to
     // its end, as the whole-boot test allows.
     std::string environment = "HOME='" + (folder / "home").string() + "' DISPLAY=" + server.display() +
                               " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 FENNIK_PROBE=1 FENNIK_LOCKSTEP=1"
                               " FENNIK_WINDOW_SIZE=" + std::to_string(width) + "x" + std::to_string(height) +
-                              " FENNIK_INPUT_SCRIPT='" + test::front_end_into_play_presses() + walk + "'" +
+                              " FENNIK_INPUT_SCRIPT='" + script + "'" +
                               (room == tc::arena_room ? " FENNIK_TEST_PLACE='" + placements(effects) + "'" : std::string()) +
                               (moments.empty() ? std::string()
                                                : " FENNIK_SNAP_AT='" + snap_at + "' FENNIK_SNAP_DIR='" + snap.string() +
-                                                     "' FENNIK_RDRAM_DUMP=1");
+                                                     "' FENNIK_RDRAM_DUMP=1 FENNIK_PROBE_SECONDS=" +
+                                                     span_of(effects).report_seconds);
     const char* software_device = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (fs::exists(software_device)) environment += std::string(" VK_ICD_FILENAMES=") + software_device;
     const std::string line = "cd / && exec env -u XDG_DATA_HOME " + environment + " '" + GAME_WITH_TEST_CART + "' --rom '" +
@@ -379,7 +430,7 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["retracesPerSecond"] = run.retraces_per_second;
         state.counters["busyCores"] = run.cpu_seconds / run.wall_seconds;
     }
-    const char* const busy[] = {"", ", the cluster running", ", the cluster running, after the cut"};
+    const char* const busy[] = {"", ", the cluster running", ", the cluster running, after the cut", ", the gun's shots and hits"};
     state.SetLabel("room " + std::to_string(room) + busy[effects]);
 }
 BENCHMARK(BM_GameFrame)
@@ -392,6 +443,8 @@ BENCHMARK(BM_GameFrame)
     ->Args({1600, 900, tc::arena_room, cluster_running})
     ->Args({320, 240, tc::arena_room, after_the_cut})
     ->Args({1600, 900, tc::arena_room, after_the_cut})
+    ->Args({320, 240, tc::arena_room, the_shots})
+    ->Args({1600, 900, tc::arena_room, the_shots})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -38,6 +38,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("FENNIK_PROBE");
+        unsetenv("FENNIK_PROBE_SECONDS");
         fennik::reread_environment_switches();
         fennik::set_frame_steps({});
         fennik::set_frame_timing_clock(nullptr);
@@ -78,6 +79,35 @@ TEST_F(FrameTiming, TheProbeReportsOnTheFirstFrameTwoSecondsAfterTheFirst) {
     EXPECT_EQ(frame_at(t0 + 3'999'999, 60'000), "") << "a new window starts at the report";
     const std::string second = frame_at(t0 + 4'000'000, 62'500);
     EXPECT_NE(second.find("game thread CPU 5.00 ms/frame"), std::string::npos) << second;
+}
+
+// A benchmark measuring a short span of the game asks for shorter windows:
+// the report comes that long after the window's first frame, and a room
+// change reports a window of half that or longer. Out of range reads the
+// nearest bound.
+TEST_F(FrameTiming, TheProbesWindowFollowsItsSecondsSwitch) {
+    setenv("FENNIK_PROBE", "1", 1);
+    setenv("FENNIK_PROBE_SECONDS", "0.25", 1);
+    fennik::reread_environment_switches();
+    EXPECT_EQ(frame_at(1'000'000), "");
+    EXPECT_EQ(frame_at(1'249'999), "");
+    EXPECT_NE(frame_at(1'250'000).find("[timing] frames/s 12.0 "), std::string::npos);
+    EXPECT_EQ(frame_at(1'300'000), "");
+    testing::internal::CaptureStdout();
+    fennik::close_frame_timing_window();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a window of less than half the report's closed";
+    EXPECT_EQ(frame_at(2'000'000), "");
+    EXPECT_EQ(frame_at(2'125'000), "");
+    testing::internal::CaptureStdout();
+    fennik::close_frame_timing_window();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[timing] frames/s 16.0 "), std::string::npos)
+        << "a window of half the report's not closed with a report";
+
+    setenv("FENNIK_PROBE_SECONDS", "0", 1);
+    fennik::reread_environment_switches();
+    EXPECT_EQ(frame_at(3'000'000), "");
+    EXPECT_EQ(frame_at(3'099'999), "");
+    EXPECT_NE(frame_at(3'100'000).find("[timing]"), std::string::npos) << "not held at the shortest window, 0.1 s";
 }
 
 // The transition set-up tells the host of every room it enters: after a

@@ -45,6 +45,7 @@
 #include "game/player/player_state.h"
 #include "game/scripting/bot_board.h"
 #include "host/hooks/game_ram.h"
+#include "arena_script.h"
 #include "listed_objects.h"
 #include "support/heap_walk.h"
 #include "support/test_cartridge.h"
@@ -58,16 +59,11 @@ namespace cr = game::character_record;
 namespace as = game::anim_state;
 namespace vr = game::viewport_record;
 using game::vaddr;
+// The script, the placements and the shots' classes.
+using namespace test::arena;
 
 constexpr int run_seconds = 47;
 constexpr auto run_limit = std::chrono::seconds(240);
-// Room 1 is entered about 12.6 s into the run; the player is placed in the
-// arena's warp volume 15 s in.
-constexpr const char* arena_warp = "15:2500:120:2500:0";
-// Both runs: 32.8 s in (with the gun picked up) the player is placed a
-// few steps from the guard, facing it (the camera sees both), draws the
-// gun and fires it.
-constexpr const char* facing_the_guard = "32.8:136:120:-1864:37356";
 // The second run: the same, and 39.5 s in (after the gun) the player is
 // placed inside the arena's warp into the broken room, whose set-up stops
 // the game.
@@ -102,27 +98,6 @@ const char* const lift_home = "27.1@3";
 const char* const cut = "29@3";
 const std::vector<std::string> moments = {standing, still_standing, walking, walking_on, near_guard,  in_scene, after_skip,
                                           aiming,   first_hit,      firing,  fired,      lift_rising, lift_home, cut};
-constexpr double walk_from = 4.0, walk_seconds = 3.4;
-// On past the guard into the scene's trigger, then L in the scene; after
-// the scene on again, over the gun's pickup.
-constexpr double walk_on_from = 10.0, walk_on_seconds = 1.5, skip_at = 14.0;
-constexpr double pickup_walk_from = 16.0, pickup_walk_seconds = 1.0;
-constexpr double draw_at = 18.0, fire_from = 19.0, fire_seconds = 3.0;
-constexpr uint16_t button_b = 0x4000, button_z = 0x2000;
-// A hit's splatter: its spray (templated effects) and its debris chunks
-// (lit objects); the class of a dead character whose body fades.
-constexpr uint32_t spray_class = 82, chunk_class = 34, fading_body = 8;
-
-std::string arena_script() {
-    char moves[256];
-    std::snprintf(moves, sizeof moves,
-                  ",+%.2f:y=80:%.2f:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:y=80:%.2f:%X,+%.2f:%04X:0.20:%X,+%.2f:%04X:%.2f:%X",
-                  walk_from, walk_seconds, tc::arena_room, walk_on_from, walk_on_seconds, tc::arena_room, skip_at,
-                  game::scene_data::button_l, tc::arena_room, pickup_walk_from, pickup_walk_seconds, tc::arena_room, draw_at,
-                  button_b, tc::arena_room, fire_from, button_z, fire_seconds, tc::arena_room);
-    return test::front_end_into_play_presses() + moves;
-}
-
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
 
 // The first of the level objects that `match` takes, or 0.

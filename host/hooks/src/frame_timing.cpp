@@ -19,9 +19,12 @@ namespace fennik {
 
 namespace {
 
-constexpr int64_t report_every_us = 2'000'000;
-
 const FlagSwitch timing_probe{"FENNIK_PROBE"};
+// The report's window in seconds: 2 unless a benchmark measures a span of
+// the game shorter than that.
+const NumberSwitch report_seconds{"FENNIK_PROBE_SECONDS", 2.0, 0.1, 60.0};
+
+int64_t report_every_us() { return static_cast<int64_t>(report_seconds.value() * 1e6); }
 
 void shotgun_step(uint8_t* rdram, recomp_context*) { aim_shotgun_step(rdram); }
 void pause_state_step(uint8_t* rdram, recomp_context*) { pause_state_track(rdram); }
@@ -76,7 +79,7 @@ void timing_report() {
     }
     window.frames++;
     window.age_sum_us += now - controller_read_time_us();
-    if (now - window.start_us < report_every_us) return;
+    if (now - window.start_us < report_every_us()) return;
     print_report(now, cpu_now);
     window.start_us = now;
     window.start_cpu_us = cpu_now;
@@ -109,7 +112,7 @@ void set_frame_timing_clock(MicrosecondClock chosen, MicrosecondClock chosen_cpu
 void close_frame_timing_window() {
     if (timing_probe.is_set() && window.started && window.frames > 0) {
         const int64_t now = clock();
-        if (now - window.start_us >= report_every_us / 2) print_report(now, cpu_clock());
+        if (now - window.start_us >= report_every_us() / 2) print_report(now, cpu_clock());
     }
     window = {};
 }
