@@ -924,16 +924,16 @@ void GameWholeArena::shots_hit_the_guard() {
     test::WholeGameRun::keep(*hit, "game_whole_arena", "arena_10_hit.png");
     const std::array<float, 3> at = {game::load(rdram, guard, cr::pos[0]), game::load(rdram, guard, cr::pos[1]),
                                      game::load(rdram, guard, cr::pos[2])};
-    const auto near_guard = [&](vaddr point) {
+    const auto beside_the_guard = [&](vaddr point) {
         const game::Vec3 p = game::read_vec3(rdram, point);
         return std::hypot(p.x - at[0], p.z - at[2]) < 150.0f && p.y > at[1] && p.y < at[1] + 300.0f;
     };
     size_t sprays = 0, chunks = 0;
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
         for (const vaddr o : test::listed_objects(rdram, group, spray_class)) {
-            sprays += near_guard(o + game::template_effect::body + game::effect_template::position);
+            sprays += beside_the_guard(o + game::template_effect::body + game::effect_template::position);
         }
-        for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += near_guard(o + game::lit_object::position);
+        for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += beside_the_guard(o + game::lit_object::position);
     }
     EXPECT_GT(sprays, 0u) << "no spray of the hit beside the guard";
     EXPECT_GT(chunks, 0u) << "no debris of the hit at the guard";
@@ -949,7 +949,8 @@ void GameWholeArena::shots_hit_the_guard() {
 // shot but the characters' own (the player's buffers are remade as it
 // moves; the guard's went with it).
 void GameWholeArena::the_shots_effects_end() {
-    constexpr uint32_t effect_classes[] = {28, 86, 73, 43, spray_class, 71, chunk_class, game::rumble_data::object_class};
+    std::vector<uint32_t> effect_classes(std::begin(shot_classes), std::end(shot_classes));
+    effect_classes.insert(effect_classes.end(), {spray_class, chunk_class, game::rumble_data::object_class});
     const auto effects = [&](const test::Page& p, uint32_t cls) {
         uint8_t* rdram = ram_of(p);
         return test::listed_objects(rdram, 0, cls).size() + test::listed_objects(rdram, 1, cls).size();
@@ -969,9 +970,9 @@ void GameWholeArena::the_shots_effects_end() {
     EXPECT_GT(effects(*during, game::rumble_data::object_class), 0u) << "no rumble";
     // The rumble reaches the scripted pad: on while the shots fire, off
     // once they stop.
-    const size_t on = game.out.find("[rumble] "), off = game.out.find(": port 0 off", on);
-    EXPECT_NE(game.out.find(": port 0 on", on), std::string::npos) << "the pad never rumbles\n" << why;
-    EXPECT_NE(off, std::string::npos) << "the pad's rumble never stops\n" << why;
+    const size_t on = game.out.find(": port 0 on");
+    EXPECT_NE(on, std::string::npos) << "the pad never rumbles\n" << why;
+    EXPECT_NE(game.out.find(": port 0 off", on), std::string::npos) << "the pad's rumble never stops\n" << why;
     for (const uint32_t cls : effect_classes) EXPECT_EQ(effects(*after, cls), 0u) << "class " << cls << " left";
     const std::vector<test::HeapBlock> had = level_blocks(*before);
     uint8_t* rdram = ram_of(*after);

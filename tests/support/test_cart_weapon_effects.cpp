@@ -4,6 +4,8 @@
 // name, so that each updates, draws and ends by its own rules (room 2's
 // lit props drop sprite effects too).
 #include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/lit_objects.h"
 #include "game/debris_effects/debris.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/rumble.h"
@@ -53,6 +55,9 @@ constexpr uint32_t tracer_message = 8, muzzle_message = 2;
 constexpr vaddr sprite_retire = 0x1513CA6C, sprite_free = 0x1513CAA0;
 constexpr vaddr shot_tracer_message = 0x151C4AB0, follow_sprite_message = 0x15102D50;
 namespace sd = game::sprite_data;
+namespace lit = game::lit_object_data;
+// Lit objects of kind 1: debris chunks.
+constexpr uint32_t chunk_kind = 1;
 // The dust puffs a running character leaves pulse in size (update
 // callback 32 of the templated effects).
 constexpr uint32_t puff_pulse_callback = 32;
@@ -67,7 +72,7 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     {sd::behaviour_table_a + 4 * muzzle_behaviour, sprite_retire}, {sd::behaviour_table_b + 4 * muzzle_behaviour, sprite_free},
     {sd::behaviour_messages + 4 * tracer_message, shot_tracer_message},
     {sd::behaviour_messages + 4 * muzzle_message, follow_sprite_message},
-    {0x80089814, 0x1513173C}, {0x80089844, 0x1513175C},  // templated: retire, free
+    {game::effect_data::effect_variant_table_a, 0x1513173C}, {game::effect_data::effect_variant_table_b, 0x1513175C},  // templated: retire, free
     {game::effect_data::effect_update_callbacks + 4 * puff_pulse_callback, effect_pulse_size},
     {sd::motion_handlers + 4 * game::follow_streak::update_index, 0x15102D90},
     {sd::vertex_builders + 4 * game::follow_streak::vertex_index, 0x15102EB8},
@@ -80,16 +85,16 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     // Its debris chunks (lit objects of kind 1): their update (1) moves the
     // pieces (chunk routine 1), their draw (1) draws them; they end as
     // plain lit objects.
-    {0x8008A200 + 4 * 1, 0x15147EB8}, {0x8008A2A4 + 4 * 1, 0x1514803C}, {0x8008A3E0 + 4 * 1, 0x15148BA4},
-    {0x8008A2F0 + 4 * 1, 0x151478F4}, {0x8008A340 + 4 * 1, 0x15147928},
+    {lit::update_a + 4 * chunk_kind, 0x15147EB8}, {lit::draw_routines + 4 * chunk_kind, 0x1514803C},
+    {game::lit_chunk_data::first_routines + 4 * chunk_kind, 0x15148BA4}, {lit::kind_destroy + 4 * chunk_kind, 0x151478F4},
+    {lit::kind_free + 4 * chunk_kind, 0x15147928},
 };
 
-// The effect sprites the tracer (65) and the muzzle sprite (95) show, and
-// the two the lit props' puffs (room 2) choose from at random (19, 20): a
-// frame table of one frame, the ambient cluster's image, in game data
-// nothing else uses.
+// The effect sprites the tracer (65) and the muzzle sprite (95) show, the
+// two the lit props' puffs (room 2) choose from at random (19, 20) and a
+// hit's spray and debris (108): a frame table of one frame, the ambient
+// cluster's image, in game data nothing else uses.
 constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20}, spray_sprite = 108;
-constexpr game::vaddr effect_sprites = 0x80090B60;  // 12-byte sprite headers
 constexpr game::vaddr shot_sprite_frames = 0x8009C040;
 
 } // namespace
@@ -98,7 +103,7 @@ void plant_weapon_effects(uint8_t* rdram) {
     game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
     for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1], spray_sprite}) {
         SpriteHeader{shot_sprite_frames, 1, test_cart::cluster_sprite_side, test_cart::cluster_sprite_side, 0, 2}.write(
-            rdram, effect_sprites + 12 * sprite);
+            rdram, game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite);
     }
     namespace ocd = game::object_class_descriptor;
     for (const ClassBinding& b : bindings) {

@@ -249,7 +249,7 @@ inline constexpr uint8_t guard_lives = 3;
 // A shot's hit (a point of damage) starts its action of the shots'
 // reaction code (shot_reaction): the flinch; dead, its body fades out and
 // it is removed.
-inline constexpr uint8_t guard_death_flags = 0x01;
+inline constexpr uint8_t guard_death_flags = 0x01;  // its info record's: the body fades
 inline constexpr uint32_t guard_cry_sound = 1401;
 inline constexpr uint32_t guard_cry_period = 28;
 inline constexpr uint32_t guard_cry_frames = 220;  // 160 ms
