@@ -36,6 +36,7 @@
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
 #include "game/framework/particle_clusters.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
@@ -196,6 +197,17 @@ void box_shows(const test::Page& page, vaddr c, uint32_t j, const std::array<flo
     ASSERT_GT(s.w, 0.0f) << what << " behind the eye";
     const Colour p = pixel(page, s);
     EXPECT_TRUE(test(p)) << what << " at " << s.x << ", " << s.y << " shows " << p.r << " " << p.g << " " << p.b;
+}
+// Whether a pixel a few off where a point falls passes the test (effects
+// are placed by the view of the frame before).
+template <typename Test>
+bool shown_near(const test::Page& page, const OnScreen& o, Test test) {
+    for (int dy = -4; dy <= 4; dy++) {
+        for (int dx = -4; dx <= 4; dx++) {
+            if (test(pixel(page, {o.x + dx, o.y + dy, o.w}))) return true;
+        }
+    }
+    return false;
 }
 bool reddish_or_white(const Colour& p) { return p.r > p.b + 40 || (p.r > 150 && p.g > 150 && p.b > 150); }
 bool bluish(const Colour& p) { return p.b > p.r + 40 && p.b > p.g + 20; }
@@ -771,11 +783,7 @@ void GameWholeArena::the_zone_starts_a_cluster() {
         for (uint32_t i = 0; i < 3; i++) at[i] = game::load(rdram, s, cs::pos[i]);
         const OnScreen o = project(*p, at);
         ASSERT_GE(pixel(*p, o).r, 0) << "a sprite off the picture";
-        bool shown = false;
-        for (int dy = -4; dy <= 4 && !shown; dy++) {
-            for (int dx = -4; dx <= 4 && !shown; dx++) shown = coloured(pixel(*p, {o.x + dx, o.y + dy, o.w}));
-        }
-        EXPECT_TRUE(shown) << "no sprite near " << o.x << ", " << o.y;
+        EXPECT_TRUE(shown_near(*p, o, coloured)) << "no sprite near " << o.x << ", " << o.y;
     }
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_8_cluster.png");
 }
@@ -905,8 +913,9 @@ void GameWholeArena::z_fires_the_gun() {
 // The shots meet the guard (facing the player, who faces it): each shot
 // that meets it while it is not in a hit reaction takes one of its lives
 // and starts its reaction, the flinch, and the shot's splatter (a spray of
-// templated effects flying on past it and debris chunks at the hit point);
-// the last life gone, its body fades out and it is removed.
+// templated effects flying on past it, drawn in its colour, and debris
+// chunks at the hit point); the last life gone, its body fades out and it
+// is removed.
 void GameWholeArena::shots_hit_the_guard() {
     const vaddr guard = game::character_of_slot(1);
     const test::Page* before = page(aiming);
@@ -928,14 +937,22 @@ void GameWholeArena::shots_hit_the_guard() {
         const game::Vec3 p = game::read_vec3(rdram, point);
         return std::hypot(p.x - at[0], p.z - at[2]) < 150.0f && p.y > at[1] && p.y < at[1] + 300.0f;
     };
-    size_t sprays = 0, chunks = 0;
+    // The spray is drawn where it flies, in its dark red (some of it may
+    // be behind the guard).
+    const auto dark_red = [](const Colour& c) { return c.r > c.g + 40 && c.r > c.b + 40 && c.r < 200; };
+    size_t sprays = 0, sprays_drawn = 0, chunks = 0;
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
         for (const vaddr o : test::listed_objects(rdram, group, spray_class)) {
-            sprays += beside_the_guard(o + game::template_effect::body + game::effect_template::position);
+            const vaddr position = o + game::template_effect::body + game::effect_template::position;
+            if (!beside_the_guard(position)) continue;
+            sprays++;
+            const game::Vec3 v = game::read_vec3(rdram, position);
+            sprays_drawn += shown_near(*hit, project(*hit, {v.x, v.y, v.z}), dark_red);
         }
         for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += beside_the_guard(o + game::lit_object::position);
     }
     EXPECT_GT(sprays, 0u) << "no spray of the hit beside the guard";
+    EXPECT_GT(sprays_drawn, 0u) << "the hit's spray is not drawn";
     EXPECT_GT(chunks, 0u) << "no debris of the hit at the guard";
 
     EXPECT_EQ(game::load(ram_of(*dead), guard, cr::life), 0u) << "alive after the shots";
@@ -947,7 +964,7 @@ void GameWholeArena::shots_hit_the_guard() {
 // (the pad's); a few seconds after the last shot every effect list is empty
 // again and the level heap holds no block it did not hold before the first
 // shot but the characters' own (the player's buffers are remade as it
-// moves; the guard's went with it).
+// moves; the guard's went with it) and the graphics kept for the room.
 void GameWholeArena::the_shots_effects_end() {
     std::vector<uint32_t> effect_classes(std::begin(shot_classes), std::end(shot_classes));
     effect_classes.insert(effect_classes.end(), {spray_class, chunk_class, game::rumble_data::object_class});
@@ -985,9 +1002,19 @@ void GameWholeArena::the_shots_effects_end() {
         }
         return false;
     };
+    // A graphic the effects loaded stays for the room when its load asked
+    // to keep it (the spray's image does).
+    const auto kept_graphic = [&](const test::HeapBlock& b) {
+        for (uint32_t n = 0; n < game::assets::asset_count; n++) {
+            if (game::read_u32(rdram, game::assets::texture_slot_keys + 4 * n) == b.at + 12) {
+                return game::read_s8(rdram, game::assets::texture_slot_state + n) > 3;
+            }
+        }
+        return false;
+    };
     for (const test::HeapBlock& b : level_blocks(*after)) {
         if (std::find(had.begin(), had.end(), b) != had.end()) continue;
-        EXPECT_TRUE(a_characters(b)) << "the shots leaked a level block at " << std::hex << b.at << std::dec << " (" << b.size
+        EXPECT_TRUE(a_characters(b) || kept_graphic(b)) << "the shots leaked a level block at " << std::hex << b.at << std::dec << " (" << b.size
                                      << " bytes)";
     }
 }

@@ -468,6 +468,7 @@ TestCartridge make_test_cartridge() {
     scene_textures(bank);
     scenery_textures(bank);
     ambient_textures(bank);
+    weapon_effect_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;
