@@ -41,6 +41,8 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
@@ -90,6 +92,7 @@ const char* const after_skip = "15.5@3";
 // (its first shot meets the guard), let go (the guard dead).
 const char* const aiming = "18.8@3";
 const char* const first_hit = "19.6@3";
+const char* const muzzle_flash = "19.78@3";  // a shot's flash of light, a few frames long
 const char* const firing = "20.5@3";
 const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
@@ -98,7 +101,7 @@ const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
 const char* const cut = "29@3";
 const std::vector<std::string> moments = {standing, still_standing, walking, walking_on, near_guard,  in_scene, after_skip,
-                                          aiming,   first_hit,      firing,  fired,      lift_rising, lift_home, cut};
+                                          aiming,   first_hit,      muzzle_flash, firing, fired, lift_rising, lift_home, cut};
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
 
 // The first of the level objects that `match` takes, or 0.
@@ -875,8 +878,9 @@ void GameWholeArena::pickup_gives_the_gun() {
 // The gun: with the gun's kind pending, B draws it (its draw animation,
 // whose end lets the locks go) and the player holds it; while Z is held each
 // fire animation's fire event shoots once from the hand, counted off the
-// clip of 60; letting go of Z starts a trail at each hand (simple objects of
-// the trails' kind owned by the player).
+// clip of 60, some shots with a flash of light at the muzzle; letting go of
+// Z starts a trail at each hand (simple objects of the trails' kind owned
+// by the player).
 void GameWholeArena::z_fires_the_gun() {
     namespace ps = game::player_state;
     namespace so = game::simple_object;
@@ -892,6 +896,28 @@ void GameWholeArena::z_fires_the_gun() {
     EXPECT_TRUE(anim == tc::gun_fire_animation || anim == tc::gun_held_animation) << "animation " << anim;
     const int16_t clip = game::load(rdram, state(rdram), ps::kind_timer);
     EXPECT_LT(clip, 60) << "no shot while Z is held";
+
+    // A shot flashes a light at the muzzle: a timed light of the flash's warm
+    // white, held by a light controller (the shots' effects' end finds it
+    // gone with its controller).
+    const test::Page* flash = page(muzzle_flash);
+    ASSERT_NE(flash, nullptr) << why;
+    uint8_t* lit = ram_of(*flash);
+    namespace lr = game::light_record;
+    namespace lc = game::light_controller;
+    const uint8_t warm_white[3] = {255, 232, 171};
+    size_t flashes = 0;
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        for (const vaddr c : test::listed_objects(lit, group, lc::object_class)) {
+            const vaddr l = game::load(lit, c, lc::light);
+            bool warm = (game::load(lit, c, lc::flags) & lc::timed) != 0;
+            for (uint32_t i = 0; i < 3; i++) warm = warm && game::read_u8(lit, l + lr::colour.offset + i) == warm_white[i];
+            const float dx = game::load(lit, l, lr::pos[0]) - game::load(lit, player, cr::pos[0]);
+            const float dz = game::load(lit, l, lr::pos[2]) - game::load(lit, player, cr::pos[2]);
+            flashes += warm && std::hypot(dx, dz) < 150.0f;
+        }
+    }
+    EXPECT_EQ(flashes, 1u) << "no muzzle flash at the player's gun";
 
     rdram = ram_of(*after);
     const int16_t left = game::load(rdram, state(rdram), ps::kind_timer);

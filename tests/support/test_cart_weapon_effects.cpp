@@ -1,8 +1,9 @@
 // The effects the gun's shots leave: the classes of the sprite effects (the
 // muzzle sprites), of the templated effects (the sprays and the hand trails'
-// puffs) and of the rumble objects, with the routines their descriptors
-// name, so that each updates, draws and ends by its own rules (room 2's
-// lit props drop sprite effects too).
+// puffs), of the lit objects (a hit's debris), of the rumble objects and of
+// the light controllers (the muzzle's flash), with the routines their
+// descriptors name, so that each updates, draws and ends by its own rules
+// (room 2's lit props drop sprite effects and flicker their lights too).
 #include <array>
 
 #include "game/behaviours/block4/follow_streaks.h"
@@ -16,6 +17,7 @@
 #include "game/effects/hit_splatter.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
 #include "game/kit.h"
 #include "support/object_classes.h"
 #include "support/sprites.h"
@@ -49,6 +51,9 @@ constexpr ClassBinding bindings[] = {
     {game::rumble_data::object_class, 0x151D8A24, 0, 0, 0x151D8B88, 0x151D8BB4},
     // Lit objects (a hit's debris chunks): their kind tables end them.
     {34, 0x15147740, 0x15147C4C, 0x15147D1C, 0x151479E0, 0x15147A30},
+    // Light controllers (the muzzle's flash): they count their light's life
+    // down and end by their type's routines, removing the light.
+    {game::light_controller::object_class, 0x151603FC, 0, 0x151604A0, 0x15161804, 0x15161860},
 };
 constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
 // The sprites' behaviour kinds (template flag bit 22): the tracer's (4)
@@ -92,6 +97,8 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     {lit::update_a + 4 * chunk_kind, 0x15147EB8}, {lit::draw_routines + 4 * chunk_kind, 0x1514803C},
     {game::lit_chunk_data::first_routines + 4 * chunk_kind, 0x15148BA4}, {lit::kind_destroy + 4 * chunk_kind, 0x151478F4},
     {lit::kind_free + 4 * chunk_kind, 0x15147928},
+    // A flash's controller (type 0) is retired and freed plainly.
+    {game::light_tables::type_destroy_table, 0x151617C4}, {game::light_tables::type_free_table, 0x151617E4},
 };
 
 // The effect sprites the tracer (65) and the muzzle sprite (95) show and
