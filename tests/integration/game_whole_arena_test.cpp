@@ -36,10 +36,13 @@
 #include "game/effects/emitters.h"
 #include "game/effects/template_effects.h"
 #include "game/framework/particle_clusters.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
@@ -89,6 +92,7 @@ const char* const after_skip = "15.5@3";
 // (its first shot meets the guard), let go (the guard dead).
 const char* const aiming = "18.8@3";
 const char* const first_hit = "19.6@3";
+const char* const muzzle_flash = "19.78@3";  // a shot's flash of light, a few frames long
 const char* const firing = "20.5@3";
 const char* const fired = "22.3@3";
 // On the lift: rising, back at home.
@@ -97,7 +101,7 @@ const char* const lift_home = "27.1@3";
 // Cut in half by the trap.
 const char* const cut = "29@3";
 const std::vector<std::string> moments = {standing, still_standing, walking, walking_on, near_guard,  in_scene, after_skip,
-                                          aiming,   first_hit,      firing,  fired,      lift_rising, lift_home, cut};
+                                          aiming,   first_hit,      muzzle_flash, firing, fired, lift_rising, lift_home, cut};
 uint8_t* ram_of(const test::Page& page) { return const_cast<uint8_t*>(page.ram.data()); }
 
 // The first of the level objects that `match` takes, or 0.
@@ -196,6 +200,17 @@ void box_shows(const test::Page& page, vaddr c, uint32_t j, const std::array<flo
     ASSERT_GT(s.w, 0.0f) << what << " behind the eye";
     const Colour p = pixel(page, s);
     EXPECT_TRUE(test(p)) << what << " at " << s.x << ", " << s.y << " shows " << p.r << " " << p.g << " " << p.b;
+}
+// Whether a pixel a few off where a point falls passes the test (effects
+// are placed by the view of the frame before).
+template <typename Test>
+bool shown_near(const test::Page& page, const OnScreen& o, Test test) {
+    for (int dy = -4; dy <= 4; dy++) {
+        for (int dx = -4; dx <= 4; dx++) {
+            if (test(pixel(page, {o.x + dx, o.y + dy, o.w}))) return true;
+        }
+    }
+    return false;
 }
 bool reddish_or_white(const Colour& p) { return p.r > p.b + 40 || (p.r > 150 && p.g > 150 && p.b > 150); }
 bool bluish(const Colour& p) { return p.b > p.r + 40 && p.b > p.g + 20; }
@@ -771,11 +786,7 @@ void GameWholeArena::the_zone_starts_a_cluster() {
         for (uint32_t i = 0; i < 3; i++) at[i] = game::load(rdram, s, cs::pos[i]);
         const OnScreen o = project(*p, at);
         ASSERT_GE(pixel(*p, o).r, 0) << "a sprite off the picture";
-        bool shown = false;
-        for (int dy = -4; dy <= 4 && !shown; dy++) {
-            for (int dx = -4; dx <= 4 && !shown; dx++) shown = coloured(pixel(*p, {o.x + dx, o.y + dy, o.w}));
-        }
-        EXPECT_TRUE(shown) << "no sprite near " << o.x << ", " << o.y;
+        EXPECT_TRUE(shown_near(*p, o, coloured)) << "no sprite near " << o.x << ", " << o.y;
     }
     test::WholeGameRun::keep(*p, "game_whole_arena", "arena_8_cluster.png");
 }
@@ -867,8 +878,9 @@ void GameWholeArena::pickup_gives_the_gun() {
 // The gun: with the gun's kind pending, B draws it (its draw animation,
 // whose end lets the locks go) and the player holds it; while Z is held each
 // fire animation's fire event shoots once from the hand, counted off the
-// clip of 60; letting go of Z starts a trail at each hand (simple objects of
-// the trails' kind owned by the player).
+// clip of 60, some shots with a flash of light at the muzzle; letting go of
+// Z starts a trail at each hand (simple objects of the trails' kind owned
+// by the player).
 void GameWholeArena::z_fires_the_gun() {
     namespace ps = game::player_state;
     namespace so = game::simple_object;
@@ -884,6 +896,28 @@ void GameWholeArena::z_fires_the_gun() {
     EXPECT_TRUE(anim == tc::gun_fire_animation || anim == tc::gun_held_animation) << "animation " << anim;
     const int16_t clip = game::load(rdram, state(rdram), ps::kind_timer);
     EXPECT_LT(clip, 60) << "no shot while Z is held";
+
+    // A shot flashes a light at the muzzle: a timed light of the flash's warm
+    // white, held by a light controller (the shots' effects' end finds it
+    // gone with its controller).
+    const test::Page* flash = page(muzzle_flash);
+    ASSERT_NE(flash, nullptr) << why;
+    uint8_t* lit = ram_of(*flash);
+    namespace lr = game::light_record;
+    namespace lc = game::light_controller;
+    const uint8_t warm_white[3] = {255, 232, 171};
+    size_t flashes = 0;
+    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
+        for (const vaddr c : test::listed_objects(lit, group, lc::object_class)) {
+            const vaddr l = game::load(lit, c, lc::light);
+            bool warm = (game::load(lit, c, lc::flags) & lc::timed) != 0;
+            for (uint32_t i = 0; i < 3; i++) warm = warm && game::read_u8(lit, l + lr::colour.offset + i) == warm_white[i];
+            const float dx = game::load(lit, l, lr::pos[0]) - game::load(lit, player, cr::pos[0]);
+            const float dz = game::load(lit, l, lr::pos[2]) - game::load(lit, player, cr::pos[2]);
+            flashes += warm && std::hypot(dx, dz) < 150.0f;
+        }
+    }
+    EXPECT_EQ(flashes, 1u) << "no muzzle flash at the player's gun";
 
     rdram = ram_of(*after);
     const int16_t left = game::load(rdram, state(rdram), ps::kind_timer);
@@ -905,8 +939,9 @@ void GameWholeArena::z_fires_the_gun() {
 // The shots meet the guard (facing the player, who faces it): each shot
 // that meets it while it is not in a hit reaction takes one of its lives
 // and starts its reaction, the flinch, and the shot's splatter (a spray of
-// templated effects flying on past it and debris chunks at the hit point);
-// the last life gone, its body fades out and it is removed.
+// templated effects flying on past it, drawn in its colour, and debris
+// chunks at the hit point); the last life gone, its body fades out and it
+// is removed.
 void GameWholeArena::shots_hit_the_guard() {
     const vaddr guard = game::character_of_slot(1);
     const test::Page* before = page(aiming);
@@ -928,14 +963,22 @@ void GameWholeArena::shots_hit_the_guard() {
         const game::Vec3 p = game::read_vec3(rdram, point);
         return std::hypot(p.x - at[0], p.z - at[2]) < 150.0f && p.y > at[1] && p.y < at[1] + 300.0f;
     };
-    size_t sprays = 0, chunks = 0;
+    // The spray is drawn where it flies, in its dark red (some of it may
+    // be behind the guard).
+    const auto dark_red = [](const Colour& c) { return c.r > c.g + 40 && c.r > c.b + 40 && c.r < 200; };
+    size_t sprays = 0, sprays_drawn = 0, chunks = 0;
     for (uint32_t group = 0; group < game::object_data::group_count; group++) {
         for (const vaddr o : test::listed_objects(rdram, group, spray_class)) {
-            sprays += beside_the_guard(o + game::template_effect::body + game::effect_template::position);
+            const vaddr position = o + game::template_effect::body + game::effect_template::position;
+            if (!beside_the_guard(position)) continue;
+            sprays++;
+            const game::Vec3 v = game::read_vec3(rdram, position);
+            sprays_drawn += shown_near(*hit, project(*hit, {v.x, v.y, v.z}), dark_red);
         }
         for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += beside_the_guard(o + game::lit_object::position);
     }
     EXPECT_GT(sprays, 0u) << "no spray of the hit beside the guard";
+    EXPECT_GT(sprays_drawn, 0u) << "the hit's spray is not drawn";
     EXPECT_GT(chunks, 0u) << "no debris of the hit at the guard";
 
     EXPECT_EQ(game::load(ram_of(*dead), guard, cr::life), 0u) << "alive after the shots";
@@ -947,7 +990,7 @@ void GameWholeArena::shots_hit_the_guard() {
 // (the pad's); a few seconds after the last shot every effect list is empty
 // again and the level heap holds no block it did not hold before the first
 // shot but the characters' own (the player's buffers are remade as it
-// moves; the guard's went with it).
+// moves; the guard's went with it) and the graphics kept for the room.
 void GameWholeArena::the_shots_effects_end() {
     std::vector<uint32_t> effect_classes(std::begin(shot_classes), std::end(shot_classes));
     effect_classes.insert(effect_classes.end(), {spray_class, chunk_class, game::rumble_data::object_class});
@@ -985,9 +1028,19 @@ void GameWholeArena::the_shots_effects_end() {
         }
         return false;
     };
+    // A graphic the effects loaded stays for the room when its load asked
+    // to keep it (the spray's image does).
+    const auto kept_graphic = [&](const test::HeapBlock& b) {
+        for (uint32_t n = 0; n < game::assets::asset_count; n++) {
+            if (game::read_u32(rdram, game::assets::texture_slot_keys + 4 * n) == b.at + 12) {
+                return game::read_s8(rdram, game::assets::texture_slot_state + n) > 3;
+            }
+        }
+        return false;
+    };
     for (const test::HeapBlock& b : level_blocks(*after)) {
         if (std::find(had.begin(), had.end(), b) != had.end()) continue;
-        EXPECT_TRUE(a_characters(b)) << "the shots leaked a level block at " << std::hex << b.at << std::dec << " (" << b.size
+        EXPECT_TRUE(a_characters(b) || kept_graphic(b)) << "the shots leaked a level block at " << std::hex << b.at << std::dec << " (" << b.size
                                      << " bytes)";
     }
 }

@@ -307,9 +307,10 @@ TEST(TestCartridgeLayout, TheGameDataDescribesTheBankTheGlyphsAndTheCodeData) {
     }
     EXPECT_EQ(at, bank.offset + bank.size);
     // The three panels, room 1's floor texture, the characters' textures,
-    // their shadows' blob, the dialogue box's two sprites and the arena's
-    // scenery: its panel, lift, trap and cluster sprite.
-    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2 + 4);
+    // their shadows' blob, the dialogue box's two sprites, the arena's
+    // scenery (its panel, lift, trap and cluster sprite) and the shots'
+    // effects' disc.
+    EXPECT_EQ(pictures, 3u + 1 + tc::player_textures.size() + tc::guard_textures.size() + 1 + 2 + 4 + 1);
     {
         // The floor texture unpacks to the texels the floor's block load takes.
         uint32_t floor_at = bank.offset;

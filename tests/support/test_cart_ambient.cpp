@@ -31,10 +31,8 @@ constexpr uint8_t cluster_set = 0;
 constexpr uint32_t first_frame = 6, frames = 4;
 constexpr game::vaddr cluster_sprite_header = 0x8009C000;
 constexpr uint8_t rgba = 0, sixteen_bits = 2;
-// The world sprites' combine mode: the texture times the primitive colour,
-// in both cycles, colour and alpha.
+// The world sprites' combine mode: the texture times the primitive colour.
 constexpr uint32_t sprite_combine_mode = 13;
-constexpr std::array<uint8_t, 16> texture_times_primitive = {1, 8, 3, 7, 1, 7, 3, 7, 1, 8, 3, 7, 1, 7, 3, 7};
 
 } // namespace
 
@@ -74,7 +72,7 @@ void plant_ambient_data(uint8_t* rdram) {
         game::write_u32(rdram, cd::sprite_table + 4 * f, cluster_sprite_header);
     }
     game::write_bytes(rdram, game::render_state_data::combine_modes + 16 * sprite_combine_mode,
-                      texture_times_primitive.data(), texture_times_primitive.size());
+                      tc::texture_times_primitive.data(), tc::texture_times_primitive.size());
     // The camera's heading in degrees to a byte angle; the controller seen
     // in a view out to the far plane.
     game::write_f32(rdram, cd::camera_to_byte_angle, 256.0f / 360.0f);

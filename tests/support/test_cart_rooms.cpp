@@ -36,6 +36,8 @@ constexpr vaddr area_spawn_sprite = 0x151A9634;
 constexpr vaddr area_emitter_message = 0x151A9024;
 constexpr vaddr puff_move_trail = 0x1514C258, puff_flicker_handler_a = 0x1514BE00, puff_flicker_handler_b = 0x1514BF7C;
 constexpr vaddr puff_second_phase = 0x1514C2B8, sprite_quad_upright_std = 0x1513EDB4;
+constexpr vaddr light_kind_flicker = 0x15160684;
+constexpr uint32_t flicker_kind = 2;
 constexpr uint32_t area_spawn_handler = 1;
 
 Bytes start_point(int16_t x, int16_t z, uint8_t facing) {
@@ -152,10 +154,14 @@ void plant_rooms_data(uint8_t* rdram) {
           {pd::speed_spread, 8192.0f}}) {
         game::write_f32(rdram, at, value);
     }
-    // Flicker curve 0's middle, low and high.
-    game::write_f32(rdram, lp::flicker_middle, 600.0f);
-    game::write_f32(rdram, lp::flicker_low, 500.0f);
-    game::write_f32(rdram, lp::flicker_high, 700.0f);
+    // Their lights flicker (controller kind 2) by curve 0: strengths (a
+    // byte: a reach of sqrt(strength << 17)) about a middle, eased a fifth of
+    // the way each frame toward targets drawn now and then.
+    game::write_u32(rdram, game::light_tables::kind_table + 4 * flicker_kind, light_kind_flicker);
+    game::write_f32(rdram, lp::flicker_middle, 40.0f);
+    game::write_f32(rdram, lp::flicker_low, 30.0f);
+    game::write_f32(rdram, lp::flicker_high, 50.0f);
+    game::write_f32(rdram, lp::smoothing_ex, 0.2f);
 }
 
 } // namespace test

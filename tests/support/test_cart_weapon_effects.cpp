@@ -1,17 +1,23 @@
 // The effects the gun's shots leave: the classes of the sprite effects (the
 // muzzle sprites), of the templated effects (the sprays and the hand trails'
-// puffs) and of the rumble objects, with the routines their descriptors
-// name, so that each updates, draws and ends by its own rules (room 2's
-// lit props drop sprite effects too).
+// puffs), of the lit objects (a hit's debris), of the rumble objects and of
+// the light controllers (the muzzle's flash), with the routines their
+// descriptors name, so that each updates, draws and ends by its own rules
+// (room 2's lit props drop sprite effects and flicker their lights too).
+#include <array>
+
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/debris.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/hit_splatter.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
 #include "game/kit.h"
 #include "support/object_classes.h"
 #include "support/sprites.h"
@@ -45,6 +51,9 @@ constexpr ClassBinding bindings[] = {
     {game::rumble_data::object_class, 0x151D8A24, 0, 0, 0x151D8B88, 0x151D8BB4},
     // Lit objects (a hit's debris chunks): their kind tables end them.
     {34, 0x15147740, 0x15147C4C, 0x15147D1C, 0x151479E0, 0x15147A30},
+    // Light controllers (the muzzle's flash): they count their light's life
+    // down and end by their type's routines, removing the light.
+    {game::light_controller::object_class, 0x151603FC, 0, 0x151604A0, 0x15161804, 0x15161860},
 };
 constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
 // The sprites' behaviour kinds (template flag bit 22): the tracer's (4)
@@ -88,29 +97,75 @@ constexpr std::pair<vaddr, vaddr> kind_entries[] = {
     {lit::update_a + 4 * chunk_kind, 0x15147EB8}, {lit::draw_routines + 4 * chunk_kind, 0x1514803C},
     {game::lit_chunk_data::first_routines + 4 * chunk_kind, 0x15148BA4}, {lit::kind_destroy + 4 * chunk_kind, 0x151478F4},
     {lit::kind_free + 4 * chunk_kind, 0x15147928},
+    // A flash's controller (type 0) is retired and freed plainly.
+    {game::light_tables::type_destroy_table, 0x151617C4}, {game::light_tables::type_free_table, 0x151617E4},
 };
 
-// The effect sprites the tracer (65) and the muzzle sprite (95) show, the
-// two the lit props' puffs (room 2) choose from at random (19, 20) and a
-// hit's spray and debris (108): a frame table of one frame, the ambient
-// cluster's image, in game data nothing else uses.
-constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20}, spray_sprite = 108;
-constexpr game::vaddr shot_sprite_frames = 0x8009C040;
+// The effect sprites the tracer (65) and the muzzle sprite (95) show and
+// the two the lit props' puffs (room 2) choose from at random (19, 20): a
+// frame table of one frame, the ambient cluster's image. A hit's spray and
+// debris (108) and its puff (0, its look being past the look table's) show
+// a white disc, coloured by their draws. Both tables lie in game data
+// nothing else uses.
+constexpr uint32_t tracer_sprite = 65, muzzle_sprite = 95, puff_sprites[] = {19, 20}, spray_sprite = 108, hit_puff_sprite = 0;
+constexpr game::vaddr shot_sprite_frames = 0x8009C040, hit_sprite_frames = 0x8009C044;
+
+// The combine modes of the hit's templated effects, both cycles alike: the
+// puff (68) the texture times the primitive colour, colour and alpha; the
+// spray (81) from the environment colour to the primitive one by the
+// texture, its alpha the texture's times the environment's.
+constexpr uint32_t puff_combine_mode = 68, spray_combine_mode = 81;
+constexpr std::array<uint8_t, 16> environment_to_primitive = {3, 5, 1, 5, 1, 7, 5, 7, 3, 5, 1, 5, 1, 7, 5, 7};
+// Their render modes (3 the spray's and the puff's, 23 a glow's): blended
+// over what is drawn, depth-tested against the primitive depth, not
+// written.
+constexpr uint32_t effect_render_modes[] = {3, 23};
+constexpr uint32_t blended_over = 0x00504850;
 
 } // namespace
 
-void plant_weapon_effects(uint8_t* rdram) {
-    game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
-    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1], spray_sprite}) {
-        SpriteHeader{shot_sprite_frames, 1, test_cart::cluster_sprite_side, test_cart::cluster_sprite_side, 0, 2}.write(
-            rdram, game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite);
+void weapon_effect_textures(std::vector<std::optional<Bytes>>& bank) {
+    // White inside the disc, clear outside it (RGBA 5551).
+    const int side = int{test_cart::effect_disc_side}, centre = side / 2;
+    Bytes out;
+    for (int y = 0; y < side; y++) {
+        for (int x = 0; x < side; x++) {
+            const int dx = 2 * (x - centre) + 1, dy = 2 * (y - centre) + 1;
+            const uint16_t texel = dx * dx + dy * dy <= side * side ? 0xFFFF : 0x0000;
+            out.push_back(static_cast<uint8_t>(texel >> 8));
+            out.push_back(static_cast<uint8_t>(texel));
+        }
     }
+    bank.at(test_cart::effect_disc_texture) = out;
+}
+
+void plant_weapon_effects(uint8_t* rdram) {
+    namespace ed = game::effect_data;
+    const auto plant_sprite = [&](uint32_t sprite, game::vaddr frames, uint16_t side) {
+        SpriteHeader{frames, 1, side, side, 0, 2}.write(rdram, ed::effect_sprites + ed::sprite_size * sprite);
+    };
+    game::write_u32(rdram, shot_sprite_frames, test_cart::cluster_texture);
+    for (const uint32_t sprite : {tracer_sprite, muzzle_sprite, puff_sprites[0], puff_sprites[1]}) {
+        plant_sprite(sprite, shot_sprite_frames, test_cart::cluster_sprite_side);
+    }
+    game::write_u32(rdram, hit_sprite_frames, test_cart::effect_disc_texture);
+    for (const uint32_t sprite : {spray_sprite, hit_puff_sprite}) {
+        plant_sprite(sprite, hit_sprite_frames, test_cart::effect_disc_side);
+    }
+    namespace rs = game::render_state_data;
+    game::write_bytes(rdram, rs::combine_modes + 16 * puff_combine_mode, test_cart::texture_times_primitive.data(), 16);
+    game::write_bytes(rdram, rs::combine_modes + 16 * spray_combine_mode, environment_to_primitive.data(), 16);
+    for (const uint32_t mode : effect_render_modes) game::write_u32(rdram, ed::effect_render_modes + 8 * mode, blended_over);
     namespace ocd = game::object_class_descriptor;
     for (const ClassBinding& b : bindings) {
         bind_class_routines(rdram, b.object_class, {b.update, b.message, b.destroy, b.free});
         if (b.draw != 0) game::write_u32(rdram, game::object_class_descriptor_of(b.object_class) + ocd::draw.offset, b.draw);
     }
     for (const auto& [entry, routine] : kind_entries) game::write_u32(rdram, entry, routine);
+    // Templated effects drawn on the screen: the farthest depth a point is
+    // projected at, and their on-screen half size a unit of width.
+    game::write_f32(rdram, game::behaviour_matrix_data::screen_far_limit, 100000.0f);
+    game::write_f32(rdram, game::effect_data::screen_size_factor, 150.0f);
     // The chunks of the splatter's material (0) show the spray's sprite.
     game::write_u8(rdram, game::debris_data::material_sprite, spray_sprite);
     // The splatter's spray flies off at a tenth of its spread a tick,

@@ -27,6 +27,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/frame_routine.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/skeletal_pose.h"
 #include "game/emitters/shadows.h"
@@ -76,6 +77,7 @@ constexpr uint32_t first_page = 0x43000;
 constexpr uint32_t room_a = tc::first_room, room_b = tc::second_room;
 constexpr uint32_t text_languages = 2, text_entries = 3;
 constexpr uint32_t glyph_width = 6, glyph_height = 8;
+constexpr uint64_t random_seed = 0x2545F491;
 constexpr uint32_t game_modes = 16;
 constexpr uint32_t last_room_resource = 10;
 // The second bus's effect list, bytes into the lists.
@@ -438,6 +440,10 @@ TestCartridge make_test_cartridge() {
     plant_character_data(rdram);
     plant_arena_data(rdram);
     plant_scene_data(rdram);
+    // The random generator's first state comes with the game image, as a
+    // release's does: at 0 its shift register stays at 0 and every draw
+    // gives 0 (half of the gun's effects would never be chosen).
+    game::write_u64(rdram, game::rand_state, random_seed);
 
     // The release: one chunk per code page, so that the chunk table is the
     // game's page table too, with a key of its own; routine ends where the
@@ -468,6 +474,7 @@ TestCartridge make_test_cartridge() {
     scene_textures(bank);
     scenery_textures(bank);
     ambient_textures(bank);
+    weapon_effect_textures(bank);
     cart.bank_sizes = image.put_numbered_assets(bank);
     uint32_t bank_end = Cartridge::asset_rom_base;
     for (uint16_t s : cart.bank_sizes) bank_end += s;

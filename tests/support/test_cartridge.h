@@ -105,6 +105,9 @@ inline constexpr int16_t start_x = 0, start_z = 0;
 inline constexpr uint8_t start_facing = 0;
 inline constexpr uint32_t glyphs = 95;
 inline constexpr uint32_t bank_entries = 7762;
+// A combine mode (its 16 input bytes, both cycles alike) that gives the
+// texture times the primitive colour, colour and alpha.
+inline constexpr std::array<uint8_t, 16> texture_times_primitive = {1, 8, 3, 7, 1, 7, 3, 7, 1, 8, 3, 7, 1, 7, 3, 7};
 // The glyph areas the game data points the glyph set at: above the 4 MiB
 // the game uses when it starts without the large-memory flag.
 inline constexpr uint32_t glyph_images = 0x80600000;
@@ -348,6 +351,10 @@ inline constexpr uint32_t gun_hand_joint = 4;
 // shot_attack: a point of damage and the reaction of code shot_reaction
 // (the action of that code in the character's type's action list).
 inline constexpr uint8_t shot_attack = 26, shot_reaction = 1;
+// A hit's spray and puff show effect_disc_texture: a white disc
+// effect_disc_side texels across.
+inline constexpr uint32_t effect_disc_texture = 213;
+inline constexpr uint16_t effect_disc_side = 16;
 } // namespace test_cart
 
 // The saves' additions: the set-up index of a room's level-info header,
@@ -417,8 +424,10 @@ std::vector<uint16_t> arena_script_ids();
 Bytes weapon_pickup_placement();
 void weapon_assets(AssetTreeBuilder& tree);
 void plant_weapon_data(uint8_t* rdram);
-// The classes of the shots' effects (test_cart_weapon_effects.cpp): their
-// descriptors' routines.
+// The shots' effects (test_cart_weapon_effects.cpp): their sprites' image
+// in the graphics bank; their classes' routines and the game data their
+// looks read.
+void weapon_effect_textures(std::vector<std::optional<Bytes>>& bank);
 void plant_weapon_effects(uint8_t* rdram);
 
 // The characters' types (test_cart_characters.cpp): their models, info

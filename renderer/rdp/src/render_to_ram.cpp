@@ -413,11 +413,11 @@ void RenderToRamPass::recordPair(uint32_t i) {
     const PairDownloads& planned = downloads[i - downloadsFirstPair];
     if (planned.colorTrimmed) colorTop = planned.color.top, colorBottom = planned.color.end;
     color.copyRenderTargetToRAM(worker, t.color, colorWidth, colorTop, colorBottom, pair.colorFmt,
-                                state.ramCopySequence++, library);
+                                downloadSequence++, library);
     if (depthWidth != 0) {
         if (planned.depthTrimmed) depthTop = planned.depth.top, depthBottom = planned.depth.end;
         depthFramebuffer->copyRenderTargetToRAM(worker, t.depth, depthWidth, depthTop, depthBottom,
-                                                Framebuffer::DepthFormat, state.ramCopySequence++, library);
+                                                Framebuffer::DepthFormat, downloadSequence++, library);
     }
 }
 

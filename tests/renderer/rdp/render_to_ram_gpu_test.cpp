@@ -225,6 +225,38 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
 // from its own pair's download, and the image keeps the two readback slots
 // of its two downloads (they once grew by one at every download). The first
 // frame, which makes the targets, is not counted.
+// The noise dither of a write-back is seeded by the frame's own downloads:
+// the same frame drawn again writes the same bytes, whatever was drawn
+// before it (a loaded save state must go on exactly as the run that saved
+// it, which had drawn other frames).
+TEST_F(RenderToRam, TheSameFrameWithNoiseDitherWritesTheSameBytesEachTime) {
+    if (!device) GTEST_SKIP() << "no software device";
+    constexpr uint32_t NoiseDither = 2u << 6;
+    std::vector<uint16_t> first;
+    for (uint32_t frame = 0; frame < 3; frame++) {
+        SCOPED_TRACE(frame);
+        fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
+        rdp().setOtherMode(NoiseDither, 0);
+        // Shade in both cycles, of a gradient between the corners' colours.
+        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
+                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
+        rdp().setCombine((uint64_t(high) << 32) | low);
+        const Prism::float4 positions[3] = {{0, 0, 0.5f, 1}, {320, 0, 0.5f, 1}, {0, 240, 0.5f, 1}};
+        const Prism::float2 texcoords[3] = {};
+        const Prism::float4 colours[3] = {{0.1f, 0.2f, 0.3f, 1}, {0.9f, 0.5f, 0.2f, 1}, {0.3f, 0.8f, 0.6f, 1}};
+        rdp().drawTriangles(1, positions, texcoords, colours, 0, 0);
+        fullSync();
+        std::vector<uint16_t> image;
+        for (uint32_t y = 0; y < Height; y += 7) {
+            for (uint32_t x = 0; x < Width; x += 3) image.push_back(pixel(ColorAddress, x, y));
+        }
+        if (frame == 0) first = image;
+        else EXPECT_TRUE(image == first) << "the frame wrote other bytes";
+        nextFrame();
+    }
+}
+
 TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
     if (!device) GTEST_SKIP() << "no software device";
     constexpr uint32_t Other = 0x300000;

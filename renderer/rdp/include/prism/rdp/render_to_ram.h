@@ -66,6 +66,10 @@ struct RenderToRamPass {
     bool sharedUploadsQueued = false;
     int32_t passIndex = 0; // the pair entry recorded next in this batch
     uint32_t batchCount = 0; // batches rendered
+    // The dither noise seed of the next download. It counts the frame's own
+    // downloads, so the same frame writes the same bytes whatever the
+    // renderer drew before (a loaded save state goes on as the run that saved it).
+    uint32_t downloadSequence = 0;
 
     // Of the pair last prepared.
     Framebuffer* colorFramebuffer = nullptr;

@@ -183,7 +183,6 @@ struct State {
     bool configurationSaveRequested = false;
     uint64_t workloadStampCounter = 0;
     uint64_t presentStampCounter = 0;
-    uint32_t ramCopySequence = 0;
     uint64_t ramRowsTrimmed = 0; // rows of render-to-RAM downloads a later one of their batch wrote again
     int32_t sampleCountShift = 0;
     StateSetup ext; // the application's objects
