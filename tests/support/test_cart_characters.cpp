@@ -23,6 +23,7 @@
 #include "game/player/player_control.h"
 #include "support/char_type_assets.h"
 #include "support/level_builder.h"
+#include "support/sprites.h"
 #include "support/test_cartridge.h"
 
 namespace test {
@@ -261,21 +262,15 @@ Animation flinch(size_t joints, uint32_t cry) {
 // checker or a face (two eyes on the second colour's band).
 enum class Pattern { stripes, checker, face };
 Bytes texture(Pattern pattern, uint16_t a, uint16_t b) {
-    Bytes out;
-    for (uint32_t y = 0; y < texture_side; y++) {
-        for (uint32_t x = 0; x < texture_side; x++) {
-            bool second = false;
-            switch (pattern) {
-            case Pattern::stripes: second = (y / 4) % 2 != 0; break;
-            case Pattern::checker: second = ((x / 4) + (y / 4)) % 2 != 0; break;
-            case Pattern::face: second = y >= 6 && y < 9 && (x / 3 == 1 || x / 3 == 3); break;
-            }
-            const uint16_t c = second ? b : a;
-            out.push_back(static_cast<uint8_t>(c >> 8));
-            out.push_back(static_cast<uint8_t>(c));
+    return texels16(texture_side, texture_side, [&](uint32_t x, uint32_t y) {
+        bool second = false;
+        switch (pattern) {
+        case Pattern::stripes: second = (y / 4) % 2 != 0; break;
+        case Pattern::checker: second = ((x / 4) + (y / 4)) % 2 != 0; break;
+        case Pattern::face: second = y >= 6 && y < 9 && (x / 3 == 1 || x / 3 == 3); break;
         }
-    }
-    return out;
+        return second ? b : a;
+    });
 }
 
 // The floor shadows' texture: a 64 x 64 8-bit intensity blob, full in its
