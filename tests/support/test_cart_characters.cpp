@@ -292,14 +292,13 @@ struct BankTexture {
     uint16_t a, b;
 };
 // RGBA16 colours: 5 bits each of red, green and blue, then the alpha bit.
-constexpr uint16_t rgba16(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | 1); }
 const BankTexture bank_textures[] = {
-    {tc::player_textures[0], Pattern::stripes, rgba16(230, 60, 40), rgba16(250, 240, 230)},   // shirt
-    {tc::player_textures[1], Pattern::face, rgba16(250, 200, 140), rgba16(30, 20, 20)},       // face
-    {tc::player_textures[2], Pattern::checker, rgba16(40, 70, 200), rgba16(20, 30, 110)},     // trousers
-    {tc::guard_textures[0], Pattern::checker, rgba16(60, 170, 60), rgba16(20, 70, 20)},       // tunic
-    {tc::guard_textures[1], Pattern::face, rgba16(200, 150, 100), rgba16(250, 250, 250)},     // face
-    {tc::guard_textures[2], Pattern::stripes, rgba16(90, 60, 30), rgba16(150, 110, 60)},      // boots
+    {tc::player_textures[0], Pattern::stripes, rgba16({230, 60, 40}), rgba16({250, 240, 230})},   // shirt
+    {tc::player_textures[1], Pattern::face, rgba16({250, 200, 140}), rgba16({30, 20, 20})},       // face
+    {tc::player_textures[2], Pattern::checker, rgba16({40, 70, 200}), rgba16({20, 30, 110})},     // trousers
+    {tc::guard_textures[0], Pattern::checker, rgba16({60, 170, 60}), rgba16({20, 70, 20})},       // tunic
+    {tc::guard_textures[1], Pattern::face, rgba16({200, 150, 100}), rgba16({250, 250, 250})},     // face
+    {tc::guard_textures[2], Pattern::stripes, rgba16({90, 60, 30}), rgba16({150, 110, 60})},      // boots
 };
 
 // Body, head and two legs: the body stands on the hips (its origin), the
