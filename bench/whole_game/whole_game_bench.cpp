@@ -235,12 +235,9 @@ Guard guard_at(uint8_t* rdram, vaddr c) {
 // The shots' effects and their hits' splatter listed in any group.
 size_t shot_and_hit_effects(uint8_t* rdram) {
     size_t count = 0;
-    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const uint32_t cls : test::arena::shot_classes) count += test::listed_objects(rdram, group, cls).size();
-        count += test::listed_objects(rdram, group, test::arena::spray_class).size();
-        count += test::listed_objects(rdram, group, test::arena::chunk_class).size();
-    }
-    return count;
+    for (const uint32_t cls : test::arena::shot_classes) count += test::listed_objects(rdram, cls).size();
+    return count + test::listed_objects(rdram, test::arena::spray_class).size() +
+           test::listed_objects(rdram, test::arena::chunk_class).size();
 }
 
 // What console memory at a measured moment lacks of what the case claims

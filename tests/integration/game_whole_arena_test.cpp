@@ -907,15 +907,13 @@ void GameWholeArena::z_fires_the_gun() {
     namespace lc = game::light_controller;
     const uint8_t warm_white[3] = {255, 232, 171};
     size_t flashes = 0;
-    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const vaddr c : test::listed_objects(lit, group, lc::object_class)) {
-            const vaddr l = game::load(lit, c, lc::light);
-            bool warm = (game::load(lit, c, lc::flags) & lc::timed) != 0;
-            for (uint32_t i = 0; i < 3; i++) warm = warm && game::read_u8(lit, l + lr::colour.offset + i) == warm_white[i];
-            const float dx = game::load(lit, l, lr::pos[0]) - game::load(lit, player, cr::pos[0]);
-            const float dz = game::load(lit, l, lr::pos[2]) - game::load(lit, player, cr::pos[2]);
-            flashes += warm && std::hypot(dx, dz) < 150.0f;
-        }
+    for (const vaddr c : test::listed_objects(lit, lc::object_class)) {
+        const vaddr l = game::load(lit, c, lc::light);
+        bool warm = (game::load(lit, c, lc::flags) & lc::timed) != 0;
+        for (uint32_t i = 0; i < 3; i++) warm = warm && game::read_u8(lit, l + lr::colour.offset + i) == warm_white[i];
+        const float dx = game::load(lit, l, lr::pos[0]) - game::load(lit, player, cr::pos[0]);
+        const float dz = game::load(lit, l, lr::pos[2]) - game::load(lit, player, cr::pos[2]);
+        flashes += warm && std::hypot(dx, dz) < 150.0f;
     }
     EXPECT_EQ(flashes, 1u) << "no muzzle flash at the player's gun";
 
@@ -967,16 +965,14 @@ void GameWholeArena::shots_hit_the_guard() {
     // be behind the guard).
     const auto dark_red = [](const Colour& c) { return c.r > c.g + 40 && c.r > c.b + 40 && c.r < 200; };
     size_t sprays = 0, sprays_drawn = 0, chunks = 0;
-    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const vaddr o : test::listed_objects(rdram, group, spray_class)) {
-            const vaddr position = o + game::template_effect::body + game::effect_template::position;
-            if (!beside_the_guard(position)) continue;
-            sprays++;
-            const game::Vec3 v = game::read_vec3(rdram, position);
-            sprays_drawn += shown_near(*hit, project(*hit, {v.x, v.y, v.z}), dark_red);
-        }
-        for (const vaddr o : test::listed_objects(rdram, group, chunk_class)) chunks += beside_the_guard(o + game::lit_object::position);
+    for (const vaddr o : test::listed_objects(rdram, spray_class)) {
+        const vaddr position = o + game::template_effect::body + game::effect_template::position;
+        if (!beside_the_guard(position)) continue;
+        sprays++;
+        const game::Vec3 v = game::read_vec3(rdram, position);
+        sprays_drawn += shown_near(*hit, project(*hit, {v.x, v.y, v.z}), dark_red);
     }
+    for (const vaddr o : test::listed_objects(rdram, chunk_class)) chunks += beside_the_guard(o + game::lit_object::position);
     EXPECT_GT(sprays, 0u) << "no spray of the hit beside the guard";
     EXPECT_GT(sprays_drawn, 0u) << "the hit's spray is not drawn";
     EXPECT_GT(chunks, 0u) << "no debris of the hit at the guard";
@@ -994,10 +990,7 @@ void GameWholeArena::shots_hit_the_guard() {
 void GameWholeArena::the_shots_effects_end() {
     std::vector<uint32_t> effect_classes(std::begin(shot_classes), std::end(shot_classes));
     effect_classes.insert(effect_classes.end(), {spray_class, chunk_class, game::rumble_data::object_class});
-    const auto effects = [&](const test::Page& p, uint32_t cls) {
-        uint8_t* rdram = ram_of(p);
-        return test::listed_objects(rdram, 0, cls).size() + test::listed_objects(rdram, 1, cls).size();
-    };
+    const auto effects = [&](const test::Page& p, uint32_t cls) { return test::listed_objects(ram_of(p), cls).size(); };
     const auto level_blocks = [](const test::Page& p) {
         std::vector<test::HeapBlock> blocks;
         for (const test::HeapBlock& b : test::heap_blocks(ram_of(p))) {

@@ -619,26 +619,18 @@ std::string walk_script() { return test::front_end_into_play_presses() + ",+1:y=
 std::map<uint32_t, vaddr> lit_prop_emitters(uint8_t* rdram) {
     std::map<uint32_t, vaddr> found;
     const uint32_t count = game::read_u32(rdram, game::room_data::entity_count);
-    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const vaddr o : test::listed_objects(rdram, group, so::object_class)) {
-            if (game::load(rdram, o, so::kind) != ae::kind) continue;
-            const vaddr entity = game::load(rdram, o, ae::entity);
-            for (uint32_t i = 0; i < count; i++) {
-                if (entity == game::level_entity_at(rdram, i)) found[i] = o;
-            }
+    for (const vaddr o : test::listed_objects(rdram, so::object_class)) {
+        if (game::load(rdram, o, so::kind) != ae::kind) continue;
+        const vaddr entity = game::load(rdram, o, ae::entity);
+        for (uint32_t i = 0; i < count; i++) {
+            if (entity == game::level_entity_at(rdram, i)) found[i] = o;
         }
     }
     return found;
 }
 
 // The sprites of class 73 (both groups): the lit props' puffs.
-std::vector<vaddr> puffs(uint8_t* rdram) {
-    std::vector<vaddr> found;
-    for (uint32_t group = 0; group < game::object_data::group_count; group++) {
-        for (const vaddr o : test::listed_objects(rdram, group, game::sprite_effect::class_73)) found.push_back(o);
-    }
-    return found;
-}
+std::vector<vaddr> puffs(uint8_t* rdram) { return test::listed_objects(rdram, game::sprite_effect::class_73); }
 
 // The dynamic lights of the given colour.
 uint32_t lights_of_colour(uint8_t* rdram, const std::array<uint8_t, 3>& colour) {

@@ -2,7 +2,9 @@
 // Sprite data as the cartridge holds it: sprite headers, the per-size
 // texture-load tables, and assets the asset loader answers for as loaded (or
 // as unavailable), so sprite and panel drawers run on synthetic images.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "game/kit.h"
 
@@ -20,6 +22,27 @@ struct SpriteHeader {
     // Writes the header at `at`; returns `at`.
     game::vaddr write(uint8_t* rdram, game::vaddr at) const;
 };
+
+// An RGBA 5551 texel of an 8-bit colour, opaque.
+constexpr uint16_t rgba16(const std::array<uint8_t, 3>& c) {
+    return static_cast<uint16_t>((c[0] >> 3) << 11 | (c[1] >> 3) << 6 | (c[2] >> 3) << 1 | 1);
+}
+
+// A width x height image of 16-bit texels as the cartridge holds them (big
+// end first, row by row), texel(x, y) each.
+template <typename Texel>
+std::vector<uint8_t> texels16(uint32_t width, uint32_t height, Texel texel) {
+    std::vector<uint8_t> out;
+    out.reserve(2 * width * height);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            const uint16_t t = texel(x, y);
+            out.push_back(static_cast<uint8_t>(t >> 8));
+            out.push_back(static_cast<uint8_t>(t));
+        }
+    }
+    return out;
+}
 
 // The per-size load tables with the console graphics library's roles:
 // increments 3, 1, 0, 0; shifts 2, 1, 0, 0; line bytes 1, 1, 2, 4 (a 4-bit

@@ -45,14 +45,9 @@ Bytes ambient_zone() {
 }
 
 void ambient_textures(std::vector<std::optional<Bytes>>& bank) {
-    const auto& c = tc::cluster_colour;
-    const uint16_t texel = static_cast<uint16_t>((c[0] >> 3) << 11 | (c[1] >> 3) << 6 | (c[2] >> 3) << 1 | 1);
-    Bytes out;
-    for (uint32_t i = 0; i < tc::cluster_sprite_side * tc::cluster_sprite_side; i++) {
-        out.push_back(static_cast<uint8_t>(texel >> 8));
-        out.push_back(static_cast<uint8_t>(texel));
-    }
-    bank.at(tc::cluster_texture) = out;
+    const uint16_t texel = rgba16(tc::cluster_colour);
+    bank.at(tc::cluster_texture) =
+        texels16(tc::cluster_sprite_side, tc::cluster_sprite_side, [&](uint32_t, uint32_t) { return texel; });
 }
 
 void plant_ambient_data(uint8_t* rdram) {

@@ -23,6 +23,7 @@
 #include "game/player/player_control.h"
 #include "support/char_type_assets.h"
 #include "support/level_builder.h"
+#include "support/sprites.h"
 #include "support/test_cartridge.h"
 
 namespace test {
@@ -261,21 +262,15 @@ Animation flinch(size_t joints, uint32_t cry) {
 // checker or a face (two eyes on the second colour's band).
 enum class Pattern { stripes, checker, face };
 Bytes texture(Pattern pattern, uint16_t a, uint16_t b) {
-    Bytes out;
-    for (uint32_t y = 0; y < texture_side; y++) {
-        for (uint32_t x = 0; x < texture_side; x++) {
-            bool second = false;
-            switch (pattern) {
-            case Pattern::stripes: second = (y / 4) % 2 != 0; break;
-            case Pattern::checker: second = ((x / 4) + (y / 4)) % 2 != 0; break;
-            case Pattern::face: second = y >= 6 && y < 9 && (x / 3 == 1 || x / 3 == 3); break;
-            }
-            const uint16_t c = second ? b : a;
-            out.push_back(static_cast<uint8_t>(c >> 8));
-            out.push_back(static_cast<uint8_t>(c));
+    return texels16(texture_side, texture_side, [&](uint32_t x, uint32_t y) {
+        bool second = false;
+        switch (pattern) {
+        case Pattern::stripes: second = (y / 4) % 2 != 0; break;
+        case Pattern::checker: second = ((x / 4) + (y / 4)) % 2 != 0; break;
+        case Pattern::face: second = y >= 6 && y < 9 && (x / 3 == 1 || x / 3 == 3); break;
         }
-    }
-    return out;
+        return second ? b : a;
+    });
 }
 
 // The floor shadows' texture: a 64 x 64 8-bit intensity blob, full in its
@@ -297,14 +292,13 @@ struct BankTexture {
     uint16_t a, b;
 };
 // RGBA16 colours: 5 bits each of red, green and blue, then the alpha bit.
-constexpr uint16_t rgba16(uint32_t r, uint32_t g, uint32_t b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | 1); }
 const BankTexture bank_textures[] = {
-    {tc::player_textures[0], Pattern::stripes, rgba16(230, 60, 40), rgba16(250, 240, 230)},   // shirt
-    {tc::player_textures[1], Pattern::face, rgba16(250, 200, 140), rgba16(30, 20, 20)},       // face
-    {tc::player_textures[2], Pattern::checker, rgba16(40, 70, 200), rgba16(20, 30, 110)},     // trousers
-    {tc::guard_textures[0], Pattern::checker, rgba16(60, 170, 60), rgba16(20, 70, 20)},       // tunic
-    {tc::guard_textures[1], Pattern::face, rgba16(200, 150, 100), rgba16(250, 250, 250)},     // face
-    {tc::guard_textures[2], Pattern::stripes, rgba16(90, 60, 30), rgba16(150, 110, 60)},      // boots
+    {tc::player_textures[0], Pattern::stripes, rgba16({230, 60, 40}), rgba16({250, 240, 230})},   // shirt
+    {tc::player_textures[1], Pattern::face, rgba16({250, 200, 140}), rgba16({30, 20, 20})},       // face
+    {tc::player_textures[2], Pattern::checker, rgba16({40, 70, 200}), rgba16({20, 30, 110})},     // trousers
+    {tc::guard_textures[0], Pattern::checker, rgba16({60, 170, 60}), rgba16({20, 70, 20})},       // tunic
+    {tc::guard_textures[1], Pattern::face, rgba16({200, 150, 100}), rgba16({250, 250, 250})},     // face
+    {tc::guard_textures[2], Pattern::stripes, rgba16({90, 60, 30}), rgba16({150, 110, 60})},      // boots
 };
 
 // Body, head and two legs: the body stands on the hips (its origin), the

@@ -3,6 +3,7 @@
 // hooks it has rebuilt with its hooks, and a texture on room 1's floor that
 // a texture pack can replace.
 #include "support/level_builder.h"
+#include "support/sprites.h"
 #include "support/test_cartridge.h"
 
 namespace test {
@@ -40,15 +41,9 @@ std::pair<uint32_t, std::vector<uint32_t>> hud_update_code_words() {
 
 Bytes floor_texels() {
     constexpr uint32_t n = tc::floor_texture_size, half = n / 2;
-    Bytes texels;
-    for (uint32_t y = 0; y < n; y++) {
-        for (uint32_t x = 0; x < n; x++) {
-            const uint16_t texel = ((x < half) == (y < half)) ? tc::floor_texel_light : tc::floor_texel_dark;
-            texels.push_back(static_cast<uint8_t>(texel >> 8));
-            texels.push_back(static_cast<uint8_t>(texel));
-        }
-    }
-    return texels;
+    return texels16(n, n, [&](uint32_t x, uint32_t y) {
+        return ((x < half) == (y < half)) ? tc::floor_texel_light : tc::floor_texel_dark;
+    });
 }
 
 GeometryGroup textured_floor(GeometryGroup floor) {

@@ -12,6 +12,7 @@
 #include "game/gfx/scenery.h"
 #include "game/kit.h"
 #include "support/level_builder.h"
+#include "support/sprites.h"
 #include "support/test_cartridge.h"
 
 namespace test {
@@ -92,23 +93,13 @@ Model box_model(uint32_t texture, int16_t w, int16_t h) {
     return m;
 }
 
-constexpr uint16_t rgba16(const std::array<uint8_t, 3>& c) {
-    return static_cast<uint16_t>((c[0] >> 3) << 11 | (c[1] >> 3) << 6 | (c[2] >> 3) << 1 | 1);
-}
-
 // Diagonal stripes four texels wide, so that a scroll along either axis
 // moves them; or a checker of four-texel squares.
 Bytes pattern(bool stripes, const std::array<uint8_t, 3>& a, const std::array<uint8_t, 3>& b) {
-    Bytes out;
-    for (uint32_t y = 0; y < panel_texture_side; y++) {
-        for (uint32_t x = 0; x < panel_texture_side; x++) {
-            const bool second = stripes ? ((x + y) / 4) % 2 != 0 : (x / 4 + y / 4) % 2 != 0;
-            const uint16_t c = second ? rgba16(b) : rgba16(a);
-            out.push_back(static_cast<uint8_t>(c >> 8));
-            out.push_back(static_cast<uint8_t>(c));
-        }
-    }
-    return out;
+    return texels16(panel_texture_side, panel_texture_side, [&](uint32_t x, uint32_t y) {
+        const bool second = stripes ? ((x + y) / 4) % 2 != 0 : (x / 4 + y / 4) % 2 != 0;
+        return second ? rgba16(b) : rgba16(a);
+    });
 }
 
 } // namespace

@@ -119,24 +119,18 @@ constexpr std::array<uint8_t, 16> environment_to_primitive = {3, 5, 1, 5, 1, 7, 
 // Their render modes (3 the spray's and the puff's, 23 a glow's): blended
 // over what is drawn, depth-tested against the primitive depth, not
 // written.
-constexpr uint32_t effect_render_modes[] = {3, 23};
+constexpr uint32_t blended_render_modes[] = {3, 23};
 constexpr uint32_t blended_over = 0x00504850;
 
 } // namespace
 
 void weapon_effect_textures(std::vector<std::optional<Bytes>>& bank) {
     // White inside the disc, clear outside it (RGBA 5551).
-    const int side = int{test_cart::effect_disc_side}, centre = side / 2;
-    Bytes out;
-    for (int y = 0; y < side; y++) {
-        for (int x = 0; x < side; x++) {
-            const int dx = 2 * (x - centre) + 1, dy = 2 * (y - centre) + 1;
-            const uint16_t texel = dx * dx + dy * dy <= side * side ? 0xFFFF : 0x0000;
-            out.push_back(static_cast<uint8_t>(texel >> 8));
-            out.push_back(static_cast<uint8_t>(texel));
-        }
-    }
-    bank.at(test_cart::effect_disc_texture) = out;
+    const int side = int{test_cart::effect_disc_side};
+    bank.at(test_cart::effect_disc_texture) = texels16(side, side, [&](int x, int y) -> uint16_t {
+        const int dx = 2 * x + 1 - side, dy = 2 * y + 1 - side;
+        return dx * dx + dy * dy <= side * side ? 0xFFFF : 0x0000;
+    });
 }
 
 void plant_weapon_effects(uint8_t* rdram) {
@@ -155,7 +149,7 @@ void plant_weapon_effects(uint8_t* rdram) {
     namespace rs = game::render_state_data;
     game::write_bytes(rdram, rs::combine_modes + 16 * puff_combine_mode, test_cart::texture_times_primitive.data(), 16);
     game::write_bytes(rdram, rs::combine_modes + 16 * spray_combine_mode, environment_to_primitive.data(), 16);
-    for (const uint32_t mode : effect_render_modes) game::write_u32(rdram, ed::effect_render_modes + 8 * mode, blended_over);
+    for (const uint32_t mode : blended_render_modes) game::write_u32(rdram, ed::effect_render_modes + 8 * mode, blended_over);
     namespace ocd = game::object_class_descriptor;
     for (const ClassBinding& b : bindings) {
         bind_class_routines(rdram, b.object_class, {b.update, b.message, b.destroy, b.free});

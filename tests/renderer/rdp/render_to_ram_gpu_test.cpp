@@ -34,16 +34,20 @@ protected:
         rdp().setFillColor(colour);
         rdp().fillRect(int32_t(x0) << 2, int32_t(y0) << 2, int32_t(x1 - 1) << 2, int32_t(y1 - 1) << 2);
     }
+    // Shade through both combiner cycles, colour and alpha.
+    void shadeCombine() {
+        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
+        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
+                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
+        rdp().setCombine((uint64_t(high) << 32) | low);
+    }
     // A green triangle over the depth clear and a dark fill: one cycle, z
     // compare (0x10) and update (0x20), shade through both combiner cycles.
     void shadedTriangle(uint32_t depthModes = 0x30) {
         fill(DepthAddress, 0xFFFCFFFC, 0, 0, Width, Height);
         fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
         rdp().setOtherMode(0, depthModes);
-        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
-                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
-        rdp().setCombine((uint64_t(high) << 32) | low);
+        shadeCombine();
         const Prism::float4 positions[3] = {{40, 40, 0.5f, 1}, {280, 40, 0.5f, 1}, {160, 200, 0.5f, 1}};
         const Prism::float2 texcoords[3] = {};
         const Prism::float4 colours[3] = {{0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
@@ -220,11 +224,6 @@ TEST_F(RenderToRam, ALaterPairReadsTheTextureAnEarlierPairDrew) {
     }
 }
 
-// Frame after frame on one State, with one image drawn by two pairs of a
-// batch around a pair of another image: every frame's rows come back, each
-// from its own pair's download, and the image keeps the two readback slots
-// of its two downloads (they once grew by one at every download). The first
-// frame, which makes the targets, is not counted.
 // The noise dither of a write-back is seeded by the frame's own downloads:
 // the same frame drawn again writes the same bytes, whatever was drawn
 // before it (a loaded save state must go on exactly as the run that saved
@@ -237,11 +236,8 @@ TEST_F(RenderToRam, TheSameFrameWithNoiseDitherWritesTheSameBytesEachTime) {
         SCOPED_TRACE(frame);
         fill(ColorAddress, 0x00010001, 0, 0, Width, Height);
         rdp().setOtherMode(NoiseDither, 0);
-        // Shade in both cycles, of a gradient between the corners' colours.
-        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
-                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
-        rdp().setCombine((uint64_t(high) << 32) | low);
+        // Shade, of a gradient between the corners' colours.
+        shadeCombine();
         const Prism::float4 positions[3] = {{0, 0, 0.5f, 1}, {320, 0, 0.5f, 1}, {0, 240, 0.5f, 1}};
         const Prism::float2 texcoords[3] = {};
         const Prism::float4 colours[3] = {{0.1f, 0.2f, 0.3f, 1}, {0.9f, 0.5f, 0.2f, 1}, {0.3f, 0.8f, 0.6f, 1}};
@@ -257,6 +253,11 @@ TEST_F(RenderToRam, TheSameFrameWithNoiseDitherWritesTheSameBytesEachTime) {
     }
 }
 
+// Frame after frame on one State, with one image drawn by two pairs of a
+// batch around a pair of another image: every frame's rows come back, each
+// from its own pair's download, and the image keeps the two readback slots
+// of its two downloads (they once grew by one at every download). The first
+// frame, which makes the targets, is not counted.
 TEST_F(RenderToRam, RepeatedFramesReadEveryDownloadAndReuseTheirSlots) {
     if (!device) GTEST_SKIP() << "no software device";
     constexpr uint32_t Other = 0x300000;
@@ -315,10 +316,7 @@ TEST_F(RenderToRam, ADepthClearSkipsTheRowsTheTrianglesDepthRowsWriteAgain) {
             fill(DepthAddress, clear * 0x10001u, 0, 0, Width, Height);
             fill(ColorAddress, background * 0x10001u, 0, 0, Width, Height);
             rdp().setOtherMode(NoDither, 0x30); // z compare and update
-            const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-            const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
-                                  (4u << 9) | (4u << 6) | (7u << 3) | 4u;
-            rdp().setCombine((uint64_t(high) << 32) | low);
+            shadeCombine();
             const Prism::float4 positions[3] = {
                 {40, c.top, 0.25f, 1}, {280, c.top, 0.5f, 1}, {160, c.bottom, 0.75f, 1}};
             const Prism::float2 texcoords[3] = {};
@@ -356,10 +354,7 @@ TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
     const Prism::FramebufferRenderer& renderer = *state->framebufferRenderer;
     auto triangle = [&] {
         rdp().setOtherMode(NoDither, 0x30); // z compare and update
-        const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-        const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) |
-                              (4u << 9) | (4u << 6) | (7u << 3) | 4u;
-        rdp().setCombine((uint64_t(high) << 32) | low);
+        shadeCombine();
         const Prism::float4 positions[3] = {{40, 100, 0.25f, 1}, {280, 100, 0.5f, 1}, {160, 240, 0.75f, 1}};
         const Prism::float2 texcoords[3] = {};
         const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
@@ -428,9 +423,6 @@ TEST_F(RenderToRam, AColourCopyLeftOutOnlyWhereThePairsFirstFillCoversIt) {
 TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollowsIt) {
     if (!device) GTEST_SKIP() << "no software device";
     constexpr uint32_t Clear = 0xFFFCu;
-    const uint32_t low = (15u << 20) | (31u << 15) | (7u << 12) | (7u << 9) | (15u << 5) | 31u;
-    const uint32_t high = (15u << 28) | (15u << 24) | (7u << 21) | (7u << 18) | (4u << 15) | (7u << 12) | (4u << 9) |
-                          (4u << 6) | (7u << 3) | 4u;
     for (bool drawAfterFill : {false, true}) {
         SCOPED_TRACE(drawAfterFill ? "a triangle drawn after the fill" : "the fill alone");
         for (uint32_t frame = 0; frame < 2; frame++) {
@@ -442,7 +434,7 @@ TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollows
             if (drawAfterFill) {
                 // Red over (5, 150), left of the z-buffered triangle.
                 rdp().setOtherMode(NoDither, 0);
-                rdp().setCombine((uint64_t(high) << 32) | low);
+                shadeCombine();
                 const Prism::float4 positions[3] = {{0, 140, 0.5f, 1}, {30, 140, 0.5f, 1}, {0, 170, 0.5f, 1}};
                 const Prism::float2 texcoords[3] = {};
                 const Prism::float4 colours[3] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
@@ -451,7 +443,7 @@ TEST_F(RenderToRam, TheDepthCopyOfAFilledImageTakesTheFillsWordUntilADrawFollows
             fill(ColorAddress, 0x00010001u, 0, 0, Width, Height);
             rdp().setColorImage(0, 2, Width, ColorAddress);
             rdp().setOtherMode(NoDither, 0x30); // z compare and update
-            rdp().setCombine((uint64_t(high) << 32) | low);
+            shadeCombine();
             const Prism::float4 positions[3] = {{40, 100, 0.25f, 1}, {280, 100, 0.5f, 1}, {160, 240, 0.75f, 1}};
             const Prism::float2 texcoords[3] = {};
             const Prism::float4 colours[3] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
