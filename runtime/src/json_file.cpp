@@ -1,7 +1,5 @@
 #include "recomp/json_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "recomp/files.h"
@@ -9,24 +7,36 @@
 namespace recomp {
 
 namespace {
-std::optional<nlohmann::json> parse_stream(std::ifstream&& stream) {
-    if (!stream.good()) {
+// The document of one file; `problem` says why there is none (empty when the
+// file does not exist).
+std::optional<nlohmann::json> read_document(const std::filesystem::path& path, std::string& problem) {
+    const FileRead file = read_file(path, max_data_file_size);
+    if (file.outcome != FileRead::Outcome::read) {
+        problem = file.outcome == FileRead::Outcome::missing ? "" : "cannot be read: " + file.problem;
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
     if (document.is_discarded()) {
+        problem = "is not JSON";
         return std::nullopt;
     }
     return document;
 }
 } // namespace
 
-std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path) {
-    if (std::optional<nlohmann::json> document = parse_stream(std::ifstream{path, std::ios_base::binary})) {
+std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path, std::string& problem) {
+    problem.clear();
+    if (std::optional<nlohmann::json> document = read_document(path, problem)) {
         return document;
     }
-    return parse_stream(open_input_backup_file(path));
+    std::string backup_problem;
+    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
+    if (backup) {
+        problem.clear();
+    } else if (!backup_problem.empty()) {
+        problem += (problem.empty() ? "" : ", and ") + std::string("its backup ") + backup_problem;
+    }
+    return backup;
 }
 
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document) {

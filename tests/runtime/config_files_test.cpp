@@ -9,6 +9,7 @@
 #include "recomp/config.h"
 #include "recomp/files.h"
 #include "recomp/version.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace config_files_test {
@@ -116,6 +117,31 @@ TEST_F(ConfigFileTest, CorruptFileFallsBackToTheBackup) {
 
     ASSERT_TRUE(config.load_config());
     EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"from backup"}});
+}
+
+// A file that cannot be read is said so in one line; the store starts with
+// its defaults and what stands there is left as it is.
+TEST_F(ConfigFileTest, AFileThatCannotBeReadGivesALineAndTheDefaults) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        const auto path = folder / "general.json";
+        ASSERT_TRUE(test::plant_file_fault(path, fault, R"({"zeta": "kept"})"));
+        Config config{"General", "general"};
+        build(config);
+        testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            ASSERT_TRUE(config.load_config());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[config] " + path.string() + " cannot be read: "), std::string::npos) << err;
+        EXPECT_NE(err.find(": the defaults are used\n"), std::string::npos) << err;
+        EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
+        if (fault == test::FileFault::no_read_permission) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+            EXPECT_EQ(read_text(path), R"({"zeta": "kept"})");
+        }
+    }
 }
 
 TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStores) {

@@ -98,7 +98,12 @@ void Config::load_values(const json& values_object) {
 
 bool Config::load_config(MigrateCallback migrate) {
     std::lock_guard lock{mutex};
-    std::optional<json> document = read_json_with_backup(get_config_path());
+    const std::filesystem::path path = get_config_path();
+    std::string problem;
+    std::optional<json> document = read_json_with_backup(path, problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "[config] %s %s: the defaults are used\n", path.c_str(), problem.c_str());
+    }
     if (document) {
         if (migrate && !migrate(*document)) {
             return false;
