@@ -140,8 +140,9 @@ bool write_release_file(const fs::path& path, const ReleaseProfile& profile) {
 std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::string& error) {
     error.clear();
     if (!file_or_backup_exists(path)) return nullptr;
-    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path);
-    if (!document || !document->is_object()) {
+    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path, error);
+    if (!document) return nullptr;
+    if (!document->is_object()) {
         error = "not a JSON object";
         return nullptr;
     }

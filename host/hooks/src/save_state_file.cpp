@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "host/hooks/save_states.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 #include "recomp/version.h"
 
 namespace fennik {
@@ -132,13 +131,16 @@ bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path&
 
 bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& image, std::string& version,
                     std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome == recomp::FileRead::Outcome::missing) {
         error = "no state at " + path.string();
         return false;
     }
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return savestate_parse(file, path, image, version, error);
+    if (file.outcome == recomp::FileRead::Outcome::unreadable) {
+        error = path.string() + " cannot be read: " + file.problem;
+        return false;
+    }
+    return savestate_parse(file.bytes, path, image, version, error);
 }
 
 void savestate_log(const char* format, ...) {

@@ -43,8 +43,10 @@ void photo_save_png(const PhotoPicture& picture);
 
 // At start: a hidden temporary file that an earlier run left when it ended
 // between the flush and the naming holds a whole picture, which takes the
-// first free name of the time it was written; one left before it was whole
-// is removed. A file another writer is still making is left alone.
+// first free name of the time it was written; one left before it was whole,
+// or larger than any picture of the size its header names, is removed. Only
+// a file's size and a few bytes at its ends are read. A file another writer
+// is still making is left alone.
 void photo_finish_left_files();
 
 // The saved notice shows while this is true (any thread).

@@ -33,8 +33,9 @@ struct SaveStateJob {
 // Writes `job.target` through a ".new" file and a rename, one write at a
 // time; the outcome goes to the log. A failed write leaves the old target.
 void savestate_write(const SaveStateJob& job);
-// Reads a state file: false with a message in `error` when it is missing or
-// isn't a state this version can load. Bytes after the image are ignored.
+// Reads a state file: false with a message in `error` when it is missing,
+// cannot be read (a folder in its place, say) or isn't a state this version
+// can load. Bytes after the image are ignored.
 bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& image, std::string& version,
                     std::string& error);
 // The same check on a file's bytes already in memory (`path` names it in the
