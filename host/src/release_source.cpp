@@ -219,7 +219,8 @@ bool release_kept_in_data_folder(const fs::path& program_folder, const fs::path&
 std::string forget_kept_release(const fs::path& data_folder) {
     const fs::path path = data_folder / release_file_name;
     bool removed = false;
-    for (const fs::path& file : {path, recomp::backup_file_path(path), recomp::temp_file_path(path)}) {
+    for (const fs::path& file : {path, recomp::backup_file_path(path), recomp::temp_file_path(path),
+                                  recomp::temp_file_path(recomp::backup_file_path(path))}) {
         std::error_code ignored;
         removed |= fs::remove(file, ignored);
     }
