@@ -238,6 +238,23 @@ uint32_t audio_queued_frames() {
     return queued < (queue_margin + 1) * frame_bytes ? 0 : queued / frame_bytes - queue_margin;
 }
 
+void audio_save_queue(uint64_t& bytes, int64_t& drained_to) {
+    std::lock_guard lock(audio().mutex);
+    // Read as it stands: a drain here would round differently from the
+    // saving run's own drains and change what its game is told later.
+    const bool game_time = osemu::lockstep() && audio().queue.queue == game_time_queue;
+    bytes = game_time ? game_time_device.bytes : 0;
+    drained_to = game_time ? game_time_device.last_ns : 0;
+}
+
+void audio_load_queue(uint64_t bytes, int64_t drained_to) {
+    std::lock_guard lock(audio().mutex);
+    if (osemu::lockstep() && audio().queue.queue == game_time_queue) {
+        game_time_device.bytes = bytes;
+        game_time_device.last_ns = drained_to;
+    }
+}
+
 void reset_audio_output() {
     AudioState& a = audio();
     std::lock_guard lock(a.mutex);
