@@ -38,7 +38,7 @@ uint32_t ai_get_length() {
 AiState save_ai_state() {
     AiState state{audio_frequency.load()};
     if (const auto save_queue = audio_callbacks().save_queue) {
-        save_queue(state.queued_bytes, state.drained_to);
+        save_queue(state.queued_bytes, state.drained_ago);
     }
     return state;
 }
@@ -46,7 +46,7 @@ AiState save_ai_state() {
 void load_ai_state(const AiState& state) {
     audio_frequency.store(state.frequency);
     if (const auto load_queue = audio_callbacks().load_queue) {
-        load_queue(state.queued_bytes, state.drained_to);
+        load_queue(state.queued_bytes, state.drained_ago);
     }
 }
 

@@ -242,7 +242,7 @@ bool write_save_state(uint8_t* rdram, std::vector<uint8_t>& bytes, std::string& 
     const osemu::AiState ai = osemu::save_ai_state();
     append<uint32_t>(bytes, ai.frequency);
     append<uint64_t>(bytes, ai.queued_bytes);
-    append<int64_t>(bytes, ai.drained_to);
+    append<int64_t>(bytes, ai.drained_ago);
     append<uint32_t>(bytes, ram_size);
     bytes.insert(bytes.end(), rdram, rdram + ram_size);
     osemu::unlock_timers();
@@ -302,7 +302,7 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
             ok = ok && (mode == 0 || in_ram(mode, vi_mode_size));
         }
     }
-    ok = ok && in.read(state.ai.frequency) && in.read(state.ai.queued_bytes) && in.read(state.ai.drained_to);
+    ok = ok && in.read(state.ai.frequency) && in.read(state.ai.queued_bytes) && in.read(state.ai.drained_ago);
     ok = ok && in.read(state.ram_size) && state.ram_size == ram_size && in.take(ram_size, state.ram);
     if (!ok) {
         error = damaged;

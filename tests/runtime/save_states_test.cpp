@@ -86,7 +86,7 @@ TEST(SaveStateParse, AcceptsTheLayoutAndIgnoresTrailingBytes) {
     EXPECT_EQ(state.timers, std::vector<uint32_t>{0x80100000});
     EXPECT_EQ(state.ai.frequency, 44100u);
     EXPECT_EQ(state.ai.queued_bytes, 0x1234u);
-    EXPECT_EQ(state.ai.drained_to, -77);
+    EXPECT_EQ(state.ai.drained_ago, -77);
     EXPECT_EQ(state.ram_size, 0x800000u);
     EXPECT_EQ(state.ram, bytes.data() + bytes.size() - 3 - 0x800000) << "the RAM is not copied";
 }
@@ -193,9 +193,9 @@ protected:
 // The host's audio queue, as the save state takes and gives it back.
 struct FakeAudioQueue {
     static inline uint64_t bytes = 0;
-    static inline int64_t drained_to = 0;
-    static void save(uint64_t& b, int64_t& d) { b = bytes, d = drained_to; }
-    static void load(uint64_t b, int64_t d) { bytes = b, drained_to = d; }
+    static inline int64_t drained_ago = 0;
+    static void save(uint64_t& b, int64_t& d) { b = bytes, d = drained_ago; }
+    static void load(uint64_t b, int64_t d) { bytes = b, drained_ago = d; }
     static uint32_t frames() { return 300; }
 };
 
@@ -207,7 +207,7 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
     run_with_waiting_threads([](uint8_t* rdram) {
         osemu::ai_set_frequency(32000);
         FakeAudioQueue::bytes = 0x2E00;
-        FakeAudioQueue::drained_to = 1'234'567;
+        FakeAudioQueue::drained_ago = 1'234'567;
         game::write_u32(rdram, 0x80400000, 0x12345678);
         recomp_context* waiting = context_of(rdram, 1);
         ASSERT_NE(waiting, nullptr);
@@ -236,7 +236,7 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         ASSERT_NE(osemu::get_count(), count);
         osemu::ai_set_frequency(48000);
         FakeAudioQueue::bytes = 0x100;
-        FakeAudioQueue::drained_to = 9'000'000;
+        FakeAudioQueue::drained_ago = 9'000'000;
 
         EXPECT_EQ(recomp::load_save_state(rdram, state, error), recomp::save_state_loaded) << error;
         EXPECT_EQ(game::read_u32(rdram, 0x80400000), 0x12345678u);
@@ -249,7 +249,7 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         // itself by, and the rate its margin is counted in (a 32 kHz
         // retrace's worth, 533 bytes, off the 1,200 queued).
         EXPECT_EQ(FakeAudioQueue::bytes, 0x2E00u);
-        EXPECT_EQ(FakeAudioQueue::drained_to, 1'234'567);
+        EXPECT_EQ(FakeAudioQueue::drained_ago, 1'234'567);
         EXPECT_EQ(osemu::ai_get_length(), 1200u - 533u);
 
         // The waiting threads still work once the state is back.

@@ -27,9 +27,9 @@ struct AudioCallbacks {
     uint32_t (*get_frames_remaining)() = nullptr;
     void (*set_frequency)(uint32_t sample_rate) = nullptr;
     // The queue as save states keep it (either may be null): the bytes still
-    // queued and the game time they drain from.
-    void (*save_queue)(uint64_t& bytes, int64_t& drained_to) = nullptr;
-    void (*load_queue)(uint64_t bytes, int64_t drained_to) = nullptr;
+    // queued and the game time (ns) since they last drained.
+    void (*save_queue)(uint64_t& bytes, int64_t& drained_ago) = nullptr;
+    void (*load_queue)(uint64_t bytes, int64_t drained_ago) = nullptr;
 };
 
 // device: 0 nothing, 1 a standard controller, other values other devices.
