@@ -118,7 +118,9 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
     configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,
                                      .get_frames_remaining = fennik::audio_queued_frames,
-                                     .set_frequency = fennik::audio_open_device};
+                                     .set_frequency = fennik::audio_open_device,
+                                     .save_queue = fennik::audio_save_queue,
+                                     .load_queue = fennik::audio_load_queue};
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
                                   .savestate_test_tick = fennik::savestate_test_tick,

@@ -46,28 +46,6 @@ bool ends_with(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A relocated address into game code (the high or low half of one) is read,
-// as the code runs, from the table of the game's code-section addresses at
-// the relocation's section: a section past the table would be read outside
-// it. Empty when every such relocation names a row of the table.
-std::string relocation_past_the_game_sections(const mipsrecomp::Context& context) {
-    const size_t rows = recomp::overlays::get_num_code_sections();
-    for (const mipsrecomp::Section& section : context.sections) {
-        for (const mipsrecomp::Reloc& reloc : section.relocs) {
-            const bool reads_table = reloc.references_symbol && (reloc.type == 5 || reloc.type == 6);
-            if (!reads_table || reloc.target_section < rows) {
-                continue;
-            }
-            const std::string target = reloc.target_section == mipsrecomp::IMPORT_SECTION  ? "an import"
-                                       : reloc.target_section == mipsrecomp::EVENT_SECTION ? "an event"
-                                       : "game section " + std::to_string(reloc.target_section);
-            return "a relocated address at " + hex(reloc.address) + " names " + target +
-                   ", which is not one of the game's " + std::to_string(rows) + " code sections";
-        }
-    }
-    return {};
-}
-
 // One plain file name: nothing that leaves the mod's folder.
 bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
@@ -317,7 +295,7 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
         }
     }
 
-    error_param = relocation_past_the_game_sections(context);
+    error_param = relocation_past_its_table(context, recomp::overlays::get_num_code_sections());
     if (!error_param.empty()) {
         return CodeModLoadError::SymbolFileParseFailed;
     }
@@ -408,7 +386,7 @@ CodeModLoadError ModContext::init_mod_code(uint8_t*, ModHandle& mod, uint32_t ba
         library_path.replace_extension(".so");
         auto handle = std::make_unique<DynamicLibraryCodeHandle>(library_path, context, inputs);
         if (!handle->good()) {
-            error_param = library_path.string();
+            error_param = library_path.string() + (handle->failure().empty() ? "" : ": " + handle->failure());
             return CodeModLoadError::OfflineLibraryLoadFailed;
         }
         const int32_t api_version = handle->get_api_version();

@@ -359,6 +359,25 @@ TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPictureAndTheNextStartFini
     }
 }
 
+// Another instance's start sweeps the folder the moment the writer's
+// temporary file first has its name: the file is already locked, so the
+// sweep leaves it and the picture is saved whole.
+void sweep_at_creation(fennik::PhotoWriteStep step) {
+    if (step == fennik::PhotoWriteStep::created) fennik::photo_finish_left_files();
+}
+
+TEST_F(WriterKills, AStartSweepingAsTheTemporaryFileIsNamedLeavesItToItsWriter) {
+    std::filesystem::remove_all(photos());
+    fennik::set_photo_write_hook(sweep_at_creation);
+    ::testing::internal::CaptureStdout();
+    fennik::photo_save_png(noise(16, 3));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    fennik::set_photo_write_hook(nullptr);
+    EXPECT_EQ(logged, "[photo] saved 16x16: " + (photos() / first_name).string() + "\n");
+    EXPECT_EQ(decode(photos() / first_name), noise(16, 3).pixels);
+    EXPECT_TRUE(left_files(photos()).empty());
+}
+
 // What a start finds in the folder: a whole picture is named by the time it
 // was written, after the names already taken; a cut one, an empty one, one
 // too large for a picture or a stray hidden file of that form is removed;

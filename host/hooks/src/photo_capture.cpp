@@ -105,18 +105,45 @@ bool take_first_free_name(const std::filesystem::path& temporary, const std::fil
     return true;
 }
 
+// A new hidden temporary file in the folder, locked before it has a name: a
+// start sweeping up after an earlier run (another instance, maybe) takes
+// only files nobody holds, and must never see this one unlocked. The file is
+// made without a name, locked, then linked under a free temporary name; -1
+// when none can be made. Folders that cannot hold a nameless file get a
+// named one locked at once, which leaves a sweep a moment to take it.
+int create_locked_temporary(const std::filesystem::path& folder, std::filesystem::path& temporary) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
+        const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (named >= 0) ::flock(named, LOCK_EX);
+        temporary = pattern;
+        return named;
+    }
+    ::flock(fd, LOCK_EX);
+    static std::atomic<uint32_t> serial{0};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    // The process id keeps running instances apart; a name left by an
+    // earlier process of the same id is passed over.
+    for (int tries = 0; tries < 1000; tries++) {
+        temporary = folder / (temporary_prefix + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    ::close(fd);
+    return -1;
+}
+
 // Writes the PNG to a hidden temporary file, flushes it, then names it: no
 // picture name is ever seen on a file that is not whole, whenever the program
-// ends. The file stays locked until it has its name, so that a start sweeping
-// up after an earlier run never takes it. A failed write removes it.
+// ends. The file stays locked until it has its name. A failed write removes
+// it.
 bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
                     std::filesystem::path& path) {
     path = folder / (stem + ".png");
-    std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::filesystem::path temporary;
+    const int fd = create_locked_temporary(folder, temporary);
     if (fd < 0) return false;
-    const std::filesystem::path temporary = pattern;
-    ::flock(fd, LOCK_EX);
     at_step(PhotoWriteStep::created);
     bool named = write_all(fd, png) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     if (named) {

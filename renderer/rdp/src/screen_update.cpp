@@ -5,6 +5,7 @@
 
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_worker.h"
+#include "prism/frame/render_hooks.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
@@ -14,6 +15,16 @@ void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
     present.presentId = ++state.presentStampCounter;
     present.workloadId = state.workloadStampCounter;
     present.paused = repeat;
+    state.lastPresentVI = present.vi;
+}
+
+// The interface is drawn only with a present: while it is shown, a screen
+// update after which nothing else was presented presents the last frame
+// again, whatever the game's video output does (blanked, or still while
+// presents come only from the full sync).
+bool interfaceWantsFrame(const State& state) {
+    RenderHookShown* shown = getRenderHookShown();
+    return shown != nullptr && state.presentStampCounter == state.presentsAtLastUpdate && shown();
 }
 
 // Uploads the shown framebuffer into the present record when the game's CPU
@@ -73,13 +84,14 @@ void State::updateScreen(const VI& record, bool early) {
         repeatWhilePaused();
         if (debuggerInspector.paused) return;
     }
-    const bool visible = record.visible();
-
     bool viChanged = false;
+    bool interfaceFrame = false;
+    const VI* shown = &record;
     if (!early) {
+        interfaceFrame = interfaceWantsFrame(*this);
         viChanged = record.differs(lastScreenUpdate);
         lastScreenUpdate = record;
-        if (visible) {
+        if (record.visible()) {
             if (viChanged) {
                 viChangedTimer.log();
                 viHistory.pushVI(record, record.viewRect()[0]);
@@ -89,9 +101,16 @@ void State::updateScreen(const VI& record, bool early) {
                 viUpdateCount++;
             }
         }
-        // The full sync presents in this mode.
-        if (presentEarlyMode()) return;
+        // The full sync presents in this mode, the interface's frames aside.
+        if (presentEarlyMode()) {
+            if (!interfaceFrame) {
+                presentsAtLastUpdate = presentStampCounter;
+                return;
+            }
+            shown = &lastPresentVI;
+        }
     }
+    const bool visible = shown->visible();
     if (ext.presentQueue == nullptr) return;
     PresentQueue::Present& present = ext.presentQueue->writePresent();
     present.fbOperations.clear();
@@ -101,19 +120,23 @@ void State::updateScreen(const VI& record, bool early) {
     bool uploaded = false;
     bool bytesChanged = false;
     if (visible) {
-        uploaded = uploadCpuDrawnFramebuffer(*this, record, present);
-        present.vi = record;
-        const uint32_t sizeCode = record.pixelSizeCode();
+        uploaded = uploadCpuDrawnFramebuffer(*this, *shown, present);
+        present.vi = *shown;
+        const uint32_t sizeCode = shown->pixelSizeCode();
         if (sizeCode == 2 || sizeCode == 3) {
             present.copyShownBytes({rdram, rdramSize});
+        }
+        // The last frame shown again for the interface changes nothing the
+        // screen updates measure.
+        if ((sizeCode == 2 || sizeCode == 3) && shown == &record) {
             const uint32_t length = uint32_t(present.rdramBytes.size());
             const uint64_t hash = ConsoleBytes{present.rdramBytes.data(), length}.hash(0, length);
             bytesChanged = hash != displayedBytesHash;
             displayedBytesHash = hash;
         }
     }
-    if (early || viChanged || uploaded || bytesChanged) {
-        present.vi = record;
+    if (early || viChanged || uploaded || bytesChanged || interfaceFrame) {
+        present.vi = *shown;
         stampPresent(*this, present, false);
         ext.presentQueue->advanceWriteCursor();
         if (bytesChanged && !early && !viChanged && !uploaded) {
@@ -121,6 +144,7 @@ void State::updateScreen(const VI& record, bool early) {
             viUpdateCount = 0;
         }
     }
+    if (!early) presentsAtLastUpdate = presentStampCounter;
     updateScreenTimer.end();
 }
 

@@ -58,7 +58,8 @@ int photo_writers_running();
 // system's), and the notice deadline back to none.
 void set_photo_wall_clock(std::time_t (*clock)());
 void reset_photo_capture();
-// Tests only: called by the writer at each step of a file (null: nothing).
+// Tests only: called by the writer at each step of a file (null: nothing):
+// once its temporary file has a name, once that file is whole on the disk.
 enum class PhotoWriteStep { created, flushed };
 using PhotoWriteHook = void (*)(PhotoWriteStep step);
 void set_photo_write_hook(PhotoWriteHook hook);

@@ -301,6 +301,10 @@ struct State {
     // are done with the last records, they draw and show them again.
     void repeatWhilePaused();
     VI lastScreenUpdate; // the video registers of the last screen update
+    VI lastPresentVI;    // those of the last present queued
+    // presentStampCounter at the end of the last screen update: no present
+    // came between two updates when it is still the same.
+    uint64_t presentsAtLastUpdate = 0;
     VIHistory viHistory;
 
 private:
