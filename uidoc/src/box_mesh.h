@@ -25,8 +25,9 @@ struct Mesh {
   std::vector<std::uint32_t> indices;
 };
 
-// The box's edges on whole pixels: an edge moves to the pixel edge that
-// the pixel-centre rule would fill a rectangle up to.
+// The box's edges on whole pixels: an edge moves to the nearest pixel
+// edge, one exactly between two to the later one (as browser engines
+// round), so that boxes that meet still share every pixel out.
 float snap_to_pixel(float edge);
 
 // The background over the padding box into `background` and the border's

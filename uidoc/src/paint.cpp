@@ -372,9 +372,9 @@ class ElementPainter {
     const Box& b = e.box();
     const auto& lb = e.layout();
     if (b.width <= 0 || b.height <= 0) return;
-    // Edges on whole pixels, where the rasteriser's pixel-centre rule
-    // would end a rectangle: neighbouring boxes share their pixels out, and
-    // a smoothed shape's straight edges stay sharp.
+    // Edges on whole pixels, each rounded to the nearest: neighbouring
+    // boxes share their pixels out, and a smoothed shape's straight edges
+    // stay sharp.
     BoxShape shape{snap_to_pixel(b.left),
                    snap_to_pixel(b.top),
                    snap_to_pixel(b.left + b.width),
