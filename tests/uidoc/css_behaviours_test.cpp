@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "layout_fixture.h"
+#include "uidoc/factory.h"
 #include "uidoc/paint.h"
 #include "uidoc/software_renderer.h"
 #include "uidoc/svg.h"
@@ -429,6 +431,65 @@ TEST_F(CssBehaviours, NothingIsPaintedOutsideTheBorderBox) {
       }
     EXPECT_EQ(outside, 0) << "radius " << radius;
   }
+}
+
+// 20. A box with rounded corners and overflow hidden clips its content to
+// its padding box with the border's inner curves, smooth as the curves of
+// boxes are, in flow or positioned. A white child filling a 60 px circle:
+// as in a browser engine, the 2,692 pixels the circle holds whole are
+// white, the covered area adds up to the circle's (2,827 pixels) and the
+// corners stay the canvas's. With a 10 px border the clip is the inner
+// circle of radius 20: 1,168 whole pixels, 1,257 in all.
+TEST_F(CssBehaviours, RoundedOverflowClipsToTheRoundedPaddingBox) {
+  struct Case { const char* clip, *child; int whole; float area; };
+  for (const Case& c : {Case{"", "", 2692, 2827}, Case{"", "position: relative; ", 2692, 2827},
+                        Case{"border: 10px solid #f00; ", "", 1168, 1257},
+                        Case{"border: 10px solid #f00; ", "position: absolute; left: 0; top: 0; width: 60px; ", 1168, 1257}}) {
+    page(std::string(R"(<div style="position: absolute; left: 0; top: 0; width: 60px; height: 60px; border-radius: 50%;
+            overflow: hidden; )") + c.clip + R"("><div style=")" + c.child +
+         R"(height: 60px; background-color: #fff"></div></div>)");
+    Image image = paint();
+    int whole = 0;
+    float area = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const std::uint8_t* p = image.at(x, y);
+        whole += p[1] == 255;
+        area += p[1] / 255.0f;
+      }
+    std::string what = std::string(c.clip) + c.child;
+    EXPECT_NEAR(whole, c.whole, c.whole / 100) << what;
+    EXPECT_NEAR(area, c.area, c.area / 100) << what;
+    expect_pixel(image, 2, 2, kBlack, what + ": the corner", 0);
+    expect_pixel(image, 30, 30, kWhite, what + ": the middle", 0);
+    int shaded = 0;
+    for (int i = 0; i < 30; ++i) shaded += image.at(i, i)[1] > 8 && image.at(i, i)[1] < 247;
+    EXPECT_GE(shaded, 1) << what << ": a part-covered pixel on the curve";
+  }
+}
+
+// 21. rgba() is read as browser engines read it, so a half-opaque red
+// over black paints (128, 0, 0) as theirs do; an elliptical radius with
+// "/" is refused with a line in the load report, in a style sheet or an
+// inline style, and the box keeps square corners rather than some guess.
+TEST_F(CssBehaviours, RgbaIsReadAndSlashRadiiAreRefusedAloud) {
+  std::vector<std::string> logged;
+  set_log_handler([&](std::string_view m) { logged.emplace_back(m); });
+  page(R"html(<style>#sheet { border-radius: 20px / 10px; }</style>
+          <div id="sheet" style="position: absolute; left: 0; top: 0; width: 40px; height: 40px;
+                                 background-color: rgba(255, 0, 0, 0.5)"></div>
+          <div id="inline" style="position: absolute; left: 50px; top: 0; width: 40px; height: 40px;
+                                  background-color: rgb(0 255 0 / 25%); border-radius: 20px / 10px"></div>)html");
+  set_log_handler(nullptr);
+  Image image = paint();
+  expect_pixel(image, 20, 20, {128, 0, 0}, "half-opaque red");
+  expect_pixel(image, 70, 20, {0, 64, 0}, "a quarter of green");
+  expect_pixel(image, 0, 0, {128, 0, 0}, "the sheet's box keeps its corner");
+  expect_pixel(image, 50, 0, {0, 64, 0}, "the inline box keeps its corner");
+  int refusals = 0;
+  for (const auto& line : logged) refusals += line.find("elliptical corner radii ('/') are not supported") != std::string::npos;
+  EXPECT_EQ(refusals, 2) << "one line for the sheet, one for the inline style";
+  EXPECT_EQ(logged.size(), 2u);
 }
 
 }  // namespace css

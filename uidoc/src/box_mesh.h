@@ -20,11 +20,6 @@ struct BoxShape {
   float border[4];                 // side widths: top, right, bottom, left
 };
 
-struct Mesh {
-  std::vector<Vertex> vertices;
-  std::vector<std::uint32_t> indices;
-};
-
 // The box's edges on whole pixels: an edge moves to the nearest pixel
 // edge, one exactly between two to the later one (as browser engines
 // round), so that boxes that meet still share every pixel out.
