@@ -9,6 +9,19 @@ namespace uidoc {
 
 float snap_to_pixel(float edge) { return std::floor(edge + 0.5f); }
 
+BoxShape padding_shape(const BoxShape& box) {
+  const float* bw = box.border;  // top, right, bottom, left
+  BoxShape padding{box.left + bw[3], box.top + bw[0], box.right - bw[1], box.bottom - bw[2], {}, {}, {}};
+  // The outer radii less the border widths; a corner square either way is square.
+  const float side_x[4] = {bw[3], bw[1], bw[1], bw[3]}, side_y[4] = {bw[0], bw[0], bw[2], bw[2]};
+  for (int k = 0; k < 4; ++k) {
+    padding.rx[k] = std::max(0.0f, box.rx[k] - side_x[k]);
+    padding.ry[k] = std::max(0.0f, box.ry[k] - side_y[k]);
+    if (padding.rx[k] <= 0 || padding.ry[k] <= 0) padding.rx[k] = padding.ry[k] = 0;
+  }
+  return padding;
+}
+
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -237,15 +250,12 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
   const float* bw = box.border;  // top, right, bottom, left
   auto drawn = [&](int side) { return bw[side] > 0 && sides[side][3] > 0; };
   if (w <= 0 || h <= 0 || (background[3] == 0 && !drawn(0) && !drawn(1) && !drawn(2) && !drawn(3))) return;
-  // The padding edge's corners: the outer radii less the border widths.
-  const float side_x[4] = {bw[3], bw[1], bw[1], bw[3]}, side_y[4] = {bw[0], bw[0], bw[2], bw[2]};
-  float irx[4], iry[4];
+  const BoxShape padding = padding_shape(box);
+  const float* irx = padding.rx;
+  const float* iry = padding.ry;
   int segments[4];
   bool rounded = false;
   for (int k = 0; k < 4; ++k) {
-    irx[k] = std::max(0.0f, box.rx[k] - side_x[k]);
-    iry[k] = std::max(0.0f, box.ry[k] - side_y[k]);
-    if (irx[k] <= 0 || iry[k] <= 0) irx[k] = iry[k] = 0;
     // Chords within a tenth of a pixel of the curve.
     float r = std::max(box.rx[k], box.ry[k]);
     segments[k] = r > 0 ? std::clamp(static_cast<int>(std::ceil(1.8f * std::sqrt(r))), 2, 32) : 0;

@@ -25,6 +25,10 @@ struct BoxShape {
 // round), so that boxes that meet still share every pixel out.
 float snap_to_pixel(float edge);
 
+// The padding box: inside the borders, its corners the border's inner
+// curves (the outer radii less the border widths), with no border.
+BoxShape padding_shape(const BoxShape& box);
+
 // The background over the padding box into `background` and the border's
 // sides into `border` (cleared first); a colour of alpha 0 draws nothing.
 void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4], Mesh& background_mesh,

@@ -260,10 +260,10 @@ class ElementPainter {
     const auto& lb = e.layout();
     bool clip_layer = false;
     if (lb.clips) {
-      bool rounded = clip_shape(e).has_value();
+      auto shape = clip_shape(e);
       painter_.push_clip(e.box().left + lb.border.left, e.box().top + lb.border.top, e.client_width(),
-                         e.client_height(), &e, rounded);
-      clip_layer = rounded && painter_.push_layer();
+                         e.client_height(), &e, shape.has_value());
+      clip_layer = shape && children_reach_corner(e, *shape, false) && painter_.push_layer();
     }
     for (std::size_t i = 0; i < e.child_count(); ++i) paint_child(*e.child(i));
     if (lb.clips) {
@@ -292,19 +292,67 @@ class ElementPainter {
     painter_.restore(d.state);
     std::vector<const Painter::Clip*> rounded;
     for (const Painter::Clip& clip : d.state.clips)
-      if (clip.rounded && painter_.push_layer()) rounded.push_back(&clip);
+      if (clip.rounded && reaches_corner(*d.element, *owner_clip_shape(clip), true) && painter_.push_layer())
+        rounded.push_back(&clip);
     paint(*d.element, true);
     for (auto it = rounded.rbegin(); it != rounded.rend(); ++it) pop_clip_layer(**it);
     painter_.restore(saved);
   }
 
+  // The owner is one of the elements being painted, held as const by the
+  // clip only to be compared.
+  std::optional<BoxShape> owner_clip_shape(const Painter::Clip& clip) const {
+    return clip_shape(const_cast<Element&>(*clip.owner));
+  }
+
   // Composites the layer of a rounded clip through its owner's shape.
   void pop_clip_layer(const Painter::Clip& clip) {
     static constexpr Colour4 kNoSides[4] = {};
-    // The owner is one of the elements being painted, held as const by the
-    // clip only to be compared.
-    box_meshes(*clip_shape(const_cast<Element&>(*clip.owner)), {255, 255, 255, 255}, kNoSides, mask_, unused_);
+    box_meshes(*owner_clip_shape(clip), {255, 255, 255, 255}, kNoSides, mask_, unused_);
     painter_.pop_layer(1, &mask_, clip.transforms);
+  }
+
+  // Whether what `e` paints may reach into a rounded corner of `clip`
+  // (positioned descendants included or not, as they paint there or
+  // later): only then does the clip need its layer. A transformed box may
+  // lie anywhere; text is taken a line's height around its runs.
+  bool reaches_corner(Element& e, const BoxShape& clip, bool with_positioned) const {
+    float left, top, right, bottom;
+    if (e.is_text()) {
+      const auto& fragments = e.layout().fragments;
+      if (fragments.empty()) return false;
+      TextStyle style = text_style(e.computed(), dp_);
+      float reach = std::max(style.font_size, style.line_height);
+      left = top = kInf, right = bottom = -kInf;
+      for (const auto& f : fragments) {
+        left = std::min(left, f.x), right = std::max(right, f.x + f.width);
+        top = std::min(top, f.baseline), bottom = std::max(bottom, f.baseline);
+      }
+      const Box& b = e.box();
+      left += b.left - reach, right += b.left + reach, top += b.top - reach, bottom += b.top + reach;
+    } else {
+      const auto& c = e.computed();
+      if (c.keyword(P::Display) == keyword::DisplayNone) return false;
+      if (auto t = c[P::Transform].get_transform(); t && !t->primitives.empty()) return true;
+      const Box& b = e.box();
+      left = b.left, top = b.top, right = b.left + b.width, bottom = b.top + b.height;
+    }
+    // The squares the corner curves lie in.
+    const float corner_left[4] = {clip.left, clip.right - clip.rx[1], clip.right - clip.rx[2], clip.left};
+    const float corner_top[4] = {clip.top, clip.top, clip.bottom - clip.ry[2], clip.bottom - clip.ry[3]};
+    for (int k = 0; k < 4; ++k)
+      if (clip.rx[k] > 0 && left < corner_left[k] + clip.rx[k] && right > corner_left[k] &&
+          top < corner_top[k] + clip.ry[k] && bottom > corner_top[k])
+        return true;
+    return !e.is_text() && children_reach_corner(e, clip, with_positioned);
+  }
+  bool children_reach_corner(Element& e, const BoxShape& clip, bool with_positioned) const {
+    for (std::size_t i = 0; i < e.child_count(); ++i) {
+      Element& child = *e.child(i);
+      bool positioned = !child.is_text() && child.computed().keyword(P::Position) != keyword::PositionStatic;
+      if ((with_positioned || !positioned) && reaches_corner(child, clip, with_positioned)) return true;
+    }
+    return false;
   }
 
   // The positioned descendants of a stacking root that it paints (those
@@ -441,17 +489,8 @@ class ElementPainter {
   // padding box, its corners the border's inner curves; none when they
   // are all square (the clip's rectangle is then the whole of it).
   std::optional<BoxShape> clip_shape(Element& e) const {
-    const BoxShape outer = box_shape(e);
-    const float* bw = outer.border;  // top, right, bottom, left
-    BoxShape inner{outer.left + bw[3], outer.top + bw[0], outer.right - bw[1], outer.bottom - bw[2], {}, {}, {}};
-    const float side_x[4] = {bw[3], bw[1], bw[1], bw[3]}, side_y[4] = {bw[0], bw[0], bw[2], bw[2]};
-    bool rounded = false;
-    for (int k = 0; k < 4; ++k) {
-      inner.rx[k] = std::max(0.0f, outer.rx[k] - side_x[k]);
-      inner.ry[k] = std::max(0.0f, outer.ry[k] - side_y[k]);
-      if (inner.rx[k] <= 0 || inner.ry[k] <= 0) inner.rx[k] = inner.ry[k] = 0;
-      rounded = rounded || inner.rx[k] > 0;
-    }
+    const BoxShape inner = padding_shape(box_shape(e));
+    bool rounded = std::any_of(std::begin(inner.rx), std::end(inner.rx), [](float r) { return r > 0; });
     if (!rounded || inner.right <= inner.left || inner.bottom <= inner.top) return std::nullopt;
     return inner;
   }
