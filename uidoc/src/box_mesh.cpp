@@ -188,13 +188,17 @@ void smooth_rows(const Section& s, Colour4 c, std::vector<Vertex>& out) {
   out.push_back(vertex(s.outer + s.out_reach, c, 0));
 }
 
-// Cuts the mesh's triangles to the rectangle: the ramps of curves and
-// joins reach past the box's edges, and nothing of a box may be painted
-// outside it. Triangles wholly inside stay as they are; the others become
-// the fan of what the rectangle keeps of them, their vertices' colours and
-// texture coordinates taken along the cut edges.
+// Cuts the mesh's triangles to the rectangle (on whole pixels): the ramps
+// of curves and joins reach past the box's edges, and nothing of a box may
+// be painted outside it. A triangle within half a pixel of the rectangle
+// holds no pixel centre outside it (the ramps of straight edges end there,
+// at no alpha) and stays as it is; the others become the fan of what the
+// rectangle keeps of them, their vertices' colours and texture coordinates
+// taken along the cut edges.
 void clip_to_rectangle(Mesh& mesh, float left, float top, float right, float bottom) {
-  auto inside = [&](const Vertex& v) { return v.x >= left && v.x <= right && v.y >= top && v.y <= bottom; };
+  auto inside = [&](const Vertex& v) {
+    return v.x >= left - 0.5f && v.x <= right + 0.5f && v.y >= top - 0.5f && v.y <= bottom + 0.5f;
+  };
   if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(), inside)) return;
   auto& v = mesh.vertices;
   std::vector<std::uint32_t> kept;
