@@ -13,6 +13,7 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/hud/angles.h"
 #include "osemu/vi.h"
 
 namespace game {
@@ -189,7 +190,7 @@ float yaw_at(uint8_t* rdram, recomp_context* ctx, const Path& path, float percen
         a = p[2].x - p[1].x;
         b = p[2].z - p[1].z;
     }
-    return call_address_float(rdram, ctx, modes_at::atan2f_positive, a, b) * read_f32(rdram, angle_scale);
+    return fn::atan2f_positive(rdram, ctx, a, b) * read_f32(rdram, angle_scale);
 }
 
 void measure(uint8_t* rdram, const Path& path) {

@@ -74,25 +74,35 @@ TEST_F(CallHelper, WordsPastTheCallsOwnArePoisoned) {
 #endif
 }
 
-TEST_F(CallHelper, FloatRoutinesRefuseWordsWithoutTheirFloatRegisters) {
+// Calls by a run-time address are checked against the target's declaration:
+// its leading floats travel in f12/f14, and no fewer words than it names.
+TEST_F(CallHelper, RunTimeCallsAreCheckedAgainstTheTargetsDeclaration) {
     constexpr game::vaddr pair_routine = 0x1514C858, single_routine = 0x15102920;  // ring spawn; surface decal
-    EXPECT_EQ(game::leading_float_arguments(pair_routine), 2u);
-    EXPECT_EQ(game::leading_float_arguments(single_routine), 1u);
-    EXPECT_EQ(game::leading_float_arguments(0x15001000), 0u);
+    ASSERT_NE(game::declared_routine(pair_routine), nullptr);
+    EXPECT_EQ(game::declared_routine(pair_routine)->float_regs, 3u);
+    EXPECT_EQ(game::declared_routine(single_routine)->float_regs, 1u);
+    EXPECT_EQ(game::declared_routine(0x15001000), nullptr);
+    const unsigned pair_words = game::declared_routine(pair_routine)->words;
     enter(pair_routine, six_args);
     enter(single_routine, six_args);
     const uint32_t x = game::float_bits(3.0f), y = game::float_bits(-2.0f);
+    std::vector<uint32_t> words(pair_words, 0u);
+    words[0] = x;
+    words[1] = y;
     ctx.f12.fl = 3.0f;
     ctx.f14.fl = -2.0f;
-    game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0);
-    game::call_with_float_pair(rdram, &ctx, LOOKUP_FUNC(pair_routine), 5.0f, 6.0f, 0u, 0u, 0u, 0u);
-    ctx.f12.fl = 7.0f;
-    game::call_address(rdram, &ctx, single_routine, game::float_bits(7.0f), 255u, 0, 0, 0, 0);
+    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 3);
+    // The words as integers, the caller having set f12/f14 to them itself.
+    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0);
+    // Or left out: f12 is the caller's.
+    constexpr game::vaddr sine = 0x15047D60;
+    ASSERT_EQ(game::declared_routine(sine)->words, 1u);
+    game::check_run_time_call(&ctx, sine, words.data(), 0, 0);
 #ifndef NDEBUG
-    ctx.f12.fl = 3.0f;
     ctx.f14.fl = 0.0f;  // stale from an earlier call
-    EXPECT_DEATH(game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0), "call_with_float_pair");
-    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u, 0, 0, 0, 0), "f12/f14");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0), "f12/f14 do not hold");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), 2, 3), "passes 2 argument word");
+    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u), "surface_kind_decal");
 #endif
 }
 

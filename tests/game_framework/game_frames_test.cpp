@@ -85,7 +85,7 @@ protected:
 
     void send(vaddr message) {
         recomp_context scratch = ctx;
-        game::call_address(rdram, &scratch, game::at::message_send_recomp, fs::frame_queue, message);
+        game::call_address(rdram, &scratch, game::at::message_send_recomp, fs::frame_queue, message, 0u);  // no wait
     }
 
     // The null renderer: one list per drawn frame, ended and inside its

@@ -61,6 +61,12 @@ void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
         call.stack[i] = game::read_u32(rdram, at);
     }
     calls_.push_back(call);
+    // A fake gives the result its routine's declaration names: 0 unless it
+    // says otherwise.
+    if (const game::RoutineShape* shape = game::declared_routine(s.vram)) {
+        if (shape->result == game::ResultKind::v0 || shape->result == game::ResultKind::v0_v1) ctx->r2 = ctx->r3 = 0;
+        if (shape->result == game::ResultKind::f0) ctx->f0.fl = 0.0f;
+    }
     if (s.body) {
         s.body(rdram, ctx);
     } else {

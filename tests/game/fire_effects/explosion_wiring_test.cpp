@@ -108,7 +108,7 @@ TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
 TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheGround) {
     const vaddr c = character(20, {0, 0, 0});
     write_u32(game::character_data::current_character, c);
-    game::call_address(rdram, &ctx, 0x150701F4u);
+    game::call_address(rdram, &ctx, 0x150701F4u, 0u);  // the event kind, which this forwarder does not read
     const auto debris = neighbours.calls_to(fa::char_debris_effects);
     ASSERT_EQ(debris.size(), 1u) << "grounded: the character's debris";
     EXPECT_EQ(word(debris[0], 0), c);
