@@ -95,7 +95,43 @@ float alphaInput(Slot slot, uint32_t selector) {
     return selector == 6 ? 1.0f : 0.0f;
 }
 
-class RasterProgramsTest : public prismtest::RasterGpuTest {};
+class RasterProgramsTest : public prismtest::RasterGpuTest {
+protected:
+    // Every draw by its specialised pipeline gives the ubershader's pixels,
+    // a row of cells at a time.
+    void expectSpecialisedPipelinesDrawAsTheUbershaders(const std::vector<RasterDraw>& draws) {
+        for (const RasterDraw& d : draws) cache->submit(descriptionOf(d.params));
+        waitForCompiles(uint32_t(draws.size()));
+        ASSERT_EQ(cache->failedCompileCount(), 0u);
+        ASSERT_EQ(cache->specializedShaderCount(), draws.size());
+        for (size_t first = 0; first < draws.size(); first += MaxCells) {
+            const std::vector<RasterDraw> row(draws.begin() + first,
+                                              draws.begin() + std::min(draws.size(), first + MaxCells));
+            std::vector<const rhi::RenderPipeline*> uber, specialised;
+            for (const RasterDraw& d : row) {
+                uber.push_back(ubershaderPipeline(d.params));
+                const Prism::RasterShader* shader = cache->getSpecializedShader(descriptionOf(d.params));
+                ASSERT_NE(shader, nullptr);
+                specialised.push_back(shader->pipeline.get());
+            }
+            const auto expected = drawCells(row, uber);
+            const auto actual = drawCells(row, specialised);
+            for (uint32_t cell = 0; cell < row.size(); cell++) {
+                const Prism::RenderParams& p = row[cell].params;
+                for (uint32_t y = 0; y < CellSize; y++) {
+                    for (uint32_t x = 0; x < CellSize; x++) {
+                        for (uint32_t ch = 0; ch < 4; ch++) {
+                            ASSERT_EQ(int(at(actual, cell, x, y, ch)), int(at(expected, cell, x, y, ch)))
+                                << "description " << first + cell << std::hex << " (" << p.ccL << " " << p.ccH << " "
+                                << p.omL << " " << p.omH << " " << p.flags << std::dec << ") pixel " << x << ","
+                                << y << " channel " << ch;
+                        }
+                    }
+                }
+            }
+        }
+    }
+};
 
 TEST_F(RasterProgramsTest, OneCycleCombinerGivesTheFormula) {
     setUpCache(1, 4);
@@ -264,8 +300,9 @@ TEST_F(RasterProgramsTest, DitherNoiseAddsAndSubtractsItsHash) {
     }
 }
 
-// About fifty descriptions over combine modes, other modes and flags: each
-// drawn by its specialised pipeline gives the ubershader's pixels.
+// About fifty descriptions over combine modes, other modes and flags, and
+// one of the game's: each drawn by its specialised pipeline gives the
+// ubershader's pixels.
 TEST_F(RasterProgramsTest, SpecialisedPipelinesDrawWhatTheUbershadersDraw) {
     setUpCache(2, 4);
     const std::pair<Cycle, Cycle> combines[] = {
@@ -301,32 +338,17 @@ TEST_F(RasterProgramsTest, SpecialisedPipelinesDrawWhatTheUbershadersDraw) {
         const OtherMode& om = otherModes[i % std::size(otherModes)];
         draws.push_back({params(c0, c1, om.omL, om.omH, flagChoices[i % std::size(flagChoices)]), rdpParams(), corners});
     }
-    for (const RasterDraw& d : draws) cache->submit(descriptionOf(d.params));
-    waitForCompiles(uint32_t(draws.size()));
-    ASSERT_EQ(cache->failedCompileCount(), 0u);
-    ASSERT_EQ(cache->specializedShaderCount(), draws.size());
-
-    std::vector<const rhi::RenderPipeline*> uber, specialised;
-    for (const RasterDraw& d : draws) {
-        uber.push_back(ubershaderPipeline(d.params));
-        const Prism::RasterShader* shader = cache->getSpecializedShader(descriptionOf(d.params));
-        ASSERT_NE(shader, nullptr);
-        specialised.push_back(shader->pipeline.get());
+    // Primitive x texel 0, filtered, over memory by its alpha: at pixel
+    // (1, 0) the filter meets its diagonal and the alpha lies on a half step
+    // of the target, where arithmetic fused or ordered otherwise in one of
+    // the programs rounds a step the other way.
+    for (const uint32_t flags : {0u, 8u, 0x10u | 8u}) {
+        draws.push_back({{0xFF67FFFFu, 0xFC30B261u, 0x00504A44u, 0x00002C0Fu, flags}, rdpParams(), corners});
     }
-    const auto expected = drawCells(draws, uber);
-    const auto actual = drawCells(draws, specialised);
     // Every cell drew something of its own: not all of one colour.
-    EXPECT_NE(at(expected, 0, 0, 0, 0), at(expected, 1, 0, 0, 0));
-    for (uint32_t cell = 0; cell < draws.size(); cell++) {
-        for (uint32_t y = 0; y < CellSize; y++) {
-            for (uint32_t x = 0; x < CellSize; x++) {
-                for (uint32_t ch = 0; ch < 4; ch++) {
-                    ASSERT_EQ(at(actual, cell, x, y, ch), at(expected, cell, x, y, ch))
-                        << "description " << cell << " pixel " << x << "," << y << " channel " << ch;
-                }
-            }
-        }
-    }
+    const auto first = drawCells({draws[0], draws[1]}, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
+    EXPECT_NE(at(first, 0, 0, 0, 0), at(first, 1, 0, 0, 0));
+    expectSpecialisedPipelinesDrawAsTheUbershaders(draws);
 }
 
 class UbershaderSetTest : public prismtest::RasterGpuTest {};
