@@ -95,6 +95,10 @@ float alphaInput(Slot slot, uint32_t selector) {
     return selector == 6 ? 1.0f : 0.0f;
 }
 
+// Vertex colours that differ in every channel.
+const std::array<float4, 4> shadedCorners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
+                                             float4{1, 1, 1, 0.75f}};
+
 class RasterProgramsTest : public prismtest::RasterGpuTest {
 protected:
     // Every draw by its specialised pipeline gives the ubershader's pixels,
@@ -242,10 +246,8 @@ TEST_F(RasterProgramsTest, TilesClampWrapAndMirrorTexels) {
 TEST_F(RasterProgramsTest, FlatShadingTakesTheFirstVertexColour) {
     setUpCache(1, 4);
     const Cycle shade{8, 8, 16, 4, 7, 7, 7, 4};
-    const std::array<float4, 4> corners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
-                                           float4{1, 1, 1, 0.75f}};
-    const std::vector<RasterDraw> draws = {{params(shade, shade, 0, cycleType(0), 0), rdpParams(), corners},
-                                           {params(shade, shade, 0, cycleType(0), 8), rdpParams(), corners}};
+    const std::vector<RasterDraw> draws = {{params(shade, shade, 0, cycleType(0), 0), rdpParams(), shadedCorners},
+                                           {params(shade, shade, 0, cycleType(0), 8), rdpParams(), shadedCorners}};
     const auto pixels = drawCells(draws, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
     // The upper-left triangle starts at the top-left corner, the other at the top-right one.
     const uint8_t topLeft[4] = {255, 0, 0, 255}, topRight[4] = {0, 255, 0, 128};
@@ -331,23 +333,58 @@ TEST_F(RasterProgramsTest, SpecialisedPipelinesDrawWhatTheUbershadersDraw) {
     };
     const uint32_t flagChoices[] = {0, 8, 0x10 | 8 | 0x20000};
     std::vector<RasterDraw> draws;
-    const std::array<float4, 4> corners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
-                                           float4{1, 1, 1, 0.75f}};
     for (uint32_t i = 0; i < 50; i++) {
         const auto& [c0, c1] = combines[i % std::size(combines)];
         const OtherMode& om = otherModes[i % std::size(otherModes)];
-        draws.push_back({params(c0, c1, om.omL, om.omH, flagChoices[i % std::size(flagChoices)]), rdpParams(), corners});
+        draws.push_back({params(c0, c1, om.omL, om.omH, flagChoices[i % std::size(flagChoices)]), rdpParams(), shadedCorners});
     }
     // Primitive x texel 0, filtered, over memory by its alpha: at pixel
     // (1, 0) the filter meets its diagonal and the alpha lies on a half step
     // of the target, where arithmetic fused or ordered otherwise in one of
     // the programs rounds a step the other way.
     for (const uint32_t flags : {0u, 8u, 0x10u | 8u}) {
-        draws.push_back({{0xFF67FFFFu, 0xFC30B261u, 0x00504A44u, 0x00002C0Fu, flags}, rdpParams(), corners});
+        draws.push_back({{0xFF67FFFFu, 0xFC30B261u, 0x00504A44u, 0x00002C0Fu, flags}, rdpParams(), shadedCorners});
     }
     // Every cell drew something of its own: not all of one colour.
     const auto first = drawCells({draws[0], draws[1]}, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
     EXPECT_NE(at(first, 0, 0, 0, 0), at(first, 1, 0, 0, 0));
+    expectSpecialisedPipelinesDrawAsTheUbershaders(draws);
+}
+
+// Every description the test cartridge's whole-game runs (boot, play, the
+// arena and the host's run) hand the shader cache, as it receives them:
+// combine words, other mode and flags. Front-face culling is left out: it
+// is pipeline state, which the ubershaders never set, and the fixture's
+// quads face the front (two descriptions that differ only there are one).
+TEST_F(RasterProgramsTest, TheGamesDescriptionsDrawInSpecialisedPipelinesWhatTheUbershadersDraw) {
+    setUpCache(2, 4);
+    const Prism::RenderParams descriptions[] = {
+        {0x00000000, 0xFC000000, 0x00504850, 0x00082CAF, 0x0800000A},
+        {0x5536FF7F, 0xFC309A61, 0x00504854, 0x00002CAF, 0x0CCF540B},
+        {0x882FFFFF, 0xFC119623, 0x00504854, 0x00002CAF, 0x0CCF540B},
+        {0xFF2FFFFF, 0xFCFF97FF, 0x00504DD8, 0x00080C00, 0x0CCF540A},
+        {0xFF2FFFFF, 0xFCFF97FF, 0x00504DD8, 0x00082C3F, 0x0CCF540A},
+        {0xFF33FFFF, 0xFC121824, 0x00504DDC, 0x00002CAF, 0x088E000E},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00080C00, 0x088E000E},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00082C3F, 0x088E000A},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00082C3F, 0x088E000E},
+        {0xFF67FFFF, 0xFC30B261, 0x00504A44, 0x00002C0F, 0x04CF540B},
+        {0xFF67FFFF, 0xFC30B261, 0x00504A44, 0x00002C0F, 0x0CCF540B},
+        {0xFFFCF279, 0xFCFFFFFF, 0x00000000, 0x00202CFF, 0x0003540B},
+        {0xFFFCF279, 0xFCFFFFFF, 0x00552230, 0x00080C00, 0x088E0006},
+        {0xFFFDF6FB, 0xFCFFFFFF, 0x00504344, 0x00002CFF, 0x0800000B},
+        {0xFFFDF6FB, 0xFCFFFFFF, 0x0F0A4004, 0x00000CFF, 0x0800000B},
+        {0xFFFE793C, 0xFCFFFFFF, 0x00000000, 0x00202CFF, 0x0001540B},
+        {0xFFFE793C, 0xFCFFFFFF, 0x00552230, 0x00082C3F, 0x08000006},
+        {0xFFFEFB7D, 0xFCFFFFFF, 0x00504340, 0x00082C3F, 0x0800000B},
+        {0xFFFFF3F9, 0xFCFFFFFF, 0x005011C4, 0x00002CFF, 0x0CCF540B},
+    };
+    std::vector<RasterDraw> draws;
+    for (Prism::RenderParams p : descriptions) {
+        p.flags &= ~Prism::ShaderDescription::FlagCullFront;
+        const auto same = [&p](const RasterDraw& d) { return descriptionOf(d.params).hash() == descriptionOf(p).hash(); };
+        if (std::none_of(draws.begin(), draws.end(), same)) draws.push_back({p, rdpParams(), shadedCorners});
+    }
     expectSpecialisedPipelinesDrawAsTheUbershaders(draws);
 }
 
