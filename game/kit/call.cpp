@@ -37,7 +37,7 @@ const char* short_path(const char* file) {
     return file;
 }
 
-[[noreturn]] void stop_call(const std::source_location& where, const RoutineShape& shape, const char* what) {
+[[noreturn]] void stop_call(const CallPlace& where, const RoutineShape& shape, const char* what) {
     std::fprintf(stderr, "%s:%u (%s) calls %s (0x%08X, declared at %s:%d as %s): %s\n", short_path(where.file_name()),
                  static_cast<unsigned>(where.line()), where.function_name(), shape.name, shape.address,
                  short_path(shape.file), shape.line, shape.signature, what);
@@ -123,7 +123,7 @@ void check_run_time_call(const recomp_context* ctx, const CallTarget& target, co
 }
 
 void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words,
-                   std::source_location where) {
+                   CallPlace where) {
     const gpr saved_sp = pass_words(rdram, ctx, words, shape.words, shape.float_regs);
 #ifndef NDEBUG
     if (shape.result == ResultKind::v0 || shape.result == ResultKind::v0_v1) ctx->r2 = (gpr)(int64_t)(int32_t)result_poison;

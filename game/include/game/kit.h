@@ -84,9 +84,9 @@ const RoutineShape* declared_routine(vaddr target);
 // The target of a call known only at run time (a routine address held in
 // game data), with the place of the call, for the checks below.
 struct CallTarget {
-    CallTarget(vaddr at, std::source_location where = std::source_location::current()) : at(at), where(where) {}
+    CallTarget(vaddr at, CallPlace where = CallPlace::current()) : at(at), where(where) {}
     vaddr at;
-    std::source_location where;
+    CallPlace where;
 };
 
 // Stops the program, naming the call and the declaration, when a call whose

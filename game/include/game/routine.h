@@ -31,7 +31,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <type_traits>
 
 #include "recomp.h"
@@ -39,6 +38,23 @@
 namespace game {
 
 using vaddr = uint32_t;
+
+// Where a call stands in the source, for the checked calls' messages: taken
+// at the call by the default arguments. (The builtins rather than the
+// standard's source location: the clang that builds the fuzz targets lacks it.)
+struct CallPlace {
+    const char* file;
+    unsigned line_number;
+    const char* function;
+
+    static constexpr CallPlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION()) {
+        return {file, line, function};
+    }
+    constexpr const char* file_name() const { return file; }
+    constexpr unsigned line() const { return line_number; }
+    constexpr const char* function_name() const { return function; }
+};
 
 // A console address handed to a routine: no integer becomes one unless it is
 // spelled, ptr(x).
@@ -193,7 +209,7 @@ constexpr bool float_registers_placed() {
 // places, when a routine declared to give a result returns without setting
 // it.
 void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shape, const uint32_t* words,
-                   std::source_location where);
+                   CallPlace where);
 
 template <vaddr Address, typename Signature>
 class Routine;
@@ -220,7 +236,7 @@ public:
                 {routine_detail::KindOf<K>::value...}} {}
 
     Returns operator()(uint8_t* rdram, recomp_context* ctx, routine_detail::Arg<K>... args,
-                       std::source_location where = std::source_location::current()) const {
+                       CallPlace where = CallPlace::current()) const {
         const uint32_t words[sizeof...(K) + 1] = {args.word...};
         constexpr uint8_t floats = routine_detail::float_registers<K...>();
         if constexpr ((floats & 1) != 0) ctx->f12.u32l = words[0];
