@@ -250,11 +250,15 @@ void vi_thread_func() {
 }
 
 std::string setup_error_text(int32_t code, const std::string& api_name) {
-    const char* advice = "\nPlease make sure your GPU drivers and your OS are up to date.";
+    // Every choice of graphics API is drawn through Vulkan on this platform:
+    // the advice names it and the README's line for it.
+    const char* advice = "\nNo Vulkan device could be used: install a Vulkan driver (mesa-vulkan-drivers gives a "
+                         "software one) and see Troubleshooting in the README (rhi-info lists the devices found).";
+    const std::string vulkan = api_name == "Vulkan" ? "Vulkan" : "Vulkan (" + api_name + " runs as Vulkan here)";
     switch (code) {
         case 1: return "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable.";
         case 2: return api_name + " is not supported on this platform. Please select a different graphics API.";
-        case 3: return "Unable to initialize " + api_name + "." + advice;
+        case 3: return "Unable to initialize " + vulkan + "." + advice;
         case 4: return std::string("Unable to find compatible graphics device.") + advice;
         default: return "";
     }
