@@ -97,6 +97,7 @@ void dismiss_message() {
     MessageModalState& modal = message_modal_state();
     if (modal.waiting.empty()) return;
     modal.waiting.pop_front();
+    detail::message_closed();
     if (!modal.waiting.empty()) {
         show_first();
         return;

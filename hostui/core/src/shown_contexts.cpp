@@ -7,6 +7,7 @@
 #include "hostui/message_box.h"
 #include "hostui/ui_frame.h"
 #include "hostui/ui_state.h"
+#include "prism/host_values.h"
 #include "uidoc/document.h"
 
 namespace hostui {
@@ -14,6 +15,12 @@ namespace {
 
 bool is_focusable(Element* element) {
     return element != nullptr && element->get_focusability() == 1;
+}
+
+// The renderer keeps drawing while something of the UI is shown.
+void publish_shown_count(const UIState& state) {
+    Prism::host_values::ui_contexts_shown.store(static_cast<int32_t>(state.shown_contexts.size()),
+                                                std::memory_order_relaxed);
 }
 
 bool contains(const UIState& state, ContextId id) {
@@ -51,6 +58,7 @@ void show_context(ContextId id) {
             }
             uidoc::Document* document = id.get_document();
             state->shown_contexts.push_back({id, document});
+            publish_shown_count(*state);
             document->pull_to_front();
             document->show(uidoc::FocusFlag::Auto);
             if (!state->mouse_active) {
@@ -78,6 +86,7 @@ void hide_context(ContextId id) {
                 message_box("Attemped to hide a context that isn't shown");
             }
             list.erase(removed, list.end());
+            publish_shown_count(*state);
             id.get_document()->hide();
 
             // Focus is restored before the caller's context is reopened: a
@@ -108,6 +117,7 @@ void hide_all_contexts() {
             shown.document->hide();
         }
         state->shown_contexts.clear();
+        publish_shown_count(*state);
     }
 }
 

@@ -83,3 +83,15 @@ namespace Prism::host_values {
 inline std::atomic<int32_t> compile_shaders_before_ram_frames{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// What the UI shows: the number of its shown contexts (menus, prompts, the
+// launcher) and non-zero while a message waits for the user. While either
+// is, the screen is redrawn at least every few retraces even when the game
+// shows no new frame (a game stopped on an error, a display list no
+// microcode here can draw), so that the UI answers in the window.
+inline std::atomic<int32_t> ui_contexts_shown{0};
+inline std::atomic<int32_t> ui_messages_waiting{0};
+
+} // namespace Prism::host_values
