@@ -147,8 +147,14 @@ static_assert(readers_follow_the_key_table(), "one reader per manifest key, in t
 
 ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> bytes, std::string& error_param,
                                 config::Config* config) {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false, false);
-    if (document.is_discarded()) {
+    json document;
+    try {
+        document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    } catch (const json::parse_error& error) {
+        // Where and what: "line 3, column 5: syntax error while parsing ...".
+        const std::string what = error.what();
+        const size_t at = what.find("at line ");
+        error_param = at != std::string::npos ? what.substr(at + 3) : what;
         return ModOpenError::ManifestParseFailed;
     }
     if (!document.is_object()) {
