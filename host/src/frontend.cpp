@@ -42,7 +42,10 @@
 #include "menus/graphics_tab.h"
 #include "osemu/clock.h"
 #include "osemu/errors.h"
+#include "prism/host_values.h"
+#include "platform/file_dialog.h"
 #include "recomp/config.h"
+#include "recomp/run_state.h"
 #include "recomp/start.h"
 
 namespace fennik {
@@ -139,6 +142,8 @@ void frontend_setup(const recomp::GameEntry&) {
     // A settings file that could not be read, or a change that could not be
     // written, is told in the window (held until it opens) and the terminal.
     recomp::config::set_file_problem_reporter([](const std::string& text) { hostui::show_message(text); });
+    // SIGTERM while a file picker is open ends the program as anywhere else.
+    platform::set_file_dialog_stop([] { return recomp::exit_flag().load(); });
     init_settings();
 }
 
@@ -153,6 +158,7 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
                                    .create_window = frontend_create_window,
                                    .update_gfx = frontend_frame_hook};
     configuration.error_callbacks.message_box = show_message_box;
+    Prism::host_values::tell_player = [](const char* text) { show_message_box(text); };
     // A fatal error's message is read in the window before the program ends.
     osemu::set_fatal_exit_wait(hostui::wait_until_messages_read);
     hostinput::set_time_source(console_clock_now);

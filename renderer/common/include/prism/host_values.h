@@ -95,3 +95,12 @@ inline std::atomic<int32_t> ui_contexts_shown{0};
 inline std::atomic<int32_t> ui_messages_waiting{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// What the renderer must tell the player (nothing of the game can be drawn):
+// the host shows it in its window. Null: the terminal line alone.
+using PlayerMessage = void(const char* text);
+inline std::atomic<PlayerMessage*> tell_player{nullptr};
+
+} // namespace Prism::host_values
