@@ -10,7 +10,9 @@ DialogParts build_dialog(ContextId context, Element* window) {
     window->set_background_color(ThemeColor::Transparent);
 
     Element* overlay = context.create_element<Element>(window, 0, "div", false);
-    overlay->set_background_color(ThemeColor::BGOverlay);
+    // The page behind is dimmed and the panel opaque: its text never runs
+    // through the message.
+    overlay->set_background_color(ThemeColor::BGShadow);
     overlay->set_position(Position::Absolute);
     overlay->set_inset(0, Unit::Dp);
 
@@ -35,7 +37,7 @@ DialogParts build_dialog(ContextId context, Element* window) {
     dialog->set_border_width(theme_border_width, Unit::Dp);
     dialog->set_border_radius(theme_border_radius_large, Unit::Dp);
     dialog->set_border_color(ThemeColor::WhiteA20);
-    dialog->set_background_color(ThemeColor::ModalOverlay);
+    dialog->set_background_color(ThemeColor::ModalOverlay, 255);
 
     Label* header = context.create_element<Label>(dialog, "", LabelStyle::Header);
     header->set_margin(24, Unit::Dp);
