@@ -11,6 +11,7 @@
 #include "host/hooks/photo_overlay.h"
 #include "host/hooks/ready_flags.h"
 #include "host/settings/prompt_device.h"
+#include "../../host/settings/src/mirrors.h"
 #include "hostinput/profiles.h"
 #include "hostui/ui_state_fixture.h"
 #include "recomp/app_folders.h"
@@ -145,6 +146,24 @@ TEST_F(PhotoOverlay, ADeviceSwitchRebuildsTheLegendOnce) {
     EXPECT_EQ(entries.size(), 4u); // Turn, Closer / Further, Picture, Close
     fennik::photo_ui_frame();
     EXPECT_EQ(fennik::photo_overlay_view().legend_bar->get_children(), entries) << "no rebuild without a change";
+}
+
+// A preset that locks the game's prompts to a pad (Classic) does not make
+// photo mode show pad buttons to a keyboard player: its hints follow the
+// device in hand.
+TEST_F(PhotoOverlay, TheLegendShowsTheKeysInUseWhereThePromptsAreLockedToAPad) {
+    bind(true, GameInput::A, SDL_SCANCODE_E);
+    bind(false, GameInput::A, SDL_CONTROLLER_BUTTON_A);
+    fennik::settings::mirror::button_prompts.store(1);
+    use_device(SDL_KEYDOWN);
+    toggle();
+    fennik::photo_ui_frame();
+    const std::string legend = fennik::photo_overlay_view().legend;
+    const uint8_t prompts = fennik::prompt_device_kind();
+    fennik::settings::mirror::button_prompts.store(0);
+    EXPECT_EQ(prompts, fennik::prompt_device_controller) << "the game's prompts stay locked";
+    EXPECT_EQ(legend, fennik::photo_legend_text(true));
+    EXPECT_NE(legend.find(key_text(SDL_SCANCODE_E) + "\tPicture"), std::string::npos) << legend;
 }
 
 TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {

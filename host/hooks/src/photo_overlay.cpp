@@ -253,7 +253,8 @@ void photo_ui_frame() {
     if (!overlay.built) build();
     const PhotoPanelSnapshot snapshot = photo_panel_snapshot();
     const bool notice = photo_saved_notice_showing();
-    const std::string legend = photo_legend_text(prompt_device_kind() == prompt_device_keyboard);
+    // The keys in use, even where a preset locks the game's prompts to a pad.
+    const std::string legend = photo_legend_text(device_in_use() == prompt_device_keyboard);
 
     overlay.context.open();
     for (int row = 0; row < photo_row_count; row++) {
