@@ -19,6 +19,7 @@
 #include "host/hooks/look_samples.h"
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/photo_overlay.h"
+#include "host/hooks/save_state_notice.h"
 #include "host/hooks/save_states.h"
 #include "host/hooks/switches.h"
 #include "host/input_script.h"
@@ -275,6 +276,7 @@ void frontend_frame_hook(void*) {
     refresh_controller_ids();
     fps_counter_frame();
     photo_ui_frame();
+    savestate_notice_frame();
     crosshair_frame();
     prompt_pictures_frame();
 }
