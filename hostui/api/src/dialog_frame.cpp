@@ -1,8 +1,19 @@
 #include "dialog_frame.h"
 
+#include <utility>
+
 #include "hostui/theme.h"
 
 namespace hostui {
+
+DialogWindow::DialogWindow(ResourceId id, Element* parent, std::function<void()> cancel)
+    : Element(id, parent, Events(EventType::MenuAction), "div", false), cancel_(std::move(cancel)) {}
+
+void DialogWindow::process_event(const Event& event) {
+    if (event.type != EventType::MenuAction) return;
+    const MenuAction action = std::get<EventMenuAction>(event.payload).action;
+    if (action == MenuAction::Toggle || action == MenuAction::Back) cancel_();
+}
 
 DialogParts build_dialog(ContextId context, Element* window) {
     window->set_display(Display::Flex);

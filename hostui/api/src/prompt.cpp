@@ -111,26 +111,16 @@ void show_notification(const std::string& header, const std::string& body, const
         true);
 }
 
-// The dialog's window: Escape (the menu toggle) and the back input answer a
-// question as its cancel button does, wherever the focus is inside it; a
+// Escape and the back input answer a question as its cancel button does; a
 // message without buttons (work in progress) stays.
-class PromptWindow : public Element {
-public:
-    PromptWindow(ResourceId id, Element* parent) : Element(id, parent, Events(EventType::MenuAction), "div", false) {}
-
-    void process_event(const Event& event) override {
-        if (event.type != EventType::MenuAction) return;
-        const MenuAction action = std::get<EventMenuAction>(event.payload).action;
-        if (action != MenuAction::Toggle && action != MenuAction::Back) return;
-        bool cancellable = false;
-        {
-            std::lock_guard lock(prompt_state().mutex);
-            cancellable = prompt_state().cancel_shown;
-        }
-        if (cancellable) press(&PromptContext::cancel_action);
+void cancel_by_key() {
+    bool cancellable = false;
+    {
+        std::lock_guard lock(prompt_state().mutex);
+        cancellable = prompt_state().cancel_shown;
     }
-    std::string_view get_type_name() const override { return "PromptWindow"; }
-};
+    if (cancellable) press(&PromptContext::cancel_action);
+}
 
 } // namespace
 
@@ -148,7 +138,7 @@ void init_prompt() {
     prompt.ui_context = context;
     prompt.confirm_action = nullptr; // nothing of a UI started before
     prompt.cancel_action = nullptr;
-    Element* window = context.create_element<PromptWindow>(context.get_root_element());
+    Element* window = context.create_element<DialogWindow>(context.get_root_element(), cancel_by_key);
     const DialogParts parts = build_dialog(context, window);
     prompt.header = parts.header;
     prompt.body = parts.body;
