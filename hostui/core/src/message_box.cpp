@@ -1,6 +1,7 @@
 #include "hostui/message_box.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "hostui/program_config.h"
 #include "prism/host_values.h"
+#include "recomp/run_state.h"
 
 namespace hostui {
 
@@ -58,6 +60,8 @@ void error_to_terminal(const std::string& title, const char* text) {
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
 }
+
+constexpr std::chrono::milliseconds exit_poll{100};
 
 struct Messages {
     std::mutex mutex;
@@ -135,7 +139,11 @@ void wait_until_messages_read() {
     std::unique_lock lock(messages().mutex);
     if (!messages().presenter || std::this_thread::get_id() == messages().ui_thread) return;
     const uint64_t shown = messages().queued;
-    messages().changed.wait(lock, [&] { return messages().closed >= shown; });
+    // A program that is ending (SIGTERM, the window closed) waits no more:
+    // the thread that would draw the message may be the one waiting here.
+    while (messages().closed < shown && !recomp::exit_flag().load()) {
+        messages().changed.wait_for(lock, exit_poll);
+    }
 }
 
 void detail::message_closed() {

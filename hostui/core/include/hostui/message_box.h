@@ -32,7 +32,8 @@ void set_message_presenter(std::function<void(const std::string&)> presenter);
 bool window_shows_messages();
 
 // Returns once every message handed to the window so far was closed by the
-// user, or the UI went; at once without a UI, and on the UI's own thread.
+// user, the UI went or the program is ending; at once without a UI, and on
+// the UI's own thread.
 // A fatal error waits here so that its message is read before the end.
 void wait_until_messages_read();
 
