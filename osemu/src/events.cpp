@@ -202,14 +202,18 @@ void vi_thread_func() {
         if (stepped) {
             // No retrace counts before the game starts, so the game meets
             // its first one at game time 0 however long the start took; the
-            // launcher's frames are still shown, at the host's pace.
-            if (!runtime_callbacks().game_started()) {
+            // launcher's frames are still shown, at the host's pace. So are
+            // the window's once the game stopped on a fatal error, whose
+            // stopped thread the console would never be idle without: its
+            // message waits there.
+            if (!runtime_callbacks().game_started() || fatal_exit_status() != 0) {
                 std::this_thread::sleep_for(lockstep_launcher_retrace);
                 if (runtime_callbacks().exit_requested()) {
                     return;
                 }
-                if (!runtime_callbacks().game_started()) {
-                    queue_screen_update(false);
+                const bool started = runtime_callbacks().game_started();
+                if (!started || fatal_exit_status() != 0) {
+                    queue_screen_update(started);
                 }
                 continue;
             }

@@ -150,11 +150,15 @@ ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> byt
     json document;
     try {
         document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
-    } catch (const json::parse_error& error) {
-        // Where and what: "line 3, column 5: syntax error while parsing ...".
+    } catch (const json::exception& error) {
+        // Where and what: "line 3, column 5: syntax error while parsing ...",
+        // or what else stopped the reading ("number overflow parsing ...").
         const std::string what = error.what();
         const size_t at = what.find("at line ");
-        error_param = at != std::string::npos ? what.substr(at + 3) : what;
+        const size_t tag_end = what.find("] ");
+        error_param = at != std::string::npos         ? what.substr(at + 3)
+                      : tag_end != std::string::npos ? what.substr(tag_end + 2)
+                                                     : what;
         return ModOpenError::ManifestParseFailed;
     }
     if (!document.is_object()) {

@@ -101,16 +101,16 @@ TEST_F(MessageBeforeTheUi, WaitsForTheWindowAndShowsAtItsFirstFrame) {
 }
 
 // A fatal error waits until its message was read: OK releases it, and so
-// does the UI going (the window closed); the renderer is told to keep
-// drawing while a message waits or anything of the UI is shown.
+// does the UI going (the window closed); the renderer is asked to draw the
+// message even while the game shows no new frame.
 TEST_F(MessageModal, AFatalErrorWaitsUntilItsMessageIsClosedOrTheUiGoes) {
     namespace hv = Prism::host_values;
-    EXPECT_EQ(hv::ui_messages_waiting.load(), 0);
     frame();  // the frame's thread is known: it never waits
     for (const bool closed_by_ok : {true, false}) {
         SCOPED_TRACE(closed_by_ok);
+        hv::ui_redraw_wanted = 0;
         printed([] { show_message("The game stopped with an error."); });
-        EXPECT_EQ(hv::ui_messages_waiting.load(), 1);
+        EXPECT_EQ(hv::ui_redraw_wanted.exchange(0), 1) << "the renderer draws it even with the game stopped";
         std::atomic<bool> released{false};
         std::thread fatal([&] {
             wait_until_messages_read();
@@ -118,7 +118,7 @@ TEST_F(MessageModal, AFatalErrorWaitsUntilItsMessageIsClosedOrTheUiGoes) {
         });
         frame();
         ASSERT_TRUE(is_message_shown());
-        EXPECT_GE(hv::ui_contexts_shown.load(), 1);
+        EXPECT_EQ(hv::ui_redraw_wanted.load(), 1) << "its context was shown";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(released.load()) << "still shown";
         if (closed_by_ok) {
@@ -128,9 +128,7 @@ TEST_F(MessageModal, AFatalErrorWaitsUntilItsMessageIsClosedOrTheUiGoes) {
         }
         fatal.join();
         EXPECT_TRUE(released.load());
-        EXPECT_EQ(hv::ui_messages_waiting.load(), 0);
     }
-    EXPECT_EQ(hv::ui_contexts_shown.load(), 0) << "the UI went";
     wait_until_messages_read();
 }
 

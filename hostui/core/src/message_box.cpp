@@ -87,7 +87,7 @@ void queue_for_window(const std::string& text) {
     std::lock_guard lock(messages().mutex);
     messages().waiting.push_back(text);
     messages().queued++;
-    Prism::host_values::ui_messages_waiting.store(1, std::memory_order_relaxed);
+    Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -124,7 +124,6 @@ void set_message_presenter(std::function<void(const std::string&)> presenter) {
     if (!presenter) {
         messages().waiting.clear();
         messages().closed = messages().queued;
-        Prism::host_values::ui_messages_waiting.store(0, std::memory_order_relaxed);
         messages().changed.notify_all();
     }
     messages().presenter = std::move(presenter);
@@ -149,7 +148,6 @@ void wait_until_messages_read() {
 void detail::message_closed() {
     std::lock_guard lock(messages().mutex);
     if (messages().closed < messages().queued) messages().closed++;
-    if (messages().closed == messages().queued) Prism::host_values::ui_messages_waiting.store(0, std::memory_order_relaxed);
     messages().changed.notify_all();
 }
 

@@ -17,11 +17,9 @@ bool is_focusable(Element* element) {
     return element != nullptr && element->get_focusability() == 1;
 }
 
-// The renderer keeps drawing while something of the UI is shown.
-void publish_shown_count(const UIState& state) {
-    Prism::host_values::ui_contexts_shown.store(static_cast<int32_t>(state.shown_contexts.size()),
-                                                std::memory_order_relaxed);
-}
+// What is shown changed: the renderer draws it even while the game shows
+// no new frame.
+void ask_for_redraw() { Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed); }
 
 bool contains(const UIState& state, ContextId id) {
     return std::any_of(state.shown_contexts.begin(), state.shown_contexts.end(),
@@ -58,7 +56,7 @@ void show_context(ContextId id) {
             }
             uidoc::Document* document = id.get_document();
             state->shown_contexts.push_back({id, document});
-            publish_shown_count(*state);
+            ask_for_redraw();
             document->pull_to_front();
             document->show(uidoc::FocusFlag::Auto);
             if (!state->mouse_active) {
@@ -86,7 +84,7 @@ void hide_context(ContextId id) {
                 message_box("Attemped to hide a context that isn't shown");
             }
             list.erase(removed, list.end());
-            publish_shown_count(*state);
+            ask_for_redraw();
             id.get_document()->hide();
 
             // Focus is restored before the caller's context is reopened: a
@@ -117,7 +115,7 @@ void hide_all_contexts() {
             shown.document->hide();
         }
         state->shown_contexts.clear();
-        publish_shown_count(*state);
+        ask_for_redraw();
     }
 }
 

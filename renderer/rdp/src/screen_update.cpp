@@ -19,10 +19,7 @@ namespace {
 // that presents is never shown twice.
 constexpr uint32_t uiRepeatRetraces = 6;
 
-bool uiWantsFrames() {
-    return host_values::ui_contexts_shown.load(std::memory_order_relaxed) > 0 ||
-           host_values::ui_messages_waiting.load(std::memory_order_relaxed) != 0;
-}
+bool uiWantsFrames() { return host_values::ui_redraw_wanted.exchange(0, std::memory_order_relaxed) != 0; }
 
 void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
     present.presentId = ++state.presentStampCounter;

@@ -86,13 +86,12 @@ inline std::atomic<int32_t> compile_shaders_before_ram_frames{0};
 
 namespace Prism::host_values {
 
-// What the UI shows: the number of its shown contexts (menus, prompts, the
-// launcher) and non-zero while a message waits for the user. While either
-// is, the screen is redrawn at least every few retraces even when the game
-// shows no new frame (a game stopped on an error, a display list no
-// microcode here can draw), so that the UI answers in the window.
-inline std::atomic<int32_t> ui_contexts_shown{0};
-inline std::atomic<int32_t> ui_messages_waiting{0};
+// Set by the UI when it has something new to draw: a context shown or
+// hidden, a message for the window, input for it. When the game shows no new
+// frame for a few retraces (stopped on an error, drawing nothing this
+// renderer knows, held), the renderer presents the last one again, with the
+// UI over it, and clears the value; an idle UI asks for nothing.
+inline std::atomic<int32_t> ui_redraw_wanted{0};
 
 } // namespace Prism::host_values
 
