@@ -165,7 +165,9 @@ bool wait_for_console_idle() {
         if (runtime_callbacks().exit_requested()) {
             return false;
         }
-        if (events.tasks_in_flight.load() == 0 && lockstep_console_idle()) {
+        // A game stopped on a fatal error is idle for good: its stopped
+        // thread waits for the player, not for the console.
+        if ((events.tasks_in_flight.load() == 0 && lockstep_console_idle()) || fatal_exit_status() != 0) {
             return true;
         }
         std::this_thread::sleep_for(lockstep_poll);

@@ -230,6 +230,7 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     int wait_status = 0;
     bool ended = false;
     RunControl control(*this);
+    auto next_close = std::chrono::steady_clock::now();
     while (!ended) {
         serve();
         // A step may queue more (its waits answer pictures): run them in turn.
@@ -238,11 +239,14 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             step(control);
         }
         due_.clear();
-        if (close_error_boxes && error_boxes_closed == 0 && out.find("[ERROR] ") != std::string::npos) {
-            // As a player closes the window's message; the program then ends.
+        // As a player closes the window's message (again while the program
+        // runs on: a loaded machine may draw it late); the program then ends.
+        if (close_error_boxes && out.find("[ERROR] ") != std::string::npos &&
+            std::chrono::steady_clock::now() >= next_close) {
             std::this_thread::sleep_for(message_draw_time);
             window().press_key(XK_Return);
             error_boxes_closed = 1;
+            next_close = std::chrono::steady_clock::now() + message_draw_time;
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
