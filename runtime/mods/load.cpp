@@ -116,10 +116,9 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
             }
         }
     }
-    if (!errors.empty()) {
-        return failed();
-    }
-
+    // Every mod is checked before any stops the start: one message then names
+    // each mod that cannot load and why (its version, a ROM patch conflict,
+    // its dependencies).
     const ModHandle* patch_mod = nullptr;
     for (size_t index : selected) {
         const ModHandle& mod = opened_mods[index];
@@ -132,6 +131,14 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
         } else {
             errors.push_back({mod.manifest.mod_id, ModLoadError::RomPatchConflict,
                               "conflicts with " + patch_mod->manifest.display_name});
+        }
+    }
+    for (size_t index : selected) {
+        ModHandle& mod = opened_mods[index];
+        std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
+        check_dependencies(mod, dependency_errors);
+        for (auto& [error, error_param] : dependency_errors) {
+            errors.push_back({mod.manifest.mod_id, error, std::move(error_param)});
         }
     }
     if (!errors.empty()) {
@@ -156,17 +163,6 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
     const std::vector<uint8_t> rom_data = rom_data_for(game_entry);
     const bool hooks_available = !rom_data.empty();
 
-    for (size_t index : selected) {
-        ModHandle& mod = opened_mods[index];
-        std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
-        check_dependencies(mod, dependency_errors);
-        for (auto& [error, error_param] : dependency_errors) {
-            errors.push_back({mod.manifest.mod_id, error, std::move(error_param)});
-        }
-    }
-    if (!errors.empty()) {
-        return failed();
-    }
 
     std::vector<uint32_t> base_event_indices(opened_mods.size(), 0);
     const std::unordered_map<uint32_t, uint16_t>& game_sections = recomp::overlays::get_code_sections_by_rom();

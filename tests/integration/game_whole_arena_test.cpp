@@ -334,8 +334,8 @@ void GameWholeArena::enters_the_arena() {
 // all of console memory, at every fifth frame) until the player is placed
 // in the broken room's warp; that room's set-up asks the heap for more than
 // it holds, a request that may not fail, and the game stops as a fatal
-// error stops it: the trap's message on standard error and in the error
-// box, which closed, the program ends with status 1.
+// error stops it: the trap's message on standard error and in the window's
+// message, which closed (Return), the program ends with status 1.
 void GameWholeArena::the_second_run_agrees_until_its_fatal_error() {
     const std::string why_broken = broken.trouble();
     ASSERT_FALSE(broken.timed_out) << why_broken;

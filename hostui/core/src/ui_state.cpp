@@ -8,6 +8,7 @@
 
 #include "hostui/menu_links.h"
 #include "hostui/ui_frame.h"
+#include "prism/host_values.h"
 #include "recomp/files.h"
 #include "ui_internal.h"
 #include "uidoc/context.h"
@@ -167,6 +168,8 @@ SDL_Window* get_main_window() {
 void queue_event(const SDL_Event& event) {
     // Fails only when no producer can be made for the thread: dropped.
     detail::event_queue().enqueue(event);
+    // The UI answers it in the window even while the game shows no frame.
+    Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
 }
 
 bool is_mouse_active() {

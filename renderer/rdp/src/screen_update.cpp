@@ -1,15 +1,26 @@
 // Screen updates: a new present record is queued only when the video
 // registers changed, the game's CPU code drew into the shown framebuffer,
-// or the shown bytes of console memory changed.
+// or the shown bytes of console memory changed; and, while the UI shows
+// something, the last record again when the game shows nothing new.
 #include <mutex>
 
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/render_hooks.h"
+#include "prism/host_values.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
 namespace {
+
+// A menu or a message must answer in the window even while the game shows
+// no new frame (stopped on an error, or drawing nothing this renderer
+// knows): after this many retraces without a present, the last one is shown
+// again with the UI over it. Above a game's slowest frame pace, so a game
+// that presents is never shown twice.
+constexpr uint32_t uiRepeatRetraces = 6;
+
+bool uiWantsFrames() { return host_values::ui_redraw_wanted.exchange(0, std::memory_order_relaxed) != 0; }
 
 void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
     present.presentId = ++state.presentStampCounter;
@@ -105,6 +116,7 @@ void State::updateScreen(const VI& record, bool early) {
         if (presentEarlyMode()) {
             if (!interfaceFrame) {
                 presentsAtLastUpdate = presentStampCounter;
+                repeatForUi(presentStampCounter != presentsSeen);
                 return;
             }
             shown = &lastPresentVI;
@@ -146,6 +158,25 @@ void State::updateScreen(const VI& record, bool early) {
     }
     if (!early) presentsAtLastUpdate = presentStampCounter;
     updateScreenTimer.end();
+    if (!early) repeatForUi(presentStampCounter != presentsSeen);
+}
+
+void State::repeatForUi(bool presented) {
+    presentsSeen = presentStampCounter;
+    if (presented || presentStampCounter == 0) {
+        retracesWithoutPresent = 0;
+        return;
+    }
+    if (++retracesWithoutPresent < uiRepeatRetraces || !uiWantsFrames()) return;
+    retracesWithoutPresent = 0;
+    // Only the present: the last workload's results stand as they are.
+    PresentQueue* presents = ext.presentQueue;
+    if (presents == nullptr) return;
+    presents->waitForPresentId(presentStampCounter);
+    presents->syncWithThread();
+    stampPresent(*this, presents->presents[presents->previousWriteCursor()], true);
+    presents->repeatPreviousPresent();
+    presentsSeen = presentStampCounter;
 }
 
 } // namespace Prism

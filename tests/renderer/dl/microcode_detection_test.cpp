@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dl_fixture.h"
+#include "prism/host_values.h"
 #include "prism/dl/rsp.h"
 
 namespace microcode_detection_test {
@@ -132,6 +133,24 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, ram_size - 8, ram_size - 8), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), unknown);
+}
+
+// The player is told in the window, once per run, that nothing of the game
+// can be drawn and how to get out; the terminal line stays.
+TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
+    static std::vector<std::string> told;
+    told.clear();
+    Prism::host_values::tell_player = [](const char* text) { told.emplace_back(text); };
+    std::fill(rdram + 0x60000, rdram + 0x62000, 0x5A);
+    testing::internal::CaptureStderr();
+    interpreter().loadMicrocode(0x60000, 0x61000, true);
+    interpreter().loadMicrocode(0x60800, 0x61800, true);
+    testing::internal::GetCapturedStderr();
+    Prism::host_values::tell_player = nullptr;
+    EXPECT_EQ(interpreter().gbi, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("This game's graphics cannot be drawn: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("Escape opens the menu, whose quit button ends the program"), std::string::npos);
 }
 
 TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamiliesHoldOnlyRdpCommands) {
