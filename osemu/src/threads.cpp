@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "callback_sets.h"
 #include "osemu/errors.h"
@@ -390,13 +391,15 @@ size_t live_thread_count() {
 
 namespace {
 
-// Joins and frees the host threads of console threads that have ended.
-void free_finished_threads() {
+// Joins the host threads of console threads that have ended. Their contexts
+// are freed only once no console thread runs: one still unwinding may hand
+// over to an ended thread's context on its way out.
+void join_finished_threads(std::vector<UltraThreadContext*>& ended) {
     UltraThreadContext* context;
     while (deleted_threads.try_dequeue(context)) {
         context->host_thread.join();
         close_thread_handle(context->handle);
-        delete context;
+        ended.push_back(context);
     }
 }
 
@@ -405,6 +408,7 @@ void free_finished_threads() {
 bool end_console_threads(uint32_t limit_ms) {
     ending.store(true, std::memory_order_release);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    std::vector<UltraThreadContext*> ended;
     for (;;) {
         // Again on every pass: a thread that ran on may have made another,
         // and any console thread may take the idle loop's wake-up.
@@ -412,8 +416,9 @@ bool end_console_threads(uint32_t limit_ms) {
         if (pending_external_messages() == 0) {
             wake_idle_loop();
         }
-        free_finished_threads();
+        join_finished_threads(ended);
         if (live_thread_count() == 0) {
+            for (UltraThreadContext* context : ended) delete context;
             // As before any start: a later run of this process starts afresh,
             // without the wake-ups nobody took.
             drain_external_messages();
