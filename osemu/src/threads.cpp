@@ -68,10 +68,12 @@ UltraThreadContext* own_context() {
 }
 
 // A record that is about to be resumed must name a live host thread; the game
-// could have overwritten it.
+// could have overwritten it. While the program ends, a thread still running
+// may hand over to one that has already unwound: there is nobody to resume,
+// and the caller unwinds at its own next wait.
 UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* context = context_of(rdram, thread);
-    if (context == nullptr) {
+    if (context == nullptr && !ending.load(std::memory_order_acquire)) {
         char text[96];
         std::snprintf(text, sizeof(text), "The console thread at 0x%08X has no host thread to resume", (uint32_t)thread);
         show_error_message(text);
@@ -138,6 +140,9 @@ void report_and_exit(const char* reason) {
 
 void resume_thread(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* next = live_context(rdram, thread);
+    if (next == nullptr) {
+        return;
+    }
     UltraThreadContext* self = current_thread_context();
     if (next->may_sleep.load(std::memory_order_relaxed) && (self == nullptr || self->resumer_answers)) {
         woken_sleeper = {true, host_wake_ups.load(std::memory_order_relaxed)};

@@ -75,6 +75,32 @@ protected:
         }
         std::exit(0);
     }
+
+    // A thread that runs on while the end begins hands over to one that has
+    // already unwound: a waiting thread of lower priority, still in the run
+    // queue, ends at the end's first wake-up while the running one has not
+    // reached a wait yet.
+    void hand_over_once_the_waiting_thread_unwound() {
+        static std::atomic<bool> hand_over{false};
+        osemu::start_thread_cleaner();
+        osemu::thread_start(rdram, spawn(rdram, 100, 100, [](uint8_t* rdram) {
+            osemu::thread_start(rdram, spawn(rdram, 1, 5, [](uint8_t*) {}));
+            while (!hand_over.load()) {
+                std::this_thread::yield();
+            }
+            osemu::thread_stop(rdram, 0);
+        }));
+        osemu::request_exit();
+        osemu::join_thread_cleaner();
+        std::atomic<bool> ended{false};
+        std::thread ender([&ended] { ended = osemu::end_console_threads(5000); });
+        while (osemu::live_thread_count() > 1) {
+            std::this_thread::yield();
+        }
+        hand_over = true;
+        ender.join();
+        std::exit(ended && osemu::live_thread_count() == 0 ? 0 : 3);
+    }
 };
 
 TEST_F(ProgramEnd, NoConsoleThreadRunsOnOnceTheProgramEnds) {
@@ -82,6 +108,10 @@ TEST_F(ProgramEnd, NoConsoleThreadRunsOnOnceTheProgramEnds) {
         SCOPED_TRACE(run);
         EXPECT_EXIT(run_and_end(run), testing::ExitedWithCode(0), "");
     }
+}
+
+TEST_F(ProgramEnd, AHandoverToAThreadThatAlreadyUnwoundLetsTheEndGoOn) {
+    EXPECT_EXIT(hand_over_once_the_waiting_thread_unwound(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace osemu_program_end_test
