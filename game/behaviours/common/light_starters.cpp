@@ -11,6 +11,8 @@
 #include "game/behaviours/common/room_start.h"
 #include "game/frame.h"
 #include "game/lights/light_controllers.h"
+#include "game/behaviours/block1/level_objects.h"
+#include "game/gfx/dbobj.h"
 
 namespace game {
 
@@ -154,7 +156,7 @@ vaddr create_with_template(uint8_t* rdram, recomp_context* ctx, const LightContr
     write_u16(rdram, tp + 2, static_cast<uint16_t>(t.lifetime));
     write_u8(rdram, tp + 4, t.type);
     write_u8(rdram, tp + 5, 0);
-    return U32(call_address(rdram, ctx, at::light_controller_create, tp, light, block_size, T, G));
+    return U32(fn::light_controller_create(rdram, ctx, ptr(tp), light, block_size, T, G));
 }
 
 // A controller following a DbObject: (-400, 4) or what the fill routine
@@ -211,7 +213,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
     }
     case Form::glow: {
         const vaddr controller = U32(call_words(rdram, ctx, row.creator, words, with_light(words, light, row.args)));
-        if (controller != 0) call(rdram, ctx, controller_glow_particle_spawn, controller);
+        if (controller != 0) fn::controller_glow_particle_spawn(rdram, ctx, controller);
         return;
     }
     case Form::follow_row: {
@@ -220,14 +222,14 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         uint8_t block[24];
         {
             StackFrame frame(ctx, 24);
-            if (call_address(rdram, ctx, at::dbobj_follow_block_fill, id, frame.at(0)) == 0) return;
+            if (fn::dbobj_follow_block_fill(rdram, ctx, id, ptr(frame.at(0))) == 0) return;
             read_bytes(rdram, frame.at(0), block, 24);
         }
         follow(rdram, ctx, light, block);
         return;
     }
     case Form::follow_find: {
-        const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, static_cast<uint32_t>(table_byte(rdram, row, index))));
+        const vaddr object = U32(fn::dbobj_find(rdram, ctx, static_cast<uint32_t>(table_byte(rdram, row, index))));
         if (object == 0) return;
         LightBlock b;
         b.f32(-400.0f).f32(4.0f).word(object);
