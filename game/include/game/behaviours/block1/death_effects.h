@@ -190,7 +190,7 @@ GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t());
 // 0 ends the particle.
 GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t last));
+GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0, uint32_t(Out a0, float a1, uint32_t a2, float a3, float w4, uint32_t triangle));
 GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out a0, Ptr probe, float a2, float a3, float w4));

@@ -36,7 +36,7 @@ inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
 // (out, character, FloorContact or 0, -) -> 1 when a floor lies within 100.
 GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr c, uint32_t contact));
 // (record, byte, -): the room command's impact.
-GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c, uint32_t b));
+GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c));
 // (character, foot 0/1, tag): a heavy step.
 GAME_ROUTINE(char_ground_impact, 0x150BABE0, void(Ptr c, uint32_t foot, uint32_t tag));
 
