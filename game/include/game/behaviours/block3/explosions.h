@@ -149,7 +149,7 @@ GAME_ROUTINE(char_breakup_burst, 0x15108120, void(Ptr c, uint32_t tag, uint32_t 
 GAME_ROUTINE(char_break_effects, 0x150FA520, void(Ptr c, uint32_t index, uint32_t tag, uint32_t group));
 
 // Screen cracks.
-GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
+GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, PtrOrNull list, uint32_t count, uint32_t tag, uint32_t group));
 GAME_ROUTINE(screen_crack_at_edge, 0x150E76D0, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
 GAME_ROUTINE(scripted_quake_effect, 0x150E7290, void(uint32_t view, uint32_t tag, uint32_t group));
 GAME_ROUTINE(kill_shake_rumble, 0x150E7994, uint32_t(uint32_t n, float a1, uint32_t tag, uint32_t group));

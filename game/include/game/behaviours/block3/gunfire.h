@@ -132,7 +132,7 @@ GAME_ROUTINE(area_attack_look, 0x150E1570, uint32_t(Ptr attacker, float a1, floa
 // (0, position xyz, target xyz, speed, arrival radius, half-width, length,
 // life, sprite, mode, visible, pause, owner, owner id, joint, animation,
 // impact kind, attack flag, muzzle xyz, aim xyz): a class-11 streak.
-GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
+GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
 // (owner, id, joint, animation, muzzle xyz, aim xyz, visible, pause, life,
 // attack flag): a gun streak with random bolt speeds.
 GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
@@ -172,7 +172,7 @@ GAME_ROUTINE(stray_shot_ground_hits, 0x150E42F8, void(uint32_t n));
 
 // (start*, direction*, speed, half-width, length, tag, group, test, alpha,
 // life, on-hit index) -> the tracer or 0.
-GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, uint32_t half_width, uint32_t length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
+GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, float half_width, float length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
 // (tracer) -> 1 to fly on
 GAME_ROUTINE(tracer_move, 0x150E6230, uint32_t(Ptr o));
 // (tracer, view) -> four vertices or 0

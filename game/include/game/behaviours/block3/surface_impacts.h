@@ -65,7 +65,7 @@ inline constexpr vaddr impact_chip_spray = 0x150E4E04;
 inline constexpr vaddr impact_bounce_chip = 0x150E5558;
 } // namespace surface_impact_routines
 
-GAME_ROUTINE(surface_impact_effect, 0x150E4550, void(FloatReg a0, FloatReg a1, float a2, uint32_t mode, uint32_t kind, Ptr triangle, uint32_t player));
+GAME_ROUTINE(surface_impact_effect, 0x150E4550, void(FloatReg a0, FloatReg a1, float a2, uint32_t mode, uint32_t kind, PtrOrNull triangle, uint32_t player));
 GAME_ROUTINE(impact_puff_behaviour, 0x150E4CBC, void(Out q));
 GAME_ROUTINE(impact_chip_spray, 0x150E4E04, void(FloatReg a0, FloatReg a1, float a2, uint32_t kind, uint32_t mode, Ptr triangle, uint32_t player));
 GAME_ROUTINE(impact_bounce_chip, 0x150E5558, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t kind));
@@ -86,5 +86,5 @@ GAME_ROUTINE(dynamic_mesh_effect, 0x150E4928, void(Ptr o));
 // forwards to the stray-shot ambience (argument).
 GAME_ROUTINE(dbobj_shot_release, 0x150EA904, void(uint32_t a0, uint32_t index));
 GAME_ROUTINE(dbobj_tumble_fall_update, 0x150EA944, void(Out o));
-GAME_ROUTINE(stray_shot_ambience_hook, 0x150EA8E0, void(uint32_t a0));
+GAME_ROUTINE(stray_shot_ambience_hook, 0x150EA8E0, void());
 } // namespace game
