@@ -9,6 +9,8 @@
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -71,11 +73,10 @@ RECOMP_FUNC void camera_rail_hook(uint8_t* rdram, recomp_context* ctx) {
     const int32_t depth = TRUNC_W_S(read_f32(rdram, rail_depth_scale) * t + read_f32(rdram, rail_depth_base));
     call_address(rdram, ctx, at::script_command_call_b, 3u, 0x4003u, 3u, side, -20, depth);
 
-    call_address(rdram, ctx, block4_camera_at::yaw_deg_of_vec, block4_camera_at::aim_dot_vector);
+    fn::yaw_deg_of_vec(rdram, ctx, ptr(block4_camera_at::aim_dot_vector));
     const float target = ctx->f0.fl - 180.0f;
-    call_address(rdram, ctx, block4_camera_at::angle_spring_approach, c + cam::yaw, float_bits(target),
-                 c + cam::behind_yaw_velocity, float_bits(8.0f), float_bits(10.0f),
-                 float_bits(get(rdram, c, cam::time_step)));
+    fn::angle_spring_approach(rdram, ctx, ptr(c + cam::yaw), target, ptr(c + cam::behind_yaw_velocity), 8.0f, 10.0f,
+                              get(rdram, c, cam::time_step));
     put(rdram, c, cam::yaw_radians, get(rdram, c, cam::yaw) * read_f32(rdram, rail_yaw_radians));
 }
 
