@@ -252,8 +252,9 @@ def convert_text(c, source, text, report, nullable):
         if len(args) < 3:
             continue
         target, words = args[2], args[3:]
-        if form.startswith("call_address"):
-            address = c.resolve_address(target, source)
+        lookup = re.fullmatch(r"LOOKUP_FUNC\((.*)\)", target.strip(), re.S)
+        if form.startswith("call_address") or lookup:
+            address = c.resolve_address(lookup.group(1) if lookup else target, source)
             decl = c.declared_at.get(address) if address else None
         else:
             name = re.sub(r"^&?\s*(?:::)?(?:game::)?", "", target.strip())
@@ -356,9 +357,7 @@ def convert(folders):
     c = census()
     report, total, nullable = [], 0, set()
     for folder in folders:
-        for path in cc.source_files(["game/" + folder]):
-            if not path.endswith(".cpp"):
-                continue
+        for path in cc.source_files(["game/" + folder, "game/include/game/" + folder]):
             source = next(s for s in c.sources if s.rel == path)
             text = open(path, encoding="utf-8").read()
             new, n = convert_text(c, source, text, report, nullable)
