@@ -54,8 +54,8 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xA0);
     const vaddr p1 = frame.at(0x80), p2 = frame.at(0x8C);
     const auto f = float_bits;
-    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -20.0f, ptr(p1), ptr(p1 + 4), ptr(p1 + 8));
-    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -150.0f, ptr(p2), ptr(p2 + 4), ptr(p2 + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -20.0f, into(p1), into(p1 + 4), into(p1 + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -150.0f, into(p2), into(p2 + 4), into(p2 + 8));
     auto w = [&](vaddr p, uint32_t n) { return read_u32(rdram, p + 4 * n); };
     const uint32_t free_beam[28] = {0, w(p1, 0), w(p1, 1), w(p1, 2), w(p2, 0), w(p2, 1), w(p2, 2),
                                     f(40.0f), f(0.0f), f(2.0f), f(120.0f), 60, ce::beam_sprite};

@@ -37,11 +37,11 @@ inline void set_facing_from_yaw(uint8_t* rdram, vaddr c) {
 
 // char_set_animation(c, id, 1.0 or the given rate, 0, 0, 0, 0): a plain start, no options.
 inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, float rate) {
-    fn::char_set_animation(rdram, ctx, ptr(c), id, rate, 0.0f, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), id, rate, 0.0f, 0.0f, 0.0f, 0u);
 }
 
 inline void place_unless_dead(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    if (fn::char_check_dead(rdram, ctx, ptr(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
@@ -55,8 +55,8 @@ struct Planar {
 inline Planar planar_from_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     const RecordField<float> x{0x10}, z{0x14}, y{0x18};
     StackFrame frame(ctx, 0x20);
-    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, ptr(frame.at(x)), ptr(frame.at(z)),
-                             ptr(frame.at(y)));
+    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(frame.at(x)), into(frame.at(z)),
+                             into(frame.at(y)));
     return {frame.get(rdram, x), frame.get(rdram, z)};
 }
 

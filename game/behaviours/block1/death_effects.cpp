@@ -45,7 +45,7 @@ struct ChunkRecords {
     }
     // (record, motion, 0, A, B, 0, 0, 0, 0, no lights, 0, render, no vectors, tag, group) -> chunk or 0.
     vaddr create(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b, uint32_t tag, uint32_t group) const {
-        return U32(fn::lit_model_chunk_create(rdram, ctx, ptr(record.base), motion.base, 0u, a, b, 0u, 0u, 0u, 0u, 0u,
+        return U32(fn::lit_model_chunk_create(rdram, ctx, into(record.base), motion.base, 0u, a, b, 0u, 0u, 0u, 0u, 0u,
                                               0u, render.base, nullptr, tag, group));
     }
 };
@@ -81,7 +81,7 @@ RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, h, jh::tag), group = load(rdram, h, jh::group);
     StackFrame frame(ctx, 0x100);
     const vaddr joint = frame.at(0xF0);
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, o, ch::joints)), uint32_t{load(rdram, h, jh::joint)}, ptr(joint));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, o, ch::joints)), uint32_t{load(rdram, h, jh::joint)}, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
     const ChunkRecords chunk(rdram, frame, 0x40);
     chunk.record.v3(0x00, p);
@@ -229,8 +229,8 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr model = load(rdram, c, ch::joints);
     const Vec3 pos = char_position(rdram, c);
     if (model != 0) {
-        fn::joint_translation(rdram, ctx, ptr(model), 4u, ptr(j1));
-        fn::joint_translation(rdram, ctx, ptr(model), 5u, ptr(j2));
+        fn::joint_translation(rdram, ctx, ptr(model), 4u, into(j1));
+        fn::joint_translation(rdram, ctx, ptr(model), 5u, into(j2));
     } else {
         write_vec3(rdram, j1, {pos.x + 20.0f, pos.y + 130.0f, pos.z});
         write_vec3(rdram, j2, {pos.x - 20.0f, pos.y + 130.0f, pos.z});
@@ -239,9 +239,9 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const float vs = load(rdram, c, ch::speed);
     const float vx = vs * S(rdram, ctx, y), vz = vs * S(rdram, ctx, y + 64);
     if (model != 0) {
-        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets), ptr(m), ptr(model + 0x80));
-        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 12), ptr(a), ptr(model + 0x80));
-        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 24), ptr(b), ptr(model + 0x80));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets), into(m), ptr(model + 0x80));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 12), into(a), ptr(model + 0x80));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 24), into(b), ptr(model + 0x80));
         const Vec3 mv = read_vec3(rdram, m), av = read_vec3(rdram, a), bv = read_vec3(rdram, b);
         write_f32(rdram, hb, std::fabs(mv.y - av.y));
         const float dx = bv.x - av.x, dz = bv.z - av.z;
@@ -255,7 +255,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::death_bounds_flash(rdram, ctx, ptr(m), ptr(hb), ptr(rb), tag, group);
 
     const Vec3 centre = read_vec3(rdram, m);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, point, {centre.x, centre.y + 100.0f, centre.z});
     if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, centre.y - 2000.0f, contact)) != 0) {
         const uint32_t n = draw_u32(rdram, ctx) % 11;
@@ -352,7 +352,7 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::spray_floats + offset); };
     StackFrame frame(ctx, 0x100);
     const vaddr contact = frame.at(0x20), flash = frame.at(0x44), angles = frame.at(0x50);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(victim));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(victim));
     const Fill spray(rdram, frame.at(0x58), particle_ranges_size);
     if (load(rdram, victim, ch::type) == 166) {
         write_vec3(rdram, flash, {p.x, p.y + 50.0f, p.z});
@@ -401,13 +401,13 @@ RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = static_cast<uint32_t>(static_cast<int32_t>(draw_u32(rdram, ctx) % 61) - 63);
-        fn::dir_from_angles(rdram, ctx, yaw, pitch, radius, ptr(position));
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, radius, into(position));
         Vec3 at = read_vec3(rdram, position);
         at = {at.x + centre.x, at.y * squash + centre.y, at.z + centre.z};
         write_vec3(rdram, position, at);
         for (uint32_t k = 0; k < 3; k++) write_f32(rdram, rotation + 4 * k, draw_unit(rdram, ctx) * 360.0f);
         const float speed = (draw_unit(rdram, ctx) * F(1) + F(2)) * F(0);
-        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, ptr(velocity));
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(velocity));
         const float sx = (draw_unit(rdram, ctx) * F(3) + F(4)) * F(0);
         const float sz = (draw_unit(rdram, ctx) * F(3) + F(4)) * F(0);
         write_vec3(rdram, spin, {sx, 0.0f, sz});
@@ -425,7 +425,7 @@ RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x140);
     const vaddr points = frame.at(0x40), d = frame.at(0xD0);
     for (uint32_t i = 0; i < 12; i++) {
-        fn::joint_point_to_world(rdram, ctx, ptr(dd::line_offsets + 12 * i), ptr(points + 12 * i),
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::line_offsets + 12 * i), into(points + 12 * i),
                                  ptr(load(rdram, c, ch::joints)));
     }
     const auto point = [&](uint32_t table, uint32_t i) { return read_vec3(rdram, points + 48 * table + 12 * i); };

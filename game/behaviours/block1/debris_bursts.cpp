@@ -111,7 +111,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
                 angles = frame.at(0x88);
     write_vec3(rdram, centre, {});
     fn::char_bounds(rdram, ctx, c, centre, radius, height);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, centre);
 
     const Fill grouped(rdram, frame.at(0x90), 0x44);

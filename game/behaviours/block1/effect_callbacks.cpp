@@ -94,8 +94,8 @@ void fade_last_ticks(uint8_t* rdram, recomp_context* ctx, RecordField<int16_t> l
 
 RECOMP_FUNC void owner_payload_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(object + owner_word),
-                                    ptr(object + owner_id), ptr(object));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(object + owner_word),
+                                    into(object + owner_id), ptr(object));
 }
 
 RECOMP_FUNC void owner_payload_message_inline(uint8_t* rdram, recomp_context* ctx) {
@@ -161,7 +161,7 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, load(rdram, tail, lc::fade_level));
     store(rdram, header, lc::alpha, load(rdram, tail, lc::alpha));
     write_plain_chunk_render(rdram, render);
-    fn::lit_model_chunk_create(rdram, ctx, ptr(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr, tag,
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr, tag,
                                group);
     ctx->r2 = 1;
 }
@@ -297,7 +297,7 @@ RECOMP_FUNC void effect_damp_xz_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_wobble_damp_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, ptr(e), e + templated::amplitudes, ptr(e + templated::phases),
+    fn::wobble_2axis_update(rdram, ctx, into(e), e + templated::amplitudes, into(e + templated::phases),
                             ptr(e + templated::speeds));
     fn::vec3_damp_per_tick(rdram, ctx, ptr(e + templated::velocity), load(rdram, e, templated::wobble_damping));
     ctx->r2 = 1;
@@ -346,7 +346,7 @@ RECOMP_FUNC void decal_fade_arm_cb(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, dc::life, decal_fade::armed_life);
     store(rdram, d, decal_fade::start, decal_fade::armed_life);
     store(rdram, d, decal_fade::factor, decal_fade::armed_factor);
-    fn::decal_set_handler_kinds(rdram, ctx, ptr(d), uint32_t{decal_fade::tail_callback},
+    fn::decal_set_handler_kinds(rdram, ctx, into(d), uint32_t{decal_fade::tail_callback},
                                 uint32_t{load(rdram, d, decal_fade::expire)});
     ctx->r2 = 1;
 }

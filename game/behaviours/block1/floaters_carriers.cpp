@@ -35,8 +35,8 @@ RECOMP_FUNC void char_float_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t heading_before = load(rdram, c, cr::heading);
     store(rdram, c, cr::turn_enable, 10);
     const float h = float_height_of(rdram, c);
-    fn::char_clamp_motion(rdram, ctx, ptr(c), h, 1.0f, h, read_f32(rdram, float_gravity_below), 12.0f, -16.0f);
-    fn::char_run_move(rdram, ctx, ptr(c));
+    fn::char_clamp_motion(rdram, ctx, into(c), h, 1.0f, h, read_f32(rdram, float_gravity_below), 12.0f, -16.0f);
+    fn::char_run_move(rdram, ctx, into(c));
     const int16_t turn = static_cast<int16_t>(static_cast<uint16_t>((heading_before - load(rdram, c, cr::heading)) * 6));
     const float bank = load(rdram, c, cr::lean_angle);
     const float t = std::clamp(static_cast<float>(turn) / 256.0f - bank, -6.0f, 6.0f);
@@ -45,7 +45,7 @@ RECOMP_FUNC void char_float_behaviour(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, spin_rate, new_rate);
     store(rdram, c, cr::lean_angle, bank + new_rate);
     set_facing_from_yaw(rdram, c);
-    fn::char_step(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
     place_unless_dead(rdram, ctx, c);
 }
 
@@ -54,9 +54,9 @@ RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx) {
     vaddr p;
     {
         StackFrame frame(ctx, 0x18);
-        p = U32(fn::char_find_by_class(rdram, ctx, carried_class, ptr(frame.at(0x10))));
+        p = U32(fn::char_find_by_class(rdram, ctx, carried_class, into(frame.at(0x10))));
     }
-    fn::char_run_move(rdram, ctx, ptr(k));
+    fn::char_run_move(rdram, ctx, into(k));
     if (load(rdram, k, carrier_state) == ride_above_state) {
         store(rdram, k, cr::pos[0], load(rdram, p, cr::pos[0]));
         store(rdram, k, cr::pos[2], load(rdram, p, cr::pos[2]));
@@ -68,7 +68,7 @@ RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx) {
     } else {
         const float phase = static_cast<float>(load(rdram, k, cr::ground_frames)) * read_f32(rdram, carrier_swing_rate);
         store(rdram, p, cr::pitch, fn::fast_sinf(rdram, ctx, phase) * 6.0f);
-        fn::char_apply_gravity(rdram, ctx, ptr(k));
+        fn::char_apply_gravity(rdram, ctx, into(k));
         store(rdram, p, cr::pos[1], load(rdram, k, cr::pos[1]) - hang_depth);
         store(rdram, p, cr::link, read_u8(rdram, character_data::current_slot) + 100);
         const Planar swing = planar_from_yaw(rdram, ctx, load(rdram, p, cr::yaw), load(rdram, p, cr::pitch) * -7.0f, 0.0f);

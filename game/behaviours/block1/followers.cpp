@@ -108,7 +108,7 @@ RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx) 
 
     float pitch_target = 0.0f;
     if (const uint8_t link = load(rdram, c, cr::link_back)) {
-        fn::char_follow_owner(rdram, ctx, ptr(c));
+        fn::char_follow_owner(rdram, ctx, into(c));
         const vaddr linked = record_of_link(link);
         const bool busy = linked != 0 && load(rdram, linked, cr::action_hold) != 0;
         if ((!busy || (read_u32(rdram, tick_counter) & 4)) && load(rdram, c, cr::move_timer) >= 9) pitch_target = -20.0f;
@@ -116,8 +116,8 @@ RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx) 
     const float pitch = load(rdram, c, cr::pitch);
     store(rdram, c, cr::pitch, pitch + (pitch_target - pitch) * read_f32(rdram, follower_pitch_blend));
     set_facing_from_yaw(rdram, c);
-    fn::char_step(rdram, ctx, ptr(c));
-    fn::char_try_link_player(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
+    fn::char_try_link_player(rdram, ctx, into(c));
     set_animation(rdram, ctx, c, 0, 1.0f);
     fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
     if (load(rdram, c, cr::link_back) != 0) leave_puff(rdram, ctx, c);

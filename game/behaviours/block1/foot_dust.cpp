@@ -25,7 +25,7 @@ RECOMP_FUNC void foot_joint_position(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     // Only sides 1 and 2 have a foot joint.
     if (side != 1 && side != 2) return;
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), side == 1 ? 24u : 21u, ptr(out));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), side == 1 ? 24u : 21u, into(out));
     ctx->r2 = 1;
 }
 
@@ -37,7 +37,7 @@ RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
     const float floor = load(rdram, c, chr::floor_y);
     StackFrame frame(ctx, 0xB8);
     const vaddr pos = frame.at(0x28), t = frame.at(0x38);
-    fn::foot_joint_position(rdram, ctx, ptr(pos), ptr(c), side);
+    fn::foot_joint_position(rdram, ctx, into(pos), ptr(c), side);
     const Vec3 p = read_vec3(rdram, pos);
     const float radius = 70.0f * s;
     const uint32_t start = ((load(rdram, c, chr::heading) >> 8) + 64) & 0xFF;

@@ -25,7 +25,7 @@ void foot_floor(uint8_t* rdram, recomp_context* ctx, const uint32_t (&joints)[4]
     const vaddr out = U32(ctx->r4), c = U32(ctx->r5), contact = U32(ctx->r6);
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     const uint32_t joint = joints[foot >= 4 && foot <= 6 ? foot - 4 : 3];
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), joint, ptr(out));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), joint, into(out));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
 }
 

@@ -58,7 +58,7 @@ void seek(uint8_t* rdram, recomp_context* ctx, vaddr c, const MoveSet& moves) {
         const vaddr r = character_of_slot(v);
         if ((m >> v & 1) == 0 || !free_player(rdram, r)) continue;
         store(rdram, c, cr::target, v);
-        fn::char_owner_react(rdram, ctx, ptr(c), 44.0f, 3.2f, uint32_t{moves.catch_move}, moves.mode);
+        fn::char_owner_react(rdram, ctx, into(c), 44.0f, 3.2f, uint32_t{moves.catch_move}, moves.mode);
         const vaddr state = load(rdram, r, cr::player_state);
         store(rdram, state, ps::kind_timer, target_countdown);
         store(rdram, state, ps::fire_cooldown, 0);
@@ -77,10 +77,10 @@ RECOMP_FUNC void grabber_behaviour_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hidden_views_extra, 0);
     if (read_u8(rdram, multiplayer_room) != 0) store(rdram, c, cr::draw_flags, load(rdram, c, cr::draw_flags) & ~aim_follow_flag);
     if (const vaddr held = record_of_link(load(rdram, c, cr::link))) follow_held_aim(rdram, c, held);
-    fn::char_update_driven(rdram, ctx, ptr(c));
+    fn::char_update_driven(rdram, ctx, into(c));
     const uint8_t move = load(rdram, c, cr::default_key);
     if (move == moves.catch_move) {
-        fn::char_catch_target(rdram, ctx, ptr(c), 100.0f, moves.mode, 4u, 0u, moves.sixth, 0u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(c), 100.0f, moves.mode, 4u, 0u, moves.sixth, 0u, 0u, 0u, 0u);
     } else if (move == moves.seek_move) {
         seek(rdram, ctx, c, moves);
     }

@@ -36,7 +36,7 @@ int32_t camera_angle(uint8_t* rdram, vaddr scale) {
 }
 
 bool floor_within_100(uint8_t* rdram, recomp_context* ctx, vaddr c, const Vec3& p, vaddr contact) {
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
@@ -72,7 +72,7 @@ RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    const bool found = (U32(fn::char_floor_point(rdram, ctx, ptr(p_at), ptr(c), contact)) & 0xFF) != 0;
+    const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), contact)) & 0xFF) != 0;
     fn::rumble_at_position(rdram, ctx, p_at, 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u);
     fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
     if (!found) return;
@@ -94,7 +94,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     if (word == 0 || word == 8 || load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(ctx, 0x88);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28), d = frame.at(0x50);
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 0 ? 17u : 26u, ptr(p_at));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 0 ? 17u : 26u, into(p_at));
     Vec3 p = read_vec3(rdram, p_at);
     p.y = load(rdram, c, chr::floor_y);
     write_vec3(rdram, p_at, p);
@@ -127,7 +127,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
         // first; destroy it here only when no release routine took it, so it
         // goes exactly once.
         if (decal != 0 &&
-            U32(fn::effect_queue_push(rdram, ctx, ptr(read_u32(rdram, gd::footprint_decal_list)), decal,
+            U32(fn::effect_queue_push(rdram, ctx, into(read_u32(rdram, gd::footprint_decal_list)), decal,
                                       gd::footprint_release_kind)) == 0 &&
             read_u32(rdram, gd::release_table + 4 * gd::footprint_release_kind) == 0) {
             fn::object_destroy(rdram, ctx, ptr(decal));

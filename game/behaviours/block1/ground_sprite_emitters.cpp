@@ -102,7 +102,7 @@ RECOMP_FUNC void view_ring_sprite_emitter(uint8_t* rdram, recomp_context* ctx) {
         const float a = draw_unit(rdram, ctx) * rom(rdram, 0x800A02DC) + rom(rdram, 0x800A02D8);
         if (bearing_gap(rdram, ctx, ex, ez, a) < rom(rdram, 0x800A02D4)) {
             const float r = draw_unit(rdram, ctx) * rom(rdram, 0x800A02E4) + rom(rdram, 0x800A02E8);
-            fn::polar_to_xz_rad(rdram, ctx, a, r, ptr(xz), ptr(xz + 4));
+            fn::polar_to_xz_rad(rdram, ctx, a, r, into(xz), into(xz + 4));
             p.w(0x00, read_u32(rdram, xz));
             p.w(0x08, read_u32(rdram, xz + 4));
             const float f1 = (draw_unit(rdram, ctx) * rom(rdram, 0x800A02EC) + rom(rdram, 0x800A02F0)) * k;

@@ -60,7 +60,7 @@ RECOMP_FUNC void hover_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     store(rdram, c, cr::turn_enable, 10);
     if (load(rdram, c, cr::action_hold) != 0) {
-        fn::char_hold_step(rdram, ctx, ptr(c));
+        fn::char_hold_step(rdram, ctx, into(c));
     } else {
         float target = placement_height_of(rdram, c) + hover_offset;
         const uint8_t move = load(rdram, c, cr::move_mode);
@@ -77,14 +77,14 @@ RECOMP_FUNC void hover_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
             if ((load(rdram, c, cr::landing_flags) & no_height_hold) == 0) {
                 float g = 5.0f, v = 35.0f;
                 if (type == 68) target = waypoint_height_of(rdram, c), g = 3.0f, v = 12.0f;
-                fn::char_clamp_motion(rdram, ctx, ptr(c), target, g, target, -g, v, -v);
+                fn::char_clamp_motion(rdram, ctx, into(c), target, g, target, -g, v, -v);
             }
         }
-        fn::char_run_move(rdram, ctx, ptr(c));
+        fn::char_run_move(rdram, ctx, into(c));
     }
     set_facing_from_yaw(rdram, c);
-    fn::char_step(rdram, ctx, ptr(c));
-    if (turning_type(type)) fn::char_turn_step(rdram, ctx, ptr(c), uint32_t{yaw_before});
+    fn::char_step(rdram, ctx, into(c));
+    if (turning_type(type)) fn::char_turn_step(rdram, ctx, into(c), uint32_t{yaw_before});
     place_unless_dead(rdram, ctx, c);
 }
 

@@ -41,7 +41,7 @@ RECOMP_FUNC void player_dbobj_contact_hit(uint8_t* rdram, recomp_context* ctx) {
     } else {
         return;
     }
-    fn::char_hit_from_object(rdram, ctx, ptr(player), hit_flags, direction, U32(-1));
+    fn::char_hit_from_object(rdram, ctx, into(player), hit_flags, direction, U32(-1));
 }
 
 RECOMP_FUNC void room_dbobj_contact_routine(uint8_t* rdram, recomp_context* ctx) {

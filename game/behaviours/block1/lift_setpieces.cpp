@@ -52,20 +52,20 @@ bool held_by_cutscene(uint8_t* rdram) {
 void rebuild_vertices(uint8_t* rdram, recomp_context* ctx, const Object& o, float h) {
     StackFrame frame(ctx, 3 * 64 + 16);
     const vaddr t = frame.at(0), r = frame.at(64), m = frame.at(128), out = frame.at(192);
-    fn::mtx_translate(rdram, ctx, ptr(t), 0.0f, h, 0.0f);
+    fn::mtx_translate(rdram, ctx, into(t), 0.0f, h, 0.0f);
     const auto angle = [&](uint32_t k) { return read_f32(rdram, o.at + dbobj::angles + 4 * k); };
     const auto scale = [&](uint32_t k) { return read_f32(rdram, o.at + dbobj::scale + 4 * k); };
     const auto pos = [&](uint32_t k) { return static_cast<float>(o.s16(dbobj::pos + 2 * k)); };
-    fn::mtx_rotate_scale_translate(rdram, ctx, ptr(r), angle(0), angle(1), angle(2), scale(0), scale(1), scale(2),
+    fn::mtx_rotate_scale_translate(rdram, ctx, into(r), angle(0), angle(1), angle(2), scale(0), scale(1), scale(2),
                                    pos(0), pos(1), pos(2));
-    fn::mtx_mul(rdram, ctx, ptr(t), ptr(r), ptr(m));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(r), into(m));
     const vaddr source = o.u32(dbobj::source_vertices);
     const vaddr buffer = o.u32(dbobj::vertex_buffers + 4 * (read_u8(rdram, ld::frame_parity) & 1));
     const uint32_t count = read_u16(rdram, o.at + dbobj::vertex_count);
     for (uint32_t i = 0; i < count; i++) {
         float p[3];
         for (uint32_t k = 0; k < 3; k++) p[k] = static_cast<float>(read_s16(rdram, source + 16 * i + 2 * k));
-        fn::mtx_xform_point(rdram, ctx, ptr(m), p[0], p[1], p[2], ptr(out), ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), p[0], p[1], p[2], into(out), into(out + 4), into(out + 8));
         for (uint32_t k = 0; k < 3; k++) {
             write_u16(rdram, buffer + 16 * i + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
         }
@@ -183,11 +183,11 @@ RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
         give_move(rdram, ensure_character(rdram, ctx, c), 2);
         break;
     case 3:
-        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, ptr(c), 0);
+        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, into(c), 0);
         break;
     case 0:
         if (t >= 0.25f) o.f32(swing_offset, 10.0f * sine(rdram, ctx, t * datum(rdram, f, 2) - datum(rdram, f, 2)));
-        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, ptr(c), 0);
+        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, into(c), 0);
         break;
     default:
         if (t >= 0.25f) o.f32(swing_offset, 10.0f * sine(rdram, ctx, t * datum(rdram, f, 3) - datum(rdram, f, 3)));

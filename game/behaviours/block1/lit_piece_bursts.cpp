@@ -125,7 +125,7 @@ RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_burst_joint_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
-    fn::joint_point_to_world(rdram, ctx, ptr(dd::burst_joint_offset), ptr(out), ptr(load(rdram, c, ch::joints) + 0x140));
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::burst_joint_offset), into(out), ptr(load(rdram, c, ch::joints) + 0x140));
 }
 
 // While its character lives: small bursts at random on it and at a joint.
@@ -143,7 +143,7 @@ RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx) {
         fn::lit_piece_burst_small(rdram, ctx, c + ch::position, tag, group);
     }
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities + 4)) {
-        fn::char_burst_joint_point(rdram, ctx, ptr(c), ptr(p));
+        fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
         fn::lit_piece_burst_small(rdram, ctx, p, tag, group);
     }
 }

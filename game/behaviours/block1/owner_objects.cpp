@@ -75,7 +75,7 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t tag = tag_of(rdram, o), group = group_of(rdram, o);
     StackFrame frame(ctx, 0x40);
-    fn::char_tint_set(rdram, ctx, ptr(c), 255u, 255u, 255u, 30u, 0u, 10u);
+    fn::char_tint_set(rdram, ctx, into(c), 255u, 255u, 255u, 30u, 0u, 10u);
     float arcs = accumulate(rdram, ctx, o + oo::accumulator_a, k::arc_tint_rate, k::arc_tint_rate_range);
     while (arcs > 1.0f) {
         // The arc takes its colour through a pointer: the four bytes sit in this frame.
@@ -185,7 +185,7 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t yaw = draw_range(rdram, ctx, base - 63, 126);
         const int32_t pitch = draw_range(rdram, ctx, -50, 30);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
-                            read_f32(rdram, radius), ptr(d));
+                            read_f32(rdram, radius), into(d));
         const float dv[3] = {read_f32(rdram, d), read_f32(rdram, d + 4) * scale_y, read_f32(rdram, d + 8)};
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, pos + 4 * i, read_f32(rdram, centre + 4 * i) + dv[i]);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, rot + 4 * i, draw_unit(rdram, ctx) * 360.0f);
@@ -229,7 +229,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     const float y = static_cast<float>(read_s16(rdram, e + 2) + read_s16(rdram, e + 8));
     auto end_at = [&](vaddr out, uint32_t angle) {
         // Whole numbers taken as radians: two independent points of the circle.
-        fn::polar_to_xz_rad(rdram, ctx, static_cast<float>(angle), r, ptr(xz), ptr(xz + 4));
+        fn::polar_to_xz_rad(rdram, ctx, static_cast<float>(angle), r, into(xz), into(xz + 4));
         write_f32(rdram, out, x + read_f32(rdram, xz));
         write_f32(rdram, out + 4, y);
         write_f32(rdram, out + 8, z + read_f32(rdram, xz + 4));

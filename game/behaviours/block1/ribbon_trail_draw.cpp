@@ -65,7 +65,7 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = 32 * ring.size + 160;
-    fn::frame_scratch_get(rdram, ctx, trail + rt::scratch_slots, static_cast<uint32_t>(view), bytes, ptr(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, trail + rt::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
                           nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
@@ -92,11 +92,11 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = start;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite, 0u, 0u, 0u, 0u, 146u, 0u, 0u, sync, 3u));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), td::geometry_set, td::geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), td::combiner, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), td::combiner, into(sync)));
     const uint32_t grey = load(rdram, tail, tl::grey);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | td::othermode_high,
-                                  td::othermode_low, ptr(sync)));
+                                  td::othermode_low, into(sync)));
 
     const int16_t alpha_scale = load(rdram, tail, tl::alpha_scale);
     const bool from_emitter = (load(rdram, trail, rt::flags) & rt::from_emitter) != 0;

@@ -94,7 +94,7 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, position, {origin.x - 150.0f * x, origin.y, origin.z - 150.0f * z});
     } else {
         const int32_t yaw = v == 1 ? -69 : 24, pitch = v == 1 ? 28 : 15;
-        fn::dir_from_angles(rdram, ctx, yaw, pitch, 9.35f, ptr(params + tl::emission));
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, 9.35f, into(params + tl::emission));
         write_vec3(rdram, position, read_vec3(rdram, pd::positions + 12 * v));
     }
     store(rdram, params, tl::lift, read_f32(rdram, pd::lift + 4 * v));
@@ -129,7 +129,7 @@ RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx
 }
 
 RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx) {
-    if ((ctx->r6 & 0xFF) == 5) fn::ribbon_emitter_stop(rdram, ctx, ptr(U32(ctx->r4)));
+    if ((ctx->r6 & 0xFF) == 5) fn::ribbon_emitter_stop(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ribbon_emitter_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -179,7 +179,7 @@ RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx)
         store(rdram, header, lc::velocity_x, speed * d.x);
         store(rdram, header, lc::velocity_y, speed * d.y);
         store(rdram, header, lc::velocity_z, speed * d.z);
-        fn::lit_model_chunk_create(rdram, ctx, ptr(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
                                    tag, group);
         store(rdram, tail, tl::sparks_owed, load(rdram, tail, tl::sparks_owed) - 1.0f);
     } while (load(rdram, tail, tl::sparks_owed) > 1.0f);

@@ -205,7 +205,7 @@ RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x2C, s);
     t.v3(0x30, rp.p);
     const float v = (draw_unit(rdram, ctx) * 154.0f + 205.0f) * k(0x10);
-    fn::polar_to_xz(rdram, ctx, rp.angle & 0xFF, v, ptr(t + 0x48), ptr(t + 0x50));
+    fn::polar_to_xz(rdram, ctx, rp.angle & 0xFF, v, into(t + 0x48), into(t + 0x50));
     t.w(0x58, odd_bits(rdram, ctx, 0xCE05));
     t.bytes(0x60, {3, 3, 10, 255, 255, 0});
     const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.base, 1u, 4u, rp.tag, 1u));
@@ -299,7 +299,7 @@ RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     h.f(0x10, tail);
     h.f(0x14, rp.p.y);
     h.bytes(0x18, {8, 9, 255, static_cast<int32_t>(alpha & 0xFF)});
-    fn::lit_model_chunk_create(rdram, ctx, ptr(d.base), h.base, 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
                                nullptr, rp.tag, 1u);
     ctx->r2 = 1;
 }
@@ -322,7 +322,7 @@ RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx) {
     h.v3(0x04, direction(rdram, ctx, a, b, v));
     h.f(0x10, draw_unit(rdram, ctx) * k(0x2C) + k(0x30));
     h.bytes(0x18, {40, 10, 255, 255});
-    fn::lit_model_chunk_create(rdram, ctx, ptr(d.base), h.base, 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
                                nullptr, rp.tag, 0u);
     ctx->r2 = 1;
 }
@@ -422,7 +422,7 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::sparkle_floats + offset); };
     StackFrame frame(ctx, 0xC0);
     const vaddr joint = frame.at(0xB0);
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, ch::joints)), variant == 0 ? 13u : 17u, ptr(joint));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, ch::joints)), variant == 0 ? 13u : 17u, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
     const float r = s * 80.0f, h = load(rdram, c, ch::floor);
     fn::ring_step_spawn_callback(rdram, ctx, p.x, h, p.z, r, 0u, 16u, 16u, 0u, 0u, r * 4.0f, 0u, 255u);
@@ -474,7 +474,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
     StackFrame frame(ctx, 0x70);
     const vaddr p = frame.at(0x50);
-    fn::joint_point_to_world(rdram, ctx, ptr(dd::joint_ring_offset), ptr(p), ptr(load(rdram, c, ch::joints) + 0x640));
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::joint_ring_offset), into(p), ptr(load(rdram, c, ch::joints) + 0x640));
     const Vec3 at = read_vec3(rdram, p);
     const uint32_t count = draw_u32(rdram, ctx) % 31 + 40;
     fn::arc_spawn_callback(rdram, ctx, at.x, at.y, at.z, 10.0f, static_cast<uint32_t>(tilt), 0u, 255u, count, 8u, 0u,

@@ -119,7 +119,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xB8);
     const vaddr d = frame.at(0x18), riding = frame.at(0x28);
     write_vec3(rdram, d, {b.x - a.x, b.y - a.y, b.z - a.z});
-    if (U32(fn::vec3_normalize(rdram, ctx, ptr(d), ptr(d), nullptr, nullptr)) == 0) return;
+    if (U32(fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, d);
     const Vec3 v{u.x * 80.0f, u.y * 80.0f, u.z * 80.0f};
     const Fill t(rdram, frame.at(0x38), block1_bursts::particle_template_size);
@@ -128,7 +128,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     t.copy(0x08, rd::lit_effect_size);
     t.copy(0x0C, rd::lit_effect_size);
     t.v3(0x34, v);
-    fn::angles_from_vector(rdram, ctx, ptr(t + 0x34), ptr(t + 0x14), ptr(t + 0x10));
+    fn::angles_from_vector(rdram, ctx, ptr(t + 0x34), into(t + 0x14), into(t + 0x10));
     t.f(0x18, 0.0f);
     for (uint32_t i = 0; i < 3; i++) t.f(0x1C + 4 * i, 1.0f);
     t.v3(0x28, a);
@@ -162,7 +162,7 @@ RECOMP_FUNC void lit_effect_particle_release(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    fn::lit_effect_particle_release(rdram, ctx, ptr(p));
+    fn::lit_effect_particle_release(rdram, ctx, into(p));
     fn::destroy_retire_group(rdram, ctx, ptr(p));
 }
 
@@ -231,7 +231,7 @@ RECOMP_FUNC void type_spawn_class42_b(uint8_t* rdram, recomp_context* ctx) {
     b.copy(0x10, rd::follower_floats + 4);
     b.h(0x14, duration);
     b.bytes(0x16, {5, 6, 3, 255});
-    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, ptr(b.base), 0u, tag, group));
+    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, into(b.base), 0u, tag, group));
 }
 
 RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
@@ -305,13 +305,13 @@ RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fn::char_effect_handler_release(rdram, ctx, ptr(o));
+    fn::char_effect_handler_release(rdram, ctx, into(o));
     fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fn::char_effect_handler_release(rdram, ctx, ptr(o));
+    fn::char_effect_handler_release(rdram, ctx, into(o));
     fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
@@ -345,7 +345,7 @@ static bool pair_point(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, va
     const int32_t n = std::clamp(trunc32(level * 3.0f), 0, 2);
     scaled(rd::pair_joint_offsets, n, (level - static_cast<float>(n) * read_f32(rdram, rd::pair_floats)) * 3.0f);
     const uint32_t joint = read_u8(rdram, rd::pair_joints + static_cast<uint32_t>(n));
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(read_u32(rdram, c + 0x1D4) + 64 * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + 0x1D4) + 64 * joint));
     return true;
 }
 
@@ -368,7 +368,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x90);
     const vaddr contact = frame.at(0x40), p = frame.at(0x68), offset = frame.at(0x74), lists = frame.at(0x80),
                 velocity = frame.at(0x18);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     if (load(rdram, o, ce::sound) == 0) {
         store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, c, 14000u, 400u, 17000u)));
     }
@@ -395,7 +395,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
             const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 25) - 64;
             const float u = draw_unit(rdram, ctx);
-            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), u * k(0x18) + k(0x1C), ptr(velocity));
+            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), u * k(0x18) + k(0x1C), into(velocity));
             const Vec3 v = read_vec3(rdram, velocity);
             write_vec3(rdram, velocity, {v.x - drift.x * pull, v.y, v.z - drift.z * pull});
             const float d = draw_unit(rdram, ctx);

@@ -62,12 +62,12 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x40, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 4) + f(rdram, sd::particle_floats));
         write_f32(rdram, t + 0x48, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 4) + f(rdram, sd::particle_floats));
         const vaddr e = (draw_u32(rdram, ctx) & 1) == 0 ? e0 : e1;
-        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), ptr(t + 0x28));
+        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), into(t + 0x28));
         const uint32_t p = draw_u32(rdram, ctx);
         const uint32_t q = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         const float speed = u * f(rdram, sd::particle_floats + 16) + f(rdram, sd::particle_floats + 20);
-        fn::dir_from_angles(rdram, ctx, U32(S32(p % 31) - 84), U32(S32(q % 26) - 45), speed, ptr(t + 0x34));
+        fn::dir_from_angles(rdram, ctx, U32(S32(p % 31) - 84), U32(S32(q % 26) - 45), speed, into(t + 0x34));
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 24) + f(rdram, sd::particle_floats + 28));
         if (e != 0) fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, tag, group);
     }
@@ -99,12 +99,12 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x28, size);
         write_f32(rdram, t + 0x2C, size);
         const vaddr e = (draw_u32(rdram, ctx) & 1) == 0 ? e0 : e1;
-        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), ptr(t + 0x30));
+        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), into(t + 0x30));
         const uint32_t p = draw_u32(rdram, ctx);
         const uint32_t q = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         const float speed = u * f(rdram, sd::effect_speed_range) + f(rdram, sd::effect_speed_base);
-        fn::dir_from_angles(rdram, ctx, U32(S32(p % 41) - 89), U32(S32(q % 51) - 64), speed, ptr(t + 0x48));
+        fn::dir_from_angles(rdram, ctx, U32(S32(p % 41) - 89), U32(S32(q % 51) - 64), speed, into(t + 0x48));
         write_f32(rdram, t + 0x54, draw_unit(rdram, ctx) * f(rdram, sd::effect_gravity_range) + f(rdram, sd::effect_gravity_base));
         if (e == 0) continue;
         const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));

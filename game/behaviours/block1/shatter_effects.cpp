@@ -106,7 +106,7 @@ RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx) {
         q.h(0x98, 0x34);
         q.b(0xA0, 46);
         q.b(0xA2, -1);
-        fn::sprite_quad_init(rdram, ctx, ptr(q.base), 255u, 255u, 255u, 255u);
+        fn::sprite_quad_init(rdram, ctx, into(q.base), 255u, 255u, 255u, 255u);
         fn::sprite_object_create(rdram, ctx, ptr(q.base), 255u, 0u);
     }
     const Fill t(rdram, frame.at(0x40), particle_template_size);

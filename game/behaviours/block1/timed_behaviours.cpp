@@ -60,7 +60,7 @@ void timer_ended(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr carrier) {
     }
     const uint32_t kind = read_u8(rdram, multiplayer_room) != 0 ? 11 : 14;
     fn::spawn_kind_at(rdram, ctx, ptr(c), kind, ptr(args));
-    fn::char_remove(rdram, ctx, ptr(c), 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 void class7_flash(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t life) {
@@ -85,10 +85,10 @@ RECOMP_FUNC void linked_timer_char_behaviour(uint8_t* rdram, recomp_context* ctx
         }
         store(rdram, c, cr::target_slot, 0);
     }
-    fn::char_ground_align(rdram, ctx, ptr(c));
-    fn::char_apply_gravity(rdram, ctx, ptr(c));
-    fn::char_ground_probe(rdram, ctx, ptr(c), load(rdram, c, cr::prev_pos[1]));
-    fn::char_landing(rdram, ctx, ptr(c), load(rdram, c, cr::floor_y));
+    fn::char_ground_align(rdram, ctx, into(c));
+    fn::char_apply_gravity(rdram, ctx, into(c));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
     if (load(rdram, c, cr::floor_dist) == 0.0f) store(rdram, c, cr::speed, load(rdram, c, cr::speed) * 0.5f);
 
     const uint8_t carrier_no = load(rdram, c, cr::owner);
@@ -148,7 +148,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hit_immunity, 255);
     if (count >= 11) store(rdram, c, cr::flags, load(rdram, c, cr::flags) & ~no_landing_flag);
     store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::yaw)));
-    fn::char_step(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
     store(rdram, c, cr::pitch, load(rdram, c, cr::pitch) + load(rdram, c, spin_rate));
     store(rdram, c, spin_rate, load(rdram, c, spin_rate) * read_f32(rdram, charge_spin_decay));
 
@@ -156,7 +156,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
     if (!landed && load(rdram, c, cr::catch_timer) == 0 && load(rdram, c, cr::life) != 0) return;
     fn::spawn_burst_set_piece(rdram, ctx, ptr(c));
     play_once(rdram, ctx, 147, c);
-    fn::char_remove(rdram, ctx, ptr(c), 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 RECOMP_FUNC void launch_ring_points(uint8_t* rdram, recomp_context* ctx) {

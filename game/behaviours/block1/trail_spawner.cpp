@@ -146,8 +146,8 @@ RECOMP_FUNC void trail_spawner_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_spawner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(s + ts::owner.offset),
-                                    ptr(s + ts::owner_id.offset), ptr(s));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + ts::owner.offset),
+                                    into(s + ts::owner_id.offset), ptr(s));
 }
 
 RECOMP_FUNC void trail_spawner_destroy_children(uint8_t* rdram, recomp_context* ctx) {

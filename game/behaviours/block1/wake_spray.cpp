@@ -97,17 +97,17 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     const vaddr axis_a = frame.at(0x40), axis_b = frame.at(0x48), p = frame.at(0x50), yaw = frame.at(0x5C),
                 velocity = frame.at(0x60);
-    fn::polar_to_xz_rad(rdram, ctx, read_f32(rdram, c + 0x40) * K(rdram, k_face), 1.0f, ptr(axis_a), ptr(axis_a + 4));
+    fn::polar_to_xz_rad(rdram, ctx, read_f32(rdram, c + 0x40) * K(rdram, k_face), 1.0f, into(axis_a), into(axis_a + 4));
     write_f32(rdram, axis_b, read_f32(rdram, axis_a + 4));
     write_f32(rdram, axis_b + 4, -read_f32(rdram, axis_a));
     const uint32_t tag = load(rdram, h, listed_object::tag), group = load(rdram, h, listed_object::group);
     const float f_spread = K(rdram, spread);
     for (; acc > 1.0f; acc -= 1.0f) {
-        fn::wake_spray_point(rdram, ctx, ptr(c), ptr(q), ptr(axis_a), ptr(axis_b), ptr(p), ptr(yaw));
+        fn::wake_spray_point(rdram, ctx, ptr(c), ptr(q), ptr(axis_a), ptr(axis_b), into(p), into(yaw));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 26) - 41;
         const float speed = draw_unit(rdram, ctx) * K(rdram, v_range) + K(rdram, v_base);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{read_s16(rdram, yaw)}),
-                            static_cast<uint32_t>(pitch), speed, ptr(velocity));
+                            static_cast<uint32_t>(pitch), speed, into(velocity));
         const Vec3 w = read_vec3(rdram, velocity);
         write_vec3(rdram, velocity, {w.x - drift.x * K(rdram, k_drift), w.y, w.z - drift.z * K(rdram, k_drift)});
         const float f = draw_unit(rdram, ctx);

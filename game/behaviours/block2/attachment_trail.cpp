@@ -257,7 +257,7 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 24 + lit_object_desc::size);
     const vaddr base = frame.at(0), tip = frame.at(12), desc = frame.at(24);
     uint16_t flags = td::created_flags;
-    if (fn::attach_trail_points(rdram, ctx, ptr(base), ptr(tip), ptr(character), attachment) != 0) {
+    if (fn::attach_trail_points(rdram, ctx, into(base), into(tip), ptr(character), attachment) != 0) {
         flags |= td::points_valid;
     } else {
         write_vec3(rdram, base, {0.0f, 0.0f, 0.0f});
@@ -298,7 +298,7 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
         Vec3 previous = read_vec3(rdram, position);
         StackFrame frame(ctx, 12);
         const vaddr tip = frame.at(0);
-        const gpr found = fn::attach_trail_points(rdram, ctx, ptr(position), ptr(tip), ptr(owner),
+        const gpr found = fn::attach_trail_points(rdram, ctx, into(position), into(tip), ptr(owner),
                                                   load(rdram, tail, tl::attachment));
         const uint16_t flags = load(rdram, object, lo::flags);
         if (found == 0) {
@@ -382,8 +382,8 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12);
     const vaddr scratch_word = frame.at(0), fresh = frame.at(4), sync = frame.at(8);
     const uint32_t half = ring.capacity * 48 + 240;
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), half, ptr(scratch_word),
-                          ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), half, into(scratch_word),
+                          into(fresh));
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
         // The list goes back as it came: the scratch call's own result
@@ -396,11 +396,11 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 
     vaddr dl = start;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 120u, 0u, 0u, sync, 62u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x55u, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x55u, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | 0x00082CA0u,
-                                  read_u32(rdram, td::render_mode_b) | read_u32(rdram, td::render_mode_a), ptr(sync)));
+                                  read_u32(rdram, td::render_mode_b) | read_u32(rdram, td::render_mode_a), into(sync)));
 
     // The scratch half holds the groups the ring can have; the strip stops
     // at its end whatever the counters say.

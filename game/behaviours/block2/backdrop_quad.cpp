@@ -60,9 +60,9 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, descriptor + 11, 0);
     dl = U32(fn::sprite_desc_draw(rdram, ctx, ptr(dl), ptr(descriptor), 0u, 0u, 0u, 0u, 2u, 256u, 256u, 3u));
 
-    fn::mtx_rotate_yxz(rdram, ctx, ptr(rotation), 0.0f, 0.0f, angle);
+    fn::mtx_rotate_yxz(rdram, ctx, into(rotation), 0.0f, 0.0f, angle);
     const vaddr record = read_u32(rdram, bq::viewports) + bq::viewport_size * view;
-    fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + bq::viewport_view_matrix), ptr(turned));
+    fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + bq::viewport_view_matrix), into(turned));
     const vaddr slot = read_u32(rdram, bq::matrix_slots) + matrix_size * (view * 2 + parity);
     fn::mtx_to_fixed(rdram, ctx, ptr(turned), ptr(slot));
     put(0xDA380007, slot);

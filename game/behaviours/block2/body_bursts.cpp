@@ -46,18 +46,18 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
     fn::char_bounds(rdram, ctx, owner, centre, radius, height);
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(owner));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));
     const Vec3 c = read_vec3(rdram, centre);
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
     while (accumulator > 1.0f) {
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const int32_t out_pitch = draw_range(rdram, ctx, -64, 75);
-        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(out_pitch), half, ptr(position));
+        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(out_pitch), half, into(position));
         const Vec3 offset = read_vec3(rdram, position);
         write_vec3(rdram, position, {c.x + offset.x, c.y + offset.y, c.z + offset.z});
         const int32_t pitch = draw_range(rdram, ctx, -56, 53);
         const float speed = draw_unit(rdram, ctx) * f(bd::speed_range) + f(bd::speed_base);
-        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), speed, ptr(velocity));
+        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), speed, into(velocity));
         const float size = draw_unit(rdram, ctx) * f(bd::size_range) + f(bd::size_base);
         const uint32_t u1 = draw_u32(rdram, ctx);
         const uint32_t u2 = draw_u32(rdram, ctx);

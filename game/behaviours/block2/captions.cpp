@@ -182,7 +182,7 @@ RECOMP_FUNC void caption_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (message == cp::next_message) {
-        if (read_u8(rdram, data) == read_u8(rdram, o + cp::id)) fn::caption_next_line(rdram, ctx, ptr(o));
+        if (read_u8(rdram, data) == read_u8(rdram, o + cp::id)) fn::caption_next_line(rdram, ctx, into(o));
         return;
     }
     const vaddr routine = read_u32(rdram, cp::message_styles + 4 * read_u8(rdram, o + cp::message_style));

@@ -74,7 +74,7 @@ void ride(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr r, float& s, float
     store(rdram, o, cr::yaw, v);
     store(rdram, o, cr::speed, load(rdram, r, cr::speed));
     if (load(rdram, o, cr::attack_no) != 0)
-        fn::char_attack_reach(rdram, ctx, ptr(o), uint32_t{read_u8(rdram, current_char_slot)});
+        fn::char_attack_reach(rdram, ctx, into(o), uint32_t{read_u8(rdram, current_char_slot)});
 }
 
 // Free: the normal step, the catch move and falling players. False when a
@@ -83,10 +83,10 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
     store(rdram, o, cr::bounds_radius, read_u16(rdram, o + saved_radius));
     store(rdram, o, cr::owner, 0);
     ctx->f12.fl = 0.0f;
-    fn::char_move_speed_update(rdram, ctx, 0.0f, ptr(o), 0.0f, 0.5f, 1u);
+    fn::char_move_speed_update(rdram, ctx, 0.0f, into(o), 0.0f, 0.5f, 1u);
     store(rdram, o, cr::action_hold, 30);
     const float speed = load(rdram, o, cr::speed);
-    fn::char_step(rdram, ctx, ptr(o));
+    fn::char_step(rdram, ctx, into(o));
     store(rdram, o, cr::speed, speed);
     q = (load(rdram, o, cr::lean_angle) - load(rdram, o, cr::speed_target)) * k(rdram, free_turn);
     const uint8_t type = load(rdram, o, cr::type);
@@ -94,7 +94,7 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
         if (type == 72) write_u8(rdram, first_placement_byte, 1);
         // The catch gives no result: it has taken hold when it linked the
         // object to its target (link = target slot + 100).
-        fn::char_catch_target(rdram, ctx, ptr(o), 50.0f, 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(o), 50.0f, 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u);
         if (load(rdram, o, cr::link) == static_cast<uint8_t>(load(rdram, o, cr::target) + 100)) return false;
     }
     for (uint32_t slot = 0; slot < 2; slot++) {
@@ -108,7 +108,7 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
         store(rdram, o, cr::target, slot);
         float r = 39.0f;
         if (type == 72) store(rdram, p, cr::action_hold, 0), r = 0.0f;
-        fn::char_owner_react(rdram, ctx, ptr(o), r, 3.0f, 4u, 0xFFFFFFFFu);
+        fn::char_owner_react(rdram, ctx, into(o), r, 3.0f, 4u, 0xFFFFFFFFu);
     }
     return true;
 }
@@ -165,13 +165,13 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
         if (attachment == floating_kind) {
             store(rdram, o, cr::flags, load(rdram, o, cr::flags) | 0x10000u);
             const float h = load(rdram, o, cr::floor_y) + 180.0f;
-            fn::char_clamp_motion(rdram, ctx, ptr(o), h + 10.0f, 1.2f, h, k(rdram, float_gravity), 4.0f, -4.0f);
+            fn::char_clamp_motion(rdram, ctx, into(o), h + 10.0f, 1.2f, h, k(rdram, float_gravity), 4.0f, -4.0f);
             if (load(rdram, o, cr::link) != 0 && load(rdram, o, cr::target) < slots)
                 store(rdram, character_of_slot(load(rdram, o, cr::target)), cr::draw_offset, 30);
             store(rdram, o, cr::lean_angle, -load(rdram, o, cr::speed_y));
             store(rdram, o, cr::facing, static_cast<float>(load(rdram, o, cr::yaw)) * 360.0f / 65536.0f);
         }
-        fn::char_check_dead(rdram, ctx, ptr(o));
+        fn::char_check_dead(rdram, ctx, into(o));
         return;
     }
     fn::current_char_set_animation(rdram, ctx, 0u, 2.0f, 4.0f);
@@ -214,12 +214,12 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
         if (fn::sound_character_voice_active(rdram, ctx, ptr(o)) == 0)
             fn::sound_play_character_voice(rdram, ctx, rolling_sound, o, volume, 1000u, 2000u);
         else
-            fn::sound_set_character_voice_param(rdram, ctx, ptr(o), volume);
+            fn::sound_set_character_voice_param(rdram, ctx, into(o), volume);
     } else {
         fn::sound_stop_character_voice(rdram, ctx, o);
     }
-    fn::char_steer_towards_yaw(rdram, ctx, ptr(o), uint32_t{load(rdram, o, cr::heading)}, s, 0.55f);
-    fn::char_check_dead(rdram, ctx, ptr(o));
+    fn::char_steer_towards_yaw(rdram, ctx, into(o), uint32_t{load(rdram, o, cr::heading)}, s, 0.55f);
+    fn::char_check_dead(rdram, ctx, into(o));
 }
 
 namespace {

@@ -113,7 +113,7 @@ RECOMP_FUNC void beam_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) {
         copy_words(rdram, beam + cb::end_b, owner + cr::pos.offset, 3);
     } else {
-        fn::joint_point_to_world(rdram, ctx, ptr(beam + cb::local_offset), ptr(beam + cb::end_b),
+        fn::joint_point_to_world(rdram, ctx, ptr(beam + cb::local_offset), into(beam + cb::end_b),
                                  ptr(joints + 64 * uint32_t{load(rdram, beam, cb::joint)}));
     }
     ctx->r2 = 1;
@@ -135,18 +135,18 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr env = bd::env_colours + 3 * view, prim = bd::prim_colours + 3 * view;
         dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, env)},
                                       uint32_t{read_u8(rdram, env + 1)}, uint32_t{read_u8(rdram, env + 2)}, 255u,
-                                      ptr(sync)));
+                                      into(sync)));
         dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, uint32_t{read_u8(rdram, prim)},
                                        uint32_t{read_u8(rdram, prim + 1)}, uint32_t{read_u8(rdram, prim + 2)}, 255u,
-                                       ptr(sync)));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x1Eu, ptr(sync)));
+                                       into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x1Eu, into(sync)));
     } else {
-        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, ptr(sync)));
-        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, ptr(sync)));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x13u, ptr(sync)));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x13u, into(sync)));
     }
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, 0x800D2C9C) | 0x00082CA0u,
-                                  read_u32(rdram, bd::render_mode_b) | read_u32(rdram, bd::render_mode_a), ptr(sync)));
+                                  read_u32(rdram, bd::render_mode_b) | read_u32(rdram, bd::render_mode_a), into(sync)));
 
     const Vec3 a = read_vec3(rdram, beam + cb::end_a), b = read_vec3(rdram, beam + cb::end_b);
     const Vec3 eye = read_vec3(rdram, camera + camera_record::eye.offset);
@@ -204,12 +204,12 @@ RECOMP_FUNC void beam_unlink_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
-    fn::char_attachment_remove(rdram, ctx, beam, ptr(load(rdram, beam, cb::owner)));
+    fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
     fn::object_retire(rdram, ctx, ptr(beam));
 }
 RECOMP_FUNC void beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
-    fn::char_attachment_remove(rdram, ctx, beam, ptr(load(rdram, beam, cb::owner)));
+    fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
     fn::object_unlink_free(rdram, ctx, ptr(beam));
 }
 

@@ -53,7 +53,7 @@ void throw_piece(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr xz, const F
     const float speed = draw_unit(rdram, ctx) * k.speed_scale + k.speed_base;
     const uint32_t u = draw_u32(rdram, ctx);
     const float r = draw_unit(rdram, ctx);
-    fn::polar_to_xz(rdram, ctx, u & 0xFF, r * k.spread, ptr(xz), ptr(xz + 4));
+    fn::polar_to_xz(rdram, ctx, u & 0xFF, r * k.spread, into(xz), into(xz + 4));
     const float px = read_f32(rdram, xz), pz = read_f32(rdram, xz + 4);
     write_vec3(rdram, t + 0x34, scaled(plus(plus(scaled(f.e1, px), scaled(f.e2, pz)), f.n), speed));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x10 + 4 * i, draw_unit(rdram, ctx) * 360.0f);
@@ -86,10 +86,10 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_play_character_once(rdram, ctx, 689 + (draw_u32(rdram, ctx) & 3), c, 32000u, 700u, 2000u);
     fn::view_shake_at_position_wrap(rdram, ctx, q, tag, group);
     fn::rumble_at_position_wrap(rdram, ctx, q, tag, group);
-    fn::char_mark_finished(rdram, ctx, ptr(c));
+    fn::char_mark_finished(rdram, ctx, into(c));
     if (read_u32(rdram, c + 0x1D4) == 0 || (read_u8(rdram, c + 0x74) & 0xF) == 0xF) return;
 
-    const bool has_dir = U32(fn::vec3_normalize(rdram, ctx, ptr(m), ptr(m), nullptr, nullptr)) != 0;
+    const bool has_dir = U32(fn::vec3_normalize(rdram, ctx, ptr(m), into(m), nullptr, nullptr)) != 0;
     const Vec3 dir = read_vec3(rdram, m);
     bool struck = false;
     if (has_dir) {
@@ -99,14 +99,14 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
                  read_f32(rdram, distance) < read_f32(rdram, ed::hit_range);
     }
     Frame f{};
-    if (struck && U32(fn::triangle_normal(rdram, ctx, ptr(triangle), ptr(e1), ptr(e2), ptr(n))) != 0) {
-        for (vaddr v : {e1, e2, n}) fn::vec3_normalize(rdram, ctx, ptr(v), ptr(v), nullptr, nullptr);
+    if (struck && U32(fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(n))) != 0) {
+        for (vaddr v : {e1, e2, n}) fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr);
         f = {read_vec3(rdram, e1), read_vec3(rdram, e2), read_vec3(rdram, n)};
         fn::vec3_dot(rdram, ctx, ptr(n), ptr(m));
         if (ctx->f0.fl > 0.0f) f.n = scaled(f.n, -1.0f);  // face back along the motion
     } else if (has_dir) {
         write_vec3(rdram, n, scaled(dir, -1.0f));
-        fn::vec3_perpendicular_basis(rdram, ctx, ptr(n), ptr(e1), ptr(e2));
+        fn::vec3_perpendicular_basis(rdram, ctx, ptr(n), into(e1), into(e2));
         f = {read_vec3(rdram, e1), read_vec3(rdram, e2), read_vec3(rdram, n)};
     } else {
         f = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};

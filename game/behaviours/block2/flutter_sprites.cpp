@@ -88,7 +88,7 @@ void flutter_burst(uint8_t* rdram, recomp_context* ctx, vaddr emitter, float yaw
     const auto radius = static_cast<float>(u * f64(rdram, radius_spread) + f64(rdram, radius_base));
     StackFrame frame(ctx, fe::ranges_size + 8);
     const vaddr d = frame.at(0), xz = frame.at(fe::ranges_size);
-    fn::polar_to_xz_rad(rdram, ctx, yaw, radius, ptr(xz), ptr(xz + 4));
+    fn::polar_to_xz_rad(rdram, ctx, yaw, radius, into(xz), into(xz + 4));
     const auto yaw_base = static_cast<int16_t>(
         trunc_w_s((yaw + f32(rdram, yaw_add) - f32(rdram, yaw_sub)) * f32(rdram, yaw_to_bytes)));
     fill_ranges(rdram, d, {read_f32(rdram, xz), height, read_f32(rdram, xz + 4)}, yaw_base);
@@ -196,7 +196,7 @@ RECOMP_FUNC void flutter_sprite_motion(uint8_t* rdram, recomp_context* ctx) {
         const float pitch = load(rdram, s, ft::amplitude) * fn::sinf(rdram, ctx, phase) +
                             f32(rdram, sway_pitch);
         const float yaw = load(rdram, s, ft::sway_yaw), length = load(rdram, s, ft::sway_length);
-        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, length, ptr(s + fs::sway));
+        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, length, into(s + fs::sway));
         store(rdram, s, ft::sway_length, length + load(rdram, s, ft::sway_growth) * dt);
         const float w = f32(rdram, phase_wrap);
         float next = phase + load(rdram, s, ft::phase_rate) * dt;
@@ -217,8 +217,8 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + 64 + 12);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), m = frame.at(8), out = frame.at(72);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, s + fs::scratch_slots, static_cast<uint32_t>(view), 64u, ptr(block_word),
-                          ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, s + fs::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+                          into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;
     if (block == 0) return;
@@ -237,8 +237,8 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, m + 0x30, origin);
     const float corners[4][2] = {{w, h}, {-w, h}, {-w, -h}, {w, -h}};
     for (uint32_t i = 0; i < 4; i++) {
-        fn::mtx_xform_point(rdram, ctx, ptr(m), corners[i][0], corners[i][1], 0.0f, ptr(out), ptr(out + 4),
-                            ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), corners[i][0], corners[i][1], 0.0f, into(out), into(out + 4),
+                            into(out + 8));
         const vaddr v = block + 16 * i;
         for (uint32_t c = 0; c < 3; c++) write_u16(rdram, v + 2 * c, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * c))));
         write_u16(rdram, v + 6, 0);

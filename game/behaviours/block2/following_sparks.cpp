@@ -111,7 +111,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
         const float r = draw_unit(rdram, ctx);
         const auto pitch = static_cast<int16_t>(u2 % 36 - 25);
         fn::dir_from_angles(rdram, ctx, u1 & 0xFF, static_cast<uint32_t>(pitch), r * 30.0f + 25.0f,
-                            ptr(t + et::velocity));
+                            into(t + et::velocity));
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * 0.0f);
         uint32_t flags = 0x0084DE01u & ~0xC0u;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;

@@ -51,7 +51,7 @@ RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
     if (foot != 1 && foot != 2) return;
     const uint32_t joint = foot == 1 ? pd::foot1_joint : pd::foot2_joint;
     const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out),
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
                              ptr(load(rdram, c, chr::joints) + joint * joint_matrix_size));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 100.0f, 500.0f);
 }
@@ -64,7 +64,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
     const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
     zero(rdram, k, contact_size);
-    if (U32(fn::foot_floor_point(rdram, ctx, ptr(f), ptr(c), k, foot & 0xFF)) == 0) return;
+    if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), k, foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
 
     const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
@@ -102,7 +102,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + 0x128 + i, read_u32(rdram, tail + i));
         const vaddr list = read_u32(rdram, pd::footprint_list);
         // A print the list cannot hold would never be released: it goes at once.
-        if (U32(fn::effect_queue_push(rdram, ctx, ptr(list), print, pd::release_kind)) == 0) {
+        if (U32(fn::effect_queue_push(rdram, ctx, into(list), print, pd::release_kind)) == 0) {
             fn::object_destroy(rdram, ctx, ptr(print));
         }
     }

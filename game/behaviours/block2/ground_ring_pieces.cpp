@@ -130,7 +130,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     write_vec3(rdram, t + 0x30, s.p);
     const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
     const float length = spread(rdram, ctx, k.length_scale, k.length_base) * read_f32(rdram, k.length_factor);
-    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, ptr(t + 0x48));
+    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, into(t + 0x48));
     uint32_t flags = 0x0E05;
     if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x40;
     if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x80;
@@ -157,7 +157,7 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, con
     }
     const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
     const float length = spread(rdram, ctx, k.length_scale, k.length_base) * s.speed * read_f32(rdram, k.length_factor);
-    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, ptr(t + 0x34));
+    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, into(t + 0x34));
     write_f32(rdram, t + 0x40, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin1_factor));
     write_f32(rdram, t + 0x48, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin2_factor));
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(ranged(rdram, ctx, k.life_base, k.life_span)));

@@ -60,7 +60,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + et::size);
     const vaddr sx_at = frame.at(0), sz_at = frame.at(4), t = frame.at(8);
     const float facing = read_f32(rdram, owner + cr::facing.offset);
-    fn::polar_to_xz_rad(rdram, ctx, facing * read_f32(rdram, gd::facing_to_radians), 1.0f, ptr(sx_at), ptr(sz_at));
+    fn::polar_to_xz_rad(rdram, ctx, facing * read_f32(rdram, gd::facing_to_radians), 1.0f, into(sx_at), into(sz_at));
     const float sx = read_f32(rdram, sx_at), sz = read_f32(rdram, sz_at);
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
     puff_template::write(rdram, t, {40, 5, 51, 6, 8, 0});

@@ -51,14 +51,14 @@ RECOMP_FUNC void hazard_room_update(uint8_t* rdram, recomp_context* ctx) {
     if (block == 0 || read_u8(rdram, block + 0x120) != 0) return;
     for (uint32_t id : split_ids) {
         if (!triggered(rdram, ctx, id)) continue;
-        fn::char_cut_in_half(rdram, ctx, ptr(player));
+        fn::char_cut_in_half(rdram, ctx, into(player));
         death_voice_of(rdram, ctx, player);
     }
     if (triggered(rdram, ctx, break_up_id)) {
         death_voice_of(rdram, ctx, player);
         fn::char_debris_effects(rdram, ctx, ptr(player), 1, 1, 1, 1, 0, 255, 1);
-        fn::char_mark_finished(rdram, ctx, ptr(player));
-        fn::func_1507CD64(rdram, ctx, ptr(player), 6);
+        fn::char_mark_finished(rdram, ctx, into(player));
+        fn::func_1507CD64(rdram, ctx, into(player), 6);
     }
 }
 

@@ -65,7 +65,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), tint = frame.at(0x58), rgb = frame.at(0x64);
     const vaddr colours = frame.at(0x68), t = frame.at(0x90), ring_t = frame.at(0xC0);
     zero(rdram, contact, contact_size);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * hd::camera_record_size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 

@@ -34,7 +34,7 @@ RECOMP_FUNC void joint_point_by_kind(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr matrix = load(rdram, c, cr::joints) + 64 * k->joint;
-    fn::mtx_xform_point(rdram, ctx, ptr(matrix), k->x, 0.0f, k->z, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), k->x, 0.0f, k->z, into(out), into(out + 4), into(out + 8));
     ctx->r2 = 1;
 }
 

@@ -69,8 +69,8 @@ void ray_children_off(uint8_t* rdram, vaddr object) {
 
 void flicker(uint8_t* rdram, recomp_context* ctx, float low, float middle, float high, vaddr rate) {
     const vaddr o = U32(ctx->r4);
-    fn::random_drift(rdram, ctx, ptr(o + fl::hold), 10.0f, ptr(o + fl::target), low, middle, high, f32(rdram, rate),
-                     ptr(o + fl::level));
+    fn::random_drift(rdram, ctx, into(o + fl::hold), 10.0f, into(o + fl::target), low, middle, high, f32(rdram, rate),
+                     into(o + fl::level));
     fn::ambient_color_request(rdram, ctx, static_cast<uint32_t>(trunc_w_s(read_f32(rdram, o + fl::level))),
                               uint32_t{read_u8(rdram, fl::ambient_colour + 1)},
                               uint32_t{read_u8(rdram, fl::ambient_colour + 2)}, ambient_priority);
@@ -114,7 +114,7 @@ RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr child = read_u32(rdram, o + rl::children + 4 * i);
         if (child == 0) continue;
         const Vec3 ray = read_vec3(rdram, rl::directions + 12 * i);
-        fn::mtx_xform_point(rdram, ctx, ptr(m), ray.x, ray.y, ray.z, ptr(dir), ptr(dir + 4), ptr(dir + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), ray.x, ray.y, ray.z, into(dir), into(dir + 4), into(dir + 8));
         const Vec3 d = read_vec3(rdram, dir);
         const bool struck = U32(fn::col_segment_test(rdram, ctx, c.x, c.y, c.z, d.x, d.y, d.z, 0u, 0u, hit, hit + 4,
                                                      hit + 8, hit + 12, 0u, 0u, 0.0f)) != 0;

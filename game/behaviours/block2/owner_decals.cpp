@@ -57,7 +57,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     const vaddr point = frame.at(0), t = frame.at(16), tail = frame.at(16 + decal_template_size);
     const vaddr joints = load(rdram, character, cr::joints);
     if (joints != 0) {
-        fn::joint_point_to_world(rdram, ctx, ptr(v.joint_offset), ptr(point), ptr(joints));
+        fn::joint_point_to_world(rdram, ctx, ptr(v.joint_offset), into(point), ptr(joints));
     } else {
         copy_words(rdram, point, character + cr::pos.offset, 3);
     }
@@ -169,7 +169,7 @@ void release(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     if (const vaddr owner = load(rdram, decal, od::owner)) write_u32(rdram, owner + v.decal_slot, 0);
     store(rdram, decal, od::owner, 0u);
     store(rdram, decal, od::fade_flags, load(rdram, decal, od::fade_flags) | 2u);
-    fn::decal_set_handler_kinds(rdram, ctx, ptr(decal), 0u, 0u);
+    fn::decal_set_handler_kinds(rdram, ctx, into(decal), 0u, 0u);
     ctx->r2 = 0;
 }
 

@@ -73,7 +73,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
         block = heap::alloc(rdram, ctx, {scroll::size, heap::Owner::level});
         if (block == 0) return;
         o.u32(counter, block);
-        fn::dl_find_texture_images(rdram, ctx, ptr(o.u32(dbobj::display_list)), ptr(block + scroll::palette_index));
+        fn::dl_find_texture_images(rdram, ctx, ptr(o.u32(dbobj::display_list)), into(block + scroll::palette_index));
         write_u16(rdram, block + scroll::home, read_u16(rdram, o.u32(dbobj::source_vertices) + vertex_t));
         write_f32(rdram, block + scroll::speed, 0.0f);
         write_f32(rdram, block + scroll::spare, 0.0f);
@@ -117,7 +117,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     StackFrame frame(ctx, 8);
     const vaddr size = frame.at(0);
     write_u32(rdram, size, 0);
-    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), ptr(size), 3, 0));
+    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size), 3, 0));
     if (data == 0 || data == assets::NULL_ASSET) return;  // nothing loaded: no override
     const vaddr palette = read_u32(rdram, block + scroll::palette_index) != 0 ? data + read_u32(rdram, size) - 0x200 : 0;
     fn::segment_override_add(rdram, ctx, o.at, data, palette, 4, 5);

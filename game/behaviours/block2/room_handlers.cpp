@@ -102,7 +102,7 @@ RECOMP_FUNC void char_motion_damping_update(uint8_t* rdram, recomp_context* ctx)
     write_f32(rdram, c + 0xC4, f(0xC4) + f(0x148));
     write_f32(rdram, c + 0x3C, f(0x3C) * k(1));
     write_f32(rdram, c + 0x148, f(0x148) * k(2));
-    fn::char_ground_align(rdram, ctx, ptr(c));
+    fn::char_ground_align(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void dbobj249_pause_for_player(uint8_t* rdram, recomp_context* ctx) {

@@ -63,7 +63,7 @@ RECOMP_FUNC void dbobj_co_spin(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dbobj_event_speed_byte(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    fn::event_start_update(rdram, ctx, ptr(o.at));
+    fn::event_start_update(rdram, ctx, into(o.at));
     const vaddr made = o.u32(made_object);
     if (o.locked() || made == 0) return;
     const int32_t speed = static_cast<int16_t>(wheel_word(rdram) >> 16);

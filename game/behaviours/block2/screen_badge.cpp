@@ -73,7 +73,7 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
         const float radius = unit(rdram, ctx) * 2.0f + 2.5f;
         StackFrame frame(ctx, se::template_size + 16);
         const vaddr t = frame.at(0), motion = frame.at(se::template_size);
-        fn::polar_to_xz(rdram, ctx, angle, radius, ptr(motion), ptr(motion + 4));
+        fn::polar_to_xz(rdram, ctx, angle, radius, into(motion), into(motion + 4));
         const float gravity = unit(rdram, ctx) * read_f32(rdram, sb::gravity_range) + read_f32(rdram, sb::gravity_base);
         const float size = unit(rdram, ctx) * read_f32(rdram, sb::size_range) + read_f32(rdram, sb::size_base);
         const uint16_t life = static_cast<uint16_t>(30 + rnd(rdram, ctx) % 26);

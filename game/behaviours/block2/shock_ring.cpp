@@ -91,7 +91,7 @@ void build_column(uint8_t* rdram, recomp_context* ctx, vaddr ring, vaddr column,
         write_u16(rdram, v + 8, static_cast<uint16_t>(-trunc_w_s((x * k[0] + z * k[1] + k[2]) * 32.0f)));
         write_u16(rdram, v + 10, static_cast<uint16_t>(-trunc_w_s((x * k[3] + z * k[4] + k[5]) * 32.0f)));
         ctx->f12.fl = z;
-        fn::ground_tint_at_z(rdram, ctx, z, ptr(tint), ptr(tint + 4), ptr(tint + 8));
+        fn::ground_tint_at_z(rdram, ctx, z, into(tint), into(tint + 4), into(tint + 8));
         for (uint32_t i = 0; i < 3; i++) {
             write_u8(rdram, v + 12 + i, static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, tint + 4 * i))));
         }
@@ -219,13 +219,13 @@ RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, size, 0);
     vaddr dl = start;
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200205u, 0x00070400u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 33u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 33u, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), 0x001DACA0u,
                                   read_u32(rdram, sd::othermode_low) | read_u32(rdram, sd::othermode_low + 4),
-                                  ptr(sync)));
-    const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, reference)), ptr(size), 3u, 0u));
+                                  into(sync)));
+    const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, reference)), into(size), 3u, 0u));
     DisplayListWriter out(rdram, dl);
     texture_setup(out, image, read_u32(rdram, size));
 
@@ -281,7 +281,7 @@ RECOMP_FUNC void shock_ring_spawn_puff(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x58, flags);
     const int32_t pitch = S32(draw_u32(rdram, ctx) % 11) - 18;
     const float speed = draw_unit(rdram, ctx) * read_f32(rdram, sd::puff_speed_range) + read_f32(rdram, sd::puff_speed_base);
-    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), load(rdram, ring, sr::growth) * speed, ptr(t + 0x48));
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), load(rdram, ring, sr::growth) * speed, into(t + 0x48));
     write_u8(rdram, t + 0x60, 5);
     write_u8(rdram, t + 0x61, 5);
     write_u8(rdram, t + 0x62, 0xFF);
@@ -314,7 +314,7 @@ RECOMP_FUNC void shock_ring_knock_characters(uint8_t* rdram, recomp_context* ctx
             const uint32_t other = read_u8(rdram, c + 0x124);
             if (other < cd::slot_count && read_u8(rdram, character_of_slot(other) + 0x65) != 0) write_u8(rdram, c + 0x232, 20);
         } else {
-            fn::char_hit_from_object(rdram, ctx, ptr(c), 0x0006000Eu, uint32_t{read_u16(rdram, c + 0x7A)}, 0xFFFFFFFFu);
+            fn::char_hit_from_object(rdram, ctx, into(c), 0x0006000Eu, uint32_t{read_u16(rdram, c + 0x7A)}, 0xFFFFFFFFu);
         }
     }
 }

@@ -64,10 +64,10 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         for (uint32_t i = 0; i < 18; i += 2) write_u16(rdram, r + 0x0C + i, read_u16(rdram, triangle + i));
         write_vec3(rdram, r + 0x2C, read_vec3(rdram, position));
-        fn::impact_spray_desc_fill(rdram, ctx, ptr(r + 0x24), ptr(r + 0x20));
+        fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x24), into(r + 0x20));
         fn::orient_from_triangle(rdram, ctx, r, tag, group);
     } else {
-        fn::impact_spray_desc_fill(rdram, ctx, ptr(r + 0x10), ptr(r + 0x0C));
+        fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x10), into(r + 0x0C));
         write_vec3(rdram, r + 0x18, read_vec3(rdram, position));
         fn::effect_along_basis(rdram, ctx, ptr(r), tag, group);
     }

@@ -76,7 +76,7 @@ vaddr vertex_half(uint8_t* rdram, recomp_context* ctx, vaddr s, int16_t view) {
     const vaddr block_word = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, block_word, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, s + scratch_slots, static_cast<uint32_t>(view), 64u, ptr(block_word), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, s + scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word), into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     if (block != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr first = read_u32(rdram, s + scratch_slots + 4 * static_cast<uint32_t>(view));
@@ -108,8 +108,8 @@ RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24 + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), t = frame.at(24);
     const vaddr matrix = joints + joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
-    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), ptr(a), ptr(matrix));
-    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_b + 12 * v), ptr(b), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), into(a), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_b + 12 * v), into(b), ptr(matrix));
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
     const float k = f32(rdram, qd::velocity_scale + 4 * v);
     const Vec3 d{(pb.x - pa.x) * k, (pb.y - pa.y) * k, (pb.z - pa.z) * k};

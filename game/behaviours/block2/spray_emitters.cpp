@@ -49,9 +49,9 @@ void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) 
     StackFrame frame(ctx, 8 + 12 + sprite_templates::template_size + sr::tail_size);
     const vaddr x = frame.at(0), z = frame.at(4), q = frame.at(8);
     const vaddr templ = frame.at(20), tail = frame.at(20 + sprite_templates::template_size);
-    fn::polar_to_xz_rad(rdram, ctx, load(rdram, source, ss::angle), shape.radius, ptr(x), ptr(z));
+    fn::polar_to_xz_rad(rdram, ctx, load(rdram, source, ss::angle), shape.radius, into(x), into(z));
     fn::mtx_xform_point(rdram, ctx, ptr(source + ss::matrix), read_f32(rdram, x), shape.height, read_f32(rdram, z),
-                        ptr(q), ptr(q + 4), ptr(q + 8));
+                        into(q), into(q + 4), into(q + 8));
 
     SpriteTemplate t;
     t.look = 89;
@@ -173,8 +173,8 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const auto view = static_cast<int16_t>(ctx->r5);
     StackFrame frame(ctx, 8 + 36);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), e_at = frame.at(20), n_at = frame.at(32);
-    fn::frame_scratch_get(rdram, ctx, ribbon + sr::scratch_slots, static_cast<uint32_t>(view), 64u, ptr(block_word),
-                          ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, ribbon + sr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+                          into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;
     if (block == 0) return;
@@ -189,7 +189,7 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
     write_vec3(rdram, d_at, d);
     write_vec3(rdram, e_at, sub3(m, eye));
-    fn::fast_vec3_cross(rdram, ctx, ptr(d_at), ptr(e_at), ptr(n_at));
+    fn::fast_vec3_cross(rdram, ctx, ptr(d_at), ptr(e_at), into(n_at));
     Vec3 n = read_vec3(rdram, n_at);
     const float squared = dot3(n, n);
     // Ends in line with the eye have no side: the ribbon is a line.

@@ -40,7 +40,7 @@ Vec3 aim_of(uint8_t* rdram, recomp_context* ctx, vaddr character) {
     StackFrame frame(ctx, 40);
     const vaddr scratch = frame.at(0), out = frame.at(12);
     const vaddr offset = read_u8(rdram, sd::room_flag) != 0 ? sd::aim_pitch_room_flag : sd::aim_pitch;
-    fn::aim_offset_ahead(rdram, ctx, ptr(character), ptr(scratch), scratch, out, f32(rdram, offset));
+    fn::aim_offset_ahead(rdram, ctx, ptr(character), into(scratch), scratch, out, f32(rdram, offset));
     return read_vec3(rdram, out);
 }
 
@@ -166,7 +166,7 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, st::owner);
     const vaddr state = owner != 0 ? load(rdram, owner, cr::player_state) : 0;
     if (state == 0 || load(rdram, state, ps::action_kind) != stream_weapon || load(rdram, owner, cr::life) == 0) {
-        fn::stream_stop(rdram, ctx, ptr(object));
+        fn::stream_stop(rdram, ctx, into(object));
     }
     if (owner == 0 || load(rdram, owner, cr::class_word) == 0 ||
         load(rdram, owner, cr::id) != load(rdram, tail, st::owner_id)) {

@@ -51,7 +51,7 @@ void new_move(uint8_t* rdram, vaddr h, uint8_t move) {
 // (a word before the target would land the rate's bits where an address
 // is read).
 void push(uint8_t* rdram, recomp_context* ctx, vaddr h, float dx, float dz, float rate) {
-    fn::move_towards_xz(rdram, ctx, dx, dz, rate, ptr(h + cr::knock_vel.offset), ptr(h + cr::knock_vel.offset + 4));
+    fn::move_towards_xz(rdram, ctx, dx, dz, rate, into(h + cr::knock_vel.offset), into(h + cr::knock_vel.offset + 4));
 }
 
 // How a hit character answers the stream: four types are moved about
@@ -91,7 +91,7 @@ void react(uint8_t* rdram, recomp_context* ctx, vaddr h, vaddr owner, const Vec3
         const float heading = fn::atan2f_positive(rdram, ctx, u.x, u.z);
         const int32_t a = trunc_w_s(heading * f32(rdram, sd::yaw_scale));
         const uint32_t yaw = static_cast<uint32_t>((a - 0x4000) | 1) & 0xFFFF;
-        fn::char_hit_from_object(rdram, ctx, ptr(h), attack_kind, yaw, slot_of_character(owner));
+        fn::char_hit_from_object(rdram, ctx, into(h), attack_kind, yaw, slot_of_character(owner));
     }
     }
 }

@@ -42,7 +42,7 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, ptr(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
                           nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     ctx->r2 = reg_of(start);
@@ -53,9 +53,9 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = start;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture, 0u, 0u, 0u, 0u, texture_tile, 0u, 0u, sync, 3u));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), geometry_set, geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), combiner, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), combiner, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::sprite_tlut_mode) | othermode_high,
-                                  read_u32(rdram, sd::render_mode_b) | read_u32(rdram, sd::render_mode_a), ptr(sync)));
+                                  read_u32(rdram, sd::render_mode_b) | read_u32(rdram, sd::render_mode_a), into(sync)));
 
     const vaddr tail = load(rdram, object, lo::tail);
     const bool emitting = (load(rdram, object, lo::flags) & ss::emitting) != 0;

@@ -101,7 +101,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
         StackFrame frame(ctx, contact_size + chunk_size + orientation_size);
         const vaddr contact = frame.at(0), chunk = frame.at(contact_size), facing = frame.at(contact_size + chunk_size);
         clear(rdram, contact, contact_size);
-        fn::floor_contact_from_ray_hit(rdram, ctx, ptr(contact), ptr(hit));
+        fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));
         chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + sh::point));
         clear(rdram, facing, orientation_size);
         const Vec3 back{-u.x, -u.y, -u.z};
@@ -160,7 +160,7 @@ RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stream_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr droplet = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, ptr(droplet), droplet + 0xAC, ptr(droplet + 0xA8), ptr(droplet + 0xAA));
+    fn::wobble_2axis_update(rdram, ctx, into(droplet), droplet + 0xAC, into(droplet + 0xA8), ptr(droplet + 0xAA));
     fn::vec3_damp_per_tick(rdram, ctx, ptr(droplet + 0x58), read_f32(rdram, droplet + 0xB4));
     ctx->r2 = 1;
 }

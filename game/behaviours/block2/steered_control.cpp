@@ -144,7 +144,7 @@ void catch_or_approach(const Steering& s) {
     const vaddr c = s.c;
     const uint32_t catch_move = read_u8(rdram, catch_moves + s.kind), mode = read_u8(rdram, catch_modes + s.kind);
     if (load(rdram, c, cr::default_key) == catch_move) {
-        fn::char_catch_target(rdram, s.ctx, ptr(c), 156.0f, mode, 4u, 0u,
+        fn::char_catch_target(rdram, s.ctx, into(c), 156.0f, mode, 4u, 0u,
                               uint32_t{read_u8(rdram, catch_sixth + s.kind)}, 255u, 0u, 0u, 0u);
         return;
     }
@@ -152,7 +152,7 @@ void catch_or_approach(const Steering& s) {
     if ((read_u32(rdram, touch_mask) & 1) && target < character_data::slot_count &&
         load(rdram, character_of_slot(target), cr::owner) == 0 && (load(rdram, c, cr::alert_flags) & approach_allowed)) {
         store(rdram, c, cr::target, 0);
-        fn::char_owner_react(rdram, s.ctx, ptr(c), 50.0f, 3.0f, catch_move, mode);
+        fn::char_owner_react(rdram, s.ctx, into(c), 50.0f, 3.0f, catch_move, mode);
     }
 }
 
@@ -173,7 +173,7 @@ RECOMP_FUNC void player_steered_char_update(uint8_t* rdram, recomp_context* ctx)
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
     const bool skip_driven = s.multiplayer && static_cast<int32_t>(slot) < read_s8(rdram, player_count) && s.state != 0 &&
                              load(rdram, s.state, ps::death_phase) != 0;
-    if (!skip_driven) fn::char_update_driven(rdram, ctx, ptr(c));
+    if (!skip_driven) fn::char_update_driven(rdram, ctx, into(c));
 
     const vaddr player = character_of_slot(0);
     if (const vaddr held_state = load(rdram, player, cr::player_state); held_state != 0 && load(rdram, held_state, ps::thrown) != 0) {

@@ -80,9 +80,9 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rgb = frame.at(0x74), colours = frame.at(0x78), t = frame.at(0xA0), tail = frame.at(0xF8);
     const vaddr ring_t = frame.at(0x100);
     zero(rdram, contact, contact_size);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr v = sd::variants + sd::variant_size * variant;
-    fn::joint_point_to_world(rdram, ctx, ptr(v + 0x04), ptr(point),
+    fn::joint_point_to_world(rdram, ctx, ptr(v + 0x04), into(point),
                              ptr(read_u32(rdram, c + 0x1D4) + 64 * uint32_t{read_u8(rdram, v + 0x01)}));
     Vec3 p = read_vec3(rdram, point);
     write_vec3(rdram, probe, {p.x, p.y + 200.0f, p.z});

@@ -152,7 +152,7 @@ RECOMP_FUNC void attach_trail_thrust_burst(uint8_t* rdram, recomp_context* ctx) 
         const auto yaw = static_cast<int16_t>(u1 % 130 + static_cast<uint32_t>(base_yaw));
         const auto pitch = static_cast<int16_t>(u2 % 81 - 64);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), r * 10.0f + 5.0f,
-                            ptr(t + et::velocity));
+                            into(t + et::velocity));
         const Vec3 velocity = read_vec3(rdram, t + et::velocity);
         write_vec3(rdram, t + et::velocity, {velocity.x - v.x * k, velocity.y, velocity.z - v.z * k});
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * f(td::rise_range) + f(td::rise_base));

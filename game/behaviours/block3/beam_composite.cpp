@@ -190,7 +190,7 @@ RECOMP_FUNC void beam_trail_update(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x54, read_u32(rdram, q + 0x3C));
     write_u32(rdram, t + 0x58, read_u32(rdram, q + 0x40));
     const uint32_t k = read_u8(rdram, q + bp::index);
-    fn::joint_point_to_world(rdram, ctx, ptr(bd::trail_offsets + 12 * k), ptr(t + 0x48),
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::trail_offsets + 12 * k), into(t + 0x48),
                              ptr(beam_joint(rdram, owner, k)));
     const Vec3 j = read_vec3(rdram, t + 0x48), s = read_vec3(rdram, t + 0x30);
     write_vec3(rdram, t + 0x48, {j.x - s.x, j.y - s.y, j.z - s.z});
@@ -231,10 +231,10 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
             const uint32_t yaw = draw_u32(rdram, ctx) & 255;
             const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 31) - 55;
             const float length = 25.0f + 15.0f * draw_unit(rdram, ctx);
-            fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, ptr(b + 0x04));
+            fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, into(b + 0x04));
             write_f32(rdram, b + 0x10, (740.0f * draw_unit(rdram, ctx) + base) * scale);
             write_u8(rdram, b + 0x1A, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));
-            fn::lit_piece_spawn(rdram, ctx, ptr(d), 0u, b, nullptr, tag, group);
+            fn::lit_piece_spawn(rdram, ctx, into(d), 0u, b, nullptr, tag, group);
             credit -= 1.0f;
         }
     }
@@ -291,7 +291,7 @@ RECOMP_FUNC void beam_start(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, c + char_joints) == 0) return;
     StackFrame frame(ctx, 40);
     const vaddr p = frame.at(0), ip = frame.at(12), t = frame.at(24);
-    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), ptr(p), ptr(beam_joint(rdram, c, k)));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), into(p), ptr(beam_joint(rdram, c, k)));
     const Vec3 v = read_vec3(rdram, p);
     write_u32(rdram, ip, U32(trunc_w_s(v.x)));
     write_u32(rdram, ip + 4, U32(trunc_w_s(v.y)));
@@ -389,13 +389,13 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
     if (beam_blocked(rdram, o, k)) return;
     uint8_t flags = read_u8(rdram, q + bp::flags) & ~bp::active;
     if (read_u32(rdram, o + char_joints) != 0) {
-        fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), ptr(e + start_point),
+        fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), into(e + start_point),
                                  ptr(beam_joint(rdram, o, k)));
         const Vec3 a = read_vec3(rdram, e + start_point), b = read_vec3(rdram, s + char_pos);
         write_vec3(rdram, e + end_point, b);
         write_vec3(rdram, q + bp::direction, {b.x - a.x, b.y - a.y, b.z - a.z});
-        if (U32(fn::vec3_normalize(rdram, ctx, ptr(q + bp::direction), ptr(q + bp::direction), ptr(q + bp::length),
-                                   ptr(q + bp::inverse))) != 0) {
+        if (U32(fn::vec3_normalize(rdram, ctx, ptr(q + bp::direction), into(q + bp::direction), into(q + bp::length),
+                                   into(q + bp::inverse))) != 0) {
             flags |= bp::active;
         }
     }
@@ -429,8 +429,8 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
                              1u, 4u, 0u, 0u);
     if (load(rdram, r, rh::kind) >= rh::body) {
         const vaddr h = load(rdram, r, rh::character);
-        fn::char_tint_set(rdram, ctx, ptr(h), 255u, 0u, 0u, 144u, 0u, 1u);
-        fn::char_hit_from_object(rdram, ctx, ptr(h), bd::hit_attack, 0u,
+        fn::char_tint_set(rdram, ctx, into(h), 255u, 0u, 0u, 144u, 0u, 1u);
+        fn::char_hit_from_object(rdram, ctx, into(h), bd::hit_attack, 0u,
                                  (o - bd::character_records) / bd::character_size);
     }
     ctx->r2 = 1;

@@ -26,7 +26,7 @@ RECOMP_FUNC void camera_fade_query_hook(uint8_t* rdram, recomp_context* ctx) {
         } else {
             write_f32(rdram, target, 255.0f);
         }
-        fn::spring_approach(rdram, ctx, ptr(value), read_f32(rdram, target), ptr(fade_velocities + 4 * i), 4.0f, 6.0f,
+        fn::spring_approach(rdram, ctx, into(value), read_f32(rdram, target), into(fade_velocities + 4 * i), 4.0f, 6.0f,
                             get(rdram, c, cam::time_step));
         const uint32_t level = U32(TRUNC_W_S(read_f32(rdram, value))) & 0xFF;
         call_address(rdram, ctx, at::script_command_call_b, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);

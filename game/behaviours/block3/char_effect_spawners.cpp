@@ -84,7 +84,7 @@ RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t d1 = draw_u32(rdram, ctx), d2 = draw_u32(rdram, ctx);
     const float e = draw_unit(rdram, ctx);
     const int32_t pitch = static_cast<int32_t>(d2 % 65) - 32;
-    fn::dir_from_angles(rdram, ctx, d1 & 255, static_cast<uint32_t>(pitch), e * f(rdram, cd::smoke_floats), ptr(v));
+    fn::dir_from_angles(rdram, ctx, d1 & 255, static_cast<uint32_t>(pitch), e * f(rdram, cd::smoke_floats), into(v));
     const float k = draw_unit(rdram, ctx) * f(rdram, cd::smoke_floats + 4) + f(rdram, cd::smoke_floats + 8);
     const float recip = f(rdram, frame_time_recip);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, v + 4 * i, read_f32(rdram, v + 4 * i) - d[i] * recip * k);

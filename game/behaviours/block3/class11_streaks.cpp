@@ -67,7 +67,7 @@ void aim_angles(uint8_t* rdram, recomp_context* ctx, vaddr s) {
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr local) {
     StackFrame frame(ctx, 12);
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), read_f32(rdram, local), read_f32(rdram, local + 4),
-                        read_f32(rdram, local + 8), ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
+                        read_f32(rdram, local + 8), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
 }
 void refresh_from_joint(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr matrix) {
@@ -113,8 +113,8 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
     } else {
         StackFrame frame(ctx, 12);
         const float pitch = static_cast<float>(200 * lean) * 360.0f / 65536.0f;
-        fn::vec_from_yaw16_pitch(rdram, ctx, U32(key) & 0xFFFF, 2000.0f, pitch, ptr(frame.at(0)), ptr(frame.at(4)),
-                                 ptr(frame.at(8)));
+        fn::vec_from_yaw16_pitch(rdram, ctx, U32(key) & 0xFFFF, 2000.0f, pitch, into(frame.at(0)), into(frame.at(4)),
+                                 into(frame.at(8)));
         const Vec3 at = read_vec3(rdram, s + sk::position);
         set_vec(rdram, s + sk::target,
                 {at.x + read_f32(rdram, frame.at(0)), at.y + read_f32(rdram, frame.at(8)),
@@ -406,7 +406,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
     vaddr dl = U32(fn::sprite_draw(rdram, ctx, ptr(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
-                                  ptr(frame.at(0))));
+                                  into(frame.at(0))));
     DisplayListWriter out(rdram, dl);
     out.put(dl::vertex(4, 0, v));
     out.put(dl::triangle(0, 1, 3));

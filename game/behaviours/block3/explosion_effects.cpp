@@ -87,7 +87,7 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, c + 0x14);
     write_vec3(rdram, centre, {p.x, p.y + 20.0f, p.z});
     write_vec3(rdram, probe, {p.x, p.y + 120.0f, p.z});
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 180.0f, contact)) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
@@ -230,7 +230,7 @@ RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t small = draw_u32(rdram, ctx) % 3 + 1;
     for (uint32_t i = 0; i < small; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-        fn::polar_to_xz(rdram, ctx, angle, 30.0f, ptr(xz), ptr(xz + 4));
+        fn::polar_to_xz(rdram, ctx, angle, 30.0f, into(xz), into(xz + 4));
         write_f32(rdram, d + 0x00, p.x + read_f32(rdram, xz));
         write_f32(rdram, d + 0x08, p.z + read_f32(rdram, xz + 4));
         const float s2 = draw_unit(rdram, ctx) * 0.5f + 0.75f;

@@ -76,11 +76,11 @@ void ground(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint16_t he
         store(rdram, c, cr::default_key, 8);
         write_u8(rdram, c + flight, 1);
     }
-    fn::char_update_driven(rdram, ctx, ptr(c));
+    fn::char_update_driven(rdram, ctx, into(c));
     if (const uint8_t link = read_u8(rdram, touched_pickup_link)) {
         if (load(rdram, c, cr::floor_dist) > 30.0f && link - 100u < slots) {
             cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
-            fn::char_link_to(rdram, ctx, ptr(character_of_slot(link - 100u)),
+            fn::char_link_to(rdram, ctx, into(character_of_slot(link - 100u)),
                              uint32_t{read_u8(rdram, current_char_slot)});
             write_u8(rdram, c + flight, 1);
             store(rdram, c, cr::link, link);
@@ -130,7 +130,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     store(rdram, c, cr::ground_frames, 25);
     const int32_t dyaw = trunc_w_s(turn * step * k(rdram, turn_a) * (100.0f - s) * k(rdram, turn_b) * 220.0f);
     store(rdram, c, cr::heading, static_cast<uint16_t>(load(rdram, c, cr::heading) - dyaw));
-    fn::char_turn_towards(rdram, ctx, ptr(c), 8u, uint32_t{load(rdram, c, cr::heading)});
+    fn::char_turn_towards(rdram, ctx, into(c), 8u, uint32_t{load(rdram, c, cr::heading)});
 
     float thrust = 0.0f, accel = 0.0f, decel = k(rdram, coast);
     const bool below = load(rdram, c, cr::pos[1]) < load(rdram, c, cr::water_y);
@@ -152,7 +152,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     }
     store(rdram, c, cr::swim_impulse, thrust);
     ctx->f12.fl = thrust;
-    fn::char_move_speed_update(rdram, ctx, thrust, ptr(c), accel, decel, 1u);
+    fn::char_move_speed_update(rdram, ctx, thrust, into(c), accel, decel, 1u);
 
     store(rdram, c, cr::facing, facing_of(rdram, c));
     float g = p * k(rdram, pitch_gravity) * (200.0f - load(rdram, c, cr::speed));
@@ -179,7 +179,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
 
     const float w = vy;
     write_u8(rdram, collision_mode_byte, 1);
-    fn::char_step(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
     write_u8(rdram, collision_mode_byte, 0);
     const float h = load(rdram, c, cr::link) != 0 && load(rdram, c, cr::floor_dist) < 50.0f ? 50.0f : 0.0f;
 
@@ -190,7 +190,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             const vaddr it = character_of_slot(link - 100u);
             store(rdram, c, cr::pos[1], load(rdram, it, cr::pos[1]) + 70.0f);
             store(rdram, c, cr::speed_y, 20.0f);
-            fn::char_link_to(rdram, ctx, ptr(it), uint32_t{read_u8(rdram, current_char_slot)});
+            fn::char_link_to(rdram, ctx, into(it), uint32_t{read_u8(rdram, current_char_slot)});
             store(rdram, c, cr::link, link);
             cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
         }
@@ -250,7 +250,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     if (load(rdram, c, cr::speed) < 20.0f && load(rdram, c, cr::swim_impulse) <= 0.0f && p == 0.0f) index = 24;
     if (load(rdram, c, cr::speed) < 0.0f) index = 31;
     if (carrying) index = 23, speed += k(rdram, carry_anim_bonus);
-    fn::char_set_animation(rdram, ctx, ptr(c), index, speed, 9.0f, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), index, speed, 9.0f, 0.0f, 0.0f, 0u);
 }
 
 // The pad reads nothing while the view's iris is closing over it.
@@ -286,8 +286,8 @@ RECOMP_FUNC void flyer_control_update(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t cool = read_u8(rdram, c + spawn_cooldown)) write_u8(rdram, c + spawn_cooldown, cool - 1);
     const uint16_t held = read_u16(rdram, pad);
     if (load(rdram, c, cr::action_hold) != 0) {
-        fn::char_hold_step(rdram, ctx, ptr(c));
-        fn::char_step(rdram, ctx, ptr(c));
+        fn::char_hold_step(rdram, ctx, into(c));
+        fn::char_step(rdram, ctx, into(c));
         store(rdram, c, cr::facing, facing_of(rdram, c));
         if (load(rdram, c, cr::link) != 0) release(rdram, c);
         return;

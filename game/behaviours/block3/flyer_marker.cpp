@@ -50,7 +50,7 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
     fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, j1 + 4 * i) - read_f32(rdram, j0 + 4 * i));
     const vaddr payload = ring - jr::owner;  // ring fields by their sprite offsets
-    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(dir), ptr(payload + jr::u), ptr(payload + jr::v)) == 0) return false;
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(dir), into(payload + jr::u), into(payload + jr::v)) == 0) return false;
     const float duration = unit(rdram, ctx) * 6.0f + 13.0f;
     const float alpha = unit(rdram, ctx) * 40.0f + 60.0f;
     write_u32(rdram, payload + jr::owner, owner);
@@ -113,7 +113,7 @@ RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx)
     }
     write_u8(rdram, object + fm::last_target, t);
     if (t != 0 && t < slots)
-        fn::char_tint_set(rdram, ctx, ptr(character_of_slot(t)), 255u, 0u, 0u, 80u, 0u, 15u);
+        fn::char_tint_set(rdram, ctx, into(character_of_slot(t)), 255u, 0u, 0u, 80u, 0u, 15u);
     if (load(rdram, owner, cr::joints) == 0 || read_s8(rdram, object + fm::rings_left) <= 0) return;
     float credit = read_f32(rdram, object + fm::credit) + read_f32(rdram, ring_rate) * read_f32(rdram, character_frame::frame_time);
     write_f32(rdram, object + fm::credit, credit);
@@ -127,8 +127,8 @@ RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void flyer_target_marker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), ptr(object + fm::owner),
-                                    ptr(object + fm::owner_id), ptr(object));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(object + fm::owner),
+                                    into(object + fm::owner_id), ptr(object));
 }
 
 RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -138,7 +138,7 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    fn::joint_point_to_world(rdram, ctx, ptr(joint_offsets), ptr(sprite + 0x34),
+    fn::joint_point_to_world(rdram, ctx, ptr(joint_offsets), into(sprite + 0x34),
                              ptr(load(rdram, owner, cr::joints) + joint_block));
     const float t = read_f32(rdram, sprite + jr::age);
     const float scale = std::sqrt(t) * read_f32(rdram, sprite + jr::scale);
@@ -153,8 +153,8 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), ptr(sprite + jr::owner),
-                                    ptr(sprite + jr::owner_id), ptr(sprite));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(sprite + jr::owner),
+                                    into(sprite + jr::owner_id), ptr(sprite));
 }
 
 RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx) {

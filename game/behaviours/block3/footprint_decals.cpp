@@ -26,10 +26,10 @@ RECOMP_FUNC void func_150EAF50(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (foot != 1 && foot != 2) return;
     fn::joint_translation(rdram, ctx, ptr(read_u32(rdram, c + joint_matrices)),
-                          foot == 1 ? fd::foot1_joint : fd::foot2_joint, ptr(out));
+                          foot == 1 ? fd::foot1_joint : fd::foot2_joint, into(out));
     ctx->r2 = 1;
     if (contact == 0) return;
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 16);
     const vaddr from = frame.at(0);
     const float y = read_f32(rdram, out + 4);
@@ -46,7 +46,7 @@ RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
     StackFrame frame(ctx, 16 + contact_size);
     const vaddr p = frame.at(0), contact = frame.at(16);
-    if (fn::func_150EAF50(rdram, ctx, ptr(p), ptr(c), ptr(contact), foot) == 0) return;
+    if (fn::func_150EAF50(rdram, ctx, into(p), ptr(c), into(contact), foot) == 0) return;
     const float factor = static_cast<float>(size) * read_f32(rdram, fd::size_factor);
     const uint32_t angle = float_to_unsigned(read_f32(rdram, c + facing) * read_f32(rdram, fd::angle_factor)) & 0xFF;
     fn::splat_random_palette(rdram, ctx, 10u, ptr(contact), factor, angle, ptr(p), foot);

@@ -53,7 +53,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, particle_template_size + 4 + hx::block_size + 24);
     const vaddr block = frame.at(particle_template_size + 4), dir = block + hx::block_size, length = dir + 12;
     write_vec3(rdram, dir, {b.x - a.x, b.y - a.y, b.z - a.z});
-    if (U32(fn::vec3_normalize(rdram, ctx, ptr(dir), ptr(dir), ptr(length), nullptr)) == 0) return;
+    if (U32(fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, dir);
     // The helix block, with the particle's offsets less 0x170.
     const Block h(rdram, block, hx::block_size);
@@ -86,7 +86,7 @@ RECOMP_FUNC void helix_particle_update(uint8_t* rdram, recomp_context* ctx) {
     if (life <= 0.0f) return;
     StackFrame frame(ctx, 8);
     const float angle = load(rdram, p, hx::angle), radius = load(rdram, p, hx::radius);
-    fn::polar_to_xz_rad(rdram, ctx, angle, radius, ptr(frame.at(0)), ptr(frame.at(4)));
+    fn::polar_to_xz_rad(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     const float px = read_f32(rdram, frame.at(0)), pz = read_f32(rdram, frame.at(4));
     store(rdram, p, hx::angle, angle + load(rdram, p, hx::rate) * t);
     const Vec3 v = read_vec3(rdram, p + hx::velocity);
@@ -184,7 +184,7 @@ RECOMP_FUNC void view_crossing_emitter_update(uint8_t* rdram, recomp_context* ct
     const vaddr first = frame.at(0), second = frame.at(12), xz = frame.at(24);
     const auto point = [&](int16_t angle, vaddr out) {
         const float radius = draw_unit(rdram, ctx) * f32(rdram, 0x800A1AA4) + 254.0f;
-        fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(int32_t{angle}), radius, ptr(xz), ptr(xz + 4));
+        fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(int32_t{angle}), radius, into(xz), into(xz + 4));
         const float y = draw_unit(rdram, ctx) * 212.0f - 133.0f;
         write_vec3(rdram, out, {eye.x + read_f32(rdram, xz), eye.y + y, eye.z + read_f32(rdram, xz + 4)});
     };

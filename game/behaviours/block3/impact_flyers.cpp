@@ -62,14 +62,14 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
     StackFrame frame(ctx, 64 + flight_size + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), d = frame.at(24), h = frame.at(36), length = frame.at(48);
     const vaddr block = frame.at(64), tmpl = frame.at(64 + flight_size);
-    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), ptr(a));
-    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + end_entity)), ptr(b));
+    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), into(a));
+    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + end_entity)), into(b));
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, d + 4 * k, read_f32(rdram, b + 4 * k) - read_f32(rdram, a + 4 * k));
     write_f32(rdram, h + 0, read_f32(rdram, d + 0));
     write_f32(rdram, h + 4, 0.0f);
     write_f32(rdram, h + 8, read_f32(rdram, d + 8));
-    if (fn::vec3_normalize(rdram, ctx, ptr(d), ptr(d), ptr(length), nullptr) == 0) return;
-    fn::vec3_normalize(rdram, ctx, ptr(h), ptr(h), nullptr, nullptr);  // a vertical path keeps zero axes
+    if (fn::vec3_normalize(rdram, ctx, ptr(d), into(d), into(length), nullptr) == 0) return;
+    fn::vec3_normalize(rdram, ctx, ptr(h), into(h), nullptr, nullptr);  // a vertical path keeps zero axes
     float speed = rand_unit(rdram, ctx) * 30.0f + 25.0f;
     if (sprite == slow_sprite) speed *= read_f32(rdram, sd::launcher_floats);
     const float hx = read_f32(rdram, h), hz = read_f32(rdram, h + 8);

@@ -30,8 +30,8 @@ RECOMP_FUNC void char_joint_flash_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr local = frame.at(0), world = frame.at(12);
     const uint32_t a = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
     write_f32(rdram, local + 4, 0.0f);
-    fn::polar_to_xz(rdram, ctx, a, 100.0f, ptr(local), ptr(local + 8));
-    fn::joint_point_to_world(rdram, ctx, ptr(local), ptr(world), ptr(read_u32(rdram, c + joint_matrices) + 64 * 19));
+    fn::polar_to_xz(rdram, ctx, a, 100.0f, into(local), into(local + 8));
+    fn::joint_point_to_world(rdram, ctx, ptr(local), into(world), ptr(read_u32(rdram, c + joint_matrices) + 64 * 19));
     fn::flash_burst_spawn(rdram, ctx, world, tag, group);
 }
 
@@ -40,7 +40,7 @@ RECOMP_FUNC void func_150F22D0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r6) & 0xFF;
     ctx->r2 = 0;
     if (index < 3 || index > 8) return;
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::indexed_offset), ptr(out),
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::indexed_offset), into(out),
                              ptr(read_u32(rdram, c + joint_matrices) + 64 * (4 * index + 29)));
     ctx->r2 = 1;
 }
@@ -51,7 +51,7 @@ RECOMP_FUNC void char_indexed_joint_flash(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0);
-    if (fn::func_150F22D0(rdram, ctx, ptr(point), ptr(c), index) == 0) return;
+    if (fn::func_150F22D0(rdram, ctx, into(point), ptr(c), index) == 0) return;
     fn::flash_burst_spawn(rdram, ctx, point, 255u, 0u);
 }
 

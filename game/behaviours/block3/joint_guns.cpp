@@ -180,7 +180,7 @@ RECOMP_FUNC void char_gun_fire_c(uint8_t* rdram, recomp_context* ctx) {
     if (hit) {
         const uint32_t angle = draw_u32(rdram, ctx) % 256;
         const float u = draw_unit(rdram, ctx);
-        fn::polar_to_xz(rdram, ctx, angle, 80.0f * u, ptr(ox), ptr(oz));
+        fn::polar_to_xz(rdram, ctx, angle, 80.0f * u, into(ox), into(oz));
         write_f32(rdram, h, read_f32(rdram, h) + read_f32(rdram, ox));
         write_f32(rdram, h + 8, read_f32(rdram, h + 8) + read_f32(rdram, oz));
         for (uint32_t k = 0; k < 3; k++) write_f32(rdram, dir + 4 * k, read_f32(rdram, h + 4 * k) - read_f32(rdram, m + 4 * k));

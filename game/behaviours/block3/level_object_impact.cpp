@@ -68,7 +68,7 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
         const int64_t i = (int64_t{t} - int64_t{read_u32(rdram, triangles)}) / 12 - read_u16(rdram, o + first_triangle);
         surface = read_u32(rdram, words + 4 * static_cast<uint32_t>(i));
     }
-    fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(o));
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(o));
     vaddr triangle = 0;
     if (t != 0) {
         const vaddr buffer = read_u32(rdram, o + vertex_buffers + 4 * (read_u8(rdram, frame_parity) & 1));
@@ -76,7 +76,7 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
             const vaddr p = buffer + read_u32(rdram, t + 4 * v);
             fn::mtx_xform_point(rdram, ctx, ptr(m), static_cast<float>(read_s16(rdram, p)),
                                 static_cast<float>(read_s16(rdram, p + 2)), static_cast<float>(read_s16(rdram, p + 4)),
-                                ptr(out), ptr(out + 4), ptr(out + 8));
+                                into(out), into(out + 4), into(out + 8));
             for (uint32_t c = 0; c < 3; c++)
                 write_u16(rdram, copies + 8 * v + 2 * c, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * c))));
             write_u32(rdram, record + 4 * v, copies + 8 * v);

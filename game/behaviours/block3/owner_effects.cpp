@@ -289,15 +289,15 @@ RECOMP_FUNC void char_tint_object_update(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, o + timer, 0xFFFF);
         return;
     }
-    fn::char_tint_set(rdram, ctx, ptr(c), uint32_t{read_u8(rdram, p + 5)}, uint32_t{read_u8(rdram, p + 6)},
+    fn::char_tint_set(rdram, ctx, into(c), uint32_t{read_u8(rdram, p + 5)}, uint32_t{read_u8(rdram, p + 6)},
                       uint32_t{read_u8(rdram, p + 7)}, uint32_t{read_u8(rdram, p + 8)}, 0u,
                       uint32_t{read_u8(rdram, p + 9)});
 }
 
 RECOMP_FUNC void char_tint_object_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(o + payload),
-                                    ptr(o + payload + 4), ptr(o));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + payload),
+                                    into(o + payload + 4), ptr(o));
 }
 
 RECOMP_FUNC void script_char_ring_tint(uint8_t* rdram, recomp_context* ctx) {

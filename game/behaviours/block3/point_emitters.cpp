@@ -60,7 +60,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         const float u = draw_unit(rdram, ctx);
         const float speed = (u * f32(rdram, speed_spread) + f32(rdram, speed_base)) * f32(rdram, speed_factor);
         fn::dir_from_angles(rdram, ctx, r1 % 256, static_cast<uint32_t>(-static_cast<int32_t>(r2 % 65)), speed,
-                            ptr(p.at + 0x34));
+                            into(p.at + 0x34));
         const float size = (draw_unit(rdram, ctx) * f32(rdram, size_spread) + 1016.0f) * f32(rdram, size_factor) * s;
         p.f(0x08, size).f(0x0C, size);
         p.f(0x4C, (draw_unit(rdram, ctx) * 99.0f - 206.0f) * f32(rdram, speed_factor));
@@ -89,8 +89,8 @@ RECOMP_FUNC void volume_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr out = frame.at(0);
     do {
-        fn::entity_random_point(rdram, ctx, ptr(load(rdram, o, ve::volume)), ptr(out), ptr(out + 4), ptr(out + 8),
-                                ptr(out + 12));
+        fn::entity_random_point(rdram, ctx, ptr(load(rdram, o, ve::volume)), into(out), into(out + 4), into(out + 8),
+                                into(out + 12));
         const uint32_t life = static_cast<uint32_t>(draw_range(rdram, ctx, 80, 130));
         const vaddr piece = U32(fn::spawn_simple_object(rdram, ctx, life, 0xFFFFFFFFu, uint32_t{ve::piece_update},
                                                         0xFFFFFFFFu, 1u, 0u, 16u, tag_of(rdram, o), group_of(rdram, o)));
@@ -137,11 +137,11 @@ RECOMP_FUNC void region_spark_emitter_update(uint8_t* rdram, recomp_context* ctx
     const vaddr x = frame.at(0), v = frame.at(12);
     do {
         const float s = draw_unit(rdram, ctx) * load(rdram, o, se::scale_spread) + load(rdram, o, se::scale);
-        fn::func_1514470C(rdram, ctx, ptr(load(rdram, o, se::region)), ptr(x));
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, o, se::region)), into(x));
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         fn::dir_from_angles(rdram, ctx, r1 % 256, static_cast<uint32_t>(64 - static_cast<int32_t>(r2 % 129)),
-                            u * 600.0f * f32(rdram, emitter_speed), ptr(v));
+                            u * 600.0f * f32(rdram, emitter_speed), into(v));
         spawn_spark(rdram, ctx, x, v, s, tag_of(rdram, o), group_of(rdram, o));
     } while (spend(rdram, o + se::credit.offset));
 }

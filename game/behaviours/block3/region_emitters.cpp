@@ -71,7 +71,7 @@ void region_emitter(uint8_t* rdram, recomp_context* ctx, bool b) {
         const vaddr region = pick_region(rdram, draw_unit(rdram, ctx) * sum);
         // A weight sum with no region listed has nothing to scatter over.
         if (region == 0) continue;
-        fn::func_1514470C(rdram, ctx, ptr(load(rdram, region, er::volume)), ptr(point_at));
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, region, er::volume)), into(point_at));
         const Vec3 p = read_vec3(rdram, point_at);
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         if (dx * dx + dy * dy + dz * dz >= f32(rdram, v.distance_limit)) continue;
@@ -93,7 +93,7 @@ Vec3 scattered(uint8_t* rdram, recomp_context* ctx, const Vec3& centre, vaddr an
     const float a = draw_unit(rdram, ctx), b = draw_unit(rdram, ctx), c = draw_unit(rdram, ctx);
     StackFrame frame(ctx, 16);
     const float k = f32(rdram, angle_scale);
-    fn::dir_from_angles_rad(rdram, ctx, a * k, b * k, c * reach, ptr(frame.at(0)));
+    fn::dir_from_angles_rad(rdram, ctx, a * k, b * k, c * reach, into(frame.at(0)));
     const Vec3 d = read_vec3(rdram, frame.at(0));
     return {centre.x + d.x, centre.y + d.y, centre.z + d.z};
 }
@@ -156,7 +156,7 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void falling_piece_land(uint8_t* rdram, recomp_context* ctx) {
     const vaddr piece = U32(ctx->r4);
-    fn::particle_integrate(rdram, ctx, ptr(piece));
+    fn::particle_integrate(rdram, ctx, into(piece));
     const float floor = read_f32(rdram, piece + piece_tail);
     ctx->r2 = 1;
     if (!(read_f32(rdram, piece + 0x3C) < floor)) return;
@@ -202,7 +202,7 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void flash_cloud_wobble(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, ptr(e), e + 0xAC, ptr(e + 0xA8), ptr(e + 0xAA));
+    fn::wobble_2axis_update(rdram, ctx, into(e), e + 0xAC, into(e + 0xA8), ptr(e + 0xAA));
     ctx->r2 = 1;
 }
 

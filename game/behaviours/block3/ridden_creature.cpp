@@ -52,17 +52,17 @@ RECOMP_FUNC void ridden_creature_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (load(rdram, c, cr::default_key) == turn_mode) {
         if (read_u8(rdram, c + ride_counter) == 0) store(rdram, c, cr::heading_target, load(rdram, c, cr::heading));
-        fn::char_turn_towards(rdram, ctx, ptr(c), 3u, uint32_t{load(rdram, c, cr::heading_target)});
+        fn::char_turn_towards(rdram, ctx, into(c), 3u, uint32_t{load(rdram, c, cr::heading_target)});
     }
     write_u8(rdram, c + ridden, 0);
-    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, ptr(c));
-    else fn::char_hold_step(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, into(c));
+    else fn::char_hold_step(rdram, ctx, into(c));
     const int16_t yaw = static_cast<int16_t>(load(rdram, c, cr::yaw) + 0x4000);
     store(rdram, c, cr::facing, static_cast<float>(yaw) * 0.0054931640625f);
-    fn::char_step(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
     write_f32(rdram, c + delta_x, load(rdram, c, cr::pos[0]) - load(rdram, c, cr::prev_pos[0]));
     write_f32(rdram, c + delta_z, load(rdram, c, cr::pos[2]) - load(rdram, c, cr::prev_pos[2]));
-    if (fn::char_check_dead(rdram, ctx, ptr(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 namespace {

@@ -34,12 +34,12 @@ bool player_touches(uint8_t* rdram, vaddr o) {
 
 void kill_player(uint8_t* rdram, recomp_context* ctx, vaddr player) {
     const uint32_t carried = read_u8(rdram, player + 0x13C);
-    if (carried != 0) fn::char_remove(rdram, ctx, ptr(character_of_slot(carried - 100)), 0);
+    if (carried != 0) fn::char_remove(rdram, ctx, into(character_of_slot(carried - 100)), 0);
     write_u8(rdram, player + 0x1CA, 0);
     fn::char_debris_effects(rdram, ctx, ptr(player), 0, 0, 1, 1, 0, 255, 1);
     fn::sound_play_character_once(rdram, ctx, death_sound, player, 28000, 500, 1000);
-    fn::char_mark_finished(rdram, ctx, ptr(player));
-    fn::func_1507CD64(rdram, ctx, ptr(player), 6);
+    fn::char_mark_finished(rdram, ctx, into(player));
+    fn::func_1507CD64(rdram, ctx, into(player), 6);
 }
 
 uint32_t rate_byte(int32_t v) { return U32(int32_t{static_cast<int8_t>(v)}); }

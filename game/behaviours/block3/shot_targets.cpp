@@ -163,7 +163,7 @@ RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r1 = draw_u32(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const float length = 15.0f + 30.0f * draw_unit(rdram, ctx);
-        fn::dir_from_angles(rdram, ctx, 45 + r1 % 26, U32(static_cast<int32_t>(r2 % 16) - 25), length, ptr(t + 0x34));
+        fn::dir_from_angles(rdram, ctx, 45 + r1 % 26, U32(static_cast<int32_t>(r2 % 16) - 25), length, into(t + 0x34));
         write_f32(rdram, t + 0x40, draw_unit(rdram, ctx) * drift_spread + drift_base);
         write_f32(rdram, t + 0x48, draw_unit(rdram, ctx) * drift_spread + drift_base);
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * read_f32(rdram, td::field4c_spread) +

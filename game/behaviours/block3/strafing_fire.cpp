@@ -56,7 +56,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[14]) {
 }
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr fire) {
-    fn::strafe_finish(rdram, ctx, ptr(fire));
+    fn::strafe_finish(rdram, ctx, into(fire));
 }
 
 // One shot from the source at the floor near a random point of this tick's
@@ -70,7 +70,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     const float u = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx);
     const float r = draw_unit(rdram, ctx);
-    fn::polar_to_xz(rdram, ctx, a & 0xFF, 129.0f * r, ptr(off), ptr(off + 4));
+    fn::polar_to_xz(rdram, ctx, a & 0xFF, 129.0f * r, into(off), into(off + 4));
     const Vec3 p = {a0.x + u * m.x + read_f32(rdram, off), a0.y + u * m.y + 200.0f, a0.z + u * m.z + read_f32(rdram, off + 4)};
     Vec3 q = p;
     set_vec(rdram, from, p);
@@ -83,7 +83,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     const Vec3 d = sub3(q, l);
     set_vec(rdram, unit, d);
     write_f32(rdram, len, 0.0f);
-    if (fn::vec3_normalize(rdram, ctx, ptr(unit), ptr(unit), ptr(len), nullptr) != 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(unit), into(unit), into(len), nullptr) != 0) {
         const float k = draw_unit(rdram, ctx) * t * 190.0f;
         const Vec3 dir = read_vec3(rdram, unit);
         l = {l.x + k * dir.x, l.y + k * dir.y, l.z + k * dir.z};

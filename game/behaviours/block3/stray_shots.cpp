@@ -106,7 +106,7 @@ RECOMP_FUNC void stray_shot_ground_hits(uint8_t* rdram, recomp_context* ctx) {
         const int32_t x = read_s16(rdram, ss::point) + S32(fn::rand_u32(rdram, ctx)) % 500;
         const int32_t z = read_s16(rdram, ss::point + 4) + S32(fn::rand_u32(rdram, ctx)) % 500;
         write_u32(rdram, tri, 0);
-        const int32_t h = S32(fn::col_height_nearest(rdram, ctx, U32(x), 10000u, U32(z), ptr(tri)));
+        const int32_t h = S32(fn::col_height_nearest(rdram, ctx, U32(x), 10000u, U32(z), into(tri)));
         const vaddr t = read_u32(rdram, tri);
         if (static_cast<float>(h) == f(rdram, ss::no_floor) || t == 0) continue;
         const int64_t index = (int64_t{t} - int64_t{read_u32(rdram, active_triangles)}) / 12;

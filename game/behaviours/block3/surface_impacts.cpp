@@ -308,7 +308,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, b + 0xA0, e.puff_sprite);
     write_u8(rdram, b + 0xA2, 13);
     write_u8(rdram, b + 0xA4, 255);
-    fn::sprite_quad_init(rdram, ctx, ptr(b), 180u, 180u, 180u, 255u);
+    fn::sprite_quad_init(rdram, ctx, into(b), 180u, 180u, 180u, 255u);
     fn::sprite_object_create(rdram, ctx, ptr(b), 255u, 0u);
 }
 

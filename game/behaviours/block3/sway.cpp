@@ -85,7 +85,7 @@ RECOMP_FUNC void hanging_light_update(uint8_t* rdram, recomp_context* ctx) {
     // The light swings three times as far as the object tilts.
     placed_rotation(rdram, ctx, m, 3.0f * read_f32(rdram, followed + object_tilt_x),
                     3.0f * read_f32(rdram, followed + object_tilt_z), followed + object_pivot);
-    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, light_drop, 0.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, light_drop, 0.0f, into(out), into(out + 4), into(out + 8));
     for (uint32_t k = 0; k < 3; k++) {
         write_u16(rdram, light + 0x0E + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
     }

@@ -85,9 +85,9 @@ RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     if (const vaddr joints = load(rdram, c, cr::joints)) {
         const vaddr m = frame.at(0x20), out = frame.at(0x60);
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(m), ptr(joints + 0xC0));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(joints + 0xC0));
         ox = read_f32(rdram, m + 48), oy = read_f32(rdram, m + 52), oz = read_f32(rdram, m + 56);
-        fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 1.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 1.0f, into(out), into(out + 4), into(out + 8));
         const float dx = read_f32(rdram, out) - ox, dy = read_f32(rdram, out + 4) - oy,
                     dz = read_f32(rdram, out + 8) - oz;
         elevation = fn::atan2f_positive(rdram, ctx, dy, std::sqrt(dx * dx + dz * dz)) * shell_k(rdram, 0);
@@ -168,7 +168,7 @@ RECOMP_FUNC void tank_wreck_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::bounds_radius, 0);
         store(rdram, c, cr::hit_immunity, 255);
     }
-    fn::char_update_driven(rdram, ctx, ptr(c));
+    fn::char_update_driven(rdram, ctx, into(c));
 }
 
 } // namespace game

@@ -164,7 +164,7 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
         put(dir_at, dir);
         put(centre_at, p);
         const gpr meets = fn::ray_sphere_intersect(rdram, ctx, ptr(eye_at), ptr(dir_at), ptr(centre_at), 150.0f,
-                                                   ptr(entry), ptr(exit), ptr(near), ptr(far));
+                                                   into(entry), into(exit), into(near), into(far));
         if (meets != 0 && read_f32(rdram, near) < r) r = read_f32(rdram, near), hit = 2;
     }
     write_u8(rdram, lp + crosshair, read_u8(rdram, lp + crosshair) & ~targetable);

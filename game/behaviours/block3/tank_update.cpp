@@ -126,7 +126,7 @@ bool pad_drive(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s, b
 // single player.
 void boarding(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, bool multiplayer) {
     if (load(rdram, vehicle, cr::default_key) == boarding_jump) {
-        fn::char_catch_target(rdram, ctx, ptr(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 0u, 0u);
         return;
     }
     if (multiplayer || !(read_u32(rdram, char_contact_mask) & 1)) return;
@@ -135,12 +135,12 @@ void boarding(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, bool multiplay
     if (load(rdram, p, cr::owner) != 0 || (pps != 0 && read_u8(rdram, pps + held_weapon) != 0)) return;
     if (!(load(rdram, vehicle, cr::alert_flags) & may_board)) return;
     if (load(rdram, p, cr::speed_target) > 15.0f && load(rdram, p, cr::speed_y) > 10.0f) {
-        fn::char_owner_react(rdram, ctx, ptr(vehicle), 68.0f, 4.0f, 13u, 5u);
+        fn::char_owner_react(rdram, ctx, into(vehicle), 68.0f, 4.0f, 13u, 5u);
     } else if (read_u8(rdram, p + stall) == 0 && load(rdram, p, cr::floor_dist) > 70.0f &&
                load(rdram, p, cr::action_hold) == 0) {
         fn::char_distance_xz(rdram, ctx, ptr(p), ptr(vehicle));
         if (ctx->f0.fl < 100.0f)
-            fn::char_catch_target(rdram, ctx, ptr(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 1u, 0u);
+            fn::char_catch_target(rdram, ctx, into(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 1u, 0u);
     }
 }
 
@@ -204,7 +204,7 @@ RECOMP_FUNC void tank_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, vehicle, cr::brake, 50);
     const vaddr own_ps = load(rdram, vehicle, cr::player_state);
     const bool held = multiplayer && player_vehicle && own_ps != 0 && read_u8(rdram, own_ps + respawning) != 0;
-    if (!held) fn::char_update_driven(rdram, ctx, ptr(vehicle));
+    if (!held) fn::char_update_driven(rdram, ctx, into(vehicle));
     if (load(rdram, vehicle, cr::class_word) == 0) return;
     boarding(rdram, ctx, vehicle, multiplayer);
     treads(rdram, ctx, vehicle, yaw0);

@@ -138,7 +138,7 @@ RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r5) & 0xFFFF;
     StackFrame frame(ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
-    fn::frame_scratch_get(rdram, ctx, o + tr::scratch_slots, view, 64u, ptr(result), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, o + tr::scratch_slots, view, 64u, into(result), into(fresh));
     const vaddr buffer = read_u32(rdram, result);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -274,7 +274,7 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
             f(rdram, p + vp::base_pitch) + fn::sinf(rdram, ctx, b) * f(rdram, p + vp::pitch_amplitude);
         ctx->f12.fl = yaw;
         ctx->f14.fl = pitch;
-        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, ptr(dir));
+        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, into(dir));
         const float f1 = draw_unit(rdram, ctx), f2 = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float scale = f(rdram, vd::size_scale);
@@ -307,7 +307,7 @@ RECOMP_FUNC void volley_source_two_volumes(uint8_t* rdram, recomp_context* ctx) 
     const vaddr out = U32(ctx->r4);
     const vaddr volume = read_u32(rdram, vd::volumes + 4 * (draw_u32(rdram, ctx) & 1));
     if (volume == 0) return;  // nobody set the volume up: no point
-    fn::func_1514470C(rdram, ctx, ptr(volume), ptr(out));
+    fn::func_1514470C(rdram, ctx, ptr(volume), into(out));
 }
 
 RECOMP_FUNC void volley_source_six_boxes(uint8_t* rdram, recomp_context* ctx) {

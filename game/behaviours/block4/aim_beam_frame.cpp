@@ -66,7 +66,7 @@ vaddr quad_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t vie
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, sprite + se::scratch, view, 64u, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, sprite + se::scratch, view, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     if (v != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, sprite + se::scratch + 4 * view);
@@ -113,7 +113,7 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
     Vec3 d{};
     if (joints != 0 && !hidden) {
         const vaddr m = joints + 64 * uint32_t{load(rdram, bt, ab::joint)};
-        fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::start_local), ptr(beam + se::position), ptr(m));
+        fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::start_local), into(beam + se::position), ptr(m));
         const Vec3 start = read_vec3(rdram, beam + se::position);
         const vaddr player = read_u32(rdram, c + player_state);
         if (load(rdram, bt, ab::flags) & ab::aim_mode) {
@@ -135,7 +135,7 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
                 }
             }
         } else {
-            fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::far_local), ptr(far_at), ptr(m));
+            fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::far_local), into(far_at), ptr(m));
             const Vec3 toward = minus(read_vec3(rdram, far_at), start);
             const vaddr end = beam + se::angles;
             if (U32(fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, toward.x, toward.y, toward.z, word,
@@ -279,7 +279,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, d_at, d);
     write_vec3(rdram, eye_at, eye);
     write_vec3(rdram, q_at, s);
-    fn::segment_closest_point(rdram, ctx, ptr(s_at), ptr(d_at), ptr(eye_at), ptr(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(s_at), ptr(d_at), ptr(eye_at), into(q_at), 0u);
     const Vec3 qe = minus(read_vec3(rdram, q_at), eye);
     const Vec3 n{d.y * qe.z - d.z * qe.y, d.z * qe.x - d.x * qe.z, d.x * qe.y - d.y * qe.x};
     const float nn = n.x * n.x + n.y * n.y + n.z * n.z;
@@ -314,12 +314,12 @@ RECOMP_FUNC void beam_spot_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0 || (read_u8(rdram, spot + ab::spot_flags) & 1) == 0) return;
     StackFrame frame(ctx, 24);
     const vaddr u_at = frame.at(0), e_at = frame.at(12);
-    if (fn::triangle_normal(rdram, ctx, ptr(spot + ab::spot_triangle), ptr(u_at), ptr(e_at), nullptr) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(spot + ab::spot_triangle), into(u_at), into(e_at), nullptr) == 0) {
         ctx->r2 = 0;
         return;
     }
-    fn::vec3_normalize(rdram, ctx, ptr(u_at), ptr(u_at), nullptr, nullptr);
-    fn::vec3_normalize(rdram, ctx, ptr(e_at), ptr(e_at), nullptr, nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(u_at), into(u_at), nullptr, nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(e_at), into(e_at), nullptr, nullptr);
     const Vec3 u = scaled(read_vec3(rdram, u_at), load(rdram, spot, se::half_width));
     const Vec3 e = scaled(read_vec3(rdram, e_at), load(rdram, spot, se::half_height));
     const Vec3 p = read_vec3(rdram, spot + se::position);

@@ -41,7 +41,7 @@ void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr p = o + so::payload;
     if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, ptr(d));
     if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, ptr(d));
-    fn::char_attachment_remove(rdram, ctx, o, ptr(load(rdram, p, ad::owner)));
+    fn::char_attachment_remove(rdram, ctx, o, into(load(rdram, p, ad::owner)));
 }
 
 } // namespace
@@ -118,7 +118,7 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const Vec3 at = read_vec3(rdram, c + 0x14);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(ad::aim_vector), 0u, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(ad::aim_vector), 0u, 0u, 0.0f);
     const float k = read_f32(rdram, ad::aim_scale);
     const Vec3 v = read_vec3(rdram, ad::aim_vector);
     const Vec3 dir{v.x * k, v.y * k, v.z * k};
@@ -143,7 +143,7 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
         show(rdram, person, ad::hidden);
         return;
     }
-    fn::char_tint_set(rdram, ctx, ptr(struck), 255u, 0u, 0u, 127u, 0u, 16u);
+    fn::char_tint_set(rdram, ctx, into(struck), 255u, 0u, 0u, 127u, 0u, 16u);
     show(rdram, world, ad::hidden);
     show(rdram, person, ad::shown);
 }

@@ -48,7 +48,7 @@ Vec3 arm(uint8_t* rdram, recomp_context* ctx, vaddr ranges, vaddr out) {
     const int32_t spread = load(rdram, ranges, cr::arm_pitch_spread);
     const int32_t pitch = draw_range(rdram, ctx, 0, spread) - (spread >> 1) - 64;
     const float length = load(rdram, ranges, cr::arm_min) + draw_unit(rdram, ctx) * load(rdram, ranges, cr::arm_range);
-    fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, ptr(out));
+    fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, into(out));
     return read_vec3(rdram, out);
 }
 

@@ -84,7 +84,7 @@ void sample_curve(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
         const float v0 = d0(t), v1 = d1(t), v2 = d2(t), v3 = d3(t);
         write_vec3(rdram, s + as::pos, plus(plus(plus(scale(p0, w0), scale(p1, w1)), scale(p2, w2)), scale(p3, w3)));
         write_vec3(rdram, s + as::tangent, plus(plus(plus(scale(p0, v0), scale(p1, v1)), scale(p2, v2)), scale(p3, v3)));
-        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(s + as::tangent), ptr(s + as::perp1), ptr(s + as::perp2)) == 0) {
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(s + as::tangent), into(s + as::perp1), into(s + as::perp2)) == 0) {
             write_vec3(rdram, s + as::perp1, {0.0f, 0.0f, 0.0f});
             write_vec3(rdram, s + as::perp2, {0.0f, 0.0f, 0.0f});
         }
@@ -102,7 +102,7 @@ void jitter_points(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
     for (int32_t i = 1; i <= n; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
         const float r = draw_unit(rdram, ctx) * jitter;
-        fn::polar_to_xz(rdram, ctx, angle, r, ptr(u_at), ptr(v_at));
+        fn::polar_to_xz(rdram, ctx, angle, r, into(u_at), into(v_at));
         const float u = read_f32(rdram, u_at), v = read_f32(rdram, v_at);
         const vaddr s = samples_at(arc) + ae::sample_size * U32(i - 1);
         const Vec3 across = plus(scale(read_vec3(rdram, s + as::perp1), u), scale(read_vec3(rdram, s + as::perp2), v));
@@ -280,7 +280,7 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), sync = frame.at(4);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, arc + ae::scratch, view, bytes, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, arc + ae::scratch, view, bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(dl);
     if (scratch == 0) return;
@@ -291,12 +291,12 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
                                 sync, ribbon_texture_load));
     const vaddr c = arc + ae::color;
     dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, c)}, uint32_t{read_u8(rdram, c + 1)},
-                                  uint32_t{read_u8(rdram, c + 2)}, uint32_t{read_u8(rdram, c + 3)}, ptr(sync)));
+                                  uint32_t{read_u8(rdram, c + 2)}, uint32_t{read_u8(rdram, c + 3)}, into(sync)));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), ribbon_geometry_set, ribbon_geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), ribbon_combine, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), ribbon_combine, into(sync)));
     const vaddr mode = ad::render_modes + 8 * ribbon_render_mode;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, ad::texture_tlut_mode) | ribbon_othermode_high,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const int32_t n = samples_of(rdram, arc);
     const vaddr points = points_at(rdram, arc);

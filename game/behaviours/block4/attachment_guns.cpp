@@ -55,7 +55,7 @@ bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr shooter, const Shot& w, 
     gun = U32(fn::gun_weapon_attachment(rdram, ctx, ptr(shooter)));
     if (gun == 0) return false;
     if (read_u32(rdram, shooter + c_state) != 0) fn::char_shot_count_tick(rdram, ctx, ptr(shooter));
-    fn::gun_aim_vectors(rdram, ctx, ptr(shooter), ptr(w.f), w.u, w.t);
+    fn::gun_aim_vectors(rdram, ctx, ptr(shooter), into(w.f), w.u, w.t);
     bool visible = read_u32(rdram, shooter + c_joints) != 0;
     if (test_drawn && (read_u8(rdram, shooter + c_draw_flags) & 0xF) == 0xF) visible = false;
     write_u8(rdram, w.visible, visible ? 1 : 0);
@@ -82,7 +82,7 @@ RECOMP_FUNC void gun_weapon_attachment(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void gun_aim_vectors(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), forward = U32(ctx->r5), up = U32(ctx->r6), tilted = U32(ctx->r7);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(forward), up, tilted, read_f32(rdram, gd::aim_extra_angle));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, gd::aim_extra_angle));
 }
 
 RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx) {
@@ -115,7 +115,7 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
                 pa_out = a[8], pb_out = a[9], pa = a[10], pb = a[11], k = a[12], shooter = a[13], gun = a[14];
     if (read_u8(rdram, visible) != 0) {
         write_u8(rdram, visible,
-                 static_cast<uint8_t>(fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), ptr(e), k, shooter, gun)));
+                 static_cast<uint8_t>(fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), into(e), k, shooter, gun)));
     }
     if (read_u8(rdram, visible) == 0) {
         // No gun points: a fixed point beside the shooter, off its forward line.

@@ -74,7 +74,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     const uint32_t tag = read_u8(rdram, sprite + 0x0C), group = read_u8(rdram, sprite + 0x01);
     const Vec3 p = read_vec3(rdram, pos);
     if (c != 0) {
-        fn::char_hit_from_object(rdram, ctx, ptr(c), 22u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
+        fn::char_hit_from_object(rdram, ctx, into(c), 22u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
         fn::sound_play_3d(rdram, ctx, bd::end_sound, 32000u, 0u, 0u, 0u, whole(p.x), whole(p.y), whole(p.z), 500u,
                           3000u);
     }
@@ -103,7 +103,7 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     if (c != 0) {
         x = load(rdram, c, cr::pos[0]);
         z = load(rdram, c, cr::pos[2]);
-        fn::char_tint_set(rdram, ctx, ptr(c), 255u, 0u, 0u, 255u, 0u, 4u);
+        fn::char_tint_set(rdram, ctx, into(c), 255u, 0u, 0u, 255u, 0u, 4u);
         float acc = load(rdram, tail, bt::flash_acc) +
                     (k(rdram, bd::flash_rate) + draw_unit(rdram, ctx) * k(rdram, bd::flash_rate_range)) * dt;
         for (; acc > 1.0f; acc -= 1.0f) {
@@ -170,12 +170,12 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, tail + i, 0);
     const vaddr contact = tail + bt::floor;
     Vec3 p = read_vec3(rdram, c + cr::pos.offset);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     const bool on_floor =
         fn::floor_find_cached(rdram, ctx, probe, 0u, -10000.0f, contact) != 0;
     if (on_floor) p.y = load(rdram, contact, fc::height);
-    fn::char_hit_from_object(rdram, ctx, ptr(c), 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
+    fn::char_hit_from_object(rdram, ctx, into(c), 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
 
     store(rdram, tail, bt::character, c);
     store(rdram, tail, bt::id, load(rdram, c, cr::id));

@@ -75,7 +75,7 @@ RECOMP_FUNC void camera_rail_hook(uint8_t* rdram, recomp_context* ctx) {
 
     fn::yaw_deg_of_vec(rdram, ctx, ptr(block4_camera_at::aim_dot_vector));
     const float target = ctx->f0.fl - 180.0f;
-    fn::angle_spring_approach(rdram, ctx, ptr(c + cam::yaw), target, ptr(c + cam::behind_yaw_velocity), 8.0f, 10.0f,
+    fn::angle_spring_approach(rdram, ctx, into(c + cam::yaw), target, into(c + cam::behind_yaw_velocity), 8.0f, 10.0f,
                               get(rdram, c, cam::time_step));
     put(rdram, c, cam::yaw_radians, get(rdram, c, cam::yaw) * read_f32(rdram, rail_yaw_radians));
 }

@@ -36,7 +36,7 @@ Vec3 bounds_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t yaw, ui
     StackFrame frame(ctx, 32);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), dir = frame.at(20);
     fn::char_bounds(rdram, ctx, c, centre, radius, height);
-    fn::dir_from_angles(rdram, ctx, yaw, pitch, read_f32(rdram, radius), ptr(dir));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, read_f32(rdram, radius), into(dir));
     const Vec3 d = read_vec3(rdram, dir), m = read_vec3(rdram, centre);
     const float stretched = d.y * read_f32(rdram, c + bounds_stretch);
     if (centre_out != nullptr) *centre_out = m;
@@ -80,7 +80,7 @@ bool cast(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr record, Vec3 dir, 
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset, vaddr out) {
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(read_u32(rdram, c + joint_matrices) + 64 * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + joint_matrices) + 64 * joint));
 }
 
 } // namespace
@@ -135,8 +135,8 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(anchor + ca::character),
-                                    ptr(anchor + ca::id), ptr(arc));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ca::character),
+                                    into(anchor + ca::id), ptr(arc));
 }
 
 RECOMP_FUNC void char_arc_follow(uint8_t* rdram, recomp_context* ctx) {
@@ -186,7 +186,7 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
     set_lifetime(rdram, p, static_cast<int16_t>(a[5]));
     joint_point(rdram, ctx, c, joint, offset, p + ap::p0);
     fn::dir_from_angles(rdram, ctx, U32(static_cast<int32_t>(static_cast<int16_t>(a[3]))),
-                        U32(static_cast<int32_t>(static_cast<int16_t>(a[4]))), 1.0f, ptr(dir_at));
+                        U32(static_cast<int32_t>(static_cast<int16_t>(a[4]))), 1.0f, into(dir_at));
     const Vec3 dir = read_vec3(rdram, dir_at);
     if (cast(rdram, ctx, c, p, dir, hit, joint_arc_reach)) {
         write_vec3(rdram, p + ap::p3, read_vec3(rdram, hit + ray_hit::point));
@@ -228,8 +228,8 @@ RECOMP_FUNC void char_joint_arc_follow(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_joint_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(anchor + ja::character),
-                                    ptr(anchor + ja::id), ptr(arc));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ja::character),
+                                    into(anchor + ja::id), ptr(arc));
 }
 
 namespace {

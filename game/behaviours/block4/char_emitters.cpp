@@ -151,7 +151,7 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = 2 + static_cast<int32_t>(draw_u32(rdram, ctx) & 1);
     StackFrame frame(ctx, 40);
     const vaddr point = frame.at(0), position = frame.at(12), controller = frame.at(24), colour = frame.at(32);
-    fn::joint_point_to_world(rdram, ctx, ptr(ce::arc_point), ptr(point), ptr(joints));
+    fn::joint_point_to_world(rdram, ctx, ptr(ce::arc_point), into(point), ptr(joints));
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, position + 4 * i, whole(point + 4 * i));
     write_u8(rdram, controller, 3);
     write_u8(rdram, controller + 1, 0xFF);

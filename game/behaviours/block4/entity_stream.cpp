@@ -48,8 +48,8 @@ RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr from = frame.at(0), to = frame.at(12);
     for (; acc > 1.0f; acc -= 1.0f) {
         if (kinds == 0) continue;
-        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::source)), ptr(from));
-        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::target)), ptr(to));
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::source)), into(from));
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::target)), into(to));
         const uint32_t kind = (draw_u32(rdram, ctx) % kinds) & 0xFF;
         const float speed = draw_unit(rdram, ctx) * 25.0f + 30.0f;
         const float r = draw_unit(rdram, ctx);

@@ -98,7 +98,7 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void follow_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF,
-                                    ptr(sprite + fs::block + fs::character), ptr(sprite + fs::block + fs::id),
+                                    into(sprite + fs::block + fs::character), into(sprite + fs::block + fs::id),
                                     ptr(sprite));
 }
 
@@ -146,8 +146,8 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 48);
     const vaddr out = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), q_at = frame.at(20), eye_copy = frame.at(32);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, sprite + scratch_slots, uint32_t{static_cast<uint16_t>(view)}, 64u, ptr(out),
-                          ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, sprite + scratch_slots, uint32_t{static_cast<uint16_t>(view)}, 64u, into(out),
+                          into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -163,7 +163,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const V3 eye = vec(rdram, eye_at);
     put(rdram, d_at, d);
     put(rdram, eye_copy, eye);
-    fn::segment_closest_point(rdram, ctx, ptr(b + fs::world_a), ptr(d_at), ptr(eye_copy), ptr(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(b + fs::world_a), ptr(d_at), ptr(eye_copy), into(q_at), 0u);
     const V3 q = vec(rdram, q_at);
     const V3 e{q.x - eye.x, q.y - eye.y, q.z - eye.z};
     const V3 n{d.y * e.z - d.z * e.y, d.z * e.x - d.x * e.z, d.x * e.y - d.y * e.x};

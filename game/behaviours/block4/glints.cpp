@@ -43,7 +43,7 @@ void spawn_glint(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     store(rdram, t, et::height, width * 0.5f);
     const float angle = 2.0f * k(rdram, gd::half_arc) * draw_unit(rdram, ctx);
     const float radius = static_cast<float>(read_s16(rdram, ring + 6));
-    fn::polar_to_xz_rad(rdram, ctx, angle, radius, ptr(xz), ptr(xz + 4));
+    fn::polar_to_xz_rad(rdram, ctx, angle, radius, into(xz), into(xz + 4));
     const float y = static_cast<float>(read_s16(rdram, ring + 2)) + draw_unit(rdram, ctx) * static_cast<float>(read_s16(rdram, ring + 8));
     write_vec3(rdram, t + et::position, {static_cast<float>(read_s16(rdram, ring)) + read_f32(rdram, xz), y,
                                          static_cast<float>(read_s16(rdram, ring + 4)) + read_f32(rdram, xz + 4)});

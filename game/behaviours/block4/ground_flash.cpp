@@ -127,7 +127,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18 + floor_contact::size);
     const vaddr probe = frame.at(0x00), ground = frame.at(0x0C), contact = frame.at(0x18);
     const Vec3 p = read_vec3(rdram, point);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(subject));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(subject));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 100.0f, contact)) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
@@ -195,10 +195,10 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, size);
     const vaddr point = frame.at(p_at), contact = frame.at(f_at), a = frame.at(a_at), d = frame.at(d_at);
     const vaddr tail = frame.at(tail_at), t = frame.at(t_at);
-    fn::joint_point_to_world(rdram, ctx, ptr(xd::break_points + 12 * index), ptr(point),
+    fn::joint_point_to_world(rdram, ctx, ptr(xd::break_points + 12 * index), into(point),
                              ptr(joints + 64 * xd::break_joint));
     const Vec3 p = read_vec3(rdram, point);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
 
     angles(rdram, a, -40, 50);
     fill_break_debris(rdram, d, p);

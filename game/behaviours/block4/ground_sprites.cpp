@@ -59,7 +59,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, s + se::scratch, U32(int32_t{view}), quad_size, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, s + se::scratch, U32(int32_t{view}), quad_size, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = reg_of(v);
     if (v == 0) return;

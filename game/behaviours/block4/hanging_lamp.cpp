@@ -96,7 +96,7 @@ struct P3 {
 };
 
 P3 transform(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr out, P3 p) {
-    fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
 }
 

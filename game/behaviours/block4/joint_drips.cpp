@@ -57,7 +57,7 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, size, read_f32(rdram, size) * (1.0f + 2.0f * draw_unit(rdram, ctx)));
     uint32_t taken = 0, second = 0;
     if (draw_unit(rdram, ctx) < read_f32(rdram, jd::floor_chance)) {
-        fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(read_u32(rdram, trail + trail_owner)));
+        fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(read_u32(rdram, trail + trail_owner)));
         taken = 1;
         second = draw_unit(rdram, ctx) < 0.5f ? 1 : 0;
     } else {

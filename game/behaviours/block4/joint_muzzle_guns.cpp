@@ -174,7 +174,7 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     if (c == 0) return;
     StackFrame frame(ctx, 48);
     const vaddr forward = frame.at(0), up = frame.at(12), m = frame.at(24), r = frame.at(36);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(forward), up, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, 0u, 0.0f);
     tracer_muzzle_burst(rdram, ctx, g, c, tag, group, m, r);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
@@ -194,7 +194,7 @@ RECOMP_FUNC void player_weapon_area_attack(uint8_t* rdram, recomp_context* ctx) 
     const vaddr tilted = arg_word(rdram, ctx, 4);
     const vaddr joint_at = read_u32(rdram, md::weapon_joint_word);
     const uint32_t joint = in_ram(joint_at) ? read_u8(rdram, joint_at) : 0;
-    fn::char_muzzle_point(rdram, ctx, ptr(c), ptr(muzzle), ptr(forward), up, tilted,
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted,
                           read_u32(rdram, md::weapon_point_word), joint);
     fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(muzzle), ptr(muzzle), 0x0008003Au);
 }
@@ -230,7 +230,7 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
 
     // The pieces fall within ten byte-angle steps of straight down, spread
     // about the aim's yaw; the aim's pitch plays no part.
-    fn::angles_from_vector(rdram, ctx, ptr(aim), ptr(yaw), ptr(pitch));
+    fn::angles_from_vector(rdram, ctx, ptr(aim), into(yaw), into(pitch));
     const int16_t yaw16 = static_cast<int16_t>(trunc_w_s(read_f32(rdram, yaw) * f(rdram, md::yaw_to_angle16)));
     const int32_t y0 = (yaw16 >> 8) - 138, p0 = -138;
     for (uint32_t n = 0; n < count; n++) {
@@ -242,7 +242,7 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
         write_f32(rdram, t + 0x2C, size);
         const uint32_t py = static_cast<uint32_t>(y0 + static_cast<int32_t>(draw_u32(rdram, ctx) % 21)) & 0xFFFF;
         const uint32_t pp = static_cast<uint32_t>(p0 + static_cast<int32_t>(draw_u32(rdram, ctx) % 21)) & 0xFFFF;
-        fn::dir_from_angles(rdram, ctx, py, pp, 20.0f * draw_unit(rdram, ctx) + 20.0f, ptr(t + et::velocity));
+        fn::dir_from_angles(rdram, ctx, py, pp, 20.0f * draw_unit(rdram, ctx) + 20.0f, into(t + et::velocity));
         write_f32(rdram, t + 0x54, f(rdram, md::piece_gravity + 4) * draw_unit(rdram, ctx) + f(rdram, md::piece_gravity));
         uint32_t flags = read_u32(rdram, t + 0x58) & ~0xC0u;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
@@ -260,7 +260,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + ray_hit_size + 16);
     const vaddr muzzle = frame.at(0), forward = frame.at(12), up = frame.at(24), tilted = frame.at(36),
                 point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit_size);
-    fn::player_weapon_area_attack(rdram, ctx, ptr(c), ptr(muzzle), ptr(forward), up, tilted);
+    fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted);
     const vaddr state = read_u32(rdram, c + char_state);
     if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (drawn(rdram, c)) {
@@ -313,11 +313,11 @@ RECOMP_FUNC void gun_i_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
     muzzle_query(rdram, ctx, md::i_joint, md::i_points);
 }
 RECOMP_FUNC void gun_e_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
-    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r6)), ptr(gun_e.m),
+    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), ptr(gun_e.m),
                              read_u8(rdram, gun_e.joint), 0.0f);
 }
 RECOMP_FUNC void gun_h_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
-    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r6)), ptr(gun_h.m),
+    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), ptr(gun_h.m),
                              read_u8(rdram, gun_h.joint), 0.0f);
 }
 
@@ -336,7 +336,7 @@ RECOMP_FUNC void char_arm_item4(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const uint8_t type = read_u8(rdram, c + char_type);
     if ((type == 159 || type == 160) && (read_u32(rdram, c + item_flags) & 0x80) == 0)
-        fn::char_give_item(rdram, ctx, ptr(c), 4u, 0u);
+        fn::char_give_item(rdram, ctx, into(c), 4u, 0u);
 }
 
 RECOMP_FUNC void char_gun_fire_e(uint8_t* rdram, recomp_context* ctx) { tracer_gun_fire(rdram, ctx, gun_e); }
@@ -365,7 +365,7 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 72);
     const vaddr forward = frame.at(0), up = frame.at(12), tilted = frame.at(24), m = frame.at(36), s = frame.at(48),
                 e = frame.at(60);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(forward), up, tilted, read_f32(rdram, md::i_floats));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, md::i_floats));
     const vaddr matrix = joint_matrix(rdram, c, md::i_joint);
     if (matrix != 0) {
         const vaddr in[3] = {md::i_points, md::i_points + 24, md::i_points + 36}, out[3] = {m, s, e};

@@ -49,11 +49,11 @@ struct Frame {
 
 void to_world(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr local, vaddr out) {
     if (f.joint) {
-        fn::joint_point_to_world(rdram, ctx, ptr(local), ptr(out), ptr(f.matrix));
+        fn::joint_point_to_world(rdram, ctx, ptr(local), into(out), ptr(f.matrix));
         return;
     }
     const Vec3 p = read_vec3(rdram, local);
-    fn::mtx_xform_point(rdram, ctx, ptr(f.matrix), p.x, p.y, p.z, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(f.matrix), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
 }
 
 uint32_t pick_segment(uint8_t* rdram, recomp_context* ctx) {
@@ -89,7 +89,7 @@ void emit(uint8_t* rdram, recomp_context* ctx, vaddr o, int8_t emit_cb, const Fr
     const float g = draw_unit(rdram, ctx);
     const Vec3 blend = lerp(read_vec3(rdram, b), read_vec3(rdram, c), g), start = read_vec3(rdram, a);
     write_vec3(rdram, d, {blend.x - start.x, blend.y - start.y, blend.z - start.z});
-    fn::vec3_normalize(rdram, ctx, ptr(d), ptr(d), nullptr, nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr);
     call_entry(rdram, ctx, pd::emit_callbacks, emit_cb, o, p, a, b, c, d);
 }
 
@@ -216,7 +216,7 @@ RECOMP_FUNC void scenery_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     for (; acc > 1.0f; acc -= 1.0f) {
         if (emit_cb == -1) continue;
         emit(rdram, ctx, o, emit_cb, f, pd::scenery_points, pd::scenery_targets,
-             [&] { fn::dbobj_build_matrix(rdram, ctx, ptr(f.matrix), ptr(owner)); });
+             [&] { fn::dbobj_build_matrix(rdram, ctx, into(f.matrix), ptr(owner)); });
     }
     store(rdram, p, sc::accum, acc);
     if (const int8_t frame_cb = load(rdram, p, sc::frame_cb); frame_cb != -1) call_entry(rdram, ctx, pd::frame_callbacks, frame_cb, o);
@@ -253,9 +253,9 @@ RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr w = frame.at(0), t = frame.at(48);
         const vaddr m = joints + pd::joint_matrix_offset;
         for (uint32_t n = 0; n < 2; n++) fn::joint_point_to_world(rdram, ctx, ptr(pd::nozzles + 12 * n),
-                                                                  ptr(w + 12 * n), ptr(m));
+                                                                  into(w + 12 * n), ptr(m));
         for (uint32_t n = 0; n < 2; n++) fn::joint_point_to_world(rdram, ctx, ptr(pd::aims + 12 * n),
-                                                                  ptr(w + 24 + 12 * n), ptr(m));
+                                                                  into(w + 24 + 12 * n), ptr(m));
         Vec3 from[2], dir[2];
         for (uint32_t n = 0; n < 2; n++) {
             from[n] = read_vec3(rdram, w + 12 * n);

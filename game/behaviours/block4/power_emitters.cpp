@@ -80,7 +80,7 @@ vaddr touching_character(uint8_t* rdram, vaddr sw) {
 }
 
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, vaddr out) {
-    fn::polar_to_xz(rdram, ctx, angle, radius, ptr(out), ptr(out + 4));
+    fn::polar_to_xz(rdram, ctx, angle, radius, into(out), into(out + 4));
 }
 
 void put(uint8_t* rdram, vaddr at, Vec3 v) { write_vec3(rdram, at, v); }
@@ -189,7 +189,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     zero(rdram, piece, 60);
     const uint8_t alpha = static_cast<uint8_t>(draw_u32(rdram, ctx) % 101 + 155);
     const uint8_t blocks = static_cast<uint8_t>((draw_u32(rdram, ctx) & 3) + 3);
-    fn::entity_random_point(rdram, ctx, ptr(entity), ptr(desc), ptr(desc + 8), ptr(outs), ptr(outs + 4));
+    fn::entity_random_point(rdram, ctx, ptr(entity), into(desc), into(desc + 8), into(outs), into(outs + 4));
     write_f32(rdram, desc + 4, static_cast<float>(load(rdram, entity, ent::pos[1])));
     write_u16(rdram, desc + 0x0C, static_cast<uint16_t>(draw_u32(rdram, ctx) % 31 + 30));
     write_u16(rdram, desc + 0x0E, 21);
@@ -201,7 +201,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t pitch = U32(static_cast<int32_t>(draw_u32(rdram, ctx) % 22) - 54);
     const float speed = draw_unit(rdram, ctx) * 20.0f + 30.0f;
-    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, ptr(piece + 4));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(piece + 4));
     write_f32(rdram, piece + 0x10, draw_unit(rdram, ctx) * read_f32(rdram, pd::spark_b_range) + read_f32(rdram, pd::spark_b));
     const uint8_t bytes[14] = {4, 2, 3, 97, 242, 255, alpha, 255, 255, 255, 255, 255, 3, 36};
     for (uint32_t i = 0; i < 14; i++) write_u8(rdram, piece + 0x14 + i, bytes[i]);
@@ -212,7 +212,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     write_u16(rdram, piece + 0x30, 1);
     write_f32(rdram, piece + 0x34, 1.0f);
     write_u8(rdram, piece + 0x38, 0xFF);
-    fn::lit_piece_spawn(rdram, ctx, ptr(desc), 0u, piece, nullptr, tag_of(rdram, o), group_of(rdram, o));
+    fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag_of(rdram, o), group_of(rdram, o));
 }
 
 bool chance(uint8_t* rdram, recomp_context* ctx, vaddr probability) {

@@ -93,7 +93,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t first = read_u16(rdram, sx::angle_ranges + 4 * n), span = read_u16(rdram, sx::angle_ranges + 4 * n + 2);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t angle = (first + draw_u32(rdram, ctx) % (span + 1)) & 0xFF;
-        fn::polar_to_xz(rdram, ctx, angle, half(rdram, e, ent::extent[0]), ptr(xz), ptr(xz + 4));
+        fn::polar_to_xz(rdram, ctx, angle, half(rdram, e, ent::extent[0]), into(xz), into(xz + 4));
         const Vec3 p{read_f32(rdram, xz) + half(rdram, e, ent::pos[0]),
                      half(rdram, e, ent::pos[1]) + draw_unit(rdram, ctx) * half(rdram, e, ent::extent[1]),
                      read_f32(rdram, xz + 4) + half(rdram, e, ent::pos[2])};

@@ -79,7 +79,7 @@ void rumble(uint8_t* rdram, recomp_context* ctx, vaddr o, int16_t duration, uint
 int32_t arc_point(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr out) {
     const int32_t s = (load(rdram, p, sb::options) & 1) != 0 ? -1 : 1;
     const int32_t angle = static_cast<int16_t>((static_cast<int32_t>(draw_u32(rdram, ctx) % 126) - 220) * s);
-    fn::polar_to_xz(rdram, ctx, U32(angle), load(rdram, p, sb::radius), ptr(out), ptr(out + 8));
+    fn::polar_to_xz(rdram, ctx, U32(angle), load(rdram, p, sb::radius), into(out), into(out + 8));
     write_f32(rdram, out + 4, 30.0f + 150.0f * draw_unit(rdram, ctx));
     write_f32(rdram, out, read_f32(rdram, out) + load(rdram, p, sb::centre_x));
     write_f32(rdram, out + 8, read_f32(rdram, out + 8) + load(rdram, p, sb::centre_z));
@@ -87,7 +87,7 @@ int32_t arc_point(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr out) {
 }
 
 void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float speed, vaddr out) {
-    fn::dir_from_angles(rdram, ctx, U32(yaw), U32(pitch), speed, ptr(out));
+    fn::dir_from_angles(rdram, ctx, U32(yaw), U32(pitch), speed, into(out));
 }
 
 void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {

@@ -98,7 +98,7 @@ RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
     const uint32_t view = read_u32(rdram, current_viewport);
-    fn::viewport_rotation_matrix(rdram, ctx, view, ptr(m), a, b, c);
+    fn::viewport_rotation_matrix(rdram, ctx, view, into(m), a, b, c);
     const vaddr vp = viewport_of(rdram);
     auto edge = [&](uint32_t off, float less = 0.0f) {
         return static_cast<uint32_t>(static_cast<int32_t>(read_f32(rdram, vp + off) - less));

@@ -119,7 +119,7 @@ RECOMP_FUNC void class94_zoom_fade_update(uint8_t* rdram, recomp_context* ctx) {
     const int16_t scale = static_cast<int16_t>(0x1000 - 4 * load(rdram, o, ss::lifetime));
     store(rdram, o, ss::scale_x, scale);
     store(rdram, o, ss::scale_y, scale);
-    fn::class94_span_alpha(rdram, ctx, ptr(o));
+    fn::class94_span_alpha(rdram, ctx, into(o));
 }
 
 namespace {

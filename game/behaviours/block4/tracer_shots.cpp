@@ -169,12 +169,12 @@ void trail_step(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, delta + 4 * k, f(rdram, p + p_position + 4 * k) - f(rdram, tail + 4 + 4 * k));
     float age = f(rdram, tail + 0x10) + f(rdram, frame_time);
     write_f32(rdram, tail + 0x10, age);
-    if (fn::vec3_normalize(rdram, ctx, ptr(delta), ptr(delta), ptr(length), nullptr) == 0) return;
+    if (fn::vec3_normalize(rdram, ctx, ptr(delta), into(delta), into(length), nullptr) == 0) return;
     const float step[3] = {f(rdram, delta) * 20.0f, f(rdram, delta + 4) * 20.0f, f(rdram, delta + 8) * 20.0f};
     float count = f(rdram, length) * f(rdram, tsd::trail_per_unit);
     if (count <= 1.0f) return;
     const float time_step = age / count;
-    fn::vec3_perpendicular_basis(rdram, ctx, ptr(delta), ptr(right), ptr(up));
+    fn::vec3_perpendicular_basis(rdram, ctx, ptr(delta), into(right), into(up));
     const PulseLook look{tsd::trail_alpha_scale, tsd::trail_phase, tsd::trail_phase_speed, tsd::trail_base,
                          tsd::trail_amplitude};
     while (count > 1.0f) {
@@ -205,12 +205,12 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     if (aim_point != 0 && aim_direction != 0) {
         aim_dir = aim_direction;
         if (!aim_unit) {
-            if (fn::vec3_normalize(rdram, ctx, ptr(aim_direction), ptr(dir), nullptr, nullptr) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(aim_direction), into(dir), nullptr, nullptr) == 0) return;
             aim_dir = dir;
         }
     } else {
         if (direction != 0) {
-            if (fn::vec3_normalize(rdram, ctx, ptr(direction), ptr(dir), nullptr, nullptr) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(direction), into(dir), nullptr, nullptr) == 0) return;
             plain = dir;
         }
         if (aim_unit) aim_dir = aim_direction;
@@ -224,7 +224,7 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr unit = tail + ts::ray_direction;
-    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(unit), ptr(tail + ts::right), ptr(tail + ts::up)) == 0) return;
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(unit), into(tail + ts::right), into(tail + ts::up)) == 0) return;
     const float time_factor = bits_float(a[7]), speed = bits_float(a[6]);
     write_f32(rdram, tail + ts::age_step, 70.0f * time_factor);
     copy_bytes(rdram, tail + ts::next_trail, start, 12);
@@ -233,7 +233,7 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     if (f(rdram, tail + ts::ray_distance) > 150.0f) write_u8(rdram, tail + ts::flags, read_u8(rdram, tail + ts::flags) | 1);
 
     particle_base(rdram, t, tsd::shot_scale);
-    fn::angles_from_vector(rdram, ctx, ptr(unit), ptr(angles + 4), ptr(angles));
+    fn::angles_from_vector(rdram, ctx, ptr(unit), into(angles + 4), into(angles));
     write_u32(rdram, t + 0x10, read_u32(rdram, angles));
     write_u32(rdram, t + 0x14, read_u32(rdram, angles + 4));
     copy_bytes(rdram, t + 0x28, start, 12);
@@ -279,7 +279,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
                      (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
                      0u, 0u);
         if (read_u8(rdram, hit + 0x59) >= 2) {
-            fn::char_take_hit_effects(rdram, ctx, ptr(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), hit + 0x20,
+            fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), hit + 0x20,
                                       ptr(hit), 26u, ptr(tail + ts::ray_direction), tag, group);
             if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, hit + 0x08, tag, group);
             result = 0;

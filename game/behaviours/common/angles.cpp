@@ -105,7 +105,7 @@ RECOMP_FUNC void dir_from_angles(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dir_from_angles_s16(uint8_t* rdram, recomp_context* ctx) {
     const int32_t yaw = static_cast<int16_t>(ctx->r4), pitch = static_cast<int16_t>(ctx->r5);
-    fn::dir_from_angles(rdram, ctx, yaw, pitch, bits_float(ctx->r6), ptr(U32(ctx->r7)));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, bits_float(ctx->r6), into(U32(ctx->r7)));
 }
 
 RECOMP_FUNC void dir_from_angles_rad(uint8_t* rdram, recomp_context* ctx) {
@@ -156,8 +156,8 @@ RECOMP_FUNC void aim_offset_ahead(uint8_t* rdram, recomp_context* ctx) {
     const float pitch_deg = static_cast<float>(pitch16) * 0.0054931640625f;
     const float p = pitch_deg * read_f32(rdram, aim_pitch_radians);
     // x, then z, then y.
-    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<int32_t>(yaw16), 2000.0f, pitch_deg, ptr(out), ptr(out + 8),
-                             ptr(out + 4));
+    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<int32_t>(yaw16), 2000.0f, pitch_deg, into(out), into(out + 8),
+                             into(out + 4));
     if (up == 0 && tilted == 0) return;
     const float q = static_cast<float>(yaw16) * read_f32(rdram, aim_yaw_radians);
     const float cos_q = cosine(rdram, ctx, q), sin_q = sine(rdram, ctx, q);

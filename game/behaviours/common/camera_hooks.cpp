@@ -64,8 +64,8 @@ void set_colour_target(uint8_t* rdram, ColourSprings s, float r, float g, float 
 void spring_colours(uint8_t* rdram, recomp_context* ctx, ColourSprings s, vaddr c) {
     const float dt = load(rdram, c, cam::time_step);
     for (uint32_t i = 0; i < 3; i++) {
-        fn::spring_approach(rdram, ctx, ptr(s.current + 4 * i), read_f32(rdram, s.target() + 4 * i),
-                            ptr(s.velocity() + 4 * i), 4.0f, 6.0f, dt);
+        fn::spring_approach(rdram, ctx, into(s.current + 4 * i), read_f32(rdram, s.target() + 4 * i),
+                            into(s.velocity() + 4 * i), 4.0f, 6.0f, dt);
     }
 }
 

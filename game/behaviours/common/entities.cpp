@@ -113,7 +113,7 @@ RECOMP_FUNC void func_1514470C(uint8_t* rdram, recomp_context* ctx) {
             const float u3 = draw_unit(rdram, ctx);
             StackFrame frame(ctx, 0x28);
             const vaddr local = frame.at(0x18);
-            fn::dir_from_angles_rad(rdram, ctx, u1 * k, u2 * k, u3 * e1, ptr(local));
+            fn::dir_from_angles_rad(rdram, ctx, u1 * k, u2 * k, u3 * e1, into(local));
             offset = read_vec3(rdram, local);
             break;
         }
@@ -160,7 +160,7 @@ RECOMP_FUNC void entity_find_by_fields(uint8_t* rdram, recomp_context* ctx) {
     const vaddr first_at = frame.at(0x18), end_at = frame.at(0x1C);
     write_u32(rdram, first_at, U32(ctx->r4));
     write_u32(rdram, end_at, U32(ctx->r5));
-    fn::index_range_clamp(rdram, ctx, ptr(first_at), ptr(end_at), 0, read_u32(rdram, room_data::entity_count));
+    fn::index_range_clamp(rdram, ctx, into(first_at), into(end_at), 0, read_u32(rdram, room_data::entity_count));
     const int32_t first = read_s32(rdram, first_at), end = read_s32(rdram, end_at);
     vaddr result = 0;
     for (int32_t i = first; i < end; i++) {
@@ -279,7 +279,7 @@ RECOMP_FUNC void char_mark_finished(uint8_t* rdram, recomp_context* ctx) {
         if (ps != 0) write_u8(rdram, ps + 0x78, 0);
         return;
     }
-    fn::char_set_fading_body(rdram, ctx, ptr(c));
+    fn::char_set_fading_body(rdram, ctx, into(c));
 }
 
 namespace {

@@ -56,7 +56,7 @@ void turn_of(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr matrix) {
 
 // The point (0, y, 0) through the matrix into out.
 void up_through(uint8_t* rdram, recomp_context* ctx, vaddr matrix, float y, vaddr out) {
-    fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, y, 0.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, y, 0.0f, into(out), into(out + 4), into(out + 8));
 }
 
 // Copies a payload into a new handler object, when one was made.

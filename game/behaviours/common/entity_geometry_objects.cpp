@@ -45,7 +45,7 @@ RECOMP_FUNC void entity_direction_object_42(uint8_t* rdram, recomp_context* ctx)
     const vaddr matrix = scratch.at(0), d = scratch.at(64), yaw_out = scratch.at(76), pitch_out = scratch.at(80);
     rotation_of(rdram, ctx, matrix, entity);
     write_vec3(rdram, d, transform(rdram, ctx, matrix, {0.0f, 100.0f, 0.0f}));
-    fn::angles_from_vector(rdram, ctx, ptr(d), ptr(yaw_out), ptr(pitch_out));
+    fn::angles_from_vector(rdram, ctx, ptr(d), into(yaw_out), into(pitch_out));
     const float k = read_f32(rdram, od::direction_scale);
     const float yaw = read_f32(rdram, yaw_out) * k, pitch = read_f32(rdram, pitch_out) * k;
     const uint32_t base = read_u8(rdram, entity + 0x1B), spread = read_u8(rdram, entity + 0x1A);

@@ -36,7 +36,7 @@ RECOMP_FUNC void entity_area_list_add(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = U32(fn::spawn_region_node_create(rdram, ctx, entity));
     ctx->r2 = 1;
     if (node == 0) return;
-    fn::spawn_region_node_push(rdram, ctx, ptr(spawn_regions::list), ptr(node));
+    fn::spawn_region_node_push(rdram, ctx, into(spawn_regions::list), into(node));
     write_f32(rdram, spawn_regions::total,
               read_f32(rdram, spawn_regions::total) + load(rdram, node, spawn_region_node::weight));
     ctx->r2 = 1;

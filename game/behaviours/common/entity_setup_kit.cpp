@@ -49,7 +49,7 @@ void rotation_of(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr entity
 
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& p) {
     StackFrame frame(ctx, 16);
-    fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
 }
 

@@ -21,7 +21,7 @@ Vec3 cast(uint8_t* rdram, recomp_context* ctx, int32_t azimuth, int32_t elevatio
     StackFrame frame(ctx, 24);
     const vaddr d = frame.at(0), hit = frame.at(12);
     fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(azimuth), static_cast<uint32_t>(elevation), ray_length,
-                        ptr(d));
+                        into(d));
     const Vec3 dir = read_vec3(rdram, d);
     const bool met = fn::col_segment_test(rdram, ctx, 0.0f, fp::origin_height, 0.0f, dir.x, dir.y, dir.z, 0u, 0u, hit,
                                           hit + 4, hit + 8, 0u, 0u, 0u, 0.0f) != 0;

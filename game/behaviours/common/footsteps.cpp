@@ -86,7 +86,7 @@ void foot_print(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t foot, int
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(fn::char_foot_floor(rdram, ctx, ptr(pos), ptr(c), contact, foot)) == 0) return;
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
     const auto debris = [&](int32_t kind) {
         if (kind < 0 || strength < fd::debris_strength) return;
         fn::debris_burst_wrap(rdram, ctx, uint32_t(kind), ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
@@ -136,7 +136,7 @@ RECOMP_FUNC void char_step_reactions(uint8_t* rdram, recomp_context* ctx) {
         if (r >= 0 && U32(r) < fd::reaction_count) {
             const Reaction e = reaction(rdram, U32(r));
             if (e.routine != 0) {
-                if (e.duration > 0) fn::char_step_residue_set(rdram, ctx, ptr(c), ptr(U32(r)));
+                if (e.duration > 0) fn::char_step_residue_set(rdram, ctx, into(c), ptr(U32(r)));
                 else call_address(rdram, ctx, e.routine, c, foot, 0u);
             }
         }
@@ -179,7 +179,7 @@ RECOMP_FUNC void char_step_residue_start(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, fd::step_reaction_pickers + 4 * k) == 0) return;
     const Reaction e = reaction(rdram, r);
     if (e.routine == 0 || e.duration <= 0) return;
-    fn::char_step_residue_set(rdram, ctx, ptr(c), ptr(r));
+    fn::char_step_residue_set(rdram, ctx, into(c), ptr(r));
 }
 
 RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
@@ -202,7 +202,7 @@ RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, m, marker::effect, S32(r));
     store(rdram, m, marker::character, c);
     store(rdram, m, marker::id, load(rdram, c, chr::id));
-    fn::char_attachment_add(rdram, ctx, ptr(m), ptr(c), ptr(uint32_t(fd::residue_node_kind)));
+    fn::char_attachment_add(rdram, ctx, ptr(m), into(c), ptr(uint32_t(fd::residue_node_kind)));
 }
 
 RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
@@ -239,14 +239,14 @@ RECOMP_FUNC void char_foot_floor(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     ctx->r2 = 0;
     if (foot != 1 && foot != 2) return;
-    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 1 ? 19u : 23u, ptr(out));
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 1 ? 19u : 23u, into(out));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
 }
 
 uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr character, vaddr contact, float above,
                            float below) {
     if (contact == 0) return 1;
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(character));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     const Vec3 p = read_vec3(rdram, out);
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
@@ -291,7 +291,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(fn::char_foot_floor(rdram, ctx, ptr(pos), ptr(c), contact, foot)) == 0) return;
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx));
     if (strength >= fd::splash_debris_strength) {
         fn::debris_burst_wrap(rdram, ctx, variant & 0xFF, ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
@@ -321,7 +321,7 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     const vaddr d = frame.at(0x18);
     zero(rdram, d, 0x48);
-    fn::char_foot_floor(rdram, ctx, ptr(d + 0x08), ptr(c), 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(d + 0x08), ptr(c), 0u, foot);
     write_u32(rdram, d + 0x00, 5);
     write_u32(rdram, d + 0x04, 22);
     write_f32(rdram, d + 0x14, read_f32(rdram, fd::lit_burst_floats));
@@ -345,7 +345,7 @@ RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, chr::joints) == 0 || (foot != 1 && foot != 2)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr pos = frame.at(0x18);
-    fn::char_foot_floor(rdram, ctx, ptr(pos), ptr(c), 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), 0u, foot);
     const Vec3 p = read_vec3(rdram, pos);
     const uint32_t count = draw_u32(rdram, ctx) % 11 + 5;
     const float radius = draw_unit(rdram, ctx) * 11.0f;
@@ -378,7 +378,7 @@ RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x30, {x, y, z});
     const int32_t pitch = S32(draw_u32(rdram, ctx) % 11) - 11;
     const float speed = (draw_unit(rdram, ctx) * 396.0f + 202.0f) * read_f32(rdram, fd::splash_speed_scale);
-    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, ptr(t + 0x48));
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, into(t + 0x48));
     write_f32(rdram, t + 0x54, 0.0f);
     uint32_t motion = 0x0E05;
     if ((draw_u32(rdram, ctx) & 1) != 0) motion |= 0x40;

@@ -67,7 +67,7 @@ RECOMP_FUNC void segment_sphere_hit(uint8_t* rdram, recomp_context* ctx) {
     const float length = arg_float(rdram, ctx, 4);
     const uint32_t hit1 = arg_word(rdram, ctx, 5), hit2 = arg_word(rdram, ctx, 6);
     const vaddr t1_at = arg_word(rdram, ctx, 7), t2_at = arg_word(rdram, ctx, 8);
-    if (fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(dir), ptr(centre), r, ptr(hit1), ptr(hit2), ptr(t1_at), ptr(t2_at)) == 0) {
+    if (fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(dir), ptr(centre), r, into(hit1), into(hit2), into(t1_at), into(t2_at)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -102,13 +102,13 @@ RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 a = read_vec3(rdram, start), v = read_vec3(rdram, segment), centre = read_vec3(rdram, centre_at);
     write_vec3(rdram, start_s, {a.x, a.y * s, a.z});
     write_vec3(rdram, dir_s, {v.x, v.y * s, v.z});
-    if (fn::vec3_normalize(rdram, ctx, ptr(dir_s), ptr(dir_s), ptr(length_at), nullptr) == 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir_s), into(dir_s), into(length_at), nullptr) == 0) {
         ctx->r2 = 0;
         return;
     }
     write_vec3(rdram, centre_s, {centre.x, centre.y * s, centre.z});
     if (fn::segment_sphere_hit(rdram, ctx, ptr(start_s), ptr(dir_s), ptr(centre_s), radius, read_f32(rdram, length_at),
-                               ptr(hit1), ptr(hit2), ptr(t1_at), ptr(t2_at)) == 0) {
+                               into(hit1), into(hit2), into(t1_at), into(t2_at)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -193,7 +193,7 @@ RECOMP_FUNC void point_rotate_by_angles_b(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const vaddr in = inputs + 12 * U32(i), out = outputs + 12 * U32(i);
         fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, in), read_f32(rdram, in + 4), read_f32(rdram, in + 8),
-                            ptr(out), ptr(out + 4), ptr(out + 8));
+                            into(out), into(out + 4), into(out + 8));
     }
 }
 

@@ -138,7 +138,7 @@ RECOMP_FUNC void broadcast_event(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_timer_detach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    fn::char_attachment_remove(rdram, ctx, marker, ptr(load(rdram, marker, tm::character)));
+    fn::char_attachment_remove(rdram, ctx, marker, into(load(rdram, marker, tm::character)));
 }
 
 // After the detach the marker ends as every other kind does; left in its
@@ -165,8 +165,8 @@ RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = arg_word(rdram, ctx, 4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF, ptr(U32(ctx->r6)),
-                                    ptr(U32(ctx->r7)), ptr(object));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF, into(U32(ctx->r6)),
+                                    into(U32(ctx->r7)), ptr(object));
 }
 
 RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {

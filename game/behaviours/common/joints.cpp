@@ -26,7 +26,7 @@ bool is_zero_offset(uint8_t* rdram, vaddr offset) {
 
 void transform(uint8_t* rdram, recomp_context* ctx, vaddr float_matrix, vaddr offset, vaddr out) {
     fn::mtx_xform_point(rdram, ctx, ptr(float_matrix), read_f32(rdram, offset), read_f32(rdram, offset + 4),
-                        read_f32(rdram, offset + 8), ptr(out), ptr(out + 4), ptr(out + 8));
+                        read_f32(rdram, offset + 8), into(out), into(out + 4), into(out + 8));
 }
 
 bool has_joints(uint8_t* rdram, vaddr c) { return c != 0 && load(rdram, c, chr::joints) != 0; }
@@ -52,7 +52,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
     mark(1);
     if (is_zero_offset(rdram, offset)) {
         mark(7);
-        fn::joint_translation(rdram, ctx, ptr(m), 0, ptr(out));
+        fn::joint_translation(rdram, ctx, ptr(m), 0, into(out));
         mark(8);
         mark(0);
         return;
@@ -64,7 +64,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
         mark(3);
         StackFrame frame(ctx, 0x58);
         const vaddr local = frame.at(0x18);
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(local), ptr(m));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
         transform(rdram, ctx, local, offset, out);
         mark(4);
     } else {
@@ -82,11 +82,11 @@ RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx) {
     vaddr float_matrix = m;
     if (joints_are_fixed(rdram)) {
         float_matrix = frame.at(0x18);
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(float_matrix), ptr(m));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(float_matrix), ptr(m));
     }
     for (int32_t i = 0; i < count; i++) {
         const vaddr offset = read_u32(rdram, offsets + 4 * U32(i)), out = read_u32(rdram, outputs + 4 * U32(i));
-        if (is_zero_offset(rdram, offset)) fn::joint_translation(rdram, ctx, ptr(m), 0, ptr(out));
+        if (is_zero_offset(rdram, offset)) fn::joint_translation(rdram, ctx, ptr(m), 0, into(out));
         else transform(rdram, ctx, float_matrix, offset, out);
     }
 }
@@ -114,7 +114,7 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
         if (parent == 0) return false;
         const vaddr matrix_word = frame.at(0x18), second_word = frame.at(0x1C);
         write_u32(rdram, matrix_word, 0);
-        if (fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(c), ptr(matrix_word), ptr(second_word)) == 0)
+        if (fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(c), into(matrix_word), into(second_word)) == 0)
             return false;
         m = read_u32(rdram, matrix_word);
         if (m != 0 && read_u32(rdram, parent + attachment_fields::model_instance) != 0)
@@ -129,7 +129,7 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     if (m == 0) return false;
     // These matrices are always fixed point, whatever the characters' are.
     const vaddr local = frame.at(0x20);
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(local), ptr(m));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
     for (int32_t i = 0; i < count; i++) {
         transform(rdram, ctx, local, read_u32(rdram, offsets + 4 * U32(i)), read_u32(rdram, outputs + 4 * U32(i)));
     }

@@ -222,7 +222,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         uint8_t block[24];
         {
             StackFrame frame(ctx, 24);
-            if (fn::dbobj_follow_block_fill(rdram, ctx, id, ptr(frame.at(0))) == 0) return;
+            if (fn::dbobj_follow_block_fill(rdram, ctx, id, into(frame.at(0))) == 0) return;
             read_bytes(rdram, frame.at(0), block, 24);
         }
         follow(rdram, ctx, light, block);

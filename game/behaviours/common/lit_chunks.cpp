@@ -228,7 +228,7 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4), colours = frame.at(8);
     const uint32_t bytes = (ring.count - 1) * 32;
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, ptr(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
                           nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
@@ -261,15 +261,15 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     const auto colour = [&](uint32_t i) { return static_cast<uint32_t>(read_s16(rdram, colours + 2 * i)); };
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, tail, cr::geometry_set),
                                       load(rdram, tail, cr::geometry_clear)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour(4), colour(5), colour(6), colour(7), ptr(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour(0), colour(1), colour(2), colour(3), ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, tail, cr::combiner)}, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour(4), colour(5), colour(6), colour(7), into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour(0), colour(1), colour(2), colour(3), into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, tail, cr::combiner)}, into(sync)));
     const uint32_t high = load(rdram, tail, cr::othermode_high) | cd::othermode_added |
                           read_u32(rdram, cd::sprite_tlut_mode) | load(rdram, tail, cr::othermode_high_b) |
                           load(rdram, tail, cr::othermode_high_c);
     const vaddr pair = cd::othermode_pairs + 8 * load(rdram, tail, cr::render_mode);
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
-                                  ptr(sync)));
+                                  into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, StripLayout::rows_along_t);
     const auto pair_at = [&](uint32_t point, const Vec3& along) {
@@ -316,7 +316,7 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, 0xFF);
     store(rdram, header, lc::alpha, 0xFF);
     write_plain_chunk_render(rdram, render);
-    ctx->r2 = reg_of(fn::lit_model_chunk_create(rdram, ctx, ptr(desc), header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+    ctx->r2 = reg_of(fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
                                                 render, nullptr, tag, 1u));
 }
 

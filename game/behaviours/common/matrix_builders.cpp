@@ -96,7 +96,7 @@ RECOMP_FUNC void point_rotate_by_angles(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const vaddr in = read_u32(rdram, inputs + 4 * U32(i)), out = read_u32(rdram, outputs + 4 * U32(i));
         fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, in), read_f32(rdram, in + 4), read_f32(rdram, in + 8),
-                            ptr(out), ptr(out + 4), ptr(out + 8));
+                            into(out), into(out + 4), into(out + 8));
     }
 }
 

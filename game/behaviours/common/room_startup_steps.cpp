@@ -34,7 +34,7 @@ RECOMP_FUNC void viewport_ortho_setup(uint8_t* rdram, recomp_context* ctx) {
         const vaddr view = read_u32(rdram, viewports) + viewport_record::size * v;
         const float w = read_f32(rdram, view + viewport_record::width);
         const float h = read_f32(rdram, view + viewport_record::height);
-        fn::util_mtx_ortho_fixed(rdram, ctx, ptr(viewport_ortho_mtx + matrix_size * v), -w / 2, w / 2, -h / 2, h / 2,
+        fn::util_mtx_ortho_fixed(rdram, ctx, into(viewport_ortho_mtx + matrix_size * v), -w / 2, w / 2, -h / 2, h / 2,
                                  1.0f, far, 1.0f);
     }
 }

@@ -63,7 +63,7 @@ RECOMP_FUNC void segment_closest_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr caller_t = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20);
     const vaddr t_at = caller_t != 0 ? caller_t : frame.at(0x18);
-    const gpr found = fn::line_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(point), ptr(out), ptr(t_at));
+    const gpr found = fn::line_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(point), into(out), into(t_at));
     const Vec3 o = read_vec3(rdram, origin);
     if (found == 0) {
         write_vec3(rdram, out, o);

@@ -59,7 +59,7 @@ struct Place {
 Place place(uint8_t* rdram, recomp_context* ctx, vaddr entity, Draws& draws) {
     StackFrame frame(ctx, 0x28);
     const vaddr x = frame.at(0x18), z = frame.at(0x1C), top_at = frame.at(0x20), bottom_at = frame.at(0x24);
-    fn::emitter_pick_position(rdram, ctx, ptr(entity), ptr(x), ptr(z), ptr(top_at), ptr(bottom_at));
+    fn::emitter_pick_position(rdram, ctx, ptr(entity), into(x), into(z), into(top_at), into(bottom_at));
     const float top = read_f32(rdram, top_at), bottom = read_f32(rdram, bottom_at);
     const float h = top - bottom;
     const float y = bottom + h * 0.25f + draws.f() * h * 0.5f;

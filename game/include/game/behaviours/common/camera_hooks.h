@@ -7,6 +7,7 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/camera/camera.h"
 
 namespace game::camera_hooks {
 
@@ -86,7 +87,7 @@ inline bool far_behind(uint8_t* rdram, vaddr c) {
     return get(rdram, c, cam::distance) - distance > 0.5f * distance;
 }
 inline void snap_to_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    call_address(rdram, ctx, camera_hook_at::camera_snap_to_object, c, followed(rdram, c));
+    fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
 }
 // The held buttons of the camera's pad; none before a pad is set.
 uint16_t pad_buttons(uint8_t* rdram, vaddr c);
