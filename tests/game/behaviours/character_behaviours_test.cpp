@@ -11,7 +11,11 @@
 #include "game/behaviours/block2/type_callbacks.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
+#include "game/emitters/shard_burst.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/quad_effects.h"
 #include "game/frame.h"
+#include "game/char_behaviours/launched_items.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -148,16 +152,16 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         write_u8(thrown + cr::path_step, 0);
         give_player_state(3);
         use(k.code);
-        const auto throws = neighbours.calls_to(b2::func_1506C460);
+        const auto throws = neighbours.calls_to(game::fn::func_1506C460);
         ASSERT_EQ(throws.size(), 1u);
-        EXPECT_EQ(throws[0].args[0], game::float_bits(45.0f));
-        EXPECT_EQ(throws[0].args[1], game::float_bits(310.0f));
-        EXPECT_EQ(throws[0].stack[0], k.countdown);
-        EXPECT_EQ(throws[0].stack[1], 13u);
-        EXPECT_EQ(throws[0].stack[3], game::float_bits(1.0f));
-        EXPECT_EQ(throws[0].stack[4], 0u);
-        EXPECT_EQ(throws[0].stack[5], 1u);
-        EXPECT_EQ(throws[0].stack[6], k.own_state);
+        EXPECT_EQ(throws[0].f32("a0"), 45.0f);
+        EXPECT_EQ(throws[0].f32("a1"), 310.0f);
+        EXPECT_EQ(throws[0].u32("spawn_word"), k.countdown);
+        EXPECT_EQ(throws[0].u32("kind"), 13u);
+        EXPECT_EQ(throws[0].f32("w7"), 1.0f);
+        EXPECT_EQ(throws[0].u32("given"), 0u);
+        EXPECT_EQ(throws[0].u32("flags"), 1u);
+        EXPECT_EQ(throws[0].u32("own"), k.own_state);
         EXPECT_EQ(charges(), 2);
         EXPECT_EQ(read_u8(thrown + cr::path_step), k.path ? 0xFF : 0);
         const auto copies = neighbours.calls_to(b2::path_mover_define);
@@ -279,15 +283,19 @@ TEST_F(CharacterBehaviours, SmallCallbacks) {
 // Joint effects by kind.
 
 TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
+    using game::fn::effect_class4_create, game::fn::effect_class6_create, game::fn::mtx_xform_point;
     const vaddr joints = 0x80620000;
     write_u32(c + cr::joints, joints);
     write_f32(c + cr::floor_y, 96.6f);
+    // Distinct sizes and a joint point whose three coordinates differ, so a
+    // swap of any two words shows.
     write_f32(game::joint_effect_data::puff_sizes, 2.0f);
     write_f32(game::joint_effect_data::puff_sizes + 4, 3.0f);
-    neighbours.fake(b2::mtx_xform_point, [](uint8_t* r, recomp_context* x) {
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x10), 10.5f);
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x14), 20.0f);
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x18), 30.9f);
+    neighbours.fake(mtx_xform_point, [this](uint8_t*, recomp_context*) {
+        const test::DeclaredCall at = neighbours.calls_to(mtx_xform_point).back();
+        write_f32(at.address("w4"), 10.5f);
+        write_f32(at.address("w5"), 20.0f);
+        write_f32(at.address("w6"), 30.9f);
     });
     struct Case {
         uint32_t kind, joint;
@@ -297,28 +305,31 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         SCOPED_TRACE(k.kind);
         neighbours.clear_calls();
         call(game::joint_effect_by_kind, c, 0x100 | k.kind, 0u);
-        const auto xf = neighbours.calls_to(b2::mtx_xform_point);
+        const auto xf = neighbours.calls_to(mtx_xform_point);
         ASSERT_EQ(xf.size(), 1u);
-        EXPECT_EQ(xf[0].args[0], joints + 64 * k.joint);
-        EXPECT_EQ(xf[0].args[1], game::float_bits(k.x));
-        EXPECT_EQ(xf[0].args[2], game::float_bits(0.0f));
-        EXPECT_EQ(xf[0].args[3], game::float_bits(k.z));
-        const auto puffs = neighbours.calls_to(b2::effect_class6_create);
+        EXPECT_EQ(xf[0].address("a0"), joints + 64 * k.joint);
+        EXPECT_EQ(xf[0].f32("a1"), k.x);
+        EXPECT_EQ(xf[0].f32("a2"), 0.0f);
+        EXPECT_EQ(xf[0].f32("a3"), k.z);
+        const auto puffs = neighbours.calls_to(effect_class6_create);
         ASSERT_EQ(puffs.size(), 1u);
-        EXPECT_EQ(puffs[0].args[0], game::float_bits(10.5f));
-        EXPECT_EQ(puffs[0].args[3], 30u);
-        EXPECT_EQ(puffs[0].stack[0], 15u);
-        EXPECT_EQ(puffs[0].stack[1], 7u);
-        EXPECT_EQ(puffs[0].stack[2], game::float_bits(2.0f));
-        const auto glows = neighbours.calls_to(b2::effect_class4_create);
+        EXPECT_EQ(puffs[0].f32("a0"), 10.5f);
+        EXPECT_EQ(puffs[0].f32("a1"), 20.0f);
+        EXPECT_EQ(puffs[0].f32("a2"), 30.9f);
+        EXPECT_EQ(puffs[0].u32("speed"), 30u);
+        EXPECT_EQ(puffs[0].u32("duration"), 15u);
+        EXPECT_EQ(puffs[0].u32("mask"), 7u);
+        EXPECT_EQ(puffs[0].f32("yz_scale"), 2.0f);
+        EXPECT_EQ(puffs[0].f32("x_scale"), 3.0f);
+        const auto glows = neighbours.calls_to(effect_class4_create);
         ASSERT_EQ(glows.size(), 1u);
-        EXPECT_EQ(glows[0].args[0], 0xFFFFFFFFu);
-        EXPECT_EQ(glows[0].args[1], 10u);
-        EXPECT_EQ(glows[0].args[2], 100u);  // the floor + 4, not the joint's height
-        EXPECT_EQ(glows[0].args[3], 30u);
-        EXPECT_EQ(glows[0].stack[0], 4u);
-        EXPECT_EQ(glows[0].stack[1], 50u);
-        EXPECT_EQ(glows[0].stack[3], 255u);
+        EXPECT_EQ(glows[0].u32("a0"), 0xFFFFFFFFu);
+        EXPECT_EQ(glows[0].u32("a1"), 10u);
+        EXPECT_EQ(glows[0].u32("a2"), 100u);  // the floor + 4, not the joint's height
+        EXPECT_EQ(glows[0].u32("a3"), 30u);
+        EXPECT_EQ(glows[0].u32("w4"), 4u);
+        EXPECT_EQ(glows[0].u32("w5"), 50u);
+        EXPECT_EQ(glows[0].u32("w7"), 255u);
     }
     neighbours.clear_calls();
     for (uint32_t kind : {0u, 2u, 7u, 255u}) call(game::joint_effect_by_kind, c, kind, 0u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
+#include "declared_words.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -56,7 +57,7 @@ protected:
         captures_[routine].clear();
         neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
             k.f12 = c->f12.fl;
             const vaddr at = k.args[pointer_arg];
             if (size != 0 && game::in_ram(at, size)) {
@@ -73,7 +74,7 @@ protected:
         auto left = std::make_shared<std::vector<uint32_t>>(std::move(results));
         neighbours.fake(routine, [this, routine, pointer_arg, size, left](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
             if (size != 0 && game::in_ram(k.args[pointer_arg], size)) {
                 k.record.resize(size);
                 game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);

@@ -12,6 +12,7 @@
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/level_entities.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace entities_test {
 
@@ -186,14 +187,16 @@ TEST_F(ObjectHelpers, PlayerEntityCheckHandsOverTheListedIds) {
     for (uint32_t i = 0; i < entity_player_count; i++) write_u32(entity_player_list + 4 * i, 40 + i);
     std::vector<uint32_t> seen;
     gpr answer = 0xFFFFFFFF;
-    neighbours.fake(behaviours_at::entity_list_test_for_player, [&](uint8_t* r, recomp_context* x) {
-        seen = {U32(x->r4), U32(x->r5), U32(x->r7)};
-        for (uint32_t i = 0; i < 6; i++) seen.push_back(game::read_u32(r, U32(x->r6) + 4 * i));
+    using game::fn::entity_list_test_for_player;
+    neighbours.fake(entity_list_test_for_player, [&](uint8_t* r, recomp_context* x) {
+        const test::DeclaredCall test = neighbours.calls_to(entity_list_test_for_player).back();
+        seen = {test.u32("n"), test.u32("count")};
+        for (uint32_t i = 0; i < 6; i++) seen.push_back(game::read_u32(r, test.address("ids") + 4 * i));
         x->r2 = answer;
     });
     const vaddr c = character_of_slot(2);
     EXPECT_EQ(call(player_entity_check, c), 0u);
-    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 6, c, 40, 41, 42, 43, 44, 45}));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 6, 40, 41, 42, 43, 44, 45}));
     answer = 43;
     EXPECT_EQ(call(player_entity_check, c), 1u);
     answer = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/common/beam_sprites.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
@@ -144,7 +145,7 @@ protected:
 private:
     void record_sprite(uint8_t* r, recomp_context* c, vaddr templ, vaddr tail, uint32_t tail_size) {
         SpriteCall call;
-        for (unsigned i = 0; i < 12; i++) call.args.push_back(game::arg_word(r, c, i));
+        for (unsigned i = 0; i < 12; i++) call.args.push_back(test::declared_word(neighbours.calls().back(), i));
         game::read_bytes(r, templ, call.templ.data(), call.templ.size());
         call.tail.resize(tail_size);
         if (tail_size != 0) game::read_bytes(r, tail, call.tail.data(), tail_size);

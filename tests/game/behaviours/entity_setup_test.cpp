@@ -2,6 +2,7 @@
 // table or a creator) and the registries later behaviours read.
 #include "game/behaviours/common/entity_setup.h"
 #include "game/lights/entity_actions.h"
+#include "game/fire_effects/stat_pickup.h"
 #include "entity_setup_fixture.h"
 
 namespace {
@@ -137,12 +138,12 @@ TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
         write_u32(e + ent::param_b, 0x55);
         write_f32(e + ent::yaw, 45.0f);
         EXPECT_EQ(call(game::entity_setup_region_lit_effect, e), 1);
-        const auto seen = neighbours.calls_to(at::stat_pickup_create).at(0);
+        const auto seen = neighbours.calls_to(game::fn::stat_pickup_create).at(0);
         EXPECT_EQ(seen_point, (std::array<float, 3>{-7.0f, 8.0f, 9.0f}));
-        EXPECT_EQ(seen.args[1], float_bits(45.0f));
-        EXPECT_EQ(seen.args[2], kind) << word;
-        EXPECT_EQ(seen.args[3], 0x55u);
-        EXPECT_EQ(std::vector<uint32_t>(seen.stack, seen.stack + 3), (std::vector<uint32_t>{1, 255, 1}));
+        EXPECT_EQ(seen.f32("a1"), 45.0f);
+        EXPECT_EQ(seen.u32("value"), kind) << word;
+        EXPECT_EQ(seen.u32("flag"), 0x55u);
+        EXPECT_EQ(seen.u32("variant"), 1u);
         EXPECT_EQ(flags(e), set_up);
     }
     const vaddr e = entity(1);

@@ -54,8 +54,9 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
 
     const auto& rumble = captured(xa::rumble_at_position).at(0);
     test::expect_vec_near(floats3(rumble, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "centre");
-    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 8),
-              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20, 9, 1}));
+    // Six words: the rumble takes no tag or group, the shake does.
+    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20}));
     const auto& shake = captured(xa::view_shake_at_position).at(0);
     EXPECT_EQ(std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));

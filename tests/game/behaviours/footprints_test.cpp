@@ -375,8 +375,9 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     EXPECT_EQ(calls(ga::player_entity_shake_rumble), 1u);
     EXPECT_EQ(calls(fx::lit_effect_class4_create) + calls(pa::ring_spawn_callback), 0u);
     const auto& rumble = captured(pa::rumble_at_position)[0];
-    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 8)),
-              (std::vector<uint32_t>{game::float_bits(1307.0f), game::float_bits(2000.0f), 0x3A03126Fu, 12, 15, 255, 0}));
+    // The rumble takes six words: no tag or group.
+    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
+              (std::vector<uint32_t>{game::float_bits(1307.0f), game::float_bits(2000.0f), 0x3A03126Fu, 12, 15}));
     floor_ = 0.0f;
     draws->script_unit({0.0f});
     draws->script_u32({10});
@@ -1043,7 +1044,7 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
               (std::vector<uint32_t>{0, game::float_bits(1000.0f), game::float_bits(0.001f), 5, 0xFF, 1}));
     const auto& rumble = captured(pa::rumble_at_position).at(0);
     EXPECT_EQ(rumble.real(4), 40.0f);
-    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 8)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 6)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20}));
 }
 
 TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {

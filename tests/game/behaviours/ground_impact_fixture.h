@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "declared_words.h"
 #include "death_effect_fixture.h"
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/ground_tint.h"
@@ -39,7 +40,7 @@ protected:
         // Each print is a fresh zeroed block; the template goes with the call.
         neighbours.fake(game::footprint_at::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             Print p;
-            for (unsigned i = 0; i < 15; i++) p.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 15; i++) p.args.push_back(test::declared_word(neighbours.calls().back(), i));
             p.tmpl.resize(0x48);
             game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
             p.colours.resize(40);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "character_behaviours_fixture.h"
+#include "game/characters/motion.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ CHARACTER_TEST(Hover, ABusyCharacterRunsOnlyTheWaterStepFacingStepTurnAndPlaceme
     EXPECT_EQ(order_of({bat::char_hold_step, bat::char_run_move, bat::char_clamp_motion, bat::char_step, bat::char_turn_step,
                         bat::char_check_dead, bat::scene_char_place}),
               want);
-    EXPECT_FLOAT_EQ(as_float(neighbours.calls_to(bat::char_hold_step)[0].args[1]), 0.05f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_hold_step)[0].address("c"), c);
     EXPECT_EQ(neighbours.calls_to(bat::char_turn_step)[0].args[1], 0x1234u);
     EXPECT_EQ(get(c, cr::pitch), 0.0f) << "no lean while busy";
     EXPECT_FLOAT_EQ(get(c, cr::facing), 180.0f * -1.0f + 0.0f) << "yaw 0x4000 faces -180";

@@ -4,6 +4,7 @@
 // sequence across services so the order of the pieces shows.
 #include <string>
 
+#include "declared_words.h"
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/room_command_effects.h"
 #include "game/characters/life_routines.h"
@@ -45,7 +46,7 @@ protected:
     void record(vaddr routine, uint32_t pointer_arg, uint32_t size, F name) {
         neighbours.fake(routine, [this, pointer_arg, size, name](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 14; i++) k.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 14; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
             if (size != 0) {
                 k.record.resize(size);
                 game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);

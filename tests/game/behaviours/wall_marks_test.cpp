@@ -5,6 +5,7 @@
 #include <bit>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block1/wall_marks.h"
 #include "motion_fixture.h"
 #include "recomp/overlays.h"
@@ -33,9 +34,9 @@ protected:
     void SetUp() override {
         MotionFixture::SetUp();
         const auto keep = [this](vaddr routine, uint32_t size, std::vector<Record>* into) {
-            neighbours.fake(routine, [size, into](uint8_t* r, recomp_context* c) {
+            neighbours.fake(routine, [this, size, into](uint8_t* r, recomp_context*) {
                 Record k;
-                for (unsigned i = 0; i < 18; i++) k.args.push_back(game::arg_word(r, c, i));
+                for (unsigned i = 0; i < 18; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
                 k.bytes.resize(size);
                 game::read_bytes(r, k.args[0], k.bytes.data(), size);
                 into->push_back(std::move(k));
