@@ -11,6 +11,8 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/modes/sprite_objects.h"
 
 namespace {
 
@@ -178,6 +180,42 @@ TEST_F(DeathEffects, JointsBurstTenTicksApart) {
     EXPECT_GE(calls(fx::lit_model_chunk_create), 4u * 12);
     EXPECT_LE(calls(fx::lit_model_chunk_create), 4u * 20);
     EXPECT_TRUE(handlers().empty());
+}
+
+// Every chunk of a joint burst gets callbacks A 1 and B 2, no lights, no
+// floor contact, and the handler's own tag and group; the puff its template
+// and no end hook. The handler's tag is planted apart from its group (0x2A
+// against the list group 0 it lives in).
+TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
+    using game::fn::lit_model_chunk_create, game::fn::object_create_from_template56;
+    start_handler_objects();
+    joint_table({{4, 2}});
+    call(g::type_death_handler, character);
+    ASSERT_EQ(handlers().size(), 1u);
+    write_u8(handlers()[0] + game::listed_object::tag.offset, 0x2A);
+    ASSERT_EQ(run(4).size(), 1u);
+    const auto chunks = neighbours.calls_to(lit_model_chunk_create);
+    ASSERT_GE(chunks.size(), 12u);
+    for (const test::DeclaredCall& k : chunks) {
+        EXPECT_EQ(k.u32("extra"), 0u);
+        EXPECT_EQ(k.u32("a3"), 1u) << "callback A";
+        EXPECT_EQ(k.u32("w4"), 2u) << "callback B";
+        EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8")}),
+                  (std::vector<uint32_t>{0, 0, 0, 0}));
+        EXPECT_EQ(k.u32("lights"), 0u);
+        EXPECT_EQ(k.u32("light_param"), 0u);
+        EXPECT_NE(k.u32("render"), 0u);
+        EXPECT_EQ(k.address("contact"), 0u);
+        EXPECT_EQ(k.u32("tag"), 0x2Au);
+        EXPECT_EQ(k.u32("group"), 0u);
+    }
+    const auto puffs = neighbours.calls_to(object_create_from_template56);
+    ASSERT_EQ(puffs.size(), 1u);
+    EXPECT_EQ(puffs[0].u32("use_alt_class"), 0u);
+    EXPECT_EQ(puffs[0].u32("extra"), 0u);
+    EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(puffs[0].u32("tag"), 0x2Au);
+    EXPECT_EQ(puffs[0].u32("group"), 0u);
 }
 
 TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
