@@ -14,8 +14,8 @@ namespace {
 namespace ce = char_event_effects;
 
 namespace at {
-inline constexpr vaddr particle_emitter_create = 0x1516D99C;    // 49 arguments -> emitter or 0
-inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;       // (0, from xyz, to xyz, four floats, life, sprite, ...)
+inline constexpr vaddr particle_emitter_create = 0x1516D99C;
+inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
 } // namespace at
 
 constexpr uint32_t joint_matrices = 0x1D4, id_byte = 0x3B;

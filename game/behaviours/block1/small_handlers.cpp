@@ -15,7 +15,7 @@ namespace oh = owner_handler;
 using block1_bursts::Fill;
 
 namespace at {
-inline constexpr vaddr script_command_call_a = 0x1509BE40;   // (count, command, argument, further) -> nonzero
+inline constexpr vaddr script_command_call_a = 0x1509BE40;
 } // namespace at
 
 } // namespace

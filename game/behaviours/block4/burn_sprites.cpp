@@ -35,8 +35,8 @@ namespace cr = character_record;
 namespace fc = floor_contact;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr sinf_at = 0x15047D60;                       // (f12 radians) -> f0
-constexpr vaddr fast_sinf_at = 0x150AD78C;                  // (f12 radians) -> f0
+constexpr vaddr sinf_at = 0x15047D60;
+constexpr vaddr fast_sinf_at = 0x150AD78C;
 // The upright quad turned by a quarter: vertices 0 and 3 at the bottom, 1 and 2 at the top.
 constexpr vaddr default_corner_colours = 0x800A4AA0;
 constexpr uint32_t falloff_factor_bits = 0x3A8163D3;  // 1 / 1013

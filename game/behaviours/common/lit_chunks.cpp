@@ -1,4 +1,5 @@
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/sprite_colours.h"
 
 #include "../../effects/effect_kit.h"
 #include "game/behaviours/common/angles.h"
@@ -255,8 +256,10 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t k = 0; k < 2; k++) {
         const vaddr out = colours + 8 * k;
         const uint32_t mode = k == 0 ? load(rdram, tail, cr::prim_mode) : load(rdram, tail, cr::env_mode);
-        call_address(rdram, ctx, k == 0 ? at::prim_color_by_mode : at::env_color_by_mode, out, out + 2, out + 4, out + 6,
-                     0u, 0u, 0u, 0u, 0u, 0u, 0u, alpha, level, mode);
+        const auto by_mode = [&](const auto& routine) {
+            routine(rdram, ctx, out, out + 2, out + 4, out + 6, 0u, 0u, 0u, 0u, 0u, 0u, 0u, alpha, level, mode);
+        };
+        k == 0 ? by_mode(fn::func_151441A4) : by_mode(fn::func_151442FC);
     }
     const auto colour = [&](uint32_t i) { return static_cast<uint32_t>(read_s16(rdram, colours + 2 * i)); };
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, tail, cr::geometry_set),

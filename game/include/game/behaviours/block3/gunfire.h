@@ -59,9 +59,6 @@ inline constexpr vaddr angle_scales = 0x800A1170;  // six floats: start scale, x
 } // namespace stray_shot_data
 
 namespace stray_shot_routines {
-inline constexpr vaddr stray_shot_aim_point = 0x150E41C0;
-inline constexpr vaddr stray_shot_ground_hits = 0x150E42F8;
-inline constexpr vaddr stray_shot_ground_step = 0x150E4514;
 inline constexpr vaddr stray_shot_ambience = 0x150E5AE0;
 } // namespace stray_shot_routines
 

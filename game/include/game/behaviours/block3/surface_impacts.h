@@ -39,12 +39,12 @@ namespace surface_impact_at {
 inline constexpr vaddr rand_u32 = 0x150ADA20;
 inline constexpr vaddr rand_unit = 0x150ADA68;
 inline constexpr vaddr util_random = 0x151EF610;
-inline constexpr vaddr plane_from_points = 0x15049350;     // (9 floats)
-inline constexpr vaddr mtx_look_at_unguarded = 0x150440A0; // (matrix, 9 floats)
+inline constexpr vaddr plane_from_points = 0x15049350;
+inline constexpr vaddr mtx_look_at_unguarded = 0x150440A0;
 inline constexpr vaddr byte_angle_sinf = 0x15048A40;
 inline constexpr vaddr byte_angle_cosf = 0x150489B0;
-inline constexpr vaddr atan2f_positive = 0x150484A0;       // (f12, f14) -> f0
-inline constexpr vaddr fast_vec3_length = 0x150AD930;      // (vector*) -> f0
+inline constexpr vaddr atan2f_positive = 0x150484A0;
+inline constexpr vaddr fast_vec3_length = 0x150AD930;
 inline constexpr vaddr object_create_from_template56 = 0x15167D84;
 inline constexpr vaddr sprite_quad_init = 0x1516865C;
 inline constexpr vaddr sprite_object_create = 0x15168800;

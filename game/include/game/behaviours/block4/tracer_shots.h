@@ -38,8 +38,6 @@ namespace tracer_shot_routines {
 inline constexpr vaddr tracer_shot_fire = 0x150F7470;
 inline constexpr vaddr tracer_shot_update = 0x150F78B4;
 inline constexpr vaddr sprite_pulse_update = 0x150F7E20;
-inline constexpr vaddr sprite_axis_quad_vertices = 0x150F7F58;
-inline constexpr vaddr impact_ring_flash = 0x150F7F8C;
 inline constexpr vaddr particle_trail_update = 0x150F81BC;
 } // namespace tracer_shot_routines
 

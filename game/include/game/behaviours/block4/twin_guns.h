@@ -34,7 +34,6 @@ namespace twin_gun_routines {
 inline constexpr vaddr gun_fire_shot = 0x150FB8C0;
 inline constexpr vaddr autofire_update = 0x150FC614;
 inline constexpr vaddr autofire_message = 0x150FC818;
-inline constexpr vaddr autofire_destroy_retire = 0x150FC9A4;
 inline constexpr vaddr autofire_destroy_free = 0x150FC9D0;
 } // namespace twin_gun_routines
 
