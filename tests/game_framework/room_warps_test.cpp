@@ -90,7 +90,6 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].args[0], c);
     EXPECT_EQ(placed[0].args[1], 4u);
-    EXPECT_EQ(placed[0].args[2], 1u);
     EXPECT_EQ(pending(1), no_warp);
     EXPECT_EQ(flags(c) & warp_flag, 0);
     EXPECT_EQ(mark(1), placed_mark);

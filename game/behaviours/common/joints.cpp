@@ -98,15 +98,15 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     if (attachment == 0 || !has_joints(rdram, c)) return false;
     StackFrame frame(ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
-    const vaddr instance = read_u32(rdram, attachment + char_attachment::model_instance);
-    const uint32_t parent_kind = read_u16(rdram, attachment + char_attachment::parent_kind);
-    const vaddr pair = read_u32(rdram, attachment + char_attachment::matrix_pair);
+    const vaddr instance = read_u32(rdram, attachment + attachment_hang::model_instance);
+    const uint32_t parent_kind = read_u16(rdram, attachment + attachment_hang::parent_kind);
+    const vaddr pair = read_u32(rdram, attachment + attachment_hang::matrix_pair);
     // A matrix array the record names as 0 is no matrix: the game would
     // read joint n of an array at address 0.
     vaddr m = 0;
     if (instance != 0) {
-        if (read_u8(rdram, instance + model_instance::posed) == 0) return false;
-        const vaddr array = read_u32(rdram, instance + model_instance::matrices + 4 * parity);
+        if (read_u8(rdram, instance + instance_matrices::posed) == 0) return false;
+        const vaddr array = read_u32(rdram, instance + instance_matrices::matrices + 4 * parity);
         if (array != 0) m = array + 64 * model_joint;
     } else if (parent_kind != 0) {
         const vaddr parent = U32(call_address(rdram, ctx, behaviours_at::char_find_attachment, c, parent_kind, 0));
@@ -116,12 +116,12 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
         if (call_address(rdram, ctx, behaviours_at::attachment_world_matrix, parent, c, matrix_word, second_word) == 0)
             return false;
         m = read_u32(rdram, matrix_word);
-        if (m != 0 && read_u32(rdram, parent + char_attachment::model_instance) != 0)
-            m += 64 * read_u16(rdram, attachment + char_attachment::parent_joint);
+        if (m != 0 && read_u32(rdram, parent + attachment_hang::model_instance) != 0)
+            m += 64 * read_u16(rdram, attachment + attachment_hang::parent_joint);
     } else if (pair != 0) {
         m = pair + 64 * parity;
     } else {
-        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + char_attachment::joint);
+        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + attachment_hang::joint);
         call(rdram, ctx, joint_points_to_world, offsets, outputs, joint, count);
         return true;
     }

@@ -122,7 +122,7 @@ inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when
 } // namespace dispatch_at
 
 // (character, buttons, presses, launch height bits, sp+0x10 forced)
-GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(Ptr c, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
 
 } // namespace game
 
