@@ -72,11 +72,11 @@ inline float horizontal(const Vec3& a, const Vec3& b) {
 // spring_approach on a float in console memory.
 inline void spring(uint8_t* rdram, recomp_context* ctx, vaddr value, float target, vaddr velocity, float gain,
                    float rate, float step) {
-    fn::spring_approach(rdram, ctx, ptr(value), target, ptr(velocity), gain, rate, step);
+    fn::spring_approach(rdram, ctx, into(value), target, into(velocity), gain, rate, step);
 }
 inline void angle_spring(uint8_t* rdram, recomp_context* ctx, vaddr value, float target, vaddr velocity,
                          float gain, float rate, float step) {
-    fn::angle_spring_approach(rdram, ctx, ptr(value), target, ptr(velocity), gain, rate, step);
+    fn::angle_spring_approach(rdram, ctx, into(value), target, into(velocity), gain, rate, step);
 }
 
 inline float sin_of(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
@@ -106,7 +106,7 @@ inline uint32_t random_u32(uint8_t* rdram, recomp_context* ctx) {
 // vec3_rotate_y_about(point, centre, degrees, out).
 inline void rotate_y_about(uint8_t* rdram, recomp_context* ctx, vaddr point, vaddr centre, float degrees,
                            vaddr out) {
-    fn::vec3_rotate_y_about(rdram, ctx, ptr(point), ptr(centre), degrees, ptr(out));
+    fn::vec3_rotate_y_about(rdram, ctx, ptr(point), ptr(centre), degrees, into(out));
 }
 // A camera routine of this subsystem on a record: a0 = the camera.
 inline void step(uint8_t* rdram, recomp_context* ctx, recomp_func_t* fn, vaddr c) { call(rdram, ctx, fn, c); }

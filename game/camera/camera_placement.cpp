@@ -36,8 +36,8 @@ bool is_probe_accept_kind(uint32_t kind) {
 // hit distance.
 bool segment(uint8_t* rdram, recomp_context* ctx, const Vec3& start, const Vec3& dir, float length, vaddr vertices,
              vaddr point, vaddr distance) {
-    return fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, nullptr, ptr(vertices),
-                                ptr(point), ptr(point + 4), ptr(point + 8), ptr(distance), nullptr, nullptr, length) != 0;
+    return fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, nullptr, into(vertices),
+                                into(point), into(point + 4), into(point + 8), into(distance), nullptr, nullptr, length) != 0;
 }
 
 Vec3 vertex(uint8_t* rdram, vaddr at) {
@@ -62,8 +62,8 @@ float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float
     const Vec3 v1 = vertex(rdram, frame.at(tri)), v2 = vertex(rdram, frame.at(tri + 6)), v3 = vertex(rdram, frame.at(tri + 12));
     write_vec3(rdram, frame.at(edge1), {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z});
     write_vec3(rdram, frame.at(edge2), {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z});
-    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), ptr(frame.at(cross)));
-    fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(cross)), ptr(frame.at(normal)));
+    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), into(frame.at(cross)));
+    fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(cross)), into(frame.at(normal)));
     write_vec3(rdram, frame.at(dir_at), dir);
     fn::fast_vec3_dot(rdram, ctx, ptr(frame.at(dir_at)), ptr(frame.at(normal)));
     if (!(ctx->f0.fl > rodata(rdram, probe_facing))) return d;
@@ -287,8 +287,8 @@ namespace {
 // height and the extent word vary between the two probes.
 void find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float reference, float extent) {
     const Vec3 eye = vec(rdram, c, cam::eye);
-    fn::col_find_floor(rdram, ctx, ptr(c + cam::floor_probe_cells[1]), ptr(c + cam::floor_probe_cells[2]),
-                       ptr(c + cam::base_height), ptr(c + cam::surface_height), ptr(c + cam::floor_probe_cells[0]),
+    fn::col_find_floor(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
+                       into(c + cam::base_height), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]),
                        nullptr, eye.x, reference, eye.z, get(rdram, c, cam::eye_prev[1]), 0, nullptr, extent, eye.y, 1);
 }
 
@@ -308,7 +308,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
         mode_byte = load(rdram, s, ps::movement_mode);
     } else {
         StackFrame frame(ctx, 0x20);
-        fn::func_1507C3E0(rdram, ctx, ptr(ch), ptr(frame.at(0x10)), ptr(frame.at(0x12)), ptr(frame.at(0x14)));
+        fn::func_1507C3E0(rdram, ctx, ptr(ch), into(frame.at(0x10)), into(frame.at(0x12)), into(frame.at(0x14)));
         stand = read_s16(rdram, frame.at(0x10));
     }
     const float none = rodata(rdram, no_surface);
@@ -318,7 +318,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x18);
         on_triangle = fn::col_tri_height_at(rdram, ctx, get(rdram, c, cam::eye[0]), get(rdram, c, cam::eye[2]),
                                             ptr(get(rdram, c, cam::floor_probe_cells[1])),
-                                            ptr(c + cam::floor_probe_cells[2]), ptr(c + cam::base_height)) != 0;
+                                            ptr(c + cam::floor_probe_cells[2]), into(c + cam::base_height)) != 0;
     }
     if (!on_triangle) find_floor(rdram, ctx, c, get(rdram, c, cam::base_height), rodata(rdram, floor_probe_extent));
     if (read_u32(rdram, current_room) == room_no_surface) {

@@ -36,7 +36,7 @@ vaddr current(uint8_t* rdram) { return read_u32(rdram, current_character); }
 
 void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t index, float speed, float blend,
                    uint32_t once = 0) {
-    fn::char_set_animation(rdram, ctx, ptr(c), index & 0xFFFF, speed, blend, 0.0f, 0.0f, once);
+    fn::char_set_animation(rdram, ctx, into(c), index & 0xFFFF, speed, blend, 0.0f, 0.0f, once);
 }
 
 void fixed_animation(uint8_t* rdram, recomp_context* ctx, uint32_t index, float speed, float blend, First first,
@@ -98,7 +98,7 @@ RECOMP_FUNC void current_char_hurt_or_die(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     StackFrame frame(ctx, 0x28);
     if (load(rdram, c, cr::life) == 0) {
-        fn::func_1507CD64(rdram, ctx, ptr(c), 1u);
+        fn::func_1507CD64(rdram, ctx, into(c), 1u);
         return;
     }
     const vaddr ps = load(rdram, c, cr::player_state);
@@ -110,7 +110,7 @@ RECOMP_FUNC void current_char_freeze_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     {
         StackFrame frame(ctx, 0x18);
-        fn::char_fade(rdram, ctx, ptr(c), 2u, 7u, 8u, 0u);
+        fn::char_fade(rdram, ctx, into(c), 2u, 7u, 8u, 0u);
     }
     store(rdram, c, cr::anim_rate, 0.0f);
     const vaddr a = load(rdram, c, cr::anim_state);
@@ -155,7 +155,7 @@ RECOMP_FUNC void current_char_expression(uint8_t* rdram, recomp_context* ctx) {
         time = float_to_unsigned(static_cast<float>(time) / rate) & 0xFFFF;
     }
     StackFrame frame(ctx, 0x20);
-    fn::char_set_expression(rdram, ctx, ptr(c), w >> 24, (w >> 16) & 0xFF, time, 0u);
+    fn::char_set_expression(rdram, ctx, into(c), w >> 24, (w >> 16) & 0xFF, time, 0u);
 }
 
 RECOMP_FUNC void current_char_expression_in_water(uint8_t* rdram, recomp_context* ctx) {

@@ -73,7 +73,7 @@ RECOMP_FUNC void func_15071FB0(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void func_150721A4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
-    fn::char_fade(rdram, ctx, ptr(current(rdram)), (w >> 16) & 0xFF, w & 0xFF, (w >> 8) & 0xFF, 0u);
+    fn::char_fade(rdram, ctx, into(current(rdram)), (w >> 16) & 0xFF, w & 0xFF, (w >> 8) & 0xFF, 0u);
 }
 
 RECOMP_FUNC void func_1507233C(uint8_t* rdram, recomp_context*) {
@@ -154,7 +154,7 @@ RECOMP_FUNC void func_150729D0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = player_state(rdram);
     if (p == 0) return;
     store(rdram, p, ps::pstate_08, 1);
-    fn::char_set_base_expression(rdram, ctx, ptr(current(rdram)), 21u);
+    fn::char_set_base_expression(rdram, ctx, into(current(rdram)), 21u);
     fn::player_hit_release(rdram, ctx);
 }
 

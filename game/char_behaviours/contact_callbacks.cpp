@@ -62,7 +62,7 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
     if ((load(rdram, k.b, chr::move_param_239) & 0x7F) != 5) return;
     StackFrame frame(ctx, 0x48);
     const vaddr floor = frame.at(0x20);
-    fn::floor_contact_from_object(rdram, ctx, ptr(k.b), ptr(floor));
+    fn::floor_contact_from_object(rdram, ctx, into(k.b), ptr(floor));
     fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), floor, 22u, 1u, 255u, 0u);
 }
 
@@ -148,9 +148,9 @@ RECOMP_FUNC void contact_cb_finish_target(uint8_t* rdram, recomp_context* ctx) {
     }
     fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b));
     if (load(rdram, k.b, cr::type) == 83) return;
-    fn::char_mark_finished(rdram, ctx, ptr(k.b));
+    fn::char_mark_finished(rdram, ctx, into(k.b));
     store(rdram, k.b, chr::health, 0);
-    fn::func_1507CD64(rdram, ctx, ptr(k.b), 8u);
+    fn::func_1507CD64(rdram, ctx, into(k.b), 8u);
     if (in_ram(k.r)) write_u8(rdram, k.r, finish_result);
 }
 

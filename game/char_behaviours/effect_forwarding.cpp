@@ -142,7 +142,7 @@ RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
-    fn::char_burst_joint_point(rdram, ctx, ptr(c), ptr(p));
+    fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
     fn::char_lit_piece_burst(rdram, ctx, p, 255u, 1u);
 }
 

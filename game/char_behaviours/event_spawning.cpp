@@ -62,7 +62,7 @@ void spawn_camera_shot(uint8_t* rdram, recomp_context* ctx, vaddr c) {
         eye = read_vec3(rdram, camera + camera_eye);
         StackFrame frame(ctx, 0x40);
         const vaddr out = frame.at(0x30);
-        aim = fn::char_look_at_point(rdram, ctx, slot(rdram), 23u, 23u, eye.x, eye.y, eye.z, ptr(out), 30.0f, 0u, 0u) != 0 &&
+        aim = fn::char_look_at_point(rdram, ctx, slot(rdram), 23u, 23u, eye.x, eye.y, eye.z, into(out), 30.0f, 0u, 0u) != 0 &&
               fn::rand_u32(rdram, ctx) % 1000 < 200;
     }
     const vaddr n = spawn(rdram, ctx, c, {23, 31, {0, 0, 16.0f}, 0.0f, data(rdram, 0x8009A09C),
@@ -137,7 +137,7 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     fn::char_attach(rdram, ctx, ptr(n), ptr(kind), 1.0f, 0u);
     give_lights(rdram, ctx, n);
     const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(n), 1u, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(e), ptr(n), ptr(19u));
+    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), ptr(19u));
     ctx->r2 = reg_of(n);
 }
 
@@ -185,7 +185,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     const int32_t joint = load(rdram, c, cr::joints) != 0 ? hand_joint(type, w) : -1;
     if (joint >= 0) {
-        fn::joint_point_to_world(rdram, ctx, nullptr, ptr(n + cr::pos),
+        fn::joint_point_to_world(rdram, ctx, nullptr, into(n + cr::pos),
                                  ptr(load(rdram, c, cr::joints) + joint_matrix_size * static_cast<uint32_t>(joint)));
     } else {
         Vec3 p = read_vec3(rdram, c + cr::pos);

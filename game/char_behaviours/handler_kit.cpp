@@ -25,14 +25,14 @@ namespace game::handler_kit {
 Vec3 xform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& local) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20);
-    fn::mtx_xform_point(rdram, ctx, ptr(matrix), local.x, local.y, local.z, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), local.x, local.y, local.z, into(out), into(out + 4), into(out + 8));
     return read_vec3(rdram, out);
 }
 
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10);
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out),
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
                              ptr(load(rdram, c, cr::joints) + joint_matrix_size * joint));
     return read_vec3(rdram, out);
 }
@@ -40,14 +40,14 @@ Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, v
 vaddr joint_float_matrix(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr scratch) {
     const vaddr m = load(rdram, c, cr::joints) + joint_matrix_size * joint;
     if (read_u8(rdram, char_matrices_fixed) == 0) return m;
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(scratch), ptr(m));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(scratch), ptr(m));
     return scratch;
 }
 
 Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10);
-    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, ptr(out), ptr(out + 8), ptr(out + 4));
+    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(out), into(out + 8), into(out + 4));
     return read_vec3(rdram, out);
 }
 
@@ -61,7 +61,7 @@ uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
 
 void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float speed, float blend,
                    float start) {
-    fn::char_set_animation(rdram, ctx, ptr(c), anim & 0xFFFF, speed, blend, start, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim & 0xFFFF, speed, blend, start, 0.0f, 0u);
 }
 
 void glow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, const GlowSprite& g, vaddr locals) {

@@ -74,7 +74,7 @@ void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t li
 // The floor contact under c in the frame (36 bytes at `contact`): the
 // record first, the character second.
 void floor_touch(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr contact) {
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
 }
 
 constexpr vaddr glow1_offset = 0x80099B88, glow1_vector = 0x80099B94, glow1_size_add = 0x80099F2C;

@@ -57,12 +57,12 @@ bool one_of(uint32_t k, std::initializer_list<uint32_t> kinds) {
 
 vaddr first_item(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
-    return U32(fn::char_find_by_class(rdram, ctx, item_class, ptr(frame.at(0x18))));
+    return U32(fn::char_find_by_class(rdram, ctx, item_class, into(frame.at(0x18))));
 }
 
 vaddr take_first_item(uint8_t* rdram, recomp_context* ctx) {
     const vaddr it = first_item(rdram, ctx);
-    fn::char_remove(rdram, ctx, ptr(it), 0u);
+    fn::char_remove(rdram, ctx, into(it), 0u);
     return it;
 }
 
@@ -98,7 +98,7 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kind) {
     auto follower_effect = [&] {
         const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(item), 1u, 0u));
-        fn::char_attachment_add(rdram, ctx, ptr(e), ptr(item), ptr(19u));
+        fn::char_attachment_add(rdram, ctx, ptr(e), into(item), ptr(19u));
     };
     switch (kind) {
     case 0: fn::spawn_kind_at(rdram, ctx, ptr(item), 8u, nullptr); follower_effect(); break;
@@ -167,7 +167,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t elevation = yaw_from_delta(rdram, ctx, speed, vel_y);
         write_u16(rdram, e, elevation);
         const uint32_t found =
-            U32(fn::char_find_target(rdram, ctx, ptr(item), ptr(e), static_cast<uint32_t>(elevation >> 8), 0xFFu, 20u)) & 0xFF;
+            U32(fn::char_find_target(rdram, ctx, ptr(item), into(e), static_cast<uint32_t>(elevation >> 8), 0xFFu, 20u)) & 0xFF;
         if (found != 0xFF && found < character_data::slot_count) {
             const vaddr target = character_of_slot(found);
             const float y = load(rdram, target, cr::pos[1]) - (one_of(kind, {2, 18}) ? 30.0f : 0.0f);
@@ -239,7 +239,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, item, cr::look_offsets[0], own & 0xFF);
     if (own != 0) {
         const vaddr block = heap::alloc(rdram, ctx, {own_block_size, heap::Owner::level});
-        fn::bzero(rdram, ctx, ptr(block), own_block_size);
+        fn::bzero(rdram, ctx, into(block), own_block_size);
         store(rdram, item, cr::player_state, block);
     }
     spawn_effects(rdram, ctx, item, kind);
@@ -285,7 +285,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
         const vaddr pps = player_state_of(rdram, character_of_slot(0));
         if (pps == 0) break;  // the player's aim needs its PlayerState
         StackFrame frame(ctx, 0x20);
-        fn::angles_from_vector(rdram, ctx, ptr(pps + ps::aim_vector), ptr(frame.at(0x18)), ptr(frame.at(0x1C)));
+        fn::angles_from_vector(rdram, ctx, ptr(pps + ps::aim_vector), into(frame.at(0x18)), into(frame.at(0x1C)));
         yaw = read_f32(rdram, frame.at(0x18));
         pitch = -read_f32(rdram, frame.at(0x1C));
         start = pps + ps::aim_start;
@@ -367,7 +367,7 @@ RECOMP_FUNC void char_throw_held(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, x, cr::action_index, U32(fn::char_action_index(rdram, ctx, 12u, ptr(x))));
     store(rdram, x, cr::anim_id, 0xFFFF);
     store(rdram, x, chr::last_floor_y, read_f32(rdram, thrown_floor));
-    fn::func_1505E874(rdram, ctx, slot_of_character(x), ptr(x));
+    fn::func_1505E874(rdram, ctx, slot_of_character(x), into(x));
     store(rdram, x, chr::state_flags_25c, load(rdram, x, chr::state_flags_25c) | 0x40);
     store(rdram, c, cr::link, 0);
 }

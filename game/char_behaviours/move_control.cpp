@@ -150,7 +150,7 @@ void remove_self(uint8_t* rdram, recomp_context* ctx, uint16_t timer) {
     const vaddr c = current(rdram);
     store(rdram, c, cr::move_timer, timer);
     StackFrame frame(ctx, 0x18);
-    fn::char_remove(rdram, ctx, ptr(c), 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 } // namespace

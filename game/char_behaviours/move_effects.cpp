@@ -91,7 +91,7 @@ RECOMP_FUNC void move_op_set_scale(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::scale_y, sy);
     store(rdram, c, chr::scale_x_target, sx);
     store(rdram, c, chr::scale_y_target, sy);
-    fn::char_set_scale(rdram, ctx, ptr(c), sx, sy);
+    fn::char_set_scale(rdram, ctx, into(c), sx, sy);
 }
 
 RECOMP_FUNC void move_op_ramp_set(uint8_t* rdram, recomp_context* ctx) {
@@ -139,7 +139,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
     case 1: {
         StackFrame frame(ctx, 0x18 + floor_contact::size + 12);
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
-        fn::floor_contact_from_object(rdram, ctx, ptr(c), ptr(contact));
+        fn::floor_contact_from_object(rdram, ctx, into(c), ptr(contact));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
         fn::complex_burst_effect(rdram, ctx, ptr(point), contact, 255u, 0u);
         break;
@@ -152,7 +152,7 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     StackFrame frame(ctx, 0x18);
     if (op(rdram, 3) == 0) {
-        fn::char_fade(rdram, ctx, ptr(c), op(rdram, 2) != 0 ? 1u : 2u, uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 1)},
+        fn::char_fade(rdram, ctx, into(c), op(rdram, 2) != 0 ? 1u : 2u, uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 1)},
                       0u);
         return;
     }
@@ -173,7 +173,7 @@ RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void move_op_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t time = op(rdram, 2) != 0 ? op(rdram, 2) : expression_hold;
     StackFrame frame(ctx, 0x18);
-    fn::char_set_expression(rdram, ctx, ptr(current(rdram)), uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 3)}, time, 0u);
+    fn::char_set_expression(rdram, ctx, into(current(rdram)), uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 3)}, time, 0u);
 }
 
 RECOMP_FUNC void move_op_call_routine(uint8_t* rdram, recomp_context* ctx) {

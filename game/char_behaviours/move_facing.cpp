@@ -95,7 +95,7 @@ RECOMP_FUNC void move_op_face_route_point(uint8_t* rdram, recomp_context* ctx) {
     if ((a & 0x80) != 0) a = static_cast<uint8_t>(-a);
     if (a <= read_u8(rdram, motion_data::turn_move_table + static_cast<uint32_t>(entry * int32_t{turn_entry_size}))) return;
     store(rdram, c, cr::turning_rate, op(rdram, 1));
-    fn::char_start_move(rdram, ctx, ptr(c), uint32_t{a}, static_cast<uint32_t>(entry));
+    fn::char_start_move(rdram, ctx, into(c), uint32_t{a}, static_cast<uint32_t>(entry));
 }
 
 RECOMP_FUNC void move_op_turn_rate_for(uint8_t* rdram, recomp_context*) {

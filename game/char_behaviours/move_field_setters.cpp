@@ -72,8 +72,8 @@ RECOMP_FUNC void move_op_set_size(uint8_t* rdram, recomp_context* ctx) {
     const int16_t v = static_cast<int16_t>(op_pair(rdram, 1, 0));
     switch (op(rdram, 3)) {
     case 2: store_scaled(rdram, c, cr::bounds_centre, v, cr::scale_y); break;
-    case 1: fn::char_set_height_scaled(rdram, ctx, ptr(c), static_cast<float>(v)); break;
-    default: fn::char_set_radius_scaled(rdram, ctx, ptr(c), static_cast<float>(v)); break;
+    case 1: fn::char_set_height_scaled(rdram, ctx, into(c), static_cast<float>(v)); break;
+    default: fn::char_set_radius_scaled(rdram, ctx, into(c), static_cast<float>(v)); break;
     }
 }
 

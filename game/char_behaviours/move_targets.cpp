@@ -148,7 +148,7 @@ RECOMP_FUNC void move_op_child_command(uint8_t* rdram, recomp_context* ctx) {
     switch (op(rdram, 0)) {
     case 0: {
         AsCurrent as(rdram, k);
-        fn::char_fade(rdram, ctx, ptr(k), 1u, uint32_t{key}, 0u, 0u);
+        fn::char_fade(rdram, ctx, into(k), 1u, uint32_t{key}, 0u, 0u);
         break;
     }
     case 1:
@@ -241,7 +241,7 @@ RECOMP_FUNC void move_op_entity_hit_repeat(uint8_t* rdram, recomp_context* ctx) 
     uint16_t yaw = yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - ex, ez - load(rdram, c, cr::pos[2]));
     if (yaw == 0) yaw = 1;
     StackFrame frame(ctx, 0x18);
-    fn::char_hit_from_object(rdram, ctx, ptr(c), uint32_t{op(rdram, 0)}, uint32_t{yaw}, no_source);
+    fn::char_hit_from_object(rdram, ctx, into(c), uint32_t{op(rdram, 0)}, uint32_t{yaw}, no_source);
     store(rdram, c, cr::move_script, load(rdram, c, cr::move_script) - behaviour_frame::instruction_size);
     store(rdram, c, cr::move_timer, 1);
 }

@@ -51,7 +51,7 @@ void take_over(uint8_t* rdram, vaddr t, uint32_t w) {
 void remove_by_id(uint8_t* rdram, recomp_context* ctx, bool only_owned) {
     const vaddr it = U32(fn::char_lookup(rdram, ctx, word(rdram) & 0xFF));
     if (it == 0 || (only_owned && load(rdram, it, chr::owner_slot) == 0)) return;
-    fn::char_remove(rdram, ctx, ptr(it), 0u);
+    fn::char_remove(rdram, ctx, into(it), 0u);
 }
 
 } // namespace
@@ -76,16 +76,16 @@ RECOMP_FUNC void char_first_child(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_150722F0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     const vaddr it = first_owned(rdram, ctx, current(rdram));
-    if (it != 0) fn::char_fade(rdram, ctx, ptr(it), 2u, (w >> 8) & 0xFF, w & 0xFF, 0u);
+    if (it != 0) fn::char_fade(rdram, ctx, into(it), 2u, (w >> 8) & 0xFF, w & 0xFF, 0u);
 }
 
 RECOMP_FUNC void func_150723AC(uint8_t* rdram, recomp_context* ctx) { remove_by_id(rdram, ctx, false); }
 RECOMP_FUNC void func_150723E0(uint8_t* rdram, recomp_context* ctx) { remove_by_id(rdram, ctx, true); }
 RECOMP_FUNC void func_15072918(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_remove(rdram, ctx, ptr(current(rdram)), 0u);
+    fn::char_remove(rdram, ctx, into(current(rdram)), 0u);
 }
 RECOMP_FUNC void func_15072940(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_remove(rdram, ctx, ptr(current(rdram)), 1u);
+    fn::char_remove(rdram, ctx, into(current(rdram)), 1u);
 }
 
 RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* ctx) {
@@ -97,8 +97,8 @@ RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* c
     if ((w & 0x00800000) == 0) {
         const vaddr old = U32(fn::char_by_placement_index(rdram, ctx, static_cast<uint32_t>(i)));
         if (old != 0) {
-            fn::char_remove(rdram, ctx, ptr(old), 0u);
-            fn::char_record_reset(rdram, ctx, ptr(old));
+            fn::char_remove(rdram, ctx, into(old), 0u);
+            fn::char_record_reset(rdram, ctx, into(old));
         }
     }
     write_u8(rdram, placement_record(rdram, i) + 2, 0);

@@ -124,7 +124,7 @@ void play_current(uint8_t* rdram, recomp_context* ctx, vaddr play, vaddr stop, L
 }
 
 bool resolve_current(uint8_t* rdram, recomp_context* ctx, uint32_t channel) {
-    return U32(fn::char_sound_resolve(rdram, ctx, current(rdram), ptr(current_command_word), channel)) != 0;
+    return U32(fn::char_sound_resolve(rdram, ctx, current(rdram), into(current_command_word), channel)) != 0;
 }
 
 void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, recomp_func_t* player, int32_t near, int32_t far) {
@@ -157,7 +157,7 @@ void footstep(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t column) {
     if (kind == surface_ice && static_cast<float>(load(rdram, c, cr::draw_offset)) > ice_sink_limit) {
         sound = random_id(rdram, ctx, ice_crunch, 2);
     } else if (water == read_f32(rdram, no_water_step) || load(rdram, c, cr::pos[1]) > water) {
-        sound = U32(fn::sound_surface_id(rdram, ctx, kind, ptr(volume_cell), column));
+        sound = U32(fn::sound_surface_id(rdram, ctx, kind, into(volume_cell), column));
     } else {
         kind = surface_under_water;
         sound = U32(fn::sound_surface_id(rdram, ctx, kind, nullptr, column));

@@ -95,11 +95,11 @@ RECOMP_FUNC void event_step_speed_set(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void event_radius_scaled(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_set_radius_scaled(rdram, ctx, ptr(current(rdram)), word_float(rdram));
+    fn::char_set_radius_scaled(rdram, ctx, into(current(rdram)), word_float(rdram));
 }
 
 RECOMP_FUNC void event_height_scaled(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_set_height_scaled(rdram, ctx, ptr(current(rdram)), word_float(rdram));
+    fn::char_set_height_scaled(rdram, ctx, into(current(rdram)), word_float(rdram));
 }
 
 RECOMP_FUNC void event_target_height(uint8_t* rdram, recomp_context*) {
@@ -208,7 +208,7 @@ RECOMP_FUNC void event_damage_health(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, chr::health, 0);
     if (load(rdram, target, chr::class_word) == 1) {
         store(rdram, target, chr::reaction_timer, 255);
-        fn::func_1507CD64(rdram, ctx, ptr(target), death_kind);
+        fn::func_1507CD64(rdram, ctx, into(target), death_kind);
     }
 }
 
@@ -219,7 +219,7 @@ RECOMP_FUNC void event_hit_source(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     store(rdram, c, cr::link, 0);
     store(rdram, p, chr::reaction_timer, 0);
-    fn::char_hit_from_object(rdram, ctx, ptr(p), w & 0x00FF00FF, 0u, slot(rdram));
+    fn::char_hit_from_object(rdram, ctx, into(p), w & 0x00FF00FF, 0u, slot(rdram));
     store(rdram, p, chr::last_floor_y, (w & 0x40000000) != 0 ? load(rdram, c, cr::pos[1]) : read_f32(rdram, hit_floor));
     store(rdram, p, chr::reaction_timer, 20);
     store(rdram, p, chr::yaw, load(rdram, c, chr::yaw_base) + w);

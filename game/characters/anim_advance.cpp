@@ -35,7 +35,7 @@ inline constexpr uint8_t restricted_sub_kind = 4;
 // Runs the character's animation events up to time t; the time an event
 // asked to jump to, or 0.
 float run_events(uint8_t* rdram, recomp_context* ctx, float t) {
-    fn::char_anim_events_run(rdram, ctx, ptr(read_u32(rdram, current_character)), t, 0u);
+    fn::char_anim_events_run(rdram, ctx, into(read_u32(rdram, current_character)), t, 0u);
     return ctx->f0.fl;
 }
 
@@ -156,7 +156,7 @@ RECOMP_FUNC void chars_animate_all(uint8_t* rdram, recomp_context* ctx) {
         }
         const vaddr a = load(rdram, r, cr::anim_state);
         if (a == 0 || load(rdram, r, cr::active) == 0) continue;
-        fn::char_animation_advance(rdram, ctx, ptr(a), load(rdram, r, cr::anim_speed), ptr(r), restrict_pass);
+        fn::char_animation_advance(rdram, ctx, into(a), load(rdram, r, cr::anim_speed), into(r), restrict_pass);
     }
 }
 
@@ -167,8 +167,8 @@ RECOMP_FUNC void players_size_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = character_of_slot(static_cast<uint32_t>(slot));
         const vaddr ps = load(rdram, r, cr::player_state);
         if (ps == 0) continue;
-        fn::func_1507C3E0(rdram, ctx, ptr(r), ptr(ps + player_state::aim_height), ptr(ps + player_state::size_radius),
-                          ptr(ps + player_state::size_radius_b));
+        fn::func_1507C3E0(rdram, ctx, ptr(r), into(ps + player_state::aim_height), into(ps + player_state::size_radius),
+                          into(ps + player_state::size_radius_b));
     }
 }
 

@@ -104,7 +104,7 @@ RECOMP_FUNC void char_detach(uint8_t* rdram, recomp_context* ctx) {
         if (read_u8(rdram, d + descriptor::kind) != 0) continue;
         // Only the first character of the sub-character's type is looked at.
         const vaddr sub = U32(fn::char_find_by_type(rdram, ctx, uint32_t{read_u8(rdram, d + descriptor::type)}));
-        if (sub != 0 && load(rdram, sub, cr::owner) == owner_of(c)) fn::char_remove(rdram, ctx, ptr(sub), 0u);
+        if (sub != 0 && load(rdram, sub, cr::owner) == owner_of(c)) fn::char_remove(rdram, ctx, into(sub), 0u);
     }
 }
 
@@ -127,7 +127,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, cr::id, 255 - slot);
     store(rdram, r, cr::sub_arg, a3);
     store(rdram, r, cr::class_word, kind);
-    fn::char_visibility_reset(rdram, ctx, ptr(r));
+    fn::char_visibility_reset(rdram, ctx, into(r));
     store(rdram, r, cr::default_key, 1);
     store(rdram, r, cr::life, 1);
     store(rdram, r, cr::hit_immunity, 255);
@@ -164,9 +164,9 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     // A scene's own creation: the cast lock is off while the type is set up.
     const bool in_scene = read_u8(rdram, character_frame::scene_running) == 1;
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 0);
-    fn::char_type_defaults_apply(rdram, ctx, ptr(r), ptr(uint32_t{type}), nullptr);
+    fn::char_type_defaults_apply(rdram, ctx, into(r), ptr(uint32_t{type}), nullptr);
     fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
-    fn::char_anim_state_init(rdram, ctx, ptr(r), anim, (flags & 0x02) ? 1u : 0u, speed);
+    fn::char_anim_state_init(rdram, ctx, into(r), anim, (flags & 0x02) ? 1u : 0u, speed);
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 1);
     ctx->r2 = r;
 }

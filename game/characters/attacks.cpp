@@ -55,7 +55,7 @@ bool world_blocks(uint8_t* rdram, recomp_context* ctx, const Vec3& e, Vec3 d, fl
     const vaddr distance = frame.at(0x48);
     write_f32(rdram, distance, 0.0f);
     const uint32_t hit = fn::col_segment_test(rdram, ctx, e.x, e.y, e.z, d.x, d.y, d.z, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, ptr(distance), nullptr, nullptr, 0.0f);
+                                              nullptr, nullptr, into(distance), nullptr, nullptr, 0.0f);
     const float at = read_f32(rdram, distance);
     return hit != 0 && at * at < reach2;
 }
@@ -189,7 +189,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         if (const uint32_t word = load(rdram, t, cr::hit_sound)) {
             const vaddr resolved = frame.at(0x34);
             write_u32(rdram, resolved, word);
-            if (fn::char_sound_resolve(rdram, ctx, a, ptr(resolved), 1u) != 0) {
+            if (fn::char_sound_resolve(rdram, ctx, a, into(resolved), 1u) != 0) {
                 fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), ptr(t), 24000u);
             }
         }
@@ -198,7 +198,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
     }
     case Outcome::damage: break;
     }
-    fn::char_take_damage(rdram, ctx, ptr(a), ptr(t), table, replacement, number, slot1, damage_mask);
+    fn::char_take_damage(rdram, ctx, into(a), into(t), table, replacement, number, slot1, damage_mask);
     ctx->r2 = mask | bit;
 }
 
@@ -210,7 +210,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const uint8_t saved = read_u8(rdram, character_data::current_slot);
     const vaddr x_rec = character_data::scratch_record;
-    fn::char_record_reset(rdram, ctx, ptr(x_rec));
+    fn::char_record_reset(rdram, ctx, into(x_rec));
     set_position(rdram, x_rec, {x, y, z});
     store(rdram, x_rec, cr::target, launcher + 1);
     store(rdram, x_rec, cr::link_back, link);
@@ -221,7 +221,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, x_rec, cr::scale_x, 0.5f);
     store(rdram, x_rec, cr::scale_y, 0.5f);
     write_u8(rdram, character_data::current_slot, character_data::scratch_slot);
-    const uint32_t mask = fn::char_attack_reach(rdram, ctx, ptr(x_rec), character_data::scratch_slot);
+    const uint32_t mask = fn::char_attack_reach(rdram, ctx, into(x_rec), character_data::scratch_slot);
     write_u8(rdram, character_data::current_slot, saved);
     ctx->r2 = mask;
 }
@@ -238,7 +238,7 @@ RECOMP_FUNC void char_start_knockback(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::action_index,
           fn::char_action_index(rdram, ctx, uint32_t{load(rdram, c, cr::pending_action) & 0x7Fu}, ptr(c)));
     store(rdram, c, cr::pending_action, 0xFF);
-    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, ptr(c));
+    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(c));
 }
 
 RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx) {
@@ -251,7 +251,7 @@ RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = std::min<int32_t>(read_s32(rdram, last_view_index), character_data::slot_count - 1);
     for (int32_t s = 0; s <= last; s++) {
         if (!in_use(rdram, character_of_slot(s))) continue;
-        fn::char_delta_to_slot(rdram, ctx, ptr(c), static_cast<uint32_t>(s), ptr(yaw), ptr(h2), ptr(dy));
+        fn::char_delta_to_slot(rdram, ctx, ptr(c), static_cast<uint32_t>(s), into(yaw), into(h2), into(dy));
         const float d2 = ctx->f0.fl;
         const uint16_t offset = load(rdram, c, cr::heading) - read_u16(rdram, yaw) + window / 2;
         if (d2 < range * range && offset < window) {
@@ -311,7 +311,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
         if (along != 0 || across != 0) {
             const vaddr second = frame.at(0x30);
             fn::offset_rotate_deg(rdram, ctx, load(rdram, o, cr::facing), static_cast<float>(across),
-                                  static_cast<float>(along), 1.0f, ptr(second));
+                                  static_cast<float>(along), 1.0f, into(second));
             ox = ctx->f0.fl;
             oz = read_f32(rdram, second);
         }
@@ -340,7 +340,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             } else {
                 const vaddr height = frame.at(0x38);
                 write_u16(rdram, height, 0);
-                fn::func_1507C3E0(rdram, ctx, ptr(a), ptr(height), nullptr, nullptr);
+                fn::func_1507C3E0(rdram, ctx, ptr(a), into(height), nullptr, nullptr);
                 eye.y += static_cast<float>(read_u16(rdram, height)) / 2.0f;
             }
             const vaddr o_state = load(rdram, o, cr::player_state);
@@ -349,7 +349,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             if (world_blocks(rdram, ctx, eye, d, d.x * d.x + d.y * d.y + d.z * d.z)) continue;
         }
         write_vec3(rdram, attack_hit_point, point);
-        mask = fn::char_apply_attack(rdram, ctx, ptr(a), ptr(o), table, k, s + 1, mask, 15u);
+        mask = fn::char_apply_attack(rdram, ctx, into(a), into(o), table, k, s + 1, mask, 15u);
         // The attack may have changed or ended.
         const uint8_t now = load(rdram, a, cr::attack_no);
         if (now == 0) break;
@@ -386,10 +386,10 @@ RECOMP_FUNC void char_hit_from_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = (f & 0x10000) ? attack_table_of(rdram, ctx, read_u32(rdram, character_data::current_character)) : default_attacks;
     const uint32_t n = slot_of_character(t);
     if (f & 0x80000) {
-        ctx->r2 = reg_of(fn::char_apply_attack(rdram, ctx, ptr(x), ptr(t), table, f & 0xFF, n + 1, 0u, 7u));
+        ctx->r2 = reg_of(fn::char_apply_attack(rdram, ctx, into(x), into(t), table, f & 0xFF, n + 1, 0u, 7u));
         return;
     }
-    fn::char_take_damage(rdram, ctx, ptr(x), ptr(t), table, table, f & 0xFF, n + 1, 7u);
+    fn::char_take_damage(rdram, ctx, into(x), into(t), table, table, f & 0xFF, n + 1, 7u);
     ctx->r2 = slot_bit(n);
 }
 
@@ -409,7 +409,7 @@ RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx) {
             load(rdram, o, cr::active) == 0) {
             continue;
         }
-        fn::char_delta_to_slot(rdram, ctx, ptr(seeker), s, ptr(yaw), ptr(h2), ptr(dy));
+        fn::char_delta_to_slot(rdram, ctx, ptr(seeker), s, into(yaw), into(h2), into(dy));
         const float d2 = ctx->f0.fl;
         // A farther candidate only replaces a busy one, and only when idle itself.
         if (d2 >= best && !(found_busy != 0 && load(rdram, o, cr::action_hold) == 0)) continue;

@@ -112,10 +112,10 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::move_script, 0);
     store(rdram, c, cr::default_key, move);
     if (hide != 0) {
-        fn::char_fade(rdram, ctx, ptr(t), 1u, 0u, 0u, 0u);
+        fn::char_fade(rdram, ctx, into(t), 1u, 0u, 0u, 0u);
         add_catch_flags(rdram, t, hidden_while_held);
     }
-    if (catcher_goes) fn::char_remove(rdram, ctx, ptr(c), 0u);
+    if (catcher_goes) fn::char_remove(rdram, ctx, into(c), 0u);
 }
 
 void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
@@ -144,7 +144,7 @@ void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr joints = load(rdram, c, cr::joints); joints != 0 && joint != -1) {
         StackFrame frame(ctx, 0x20);
         const vaddr out = frame.at(0x10);
-        fn::pos_from_fixed16(rdram, ctx, ptr(out), ptr(joints + joint_bytes * static_cast<uint32_t>(joint)));
+        fn::pos_from_fixed16(rdram, ctx, into(out), ptr(joints + joint_bytes * static_cast<uint32_t>(joint)));
         x = read_f32(rdram, out);
         z = read_f32(rdram, out + 8);
     }

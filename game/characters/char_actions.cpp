@@ -114,7 +114,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::type) == 94 && load(rdram, ch, cr::link_back) != 0) blend = 0.0f;
         if (const uint32_t sound = load(rdram, e, ca::sound)) {
             frame.set(rdram, action_frame::sound_word, sound);
-            if (U32(fn::char_sound_resolve(rdram, ctx, ch, ptr(frame.at(action_frame::sound_word)), 1u))) {
+            if (U32(fn::char_sound_resolve(rdram, ctx, ch, into(frame.at(action_frame::sound_word)), 1u))) {
                 const uint32_t word = frame.get(rdram, action_frame::sound_word);
                 call(rdram, ctx, word == resolved_plain_sound ? char_sound_once_volume : char_effect_sound, word, ch, 24000u);
             }
@@ -143,7 +143,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
             }
             if (last < 2) last = 2;
             if (last == step + 1) {
-                fn::func_1507CD64(rdram, ctx, ptr(ch), death_kind(rdram, ctx, ch, e));
+                fn::func_1507CD64(rdram, ctx, into(ch), death_kind(rdram, ctx, ch, e));
                 store(rdram, ch, cr::action_step, done_step);
                 return;
             }

@@ -81,7 +81,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     vaddr s;
     if (given_slot != 0 || (listed && index < players(rdram))) {
         s = character_of_slot(given_slot != 0 ? given_slot - 1 : static_cast<uint32_t>(index));
-        fn::char_record_reset(rdram, ctx, ptr(s));
+        fn::char_record_reset(rdram, ctx, into(s));
     } else {
         s = U32(fn::char_alloc_slot(rdram, ctx));
     }
@@ -102,7 +102,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     if (static_cast<int32_t>(slot) < players(rdram) ||
         std::find(std::begin(player_state_types), std::end(player_state_types), type) != std::end(player_state_types)) {
         const vaddr ps = heap::alloc(rdram, ctx, {player_state::size, heap::Owner::level});
-        fn::bzero(rdram, ctx, ptr(ps), player_state::size);
+        fn::bzero(rdram, ctx, into(ps), player_state::size);
         store(rdram, s, cr::player_state, ps);
         store(rdram, ps, player_state::created_float, 5.0f);
     }
@@ -125,7 +125,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, cr::team, 255);
     store(rdram, s, cr::fall_start_y, y);
 
-    if (flags & rp::fades_in) fn::char_fade(rdram, ctx, ptr(s), uint32_t{fade::in}, 0u, 0u, 0u);
+    if (flags & rp::fades_in) fn::char_fade(rdram, ctx, into(s), uint32_t{fade::in}, 0u, 0u, 0u);
 
     store(rdram, s, cr::default_key, load(rdram, p, rp::default_key));
     if (listed && index < players(rdram) && ps != 0 &&
@@ -177,31 +177,31 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, cr::anim_flags, load(rdram, s, cr::anim_flags) | 0x02);
     store(rdram, s, cr::draw_flags, load(rdram, p, rp::draw_flags));
 
-    fn::char_type_defaults_apply(rdram, ctx, ptr(s), ptr(uint32_t{type}), ptr(p));
+    fn::char_type_defaults_apply(rdram, ctx, into(s), ptr(uint32_t{type}), ptr(p));
     const uint8_t platform = load(rdram, p, rp::platform);
     store(rdram, s, cr::platform, ((platform & 0x80) << 8) | (platform & 0x7F));
     store(rdram, s, cr::placement_value, load(rdram, p, rp::value_14));
     fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
 
     if (type != cr::no_type) {
-        if (fn::char_anim_state_init(rdram, ctx, ptr(s), 0u, 0u, 1.0f) != 0) note_missing_anim_state(s);
+        if (fn::char_anim_state_init(rdram, ctx, into(s), 0u, 0u, 1.0f) != 0) note_missing_anim_state(s);
     } else {
         store(rdram, s, cr::sub_kind, 3);
     }
-    if (flag_word & (1u << 14)) fn::char_type_ensure_loaded(rdram, ctx, ptr(s), ptr(uint32_t{type}), 0u, 0u);
+    if (flag_word & (1u << 14)) fn::char_type_ensure_loaded(rdram, ctx, into(s), ptr(uint32_t{type}), 0u, 0u);
     if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, ptr(s), ptr(uint32_t{set}),
                                                                             1.0f, 0u);
 
     if (player != cr::not_a_player) {
         store(rdram, s, cr::life, fn::func_150859AC(rdram, ctx, uint32_t{player}, 4u));
         store(rdram, s, cr::carried, read_u16(rdram, player_carried));
-        fn::func_150829D8(rdram, ctx, ptr(s));
+        fn::func_150829D8(rdram, ctx, into(s));
         const uint32_t setup_code = U32(fn::func_150859AC(rdram, ctx, slot, 1u));
-        fn::func_15083384(rdram, ctx, ptr(s), setup_code);
+        fn::func_15083384(rdram, ctx, into(s), setup_code);
     }
 
     const uint8_t lighting = load(rdram, s, cr::draw_flags) & 0x0C;
-    if (lighting == 8 || lighting == 12) fn::char_lights_alloc(rdram, ctx, ptr(s));
+    if (lighting == 8 || lighting == 12) fn::char_lights_alloc(rdram, ctx, into(s));
     else store(rdram, s, cr::light_state, 0u);
     store(rdram, s, cr::sound_bank, fn::room_sound_bank_index(rdram, ctx, uint32_t{type}));
 
@@ -250,7 +250,7 @@ RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::type_height, 0.0f);
     } else if (const vaddr info = char_type_info_of(rdram, type)) {
         store(rdram, s, cr::type_height, static_cast<float>(load(rdram, info, ti::height_value)));
-        fn::char_set_scale(rdram, ctx, ptr(s), load(rdram, s, cr::scale_x), load(rdram, s, cr::scale_y));
+        fn::char_set_scale(rdram, ctx, into(s), load(rdram, s, cr::scale_x), load(rdram, s, cr::scale_y));
         store(rdram, s, cr::sub_kind, load(rdram, info, ti::sub_kind));
     } else {
         // A type whose info did not load keeps the sizes it has.
@@ -290,7 +290,7 @@ RECOMP_FUNC void char_type_defaults_apply(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::variant_base, base);
     }
     store(rdram, s, cr::variant_count, load(rdram, s, cr::variant_base) + load(rdram, info, ti::extra_variants));
-    if (load(rdram, info, ti::has_look_state) != 0) fn::char_look_state_alloc(rdram, ctx, ptr(s));
+    if (load(rdram, info, ti::has_look_state) != 0) fn::char_look_state_alloc(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
@@ -308,7 +308,7 @@ RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    fn::bzero(rdram, ctx, ptr(block), 64u);
+    fn::bzero(rdram, ctx, into(block), 64u);
     start_animation(rdram, ctx, anim_state_init_at, s, {anim, rate, 0.0f, 0.0f, 0.0f, option});
     ctx->r2 = 0;
 }

@@ -32,7 +32,7 @@ vaddr first_of_searched(uint8_t* rdram, Match&& match) {
 }
 
 void remove(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t mode) {
-    fn::char_remove(rdram, ctx, ptr(record), mode);
+    fn::char_remove(rdram, ctx, into(record), mode);
 }
 
 uint8_t variant_entry(uint8_t* rdram, vaddr record, uint32_t index) {
@@ -73,7 +73,7 @@ RECOMP_FUNC void char_record_reset(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, cr::anim_speed, 1.0f);
     const uint32_t random = U32(fn::rand_u32(rdram, ctx));
     store(rdram, r, cr::blink_timer, 50 + random % 50);
-    fn::char_visibility_reset(rdram, ctx, ptr(r));
+    fn::char_visibility_reset(rdram, ctx, into(r));
     for (uint32_t i = 0; i < 3; i++) store(rdram, r, cr::colour_a[i], 255);
     const int16_t probe[9] = {0, 0, 0, 0, 0, 10, 10, 0, 0};
     for (uint32_t i = 0; i < 9; i++) store(rdram, r, cr::floor_probe[i], probe[i]);
@@ -139,7 +139,7 @@ RECOMP_FUNC void char_alloc_slot(uint8_t* rdram, recomp_context* ctx) {
         if (record == 0) record = character_of_slot(searched_slots - 1);
         remove(rdram, ctx, record, 0);
     }
-    fn::char_record_reset(rdram, ctx, ptr(record));
+    fn::char_record_reset(rdram, ctx, into(record));
     ctx->r2 = reg_of(record);
 }
 
@@ -221,8 +221,8 @@ RECOMP_FUNC void char_look_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::look_flags, 0);
-    fn::player_look_anim_flags(rdram, ctx, ptr(ch));
-    fn::char_look_block_check(rdram, ctx, ptr(ch));
+    fn::player_look_anim_flags(rdram, ctx, into(ch));
+    fn::char_look_block_check(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_lookup(uint8_t* rdram, recomp_context* ctx) {

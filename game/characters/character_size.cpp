@@ -212,7 +212,7 @@ RECOMP_FUNC void char_joint_position(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, local[0], 0.0f);
     frame.set(rdram, local[1], 30.0f * load(rdram, c, cr::scale_y));
     frame.set(rdram, local[2], 0.0f);
-    fn::joint_point_to_world(rdram, ctx, ptr(frame.at(local)), ptr(frame.at(world)), ptr(joints + 64 * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(frame.at(local)), into(frame.at(world)), ptr(joints + 64 * joint));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, outs[i], frame.get(rdram, world[i]));
 }
 
@@ -236,9 +236,9 @@ RECOMP_FUNC void char_expression_tick(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::expression_time, ticks < time ? time - ticks : 0);
     }
     StackFrame frame(ctx, 24);
-    if (fn::char_expression_is_idle(rdram, ctx, ptr(c)) != 0) fn::char_blink_update(rdram, ctx, ptr(c));
+    if (fn::char_expression_is_idle(rdram, ctx, ptr(c)) != 0) fn::char_blink_update(rdram, ctx, into(c));
     if (load(rdram, c, cr::expression_time) == 0 && load(rdram, c, cr::base_expression) != load(rdram, c, cr::expression)) {
-        fn::char_reset_expression(rdram, ctx, ptr(c));
+        fn::char_reset_expression(rdram, ctx, into(c));
     }
 }
 

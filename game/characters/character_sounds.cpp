@@ -21,7 +21,7 @@ bool has_camera(uint8_t* rdram, vaddr ch) { return load(rdram, ch, cr::camera) !
 
 void play_flat(uint8_t* rdram, recomp_context* ctx, uint32_t word, vaddr ch, uint32_t volume, uint32_t selector) {
     StackFrame frame(ctx, 24);
-    fn::char_sound_play_channel(rdram, ctx, word, ptr(ch), volume, 0u, near_distance, far_distance, selector);
+    fn::char_sound_play_channel(rdram, ctx, word, into(ch), volume, 0u, near_distance, far_distance, selector);
 }
 
 void play_positioned(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t word, vaddr ch, uint32_t volume) {

@@ -134,7 +134,7 @@ RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const float sx = load(rdram, b, cr::scale_x), sy = load(rdram, b, cr::scale_y);
     const vaddr second = frame.at(0x20);
-    fn::offset_rotate_deg(rdram, ctx, load(rdram, b, cr::facing), across, along, sx, ptr(second));
+    fn::offset_rotate_deg(rdram, ctx, load(rdram, b, cr::facing), across, along, sx, into(second));
     const float ox = ctx->f0.fl, oz = read_f32(rdram, second);
     const float b_radius = b_radius0 * sx, b_height = b_height0 * sy;
     const Vec3 q = position(rdram, b);
@@ -233,7 +233,7 @@ RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     int32_t id = -1;
     switch (read_u32(rdram, motion_data::current_room)) {
     case 4:
-        fn::char_blend_zone_push(rdram, ctx, ptr(c), 0x4000u, 50.0f, drift_fraction);
+        fn::char_blend_zone_push(rdram, ctx, into(c), 0x4000u, 50.0f, drift_fraction);
         return;
     case 6: id = 28; break;
     case 41: id = !entity(0x4028) ? 12 : !entity(0x400E) ? 10 : entity(0x400D) ? 6 : 9; break;
@@ -242,7 +242,7 @@ RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     default: return;
     }
     const int32_t index = S32(fn::room_placement_index(rdram, ctx, static_cast<uint32_t>(id)));
-    if (index != -1) fn::char_follow_current(rdram, ctx, ptr(c), static_cast<uint32_t>(index));
+    if (index != -1) fn::char_follow_current(rdram, ctx, into(c), static_cast<uint32_t>(index));
 }
 
 RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
@@ -278,7 +278,7 @@ RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
                                         static_cast<float>(read_s16(rdram, a + 4) - read_s16(rdram, b + 4)));
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0 && v > 20.0f) store(rdram, state, ps::current_heading, yaw | 1);
-    fn::char_blend_zone_push(rdram, ctx, ptr(c), uint32_t{yaw}, v, f);
+    fn::char_blend_zone_push(rdram, ctx, into(c), uint32_t{yaw}, v, f);
 }
 
 RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
@@ -314,7 +314,7 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, r, cr::owned_object, 0);
         }
     }
-    fn::char_visibility_reset(rdram, ctx, ptr(rb));
+    fn::char_visibility_reset(rdram, ctx, into(rb));
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr o = character_of_slot(s);
         if (s == a || s == b || !in_use(rdram, o)) continue;
@@ -325,7 +325,7 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t link = load(rdram, rb, cr::link); link >= 100 && link - 100u < character_data::slot_count) {
         store(rdram, character_of_slot(link - 100), cr::link_back, b + 100);
     }
-    fn::char_look_reset(rdram, ctx, ptr(rb));
+    fn::char_look_reset(rdram, ctx, into(rb));
 }
 
 RECOMP_FUNC void players_contact_react(uint8_t* rdram, recomp_context* ctx) {

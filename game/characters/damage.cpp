@@ -109,7 +109,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, character_data::current_character, t);
         write_u8(rdram, character_data::current_slot, slot);
         if (state != 0 && load(rdram, state, ps::movement_mode) != 2) store(rdram, state, ps::movement_mode, 0);
-        fn::char_anim_events_run(rdram, ctx, ptr(t), 800.0f, 1u);
+        fn::char_anim_events_run(rdram, ctx, into(t), 800.0f, 1u);
         write_u32(rdram, character_data::current_character, saved_character);
         write_u8(rdram, character_data::current_slot, saved_slot);
         store(rdram, t, cr::flags, load(rdram, t, cr::flags) & ~0x01008000u);
@@ -143,7 +143,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sound = load(rdram, own, ae::sound) != 0 ? load(rdram, own, ae::sound) : load(rdram, rk, ae::sound);
     if (sound != 0) {
         write_u32(rdram, motion_data::sound_word, sound);
-        if (fn::char_sound_resolve(rdram, ctx, t, ptr(motion_data::sound_word), 0u) != 0) {
+        if (fn::char_sound_resolve(rdram, ctx, t, into(motion_data::sound_word), 0u) != 0) {
             fn::sound_play_character_once(rdram, ctx, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, t,
                                           hit_volume, 300u, 1800u);
         }
@@ -168,7 +168,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, t, cr::action_step, 0);
             store(rdram, t, cr::action_index, fn::char_action_index(rdram, ctx, reaction & 0xFF, ptr(t)));
             store(rdram, t, cr::anim_id, 0xFFFF);
-            fn::func_1505E874(rdram, ctx, slot, ptr(t));
+            fn::func_1505E874(rdram, ctx, slot, into(t));
             if (flags & 0x200) {
                 store(rdram, t, cr::hold_flags, load(rdram, t, cr::hold_flags) | 0x20);
                 if (load(rdram, t, cr::speed_y) > 0.0f) {
@@ -207,7 +207,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
                 const vaddr ends = frame.at(0x20);
                 write_vec3(rdram, ends, {p.x + 5.0f * d.x, p.y + 5.0f * d.y, p.z + 5.0f * d.z});
                 write_vec3(rdram, ends + 12, {p.x - 5.0f * d.x, p.y - 5.0f * d.y, p.z - 5.0f * d.z});
-                fn::entity_shot_test(rdram, ctx, ptr(ends), ptr(ends + 12), ptr(frame.at(0x40)));
+                fn::entity_shot_test(rdram, ctx, ptr(ends), ptr(ends + 12), into(frame.at(0x40)));
             }
             const Vec3 p = read_vec3(rdram, point);
             fn::empty_shot_hook(rdram, ctx, p.x, p.y, p.z, uint32_t{load(rdram, s, cr::target)});
@@ -231,7 +231,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
     uint32_t value = read_u8(rdram, shot_values + (k & 0xFF));
     if (k == 7 && room == 43) value = 39;
     const vaddr yaw = frame.at(0x10), pitch = frame.at(0x14);
-    fn::angles_from_vector(rdram, ctx, ptr(direction), ptr(yaw), ptr(pitch));
+    fn::angles_from_vector(rdram, ctx, ptr(direction), into(yaw), into(pitch));
     const uint8_t type = load(rdram, t, cr::type);
     const bool gifted_type = type == 159 || type == 160;
     const vaddr t_state = load(rdram, t, cr::player_state);
@@ -247,7 +247,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
             if (is_one_of(k, {2, 18, 11, 12})) {
                 fn::char_effect_sound(rdram, ctx, 263u, ptr(t));
             } else {
-                fn::char_drop_items(rdram, ctx, ptr(t));
+                fn::char_drop_items(rdram, ctx, into(t));
                 if (t_state != 0) store(rdram, t_state, ps::heavy_hit, 1);
                 if (type == 128 && load(rdram, r, rh::zone) == 0 &&
                     load(rdram, r, rh::point[1]) - 5.5f > load(rdram, r, rh::zone_centre[1])) {
@@ -260,7 +260,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
             }
             if (k != 11 && k != 12 && load(rdram, t, cr::life) != 0) store(rdram, t, cr::life, 1);
         } else if (gifted_type) {
-            fn::char_give_item(rdram, ctx, ptr(t), uint32_t{part}, gift ? 1u : 0u);
+            fn::char_give_item(rdram, ctx, into(t), uint32_t{part}, gift ? 1u : 0u);
         }
         const uint32_t set = k == 2 ? 42 : k == 11 ? 109 : k == 12 ? 107 : k == 18 ? 34 : 0;
         if (set != 0 && load(rdram, t, cr::life) < 2) {
@@ -281,7 +281,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
     if (k == 13) fn::shot_impact_burst(rdram, ctx, ptr(point), 255u, 1u);
     if (!dead) {
         const uint32_t angle = float_to_unsigned((read_f32(rdram, yaw) - 90.0f) * read_f32(rdram, shot_units_per_degree)) & 0xFFFF;
-        fn::char_hit_from_object(rdram, ctx, ptr(t), value | 0x80000, angle, slot_of_character(s));
+        fn::char_hit_from_object(rdram, ctx, into(t), value | 0x80000, angle, slot_of_character(s));
     }
     ctx->r2 = 2;
 }

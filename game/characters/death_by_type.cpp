@@ -37,10 +37,10 @@ constexpr uint32_t orientation = 0x00, position = 0x10, shown = 0x6E, word_7c = 
 // the body lies.
 uint32_t marker_path(uint8_t* rdram, recomp_context* ctx, vaddr c, bool mp) {
     fn::type_death_joint_particles(rdram, ctx, ptr(c), 255u, 1u);
-    fn::char_mark_finished(rdram, ctx, ptr(c));
+    fn::char_mark_finished(rdram, ctx, into(c));
     vaddr m = 0;
     if (mp) {
-        fn::func_1507CD64(rdram, ctx, ptr(c), 6u);
+        fn::func_1507CD64(rdram, ctx, into(c), 6u);
         m = U32(fn::dbobj_find(rdram, ctx, (load(rdram, c, cr::player) + 11u) & 0xFF));
     } else {
         if (read_s32(rdram, current_room) == 35) m = U32(fn::dbobj_find(rdram, ctx, 1u));
@@ -95,7 +95,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
         case 79: case 131: effect(life_at::type_death_spray_explosion); break;
         case 83:
             if (mp) {
-                fn::func_1507CD64(rdram, ctx, ptr(c), 10u);
+                fn::func_1507CD64(rdram, ctx, into(c), 10u);
                 verdict = keep;
             }
             break;
@@ -103,7 +103,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
         case 127: effect(life_at::type_death_ring_particles); break;
         case 144:
             if (mp && room == 51) {
-                fn::func_1507CD64(rdram, ctx, ptr(c), 8u);
+                fn::func_1507CD64(rdram, ctx, into(c), 8u);
                 verdict = keep;
             }
             break;

@@ -34,12 +34,12 @@ void catcher_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const vaddr t = character_of_slot(load(rdram, c, cr::target));
     if (load(rdram, t, cr::owner) == slot + 1) return;
     if (load(rdram, c, cr::default_key) == 18) {
-        fn::char_catch_target(rdram, ctx, ptr(c), 50.0f, 0u, 4u, 0u, 12u, 0u, 8u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(c), 50.0f, 0u, 4u, 0u, 12u, 0u, 8u, 0u, 0u);
         return;
     }
     if ((read_u32(rdram, touch_mask) & 1) && (load(rdram, c, cr::alert_flags) & throw_request)) {
         store(rdram, c, cr::target, 0);
-        fn::char_owner_react(rdram, ctx, ptr(c), 39.0f, 3.0f, 18u, 0u);
+        fn::char_owner_react(rdram, ctx, into(c), 39.0f, 3.0f, 18u, 0u);
     }
 }
 
@@ -103,24 +103,24 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, scene_running) == 1 &&
         (read_u8(rdram, scene_free_play) == 0 || fn::scene_has_character(rdram, ctx, ptr(c)) != 0))
         return;
-    fn::char_scale_ease(rdram, ctx, ptr(c));
-    fn::char_pending_flags_apply(rdram, ctx, ptr(c));
+    fn::char_scale_ease(rdram, ctx, into(c));
+    fn::char_pending_flags_apply(rdram, ctx, into(c));
     store(rdram, c, cr::turn_enable, 10);
-    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, ptr(c));
-    else if (load(rdram, c, cr::link_back) == 0) fn::char_hold_step(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, into(c));
+    else if (load(rdram, c, cr::link_back) == 0) fn::char_hold_step(rdram, ctx, into(c));
     store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
-    fn::char_step(rdram, ctx, ptr(c));
+    fn::char_step(rdram, ctx, into(c));
     if (load(rdram, c, cr::floor_dist) == 0.0f && (load(rdram, c, cr::floor_word) & 0x1F) == kill_surface)
         store(rdram, c, cr::life, 0);
-    fn::char_try_link_player(rdram, ctx, ptr(c));
+    fn::char_try_link_player(rdram, ctx, into(c));
     if (load(rdram, c, cr::link_back) != 0) {
-        fn::char_follow_owner(rdram, ctx, ptr(c));
+        fn::char_follow_owner(rdram, ctx, into(c));
     } else {
         const float tilt = load(rdram, c, cr::lean_angle);
         store(rdram, c, cr::lean_angle, tilt + (0.0f - tilt) * read_f32(rdram, tilt_decay));
     }
     fn::char_update_driven_extras(rdram, ctx, ptr(c));
-    if (fn::char_check_dead(rdram, ctx, ptr(c)) == 0)
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0)
         fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
@@ -139,7 +139,7 @@ void char_scale_ease(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float step = load(rdram, c, cr::scale_step);
     auto set_scale = [&](float first, float second) {
-        fn::char_set_scale(rdram, ctx, ptr(c), first, second);
+        fn::char_set_scale(rdram, ctx, into(c), first, second);
     };
     if (const float first = load(rdram, c, cr::scale_x), target = load(rdram, c, cr::base_scale_x); target != first)
         set_scale(eased(first, target, step), load(rdram, c, cr::scale_y));

@@ -165,14 +165,14 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, yaw, 0);
     write_u32(rdram, byte, 0);
     fn::room_entrance_select(rdram, ctx, uint32_t{load(rdram, c, cr::player)}, e,
-                             uint32_t{read_u8(rdram, respawn_pending)}, ptr(pos), ptr(look), ptr(pitch), ptr(yaw),
-                             ptr(kind), ptr(byte), 0u, nullptr);
+                             uint32_t{read_u8(rdram, respawn_pending)}, into(pos), into(look), into(pitch), into(yaw),
+                             into(kind), into(byte), 0u, nullptr);
 
     const uint32_t saved_character = read_u32(rdram, character_data::current_character);
     const uint8_t saved_slot = read_u8(rdram, character_data::current_slot);
     write_u32(rdram, character_data::current_character, c);
     write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
-    fn::char_anim_events_run(rdram, ctx, ptr(c), 800.0f, 1u);
+    fn::char_anim_events_run(rdram, ctx, into(c), 800.0f, 1u);
     write_u32(rdram, character_data::current_character, saved_character);
     write_u8(rdram, character_data::current_slot, saved_slot);
 
@@ -195,8 +195,8 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::floor_y, y);
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0) {
-        fn::func_1507C3E0(rdram, ctx, ptr(c), ptr(state + ps::aim_height.offset), ptr(state + ps::size_radius.offset),
-                          ptr(state + ps::size_radius_b.offset));
+        fn::func_1507C3E0(rdram, ctx, ptr(c), into(state + ps::aim_height.offset), into(state + ps::size_radius.offset),
+                          into(state + ps::size_radius_b.offset));
     }
     store(rdram, c, cr::fall_start_y, y);
     store(rdram, c, cr::idle_flags, load(rdram, c, cr::idle_flags) & ~0x0010);
@@ -216,7 +216,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     } else {
         store(rdram, c, cr::landing_stance, 0);
     }
-    if (const vaddr camera = load(rdram, c, cr::camera)) fn::camera_place_at_entry(rdram, ctx, ptr(camera), c, look);
+    if (const vaddr camera = load(rdram, c, cr::camera)) fn::camera_place_at_entry(rdram, ctx, into(camera), c, look);
     const vaddr notice = frame.at(0x50);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);

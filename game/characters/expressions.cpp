@@ -64,7 +64,7 @@ void remove_current_set(uint8_t* rdram, recomp_context* ctx, vaddr c) {
 }
 
 void apply(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t timer) {
-    fn::char_expression_apply(rdram, ctx, ptr(c), uint32_t{timer});
+    fn::char_expression_apply(rdram, ctx, into(c), uint32_t{timer});
 }
 
 } // namespace
@@ -113,7 +113,7 @@ RECOMP_FUNC void char_expression_apply(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_reset_expression(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    fn::char_set_expression(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::base_expression)}, uint32_t{forced},
+    fn::char_set_expression(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::base_expression)}, uint32_t{forced},
                             0xFFFFu, 10u);
     store(rdram, c, cr::expression_mode, 0);
     store(rdram, c, cr::expression_time, 0);
@@ -132,7 +132,7 @@ RECOMP_FUNC void char_set_base_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t e = static_cast<uint8_t>(U32(ctx->r5));
     if (e == load(rdram, c, cr::base_expression)) return;
     store(rdram, c, cr::base_expression, e);
-    fn::char_reset_expression(rdram, ctx, ptr(c));
+    fn::char_reset_expression(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_clear_base_expression(uint8_t* rdram, recomp_context* ctx) {

@@ -50,7 +50,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, uint32_t base) {
 }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float start) {
-    fn::char_set_animation(rdram, ctx, ptr(c), anim, rate, 2.0f, start, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, 2.0f, start, 0.0f, 0u);
 }
 
 // The floor under (x, z): the remembered triangle when the rule allows and
@@ -63,15 +63,15 @@ float find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float prev_y, boo
     write_f32(rdram, floor, 0.0f);
     const Vec3 p = position(rdram, c);
     if (remembered && fn::col_tri_height_at(rdram, ctx, p.x, p.z, ptr(load(rdram, c, cr::floor_tri)),
-                                            ptr(c + cr::floor_probe), ptr(floor)) != 0) {
+                                            ptr(c + cr::floor_probe), into(floor)) != 0) {
         if (remembered_water) {
             fn::col_height_dynamic(rdram, ctx, p.x, p.y, p.z);
             store(rdram, c, cr::water_y, ctx->f0.fl);
         }
         return read_f32(rdram, floor);
     }
-    fn::col_find_floor(rdram, ctx, ptr(c + cr::floor_tri), ptr(c + cr::floor_probe), ptr(floor), ptr(water_out),
-                       ptr(c + cr::floor_word), ptr(c + cr::floor_set), p.x, p.y, p.z, prev_y, 0u, ptr(c), 0.0f, 0.0f,
+    fn::col_find_floor(rdram, ctx, into(c + cr::floor_tri), into(c + cr::floor_probe), into(floor), into(water_out),
+                       into(c + cr::floor_word), into(c + cr::floor_set), p.x, p.y, p.z, prev_y, 0u, ptr(c), 0.0f, 0.0f,
                        load(rdram, c, cr::flags) & 0x04000000);
     return read_f32(rdram, floor);
 }
@@ -93,7 +93,7 @@ void wall_bounce(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float z
         StackFrame frame(ctx, 0x20);
         const vaddr yaw = frame.at(0x18);
         write_u16(rdram, yaw, heading);
-        const uint32_t found = fn::char_find_target(rdram, ctx, ptr(c), ptr(yaw), 0u,
+        const uint32_t found = fn::char_find_target(rdram, ctx, ptr(c), into(yaw), 0u,
                                                     (load(rdram, c, cr::target) - 1u) & 0xFF, 20u);
         if ((found & 0xFF) != 0xFF) store(rdram, c, cr::heading, read_u16(rdram, yaw));
     } else {
@@ -141,7 +141,7 @@ RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
             const uint8_t type = load(rdram, c, cr::type);
             const bool special = type == 0x1B || type == 0x7E;
             if (special) write_u8(rdram, special_probe, 1);
-            fn::char_col_probe_sets(rdram, ctx, prev.x, prev.y, prev.z, ptr(c), 1u, 0u);
+            fn::char_col_probe_sets(rdram, ctx, prev.x, prev.y, prev.z, into(c), 1u, 0u);
             if (special) write_u8(rdram, special_probe, 0);
             const Vec3 q = position(rdram, c);
             if (q.x != p.x || q.z != p.z) {
@@ -187,7 +187,7 @@ RECOMP_FUNC void char_landing(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::action_step, 0);
         store(rdram, c, cr::action_index, fn::char_action_index(rdram, ctx, uint32_t{action}, ptr(c)));
         store(rdram, c, cr::anim_id, 0xFFFF);
-        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, ptr(c));
+        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, into(c));
         store(rdram, c, cr::pos[1], load(rdram, c, cr::prev_pos[1]));
     }
     float y = load(rdram, c, cr::pos[1]);
@@ -237,7 +237,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     ctx->f12.fl = 0.0f;
-    fn::char_move_speed_update(rdram, ctx, 0.0f, ptr(c), 1.0f,
+    fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f,
                                load(rdram, c, cr::hold_brake) * read_f32(rdram, hold_brake_scale), 0u);
     if (load(rdram, c, cr::fall_start_y) < read_f32(rdram, fall_start_unset)) store(rdram, c, cr::fall_start_y, load(rdram, c, cr::pos[1]));
     const uint8_t water = load(rdram, c, cr::water);
@@ -264,7 +264,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     if (static_cast<int16_t>(timer) <= 0) {
         if (const vaddr state = load(rdram, c, cr::player_state)) store(rdram, state, ps::special_mode, 0);
         store(rdram, c, cr::action_timer, 0);
-        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, ptr(c));
+        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, into(c));
     }
     if (load(rdram, c, cr::action_hold) == 0) {
         store(rdram, c, cr::speed, 0.0f);
@@ -286,7 +286,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     if (hold_flags & 2) return;
     store(rdram, c, cr::turn_enable, 10);
     const uint16_t heading = load(rdram, c, cr::heading);
-    fn::char_turn_towards(rdram, ctx, ptr(c), 12u,
+    fn::char_turn_towards(rdram, ctx, into(c), 12u,
                           uint32_t{static_cast<uint16_t>((hold_flags & 4) ? heading + 0x8000 : heading)});
 }
 
@@ -361,10 +361,10 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t room = read_u32(rdram, current_room);
         if (surface == 1) {
             if (room == 0x14) {
-                fn::char_break_apart_full(rdram, ctx, ptr(c), 0xFFu, 1u);
-                fn::func_1507CD64(rdram, ctx, ptr(c), 8u);
+                fn::char_break_apart_full(rdram, ctx, into(c), 0xFFu, 1u);
+                fn::func_1507CD64(rdram, ctx, into(c), 8u);
             } else {
-                fn::player_die_fall(rdram, ctx, ptr(c));
+                fn::player_die_fall(rdram, ctx, into(c));
             }
             return;
         }
@@ -395,7 +395,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
                     if (!(protection & 2)) {
                         life = 0;
                         if ((floor_word & 0x1F) != 0x0E) {
-                            fn::char_break_apart_full(rdram, ctx, ptr(c), 0xFFu, 1u);
+                            fn::char_break_apart_full(rdram, ctx, into(c), 0xFFu, 1u);
                             dead = true;
                         }
                     } else {
@@ -429,7 +429,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::speed_y, -4.0f);
             store(rdram, c, cr::fall_start_y, floor);
             if (!dead) puff(rdram, ctx, 0x1F);
-            else fn::func_1507CD64(rdram, ctx, ptr(c), 8u);
+            else fn::func_1507CD64(rdram, ctx, into(c), 8u);
             return;
         }
         store(rdram, c, cr::fall_start_y, floor);

@@ -38,7 +38,7 @@ inline constexpr uint16_t flash_ready = 0x2000, r_button = 0x10;
 void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
     const uint16_t owner_anim = load(rdram, o, cr::anim_id);
     if (owner_anim != 72 && owner_anim != 75) {
-        fn::char_remove(rdram, ctx, ptr(c), 0u);
+        fn::char_remove(rdram, ctx, into(c), 0u);
         return;
     }
     const vaddr state = load(rdram, c, cr::anim_state);
@@ -47,7 +47,7 @@ void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
         fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
     if (anim == 0 && owner_anim == 75) motion::set_animation(rdram, ctx, c, 1, 1.0f, 3.0f);
     if (load(rdram, c, cr::anim_id) == 1 && load(rdram, state, as::frame) >= load(rdram, state, as::frame_count) - 1.0f)
-        fn::char_remove(rdram, ctx, ptr(c), 0u);
+        fn::char_remove(rdram, ctx, into(c), 0u);
 }
 
 bool owner_lets_go(uint8_t* rdram, vaddr o, vaddr op, uint8_t type) {

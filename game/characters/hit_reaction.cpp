@@ -48,7 +48,7 @@ uint32_t held_kind_animation(uint8_t kind) {
 }
 
 void animate(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    fn::char_set_animation(rdram, ctx, ptr(c), anim, rate, blend, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, 0.0f, 0.0f, 0u);
 }
 
 void push(uint8_t* rdram, vaddr history, uint8_t v) {
@@ -73,7 +73,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     if (load(rdram, c, cr::life) == 0) {
-        fn::func_1507CD64(rdram, ctx, ptr(c), 0u);
+        fn::func_1507CD64(rdram, ctx, into(c), 0u);
         return;
     }
     if (load(rdram, c, cr::landing_marker) >= 250) store(rdram, c, cr::landing_marker, 0);
@@ -115,7 +115,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, c, cr::link) >= 100) {
-        fn::player_stand_anim(rdram, ctx, ptr(c));
+        fn::player_stand_anim(rdram, ctx, into(c));
         return;
     }
     if (read_u8(rdram, cf::multiplayer_active) != 0 && k != 35 && k != 22 && k != 9) {
@@ -129,7 +129,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
                 case 9: animate(rdram, ctx, c, 127, 1.0f, 4.0f); return;
                 case 22: animate(rdram, ctx, c, 189, 1.0f, 4.0f); return;
                 case 35: animate(rdram, ctx, c, 357, 1.0f, 4.0f); return;
-                default: fn::player_stand_anim(rdram, ctx, ptr(c)); return;
+                default: fn::player_stand_anim(rdram, ctx, into(c)); return;
             }
         }
         fn::player_idle_choose(rdram, ctx);

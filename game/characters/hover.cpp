@@ -62,7 +62,7 @@ void steered_hover(uint8_t* rdram, recomp_context* ctx, vaddr c) {
         if ((load(rdram, p, ps::pressed_buttons) & special_ready) && alive)
             fn::player_special_action_effect(rdram, ctx, ptr(c), load(rdram, p, ps::trigger[1]) & 0x7Fu);
     }
-    fn::char_ride_bob(rdram, ctx, ptr(c));
+    fn::char_ride_bob(rdram, ctx, into(c));
     const float pitch = load(rdram, c, cr::pitch);
     const float target = std::min(-load(rdram, c, cr::speed_y), 30.0f);
     store(rdram, c, cr::pitch, pitch + (target - pitch) * read_f32(rdram, hover_steered_blend));
@@ -130,7 +130,7 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
     } else {
         if (approach != Approach::arrived && spring != 0) {
             const float k = static_cast<float>(spring) * read_f32(rdram, hover_spring);
-            fn::char_clamp_motion(rdram, ctx, ptr(c), target, k, target, -k, climb, -climb);
+            fn::char_clamp_motion(rdram, ctx, into(c), target, k, target, -k, climb, -climb);
         }
         if (turns && type != 73 && !(load(rdram, c, cr::move_flags) & 0x8)) {
             const float pitch = load(rdram, c, cr::pitch);
@@ -139,15 +139,15 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
         }
     }
 
-    if (load(rdram, c, cr::action_hold) != 0) fn::char_hold_step(rdram, ctx, ptr(c));
-    else fn::char_run_move(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::action_hold) != 0) fn::char_hold_step(rdram, ctx, into(c));
+    else fn::char_run_move(rdram, ctx, into(c));
     store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
-    fn::char_step(rdram, ctx, ptr(c));
-    if (turns) fn::char_turn_step(rdram, ctx, ptr(c), start_heading);
+    fn::char_step(rdram, ctx, into(c));
+    if (turns) fn::char_turn_step(rdram, ctx, into(c), start_heading);
     if (type == 158) store(rdram, c, cr::held, 0);
     const bool match_player = read_u8(rdram, cf::multiplayer_active) != 0 &&
                               static_cast<int32_t>(slot_of_character(c)) < read_s8(rdram, match_players);
-    if (match_player || fn::char_check_dead(rdram, ctx, ptr(c)) == 0)
+    if (match_player || fn::char_check_dead(rdram, ctx, into(c)) == 0)
         fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 

@@ -224,7 +224,7 @@ RECOMP_FUNC void player_stand_anim(uint8_t* rdram, recomp_context* ctx) {
             default: anim = 0xD8; break;
         }
     }
-    fn::char_set_animation(rdram, ctx, ptr(c), anim, 1.0f, blend, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, 1.0f, blend, 0.0f, 0.0f, 0u);
 }
 
 RECOMP_FUNC void player_state_tick(uint8_t* rdram, recomp_context* ctx) {
@@ -251,7 +251,7 @@ RECOMP_FUNC void player_state_tick(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, state, ps::special_wait, static_cast<int16_t>(wait - ticks));
         }
     }
-    fn::player_idle_step_effects(rdram, ctx, ptr(c));
+    fn::player_idle_step_effects(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void player_idle_step_effects(uint8_t* rdram, recomp_context* ctx) {
@@ -356,7 +356,7 @@ RECOMP_FUNC void player_idle_look_target(uint8_t* rdram, recomp_context* ctx) {
             const float ox = read_f32(rdram, o + 0x98), oy = read_f32(rdram, o + 0x9C), oz = read_f32(rdram, o + 0xA0);
             const float dx = ox - load(rdram, c, cr::pos[0]), dy = oy - load(rdram, c, cr::pos[1]), dz = oz - load(rdram, c, cr::pos[2]);
             if (dx * dx + dy * dy + dz * dz >= reach) continue;
-            if (fn::char_look_at_point(rdram, ctx, slot, 0u, 0u, ox, oy, oz, ptr(frame.at(0x38)), 90.0f, 0u, 0u) != 0) {
+            if (fn::char_look_at_point(rdram, ctx, slot, 0u, 0u, ox, oy, oz, into(frame.at(0x38)), 90.0f, 0u, 0u) != 0) {
                 ctx->r2 = 1;
                 return;
             }

@@ -34,7 +34,7 @@ inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, flo
 inline Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10);
-    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, ptr(out), ptr(out + 8), ptr(out + 4));
+    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(out), into(out + 8), into(out + 4));
     return read_vec3(rdram, out);
 }
 
@@ -54,7 +54,7 @@ inline uint8_t count_down(uint8_t value, uint8_t ticks) { return ticks >= value 
 // Starts an animation at frame `start` with no extra parameter and no hold.
 inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend,
                           float start = 0.0f) {
-    fn::char_set_animation(rdram, ctx, ptr(c), anim, rate, blend, start, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, start, 0.0f, 0u);
 }
 
 inline float frame_factor(uint8_t* rdram) { return read_f32(rdram, turning_data::frame_factor); }

@@ -23,7 +23,7 @@ namespace {
 int32_t magnitude(int32_t d) { return d >= 0 ? d : ~d; }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    fn::char_set_animation(rdram, ctx, ptr(c), anim, rate, blend, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, 0.0f, 0.0f, 0u);
 }
 
 vaddr action_list(uint8_t* rdram, vaddr c) {
@@ -169,7 +169,7 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
     }
     const float f = timer < 20 ? (read_u8(rdram, room_change_snap) != 0 ? 1.0f : timer / 50.0f) : read_f32(rdram, link_settled_fraction);
     float distance = load(rdram, c, cr::move_countdown);
-    fn::char_turn_towards(rdram, ctx, ptr(c), 16u,
+    fn::char_turn_towards(rdram, ctx, into(c), 16u,
                           (load(rdram, o, cr::yaw) + (load(rdram, c, cr::link_yaw) << 8)) & 0xFFFF);
     const bool rides_on_top = load(rdram, o, cr::class_word) == 21;
     if (load(rdram, o, cr::joints) != 0 && !rides_on_top && timer >= 7) {
@@ -235,7 +235,7 @@ RECOMP_FUNC void char_try_link_player(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, cr::link, read_u8(rdram, character_data::current_slot) + 100);
     store(rdram, state, ps::swing_rate, 0);
     StackFrame frame(ctx, 0x20);
-    fn::char_link_to(rdram, ctx, ptr(c), static_cast<uint32_t>(found));
+    fn::char_link_to(rdram, ctx, into(c), static_cast<uint32_t>(found));
 }
 
 namespace {

@@ -91,7 +91,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     if ((load(rdram, c, cr::state_flags) & 0x1000) && load(rdram, c, cr::floor_dist) < read_f32(rdram, wait_end_height)) {
         end_wait(rdram, c);
     }
-    fn::char_move_advance(rdram, ctx, ptr(c));
+    fn::char_move_advance(rdram, ctx, into(c));
 
     const uint8_t raw = load(rdram, c, cr::move_mode);
     const uint32_t m = raw >= 14 && raw <= 16 ? 1 : raw == 17 ? 0 : raw;
@@ -294,7 +294,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     const float dist = std::sqrt((move_flags & 8) ? h2 + dy * dy : h2);
 
     if (m == 4 || m == 7 || m == 8) {
-        fn::char_turn_towards(rdram, ctx, ptr(c), facing_rate, uint32_t{load(rdram, c, cr::heading_target)});
+        fn::char_turn_towards(rdram, ctx, into(c), facing_rate, uint32_t{load(rdram, c, cr::heading_target)});
         store(rdram, c, cr::heading, load(rdram, c, cr::heading_target));
         store(rdram, c, cr::speed, s);
     } else {
@@ -310,12 +310,12 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::heading_target, wanted);
         if ((state & 0x200) && load(rdram, c, cr::turn_speed_floor) < 3.0f) heading_step = facing_rate = 0;
         const float arrival = 8.0f * load(rdram, c, cr::arrival_distance);
-        const uint32_t diff = fn::char_turn_to_move_target(rdram, ctx, ptr(c), heading_step) & 0xFF;
+        const uint32_t diff = fn::char_turn_to_move_target(rdram, ctx, into(c), heading_step) & 0xFF;
         if (const uint8_t kind = load(rdram, c, cr::turning_kind); m != 13 && kind != 0 && (m != 0 || arrival < dist)) {
             const uint32_t k = kind - 1u;
             if (read_u8(rdram, turn_move_table + 10 * k) < diff) {
                 store(rdram, c, cr::heading, old);
-                fn::char_start_move(rdram, ctx, ptr(c), diff, k);
+                fn::char_start_move(rdram, ctx, into(c), diff, k);
             }
         }
         if (m == 13) heading_step = facing_rate = 0;
@@ -345,7 +345,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         }
         const uint16_t facing_target =
             (state & 0x20000) ? yaw_from_delta(rdram, ctx, tp.x - p.x, p.z - tp.z) : load(rdram, c, cr::heading_target);
-        const uint32_t r = fn::char_turn_towards(rdram, ctx, ptr(c), facing_rate, uint32_t{facing_target}) & 0xFF;
+        const uint32_t r = fn::char_turn_towards(rdram, ctx, into(c), facing_rate, uint32_t{facing_target}) & 0xFF;
         const float a2 = load(rdram, c, cr::brake) / 10.0f;
         if (const int8_t hop = load(rdram, c, cr::hop);
             hop != 0 && load(rdram, c, cr::floor_dist) == 0.0f &&
@@ -366,22 +366,22 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
             float e = dy + 70.0f;
             if (read_u32(rdram, current_room) == 0x26) e -= 45.0f * load(rdram, c, cr::scale_y);
             const int16_t lean_yaw = static_cast<int16_t>(yaw_from_delta(rdram, ctx, std::sqrt(h2), e));
-            fn::char_lean_towards(rdram, ctx, ptr(c), static_cast<uint32_t>(static_cast<int8_t>(lean_yaw / 200)), 0u);
+            fn::char_lean_towards(rdram, ctx, into(c), static_cast<uint32_t>(static_cast<int8_t>(lean_yaw / 200)), 0u);
         } else if (load(rdram, c, cr::lean) != 0) {
-            fn::char_lean_towards(rdram, ctx, ptr(c), 0u, 0u);
+            fn::char_lean_towards(rdram, ctx, into(c), 0u, 0u);
         }
         if (load(rdram, c, cr::flags) & 0x40000) {
             s = load(rdram, c, cr::speed_target);
             const Vec3 v = yaw_vector(rdram, ctx, wanted, s, 0.0f);
             const bool sharp = (static_cast<uint16_t>(old - wanted + 0x4000) & 0x8000) != 0;
             const float rate = s < 1.0f || sharp ? a2 : a1;
-            fn::move_towards_xz(rdram, ctx, v.x, v.z, rate, ptr(c + cr::steer_vel[0]), ptr(c + cr::steer_vel[1]));
+            fn::move_towards_xz(rdram, ctx, v.x, v.z, rate, into(c + cr::steer_vel[0]), into(c + cr::steer_vel[1]));
             const float sx = load(rdram, c, cr::steer_vel[0]), sz = load(rdram, c, cr::steer_vel[1]);
             store(rdram, c, cr::heading, yaw_from_delta(rdram, ctx, sx, -sz));
             store(rdram, c, cr::speed, 2.0f * std::sqrt(sx * sx + sz * sz));
         } else {
             ctx->f12.fl = s;
-            fn::char_move_speed_update(rdram, ctx, s, ptr(c), a1, a2, r);
+            fn::char_move_speed_update(rdram, ctx, s, into(c), a1, a2, r);
         }
     }
     fn::char_move_anim_start(rdram, ctx, ptr(c), a1);

@@ -34,32 +34,32 @@ RECOMP_FUNC void char_step(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, touch_mask, 0);
     const uint8_t link = load(rdram, c, cr::link_back);
     if ((link == 0 || load(rdram, c, cr::move_timer) < 16) && load(rdram, c, cr::move_mode) != 8) {
-        fn::char_ground_align(rdram, ctx, ptr(c));
-        fn::char_apply_gravity(rdram, ctx, ptr(c));
+        fn::char_ground_align(rdram, ctx, into(c));
+        fn::char_apply_gravity(rdram, ctx, into(c));
     }
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
     fn::char_collide_chars(rdram, ctx, ptr(c), slot);
-    fn::char_zone_bounds(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::placement_byte)});
-    if (load(rdram, c, cr::type) == 8) fn::char_tether_clamp(rdram, ctx, ptr(c));
+    fn::char_zone_bounds(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::placement_byte)});
+    if (load(rdram, c, cr::type) == 8) fn::char_tether_clamp(rdram, ctx, into(c));
     if (link < 100) {
-        fn::char_ground_probe(rdram, ctx, ptr(c), load(rdram, c, cr::prev_pos[1]));
+        fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
     }
     const uint32_t state = load(rdram, c, cr::state_flags);
     if ((state & 0x40000) && ((state & 0x12000) != 0 || read_u32(rdram, touch_mask) != 0)) end_wait(rdram, c);
     if (const int8_t b = load(rdram, c, cr::buoyancy)) {
-        fn::char_float_step(rdram, ctx, ptr(c), static_cast<float>(b) * read_f32(rdram, buoyancy_scale));
+        fn::char_float_step(rdram, ctx, into(c), static_cast<float>(b) * read_f32(rdram, buoyancy_scale));
     }
-    if (load(rdram, c, cr::flags) & 0x20000) fn::char_follow_water_level(rdram, ctx, ptr(c));
-    if (load(rdram, c, cr::water) != 0) fn::char_zone_checks(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::flags) & 0x20000) fn::char_follow_water_level(rdram, ctx, into(c));
+    if (load(rdram, c, cr::water) != 0) fn::char_zone_checks(rdram, ctx, into(c));
     if (load(rdram, c, cr::type) == 10) store(rdram, c, cr::floor_y, read_f32(rdram, type10_floor));
-    if (load(rdram, c, cr::flags) & 0x180000) fn::char_ground_slope_update(rdram, ctx, ptr(c));
-    fn::char_landing(rdram, ctx, ptr(c), load(rdram, c, cr::floor_y));
+    if (load(rdram, c, cr::flags) & 0x180000) fn::char_ground_slope_update(rdram, ctx, into(c));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
     if ((load(rdram, c, cr::state_flags) & 0x1000) && load(rdram, c, cr::floor_dist) < read_f32(rdram, move_run_height)) {
-        fn::char_run_move(rdram, ctx, ptr(c));
+        fn::char_run_move(rdram, ctx, into(c));
     }
     const float decay = (load(rdram, c, cr::flags) & 0x80000) ? read_f32(rdram, push_decay_alt) : 0.5f;
-    fn::move_towards_xz(rdram, ctx, 0.0f, 0.0f, decay, ptr(c + cr::knock_vel[0]), ptr(c + cr::knock_vel[1]));
-    if (load(rdram, c, cr::attack_no) != 0) fn::char_attack_reach(rdram, ctx, ptr(c), slot);
+    fn::move_towards_xz(rdram, ctx, 0.0f, 0.0f, decay, into(c + cr::knock_vel[0]), into(c + cr::knock_vel[1]));
+    if (load(rdram, c, cr::attack_no) != 0) fn::char_attack_reach(rdram, ctx, into(c), slot);
     const uint8_t ticks = read_u8(rdram, frame_ticks8);
     if (load(rdram, c, cr::link_back) == 0) store(rdram, c, cr::move_countdown, count_down(load(rdram, c, cr::move_countdown), ticks));
     if (const uint8_t pause = load(rdram, c, cr::catch_timer)) store(rdram, c, cr::catch_timer, pause - 1);

@@ -77,7 +77,7 @@ void change_stat(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t 
 }
 uint32_t full_life_points(uint8_t* rdram) { return static_cast<uint32_t>(int32_t{read_s8(rdram, full_life)}); }
 
-void char_fade_out(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_fade(rdram, ctx, ptr(c), 2u, 0u, 60u, 0u); }
+void char_fade_out(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_fade(rdram, ctx, into(c), 2u, 0u, 60u, 0u); }
 
 void lose_life(uint8_t* rdram, recomp_context* ctx, uint32_t player) { fn::player_lose_life(rdram, ctx, player); }
 
@@ -125,7 +125,7 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
 
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
-    fn::char_joint_position(rdram, ctx, ptr(c), ptr(point), ptr(point + 4), ptr(point + 8));
+    fn::char_joint_position(rdram, ctx, ptr(c), into(point), into(point + 4), into(point + 8));
     fn::iris_set_center(rdram, ctx, 0u, read_f32(rdram, point), read_f32(rdram, point + 4), read_f32(rdram, point + 8),
                         ptr(i));
     if (load(rdram, state, ps::death_continue) != 0 && load(rdram, state, ps::death_phase) == dp::waiting) {
@@ -185,7 +185,7 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
     }
     if (kind.category >= 0) write_u8(rdram, death_category, static_cast<uint8_t>(kind.category));
     if (kind.animation != 0) {
-        fn::char_set_animation(rdram, ctx, ptr(c), uint32_t{kind.animation}, 1.0f, 3.0f, 0.0f, 0.0f,
+        fn::char_set_animation(rdram, ctx, into(c), uint32_t{kind.animation}, 1.0f, 3.0f, 0.0f, 0.0f,
                                uint32_t{kind.mode});
     }
     store(rdram, c, cr::flags, load(rdram, c, cr::flags) | 0x200);
@@ -270,7 +270,7 @@ RECOMP_FUNC void player_lose_life(uint8_t* rdram, recomp_context* ctx) {
         change_stat(rdram, ctx, n, op_set_life, full_life_points(rdram));
         store(rdram, c, cr::carried, 0);
         if (multiplayer(rdram)) {
-            if (read_s8(rdram, mp_wait) == 0) fn::player_respawn(rdram, ctx, ptr(c));
+            if (read_s8(rdram, mp_wait) == 0) fn::player_respawn(rdram, ctx, into(c));
             else if (state != 0) store(rdram, state, ps::death_phase, dp::out);
             return;
         }
@@ -321,7 +321,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, placement, room_placement::type, static_cast<uint8_t>(r < 29 ? 0x9C : 0x9D));
         }
     }
-    fn::char_remove(rdram, ctx, ptr(c), 0u);
+    fn::char_remove(rdram, ctx, into(c), 0u);
     write_u8(rdram, respawn_pending, 1);
     fn::char_init_from_placement(rdram, ctx, ptr(placement), s, 0u, 0u, 0u);
 
@@ -334,12 +334,12 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     if (has_view(rdram, s)) {
         const vaddr camera = read_u32(rdram, camera_array) + camera_size * s;
         const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, pl::current_room))));
-        fn::camera_init(rdram, ctx, ptr(camera), s, room, static_cast<uint32_t>(m));
+        fn::camera_init(rdram, ctx, into(camera), s, room, static_cast<uint32_t>(m));
         fn::iris_off(rdram, ctx, ptr(s));
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, s);
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 30u, 0u, s);
     } else {
-        fn::player_place_at_entry(rdram, ctx, ptr(c), static_cast<uint32_t>(m));
+        fn::player_place_at_entry(rdram, ctx, into(c), static_cast<uint32_t>(m));
     }
     write_u8(rdram, respawn_pending, 0);
     if (state != 0) {
@@ -360,7 +360,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
         if (state != 0) store(rdram, state, ps::tint_timer, 150);
         if (read_s32(rdram, pl::current_room) == 51) {
             fn::char_script_command(rdram, ctx, s, 120u, 0u, 0u, 0u);
-            fn::path_mover_place_char(rdram, ctx, ptr(c));
+            fn::path_mover_place_char(rdram, ctx, into(c));
         }
     }
 }
@@ -377,8 +377,8 @@ Selection select_for_player0(uint8_t* rdram, recomp_context* ctx, uint32_t e) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x30), look = frame.at(0x38), bytes = frame.at(0x44), words = frame.at(0x48);
     for (uint32_t i = 0; i < 0x28; i += 4) write_u32(rdram, pos + i, 0);
-    fn::room_entrance_select(rdram, ctx, 0u, e, 1u, ptr(pos), ptr(look), ptr(bytes), ptr(bytes + 1), ptr(words),
-                             ptr(words + 4), words + 8, ptr(words + 12));
+    fn::room_entrance_select(rdram, ctx, 0u, e, 1u, into(pos), into(look), into(bytes), into(bytes + 1), into(words),
+                             into(words + 4), words + 8, into(words + 12));
     return {{read_s16(rdram, pos), read_s16(rdram, pos + 2), read_s16(rdram, pos + 4)}, read_u8(rdram, bytes + 1),
             read_u32(rdram, words + 12)};
 }

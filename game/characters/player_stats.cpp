@@ -122,7 +122,7 @@ RECOMP_FUNC void char_give_item(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::life) != 0) store(rdram, c, cr::life, 7);
     if (flag != 0 && item == 10) return;
     StackFrame frame(ctx, 24);
-    fn::func_1507DF10(rdram, ctx, ptr(c), item);
+    fn::func_1507DF10(rdram, ctx, into(c), item);
 }
 
 namespace {

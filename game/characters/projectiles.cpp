@@ -88,7 +88,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         write_u32(rdram, g_at, default_group);
         vaddr t;
         if (static_cast<uint8_t>(load(rdram, c, cr::path_step)) == no_chase) {
-            t = U32(fn::racer_find_nearest_along(rdram, ctx, ptr(m), forwards ? 1u : 0xFFFFFFFFu, ptr(q_at), ptr(g_at)));
+            t = U32(fn::racer_find_nearest_along(rdram, ctx, ptr(m), forwards ? 1u : 0xFFFFFFFFu, into(q_at), into(g_at)));
             if (t != 0 && t == slot_record_or_none(load(rdram, c, cr::target))) t = 0;
         } else {
             t = character_of_slot(static_cast<uint8_t>(load(rdram, c, cr::path_step)));
@@ -130,7 +130,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         const vaddr h_at = frame.at(0x18);
         ctx->f12.fl = at.x;
         ctx->f14.fl = at.z;
-        if (static_cast<int32_t>(fn::nearest_floor_height(rdram, ctx, at.x, at.z, at.y + 50.0f, ptr(h_at))) > 0 &&
+        if (static_cast<int32_t>(fn::nearest_floor_height(rdram, ctx, at.x, at.z, at.y + 50.0f, into(h_at))) > 0 &&
             at.y < read_f32(rdram, h_at) + 50.0f)
             at.y = read_f32(rdram, h_at) + 50.0f;
         motion::set_position(rdram, c, at);
@@ -158,7 +158,7 @@ void homing_step(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const int32_t window = load(rdram, c, cr::homing_window);
     if (((((static_cast<int32_t>(yaw) - load(rdram, c, cr::heading)) >> 8) + window) & 0xFF) >= 2 * window) return;
     const float climb = (target.y + static_cast<float>(load(rdram, c, cr::fixed_floor)) - at.y) * read_f32(rdram, homing_climb);
-    fn::char_turn_to_move_target(rdram, ctx, ptr(c), 0x300u);
+    fn::char_turn_to_move_target(rdram, ctx, into(c), 0x300u);
     if (!enabled) return;
     fn::char_distance(rdram, ctx, ptr(t), ptr(c));
     if (ctx->f0.fl < load(rdram, c, cr::speed) * 16.0f) {
@@ -213,7 +213,7 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const float inv = length == 0.0f ? read_f32(rdram, zero_length_inverse) : 1.0f / length;
     const vaddr ray = p + ps::aim_ray;
-    fn::ray_cast_world_chars(rdram, ctx, ptr(c), start.x, start.y, start.z, v.x * inv, v.y * inv, v.z * inv, ptr(ray),
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), start.x, start.y, start.z, v.x * inv, v.y * inv, v.z * inv, into(ray),
                              length, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
     const uint32_t result = U32(fn::func_15081E78(rdram, ctx, ptr(c), ptr(ray), uint32_t{kind}));
     if (result != 0) ev.end = true;
@@ -235,13 +235,13 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
         store(rdram, c, cr::speed, load(rdram, c, cr::speed) * 0.5f);
         if (kind == 0 && load(rdram, c, cr::speed) > 20.0f && (load(rdram, c, cr::state_flags) & side_contact)) {
             const uint32_t r = rand_u32(rdram, ctx) % 9;
-            fn::char_sound_play_channel(rdram, ctx, r < 2 ? 0x18 + r : 0x29 + r, ptr(c), 30000u, 0u, 500u, 1500u, 5u);
+            fn::char_sound_play_channel(rdram, ctx, r < 2 ? 0x18 + r : 0x29 + r, into(c), 30000u, 0u, 500u, 1500u, 5u);
             fn::char_spawn_puff_ahead(rdram, ctx, slot, 0u, 20u, 0u, 409u, 4u, 170u, 255u, 0u);
         }
     }
     const vaddr six = kind == 15 ? U32(fn::char_lookup(rdram, ctx, 6u)) : 0;
     if (load(rdram, c, cr::attack_no) != 0) {
-        if (const uint32_t h = U32(fn::char_attack_reach(rdram, ctx, ptr(c), slot))) {
+        if (const uint32_t h = U32(fn::char_attack_reach(rdram, ctx, into(c), slot))) {
             write_u32(rdram, projectile_hit_result, h);
             store(rdram, c, cr::landing_marker, 1);
             ev.flags |= hit_character;
@@ -272,7 +272,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     }
     if (kind == 15) {
         ctx->f12.fl = 0.0f;
-        fn::char_move_speed_update(rdram, ctx, 0.0f, ptr(c), 1.0f, 1.0f, 0u);
+        fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f, 1.0f, 0u);
         fn::char_collide_chars(rdram, ctx, ptr(c), slot);
         const uint32_t touched = read_u32(rdram, touch_mask);
         if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
@@ -309,12 +309,12 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, const E
         } else {
             const Vec3 last = read_vec3(rdram, projectile_last_pos), start = read_vec3(rdram, c + cr::prev_pos);
             write_vec3(rdram, direction, {last.x - start.x, last.y - start.y, last.z - start.z});
-            if (fn::vec3_normalize(rdram, ctx, ptr(direction), ptr(direction), nullptr, nullptr) != 0)
+            if (fn::vec3_normalize(rdram, ctx, ptr(direction), into(direction), nullptr, nullptr) != 0)
                 fn::shot_impact_surface(rdram, ctx, nullptr, ptr(point), ptr(direction), 255u, 1u);
         }
     }
     if (kind == 13 || kind == 14) fn::path_mover_stop(rdram, ctx, c);
-    fn::char_remove(rdram, ctx, ptr(c), 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 } // namespace
@@ -338,15 +338,15 @@ void char_update_projectile(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::turn_enable) < 100) homing_step(rdram, ctx, c);
     if (const uint8_t window = load(rdram, c, cr::homing_window); window >= 9) store(rdram, c, cr::homing_window, window - 1);
     const bool settled = load(rdram, c, cr::anim_restart) != 0;
-    if (settled) fn::char_ground_align(rdram, ctx, ptr(c));
+    if (settled) fn::char_ground_align(rdram, ctx, into(c));
     call_outs(rdram, ctx, c, kind);
 
     store(rdram, c, cr::action_hold, 1);
-    if (settled) fn::char_apply_gravity(rdram, ctx, ptr(c));
+    if (settled) fn::char_apply_gravity(rdram, ctx, into(c));
     write_vec3(rdram, projectile_last_pos, motion::position(rdram, c));
     const float y1 = load(rdram, c, cr::pos[1]);
-    fn::char_ground_probe(rdram, ctx, ptr(c), load(rdram, c, cr::prev_pos[1]));
-    fn::char_landing(rdram, ctx, ptr(c), load(rdram, c, cr::floor_y));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
 
     if (load(rdram, c, cr::look_offsets[0]) != 0) shot_step(rdram, ctx, c, kind, ev);
     else ballistic_step(rdram, ctx, c, kind, y1, ev);

@@ -56,8 +56,8 @@ SphereHit ray_sphere(uint8_t* rdram, recomp_context* ctx, const Vec3& origin, co
     write_vec3(rdram, o, origin);
     write_vec3(rdram, d, direction);
     write_vec3(rdram, c, centre);
-    const bool hit = fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(d), ptr(c), radius, ptr(p1), ptr(p2), ptr(t1),
-                                              ptr(t2)) == 1;
+    const bool hit = fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(d), ptr(c), radius, into(p1), into(p2), into(t1),
+                                              into(t2)) == 1;
     return {hit, read_vec3(rdram, p1), read_vec3(rdram, p2), read_f32(rdram, t1), read_f32(rdram, t2)};
 }
 
@@ -66,7 +66,7 @@ Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr zone, vaddr matrix) 
     const vaddr offset = frame.at(0x20), out = frame.at(0x30);
     write_vec3(rdram, offset, {static_cast<float>(read_s16(rdram, zone + 4)), static_cast<float>(read_s16(rdram, zone + 6)),
                                static_cast<float>(read_s16(rdram, zone + 8))});
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(matrix));
     return read_vec3(rdram, out);
 }
 
@@ -148,7 +148,7 @@ RECOMP_FUNC void char_ray_hit_body(uint8_t* rdram, recomp_context* ctx) {
     const float k = load(rdram, c, cr::bounds_b_ratio);
     const vaddr scaled = frame.at(0x20);
     write_vec3(rdram, scaled, {direction.x, direction.y * k, direction.z});
-    if (fn::vec3_normalize(rdram, ctx, ptr(scaled), ptr(scaled), nullptr, nullptr) == 0) return;
+    if (fn::vec3_normalize(rdram, ctx, ptr(scaled), into(scaled), nullptr, nullptr) == 0) return;
     const Vec3 d = read_vec3(rdram, scaled);
     const Vec3 p = position(rdram, c);
     const SphereHit h = ray_sphere(rdram, ctx, {start.x, start.y * k, start.z}, d,
@@ -200,9 +200,9 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
     if (!skip_world) {
         const vaddr tri = frame.at(0x20), vertices = frame.at(0x24), point = frame.at(0x38), at = frame.at(0x44);
         const vaddr object = frame.at(0x48), word = frame.at(0x4C);
-        const uint32_t hit = fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, ptr(tri),
-                                                  ptr(vertices), ptr(point), ptr(point + 4), ptr(point + 8), ptr(at),
-                                                  ptr(object), ptr(word), 0.0f);
+        const uint32_t hit = fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, into(tri),
+                                                  into(vertices), into(point), into(point + 4), into(point + 8), into(at),
+                                                  into(object), into(word), 0.0f);
         if (hit != 0 && read_f32(rdram, at) < reach) {
             store(rdram, r, rh::distance, read_f32(rdram, at));
             store(rdram, r, rh::kind, rh::world);
@@ -230,8 +230,8 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
             const vaddr hit = frame.at(0x50), exit = frame.at(0x5C), centre = frame.at(0x68), d = frame.at(0x74);
             const vaddr index = frame.at(0x78), joint = frame.at(0x7C), priority = frame.at(0x80), offset = frame.at(0x84);
             zone_result = S32(fn::char_ray_hit_zones(rdram, ctx, ptr(c), start.x, start.y, start.z, dir.x, dir.y, dir.z,
-                                                     ptr(hit), ptr(exit), ptr(centre), ptr(d), ptr(index), ptr(joint),
-                                                     ptr(priority), ptr(offset)));
+                                                     into(hit), into(exit), into(centre), into(d), into(index), into(joint),
+                                                     into(priority), into(offset)));
             if (zone_result == 0) continue;
             if (zone_result == 1) {
                 const float at = read_f32(rdram, d);
@@ -251,8 +251,8 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
             }
         }
         const vaddr hit = frame.at(0x50), exit = frame.at(0x5C), d = frame.at(0x68), d2 = frame.at(0x6C);
-        if (fn::char_ray_hit_body(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, ptr(c), ptr(hit),
-                                  ptr(exit), ptr(d), ptr(d2)) == 1) {
+        if (fn::char_ray_hit_body(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, ptr(c), into(hit),
+                                  into(exit), into(d), into(d2)) == 1) {
             const float at = read_f32(rdram, d);
             if (accepts(i, at)) {
                 store(rdram, r, rh::distance, at);

@@ -70,11 +70,11 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     fn::object_broadcast_character(rdram, ctx, c, uint32_t{object_message::character_removed});
     const uint8_t sub_kind = load(rdram, c, cr::sub_kind);
     if (sub_kind != 2 && sub_kind != 3) {
-        fn::char_type_data_release(rdram, ctx, ptr(c));
+        fn::char_type_data_release(rdram, ctx, into(c));
         fn::char_remove_carried(rdram, ctx, c, mode);
     }
     if (mode == gone_for_good) {
-        fn::char_release_platform(rdram, ctx, ptr(c), 1u, 0u);
+        fn::char_release_platform(rdram, ctx, into(c), 1u, 0u);
         fn::char_parts_release(rdram, ctx, slot_of_character(c));
     }
     update_placement(rdram, c, mode);
@@ -94,12 +94,12 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     free_word(rdram, ctx, c, cr::look_state);
     const vaddr ps = load(rdram, c, cr::player_state);
     if (ps != 0) free_word(rdram, ctx, ps, player_state::owned_block);
-    fn::sound_stop_character_all(rdram, ctx, ptr(c));
+    fn::sound_stop_character_all(rdram, ctx, into(c));
     fn::char_remove_all_attachments(rdram, ctx, ptr(c));
     fn::char_disown_children(rdram, ctx, c);
     fn::char_afterimage_remove(rdram, ctx, c);
     if (ps != 0) heap::free(rdram, ctx, ps);
-    fn::char_record_reset(rdram, ctx, ptr(c));
+    fn::char_record_reset(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_disown_children(uint8_t* rdram, recomp_context* ctx) {

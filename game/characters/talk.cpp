@@ -175,7 +175,7 @@ RECOMP_FUNC void talk_dialogue_idle(uint8_t* rdram, recomp_context* ctx) { ctx->
 
 RECOMP_FUNC void talk_dialogue_close(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, box_open, 0);
-    fn::dialogue_box_destroy(rdram, ctx, ptr(read_u32(rdram, box)));
+    fn::dialogue_box_destroy(rdram, ctx, into(read_u32(rdram, box)));
     if (const vaddr a = read_u32(rdram, text_asset)) heap::free(rdram, ctx, a);
     write_u32(rdram, text_asset, 0);
     if (const vaddr intro = read_u32(rdram, intro_asset)) {
@@ -213,7 +213,7 @@ RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx) {
         if (t == 0) t = 20;
         const uint8_t slot = read_u8(rdram, marked_character);
         const vaddr c = slot < character_data::slot_count ? character_of_slot(slot) : 0;
-        fn::talk_expression_command(rdram, ctx, ptr(c), static_cast<uint32_t>(read_u8(rdram, buffer + 3) - 1), t);
+        fn::talk_expression_command(rdram, ctx, into(c), static_cast<uint32_t>(read_u8(rdram, buffer + 3) - 1), t);
     }
 }
 
@@ -235,14 +235,14 @@ RECOMP_FUNC void talk_expression_command(uint8_t* rdram, recomp_context* ctx) {
     if (cmd == 0) {
         write_u32(rdram, mouth_mode, 0);
         store(rdram, c, cr::expression_time, 20);
-        fn::char_expression_force(rdram, ctx, ptr(c), 0u, 10u);
+        fn::char_expression_force(rdram, ctx, into(c), 0u, 10u);
     } else if (cmd == 1) {
         store(rdram, c, cr::expression_time, 0xFFFE);
         write_u32(rdram, mouth_mode, 2);
     } else {
         store(rdram, c, cr::expression_time, 0xFFFE);
         if (t != 0) t = std::min<uint32_t>(std::max<int32_t>(static_cast<int32_t>(t), 1), 20);
-        fn::char_expression_force(rdram, ctx, ptr(c), static_cast<uint32_t>(cmd), t);
+        fn::char_expression_force(rdram, ctx, into(c), static_cast<uint32_t>(cmd), t);
     }
 }
 

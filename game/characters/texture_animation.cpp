@@ -255,7 +255,7 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                 }
                 break;
             case 123:
-                fn::char_type123_texture_frames(rdram, ctx, ptr(ch));
+                fn::char_type123_texture_frames(rdram, ctx, into(ch));
                 break;
             case 146:
                 if (once(type)) scroll_all(rdram, ctx, type, {{4, 0, -2}, {315, 0, -2}, {525, 0, -2}});

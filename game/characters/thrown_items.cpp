@@ -39,7 +39,7 @@ void effect_sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr c) {
     fn::sound_play_character_effect(rdram, ctx, id, c, 32000u, 500u, 2500u);
 }
 
-void remove(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_remove(rdram, ctx, ptr(c), 1u); }
+void remove(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_remove(rdram, ctx, into(c), 1u); }
 
 // The nose-first pitch of a flight path.
 float flight_pitch(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr factor) {
@@ -67,7 +67,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
         StackFrame frame(ctx, 0x20);
         const vaddr struck = frame.at(0x18);
         write_u32(rdram, struck, 0);
-        const uint32_t hit = U32(fn::char_strike_type(rdram, ctx, ptr(c), 40.0f, 10.0f, ptr(struck), 15u, 83u));
+        const uint32_t hit = U32(fn::char_strike_type(rdram, ctx, ptr(c), 40.0f, 10.0f, into(struck), 15u, 83u));
         if (hit == 0) return false;
         fn::char_attach_77_at_joint(rdram, ctx, c, read_u32(rdram, struck), hit - 1);
         remove(rdram, ctx, c);
@@ -81,7 +81,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
     case spent_on_hit:
         store(rdram, c, cr::pitch, flight_pitch(rdram, ctx, c, thrown_pitch_136));
         store(rdram, c, cr::attack_no, 16);
-        if (fn::char_attack_reach(rdram, ctx, ptr(c), read_u8(rdram, character_data::current_slot)) == 0)
+        if (fn::char_attack_reach(rdram, ctx, into(c), read_u8(rdram, character_data::current_slot)) == 0)
             return false;
         remove(rdram, ctx, c);
         return true;
@@ -142,11 +142,11 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     if (before_move(rdram, ctx, c, kind, rest)) return;
 
     const float gravity_before = load(rdram, c, cr::gravity);
-    fn::char_ground_align(rdram, ctx, ptr(c));
+    fn::char_ground_align(rdram, ctx, into(c));
     store(rdram, c, cr::action_hold, 1);
-    fn::char_apply_gravity(rdram, ctx, ptr(c));
+    fn::char_apply_gravity(rdram, ctx, into(c));
     const Vec3 p0 = motion::position(rdram, c);
-    fn::char_ground_probe(rdram, ctx, ptr(c), load(rdram, c, cr::prev_pos[1]));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
 
     uint32_t events = 0;
     const float water = load(rdram, c, cr::water_y);
@@ -163,7 +163,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
             effect_sound(rdram, ctx, 0x3A4 + pick, c);
         }
     }
-    fn::char_landing(rdram, ctx, ptr(c), load(rdram, c, cr::floor_y));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
 
     if (load(rdram, c, cr::floor_dist) <= rest) {
         events |= at_rest;

@@ -166,14 +166,14 @@ RECOMP_FUNC void char_link_to(uint8_t* rdram, recomp_context* ctx) {
     }
     if (c_type == 0x89) variant = 5;
 
-    fn::char_set_animation(rdram, ctx, ptr(o), uint32_t{read_u16(rdram, link_anims + 2 * variant)},
+    fn::char_set_animation(rdram, ctx, into(o), uint32_t{read_u16(rdram, link_anims + 2 * variant)},
                            read_f32(rdram, link_rates + 4 * variant), 0.0f, 0.0f, 0.0f, 0u);
     store(rdram, c, cr::action_hold, 0xFE);
     store(rdram, c, cr::action_step, 0);
     const uint32_t action = read_u16(rdram, link_actions + 2 * variant) & 0xFF;
     store(rdram, c, cr::action_index, fn::char_action_index(rdram, ctx, action, ptr(c)));
     store(rdram, c, cr::anim_id, 0xFFFF);
-    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, ptr(c));
+    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(c));
 
     // The link action's entry may copy the partner's facing or zero the
     // relative yaw; a type without an action list has neither.

@@ -136,8 +136,8 @@ RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, ch, cr::alpha, alpha);
     if (alpha != target) return;
     StackFrame frame(ctx, 24);
-    if (mode == fade::out_and_remove) fn::char_remove(rdram, ctx, ptr(ch), 1u);
-    else if (mode == fade::out_and_respawn) fn::char_remove(rdram, ctx, ptr(ch), 2u);
+    if (mode == fade::out_and_remove) fn::char_remove(rdram, ctx, into(ch), 1u);
+    else if (mode == fade::out_and_respawn) fn::char_remove(rdram, ctx, into(ch), 2u);
     else store(rdram, ch, cr::fade_mode, 0);
 }
 
@@ -197,7 +197,7 @@ RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = character_of_slot(slot);
         if (load(rdram, r, cr::class_word) == 0) continue;
         if (const uint8_t n = load(rdram, r, cr::new_count)) store(rdram, r, cr::new_count, n - 1);
-        fn::char_fade_update(rdram, ctx, ptr(r));
+        fn::char_fade_update(rdram, ctx, into(r));
         const bool active = fn::char_activity_test(rdram, ctx, ptr(r)) == 1;
         const uint8_t flag = load(rdram, r, cr::active);
         store(rdram, r, cr::active, active ? flag | 1 : flag & ~1);

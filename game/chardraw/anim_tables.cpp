@@ -68,7 +68,7 @@ RECOMP_FUNC void anim_table_relocate(uint8_t* rdram, recomp_context* ctx) {
     uint32_t count = 0;
     vaddr e = table;
     for (; e + entry_size <= end && read_u16(rdram, e) != anim_table_end; e += entry_size, count++) {
-        if (read_u32(rdram, e + 4) != 0) fn::model_word_relocate(rdram, ctx, ptr(e + 4), table);
+        if (read_u32(rdram, e + 4) != 0) fn::model_word_relocate(rdram, ctx, into(e + 4), table);
     }
     if (e + entry_size > end) {
         std::fprintf(stderr, "[game] animation table of type %u has no end entry; %u entries kept\n", type, count);

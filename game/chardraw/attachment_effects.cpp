@@ -264,7 +264,7 @@ RECOMP_FUNC void attach_handler_follow_anim_index(uint8_t* rdram, recomp_context
     const vaddr inst = load(rdram, r, ca::instance);
     if (inst == 0) return;
     const uint32_t index = load(rdram, owner, cr::held) & 0xFF;
-    if (index != 255) fn::model_instance_set_animation(rdram, ctx, ptr(inst), 0u, index, 1.0f, 0.0f, 1u);
+    if (index != 255) fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, index, 1.0f, 0.0f, 1u);
     if (const vaddr state = load(rdram, owner, cr::anim_state)) {
         float t = anim_time(rdram, state);
         const float end = load(rdram, inst, anim_state::frame_count);
@@ -280,7 +280,7 @@ RECOMP_FUNC void attach_handler_play_once(uint8_t* rdram, recomp_context* ctx) {
     const vaddr inst = load(rdram, r, ca::instance);
     if (inst == 0) return;
     if ((load(rdram, inst, anim_state::anim) & 0x8000) == 0) {
-        fn::model_instance_set_animation(rdram, ctx, ptr(inst), 0u, 0u, 1.0f, 0.0f, 1u);
+        fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, 0u, 1.0f, 0.0f, 1u);
     }
     ctx->r2 = anim_time(rdram, inst) >= load(rdram, inst, anim_state::frame_count) - 1.0f ? 1 : 0;
 }
@@ -622,7 +622,7 @@ RECOMP_FUNC void func_15031FC8(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (prop != keep_prop) {
-        fn::model_instance_set_animation(rdram, ctx, ptr(inst), 0u, U32(prop), 0.0f, 0.0f, 1u);
+        fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, U32(prop), 0.0f, 0.0f, 1u);
     }
     const vaddr state = load(rdram, owner, cr::anim_state);
     if (state != 0) {

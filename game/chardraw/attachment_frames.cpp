@@ -69,12 +69,12 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     const vaddr offset = load(rdram, r, ca::offset);
     if (offset != 0) {
         write_float_matrix(rdram, n, rows_to_length(read_float_matrix(rdram, base), 1.0f));
-        fn::mtx_rotate_scale(rdram, ctx, ptr(l), read_f32(rdram, offset + 12), read_f32(rdram, offset + 16),
+        fn::mtx_rotate_scale(rdram, ctx, into(l), read_f32(rdram, offset + 12), read_f32(rdram, offset + 16),
                              read_f32(rdram, offset + 20), scale, scale, scale);
         for (int row = 0; row < 3; row++) write_f32(rdram, l + 16 * row + 12, 0.0f);
         for (int i = 0; i < 3; i++) write_u32(rdram, l + 48 + 4 * i, read_u32(rdram, offset + 4 * i));
         write_f32(rdram, l + 60, 1.0f);
-        fn::mtx_mul(rdram, ctx, ptr(l), ptr(n), ptr(f));
+        fn::mtx_mul(rdram, ctx, ptr(l), ptr(n), into(f));
         return f;
     }
     vaddr source = base;
@@ -88,7 +88,7 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     const int16_t spin = load(rdram, r, ca::spin);
     if (spin == 0) return source;
     fn::mtx_from_angles(rdram, ctx, ptr(l), 0.0f, 0.0f, spin * spin_degrees);
-    fn::mtx_mul(rdram, ctx, ptr(l), ptr(source), ptr(f));
+    fn::mtx_mul(rdram, ctx, ptr(l), ptr(source), into(f));
     return f;
 }
 
@@ -109,12 +109,12 @@ void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
         } else if (const uint16_t parent_set = load(rdram, r, ca::parent_set); parent_set != 0) {
             const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(owner), U32(parent_set), 0u));
             const vaddr outs = work + 3 * matrix_bytes;
-            if (parent == 0 || fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(owner), ptr(outs),
-                                                           ptr(outs + 4)) == 0) return remove();
+            if (parent == 0 || fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(owner), into(outs),
+                                                           into(outs + 4)) == 0) return remove();
             vaddr m = read_u32(rdram, outs);
             if (load(rdram, parent, ca::instance) != 0) m += matrix_bytes * load(rdram, r, ca::parent_joint);
             base = work + 4 * matrix_bytes;
-            fn::util_mtx_fixed_to_float(rdram, ctx, ptr(base), ptr(m));
+            fn::util_mtx_fixed_to_float(rdram, ctx, into(base), ptr(m));
         } else {
             base = joint_matrix(rdram, owner, load(rdram, r, ca::joint));
         }
@@ -127,7 +127,7 @@ void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
             // a record whose own frame matrix went to its fixed buffer.
             const vaddr root = base;
             store(rdram, inst, mi::root_matrix[parity(rdram)], root);
-            fn::model_instance_update_pose(rdram, ctx, ptr(inst));
+            fn::model_instance_update_pose(rdram, ctx, into(inst));
         }
     }
     if (const uint16_t first = load(rdram, r, ca::anim_filter[0]); first != 0) {
@@ -188,7 +188,7 @@ RECOMP_FUNC void attachment_world_matrix(uint8_t* rdram, recomp_context* ctx) {
         const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(owner), U32(parent_set), 0u));
         // A parent chain that comes back to a record is a loop in game data.
         if (parent == 0 || parent == r || fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(owner),
-                                                                      ptr(frame_out), ptr(base_out)) == 0) {
+                                                                      into(frame_out), into(base_out)) == 0) {
             ctx->r2 = 0;
             return;
         }
@@ -215,20 +215,20 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, ca::matrix_mode, keep != 0 ? mode & ~4u : mode | 4u);
     StackFrame frame(ctx, 4 * matrix_bytes + 0x40);
     const vaddr j = frame.at(0), k = frame.at(64), a = frame.at(128), out = frame.at(256);
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(j), ptr(joint_matrix(rdram, target, joint)));
-    fn::attach_matrix_build(rdram, ctx, ptr(j), ptr(k));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(j), ptr(joint_matrix(rdram, target, joint)));
+    fn::attach_matrix_build(rdram, ctx, ptr(j), into(k));
     const float sx = load(rdram, attacher, cr::scale_x), sy = load(rdram, attacher, cr::scale_y);
-    fn::mtx_rotate_scale(rdram, ctx, ptr(a), load(rdram, attacher, cr::pitch), load(rdram, attacher, cr::facing),
+    fn::mtx_rotate_scale(rdram, ctx, into(a), load(rdram, attacher, cr::pitch), load(rdram, attacher, cr::facing),
                          load(rdram, attacher, cr::lean_angle), sx, sy, sx);
     for (int row = 0; row < 3; row++) write_f32(rdram, a + 16 * row + 12, 0.0f);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, a + 48 + 4 * i, load(rdram, attacher, cr::pos[i]));
     write_f32(rdram, a + 60, 1.0f);
-    fn::mtx_mul(rdram, ctx, ptr(a), ptr(k), ptr(a));
+    fn::mtx_mul(rdram, ctx, ptr(a), ptr(k), into(a));
     for (uint32_t i = 0; i < 9; i++) write_u32(rdram, out + 4 * i, 0);
     fn::mtx_decompose(rdram, ctx, ptr(a), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
                       out + 32);
     const auto word = [&](uint32_t i) { return zero != 0 && i < 3 ? float_bits(0.0f) : read_u32(rdram, out + 4 * i); };
-    fn::char_attachment_set_offset(rdram, ctx, ptr(r), word(0), word(1), word(2), word(3), word(4), word(5));
+    fn::char_attachment_set_offset(rdram, ctx, into(r), word(0), word(1), word(2), word(3), word(4), word(5));
     return r;
 }
 
@@ -261,13 +261,13 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
 
     StackFrame frame(ctx, 0x80);
     const vaddr matrix_out = frame.at(0x10), values = frame.at(0x18), outs = frame.at(0x30);
-    if (fn::attachment_world_matrix(rdram, ctx, ptr(r), ptr(owner), ptr(matrix_out), ptr(matrix_out + 4)) == 0) return dl;
+    if (fn::attachment_world_matrix(rdram, ctx, ptr(r), ptr(owner), into(matrix_out), into(matrix_out + 4)) == 0) return dl;
     const vaddr matrix = read_u32(rdram, matrix_out);
     const uint32_t slot = slot_of_character(owner);
-    fn::char_light_shade(rdram, ctx, slot, ptr(values));
+    fn::char_light_shade(rdram, ctx, slot, into(values));
     const vaddr info = read_u32(rdram, state_data::level_info_header);
     if (info != 0 && read_u16(rdram, info + emission_data::level_fog_flag) != 0) {
-        fn::char_fog_level(rdram, ctx, ptr(owner), ptr(values), view);
+        fn::char_fog_level(rdram, ctx, ptr(owner), into(values), view);
     } else {
         write_u32(rdram, values + 12, 255);
     }
@@ -292,7 +292,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         vaddr block = load(rdram, owner, cr::lights[view]);
         const bool fresh = block == 0;
         if (fresh) {
-            fn::char_lights_alloc(rdram, ctx, ptr(owner));
+            fn::char_lights_alloc(rdram, ctx, into(owner));
             block = load(rdram, owner, cr::lights[view]);
         }
         const vaddr state = load(rdram, owner, cr::light_state) + 8 * parity(rdram);
@@ -321,7 +321,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
     for (uint32_t t = 0; t < 2; t++) {
         if (const uint16_t id = load(rdram, r, textures[t]); id != 0) {
             const vaddr scratch = frame.at(0x60);
-            dl = put(rdram, dl, {segment(6 + t, U32(fn::asset_load_inflate(rdram, ctx, ptr(U32(id)), ptr(scratch),
+            dl = put(rdram, dl, {segment(6 + t, U32(fn::asset_load_inflate(rdram, ctx, ptr(U32(id)), into(scratch),
                                                                            0x3Eu, 0u)))});
         }
     }

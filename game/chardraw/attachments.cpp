@@ -125,7 +125,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx) {
         free_record(rdram, ctx, r, 1);
         return 0;
     }
-    fn::func_15031A50(rdram, ctx, ptr(r), ptr(c));
+    fn::func_15031A50(rdram, ctx, into(r), into(c));
     return r;
 }
 
@@ -140,12 +140,12 @@ uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
     const int8_t anims = load(rdram, r, ca::instance_anims);
     gpr failed;
     if (anims == -1) {
-        failed = fn::model_asset_load(rdram, ctx, ptr(model), ptr(r + ca::lists), ptr(r + ca::list_count),
-                                      ptr(data_out), ptr(r + ca::model_extra), nullptr, nullptr);
+        failed = fn::model_asset_load(rdram, ctx, ptr(model), into(r + ca::lists), into(r + ca::list_count),
+                                      into(data_out), ptr(r + ca::model_extra), nullptr, nullptr);
     } else {
-        failed = fn::model_instance_create(rdram, ctx, ptr(model), U32(static_cast<int32_t>(anims)), ptr(r + ca::lists),
-                                           ptr(r + ca::list_count), ptr(data_out), ptr(r + ca::model_extra),
-                                           ptr(r + ca::instance));
+        failed = fn::model_instance_create(rdram, ctx, ptr(model), U32(static_cast<int32_t>(anims)), into(r + ca::lists),
+                                           into(r + ca::list_count), into(data_out), ptr(r + ca::model_extra),
+                                           into(r + ca::instance));
     }
     if (failed != 0) return 1;
     // The model is held from here on: a failed copy below leaves it to

@@ -47,9 +47,9 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
         float length = ctx->f0.fl;
         if (length == 0.0f) length = read_f32(rdram, decompose_zero_length);
         scale[row] = length;
-        fn::vec3_scale(rdram, ctx, ptr(r), 1.0f / length, ptr(r));
+        fn::vec3_scale(rdram, ctx, ptr(r), 1.0f / length, into(r));
     }
-    fn::fast_vec3_cross(rdram, ctx, ptr(l + 16), ptr(l + 32), ptr(cross));
+    fn::fast_vec3_cross(rdram, ctx, ptr(l + 16), ptr(l + 32), into(cross));
     fn::fast_vec3_dot(rdram, ctx, ptr(l), ptr(cross));
     if (ctx->f0.fl < 0.0f) {
         for (uint32_t row = 0; row < 3; row++) {
@@ -85,7 +85,7 @@ RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     if (read_u8(rdram, char_matrices_fixed) != 0) {
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(local), ptr(m));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
     } else {
         copy_words(rdram, m, local, 16);
     }

@@ -73,7 +73,7 @@ uint32_t owner_depth(uint8_t* rdram, uint32_t slot) {
 }
 
 void prepare(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
-    fn::char_draw_prepare(rdram, ctx, ptr(character_of_slot(slot)), slot);
+    fn::char_draw_prepare(rdram, ctx, into(character_of_slot(slot)), slot);
 }
 
 // Whether chars_draw_all draws a character in this mode.
@@ -133,7 +133,7 @@ RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
     fn::chars_ride_update(rdram, ctx);
     for (uint32_t s = 0; s < slots; s++) {
         const vaddr c = character_of_slot(s);
-        if (in_use(rdram, c)) fn::char_prev_matrices_save(rdram, ctx, ptr(c));
+        if (in_use(rdram, c)) fn::char_prev_matrices_save(rdram, ctx, into(c));
     }
     fn::attachments_update(rdram, ctx);
     if (!paused(rdram)) fn::chars_animate_all(rdram, ctx, 0u);
@@ -153,15 +153,15 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
         fn::char_sprite_advance(rdram, ctx, slot);
         return;
     }
-    if (load(rdram, c, cr::variant_sel) != 0) fn::char_variant_apply(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::variant_sel) != 0) fn::char_variant_apply(rdram, ctx, into(c));
     fn::char_view_cull(rdram, ctx, slot);
     fn::char_pose_build(rdram, ctx, slot, 0u);
-    fn::char_head_points_update(rdram, ctx, ptr(c));
+    fn::char_head_points_update(rdram, ctx, into(c));
     if (load(rdram, c, cr::joints) == 0) {
         store(rdram, c, cr::anim_flags, 2);
     } else {
         fn::char_pose_post_adjust(rdram, ctx, slot);
-        fn::func_1503A830(rdram, ctx, ptr(c));
+        fn::func_1503A830(rdram, ctx, into(c));
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {
         fn::char_parts_update(rdram, ctx, slot);
@@ -169,8 +169,8 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (!in_use(rdram, c)) return;
     fn::char_face_animate(rdram, ctx, slot);
     fn::char_take_owner_state(rdram, ctx, slot);
-    if (load(rdram, c, cr::tint_mode) != 0) fn::func_1502EAFC(rdram, ctx, ptr(c));
-    if ((load(rdram, c, cr::flags) & 0x4000) != 0) fn::col_update_char_mesh(rdram, ctx, ptr(c));
+    if (load(rdram, c, cr::tint_mode) != 0) fn::func_1502EAFC(rdram, ctx, into(c));
+    if ((load(rdram, c, cr::flags) & 0x4000) != 0) fn::col_update_char_mesh(rdram, ctx, into(c));
     if (load(rdram, c, cr::variant_block) != 0) {
         fn::char_morph_update(rdram, ctx, U32(load(rdram, c, cr::face_frame)),
                               U32(load(rdram, c, cr::face_frame_timer)), slot);
@@ -241,10 +241,10 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
     }
     StackFrame frame(ctx, 0x40);
     const vaddr values = frame.at(0x28);
-    fn::char_light_shade(rdram, ctx, slot, ptr(values));
+    fn::char_light_shade(rdram, ctx, slot, into(values));
     const vaddr info = read_u32(rdram, state_data::level_info_header);
     if (info != 0 && read_u16(rdram, info + emission_data::level_fog_flag) != 0) {
-        fn::char_fog_level(rdram, ctx, ptr(c), ptr(values), view);
+        fn::char_fog_level(rdram, ctx, ptr(c), into(values), view);
     } else {
         write_u32(rdram, values + 12, 255);
     }

@@ -140,7 +140,7 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0 || s == 0) return;
     StackFrame frame(ctx, 0x50);
     const vaddr r = frame.at(0x10);
-    fn::mtx_rotate_scale(rdram, ctx, ptr(r), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
+    fn::mtx_rotate_scale(rdram, ctx, into(r), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
                          load(rdram, c, cr::lean_angle), 1.0f, 1.0f, 1.0f);
     Vec3 animated[5];
     for (uint32_t i = 0; i < 4; i++) animated[i] = read_vec3(rdram, joints + 64 * (first_joint + i) + 48);
@@ -156,7 +156,7 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
         }
         if (from.x == to.x && from.z == to.z) from.x += 1.0f;
         fn::mtx_look_at_unguarded(rdram, ctx, ptr(j), from.x, from.y, from.z, to.x, to.y, to.z, up.x, up.y, up.z);
-        fn::mtx_scale_rows_set_trans(rdram, ctx, ptr(j), sx, sy, sx, from.x, from.y, from.z);
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), sx, sy, sx, from.x, from.y, from.z);
     }
     if (mode == 1) store(rdram, s, cs::hold, hold_ticks);
 }
@@ -169,7 +169,7 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, p, player_state::owned_block) == 0) fn::char_chain_state_alloc(rdram, ctx, ptr(c));
     const vaddr s = load(rdram, p, player_state::owned_block);
     if (s == 0) return;
-    uint32_t mode = U32(fn::char_chain_allowed(rdram, ctx, slot, ptr(s)));
+    uint32_t mode = U32(fn::char_chain_allowed(rdram, ctx, slot, into(s)));
     const vaddr joints = load(rdram, c, cr::joints);
     const uint8_t bit = static_cast<uint8_t>(1u << (slot % 8));
     if (joints == 0) {
@@ -328,7 +328,7 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
         m = unit(next - pi);
         set_point(rdram, s, i + 1, pi + scaled(m * length, k));
     }
-    fn::char_chain_joints_build(rdram, ctx, slot, mode, blend, ptr(s));
+    fn::char_chain_joints_build(rdram, ctx, slot, mode, blend, into(s));
 }
 
 namespace {

@@ -98,10 +98,10 @@ RECOMP_FUNC void char_variant_apply(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t old_id = load(rdram, c, cr::anim_id);
         const uint16_t count = type < type_assets::type_count ? type_half(rdram, type_assets::char_type_anim_counts, type) : 0;
         store(rdram, c, cr::anim_id, 0xFFFF);
-        fn::char_set_animation(rdram, ctx, ptr(c), old_id < count ? U32(old_id) : 0u, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
+        fn::char_set_animation(rdram, ctx, into(c), old_id < count ? U32(old_id) : 0u, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
     }
     if (cutscene) write_u8(rdram, room_cast_only, 1);
-    fn::char_reset_expression(rdram, ctx, ptr(c));
+    fn::char_reset_expression(rdram, ctx, into(c));
 }
 
 namespace {

@@ -168,7 +168,7 @@ RECOMP_FUNC void func_15036CE8(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (choose) {
-        fn::look_target_choose(rdram, ctx, ptr(look_target), joint, 0u, slot, 90.0f, 255u, 0u);
+        fn::look_target_choose(rdram, ctx, into(look_target), joint, 0u, slot, 90.0f, 255u, 0u);
     }
     fn::char_look_apply(rdram, ctx, joint, 0u, look_target, slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
     count_hook(rdram);
@@ -220,8 +220,8 @@ RECOMP_FUNC void joint_swell(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
     write_f32(rdram, m + 60, 1.0f);
     const float k = n == 0 ? s : 1.0f / s;
-    fn::mtx_scale(rdram, ctx, ptr(scale), k, 1.0f, k);
-    fn::mtx_mul(rdram, ctx, ptr(m), ptr(scale), ptr(m));
+    fn::mtx_scale(rdram, ctx, into(scale), k, 1.0f, k);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(scale), into(m));
     write_vec3(rdram, m + 48, kept);
     count_hook(rdram);
 }

@@ -46,7 +46,7 @@ float square(float v) { return v * v; }
 // char_look_at_point with its ten arguments.
 bool look_at(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t a, uint32_t b, const Vec3& p, vaddr out,
              float limit, uint32_t force, uint32_t axis) {
-    return fn::char_look_at_point(rdram, ctx, slot, a, b, p.x, p.y, p.z, ptr(out), limit, force, axis) == 1;
+    return fn::char_look_at_point(rdram, ctx, slot, a, b, p.x, p.y, p.z, into(out), limit, force, axis) == 1;
 }
 
 } // namespace
@@ -70,7 +70,7 @@ RECOMP_FUNC void char_look_at_point(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x30);
         const vaddr angles = frame.at(0x20);
         const auto along = [&](int row) { return d.x * mat_b.at(row, 0) + d.y * mat_b.at(row, 1) + d.z * mat_b.at(row, 2); };
-        fn::look_dir_to_angles(rdram, ctx, ptr(angles), ptr(angles + 4), along(0), along(1), along(2), axis);
+        fn::look_dir_to_angles(rdram, ctx, into(angles), into(angles + 4), along(0), along(1), along(2), axis);
         const float yaw = read_f32(rdram, angles);
         accepted = -limit < yaw && yaw < limit;
     }
@@ -165,7 +165,7 @@ RECOMP_FUNC void look_target_choose_char(uint8_t* rdram, recomp_context* ctx) {
     const Search s = search_args(rdram, ctx);
     write_none(rdram, s.out, none_choose_char);
     write_none(rdram, look_far_point, none_choose_char);
-    if (fn::look_target_override(rdram, ctx, s.slot, ptr(s.out)) == 0) nearest_with(rdram, ctx, s);
+    if (fn::look_target_override(rdram, ctx, s.slot, into(s.out)) == 0) nearest_with(rdram, ctx, s);
 }
 
 RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
@@ -183,7 +183,7 @@ RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, out, read_vec3(rdram, camera + camera_record::aim_point));
         return;
     }
-    if (fn::look_target_override(rdram, ctx, slot, ptr(out)) == 1) return;
+    if (fn::look_target_override(rdram, ctx, slot, into(out)) == 1) return;
     StackFrame frame(ctx, 0x40);
     const vaddr best = frame.at(0x30), point = frame.at(0x20);
     if (slot == 0 && load(rdram, self, cr::anim_id) == 129) {
@@ -198,7 +198,7 @@ RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
             if (load(rdram, owner, cr::sub_kind) == 5) {
                 for (uint32_t i = 0; i < 3; i++) write_f32(rdram, point + 4 * i, load(rdram, owner, cr::pos[i]));
             } else {
-                fn::pos_from_fixed16(rdram, ctx, ptr(point), ptr(buffer));
+                fn::pos_from_fixed16(rdram, ctx, into(point), ptr(buffer));
             }
             if (look_at(rdram, ctx, slot, a, b, read_vec3(rdram, point), out, limit, 0, axis)) return;
         }
@@ -296,7 +296,7 @@ RECOMP_FUNC void char_head_points_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr size = frame.at(0x10);
     write_u32(rdram, size, 0);
-    fn::func_1507C3E0(rdram, ctx, ptr(c), ptr(size), ptr(size + 4), ptr(size + 8));
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(size), into(size + 4), into(size + 8));
     const int32_t h = read_s16(rdram, size);
     const float up = info != 0 ? static_cast<float>(load(rdram, info, ti::head_up)) : 0.0f;
     const int16_t x = cut(load(rdram, c, cr::pos[0])), z = cut(load(rdram, c, cr::pos[2]));

@@ -62,7 +62,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
     if (eye == nullptr) return;
     const uint32_t slot = slot_of_character(c);
     if (eye->searched) {
-        fn::look_target_choose(rdram, ctx, ptr(look_target), U32(eye->joint), U32(eye->joint), slot, 90.0f,
+        fn::look_target_choose(rdram, ctx, into(look_target), U32(eye->joint), U32(eye->joint), slot, 90.0f,
                                eye->preferred, 0u);
     }
     const vaddr jm = joints + 64 * eye->joint;
@@ -131,7 +131,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
             const vaddr inst = a != 0 ? load(rdram, a, char_attachment::instance) : 0;
             const vaddr buffer = inst != 0 ? load(rdram, inst, model_instance::joint_matrices[read_u8(rdram, frame_parity) & 1]) : 0;
             if (buffer != 0) {
-                fn::pos_from_fixed16(rdram, ctx, ptr(look_target), ptr(buffer + 0x80));
+                fn::pos_from_fixed16(rdram, ctx, into(look_target), ptr(buffer + 0x80));
                 own = false;
             }
             break;

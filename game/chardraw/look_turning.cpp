@@ -220,8 +220,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles_out + 4 * i, 0.0f);
     const bool override =
-        fn::scene_char_look_target(rdram, ctx, ptr(angles_out), ptr(angles_out + 4), ptr(angles_out + 8),
-                                   ptr(in.target), in.slot, nullptr) == 1;
+        fn::scene_char_look_target(rdram, ctx, into(angles_out), into(angles_out + 4), into(angles_out + 8),
+                                   into(in.target), in.slot, nullptr) == 1;
     const Angles given{read_f32(rdram, angles_out), read_f32(rdram, angles_out + 4)};
     const float roll = read_f32(rdram, angles_out + 8);
     const float none_test = read_f32(rdram, none_apply_test);
@@ -410,7 +410,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
             fn::quat_align_sign(rdram, ctx, ptr(qn), ptr(qo));
             fn::quat_slerp(rdram, ctx, ptr(qn), ptr(qo), t, ptr(qn));
             write_float_matrix(rdram, m1, w);
-            fn::quat_to_mtx(rdram, ctx, ptr(qn), ptr(m1));
+            fn::quat_to_mtx(rdram, ctx, ptr(qn), into(m1));
             const FloatMatrix q = read_float_matrix(rdram, m1);
             for (int row = 0; row < 3; row++) {
                 for (int col = 0; col < 3; col++) w.at(row, col) = q.at(row, col);

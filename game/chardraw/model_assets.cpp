@@ -85,7 +85,7 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < read_u32(rdram, asset + 4) / 4; i++) {
             const vaddr list = read_u32(rdram, table + 4 * i) + asset;
             write_u32(rdram, table + 4 * i, list);
-            fn::gfx_dl_load_textures(rdram, ctx, ptr(list), 0u, 1u, texture_retention,
+            fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention,
                                      model_asset_texture_lists + 4 * n);
             fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
         }
@@ -120,8 +120,8 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
     write_u8(rdram, inst + anim_state::header_frame_bytes, 1);
     write_u32(rdram, joint_count, 0);
-    if (fn::model_asset_load(rdram, ctx, ptr(n), ptr(table_out), ptr(count_out), ptr(data_out), ptr(extra_out),
-                             ptr(inst + mi::skeleton), ptr(joint_count)) != 0) {
+    if (fn::model_asset_load(rdram, ctx, ptr(n), into(table_out), into(count_out), into(data_out), ptr(extra_out),
+                             into(inst + mi::skeleton), ptr(joint_count)) != 0) {
         heap::free(rdram, ctx, inst);
         ctx->r2 = 1;
         return;
@@ -143,7 +143,7 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    fn::model_instance_set_animation(rdram, ctx, ptr(inst), 1u, 0u, 1.0f, 0.0f, 0u);
+    fn::model_instance_set_animation(rdram, ctx, into(inst), 1u, 0u, 1.0f, 0.0f, 0u);
     ctx->r2 = 0;
 }
 
@@ -152,7 +152,7 @@ RECOMP_FUNC void model_instance_set_animation(uint8_t* rdram, recomp_context* ct
     const uint32_t restart = U32(ctx->r5), index = U32(ctx->r6);
     const float speed = bits_float(ctx->r7), blend = arg_float(rdram, ctx, 4);
     const uint32_t once = arg_word(rdram, ctx, 5);
-    fn::anim_state_start(rdram, ctx, nullptr, nullptr, ptr(inst), 0u, restart, index, U32(load(rdram, inst, mi::anim_type)),
+    fn::anim_state_start(rdram, ctx, nullptr, nullptr, into(inst), 0u, restart, index, U32(load(rdram, inst, mi::anim_type)),
                          speed, blend, 0.0f, 0.0f, once);
 }
 
@@ -177,7 +177,7 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
         fn::mtx_to_fixed_many(rdram, ctx, ptr(matrices), joints);
         store(rdram, inst, mi::pose_ready, 1);
     }
-    fn::char_animation_advance(rdram, ctx, ptr(inst), read_f32(rdram, character_frame::frame_time), nullptr, 0u);
+    fn::char_animation_advance(rdram, ctx, into(inst), read_f32(rdram, character_frame::frame_time), nullptr, 0u);
     if (work != 0) heap::free(rdram, ctx, work);
 }
 

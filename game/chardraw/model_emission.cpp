@@ -68,10 +68,10 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
     if (mode == draw_mode::alternate || mode == draw_mode::afterimage || mode == draw_mode::list_entry) {
         const vaddr lod_out = frame.at(0x100);
         write_u32(rdram, lod_out, 0);
-        type = U32(fn::char_list_current(rdram, ctx, ptr(c), ptr(lod_out))) & 0xFF;
+        type = U32(fn::char_list_current(rdram, ctx, ptr(c), into(lod_out))) & 0xFF;
         lod = read_u32(rdram, lod_out);
     }
-    if (fn::char_type_ensure_loaded(rdram, ctx, ptr(c), ptr(type), lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
+    if (fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(type), lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
     if (type >= type_count || lod >= list_entries) return dl;
     const vaddr data = load(rdram, c, cr::models[2 * lod + (read_u8(rdram, frame_parity) & 1)]);
     if (data == 0) return dl;
@@ -81,7 +81,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         dl = out.position();
     }
     dl = U32(fn::char_face_segments(rdram, ctx, ptr(dl), slot));
-    dl = U32(fn::char_texture_scroll_tiles(rdram, ctx, ptr(dl), slot));
+    dl = U32(fn::char_texture_scroll_tiles(rdram, ctx, into(dl), slot));
 
     const vaddr outs = frame.at(0x108);
     for (uint32_t i = 0; i < 10; i++) write_u32(rdram, outs + 4 * i, 0);
@@ -169,7 +169,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         if (mode == draw_mode::alternate) {
             if (alt_lists != 0) out.put(dl::call_display_list(read_u32(rdram, alt_lists + 4 * i)));
         } else {
-            fn::util_mtx_identity_fixed(rdram, ctx, ptr(char_identity_matrix));
+            fn::util_mtx_identity_fixed(rdram, ctx, into(char_identity_matrix));
             out.put(dl::matrix(dl::mtx_no_push | dl::mtx_load, identity_physical));
             out.put(dl::call_display_list(read_u32(rdram, lists + 4 * i)));
         }
@@ -250,8 +250,8 @@ RECOMP_FUNC void char_fog_level(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x38);
     const vaddr out = frame.at(0x20);
     fn::mtx_xform_point_w(rdram, ctx, ptr(world_clip_matrices + 64 * view), load(rdram, c, cr::pos[0]),
-                          load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]), ptr(out), ptr(out + 4), ptr(out + 8),
-                          ptr(out + 12));
+                          load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]), into(out), into(out + 4), into(out + 8),
+                          into(out + 12));
     const float w = read_f32(rdram, out + 12);
     const float q = w == 0.0f ? read_f32(rdram, fog_w_default) : 1.0f / w;
     const float f = q < 0.0f || hi <= q ? 0.0f : q <= lo ? 1.0f : (q - hi) / (lo - hi);
@@ -266,7 +266,7 @@ RECOMP_FUNC void char_texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t type = load(rdram, c, cr::type);
     ctx->r2 = reg_of(dl);
     if (type == 137 || type == 186) {
-        ctx->r2 = reg_of(fn::char_timer_gauge_scroll(rdram, ctx, ptr(dl), ptr(c)));
+        ctx->r2 = reg_of(fn::char_timer_gauge_scroll(rdram, ctx, into(dl), into(c)));
         return;
     }
     const uint32_t e = type == 0 ? 14 : type == 150 ? 7 : type == 40 ? 4 : type >= 1 && type <= 4 ? 5 : 0;

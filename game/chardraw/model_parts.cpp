@@ -115,7 +115,7 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
         write_f32(rdram, m + 60, 1.0f);
         fn::mtx_invert_affine(rdram, ctx, ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), ptr(inverse));
-        fn::mtx_mul(rdram, ctx, ptr(m), ptr(inverse), ptr(m));
+        fn::mtx_mul(rdram, ctx, ptr(m), ptr(inverse), into(m));
     }
     fn::mtx_decompose(rdram, ctx, ptr(m), p + part::rest_pos[0], p + part::rest_pos[1], p + part::rest_pos[2],
                       p + part::rest_angles[0], p + part::rest_angles[1], p + part::rest_angles[2],
@@ -217,15 +217,15 @@ RECOMP_FUNC void char_parts_build_matrices(uint8_t* rdram, recomp_context* ctx) 
         const auto word = [&](RecordField<float> f) { return load(rdram, p, f); };
         if (parent == free_part) {
             fn::mtx_from_angles(rdram, ctx, ptr(j), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
-            fn::mtx_scale_rows_set_trans(rdram, ctx, ptr(j), word(part::scale[0]), word(part::scale[1]),
+            fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), word(part::scale[0]), word(part::scale[1]),
                                          word(part::scale[2]), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
         } else {
-            fn::mtx_translate(rdram, ctx, ptr(t), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
-            fn::mtx_mul(rdram, ctx, ptr(t), ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), ptr(t));
+            fn::mtx_translate(rdram, ctx, into(t), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
+            fn::mtx_mul(rdram, ctx, ptr(t), ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), into(t));
             fn::mtx_from_angles(rdram, ctx, ptr(r), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
-            fn::mtx_mul(rdram, ctx, ptr(r), ptr(t), ptr(j));
-            fn::mtx_scale(rdram, ctx, ptr(r), word(part::scale[0]), word(part::scale[1]), word(part::scale[2]));
-            fn::mtx_mul(rdram, ctx, ptr(r), ptr(j), ptr(j));
+            fn::mtx_mul(rdram, ctx, ptr(r), ptr(t), into(j));
+            fn::mtx_scale(rdram, ctx, into(r), word(part::scale[0]), word(part::scale[1]), word(part::scale[2]));
+            fn::mtx_mul(rdram, ctx, ptr(r), ptr(j), into(j));
         }
     }
 }
@@ -250,7 +250,7 @@ RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx) {
             if (parent_of(rdram, rec, i) == not_a_part || !masked(rdram, rec, i) || load(rdram, p, part::initialised) != 0) {
                 continue;
             }
-            fn::char_part_init(rdram, ctx, slot, i, 0u, ptr(p), 0u);
+            fn::char_part_init(rdram, ctx, slot, i, 0u, into(p), 0u);
             call_address(rdram, ctx, table_word(rdram, part_init_callbacks, rec), p, slot);
             store(rdram, p, part::initialised, 1);
         }
@@ -288,7 +288,7 @@ RECOMP_FUNC void char_parts_release(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 void launch(uint8_t* rdram, recomp_context* ctx, float h, float v, uint32_t narrow) {
-    fn::char_part_launch(rdram, ctx, ptr(U32(ctx->r4)), h, v, narrow);
+    fn::char_part_launch(rdram, ctx, into(U32(ctx->r4)), h, v, narrow);
 }
 
 void set_timer(uint8_t* rdram, uint32_t slot, int16_t ticks) { store(rdram, record_of(slot), mp::timer, ticks); }
@@ -352,7 +352,7 @@ RECOMP_FUNC void char_parts_frame_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!has_record(slot)) return;
     fn::char_parts_ground(rdram, ctx, slot);
-    if (timer_ran_out(rdram, slot)) fn::char_remove(rdram, ctx, ptr(character_of_slot(slot)), 1u);
+    if (timer_ran_out(rdram, slot)) fn::char_remove(rdram, ctx, into(character_of_slot(slot)), 1u);
 }
 
 RECOMP_FUNC void char_parts_frame_groups(uint8_t* rdram, recomp_context* ctx) {

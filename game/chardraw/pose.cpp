@@ -70,9 +70,9 @@ bool always_posed(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
 // Reads len bytes of cartridge data at rom into RAM.
 void read_rom(uint8_t* rdram, recomp_context* ctx, uint32_t rom, vaddr to, uint32_t len) {
     if (len < direct_read_limit) {
-        fn::rom_read_direct(rdram, ctx, rom, ptr(to), len);
+        fn::rom_read_direct(rdram, ctx, rom, into(to), len);
     } else {
-        fn::rom_dma_read(rdram, ctx, rom, ptr(to), round16(len), 1u);
+        fn::rom_dma_read(rdram, ctx, rom, into(to), round16(len), 1u);
     }
 }
 
@@ -109,7 +109,7 @@ bool build_root(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr m) {
         write_root(rdram, m, read_f32(rdram, j + 48), read_f32(rdram, j + 52), read_f32(rdram, j + 56));
         return true;
     }
-    fn::mtx_rotate_scale(rdram, ctx, ptr(m), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
+    fn::mtx_rotate_scale(rdram, ctx, into(m), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
                          load(rdram, c, cr::lean_angle), sx, sy, sx);
     float t[3] = {0, 0, 0};
     vaddr placed = c;
@@ -177,7 +177,7 @@ RECOMP_FUNC void anim_keys_fetch(uint8_t* rdram, recomp_context* ctx) {
     vaddr buffer = U32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     if (c != 0) {
-        if (load(rdram, c, cr::anim_id) == no_animation) fn::char_anim_reset(rdram, ctx, ptr(c));
+        if (load(rdram, c, cr::anim_id) == no_animation) fn::char_anim_reset(rdram, ctx, into(c));
         state = load(rdram, c, cr::anim_state);
     }
     if (state == 0) return;
@@ -280,7 +280,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (load(rdram, c, cr::anim_state) == 0) {
-        if (fn::char_anim_state_init(rdram, ctx, ptr(c), 0u, 0u, 1.0f) != 0) return;
+        if (fn::char_anim_state_init(rdram, ctx, into(c), 0u, 0u, 1.0f) != 0) return;
         if (type_half(rdram, char_type_joint_counts, type) >= 2 && load(rdram, c, cr::anim_state) == 0) return;
     }
     const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, U32(type)));
@@ -314,8 +314,8 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
         flags_arg = flags;
     }
     write_u16(rdram, offsets, offsets_end);
-    fn::func_15033FE0(rdram, ctx, ptr(offsets), slot);
-    fn::anim_keys_fetch(rdram, ctx, nullptr, ptr(c), keys);
+    fn::func_15033FE0(rdram, ctx, into(offsets), slot);
+    fn::anim_keys_fetch(rdram, ctx, nullptr, into(c), keys);
     const int16_t dy = read_u8(rdram, cutscene_flag) == 1
                            ? 0
                            : static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::scale_y) *

@@ -45,7 +45,7 @@ uint32_t whole(float v) { return U32(trunc_w_s(v)); }
 
 // The light-shade values of a slot, as bytes.
 void take_shade(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t slot, vaddr scratch) {
-    fn::char_light_shade(rdram, ctx, slot, ptr(scratch));
+    fn::char_light_shade(rdram, ctx, slot, into(scratch));
     for (uint32_t i = 0; i < 3; i++) store(rdram, e, rr::shade[i], read_u32(rdram, scratch + 4 * i));
 }
 
@@ -99,7 +99,7 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; (mode == 1 || mode == 2) && j < joints; j++) {
         vaddr s = source + matrix_bytes * j;
         if (source_fixed) {
-            fn::util_mtx_fixed_to_float(rdram, ctx, ptr(scratch), ptr(s));
+            fn::util_mtx_fixed_to_float(rdram, ctx, into(scratch), ptr(s));
             s = scratch;
         } else {
             for (uint32_t row = 0; row < 3; row++) write_f32(rdram, s + 16 * row + 12, 0.0f);
@@ -115,11 +115,11 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
             d.at(3, 1) -= py;
             d.at(3, 2) -= pz;
             write_float_matrix(rdram, out, d);
-            fn::mtx_mul(rdram, ctx, ptr(out), ptr(turn), ptr(out));
+            fn::mtx_mul(rdram, ctx, ptr(out), ptr(turn), into(out));
             FloatMatrix m = read_float_matrix(rdram, out);
             for (int row = 0; row < 4; row++) m.at(row, 0) = -m.at(row, 0);
             write_float_matrix(rdram, out, m);
-            fn::mtx_mul(rdram, ctx, ptr(out), ptr(back), ptr(out));
+            fn::mtx_mul(rdram, ctx, ptr(out), ptr(back), into(out));
             m = read_float_matrix(rdram, out);
             m.at(3, 0) += px;
             m.at(3, 1) += py;
@@ -128,7 +128,7 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
         }
         const vaddr target = dest + matrix_bytes * j;
         if (dest_fixed) {
-            fn::util_mtx_float_to_fixed(rdram, ctx, ptr(out), ptr(target));
+            fn::util_mtx_float_to_fixed(rdram, ctx, ptr(out), into(target));
         } else {
             for (uint32_t i = 0; i < matrix_bytes; i += 4) write_u32(rdram, target + i, read_u32(rdram, out + i));
         }
@@ -185,7 +185,7 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
     store(rdram, e, rr::owner_id, load(rdram, c, cr::id));
     const auto mirror = [&](vaddr who, vaddr record, vaddr from, vaddr to, uint32_t joints_n, float a, uint32_t src_fixed,
                             uint32_t dst_fixed) {
-        fn::reflection_mirror_joints(rdram, ctx, ptr(who), ptr(record), mode, from, to, joints_n, px, py, pz, angle,
+        fn::reflection_mirror_joints(rdram, ctx, into(who), into(record), mode, from, to, joints_n, px, py, pz, angle,
                                      load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
                                      near, far, a, src_fixed, dst_fixed);
         store(rdram, record, rr::alpha, (load(rdram, record, rr::alpha) * fade) >> 8);
@@ -209,7 +209,7 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
         store(rdram, ea, rr::owner_id, id);
         store(rdram, ea, rr::is_attachment, 1);
         store(rdram, ea, rr::set, load(rdram, a, ca::set));
-        if (fn::attachment_world_matrix(rdram, ctx, ptr(a), ptr(c), ptr(outs), ptr(outs + 4)) == 0) {
+        if (fn::attachment_world_matrix(rdram, ctx, ptr(a), ptr(c), into(outs), into(outs + 4)) == 0) {
             give_back(rdram);
             continue;
         }
@@ -254,7 +254,7 @@ RECOMP_FUNC void chars_reflections_update(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u32(rdram, size, 0);
-        fn::func_1507C3E0(rdram, ctx, ptr(c), ptr(size), ptr(size + 4), ptr(size + 8));
+        fn::func_1507C3E0(rdram, ctx, ptr(c), into(size), into(size + 4), into(size + 8));
         if (!(static_cast<float>(read_s16(rdram, size)) < water - floor)) continue;
         fn::char_reflection_add(rdram, ctx, 1u, s, load(rdram, c, cr::pos[0]), water, load(rdram, c, cr::pos[2]), 0.0f,
                                 100.0f, 150.0f, 127.0f);

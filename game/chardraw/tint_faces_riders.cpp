@@ -177,7 +177,7 @@ RECOMP_FUNC void char_face_animate(uint8_t* rdram, recomp_context* ctx) {
         default: store(rdram, c, counter, 1); break;
         }
     }
-    fn::char_face_parts_select(rdram, ctx, ptr(c));
+    fn::char_face_parts_select(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_face_segments(uint8_t* rdram, recomp_context* ctx) {

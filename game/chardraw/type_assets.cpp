@@ -108,7 +108,7 @@ void patch_texture_addresses(uint8_t* rdram, recomp_context* ctx, uint32_t type)
     const vaddr table = type_word(rdram, char_type_display_lists, type);
     const uint32_t count = type_half(rdram, char_type_display_list_counts, type);
     for (uint32_t i = 0; i < count && table != 0; i++) {
-        fn::gfx_dl_load_textures(rdram, ctx, ptr(read_u32(rdram, table + 4 * i)), 0u, 0u, texture_retention, 0u);
+        fn::gfx_dl_load_textures(rdram, ctx, into(read_u32(rdram, table + 4 * i)), 0u, 0u, texture_retention, 0u);
     }
 }
 
@@ -138,7 +138,7 @@ RECOMP_FUNC void model_dl_relocate(uint8_t* rdram, recomp_context* ctx) {
     if (list == 0) return;
     walk_list(rdram, list, [&](vaddr c, uint32_t w0) {
         const uint32_t op = w0 >> 24;
-        if (op == 0x01 || (op == 0xDC && (w0 & 0xFF) == 0x0E)) fn::model_word_relocate(rdram, ctx, ptr(c + 4), base);
+        if (op == 0x01 || (op == 0xDC && (w0 & 0xFF) == 0x0E)) fn::model_word_relocate(rdram, ctx, into(c + 4), base);
     });
 }
 
@@ -174,7 +174,7 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, char_type_display_list_counts + 2 * type, static_cast<uint16_t>(s[1].size / 4));
     for (const Section& table : {s[1], s[5]}) {
         each_list(rdram, table, [&](vaddr entry) {
-            fn::model_word_relocate(rdram, ctx, ptr(entry), block);
+            fn::model_word_relocate(rdram, ctx, into(entry), block);
             fn::model_dl_relocate(rdram, ctx, ptr(read_u32(rdram, entry)), block);
         });
     }
@@ -231,7 +231,7 @@ RECOMP_FUNC void char_type_ensure_loaded(uint8_t* rdram, recomp_context* ctx) {
             if (result == 0) patch_texture_addresses(rdram, ctx, type);
         }
     }
-    if (result == 0) result = U32(fn::char_model_copy_alloc(rdram, ctx, ptr(c), index));
+    if (result == 0) result = U32(fn::char_model_copy_alloc(rdram, ctx, into(c), index));
     ctx->r2 = result;
 }
 

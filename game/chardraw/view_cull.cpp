@@ -43,7 +43,7 @@ bool cast_excludes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
 }
 
 void view_fade(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t command, uint32_t level, uint32_t view) {
-    fn::char_fade(rdram, ctx, ptr(c), command, level, 0u, view);
+    fn::char_fade(rdram, ctx, into(c), command, level, 0u, view);
 }
 
 } // namespace

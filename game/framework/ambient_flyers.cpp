@@ -100,7 +100,7 @@ struct Ground {
 Ground ground_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), 0);
-    const int32_t h = S32(fn::col_height_nearest(rdram, ctx, x, y, z, ptr(frame.at(0))));
+    const int32_t h = S32(fn::col_height_nearest(rdram, ctx, x, y, z, into(frame.at(0))));
     const vaddr entry = read_u32(rdram, frame.at(0));
     if (entry == 0) return {static_cast<float>(h), 0};
     const uint32_t index = (entry - read_u32(rdram, col_entries)) / 12;
@@ -540,7 +540,7 @@ RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
         }
         [[fallthrough]];
     default:
-        fn::flyer_update(rdram, ctx, ptr(f));
+        fn::flyer_update(rdram, ctx, into(f));
     }
 }
 
@@ -601,7 +601,7 @@ RECOMP_FUNC void ground_flyer_update(uint8_t* rdram, recomp_context* ctx) {
         else if (load(rdram, f, af::pitch) < 0.0f) store(rdram, f, af::pitch_rate, 1.5f);
         break;
     }
-    fn::flyer_update(rdram, ctx, ptr(f));
+    fn::flyer_update(rdram, ctx, into(f));
 }
 
 namespace {

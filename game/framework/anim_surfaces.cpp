@@ -74,7 +74,7 @@ void claim_frames(uint8_t* rdram, recomp_context* ctx, uint32_t k) {
         write_u32(rdram, src + source_staged, 0);
         return;
     }
-    fn::rom_dma_read(rdram, ctx, rom, ptr(staged), packed, 1u);
+    fn::rom_dma_read(rdram, ctx, rom, into(staged), packed, 1u);
     write_u8(rdram, src + source_used, 1);
     for (uint32_t j = 1; j < frames_per_kind; j++) write_u32(rdram, textures + 4 * j, frames + j * frame_bytes);
 }

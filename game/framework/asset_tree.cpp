@@ -33,7 +33,7 @@ heap::Request level_block(uint32_t size, heap::Align align = heap::Align::mode2)
 }
 
 void read_rom(uint8_t* rdram, recomp_context* ctx, uint32_t addr, vaddr dst, uint32_t size) {
-    fn::rom_dma_read(rdram, ctx, addr, ptr(dst), size, 1u);
+    fn::rom_dma_read(rdram, ctx, addr, into(dst), size, 1u);
 }
 
 uint32_t stored_size(uint32_t info) { return ((info & size_bits) + 1) & ~1u; }
@@ -60,7 +60,7 @@ vaddr walk(uint8_t* rdram, recomp_context* ctx, vaddr node, const Path& path, va
     write_u32(rdram, info_word, 0);
     for (uint32_t i = 0; i < path.count; i++) {
         if (read_u32(rdram, validity) != 0) {
-            node += U32(fn::asset_dir_entry(rdram, ctx, node, path.index[i], ptr(info_word)));
+            node += U32(fn::asset_dir_entry(rdram, ctx, node, path.index[i], into(info_word)));
             write_u32(rdram, validity, read_u32(rdram, info_word) & size_bits);
         }
     }
@@ -280,7 +280,7 @@ RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    fn::asset_read_entry(rdram, ctx, node, info, ptr(size_word));
+    fn::asset_read_entry(rdram, ctx, node, info, into(size_word));
 }
 
 // (size out or 0, relocation, count out or 0, depth n, then the n path words)
@@ -297,7 +297,7 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    const vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, ptr(size_word)));
+    const vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, into(size_word)));
     uint32_t count = 0;
     if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(fn::asset_relocate_table(rdram, ctx, data, relocate));
     if (count_out != 0) write_u32(rdram, count_out, count);
@@ -320,7 +320,7 @@ RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr local = frame.at(0x18);
     write_u32(rdram, local, 0);
-    write_u32(rdram, out, U32(fn::asset_read_entry(rdram, ctx, node, info, ptr(local))));
+    write_u32(rdram, out, U32(fn::asset_read_entry(rdram, ctx, node, info, into(local))));
     ctx->r2 = reg_of(read_u32(rdram, local));
 }
 

@@ -240,7 +240,7 @@ RECOMP_FUNC void camera_setup(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t p = 0; p < 2; p++) write_u32(rdram, 0x800DC2A0 + 4 * p, block(64 * views, heap::Align::mode1));
     for (uint32_t i = 0; i < views; i++) {
         write_u32(rdram, line_buffers + 4 * i, block(2 * read_u32(rdram, screen_width), heap::Align::mode2));
-        fn::camera_init(rdram, ctx, ptr(read_u32(rdram, camera_records) + camera_record_size * i), i, room, entrance);
+        fn::camera_init(rdram, ctx, into(read_u32(rdram, camera_records) + camera_record_size * i), i, room, entrance);
         write_u8(rdram, 0x800DC00C + i, 0);
     }
     fn::camera_init_level(rdram, ctx);
@@ -256,7 +256,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t entrance = U32(ctx->r7);
     StackFrame frame(ctx, 40);
     const auto run = [&](vaddr routine) { call_address(rdram, ctx, routine, camera); };
-    fn::bzero(rdram, ctx, ptr(camera), camera_record_size);
+    fn::bzero(rdram, ctx, into(camera), camera_record_size);
     write_u8(rdram, camera + cam::index, static_cast<uint8_t>(view));
     write_u8(rdram, camera + cam::active, 1);
     for (uint32_t k = 0; k < save_slots; k++) {
@@ -315,8 +315,8 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     run(fw::camera_follow_mode_refresh);
     write_f32(rdram, camera + 0x674, 1.0f);
 
-    fn::player_place_at_entry(rdram, ctx, ptr(character), entrance);
-    fn::camera_apply_level_preset(rdram, ctx, ptr(camera), room);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
+    fn::camera_apply_level_preset(rdram, ctx, into(camera), room);
 
     write_f32(rdram, camera + 0x364, constant(rdram, 2));
     copy_floats(rdram, camera + cam::look_at_copy, camera + cam::look_at);
@@ -344,8 +344,8 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, camera + cam::eye_copy_c, camera + cam::eye);
     const float ex = read_f32(rdram, camera + cam::eye), ey = read_f32(rdram, camera + cam::eye + 4),
                 ez = read_f32(rdram, camera + cam::eye + 8);
-    fn::col_probe_surfaces(rdram, ctx, ptr(camera + 0x644), ptr(camera + 0x648), ptr(camera + cam::floor),
-                           ptr(camera + 0x360), ptr(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, 0u,
+    fn::col_probe_surfaces(rdram, ctx, into(camera + 0x644), into(camera + 0x648), into(camera + cam::floor),
+                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, 0u,
                            read_f32(rdram, constants + 0x10), ey);
     write_u32(rdram, camera + cam::floor + 4, read_u32(rdram, camera + cam::floor));
     write_u32(rdram, camera + cam::floor + 8, read_u32(rdram, camera + cam::floor));

@@ -20,7 +20,7 @@ namespace node = collision_tree_node;
 
 namespace {
 
-constexpr vaddr col_box_query = 0x15049260;  // (nine floats) -> 0 when the triangle meets the probe box
+constexpr vaddr col_box_query = 0x15049260;
 constexpr vaddr col_node_alloc_vram = 0x15001B10;
 constexpr vaddr col_pool_put_byte_vram = 0x15001B5C;
 constexpr vaddr col_tree_link_vram = 0x15002560;

@@ -49,7 +49,7 @@ void reset_pattern(uint8_t* rdram, uint32_t port) {
 uint32_t port_of(uint8_t* rdram, uint32_t player) { return read_u8(rdram, port_of_player + (player & 0xFF)); }
 
 void motor_reset(uint8_t* rdram, recomp_context* ctx, uint32_t port) {
-    fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), ptr(motor_of(port)), port);
+    fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(port)), port);
     fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(port)));
     write_u8(rdram, rumble_running + port, 0);
 }
@@ -57,7 +57,7 @@ void motor_reset(uint8_t* rdram, recomp_context* ctx, uint32_t port) {
 // A console timer: countdown microseconds at the console's count rate.
 void arm_timer(uint8_t* rdram, recomp_context* ctx, vaddr timer, uint64_t microseconds, vaddr queue, uint32_t message) {
     const uint64_t countdown = read_u64(rdram, count_rate) * microseconds / 1000000u;
-    fn::timer_set_recomp(rdram, ctx, ptr(timer), 0u, static_cast<uint32_t>(countdown >> 32),
+    fn::timer_set_recomp(rdram, ctx, into(timer), 0u, static_cast<uint32_t>(countdown >> 32),
                          static_cast<uint32_t>(countdown), 0u, 0u, ptr(queue), message);
 }
 
@@ -73,7 +73,7 @@ int8_t stick_dead_zone(int8_t v) {
 RECOMP_FUNC void func_15007644(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx) {
-    fn::message_queue_create_recomp(rdram, ctx, ptr(controller_queue), ptr(queue_slots), 8u);
+    fn::message_queue_create_recomp(rdram, ctx, into(controller_queue), into(queue_slots), 8u);
     fn::event_message_set_recomp(rdram, ctx, lib::si_event, ptr(controller_queue), read_u32(rdram, si_event_message));
     for (uint32_t i = 0; i < ports; ++i) write_u32(rdram, pad_table + 4 * i, game_pads + 6 * i);
     fn::func_15007644(rdram, ctx);
@@ -84,9 +84,9 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr pattern = frame.at(0x18);
     write_u8(rdram, pattern, 0);
-    uint32_t r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), ptr(pattern), ptr(status)));
+    uint32_t r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), into(pattern), into(status)));
     hooks::ensure_si_message_queue(rdram, ctx);
-    while (r != 0) r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), ptr(pattern), ptr(status)));
+    while (r != 0) r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), into(pattern), into(status)));
 
     write_u32(rdram, controller_count, 0);
     for (uint32_t i = 0; i < ports; ++i) {
@@ -103,7 +103,7 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
         hooks::controller_pak_query(rdram, ctx);
         const uint32_t answer = U32(ctx->r2);
         if (answer != 10 && answer != 11) continue;
-        if (fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), ptr(motor_of(i)), i) == 0) {
+        if (fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(i)), i) == 0) {
             write_u8(rdram, rumble_present + i, 1);
             fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(i)));
         }
@@ -113,11 +113,11 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; j < ports; ++j) write_u16(rdram, buttons_before + 2 * j, read_u16(rdram, game_pads + 6 * j));
-    fn::message_receive_recomp(rdram, ctx, ptr(controller_queue), ptr(queue_message), 1u);
+    fn::message_receive_recomp(rdram, ctx, into(controller_queue), into(queue_message), 1u);
     StackFrame frame(ctx, 0x30);
     const vaddr readings = frame.at(0x10);  // 6 bytes per port
     for (uint32_t i = 0; i < 24; ++i) write_u8(rdram, readings + i, 0);
-    fn::controller_get_read_data_recomp(rdram, ctx, ptr(readings));
+    fn::controller_get_read_data_recomp(rdram, ctx, into(readings));
     fn::func_1501C57C(rdram, ctx);
 
     write_u8(rdram, controller_read_done, 1);
@@ -202,7 +202,7 @@ RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx) {
     const bool hold = read_u32(rdram, rumble_hold) != 0 || read_u8(rdram, rumble_stop_byte) != 0;
     for (uint32_t i = 0; i < ports; ++i) {
         if (reprobe) {
-            const uint32_t r = U32(fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), ptr(motor_of(i)), i));
+            const uint32_t r = U32(fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(i)), i));
             if (r != 0) {
                 write_u8(rdram, rumble_present + i, 0);
             } else if (read_u8(rdram, rumble_present + i) == 0) {

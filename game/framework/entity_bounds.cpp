@@ -72,8 +72,8 @@ RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, bounds, records);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entities + room_data::entity_size * i;
-        fn::entity_dir_from_angles(rdram, ctx, ptr(e));
-        fn::entity_bounds_compute(rdram, ctx, ptr(e), ptr(records + bound_size * i));
+        fn::entity_dir_from_angles(rdram, ctx, into(e));
+        fn::entity_bounds_compute(rdram, ctx, ptr(e), into(records + bound_size * i));
     }
     // The sets hold 192 entities; the ones past them take part in no set.
     const uint32_t in_sets = count < set_capacity ? count : set_capacity;
@@ -118,19 +118,19 @@ RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx) {
     if (shape != point_shape) {
         const float r = static_cast<float>(read_s16(rdram, e + 0x06));
         if (shape == 1) {
-            fn::mtx_scale(rdram, ctx, ptr(m), r, r, r);
+            fn::mtx_scale(rdram, ctx, into(m), r, r, r);
         } else {
             const float h = static_cast<float>(read_s16(rdram, e + 0x08)) / 2.0f;
             const float depth = shape == 2 ? static_cast<float>(read_s16(rdram, e + 0x0A)) : r;
-            fn::mtx_translate(rdram, ctx, ptr(m), 0.0f, 1.0f, 0.0f);
-            fn::mtx_scale(rdram, ctx, ptr(t), r, h, depth);
-            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), ptr(m));
+            fn::mtx_translate(rdram, ctx, into(m), 0.0f, 1.0f, 0.0f);
+            fn::mtx_scale(rdram, ctx, into(t), r, h, depth);
+            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
             fn::mtx_from_angles(rdram, ctx, ptr(t), read_f32(rdram, e + 0x0C), read_f32(rdram, e + 0x10), 0.0f);
-            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), ptr(m));
+            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
         }
         for (uint32_t v = 0; v < 8; v++) {
             const auto corner = [&](uint32_t bit) { return (v & bit) != 0 ? 1.0f : -1.0f; };
-            fn::mtx_xform_point(rdram, ctx, ptr(m), corner(1), corner(2), corner(4), ptr(out), ptr(out + 4), ptr(out + 8));
+            fn::mtx_xform_point(rdram, ctx, ptr(m), corner(1), corner(2), corner(4), into(out), into(out + 4), into(out + 8));
             for (uint32_t a = 0; a < 3; a++) {
                 const float c = read_f32(rdram, out + 4 * a);
                 if (c < static_cast<float>(lo[a])) lo[a] = static_cast<int32_t>(c);

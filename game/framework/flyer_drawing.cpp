@@ -56,7 +56,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m1 = frame.at(0x18), m2 = frame.at(0x58), no_sync = frame.at(0x98);
     angles_matrix(rdram, ctx, m1, 0.0f, load(rdram, f, af::heading), 0.0f);
     angles_matrix(rdram, ctx, m2, load(rdram, f, af::pitch), 0.0f, load(rdram, f, af::roll));
-    fn::mtx_mul(rdram, ctx, ptr(m2), ptr(m1), ptr(m1));
+    fn::mtx_mul(rdram, ctx, ptr(m2), ptr(m1), into(m1));
     finish_matrix(rdram, ctx, f, m1, load(rdram, f, af::scale));
 
     FrameListWriter head(rdram, at_list);
@@ -72,7 +72,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, f, af::shade, shade);
     write_u8(rdram, no_sync, 0);
     FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()), 0x00082CA0u, 0x00504A50u,
-                                                         ptr(no_sync))));
+                                                         into(no_sync))));
     const uint32_t level = static_cast<uint32_t>(shade);
     list.put(0xFB000000, level << 24 | level << 16 | level << 8 | load(rdram, f, af::alpha));
     list.put(0xDE000000, load(rdram, record, eas::model));
@@ -93,7 +93,7 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, f, af::mode) != 0) {
-        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, ptr(at_list), ptr(f)));
+        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, ptr(at_list), into(f)));
         return;
     }
     const vaddr m = frame.at(0x18);

@@ -38,7 +38,7 @@ RECOMP_FUNC void font_glyphs_load(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 32);
     const vaddr block = heap::alloc(rdram, ctx, {read_block_size, heap::Owner::level, heap::Align::mode2, heap::Direction::highest});
-    fn::rom_dma_read(rdram, ctx, start, ptr(block), size, 1u);
+    fn::rom_dma_read(rdram, ctx, start, into(block), size, 1u);
     const vaddr limit = block + size;
     uint32_t glyph = 0;
     for (vaddr record = block; record + (min_record - 1) < limit; glyph++) {

@@ -67,7 +67,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
             if (list == 0) continue;
             if (g < published_groups) {
                 fn::dl_relocate_group(rdram, ctx, list, vertices - segment_one, rec);
-                fn::gfx_dl_load_textures(rdram, ctx, ptr(list), 0u, 1u, 0x3Fu, 0u);
+                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
             } else {
                 fn::dl_relocate_group(rdram, ctx, list, 0u, rec);
             }
@@ -77,7 +77,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
     if (preload == 0) return;
     const vaddr size_out = frame.at(0x28);
     for (vaddr e = read_u32(rdram, preload_lists + 4 * preload); read_u16(rdram, e) != 0; e += 2) {
-        fn::asset_load_inflate(rdram, ctx, ptr(uint32_t{read_u16(rdram, e)}), ptr(size_out), 0x3Eu, 0u);
+        fn::asset_load_inflate(rdram, ctx, ptr(uint32_t{read_u16(rdram, e)}), into(size_out), 0x3Eu, 0u);
     }
 }
 

@@ -134,11 +134,11 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     }
     StackFrame frame(ctx, 0x28 + 64 + 16);
     const vaddr m = frame.at(0x28), out = m + 64;
-    fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(o));
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(o));
     for (uint32_t v = 0; v < count; v++) {
         const vaddr b = base + vertex_bytes * v, c = cur + vertex_bytes * v;
-        fn::mtx_xform_point(rdram, ctx, ptr(m), s16_at(rdram, b), s16_at(rdram, c + 2), s16_at(rdram, b + 4), ptr(out),
-                            ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), s16_at(rdram, b), s16_at(rdram, c + 2), s16_at(rdram, b + 4), into(out),
+                            into(out + 4), into(out + 8));
         for (uint32_t k = 0; k < 3; k++) write_u16(rdram, c + 2 * k, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * k))));
     }
 }

@@ -193,13 +193,13 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
         copy_placement_fields(rdram, ctx, object, r);
     }
 
-    fn::dbobj_radius_compute(rdram, ctx, ptr(object));
+    fn::dbobj_radius_compute(rdram, ctx, into(object));
     if (read_u32(rdram, object + dbobj::routine) == 0 && !no_probe_type) {
         write_u8(rdram, object + dbobj::state, read_u8(rdram, object + dbobj::state) | probe_floor);
     }
     if (has_own_model) {
         const vaddr list = read_u32(rdram, object + dbobj::display_list);
-        fn::gfx_dl_load_textures(rdram, ctx, ptr(list), 0u, 1u, 0x3Fu, 0u);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
         fn::dl_relocate_movemem(rdram, ctx, list, b.last_model);
     }
 }
@@ -215,8 +215,8 @@ void vertex_buffers(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     }
     write_u32(rdram, object + dbobj::vertex_buffers, a);
     write_u32(rdram, object + dbobj::vertex_buffers + 4, b);
-    if (a != source) fn::bcopy(rdram, ctx, ptr(source), ptr(a), bytes);
-    if (b != a) fn::bcopy(rdram, ctx, ptr(source), ptr(b), bytes);
+    if (a != source) fn::bcopy(rdram, ctx, ptr(source), into(a), bytes);
+    if (b != a) fn::bcopy(rdram, ctx, ptr(source), into(b), bytes);
 }
 
 } // namespace
@@ -354,8 +354,8 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x60);
     const vaddr out = frame.at(0x40);
     fn::dbobj_state_clear(rdram, ctx);
-    fn::mtx_identity(rdram, ctx, ptr(identities));
-    fn::mtx_identity(rdram, ctx, ptr(identities + matrix_bytes));
+    fn::mtx_identity(rdram, ctx, into(identities));
+    fn::mtx_identity(rdram, ctx, into(identities + matrix_bytes));
     const uint32_t parity = read_u8(rdram, frame_parity) & 1;
     const vaddr current = read_u32(rdram, read_u32(rdram, parity_matrix_words + 4 * parity));
     const vaddr other = read_u32(rdram, read_u32(rdram, parity_matrix_words + 4 * (parity ^ 1)));
@@ -368,25 +368,25 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         }
         const bool world_copies = (read_u8(rdram, object + dbobj::flags) & dbobj::foreign_buffer) != 0;
         if (!world_copies) {
-            fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(object));
+            fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
             fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(current + matrix_bytes * i));
-            fn::bcopy(rdram, ctx, ptr(current + matrix_bytes * i), ptr(other + matrix_bytes * i), matrix_bytes);
+            fn::bcopy(rdram, ctx, ptr(current + matrix_bytes * i), into(other + matrix_bytes * i), matrix_bytes);
         }
         if (routine == placeholder_routine) write_u32(rdram, object + dbobj::routine, 0);
         if (world_copies) {
-            fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(object));
+            fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
             const vaddr source = read_u32(rdram, object + dbobj::source_vertices);
             const vaddr buffer = read_u32(rdram, object + dbobj::vertex_buffers);
             const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
             for (uint32_t v = 0; v < n; v++) {
                 float xyz[3];
                 for (uint32_t k = 0; k < 3; k++) xyz[k] = static_cast<float>(read_s16(rdram, source + 16 * v + 2 * k));
-                fn::mtx_xform_point(rdram, ctx, ptr(m), xyz[0], xyz[1], xyz[2], ptr(out), ptr(out + 4), ptr(out + 8));
+                fn::mtx_xform_point(rdram, ctx, ptr(m), xyz[0], xyz[1], xyz[2], into(out), into(out + 4), into(out + 8));
                 for (uint32_t k = 0; k < 3; k++) {
                     write_u16(rdram, buffer + 16 * v + 2 * k, static_cast<uint16_t>(static_cast<int32_t>(read_f32(rdram, out + 4 * k))));
                 }
             }
-            fn::bcopy(rdram, ctx, ptr(buffer), ptr(read_u32(rdram, object + dbobj::vertex_buffers + 4)), 16 * n);
+            fn::bcopy(rdram, ctx, ptr(buffer), into(read_u32(rdram, object + dbobj::vertex_buffers + 4)), 16 * n);
         }
         fn::col_select_set(rdram, ctx, 2u);
         if ((read_u8(rdram, object + dbobj::state) & 0x80) != 0 && (read_u8(rdram, object + dbobj::collision_flags) & 0x60) != 0x20) {
@@ -403,7 +403,7 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         const auto coord = [&](uint32_t k) { return static_cast<float>(read_s16(rdram, object + dbobj::pos + 2 * k)); };
         write_u32(rdram, surface, 0);
         write_f32(rdram, height, 0.0f);
-        fn::col_probe_surfaces(rdram, ctx, ptr(surface), nullptr, ptr(height), nullptr, ptr(scratch), nullptr, coord(0),
+        fn::col_probe_surfaces(rdram, ctx, into(surface), nullptr, into(height), nullptr, into(scratch), nullptr, coord(0),
                                coord(1), coord(2), coord(1), i + 1, 0u, read_f32(rdram, probe_extents),
                                read_f32(rdram, probe_extents + 4));
         write_u32(rdram, object + dbobj::update_state, read_u32(rdram, surface));

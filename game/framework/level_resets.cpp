@@ -102,7 +102,7 @@ RECOMP_FUNC void player_records_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t last_view = read_u32(rdram, last_view_index);
     for (uint32_t p = 1; p <= last_view; p++) {
         const vaddr copy = heap::alloc(rdram, ctx, {player_record_size, heap::Owner::level, heap::Align::mode2});
-        fn::bcopy(rdram, ctx, ptr(player_record_template), ptr(copy), player_record_size);
+        fn::bcopy(rdram, ctx, ptr(player_record_template), into(copy), player_record_size);
         write_u32(rdram, player_records + 4 * p, copy);
     }
 }

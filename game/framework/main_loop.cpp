@@ -37,7 +37,7 @@ uint32_t low_half(uint8_t* rdram, vaddr word) {
 void start_up(uint8_t* rdram, recomp_context* ctx) {
     fn::game_bss_clear(rdram, ctx);
     write_u32(rdram, start_word, 0);
-    fn::message_queue_create_recomp(rdram, ctx, ptr(frame_queue), ptr(frame_queue_slots), 16u);
+    fn::message_queue_create_recomp(rdram, ctx, into(frame_queue), into(frame_queue_slots), 16u);
     for (const vaddr message : reply_messages) write_u16(rdram, message, 2);
     write_u8(rdram, viewport_layout_changed, 0);
     fn::scheduler_start(rdram, ctx, frame_queue);

@@ -152,7 +152,7 @@ RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, st::turn_rate, 7 + (rand_word(rdram, ctx) & 7));
         const vaddr sprite = U32(fn::object_create(rdram, ctx, cs::class_no, 0u, cs::size, 0u, tag, 1u));
         if (sprite == 0) return;
-        fn::bcopy(rdram, ctx, ptr(t), ptr(sprite + listed_object::payload), template_size);
+        fn::bcopy(rdram, ctx, ptr(t), into(sprite + listed_object::payload), template_size);
         store(rdram, sprite, cs::end_byte, 0xFF);
     }
 }

@@ -266,7 +266,7 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     const float length = static_cast<float>(read_s16(rdram, record + 6));
     const vaddr out_x = frame.at(0x10);
     const vaddr out_z = frame.at(0x14);
-    fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(a - 64)), length, ptr(out_x), ptr(out_z));
+    fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(a - 64)), length, into(out_x), into(out_z));
     const float dx = read_f32(rdram, out_x);
     const float dz = read_f32(rdram, out_z);
     const float x = static_cast<float>(read_s16(rdram, record + 0));

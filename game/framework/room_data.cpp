@@ -139,7 +139,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, 14u, static_cast<uint32_t>(room)));
     const vaddr table = heap::alloc(rdram, ctx, {size + templates, heap::Owner::level, heap::Align::mode2});
     write_u32(rdram, placement_table, table);
-    fn::rom_dma_read(rdram, ctx, templates_start, ptr(table), templates, 1u);
+    fn::rom_dma_read(rdram, ctx, templates_start, into(table), templates, 1u);
     const uint32_t template_records = templates / placement_size;
     write_u8(rdram, template_count, static_cast<uint8_t>(template_records));
     const uint32_t loaded = U32(call(rdram, ctx, asset_load_to, table + templates, 0u, 2u, 14u, static_cast<uint32_t>(room)));

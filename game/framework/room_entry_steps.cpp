@@ -71,7 +71,7 @@ RECOMP_FUNC void player_stats_init(uint8_t* rdram, recomp_context* ctx) {
     const int32_t mode = static_cast<int16_t>(U32(ctx->r4));
     const uint32_t mask = U32(ctx->r5) & 0xFFFF;
     StackFrame frame(ctx, 32);
-    fn::bzero(rdram, ctx, ptr(game_mode), game_mode_block_size);
+    fn::bzero(rdram, ctx, into(game_mode), game_mode_block_size);
     write_u32(rdram, game_mode, static_cast<uint32_t>(mode));
     const auto value = [&](vaddr at) { return static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, at))); };
     for (uint32_t p = 0; p < 16; p++) {
@@ -94,12 +94,12 @@ RECOMP_FUNC void player_stats_init_hook(uint8_t* rdram, recomp_context* ctx) {}
 
 RECOMP_FUNC void characters_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::bzero(rdram, ctx, ptr(character_data::character_records), character_area_size);
+    fn::bzero(rdram, ctx, into(character_data::character_records), character_area_size);
     write_u32(rdram, 0x80086000, 0);
     const uint32_t mode = read_u32(rdram, game_mode);
     write_u8(rdram, 0x800CC26E, mode >= 2 && mode <= 4 ? static_cast<uint8_t>(mode) : 0);
     write_u8(rdram, 0x800CC2B0, 0);
-    fn::bzero(rdram, ctx, ptr(0x800CC298u), 24u);
+    fn::bzero(rdram, ctx, into(0x800CC298u), 24u);
     write_u8(rdram, 0x800CC2A2, 1);
     write_u8(rdram, 0x800D18D0, 0);
 }

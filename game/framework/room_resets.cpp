@@ -85,7 +85,7 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     };
     for (const Buffer b : {Buffer{0x08, 80}, Buffer{0x74, 1088}, Buffer{0x5C, 8}}) {
         write_u32(rdram, voice_stream + b.field,
-                  U32(fn::audio_heap_alloc(rdram, ctx, 0u, 0u, ptr(heap), 1u, b.size)));
+                  U32(fn::audio_heap_alloc(rdram, ctx, 0u, 0u, into(heap), 1u, b.size)));
     }
     constexpr uint16_t pan = 64;
     constexpr int32_t volume = 0x7FFF;
@@ -109,7 +109,7 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void game_mode_block_clear(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::bzero(rdram, ctx, ptr(room_state::game_mode), room_state::game_mode_block_size);
+    fn::bzero(rdram, ctx, into(room_state::game_mode), room_state::game_mode_block_size);
 }
 
 RECOMP_FUNC void hud_health_meter_init(uint8_t* rdram, recomp_context* ctx) {
@@ -133,8 +133,8 @@ RECOMP_FUNC void hud_state_reset(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 6; i++) write_f32(rdram, 0x800D2410 + 4 * i, 1.0f);
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, 0x800D2460 + 16 * i + 0x0D, 0);
     write_u32(rdram, 0x800D24C0, 0);
-    fn::bzero(rdram, ctx, ptr(0x800D24C8u), 192u);
-    fn::mtx_perspective(rdram, ctx, ptr(hud_projection), ptr(hud_persp_norm), 50.0f, 60.6f, 53.0f,
+    fn::bzero(rdram, ctx, into(0x800D24C8u), 192u);
+    fn::mtx_perspective(rdram, ctx, into(hud_projection), into(hud_persp_norm), 50.0f, 60.6f, 53.0f,
                         read_f32(rdram, hud_far_plane), 1.0f);
 }
 

@@ -49,7 +49,7 @@ RECOMP_FUNC void room_place_character_now(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t entrance = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
-    fn::player_place_at_entry(rdram, ctx, ptr(character), entrance);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
     store(rdram, character, cr::idle_flags, load(rdram, character, cr::idle_flags) & ~warp_flag);
     const vaddr player = load(rdram, character, cr::player_state);
     if (read_u8(rdram, room_state::room_entry_frame) == 0 && player != 0) store(rdram, player, player_state::hang_mark, placed_mark);
@@ -71,7 +71,7 @@ RECOMP_FUNC void room_warp_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     fn::room_warp_cancel(rdram, ctx, s);
-    fn::room_place_character_now(rdram, ctx, ptr(character), uint32_t{read_u8(rdram, pending_entrance + s)});
+    fn::room_place_character_now(rdram, ctx, into(character), uint32_t{read_u8(rdram, pending_entrance + s)});
 }
 
 RECOMP_FUNC void room_warp_character(uint8_t* rdram, recomp_context* ctx) {
@@ -84,7 +84,7 @@ RECOMP_FUNC void room_warp_character(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     if (load(rdram, character, cr::camera) == 0) {
         if (room == read_s32(rdram, state_data::current_room))
-            fn::room_place_character_now(rdram, ctx, ptr(character), uint32_t{entrance});
+            fn::room_place_character_now(rdram, ctx, into(character), uint32_t{entrance});
         return;
     }
     const uint32_t s = load(rdram, character, cr::player);

@@ -24,8 +24,6 @@ inline constexpr vaddr osEepromRead_recomp = 0x151DD140;
 inline constexpr vaddr osEepromWrite_recomp = 0x151DD4E0;
 inline constexpr vaddr asset_load = 0x1502B5C8;
 inline constexpr vaddr game_progress_clear = 0x15017790;
-inline constexpr vaddr player_stat_read = 0x150859AC;    // func_150859AC(player, field)
-inline constexpr vaddr player_stat_change = 0x15085710;  // func_15085710(player, operation, value)
 inline constexpr vaddr frontend_setup_validate = 0x151DD9E4;
 inline constexpr uint32_t width_table_asset = 7;
 inline constexpr uint32_t stat_total = 6, set_total = 9;
@@ -46,7 +44,7 @@ bool writes_stopped(uint8_t* rdram) { return read_u8(rdram, serial_io_stop) != 0
 
 void arm_pacing(uint8_t* rdram, recomp_context* ctx) {
     const uint64_t countdown = read_u64(rdram, count_rate) * pacing_microseconds / 1000000u;
-    fn::timer_set_recomp(rdram, ctx, ptr(pacing_timer), 0u, static_cast<uint32_t>(countdown >> 32),
+    fn::timer_set_recomp(rdram, ctx, into(pacing_timer), 0u, static_cast<uint32_t>(countdown >> 32),
                          static_cast<uint32_t>(countdown), 0u, 0u, ptr(pacing_queue), pacing_message);
 }
 
@@ -168,7 +166,7 @@ RECOMP_FUNC void eeprom_write_save(uint8_t* rdram, recomp_context* ctx) {
     const vaddr queue = read_u32(rdram, job::queue);
     if (queue == 0) return;
     StackFrame frame(ctx, 0x20);
-    if (S32(fn::message_receive_recomp(rdram, ctx, ptr(pacing_queue), ptr(frame.at(0x18)), U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
+    if (S32(fn::message_receive_recomp(rdram, ctx, into(pacing_queue), into(frame.at(0x18)), U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
         ctx->r2 = 0;
         return;
     }
@@ -205,7 +203,7 @@ RECOMP_FUNC void eeprom_read_blocks(uint8_t* rdram, recomp_context* ctx) {
     int32_t count = S32(ctx->r7);
     finish_writes(rdram, ctx);
     while (count > 0) {
-        const uint32_t status = U32(fn::osEepromRead_recomp(rdram, ctx, ptr(queue), block, ptr(destination)));
+        const uint32_t status = U32(fn::osEepromRead_recomp(rdram, ctx, ptr(queue), block, into(destination)));
         if (status != 0) {
             ctx->r2 = status;
             return;

@@ -47,7 +47,7 @@ constexpr vaddr morph_cache_slots = 0x800DD460;
 constexpr vaddr flare_list_flag = 0x800DDD61;
 
 void clear_range(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr to) {
-    fn::bzero(rdram, ctx, ptr(from), to - from);
+    fn::bzero(rdram, ctx, into(from), to - from);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void behaviour_words_clear(uint8_t* rdram, recomp_context* ctx) {
-    fn::bzero(rdram, ctx, ptr(strafe_slots), 32u);
+    fn::bzero(rdram, ctx, into(strafe_slots), 32u);
 }
 
 RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -110,7 +110,7 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr textured = U32(fn::tumble_piece_texture(rdram, ctx, ptr(at_list), uint32_t{load(rdram, p, tp::texture)}));
     const vaddr matrix = p + tp::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
     const float scale = load(rdram, p, tp::scale);
-    fn::mtx_fixed_rot_scale_trans(rdram, ctx, ptr(matrix), static_cast<float>(load(rdram, p, tp::angles[0])),
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), static_cast<float>(load(rdram, p, tp::angles[0])),
                                   static_cast<float>(load(rdram, p, tp::angles[1])),
                                   static_cast<float>(load(rdram, p, tp::angles[2])), scale, scale, scale, position(0),
                                   position(1), position(2));
@@ -127,7 +127,7 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t blend = cls == edge_class || cls == unseen_class ? 0x005049D8 : 0x00504240;
     FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()),
                                                          read_u32(rdram, palette_mode) | 0x00082CA0, blend,
-                                                         ptr(no_sync))));
+                                                         into(no_sync))));
     list.put(0xDE000000, piece_model);
     ctx->r2 = reg_of(list.position());
 }
@@ -190,7 +190,7 @@ RECOMP_FUNC void chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     const vaddr floor_out = frame.at(0x40);
     write_f32(rdram, floor_out, static_cast<float>(y));
-    fn::col_probe_floor_b(rdram, ctx, nullptr, nullptr, ptr(floor_out), nullptr, nullptr, nullptr,
+    fn::col_probe_floor_b(rdram, ctx, nullptr, nullptr, into(floor_out), nullptr, nullptr, nullptr,
                           static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(y),
                           0u, 0u);
     const int32_t floor = whole(read_f32(rdram, floor_out) + 3.0f);

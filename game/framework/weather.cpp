@@ -180,7 +180,7 @@ RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x18), as_object = block - qb::in_object;
     for (uint32_t i = 0; i < qb::size; i += 4) write_u32(rdram, block + i, 0);
     store(rdram, block, qb::sprite, drop_sprite);
-    fn::sprite_quad_init(rdram, ctx, ptr(block), 255u, 255u, 255u, 0x50u);
+    fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 0x50u);
     const int32_t x = eye(rdram, 0) + random_offset(rdram, ctx);
     const int32_t z = eye(rdram, 2) + random_offset(rdram, ctx);
     const int32_t y = eye(rdram, 1) + (mode == 0 ? cube_half : random_offset(rdram, ctx));

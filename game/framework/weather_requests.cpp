@@ -80,7 +80,7 @@ RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, as_object, drop::sprite_flags, 0x9804);
         store(rdram, as_object, drop::sprite, splash_sprite);
         store(rdram, as_object, drop::behaviour, splash_behaviour);
-        fn::sprite_quad_init(rdram, ctx, ptr(block), 255u, 255u, 255u, 255u);
+        fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 255u);
         fn::sprite_object_create(rdram, ctx, ptr(block), 0xFFu, 0u);
     }
 }

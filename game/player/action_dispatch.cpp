@@ -71,7 +71,7 @@ void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, ui
     }
     uint32_t result = 0;
     if (kind != 0 && load(rdram, p, ps::movement_mode) == 0)
-        result = U32(fn::func_15065A5C(rdram, ctx, ptr(r), buttons, presses, height, forced ? 1u : 0u, kind,
+        result = U32(fn::func_15065A5C(rdram, ctx, into(r), buttons, presses, height, forced ? 1u : 0u, kind,
                                   suppressed, expired, linked));
     if (load(rdram, p, ps::kind_request) != 0 || (presses & button_b))
         fn::func_150642AC(rdram, ctx, ptr(r), presses, height, linked, result);

@@ -104,8 +104,8 @@ void pull_towards_centre(Request& q) {
     const uint16_t yaw = motion::yaw_from_delta(rdram, q.ctx, -dx, dz);
     const Vec3 v = motion::yaw_vector(rdram, q.ctx, yaw, 20.0f, 0.0f);
     const float pull = (1200.0f - dist) * read_f32(rdram, cd::pull_strength);
-    fn::move_towards_xz(rdram, q.ctx, v.x, v.z, pull, ptr(q.r + cr::push_vel[0].offset),
-                        ptr(q.r + cr::push_vel[1].offset));
+    fn::move_towards_xz(rdram, q.ctx, v.x, v.z, pull, into(q.r + cr::push_vel[0].offset),
+                        into(q.r + cr::push_vel[1].offset));
 }
 
 void run_request(Request& q, uint8_t k) {

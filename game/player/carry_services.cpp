@@ -183,7 +183,7 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr point = frame.at(0x18), block = frame.at(0x28);
     if (const vaddr joints = load(rdram, r, cr::joints); joints != 0)
-        fn::joint_point_to_world(rdram, ctx, nullptr, ptr(point), ptr(joints + 0x100));
+        fn::joint_point_to_world(rdram, ctx, nullptr, into(point), ptr(joints + 0x100));
     else
         copy_floats(rdram, point, r + cr::pos, 3);
     write_u32(rdram, block, r);

@@ -41,7 +41,7 @@ uint8_t death_flags_of(uint8_t* rdram, vaddr c) {
 }
 
 void remove(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t mode) {
-    fn::char_remove(rdram, ctx, ptr(c), mode);
+    fn::char_remove(rdram, ctx, into(c), mode);
 }
 
 void clear_sizes(uint8_t* rdram, vaddr c) {
@@ -69,7 +69,7 @@ RECOMP_FUNC void char_check_dead(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t f = death_flags_of(rdram, c);
     if ((f & df::at_once) || ((f & df::on_floor) && load(rdram, c, cr::floor_dist) == 0.0f) || load(rdram, c, cr::move_countdown) == 0) {
-        ctx->r2 = reg_of(fn::char_die(rdram, ctx, ptr(c)));
+        ctx->r2 = reg_of(fn::char_die(rdram, ctx, into(c)));
     }
 }
 
@@ -84,7 +84,7 @@ RECOMP_FUNC void char_die(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t f = death_flags_of(rdram, c);
     const uint8_t knock = load(rdram, c, cr::pending_action);
     if (knock >= 1 && knock <= 239) {
-        fn::char_start_knockback(rdram, ctx, ptr(c), 9u);
+        fn::char_start_knockback(rdram, ctx, into(c), 9u);
         ctx->r2 = 0;
         return;
     }
@@ -96,20 +96,20 @@ RECOMP_FUNC void char_die(uint8_t* rdram, recomp_context* ctx) {
                                   static_cast<uint32_t>(z), 0.5f, 255u, 0u);
     }
     uint32_t r = 0;
-    if (f & df::type_routine) r = U32(fn::func_1507D754(rdram, ctx, ptr(c)));
+    if (f & df::type_routine) r = U32(fn::func_1507D754(rdram, ctx, into(c)));
     if (f & df::kind_42) {
         store(rdram, c, cr::class_word, kind_42);
     } else if (f & df::lingering) {
-        fn::char_set_lingering(rdram, ctx, ptr(c), uint32_t{lingering_ticks});
+        fn::char_set_lingering(rdram, ctx, into(c), uint32_t{lingering_ticks});
     } else if (f & df::fading_body) {
-        fn::char_set_fading_body(rdram, ctx, ptr(c));
+        fn::char_set_fading_body(rdram, ctx, into(c));
     } else if (f & df::stamp_placement) {
         const vaddr marks = read_u32(rdram, room_marks);
         const uint8_t placement = load(rdram, c, cr::placement);
         if (marks != 0 && placement != 255) write_u16(rdram, marks + 2 * placement, placement_stamp);
         remove(rdram, ctx, c, 1);
     } else if (r == 1) {
-        fn::char_set_remains(rdram, ctx, ptr(c));
+        fn::char_set_remains(rdram, ctx, into(c));
     } else if (r == 0) {
         remove(rdram, ctx, c, 1);
     }
@@ -120,7 +120,7 @@ RECOMP_FUNC void char_set_fading_body(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     store(rdram, c, cr::class_word, kind_fading);
     clear_sizes(rdram, c);
-    fn::char_fade(rdram, ctx, ptr(c), 6u, 0u, 0u, 0u);
+    fn::char_fade(rdram, ctx, into(c), 6u, 0u, 0u, 0u);
 }
 
 RECOMP_FUNC void char_set_remains(uint8_t* rdram, recomp_context* ctx) {
@@ -133,7 +133,7 @@ RECOMP_FUNC void char_set_lingering(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint16_t t = static_cast<uint16_t>(U32(ctx->r5));
     store(rdram, c, cr::class_word, kind_lingering);
-    fn::char_set_animation(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::anim_id)}, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::anim_id)}, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
     clear_sizes(rdram, c);
     store(rdram, c, cr::move_timer, t);
 }
@@ -183,12 +183,12 @@ RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x002007E4);
-        if (fn::char_sound_resolve(rdram, ctx, c, ptr(word), 1u) != 0) {
+        if (fn::char_sound_resolve(rdram, ctx, c, into(word), 1u) != 0) {
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(c));
         }
     }
     if (const vaddr state = load(rdram, c, cr::player_state)) store(rdram, state, ps::fall_steps, 100);
-    fn::char_fade(rdram, ctx, ptr(c), 2u, 0u, 6u, 0u);
+    fn::char_fade(rdram, ctx, into(c), 2u, 0u, 6u, 0u);
     store(rdram, c, cr::landing_marker, 200);
     store(rdram, c, cr::landing_stance, 200);
     store(rdram, c, cr::class_word, kind_falling);
@@ -196,7 +196,7 @@ RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::gravity, 0.0f);
     store(rdram, c, cr::speed_y, 0.0f);
     store(rdram, c, cr::speed, 0.0f);
-    fn::func_1507CD64(rdram, ctx, ptr(c), 9u);
+    fn::func_1507CD64(rdram, ctx, into(c), 9u);
 }
 
 RECOMP_FUNC void player_update_shrink_death(uint8_t* rdram, recomp_context* ctx) {

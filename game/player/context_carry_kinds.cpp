@@ -126,7 +126,7 @@ KindEnd idle_conversation(ContextCall& c) {
     if (dialogue_idle(c)) {
         c.set_active_kind(0);
         store(rdram, c.r, cr::landing_marker, lock_held);
-        fn::char_reset_expression(rdram, c.ctx, ptr(c.r));
+        fn::char_reset_expression(rdram, c.ctx, into(c.r));
         store(rdram, c.r, cr::landing_stance, 0);
         return KindEnd::exit;
     }
@@ -136,7 +136,7 @@ KindEnd idle_conversation(ContextCall& c) {
         store(rdram, c.r, cr::spawn_kind, waited);
         if (waited > 180 + c.random() % 120) {
             const uint8_t expression = read_u8(rdram, cd::idle_expressions + 4 * (c.random() & 1) + 3);
-            fn::char_set_expression(rdram, c.ctx, ptr(c.r), uint32_t{expression}, 1u, 420 + c.random() % 180, 0u);
+            fn::char_set_expression(rdram, c.ctx, into(c.r), uint32_t{expression}, 1u, 420 + c.random() % 180, 0u);
             store(rdram, c.r, cr::spawn_kind, 0);
             store(rdram, c.r, cr::look_offsets[0], 1);
         }
@@ -316,12 +316,12 @@ KindEnd carry_creature(ContextCall& c) {
         c.locks(30, lock_held, lock_held);
         set_carry_state(c, 6);
         store(rdram, held, cr::hit_immunity, 255);
-        fn::char_set_scale(rdram, c.ctx, ptr(held), 1.0f, 1.0f);
+        fn::char_set_scale(rdram, c.ctx, into(held), 1.0f, 1.0f);
         store(rdram, held, cr::held, 240);
         store(rdram, held, cr::tether, 240);
         store(rdram, held, cr::target, read_u8(rdram, character_data::current_slot) + 1);
         store(rdram, held, cr::flags, 0x00401807);
-        fn::char_set_animation(rdram, c.ctx, ptr(held), 2u, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
+        fn::char_set_animation(rdram, c.ctx, into(held), 2u, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
         fn::handler_effect_pair_wrap(rdram, c.ctx, held);
         break;
     }
@@ -342,7 +342,7 @@ KindEnd carry_creature(ContextCall& c) {
                 trunc_w_s((30.0f - load(rdram, c.p, ps::aim_pitch)) * c.rodata(cd::throw_pitch_units))));
         StackFrame frame(c.ctx, 0x20);
         const vaddr forward = frame.at(0x10), down = frame.at(0x14), third = frame.at(0x18);
-        fn::vec_from_yaw16_pitch(rdram, c.ctx, angle, speed, 0.0f, ptr(forward), ptr(down), ptr(third));
+        fn::vec_from_yaw16_pitch(rdram, c.ctx, angle, speed, 0.0f, into(forward), into(down), into(third));
         store(rdram, held, cr::speed_y, -read_f32(rdram, down));
         store(rdram, held, cr::gravity, 4.0f);
         store(rdram, held, cr::speed, read_f32(rdram, forward));

@@ -93,7 +93,7 @@ bool gun_prelude(ContextCall& c, uint16_t draw, vaddr draw_speed, uint32_t set) 
     return false;
 }
 
-void unequip(const ContextCall& c) { fn::player_unequip(c.rdram, c.ctx, ptr(c.r)); }
+void unequip(const ContextCall& c) { fn::player_unequip(c.rdram, c.ctx, into(c.r)); }
 
 int16_t toward(int16_t value, int32_t target, int32_t step) {
     const int16_t d = static_cast<int16_t>(target - value);

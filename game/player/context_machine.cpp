@@ -24,7 +24,7 @@ namespace context {
 
 uint16_t ContextCall::try_start(uint32_t animation, uint32_t flags, uint32_t kind, uint32_t extra) const {
     return static_cast<uint16_t>(
-        fn::context_try_start(rdram, ctx, ptr(r), animation, flags, kind, pressed | extra));
+        fn::context_try_start(rdram, ctx, into(r), animation, flags, kind, pressed | extra));
 }
 
 int8_t ContextCall::stick_x() const {
@@ -60,7 +60,7 @@ void ContextCall::sound_here(uint32_t id, uint32_t volume, uint32_t near, uint32
 }
 
 void ContextCall::aim_steer(uint32_t mask) const {
-    fn::player_aim_steer(rdram, ctx, ptr(r), held, mask);
+    fn::player_aim_steer(rdram, ctx, into(r), held, mask);
 }
 
 namespace {
@@ -183,7 +183,7 @@ void context_combo_pick(uint8_t* rdram, recomp_context* ctx) {
     if (playing == third) chosen = context::keep_anim;
     StackFrame frame(ctx, 0x20);
     const vaddr yaw = frame.at(0x18);
-    if ((fn::char_find_target(rdram, ctx, ptr(r), ptr(yaw), 0u, 254u, 64u) & 0xFF) != 255)
+    if ((fn::char_find_target(rdram, ctx, ptr(r), into(yaw), 0u, 254u, 64u) & 0xFF) != 255)
         store(rdram, r, cr::heading, read_u16(rdram, yaw));
     store(rdram, r, cr::landing_stance, context::lock_held);
     ctx->r2 = chosen;

@@ -73,7 +73,7 @@ KindEnd steered_hold(ContextCall& c) {
         if (static_cast<int16_t>(left) < 100) {
             store(rdram, c.p, ps::wobble_anim, 173);
             store(rdram, c.p, ps::wobble_variant, 200);
-            fn::char_set_base_expression(rdram, c.ctx, ptr(c.r), 42u);
+            fn::char_set_base_expression(rdram, c.ctx, into(c.r), 42u);
             c.speed = rodata(c, cd::kind3_end_speed);
             c.lock(lock_held);
             c.set_active_kind(0);

@@ -288,7 +288,7 @@ KindEnd combo_weapon(ContextCall& c) {
         c.speed = speed_of(w.draw_speed);
     } else if (c.phase() == 2) {
         if (c.z()) {
-            c.anim = static_cast<uint16_t>(fn::context_combo_pick(c.rdram, c.ctx, ptr(c.r), uint32_t{w.first},
+            c.anim = static_cast<uint16_t>(fn::context_combo_pick(c.rdram, c.ctx, into(c.r), uint32_t{w.first},
                                                                   uint32_t{w.second}, uint32_t{w.third}));
             c.speed = speed_of(w.swing_speed);
             store(c.rdram, c.r, cr::landing_marker, lock_held);

@@ -190,10 +190,10 @@ float floor_query(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr floor, flo
     bool found = false;
     if (try_triangle)
         found = fn::col_tri_height_at(rdram, ctx, x, z, ptr(load(rdram, r, cr::floor_tri)), ptr(r + cr::floor_probe),
-                                      ptr(floor)) != 0;
+                                      into(floor)) != 0;
     if (!found)
-        fn::col_find_floor(rdram, ctx, ptr(r + cr::floor_tri), ptr(r + cr::floor_probe), ptr(floor),
-                           ptr(r + cr::water_y), ptr(r + cr::floor_word), ptr(r + cr::floor_set), x, y, z, top, 0u,
+        fn::col_find_floor(rdram, ctx, into(r + cr::floor_tri), into(r + cr::floor_probe), into(floor),
+                           into(r + cr::water_y), into(r + cr::floor_word), into(r + cr::floor_set), x, y, z, top, 0u,
                            ptr(r), query_arg, y, load(rdram, r, cr::flags) & 0x04000000);
     const float lowest = static_cast<float>(read_s16(rdram, r + 0x120));
     if (load(rdram, r, cr::water_y) < lowest) store(rdram, r, cr::water_y, lowest);
@@ -209,7 +209,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         const uint8_t life = load(rdram, r, cr::life);
         if (life == 1 || (d > 0x5E00 && d < 0xA200)) {
             store(rdram, r, cr::life, 0);
-            fn::char_death_explosion(rdram, ctx, ptr(r), 255u, 1u);
+            fn::char_death_explosion(rdram, ctx, into(r), 255u, 1u);
             die(rdram, ctx, r, 8);
         } else if (life != 0) {
             if (read_u8(rdram, cf::multiplayer_active) == 0) {
@@ -262,10 +262,10 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
     const vaddr r = f.r, p = f.p;
     if (floor == read_f32(rdram, no_floor)) {
         store(rdram, r, cr::life, 0);
-        fn::char_death_explosion(rdram, ctx, ptr(r), 255u, 1u);
+        fn::char_death_explosion(rdram, ctx, into(r), 255u, 1u);
         die(rdram, ctx, r, 8);
     }
-    if (load(rdram, p, ps::boost_timer) <= 0) fn::char_ride_bob(rdram, ctx, ptr(r));
+    if (load(rdram, p, ps::boost_timer) <= 0) fn::char_ride_bob(rdram, ctx, into(r));
     store(rdram, r, cr::draw_offset, 30);
     store(rdram, r, cr::sink_target, 30);
     const uint16_t timer = load(rdram, p, ps::ride_timer);
@@ -285,7 +285,7 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     StackFrame frame(ctx, 0x40);
     const vaddr floor_out = frame.at(0x38);
     write_f32(rdram, floor_out, 0.0f);
-    fn::char_zone_bounds(rdram, ctx, ptr(r), uint32_t{load(rdram, r, cr::placement_byte)});
+    fn::char_zone_bounds(rdram, ctx, into(r), uint32_t{load(rdram, r, cr::placement_byte)});
     const float top = (load(rdram, r, cr::state_flags) & 0x100000) ? read_f32(rdram, raised_probe_top) : load(rdram, r, cr::prev_pos[1]);
     const bool remembered = load(rdram, r, cr::flags) & 2;
     const bool shortcut = load(rdram, r, cr::water_y) == read_f32(rdram, shortcut_water) && remembered;
@@ -300,7 +300,7 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         if (load(rdram, r, cr::flags) & 0x08000000) write_u8(rdram, col_wall_slope_push, 1);
         if (load(rdram, p, ps::movement_mode) == 2) write_u8(rdram, col_wall_no_clamp, 1);
         fn::char_col_probe_sets(rdram, ctx, load(rdram, r, cr::prev_pos[0]), load(rdram, r, cr::prev_pos[1]),
-                                load(rdram, r, cr::prev_pos[2]), ptr(r), 1u, 1u);
+                                load(rdram, r, cr::prev_pos[2]), into(r), 1u, 1u);
         write_u8(rdram, col_wall_slope_push, 0);
         write_u8(rdram, col_wall_no_clamp, 0);
     }
@@ -405,10 +405,10 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::on_pole) != 0 && free) pole(rdram, ctx, f);
     if (load(rdram, p, ps::ladder) != 0 && free && camera_free(rdram, r)) ladder_move(rdram, f);
     if (load(rdram, p, ps::dive_state) == 0) {
-        fn::char_ground_align(rdram, ctx, ptr(r));
+        fn::char_ground_align(rdram, ctx, into(r));
         drift(rdram, r, p);
         fn::scene_char_place(rdram, ctx, r, nullptr, 0xFFFFFFFFu);
-        fn::char_apply_gravity(rdram, ctx, ptr(r));
+        fn::char_apply_gravity(rdram, ctx, into(r));
         fn::char_collide_chars(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
         contact(rdram, ctx, f);
         if (read_u8(rdram, cf::multiplayer_active) != 0 && read_u32(rdram, motion_data::touch_mask) != 0 &&

@@ -32,7 +32,7 @@ void floor_hazards(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     if (load(rdram, r, cr::floor_dist) == 0.0f && load(rdram, p, ps::movement_mode) != 2 && load(rdram, r, cr::life) != 0 &&
         (load(rdram, r, cr::floor_word) & 0x1F) == floor_damaging) {
-        fn::char_hit_from_object(rdram, ctx, ptr(r), 1u, uint32_t{load(rdram, r, cr::yaw)}, 0xFFFFFFFFu);
+        fn::char_hit_from_object(rdram, ctx, into(r), 1u, uint32_t{load(rdram, r, cr::yaw)}, 0xFFFFFFFFu);
         store(rdram, r, cr::hold_flags, load(rdram, r, cr::hold_flags) | 0x80);
     }
     if (load(rdram, r, cr::floor_y) < read_f32(rdram, bottomless_floor) && load(rdram, r, cr::speed_y) < -120.0f) {
@@ -192,7 +192,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x2007E5);
-        if (fn::char_sound_resolve(rdram, ctx, r, ptr(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     store(rdram, p, ps::air_mark, 0);
@@ -213,13 +213,13 @@ void ledge_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             load(rdram, r, cr::water) != 1)
             enter_water(rdram, ctx, f);
     }
-    fn::char_sink_offset_ease(rdram, ctx, ptr(r));
+    fn::char_sink_offset_ease(rdram, ctx, into(r));
     if (load(rdram, r, cr::draw_offset) < -93) {
         store(rdram, r, cr::life, 0);
         die(rdram, ctx, r, 3);
     }
     if (load(rdram, r, cr::attack_no) != 0)
-        fn::char_attack_reach(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
+        fn::char_attack_reach(rdram, ctx, into(r), uint32_t{read_u8(rdram, character_data::current_slot)});
     timers(rdram, ctx, f);
     crouch_cancel(rdram, f);
     big_fall(rdram, ctx, f);

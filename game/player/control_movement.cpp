@@ -225,7 +225,7 @@ uint32_t face(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         }
     }
     if (!turns) return 0;
-    return fn::char_turn_towards(rdram, ctx, ptr(r), uint32_t{f.turn_rate}, uint32_t{f.heading}) & 0xFF;
+    return fn::char_turn_towards(rdram, ctx, into(r), uint32_t{f.turn_rate}, uint32_t{f.heading}) & 0xFF;
 }
 
 void speed_update(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint32_t left) {
@@ -256,7 +256,7 @@ void speed_update(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint32_t
     }
     if (load(rdram, p, ps::special_mode) != 0) brake = 0.0f;
     ctx->f12.fl = f.speed;
-    fn::char_move_speed_update(rdram, ctx, f.speed, ptr(r), accel, brake, left);
+    fn::char_move_speed_update(rdram, ctx, f.speed, into(r), accel, brake, left);
     fn::player_jump_control(rdram, ctx, r, f.pad);
 }
 
@@ -330,7 +330,7 @@ void thrown(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (f.speed <= 5.0f) return;
     f.heading = static_cast<uint16_t>(f.heading + camera_yaw(rdram));
     store(rdram, r, cr::turn_enable, 1);
-    fn::char_turn_towards(rdram, ctx, ptr(r), 6u, uint32_t{f.heading});
+    fn::char_turn_towards(rdram, ctx, into(r), 6u, uint32_t{f.heading});
     const Vec3 d = motion::yaw_vector(rdram, ctx, f.heading, f.speed, 0.0f);
     const float k = read_f32(rdram, push_smoothing);
     store(rdram, r, cr::push_vel[0], load(rdram, r, cr::push_vel[0]) + (d.x - load(rdram, r, cr::push_vel[0])) * k);
@@ -359,7 +359,7 @@ void reaction_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         store(rdram, r, cr::action_timer, 1);
         store(rdram, r, cr::action_step, 3);
     }
-    fn::char_hold_step(rdram, ctx, ptr(r));
+    fn::char_hold_step(rdram, ctx, into(r));
     if (load(rdram, r, cr::hold_flags) & 0x40) whirl(rdram, ctx, f);
     if (load(rdram, r, cr::hold_flags) & 0x80) thrown(rdram, ctx, f);
 }

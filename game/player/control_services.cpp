@@ -145,7 +145,7 @@ void char_ride_bob(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, r, cr::speed_y, 45.0f);
         }
     }
-    fn::char_clamp_motion(rdram, ctx, ptr(r), low, 3.8f, low, -3.5f, 80.0f, -drop);
+    fn::char_clamp_motion(rdram, ctx, into(r), low, 3.8f, low, -3.5f, 80.0f, -drop);
     store(rdram, r, cr::turn_enable, 1);
 }
 

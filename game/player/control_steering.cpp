@@ -63,7 +63,7 @@ void ride_steering(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::scripted_control) != 0) return;
     if (load(rdram, r, cr::landing_marker) == 0) store(rdram, r, cr::heading, load(rdram, r, cr::heading) - t / 9);
     else f.speed = 0.0f;
-    fn::racer_clamp_char_yaw(rdram, ctx, ptr(uint32_t{read_u8(rdram, character_data::current_slot)}), ptr(r));
+    fn::racer_clamp_char_yaw(rdram, ctx, ptr(uint32_t{read_u8(rdram, character_data::current_slot)}), into(r));
     f.heading = relative_heading(rdram, load(rdram, r, cr::heading));
 }
 
@@ -265,7 +265,7 @@ void wobble(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     write_u16(rdram, heading, f.heading);
     write_f32(rdram, speed, f.speed);
     write_u8(rdram, lean, static_cast<uint8_t>(f.lean));
-    fn::player_wobble_step(rdram, ctx, ptr(f.r), ptr(heading), ptr(speed), ptr(lean));
+    fn::player_wobble_step(rdram, ctx, into(f.r), ptr(heading), ptr(speed), into(lean));
     f.heading = read_u16(rdram, heading);
     f.speed = read_f32(rdram, speed);
     f.lean = read_s8(rdram, lean);
@@ -282,7 +282,7 @@ void steering_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     }
     if (may_strafe(rdram, f, k)) strafe(rdram, f, k);
     stun(rdram, f);
-    if (load(rdram, p, ps::dive_state) != 0) fn::player_dive_step(rdram, ctx, ptr(r));
+    if (load(rdram, p, ps::dive_state) != 0) fn::player_dive_step(rdram, ctx, into(r));
 
     float change = load(rdram, r, cr::water_y) - load(rdram, r, cr::water_y_prev);
     f.water_change = std::fabs(change) > 30.0f ? 0.0f : change;
@@ -297,7 +297,7 @@ void steering_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, r, cr::ledge_state) == 0xFF) store(rdram, r, cr::ledge_state, 0);
     f.turn_rate = 12;
     if (load(rdram, p, ps::wobble_timer) > 0 || k == 3) wobble(rdram, ctx, f);
-    fn::char_lean_towards(rdram, ctx, ptr(r), uint32_t{static_cast<uint8_t>(f.lean)},
+    fn::char_lean_towards(rdram, ctx, into(r), uint32_t{static_cast<uint8_t>(f.lean)},
                           uint32_t{load(rdram, p, ps::action_kind)});
 }
 

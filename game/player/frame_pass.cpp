@@ -103,7 +103,7 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
     const bool is_player = load(rdram, r, cr::player) != cr::not_a_player;
     if (load(rdram, r, cr::pos[1]) <= static_cast<float>(load(rdram, r, cr::low_height))) {
         if (!is_player) {
-            fn::char_remove(rdram, ctx, ptr(r), 0u);
+            fn::char_remove(rdram, ctx, into(r), 0u);
             return;
         }
         if (!multiplayer(rdram)) {
@@ -132,8 +132,8 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
         select_pad(rdram, s, frame);
     }
     write_u32(rdram, camera_yaw16, static_cast<uint32_t>(camera_yaw(rdram, load(rdram, r, cr::camera))));
-    if (is_player) fn::func_150A11C4(rdram, ctx, ptr(r));
-    else if (load(rdram, r, cr::flags) & warp_check_flag) fn::char_warp_zones_check(rdram, ctx, ptr(r));
+    if (is_player) fn::func_150A11C4(rdram, ctx, into(r));
+    else if (load(rdram, r, cr::flags) & warp_check_flag) fn::char_warp_zones_check(rdram, ctx, into(r));
 
     float start[3];
     for (uint32_t i = 0; i < 3; i++) {
@@ -155,8 +155,8 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
     }
     // A record its routines removed gets none of the steps after them.
     if (load(rdram, r, cr::class_word) != 0) {
-        fn::char_expression_tick(rdram, ctx, ptr(r));
-        fn::char_release_platform(rdram, ctx, ptr(r), 0u, 0u);
+        fn::char_expression_tick(rdram, ctx, into(r));
+        fn::char_release_platform(rdram, ctx, into(r), 0u, 0u);
         if (player_slot && read_u8(rdram, stats_report_off) == 0) {
             fn::func_15085710(rdram, ctx, uint32_t{load(rdram, r, cr::player)}, 5u, uint32_t{load(rdram, r, cr::life)});
         }
@@ -248,7 +248,7 @@ RECOMP_FUNC void chars_brain_pass(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, character_data::current_character, r);
         if (static_cast<int32_t>(s) < players(rdram)) select_pad(rdram, s, frame);
         const uint8_t type = load(rdram, r, cr::type);
-        if (type == 40 || type == 119) fn::tank_sight_mark(rdram, ctx, ptr(r));
+        if (type == 40 || type == 119) fn::tank_sight_mark(rdram, ctx, into(r));
     }
 }
 

@@ -69,7 +69,7 @@ void surface_swim(uint8_t* rdram, recomp_context* ctx, Jump& j, float h) {
         if (j.pressed(button_a)) {
             const bool stays = read_u32(rdram, control_data::current_room) == 41 && load(rdram, p, ps::wobble_timer) > 0;
             if (!stays && y > w - 90.0f) {
-                fn::player_reset_motion(rdram, ctx, ptr(r));
+                fn::player_reset_motion(rdram, ctx, into(r));
                 store(rdram, p, ps::air_mark, kind_7_or_8(rdram, p) ? 0 : 1);
                 j.anim = 50;
                 j.blend = 0.0f;
@@ -162,7 +162,7 @@ bool take_off(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves) {
     const vaddr r = j.r, p = j.p;
     j.start = 15.0f;
     store(rdram, r, cr::landing_flags, load(rdram, r, cr::landing_flags) & ~1u);
-    if (leaves) fn::char_fade(rdram, ctx, ptr(r), 1u, 255u, 0u, 0u);
+    if (leaves) fn::char_fade(rdram, ctx, into(r), 1u, 255u, 0u, 0u);
     const uint8_t mode = load(rdram, p, ps::movement_mode);
     const uint8_t special = j.special_floor ? 0x80 : 0;
     if (load(rdram, p, ps::slide_state) != 0) {
@@ -227,7 +227,7 @@ void after_jump(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves, u
         StackFrame frame(ctx, 0x18);
         const vaddr word = frame.at(0x10);
         write_u32(rdram, word, j.sound);
-        if (fn::char_sound_resolve(rdram, ctx, r, ptr(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     entry_phase = 0;

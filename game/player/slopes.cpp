@@ -42,20 +42,20 @@ struct Slope {
 Slope query_slope(uint8_t* rdram, recomp_context* ctx, uint32_t tri, vaddr corners) {
     StackFrame frame(ctx, 0x38);
     const vaddr out = frame.at(0x20);
-    fn::col_surface_slope(rdram, ctx, ptr(tri), corners, ptr(out), ptr(out + 4), out + 8, ptr(out + 12), ptr(out + 16));
+    fn::col_surface_slope(rdram, ctx, ptr(tri), corners, into(out), into(out + 4), out + 8, into(out + 12), into(out + 16));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 12), read_f32(rdram, out + 16)};
 }
 
 // Moves a character's slide velocity towards (tx, tz) by speed.
 void slide_towards(uint8_t* rdram, recomp_context* ctx, vaddr c, float tx, float tz, float speed) {
-    fn::move_towards_xz(rdram, ctx, tx, tz, speed, ptr(c + cr::knock_vel[0]), ptr(c + cr::knock_vel[1]));
+    fn::move_towards_xz(rdram, ctx, tx, tz, speed, into(c + cr::knock_vel[0]), into(c + cr::knock_vel[1]));
 }
 
 // The side angle, with the forward angle in `forward`.
 float tilt_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float gx, float gz, float& forward, float limit) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x18);
-    fn::char_slope_tilt_angles(rdram, ctx, ptr(c), gx, gz, ptr(out), limit);
+    fn::char_slope_tilt_angles(rdram, ctx, ptr(c), gx, gz, into(out), limit);
     forward = read_f32(rdram, out);
     return ctx->f0.fl;
 }
@@ -175,7 +175,7 @@ void slide_update(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float 
         if (s > read_f32(rdram, ride_min_gradient) && s < 1000.0f) {
             store(rdram, c, cr::jump_lock, 6);
             if (h < 80.0f && load(rdram, c, cr::landing_marker) == 0)
-                fn::path_mover_set_char_yaw(rdram, ctx, ptr(read_u8(rdram, character_data::current_slot)), ptr(c));
+                fn::path_mover_set_char_yaw(rdram, ctx, ptr(read_u8(rdram, character_data::current_slot)), into(c));
         }
         if (h >= 0.0f) slope = {};
     } else if ((h <= 0.0f || load(rdram, c, cr::keep_knock) != 0) && load(rdram, p, ps::deep_water) == 0) {

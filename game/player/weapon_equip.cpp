@@ -33,7 +33,7 @@ void equip(uint8_t* rdram, recomp_context* ctx, uint8_t kind, std::span<const ui
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);
     if (kind == 9) store(rdram, p, ps::kind_timer, 60);
-    fn::char_set_animation(rdram, ctx, ptr(r), anim, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
+    fn::char_set_animation(rdram, ctx, into(r), anim, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
         resolve(rdram, ctx, r, p, 16);
         StackFrame frame(ctx, 0x60);
         const vaddr a = frame.at(0x20), b = frame.at(0x30), c = frame.at(0x40), d = frame.at(0x50);
-        fn::player_weapon_area_attack(rdram, ctx, ptr(r), ptr(a), ptr(b), c, d);
+        fn::player_weapon_area_attack(rdram, ctx, ptr(r), into(a), into(b), c, d);
         fn::player_weapon_muzzle_effects(rdram, ctx, a, ptr(b), 255u, 1u);
         return no_recoil;
     }
@@ -117,7 +117,7 @@ void player_aim_ray(uint8_t* rdram, recomp_context* ctx) {
     fn::ray_cast_world_chars(rdram, ctx, ptr(r), load(rdram, p, ps::aim_eye[0]),
                              load(rdram, p, ps::aim_eye[1]), load(rdram, p, ps::aim_eye[2]),
                              load(rdram, p, ps::aim_direction[0]), load(rdram, p, ps::aim_direction[1]),
-                             load(rdram, p, ps::aim_direction[2]), ptr(p + ps::aim_ray), radius, 0u, 0u, 0u,
+                             load(rdram, p, ps::aim_direction[2]), into(p + ps::aim_ray), radius, 0u, 0u, 0u,
                              0xFFFFFFFFu, 0u, 0u);
     ctx->r2 = reg_of(fn::player_target_state(rdram, ctx, ptr(r)));
 }
@@ -168,8 +168,8 @@ void player_launch_projectile(uint8_t* rdram, recomp_context* ctx) {
         yaw = fn::atan2f_positive(rdram, ctx, dx, dz) * read_f32(rdram, cd::launch_yaw_units);
     }
     const int16_t p16 = static_cast<int16_t>(trunc_w_s(pitch * read_f32(rdram, cd::launch_angle_units)));
-    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint32_t>(static_cast<uint16_t>(p16)), speed, 0.0f, ptr(h), ptr(v),
-                             ptr(w));
+    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint32_t>(static_cast<uint16_t>(p16)), speed, 0.0f, into(h), into(v),
+                             into(w));
     fn::func_1506C460(rdram, ctx, yaw, read_f32(rdram, h), -read_f32(rdram, v), 0.0f, 100u, kind, 0.0f, 0.5f, start, 1u,
                       1u);
 }

@@ -537,8 +537,9 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
     EXPECT_LT(shared, 200u) << "rows without a declaration of their own";
 }
 
-// The folders whose calls all go through the callees' declarations: there
-// a call by a known address that bypasses the declaration is a fault.
+// The folders whose calls all go through the callees' declarations (their
+// headers under game/include/ too): there a call by a known address that
+// bypasses the declaration is a fault.
 constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
                                              "game/framework/", "game/characters/", "game/player/",
                                              "game/char_behaviours/", "game/chardraw/", "game/camera/"};
@@ -550,7 +551,10 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     for (const Call& c : calls) {
         const std::string file = c.file;
         const bool converted = std::any_of(std::begin(declared_folders), std::end(declared_folders),
-                                           [&](const char* folder) { return file.rfind(folder, 0) == 0; });
+                                           [&](const char* folder) {
+                                               return file.rfind(folder, 0) == 0 ||
+                                                      file.rfind("game/include/" + std::string(folder), 0) == 0;
+                                           });
         if (!converted) continue;
         if (c.form == Form::declared) {
             through++;

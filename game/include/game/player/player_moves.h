@@ -89,7 +89,6 @@ inline constexpr vaddr current_room = 0x800BE9F0;
 } // namespace control_data
 
 namespace control_at {
-inline constexpr vaddr char_drop_carried = 0x1506EBC0;
 inline constexpr vaddr linked_char_move_cancel = 0x1507490C;
 inline constexpr vaddr func_1507F640 = 0x1507F640;  // the reaction marks' step
 inline constexpr vaddr char_release_link = 0x1504BAF0;
@@ -116,9 +115,9 @@ GAME_ROUTINE(logf, 0x1504A620, float(FloatReg a0));
 namespace game {
 
 namespace dispatch_at {
-inline constexpr vaddr func_15065A5C = 0x15065A5C;      // the held-item and action state machine
-inline constexpr vaddr func_150642AC = 0x150642AC;      // the context action (B) routine
-inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when the game flag is set
+inline constexpr vaddr flag_bit_test = 0x15080738;
+inline constexpr vaddr func_150642AC = 0x150642AC;
+inline constexpr vaddr func_15065A5C = 0x15065A5C;
 } // namespace dispatch_at
 
 // (character, buttons, presses, launch height bits, sp+0x10 forced)
