@@ -542,7 +542,8 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 // headers under game/include/ too): there a call by a known address that
 // bypasses the declaration is a fault.
 constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
-                                             "game/behaviours/"};
+                                             "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
+                                             "game/char_behaviours/", "game/chardraw/", "game/camera/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

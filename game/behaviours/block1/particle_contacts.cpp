@@ -301,8 +301,8 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
                                        static_cast<uint32_t>(trunc16(corrected.z)))) == 0;
     const Vec3 d{now.x - before.x, now.y - before.y, now.z - before.z};
     if (marks_allowed &&
-        U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, d.x, d.y, d.z, tri_word, triangle, hit,
-                                 hit + 4, hit + 8, distance, object, word, 0.0f)) != 0) {
+        U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, d.x, d.y, d.z, into(tri_word), into(triangle), into(hit),
+                                 into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) != 0) {
         const Vec3 at = read_vec3(rdram, hit);
         if (U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object))) != 0) {
             const Fill t(rdram, frame.at(0x70), 88);

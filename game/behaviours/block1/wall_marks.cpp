@@ -41,8 +41,8 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = frame.at(0x68), word = frame.at(0x6C), d = frame.at(0x70), s = frame.at(0xD0);
     zero(rdram, tri_word, 0x30);
     const Vec3 dir{nx - p.x, 0.0f, nz - p.z};
-    if (U32(fn::col_segment_test(rdram, ctx, p.x, p.y + wd::probe_height, p.z, dir.x, dir.y, dir.z, tri_word, triangle,
-                                 hit, hit + 4, hit + 8, distance, object, word, 0.0f)) == 0) {
+    if (U32(fn::col_segment_test(rdram, ctx, p.x, p.y + wd::probe_height, p.z, dir.x, dir.y, dir.z, into(tri_word), into(triangle),
+                                 into(hit), into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) == 0) {
         return;
     }
     const Vec3 at_hit = read_vec3(rdram, hit);

@@ -94,8 +94,8 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     bool struck = false;
     if (has_dir) {
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(rdram, tri_word + i, 0);
-        struck = U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, dir.x, dir.y, dir.z, tri_word,
-                                          triangle, hit, hit + 4, hit + 8, distance, object, word, 0.0f)) != 0 &&
+        struck = U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, dir.x, dir.y, dir.z, into(tri_word),
+                                          into(triangle), into(hit), into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) != 0 &&
                  read_f32(rdram, distance) < read_f32(rdram, ed::hit_range);
     }
     Frame f{};

@@ -116,8 +116,8 @@ RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 ray = read_vec3(rdram, rl::directions + 12 * i);
         fn::mtx_xform_point(rdram, ctx, ptr(m), ray.x, ray.y, ray.z, into(dir), into(dir + 4), into(dir + 8));
         const Vec3 d = read_vec3(rdram, dir);
-        const bool struck = U32(fn::col_segment_test(rdram, ctx, c.x, c.y, c.z, d.x, d.y, d.z, 0u, 0u, hit, hit + 4,
-                                                     hit + 8, hit + 12, 0u, 0u, 0.0f)) != 0;
+        const bool struck = U32(fn::col_segment_test(rdram, ctx, c.x, c.y, c.z, d.x, d.y, d.z, nullptr, nullptr, into(hit), into(hit + 4),
+                                                     into(hit + 8), into(hit + 12), nullptr, nullptr, 0.0f)) != 0;
         // A child whose light is gone has nothing to place.
         const vaddr light = read_u32(rdram, child + 0x14);
         if (light == 0) continue;

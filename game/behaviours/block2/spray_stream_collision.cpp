@@ -135,7 +135,7 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
         const float segment = load(rdram, p, sp::length);
         if (segment != 0.0f) {
             for (uint32_t k = 0; k < sh::size; k += 4) write_u32(rdram, hit + k, 0);
-            fn::ray_cast_world_chars(rdram, ctx, owner, s.x, s.y, s.z, u.x, u.y, u.z, hit, segment, 0u, 0u, 1u,
+            fn::ray_cast_world_chars(rdram, ctx, ptr(owner), s.x, s.y, s.z, u.x, u.y, u.z, into(hit), segment, 0u, 0u, 1u,
                                      0xFFFFFFFFu, 0u, 0u);
             if (load(rdram, hit, sh::hit_class) != 0) {
                 StackFrame direction(ctx, 12);

@@ -425,7 +425,7 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, rh::size);
     const vaddr r = frame.at(0);
     const Vec3 d = read_vec3(rdram, q + bp::direction);
-    fn::ray_cast_world_chars(rdram, ctx, o, a.x, a.y, a.z, d.x, d.y, d.z, r, read_f32(rdram, q + bp::length), 1u, 0u,
+    fn::ray_cast_world_chars(rdram, ctx, ptr(o), a.x, a.y, a.z, d.x, d.y, d.z, into(r), read_f32(rdram, q + bp::length), 1u, 0u,
                              1u, 4u, 0u, 0u);
     if (load(rdram, r, rh::kind) >= rh::body) {
         const vaddr h = load(rdram, r, rh::character);

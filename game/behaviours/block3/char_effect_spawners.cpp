@@ -52,7 +52,7 @@ RECOMP_FUNC void type_spawn_joint_sprites_b(uint8_t* rdram, recomp_context* ctx)
     write_f32(rdram, sizes + 4, b);
     const uint32_t n = draw_u32(rdram, ctx) % 3 + 4, m = draw_u32(rdram, ctx) % 156 + 100;
     const float companion = draw_unit(rdram, ctx) * 300.0f + 400.0f;
-    fn::sprite_follow_spawn(rdram, ctx, c, joint, offset, direction, sizes, n, m, companion, point, 255u, 0u,
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(offset), ptr(direction), ptr(sizes), n, m, companion, ptr(point), 255u, 0u,
                             0xFFFFFFFFu, tag, group);
 }
 

@@ -138,8 +138,8 @@ void world_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, float speed, float&
     }
     ctx->f12.fl = from.x;
     ctx->f14.fl = from.y;
-    const bool found = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, triangle, 0u, hit,
-                                            hit + 4, hit + 8, 0u, 0u, 0u, 0.0f) != 0;
+    const bool found = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, into(triangle), nullptr, into(hit),
+                                            into(hit + 4), into(hit + 8), nullptr, nullptr, nullptr, 0.0f) != 0;
     if (!found) return;
     set_vec(rdram, s + sk::target, read_vec3(rdram, hit));
     arrival = 1.0f;

@@ -62,7 +62,7 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint,
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, first);
     write_f32(rdram, sizes + 4, second);
-    fn::sprite_follow_spawn(rdram, ctx, c, joint, o1, o2, sizes, anim, colour, third, point, 255u, 0u, 0xFFFFu, tag,
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(o1), ptr(o2), ptr(sizes), anim, colour, third, ptr(point), 255u, 0u, 0xFFFFu, tag,
                             group);
 }
 
@@ -175,7 +175,7 @@ RECOMP_FUNC void char_gun_fire_c(uint8_t* rdram, recomp_context* ctx) {
     ctx->f12.fl = read_f32(rdram, a);
     ctx->f14.fl = read_f32(rdram, a + 4);
     const bool hit = fn::col_segment_test(rdram, ctx, read_f32(rdram, a), read_f32(rdram, a + 4),
-                                          read_f32(rdram, a + 8), d[0], d[1], d[2], 0u, 0u, h, h + 4, h + 8, 0u, 0u, 0u,
+                                          read_f32(rdram, a + 8), d[0], d[1], d[2], nullptr, nullptr, into(h), into(h + 4), into(h + 8), nullptr, nullptr, nullptr,
                                           0.0f) != 0;
     if (hit) {
         const uint32_t angle = draw_u32(rdram, ctx) % 256;

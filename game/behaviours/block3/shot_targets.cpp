@@ -73,7 +73,7 @@ RECOMP_FUNC void room_shot_entity_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr end = frame.at(0);
     const Vec3 p = read_vec3(rdram, position), m = read_vec3(rdram, movement);
     write_vec3(rdram, end, {p.x + m.x, p.y + m.y, p.z + m.z});
-    ctx->r2 = reg_of(fn::entity_shot_test(rdram, ctx, position, end, out));
+    ctx->r2 = reg_of(fn::entity_shot_test(rdram, ctx, ptr(position), ptr(end), into(out)));
 }
 
 RECOMP_FUNC void entity_shot_test(uint8_t* rdram, recomp_context* ctx) {

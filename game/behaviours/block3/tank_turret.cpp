@@ -144,8 +144,8 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
     const vaddr range = frame.at(0x20), entry = frame.at(0x24), exit = frame.at(0x30), near = frame.at(0x3C),
                 far = frame.at(0x40), eye_at = frame.at(0x44), dir_at = frame.at(0x50), centre_at = frame.at(0x5C);
     write_f32(rdram, range, k(rdram, ray_range));
-    int hit = fn::col_segment_test(rdram, ctx, eye.x, eye.y, eye.z, dir.x, dir.y, dir.z, 0u, 0u, 0u, 0u, 0u, range, 0u,
-                                   0u, 0.0f) != 0 ? 1 : 0;
+    int hit = fn::col_segment_test(rdram, ctx, eye.x, eye.y, eye.z, dir.x, dir.y, dir.z, nullptr, nullptr, nullptr, nullptr, nullptr, into(range), nullptr,
+                                   nullptr, 0.0f) != 0 ? 1 : 0;
     float r = read_f32(rdram, range);
     const int8_t players_in = read_s8(rdram, player_count);
     const uint32_t count = std::min<uint32_t>(players_in > 0 ? players_in : 0, slots);

@@ -100,9 +100,9 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
         const bool found = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z,
-                                                block + tr::triangle - tr::hit_block,
-                                                block + tr::corners - tr::hit_block, hit, hit + 4, hit + 8, 0u,
-                                                object_index, 0u, 0.0f) != 0;
+                                                into(block + tr::triangle - tr::hit_block),
+                                                into(block + tr::corners - tr::hit_block), into(hit), into(hit + 4), into(hit + 8), nullptr,
+                                                into(object_index), nullptr, 0.0f) != 0;
         if (found && fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object_index)) != 0) {
             write_u8(rdram, block, 1);
             write_f32(rdram, block + tr::side - tr::hit_block, side_of(read_vec3(rdram, hit), s));

@@ -138,8 +138,8 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
             fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::far_local), into(far_at), ptr(m));
             const Vec3 toward = minus(read_vec3(rdram, far_at), start);
             const vaddr end = beam + se::angles;
-            if (U32(fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, toward.x, toward.y, toward.z, word,
-                                         triangle, end, end + 4, end + 8, 0u, 0u, 0u, 0.0f)) == 1) {
+            if (U32(fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, toward.x, toward.y, toward.z, into(word),
+                                         into(triangle), into(end), into(end + 4), into(end + 8), nullptr, nullptr, nullptr, 0.0f)) == 1) {
                 d = minus(read_vec3(rdram, end), start);
                 write_vec3(rdram, far_at, d);
                 fn::vec3_length(rdram, ctx, ptr(far_at));

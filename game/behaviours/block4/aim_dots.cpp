@@ -124,7 +124,7 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 dir{v.x * k, v.y * k, v.z * k};
     write_vec3(rdram, ad::aim_vector, dir);
     const vaddr hit = p + ad::hit;
-    fn::ray_cast_world_chars(rdram, ctx, c, at.x, at.y + muzzle_height, at.z, dir.x, dir.y, dir.z, hit,
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), at.x, at.y + muzzle_height, at.z, dir.x, dir.y, dir.z, into(hit),
                              read_f32(rdram, ad::aim_reach), 0u, 0u, 1u, U32(-1), 0u, 0u);
     store(rdram, p, ad::flags, static_cast<uint8_t>(load(rdram, p, ad::flags) | ad::ray_cast));
     if (world == 0 || person == 0) return;

@@ -74,7 +74,7 @@ void set_looks(uint8_t* rdram, vaddr record, const uint32_t* a) {
 // The first surface along dir from the record's p0 (characters skipped).
 bool cast(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr record, Vec3 dir, vaddr hit, float reach) {
     const Vec3 p0 = read_vec3(rdram, record + ap::p0);
-    fn::ray_cast_world_chars(rdram, ctx, c, p0.x, p0.y, p0.z, dir.x, dir.y, dir.z, hit, reach, 0u, 1u, 1u, U32(-1), 0u,
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), p0.x, p0.y, p0.z, dir.x, dir.y, dir.z, into(hit), reach, 0u, 1u, 1u, U32(-1), 0u,
                              0u);
     return load(rdram, hit, ray_hit::kind) != ray_hit::nothing;
 }

@@ -92,8 +92,8 @@ RECOMP_FUNC void type_spawn_joint_sprites_c(uint8_t* rdram, recomp_context* ctx)
     const float r3 = draw_unit(rdram, ctx);
     write_f32(rdram, sizes, 28.0f + 14.0f * r2);
     write_f32(rdram, sizes + 4, 2.0f + r1);
-    fn::sprite_follow_spawn(rdram, ctx, c, joint, glow_point_a, glow_point_b, sizes, 4 + k1 % 3, 100 + k2 % 156,
-                            400.0f + 300.0f * r3, w, 255u, 0u, 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(glow_point_a), ptr(glow_point_b), ptr(sizes), 4 + k1 % 3, 100 + k2 % 156,
+                            400.0f + 300.0f * r3, ptr(w), 255u, 0u, 0xFFFFu, tag, group);
 }
 
 RECOMP_FUNC void type_spawn_muzzle_burst(uint8_t* rdram, recomp_context* ctx) {

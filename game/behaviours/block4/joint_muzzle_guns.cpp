@@ -97,7 +97,7 @@ void streak(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr 
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
-    fn::sprite_follow_spawn(rdram, ctx, c, joint, a, b, sizes, life, alpha, companion, at, views, 0u, 0xFFFFu, tag,
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(a), ptr(b), ptr(sizes), life, alpha, companion, ptr(at), views, 0u, 0xFFFFu, tag,
                             group);
 }
 
@@ -289,9 +289,9 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t k = 0; k < ray_hit_size; k += 4) write_u32(rdram, own_hit + k, 0);
         const float factor = f(rdram, md::b_trace_factor);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, direction + 4 * i, read_f32(rdram, forward + 4 * i) * factor);
-        fn::ray_cast_world_chars(rdram, ctx, c, read_f32(rdram, muzzle), read_f32(rdram, muzzle + 4),
+        fn::ray_cast_world_chars(rdram, ctx, ptr(c), read_f32(rdram, muzzle), read_f32(rdram, muzzle + 4),
                                  read_f32(rdram, muzzle + 8), read_f32(rdram, direction),
-                                 read_f32(rdram, direction + 4), read_f32(rdram, direction + 8), hit, 2000.0f, 0u, 0u,
+                                 read_f32(rdram, direction + 4), read_f32(rdram, direction + 8), into(hit), 2000.0f, 0u, 0u,
                                  0u, 0xFFFFFFFFu, 0u, 0u);
         fn::func_15081E78(rdram, ctx, ptr(c), ptr(hit), 16u);
     }

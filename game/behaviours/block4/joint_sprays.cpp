@@ -37,7 +37,7 @@ RECOMP_FUNC void joint_follow_sprite(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
-    fn::sprite_follow_spawn(rdram, ctx, c, joint, a, b, sizes, life, 255u, size, position, 255u, 0u, 0xFFFFu, tag,
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(a), ptr(b), ptr(sizes), life, 255u, size, ptr(position), 255u, 0u, 0xFFFFu, tag,
                             group);
 }
 

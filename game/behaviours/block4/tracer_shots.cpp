@@ -274,8 +274,8 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr shooter = read_u32(rdram, p + p_shooter);
         const auto value = [&](vaddr at) { return read_f32(rdram, at); };
         const vaddr start = p + p_position, direction = tail + ts::ray_direction;
-        fn::ray_cast_world_chars(rdram, ctx, shooter, value(start), value(start + 4), value(start + 8),
-                             value(direction), value(direction + 4), value(direction + 8), hit, step, 1u, 0u,
+        fn::ray_cast_world_chars(rdram, ctx, ptr(shooter), value(start), value(start + 4), value(start + 8),
+                             value(direction), value(direction + 4), value(direction + 8), into(hit), step, 1u, 0u,
                      (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
                      0u, 0u);
         if (read_u8(rdram, hit + 0x59) >= 2) {

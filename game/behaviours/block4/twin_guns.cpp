@@ -68,8 +68,8 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
         write_f32(rdram, sizes + 4, fraction);
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
         const float c = draw_unit(rdram, ctx);
-        fn::sprite_follow_spawn(rdram, ctx, gun, joint, s0, flash_row, sizes, 4 + a % 3, 155 + b % 101,
-                                c * 1012.0f + f(rdram, tg::sprite_sizes + 16), m, view_mask, 0u, 0xFFFFu, tag, group);
+        fn::sprite_follow_spawn(rdram, ctx, ptr(gun), joint, ptr(s0), ptr(flash_row), ptr(sizes), 4 + a % 3, 155 + b % 101,
+                                c * 1012.0f + f(rdram, tg::sprite_sizes + 16), ptr(m), view_mask, 0u, 0xFFFFu, tag, group);
     }
 }
 

@@ -23,8 +23,8 @@ Vec3 cast(uint8_t* rdram, recomp_context* ctx, int32_t azimuth, int32_t elevatio
     fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(azimuth), static_cast<uint32_t>(elevation), ray_length,
                         into(d));
     const Vec3 dir = read_vec3(rdram, d);
-    const bool met = fn::col_segment_test(rdram, ctx, 0.0f, fp::origin_height, 0.0f, dir.x, dir.y, dir.z, 0u, 0u, hit,
-                                          hit + 4, hit + 8, 0u, 0u, 0u, 0.0f) != 0;
+    const bool met = fn::col_segment_test(rdram, ctx, 0.0f, fp::origin_height, 0.0f, dir.x, dir.y, dir.z, nullptr, nullptr, into(hit),
+                                          into(hit + 4), into(hit + 8), nullptr, nullptr, nullptr, 0.0f) != 0;
     if (!met) return {0.0f, 0.0f, 0.0f};
     const Vec3 h = read_vec3(rdram, hit);
     const float k = read_f32(rdram, fp::hit_pull);

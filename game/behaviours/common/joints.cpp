@@ -106,8 +106,8 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     // read joint n of an array at address 0.
     vaddr m = 0;
     if (instance != 0) {
-        if (read_u8(rdram, instance + model_instance::posed) == 0) return false;
-        const vaddr array = read_u32(rdram, instance + model_instance::matrices + 4 * parity);
+        if (read_u8(rdram, instance + instance_matrices::posed) == 0) return false;
+        const vaddr array = read_u32(rdram, instance + instance_matrices::matrices + 4 * parity);
         if (array != 0) m = array + 64 * model_joint;
     } else if (parent_kind != 0) {
         const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(c), parent_kind, 0));

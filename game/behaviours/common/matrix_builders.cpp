@@ -108,8 +108,8 @@ RECOMP_FUNC void world_to_screen(uint8_t* rdram, recomp_context* ctx) {
     if (z_out == 0) z_out = frame.at(0x20);
     if (w_out == 0) w_out = frame.at(0x24);
     if (inverse_w_out == 0) inverse_w_out = frame.at(0x28);
-    fn::mtx_xform_point_w(rdram, ctx, view_proj_matrices + 64 * view, read_u32(rdram, point),
-                          read_u32(rdram, point + 4), read_u32(rdram, point + 8), screen, screen + 4, z_out, w_out);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * view), read_f32(rdram, point),
+                          read_f32(rdram, point + 4), read_f32(rdram, point + 8), into(screen), into(screen + 4), into(z_out), into(w_out));
     const float w = read_f32(rdram, w_out);
     ctx->r2 = 0;
     if (w >= read_f32(rdram, behaviour_matrix_data::screen_far_limit) || w <= read_f32(rdram, near_plane)) return;

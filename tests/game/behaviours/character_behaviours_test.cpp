@@ -313,9 +313,9 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         EXPECT_EQ(xf[0].f32("a3"), k.z);
         const auto puffs = neighbours.calls_to(effect_class6_create);
         ASSERT_EQ(puffs.size(), 1u);
-        EXPECT_EQ(puffs[0].f32("a0"), 10.5f);
-        EXPECT_EQ(puffs[0].f32("a1"), 20.0f);
-        EXPECT_EQ(puffs[0].f32("a2"), 30.9f);
+        EXPECT_EQ(puffs[0].f32("x"), 10.5f);
+        EXPECT_EQ(puffs[0].f32("y"), 20.0f);
+        EXPECT_EQ(puffs[0].f32("z"), 30.9f);
         EXPECT_EQ(puffs[0].u32("speed"), 30u);
         EXPECT_EQ(puffs[0].u32("duration"), 15u);
         EXPECT_EQ(puffs[0].u32("mask"), 7u);

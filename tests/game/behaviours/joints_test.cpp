@@ -105,16 +105,16 @@ TEST_F(ObjectHelpers, AttachmentsUseTheirOwnMatricesInFixedPoint) {
     // A model instance: nothing until it is posed, then joint n of the
     // parity's array.
     write_u32(attachment + attachment_fields::model_instance, instance);
-    write_u32(instance + model_instance::matrices + 4, 0x80223000);
+    write_u32(instance + instance_matrices::matrices + 4, 0x80223000);
     test::write_fixed_matrix(rdram, 0x80223000 + 64 * 2, test::translation_matrix(0, 30, 0));
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
-    write_u8(instance + model_instance::posed, 1);
+    write_u8(instance + instance_matrices::posed, 1);
     EXPECT_EQ(positions(2), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{1, 30, 0}));
     // A posed instance without a matrix array answers 0 instead of reading
     // at address 0.
-    write_u32(instance + model_instance::matrices + 4, 0);
+    write_u32(instance + instance_matrices::matrices + 4, 0);
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
 

@@ -334,9 +334,9 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
         EXPECT_EQ(call(game::lamp_light_follow, controller), 1u);
         const auto calls = neighbours.calls_to(game::fn::col_segment_test);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].f32("a1"), 226.0f) << "from the pivot";
-        EXPECT_EQ(calls[0].f32("w4"), -554.0f) << "towards the beam's end";
-        EXPECT_EQ(calls[0].f32("w14"), 0.0f) << "no distance limit";
+        EXPECT_EQ(calls[0].f32("y"), 226.0f) << "from the pivot";
+        EXPECT_EQ(calls[0].f32("dy"), -554.0f) << "towards the beam's end";
+        EXPECT_EQ(calls[0].f32("max_distance"), 0.0f) << "no distance limit";
         EXPECT_EQ(read_s16(light + 0x0E), r.x) << r.what;
         EXPECT_EQ(read_s16(light + 0x10), r.y) << r.what;
         EXPECT_EQ(read_s16(light + 0x12), r.z) << r.what;

@@ -177,7 +177,6 @@ TEST_F(SprayStream, HitCharactersReactByType) {
             const test::NeighbourCall push = neighbours.calls_to(at::move_towards_xz).at(0);
             EXPECT_EQ(push.args[3], other + cr::knock_vel.offset);
             EXPECT_EQ(push.stack[0], other + cr::knock_vel.offset + 4);
-            EXPECT_EQ(push.args[0], game::float_bits(push.f12));
         }
         if (k.harmed) {
             EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[1], 0x000E0036u);

@@ -134,7 +134,7 @@ GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, float a1, float
 // attack flag): a gun streak with random bolt speeds.
 GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // As the wrap with half-width, length and bolt speed given.
-GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(Ptr owner, uint32_t owner_id, uint32_t joint, uint32_t anim, float from_x, float from_y, float from_z, float to_x, float to_y, float to_z, uint32_t visible, uint32_t pause, uint32_t life, float half_width, float length, uint32_t attack, float speed));
 GAME_ROUTINE(streak_update, 0x150E1D14, void(Out a0));
 // (list, streak, view) -> list
 GAME_ROUTINE(streak_draw, 0x150E28DC, uint32_t(Ptr start, Out a1, uint32_t a2));

@@ -75,7 +75,7 @@ GAME_ROUTINE(script_char_ring_tint, 0x150ECC00, uint32_t(Ptr c, uint32_t tag, ui
 
 // Shot targets, their explosions and the swinging scenery object.
 GAME_ROUTINE(room_shot_entity_hook, 0x150EB430, uint32_t(Ptr position, Ptr movement, uint32_t out));
-GAME_ROUTINE(entity_shot_test, 0x150EB484, uint32_t(uint32_t start, uint32_t end, uint32_t out));
+GAME_ROUTINE(entity_shot_test, 0x150EB484, uint32_t(Ptr start, Ptr end, Out out));
 GAME_ROUTINE(entity_explosion, 0x150EBC80, uint32_t(Ptr e, uint32_t tag, uint32_t group));
 GAME_ROUTINE(scripted_explosion, 0x150EB8C4, uint32_t());
 GAME_ROUTINE(dbobj_angle_spring_update, 0x150EB614, void(Out o));
