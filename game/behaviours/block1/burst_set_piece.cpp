@@ -9,6 +9,7 @@
 #include "game/spray_effects/splash_emitters.h"
 #include "game/sprite_particles/particle_bursts.h"
 #include "game/sprite_particles/model_pieces.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 namespace game {
 
@@ -33,7 +34,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
         10, 1, 0, 0xFF, 10, 1400, 400, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0};
     uint32_t args[49] = {x, y, z, 13};
     for (uint32_t i = 0; i < 45; i++) args[4 + i] = emitter_settings[i];
-    call_function(rdram, ctx, LOOKUP_FUNC(at::particle_emitter_create), args, 49);
+    call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
     StackFrame frame(ctx, 0x30);
     const vaddr desc = frame.at(0x18), pos = frame.at(0x20);
     for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, desc + i, 0);

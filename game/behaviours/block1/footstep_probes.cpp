@@ -6,6 +6,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/behaviours/common/joints.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -71,7 +72,7 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
 }
 
 bool script_test(uint8_t* rdram, recomp_context* ctx, uint32_t command, uint32_t argument) {
-    return call_address(rdram, ctx, pd::script_command_call_a, 1u, command, 6u, argument) != 0;
+    return call_address(rdram, ctx, fn::script_command_call_a.address, 1u, command, 6u, argument) != 0;
 }
 
 } // namespace

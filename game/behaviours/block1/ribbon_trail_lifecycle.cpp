@@ -10,6 +10,7 @@
 #include "game/modes/object_lists.h"
 #include "game/kit.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -71,7 +72,7 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     if (trail == 0) return;
     const uint32_t pitch_bit = draw_u32(rdram, ctx) & 0x40;
     fn::sound_play_at_position(rdram, ctx, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
-                               sound_coordinate(at.z), 25000u, rr::sound_key, 600u, rr::sound_slot_callback, 0u, 0u, 8u,
+                               sound_coordinate(at.z), 25000u, rr::sound_key, 600u, fn::sound_owner_hold.address, 0u, 0u, 8u,
                                pitch_bit);
     copy_bytes(rdram, load(rdram, trail, rt::tail), tail, tl::size);
     ctx->r2 = reg_of(trail);

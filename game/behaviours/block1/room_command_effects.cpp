@@ -29,7 +29,6 @@ namespace game {
 
 namespace {
 
-namespace rc = room_command_at;
 namespace rd = room_command_data;
 using block1_bursts::Fill;
 using block1_bursts::trunc32;

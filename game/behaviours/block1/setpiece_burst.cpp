@@ -20,7 +20,6 @@ namespace game {
 namespace {
 
 namespace sd = setpiece_burst_data;
-namespace sr = setpiece_burst_routines;
 namespace tl = ribbon_tail;
 
 RefusalLog marker_log("set-piece burst marker index above 2: nothing fired");

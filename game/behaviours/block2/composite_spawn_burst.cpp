@@ -11,7 +11,6 @@ namespace game {
 
 namespace {
 
-namespace at = composite_burst_at;
 namespace cd = composite_burst_data;
 
 struct ChunkRing {

@@ -20,7 +20,6 @@
 namespace game {
 
 namespace ed = death_explosion_data;
-namespace ea = death_explosion_at;
 
 namespace {
 

@@ -20,7 +20,6 @@ namespace game {
 namespace {
 
 namespace hd = heavy_impact_data;
-namespace at = heavy_impact_at;
 namespace st = shock_ring_template;
 
 constexpr uint32_t contact_size = 36, crack_template_size = 40;

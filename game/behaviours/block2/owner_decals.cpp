@@ -252,10 +252,10 @@ void end_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr end)
     RECOMP_FUNC void joint_puff_spawn_##v(uint8_t* rdram, recomp_context* ctx) { spawn_puff(rdram, ctx, variant_##v); } \
     RECOMP_FUNC void joint_puffs_alive_##v(uint8_t* rdram, recomp_context* ctx) { alive(rdram, ctx); }          \
     RECOMP_FUNC void joint_puffs_destroy_retire_##v(uint8_t* rdram, recomp_context* ctx) {                     \
-        end_puffs(rdram, ctx, variant_##v, at::destroy_retire_wrap);                                             \
+        end_puffs(rdram, ctx, variant_##v, fn::destroy_retire_wrap.address);                                             \
     }                                                                                                            \
     RECOMP_FUNC void joint_puffs_destroy_free_##v(uint8_t* rdram, recomp_context* ctx) {                       \
-        end_puffs(rdram, ctx, variant_##v, at::destroy_free_wrap_b);                                             \
+        end_puffs(rdram, ctx, variant_##v, fn::destroy_free_wrap_b.address);                                             \
     }
 GAME_OWNER_COMPANION_BODIES(a)
 GAME_OWNER_COMPANION_BODIES(b)

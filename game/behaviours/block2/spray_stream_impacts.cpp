@@ -7,6 +7,7 @@
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
 #include "game/debris_effects/landing.h"
+#include "game/attach_effects/bursts.h"
 
 namespace game {
 
@@ -117,7 +118,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
             for (uint32_t i = 0; i < 18; i++) write_u8(rdram, facing + 0x0C + i, read_u8(rdram, hit + sh::triangle + i));
             write_f32(rdram, facing + 0x20, 300.0f);
         }
-        const vaddr burst = on_character ? at::debris_chunk_burst_b : at::debris_chunk_burst_surface;
+        const vaddr burst = on_character ? fn::debris_chunk_burst_b.address : fn::debris_cone_burst.address;
         while (owed > 1.0f) {
             call_address(rdram, ctx, burst, facing, chunk, contact, tag, group);
             owed -= 1.0f;

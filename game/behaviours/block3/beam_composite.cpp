@@ -22,12 +22,12 @@
 #include "game/hud/trig.h"
 #include "game/lights/light_controllers.h"
 #include "game/spray_effects/bolts.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
 namespace rh = ray_hit;
 
 namespace bd {
@@ -453,13 +453,13 @@ RECOMP_FUNC void char_is_type40(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_composite_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
-    end_children(rdram, ctx, parent, at::object_destroy);
+    end_children(rdram, ctx, parent, fn::object_destroy.address);
     fn::sprite_effect_destroy_retire(rdram, ctx, ptr(parent));
 }
 
 RECOMP_FUNC void beam_composite_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
-    end_children(rdram, ctx, parent, at::object_free);
+    end_children(rdram, ctx, parent, fn::object_free.address);
     fn::sprite_effect_destroy_free(rdram, ctx, ptr(parent));
 }
 

@@ -12,6 +12,7 @@
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/char_behaviours/event_spawning.h"
+#include "game/char_behaviours/sound_cues.h"
 
 namespace game {
 
@@ -79,7 +80,7 @@ void ground(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint16_t he
     fn::char_update_driven(rdram, ctx, into(c));
     if (const uint8_t link = read_u8(rdram, touched_pickup_link)) {
         if (load(rdram, c, cr::floor_dist) > 30.0f && link - 100u < slots) {
-            cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
+            cue(rdram, ctx, pickup_cue, fn::char_effect_cue_300_1800.address);
             fn::char_link_to(rdram, ctx, into(character_of_slot(link - 100u)),
                              uint32_t{read_u8(rdram, current_char_slot)});
             write_u8(rdram, c + flight, 1);
@@ -192,13 +193,13 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             store(rdram, c, cr::speed_y, 20.0f);
             fn::char_link_to(rdram, ctx, into(it), uint32_t{read_u8(rdram, current_char_slot)});
             store(rdram, c, cr::link, link);
-            cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
+            cue(rdram, ctx, pickup_cue, fn::char_effect_cue_300_1800.address);
         }
         if (load(rdram, c, cr::link) != 0 && (load(rdram, c, cr::alert_flags) & 2)) {
             store(rdram, c, cr::alert_flags, load(rdram, c, cr::alert_flags) & ~2u);
             release(rdram, c);
             store(rdram, c, cr::speed_y, 0.0f);
-            cue(rdram, ctx, drop_cue, at::char_effect_cue_300_1800);
+            cue(rdram, ctx, drop_cue, fn::char_effect_cue_300_1800.address);
         } else if (load(rdram, c, cr::link) == 0 && (read_u32(rdram, current_buttons) & button_z) &&
                    read_u8(rdram, c + spawn_cooldown) == 0 && read_u32(rdram, current_room) == 60) {
             uint32_t count = 0;
@@ -224,10 +225,10 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             store(rdram, c, cr::floor_dist, k(rdram, landed_height));
         } else {
             if (carrying && load(rdram, c, cr::speed_y) < -10.0f) {
-                cue(rdram, ctx, hard_landing_voice, at::char_voice_cue_300_1800);
-                cue(rdram, ctx, hard_landing_effect, at::char_effect_cue_300_1800);
+                cue(rdram, ctx, hard_landing_voice, fn::char_voice_cue_300_1800.address);
+                cue(rdram, ctx, hard_landing_effect, fn::char_effect_cue_300_1800.address);
             } else if (!carrying && load(rdram, c, cr::pos[1]) < 0.0f) {
-                cue(rdram, ctx, low_landing_cue, at::char_effect_cue_300_1800);
+                cue(rdram, ctx, low_landing_cue, fn::char_effect_cue_300_1800.address);
             }
             if (!carrying) store(rdram, c, cr::speed_y, 20.0f);
             else if (!water) store(rdram, c, cr::speed_y, 38.0f);

@@ -23,7 +23,6 @@ namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
 namespace et = effect_template;
 
 inline constexpr vaddr frame_time = 0x800BE9A4, frame_time_b = 0x800BE9A8, unit_vector = 0x800A5480;

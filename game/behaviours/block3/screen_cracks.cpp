@@ -17,12 +17,12 @@
 #include "game/debris_effects/rumble.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_messages.h"
+#include "game/behaviours/common/scalars.h"
 
 namespace game {
 
 namespace {
 
-namespace at = explosion_at;
 namespace xd = explosion_data;
 
 // Game data of the cracks and tremors.
@@ -221,8 +221,8 @@ RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
     const float xs[4] = {-146.0f, -50.0f, 50.0f, 146.0f};
     float ys[4];
     for (float& y : ys) y = draw_unit(rdram, ctx) * 160.0f - 80.0f;
-    const vaddr weights[4] = {at::cubic_weight_prev, at::cubic_weight_node0, at::cubic_weight_node1,
-                              at::cubic_weight_node2};
+    const vaddr weights[4] = {fn::cubic_weight_prev.address, fn::cubic_weight_node0.address, fn::cubic_weight_node1.address,
+                              fn::cubic_weight_node2.address};
     float t = -1.0f;
     const float step = 3.0f / static_cast<float>(n - 1);
     for (int32_t i = 0; i < n; i++) {

@@ -11,7 +11,6 @@ namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 namespace sd = surface_impact_data;
 
 constexpr vaddr frame_time = 0x800BE9A4;

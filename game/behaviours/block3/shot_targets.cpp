@@ -27,8 +27,6 @@ namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
-namespace xa = explosion_at;
 
 namespace td {
 inline constexpr vaddr targets = 0x80088AA0;      // 4 entity ids

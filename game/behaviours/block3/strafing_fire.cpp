@@ -175,7 +175,7 @@ RECOMP_FUNC void strafe_start_homing_sound(uint8_t* rdram, recomp_context* ctx) 
     if (fire != 0) {
         const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, 720u, a[0] & 0xFFFF, a[1] & 0xFFFF,
                                                                a[2] & 0xFFFF, 24000u, 6000u, 1000u,
-                                                               gunfire_routines::strafe_sound_callback, 0u, 0u, 0u, 0u));
+                                                               fn::strafe_sound_callback.address, 0u, 0u, 0u, 0u));
         write_u16(rdram, fire + sf::sound, static_cast<uint16_t>(handle));
     }
     ctx->r2 = handle_of(rdram, fire);

@@ -22,9 +22,7 @@ namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 namespace sd = surface_impact_data;
-namespace own = surface_impact_routines;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t no_player = 255;

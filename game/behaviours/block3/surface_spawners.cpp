@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 
 constexpr uint32_t template_size = 40;
 constexpr int16_t no_lifetime = -1;

@@ -27,7 +27,6 @@ namespace game {
 
 namespace {
 
-namespace at = explosion_at;
 namespace xd = explosion_data;
 namespace cr = character_record;
 namespace pr = particle_ranges;

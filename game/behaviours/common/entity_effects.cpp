@@ -20,6 +20,7 @@
 #include "game/gfx/matrix.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/hanging_ropes.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -132,7 +133,7 @@ RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx) {
     // The sound plays whether or not the object was made.
     const auto word = [&](RecordField<int16_t> f) { return U32(int32_t{load(rdram, e, f)}); };
     fn::sound_play_at_position(rdram, ctx, axis_sound, word(ent::pos[0]), U32(load(rdram, e, ent::pos[1]) + h),
-                               word(ent::pos[2]), 12000u, U32(2 * h), U32(h / 2), at::sound_pos_check_callback, 0u, 0u,
+                               word(ent::pos[2]), 12000u, U32(2 * h), U32(h / 2), fn::sound_owner_hold.address, 0u, 0u,
                                8u, 0u);
     ctx->r2 = 1;
 }

@@ -125,11 +125,11 @@ RECOMP_FUNC void simple_object_release_scratch(uint8_t* rdram, recomp_context* c
 }
 
 RECOMP_FUNC void simple_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), at::object_retire);
+    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_retire.address);
 }
 
 RECOMP_FUNC void simple_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), at::object_unlink_free);
+    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_unlink_free.address);
 }
 
 RECOMP_FUNC void broadcast_event(uint8_t* rdram, recomp_context* ctx) {

@@ -208,11 +208,11 @@ RECOMP_FUNC void lit_object_release_lights(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void lit_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_lit_object(rdram, ctx, U32(ctx->r4), at::object_retire);
+    end_lit_object(rdram, ctx, U32(ctx->r4), fn::object_retire.address);
 }
 
 RECOMP_FUNC void lit_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_lit_object(rdram, ctx, U32(ctx->r4), at::object_unlink_free);
+    end_lit_object(rdram, ctx, U32(ctx->r4), fn::object_unlink_free.address);
 }
 
 RECOMP_FUNC void lit_chunk_destroy(uint8_t* rdram, recomp_context* ctx) {

@@ -21,6 +21,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/setpieces/tex_scroll.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -90,7 +91,7 @@ RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx)
     }
     // Flag 0x40: the sound manager reads the second word as a placement id.
     const int32_t placement = read_u32(rdram, room_start_data::current_room) == 6 ? 52 : 7;
-    sound(rdram, ctx, 1567, placement, 0, 0, 12000, 1000, 400, at::sound_pos_check_callback, 72);
+    sound(rdram, ctx, 1567, placement, 0, 0, 12000, 1000, 400, fn::sound_owner_hold.address, 72);
 }
 
 RECOMP_FUNC void setpiece_pair_start_a(uint8_t* rdram, recomp_context* ctx) { key_pair(rdram, ctx, 0x80090320, 0, -8); }
@@ -217,11 +218,11 @@ RECOMP_FUNC void setpiece_quartet_start(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_ambient_sounds_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, 0x80088B40, 0);
     fn::view_crossing_emitter_create(rdram, ctx, read_u32(rdram, camera_records), 0u, 0u, T, 1u);
-    sound(rdram, ctx, 108, -3580, -546, -6129, 18000, 1111, 1100, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 108, -2929, -1121, -2158, 18000, 1590, 1580, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 108, 497, -1071, -2105, 18000, 2040, 2030, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 1567, 26, 0, 0, 12000, 2500, 1800, at::sound_pos_check_callback, 72);
-    sound(rdram, ctx, 1567, 27, 0, 0, 8000, 2000, 1000, at::sound_pos_check_callback, 72);
+    sound(rdram, ctx, 108, -3580, -546, -6129, 18000, 1111, 1100, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 108, -2929, -1121, -2158, 18000, 1590, 1580, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 108, 497, -1071, -2105, 18000, 2040, 2030, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 1567, 26, 0, 0, 12000, 2500, 1800, fn::sound_owner_hold.address, 72);
+    sound(rdram, ctx, 1567, 27, 0, 0, 8000, 2000, 1000, fn::sound_owner_hold.address, 72);
 }
 
 RECOMP_FUNC void room_sound_fx_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -248,7 +249,7 @@ RECOMP_FUNC void room_switch_event(uint8_t* rdram, recomp_context* ctx) {
     fn::delayed_event_spawn(rdram, ctx, 1901u, 338u, word(-2753), word(-367));
     fn::light_set_by_owner(rdram, ctx, 1u, 0u);
     fn::light_set_by_owner(rdram, ctx, 2u, 1u);
-    sound(rdram, ctx, 77, 765, 55, -89, 12000, 600, 300, at::sound_pos_check_callback, 8);
+    sound(rdram, ctx, 77, 765, 55, -89, 12000, 600, 300, fn::sound_owner_hold.address, 8);
 }
 
 RECOMP_FUNC void effect_block_reset(uint8_t* rdram, recomp_context* ctx) { fn::effect_block_clear_b(rdram, ctx); }

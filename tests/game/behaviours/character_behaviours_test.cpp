@@ -17,6 +17,15 @@
 #include "game/frame.h"
 #include "game/char_behaviours/launched_items.h"
 #include "support/game_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/player/character_death.h"
+#include "game/scripting/races.h"
 
 namespace {
 
@@ -38,13 +47,13 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {b2::sound_play_character_voice, b2::path_mover_define, b2::mtx_xform_point,
-                            b2::effect_class6_create, b2::effect_class4_create}) {
+        for (vaddr quiet : {game::fn::sound_play_character_voice.address, game::fn::path_mover_define.address, game::fn::mtx_xform_point.address,
+                            game::fn::effect_class6_create.address, game::fn::effect_class4_create.address}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(b2::func_1506C460, thrown);
-        neighbours.fake(b2::path_mover_of_char, 3);
-        neighbours.fake(b2::path_mover_start, 7);
+        neighbours.fake(game::fn::func_1506C460.address, thrown);
+        neighbours.fake(game::fn::path_mover_of_char.address, 3);
+        neighbours.fake(game::fn::path_mover_start.address, 7);
         write_u8(si::current_char_slot, 4);
         write_f32(c + cr::facing, 45.0f);
     }
@@ -88,11 +97,11 @@ protected:
     const vaddr carrier = game::character_of_slot(1);
 
     void plant_carried() {
-        for (vaddr quiet : {b2c::sound_set_character_voice_param, b2c::sound_stop_character_voice, b2c::sound_play_for_object,
-                            b2c::sound_play_character_voice, b2c::char_first_attachment, b2c::char_steer_towards_yaw,
-                            b2c::char_catch_target, b2c::char_owner_react, b2c::char_check_dead, b2c::char_clamp_motion,
-                            b2c::char_step, b2c::char_move_speed_update, b2c::char_attack_reach,
-                            b2c::current_char_set_animation, b2c::sound_character_voice_active}) {
+        for (vaddr quiet : {game::fn::sound_set_character_voice_param.address, game::fn::sound_stop_character_voice.address, game::fn::sound_play_for_object.address,
+                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address, game::fn::char_steer_towards_yaw.address,
+                            game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_check_dead.address, game::fn::char_clamp_motion.address,
+                            game::fn::char_step.address, game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
+                            game::fn::current_char_set_animation.address, game::fn::sound_character_voice_active.address}) {
             neighbours.fake(quiet);
         }
         write_u8(co::current_char_slot, 8);
@@ -122,7 +131,7 @@ TEST_F(CharacterBehaviours, VoicedActionSetsTheTimerAndUsesACharge) {
     use(49);
     EXPECT_EQ(read_u16(ps + si::action_timer), 120);
     EXPECT_EQ(charges(), 1);
-    const auto sounds = neighbours.calls_to(b2::sound_play_character_voice);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_voice.address);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].args[0], 1576u);
     EXPECT_EQ(sounds[0].args[1], c);
@@ -135,10 +144,10 @@ TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
     use(48);
     EXPECT_TRUE(neighbours.calls().empty());
     use(50);
-    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
     EXPECT_EQ(read_u8(thrown + cr::target), 5u);  // the current slot + 1
     use(7);
-    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
 }
 
 TEST_F(CharacterBehaviours, ThrowsByCode) {
@@ -164,7 +173,7 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         EXPECT_EQ(throws[0].u32("own"), k.own_state);
         EXPECT_EQ(charges(), 2);
         EXPECT_EQ(read_u8(thrown + cr::path_step), k.path ? 0xFF : 0);
-        const auto copies = neighbours.calls_to(b2::path_mover_define);
+        const auto copies = neighbours.calls_to(game::fn::path_mover_define.address);
         ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
         if (k.path) {
             EXPECT_EQ(copies[0].args[0], 3u);
@@ -174,18 +183,18 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
 }
 
 TEST_F(CharacterBehaviours, FailedThrowStillUsesTheCharge) {
-    neighbours.fake(b2::func_1506C460, 0);
+    neighbours.fake(game::fn::func_1506C460.address, 0);
     give_player_state(1);
     use(51);
     EXPECT_EQ(charges(), 0);
-    EXPECT_EQ(neighbours.count(b2::path_mover_of_char), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char.address), 0u);
 }
 
 TEST_F(CharacterBehaviours, ThrowerWithoutPathCopiesNone) {
-    neighbours.fake(b2::path_mover_of_char, 0xFFFFFFFF);
+    neighbours.fake(game::fn::path_mover_of_char.address, 0xFFFFFFFF);
     use(51);
-    EXPECT_EQ(neighbours.count(b2::path_mover_start), 0u);
-    EXPECT_EQ(neighbours.count(b2::path_mover_define), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_start.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_define.address), 0u);
 }
 
 // The type callbacks.
@@ -386,15 +395,15 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
         neighbours.clear_calls();
         write_f32(o + cr::speed, k.speed);
         update();
-        const auto plays = neighbours.calls_to(b2c::sound_play_character_voice);
+        const auto plays = neighbours.calls_to(game::fn::sound_play_character_voice.address);
         ASSERT_EQ(plays.size(), 1u);
         EXPECT_EQ(plays[0].args[0], 1656u);
         EXPECT_EQ(plays[0].args[2], k.volume);
         EXPECT_EQ(plays[0].stack[0], 2000u);
     }
-    neighbours.fake(b2c::sound_character_voice_active, 1);
+    neighbours.fake(game::fn::sound_character_voice_active.address, 1);
     update();
-    const auto params = neighbours.calls_to(b2c::sound_set_character_voice_param);
+    const auto params = neighbours.calls_to(game::fn::sound_set_character_voice_param.address);
     ASSERT_EQ(params.size(), 1u);
     EXPECT_EQ(params[0].args[1], 18000u);
 }
@@ -405,19 +414,19 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     plant_carried();
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
-    neighbours.fake(b2c::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::char_catch_target.address, [&](uint8_t* rd, recomp_context* c) {
         const vaddr catcher = U32(c->r4);
         if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read
     });
     write_f32(o + cr::speed, 30.0f);
     update();
-    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 1u) << "out of reach: the call goes on";
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u) << "out of reach: the call goes on";
     neighbours.clear_calls();
     takes_hold = true;
     update();
-    EXPECT_EQ(neighbours.count(b2c::sound_play_character_voice), 0u);
-    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 0u);
 }
 
 TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {
@@ -433,7 +442,7 @@ TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlay
     write_f32(o + cr::pos[1], 0.0f);
     update();
     EXPECT_EQ(read_u8(o + cr::life), 0);
-    const auto crash = neighbours.calls_to(b2c::sound_play_for_object);
+    const auto crash = neighbours.calls_to(game::fn::sound_play_for_object.address);
     ASSERT_EQ(crash.size(), 1u);
     EXPECT_EQ(crash[0].args[1], 81u);
     EXPECT_EQ(crash[0].args[2], 0x6D60u);

@@ -9,66 +9,6 @@
 
 namespace game::block1_effects_at {
 
-// Generator, handler objects, joints and lit chunks.
-inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;
-inline constexpr vaddr joint_translation = 0x15142314;
-inline constexpr vaddr joint_point_to_world = 0x15143134;
-inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;
-inline constexpr vaddr random_palette_color = 0x151429E0;
-inline constexpr vaddr arg5_passthrough = 0x151422DC;
-inline constexpr vaddr polar_to_xz = 0x15143874;
-inline constexpr vaddr dir_from_angles = 0x15143794;
-inline constexpr vaddr char_yaw_byte = 0x15143E24;
-// Template objects, sprites, particles and templated effects.
-inline constexpr vaddr object_create_from_template56 = 0x15167D84;
-inline constexpr vaddr object_create_tmpl56_wrap = 0x1518CA80;
-inline constexpr vaddr sprite_quad_init = 0x1516865C;
-inline constexpr vaddr sprite_object_create = 0x15168800;
-inline constexpr vaddr sprite_spawn_at = 0x1513D594;
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
-inline constexpr vaddr particle_floor_bounce = 0x15133B98;
-inline constexpr vaddr effect_from_template = 0x15130280;
-inline constexpr vaddr effect_from_template_std = 0x15130374;
-inline constexpr vaddr char_debris_effects = 0x15136C3C;
-// Burst services.
-inline constexpr vaddr ring_effect_burst = 0x15153634;
-inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
-inline constexpr vaddr particle_burst_dir = 0x15150400;
-inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;
-inline constexpr vaddr ring_burst_sin = 0x15151A38;
-inline constexpr vaddr surface_chunk_burst = 0x15151670;
-inline constexpr vaddr lit_piece_burst = 0x15152B38;
-inline constexpr vaddr class83_effect_create = 0x15156190;
-inline constexpr vaddr streak_effect_create_simple = 0x15156388;
-inline constexpr vaddr effect_burst_directed = 0x15150178;
-inline constexpr vaddr drop_effect_create = 0x151D9014;
-inline constexpr vaddr char_bounds = 0x1515C244;
-inline constexpr vaddr lit_tumbler_spawn = 0x1518A3C0;
-inline constexpr vaddr flash_burst_spawn = 0x151C329C;
-// Spawners of points on rings and lines.
-inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;
-inline constexpr vaddr line_spawn_callback = 0x1514C470;
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr arc_spawn_callback = 0x1514C858;
-// Lights, camera, rumble, overlays, floors, collision and sound.
-inline constexpr vaddr light_at_position = 0x151602C0;
-inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
-inline constexpr vaddr light_flash_random = 0x151D3FF4;
-inline constexpr vaddr camera_shake_start = 0x1512D748;
-inline constexpr vaddr rumble_start = 0x151D8868;
-inline constexpr vaddr rumble_at_position = 0x151D5404;
-inline constexpr vaddr flash_overlay_create = 0x15182670;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;
-inline constexpr vaddr floor_find_cached = 0x15046C80;
-inline constexpr vaddr entity_find_for_object = 0x150A3058;
-inline constexpr vaddr col_segment_test = 0x150AC9C0;
-inline constexpr vaddr dbobj_flag_test = 0x15145C90;
-inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
-inline constexpr vaddr mtx_from_angles = 0x150A8050;
-inline constexpr vaddr mtx_xform_point = 0x150A7960;
-inline constexpr vaddr sound_play_3d = 0x10010F88;
-inline constexpr vaddr char_lookup = 0x15083E90;
-
 } // namespace game::block1_effects_at
 
 namespace game {

@@ -5,17 +5,6 @@
 #include "game/kit.h"
 
 namespace game::ground_impact_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;
-inline constexpr vaddr floor_find_cached = 0x15046C80;
-inline constexpr vaddr joint_translation = 0x15142314;
-inline constexpr vaddr rumble_at_position = 0x151D5404;
-inline constexpr vaddr player_entity_shake_rumble = 0x15143E94;
-inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr decal_on_surface_at = 0x1513C73C;
-inline constexpr vaddr object_destroy = 0x1516972C;
 } // namespace game::ground_impact_at
 
 namespace game {

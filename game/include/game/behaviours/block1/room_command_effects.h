@@ -10,35 +10,6 @@
 
 namespace game {
 
-// Services the room-command effects reach by console address.
-namespace room_command_at {
-inline constexpr vaddr light_class52_create = 0x1515FF74;
-inline constexpr vaddr effect_class42_create = 0x15134908;
-inline constexpr vaddr vec3_normalize = 0x15145128;
-inline constexpr vaddr angles_from_vector = 0x15145974;
-inline constexpr vaddr particle_spawn = 0x1513264C;
-inline constexpr vaddr lit_object_with_effect = 0x151B7328;
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr destroy_retire_group = 0x15132570;
-inline constexpr vaddr ring_burst_sin = 0x15151A38;
-inline constexpr vaddr effect_burst_directed = 0x15150178;
-inline constexpr vaddr line_points_walk = 0x1514C470;
-inline constexpr vaddr spawn_simple_object = 0x15149130;
-inline constexpr vaddr effect_from_template = 0x15130280;
-inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
-inline constexpr vaddr simple_object_destroy_free = 0x15149368;
-inline constexpr vaddr effect_message_default = 0x15149514;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;
-inline constexpr vaddr sound_play_character_voice = 0x10010154;
-inline constexpr vaddr char_find_attachment = 0x1503195C;
-inline constexpr vaddr char_attachment_world_positions = 0x1514654C;
-inline constexpr vaddr joint_point_to_world = 0x15143134;
-inline constexpr vaddr entity_test_for_player = 0x150A29C8;
-inline constexpr vaddr flash_pieces_at_point = 0x151C36D8;
-inline constexpr vaddr dir_from_angles = 0x15143794;
-inline constexpr vaddr drop_effect_create = 0x151D9014;
-} // namespace room_command_at
-
 // Game data the effects read (floats of the cartridge's read-only data).
 namespace room_command_data {
 inline constexpr vaddr lit_effect_size = 0x8009F7D8;  // float

@@ -4,13 +4,6 @@
 #include "game/kit.h"
 
 namespace game::shot_impact_at {
-inline constexpr vaddr particle_ring_random = 0x151C04F8;
-inline constexpr vaddr view_shake_at_position_wrap = 0x151C05A4;
-inline constexpr vaddr rumble_at_position_wrap = 0x151C05F0;
-inline constexpr vaddr impact_spray_desc_fill = 0x151BFC40;
-inline constexpr vaddr burst_spawn_ranged = 0x1514FCE8;
-inline constexpr vaddr orient_from_triangle = 0x1514FBFC;
-inline constexpr vaddr effect_along_basis = 0x1514FB98;
 } // namespace game::shot_impact_at
 
 namespace game {

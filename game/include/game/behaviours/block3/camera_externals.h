@@ -6,8 +6,6 @@
 
 namespace game::block3_camera_at {
 
-inline constexpr vaddr spring_approach = 0x150495B0;
-
 // Scripting: the 27-byte progress bit set.
 inline constexpr vaddr progress_bits = 0x800D2E4C;  // word
 

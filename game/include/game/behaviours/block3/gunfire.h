@@ -58,10 +58,6 @@ inline constexpr vaddr no_floor = 0x800A1060;   // float
 inline constexpr vaddr angle_scales = 0x800A1170;  // six floats: start scale, x, z; target scale, x, z
 } // namespace stray_shot_data
 
-namespace stray_shot_routines {
-inline constexpr vaddr stray_shot_ambience = 0x150E5AE0;
-} // namespace stray_shot_routines
-
 // Tracers: sprite effect objects of 320 bytes (object offsets).
 namespace tracer {
 inline constexpr uint32_t life = 0x1C, half_width = 0x2C, length = 0x30, position = 0x34, direction = 0x40,
@@ -100,28 +96,6 @@ inline constexpr uint32_t base_yaw = 0x00, base_pitch = 0x04, yaw_amplitude = 0x
                           rate = 0x24, credit = 0x28, source = 0x2C, speed = 0x38, life_base = 0x3C, life_span = 0x3E,
                           test = 0x40;
 } // namespace volley
-
-namespace tracer_routines {
-inline constexpr vaddr tracer_spawn = 0x150E5FD0;
-inline constexpr vaddr tracer_move = 0x150E6230;
-inline constexpr vaddr tracer_build_quad = 0x150E63A0;
-inline constexpr vaddr tracer_fade_tail = 0x150E679C;
-inline constexpr vaddr tracer_hit_mark = 0x150E67D0;
-inline constexpr vaddr tracer_volley_update = 0x150E6B84;
-} // namespace tracer_routines
-
-// The routines' own addresses.
-namespace gunfire_routines {
-inline constexpr vaddr area_attack_look = 0x150E1570;
-inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
-inline constexpr vaddr streak_update = 0x150E1D14;
-inline constexpr vaddr streak_draw = 0x150E28DC;
-inline constexpr vaddr streak_message = 0x150E2FC0;
-inline constexpr vaddr strafe_create = 0x150E3020;
-inline constexpr vaddr strafe_sound_callback = 0x150E33CC;
-inline constexpr vaddr strafe_finish = 0x150E3514;
-inline constexpr vaddr strafe_update = 0x150E3738;
-} // namespace gunfire_routines
 
 // (attacker or 0, eye x, y, z, target x, y, z, skip slot, kind) -> the
 // area attack's result at the nearest character in the box, or 0.

@@ -14,45 +14,6 @@ inline constexpr uint32_t owner = 0x00, id = 0x04;
 inline constexpr uint8_t gone = 0, handover = 45, stop_effect = 67;
 } // namespace owner_ref
 
-namespace owner_effect_at {
-inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr angle_delta_deg = 0x15048A70;
-inline constexpr vaddr char_tint_set = 0x1502EA98;
-inline constexpr vaddr char_hit_from_object = 0x1505D024;
-inline constexpr vaddr ray_cast_world_chars = 0x15081690;
-inline constexpr vaddr char_lookup = 0x15083E90;
-inline constexpr vaddr entity_set_state = 0x150A2864;
-inline constexpr vaddr entity_segment_test = 0x150A34B0;
-inline constexpr vaddr dbobj_swing_step = 0x15117770;
-inline constexpr vaddr effect_from_template = 0x15130280;
-inline constexpr vaddr sprite_effect_destroy_retire = 0x1513CA6C;
-inline constexpr vaddr sprite_effect_destroy_free = 0x1513CAA0;
-inline constexpr vaddr sprite_effect_create = 0x1513D2F0;
-inline constexpr vaddr broadcast_halo_classes = 0x151403A8;
-inline constexpr vaddr halo_create = 0x151407D0;
-inline constexpr vaddr sprite_destroy_retire_wrap = 0x151411A4;
-inline constexpr vaddr sprite_destroy_free_wrap = 0x151411C4;
-inline constexpr vaddr joint_point_to_world = 0x15143134;
-inline constexpr vaddr dir_from_angles = 0x15143794;
-inline constexpr vaddr wrap_angle_360 = 0x15144B68;
-inline constexpr vaddr vec3_normalize = 0x15145128;
-inline constexpr vaddr spawn_simple_object = 0x15149130;
-inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
-inline constexpr vaddr simple_object_destroy_free = 0x15149368;
-inline constexpr vaddr effect_message_default = 0x15149514;
-inline constexpr vaddr lit_piece_burst = 0x15152B38;
-inline constexpr vaddr lit_piece_spawn = 0x1515C2F0;
-inline constexpr vaddr light_at_position = 0x151602C0;
-inline constexpr vaddr light_controller_destroy_retire = 0x151617C4;
-inline constexpr vaddr light_controller_destroy_free = 0x151617E4;
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr object_free = 0x1516979C;
-inline constexpr vaddr object_message_owner_helper = 0x15169850;
-inline constexpr vaddr class45_effect_create = 0x151A7950;
-inline constexpr vaddr explosion_floor_ring = 0x151C9AC0;
-inline constexpr vaddr rumble_start = 0x151D8868;
-} // namespace owner_effect_at
-
 // Aura glow and dust trail.
 GAME_ROUTINE(char_aura_glow_create, 0x150F0BEC, uint32_t(Ptr c));
 GAME_ROUTINE(char_aura_glow_update, 0x150F0E48, uint32_t(Out e));

@@ -19,11 +19,6 @@ inline constexpr vaddr fallback_threshold = 0x800A2120;
 inline constexpr vaddr flash_sizes = 0x800A2124;   // height base, height spread, width spread
 } // namespace attachment_gun_data
 
-namespace gun_routines {
-inline constexpr vaddr char_gun_fire_g = 0x150FED30;
-inline constexpr vaddr char_gun_fire_f = 0x150FF084;
-} // namespace gun_routines
-
 // (shooter, tag, group)
 GAME_ROUTINE(char_gun_fire_g, 0x150FED30, void(Ptr shooter, uint32_t tag, uint32_t group));
 GAME_ROUTINE(char_gun_fire_f, 0x150FF084, void(uint32_t shooter, uint32_t tag, uint32_t group));
