@@ -139,6 +139,47 @@ TEST_F(ConfigModal, AStagedGraphicsEditAsksAndEitherAnswerGoesToTheTabAskedFor) 
 
 // However the focus left every element (here: the focused element went with
 // its page), Escape closes the menu at the next frame.
+// The options page the modal shows, found under its body.
+ConfigPageOptionsMenu* find_options_page(Element* element) {
+    if (auto* page = dynamic_cast<ConfigPageOptionsMenu*>(element)) return page;
+    for (Element* child : element->get_children()) {
+        if (ConfigPageOptionsMenu* page = find_options_page(child)) return page;
+    }
+    return nullptr;
+}
+
+TEST_F(ConfigModal, TheWheelScrollsTheOptionsUnderThePointer) {
+    // More options than a short window shows.
+    for (int i = 0; i < 12; i++) general->add_bool_option("extra" + std::to_string(i), "Extra", "", false);
+    resize(480);
+    menu_links().open_config();
+    config::select_tab("graphics");
+    frame();
+    config::select_tab("general");
+    frame();
+    frame();
+    ConfigPageOptionsMenu* page = find_options_page(modal->get_body());
+    ASSERT_NE(page, nullptr);
+    ConfigOptionElement* row = page->get_rows()[1];
+    const Element* list = row->get_parent();
+    const uidoc::Box before = row->get_base()->box();
+    queue_event(motion(int(before.left + before.width / 2), int(before.top + before.height / 2)));
+    frame();
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // toward the player: down the list
+    queue_event(wheel);
+    frame();
+    // Later frames lay the page out again (the row under the pointer
+    // changes): the list stays where the wheel put it.
+    frame();
+    frame();
+    const float scrolled = list->get_scroll_top();
+    EXPECT_GT(scrolled, 0.0f);
+    EXPECT_FLOAT_EQ(row->get_base()->box().top, before.top - scrolled) << "the row is drawn where it scrolled to";
+}
+
 TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
     for (const bool mouse : {false, true}) {
         SCOPED_TRACE(mouse ? "mouse" : "keys");
