@@ -1,18 +1,22 @@
 // The configuration modal on a started UI state: tabs from the registry,
 // the apply-or-discard prompt of a tab whose store asks for confirmation,
-// and the files written when tabs are left.
+// the files written when tabs are left, the wheel over a page's options
+// and the way back to the launcher while the game runs.
 #include <nlohmann/json.hpp>
 
+#include "hostui/buttons.h"
+#include "hostui/menu_links.h"
 #include "hostui/modal_fixture.h"
 #include "hostui/prompt.h"
 #include "hostui/radio.h"
-#include "menus/config_option_rows.h"
-#include "hostui/menu_links.h"
 #include "menus/config_modal.h"
+#include "menus/config_option_rows.h"
 #include "menus/config_registry.h"
 #include "menus/options_page.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
+#include "recomp/run_state.h"
+#include "recomp/start.h"
 
 namespace hostui::test {
 namespace {
@@ -77,7 +81,7 @@ TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     const std::vector<Tab*>& tabs = modal->get_tab_set()->get_tabs();
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(local(tabs[3], uidoc::PropertyId::Display), "none") << "disabled before the modal existed";
-    EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 2u) << "Quit and close";
+    EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 3u) << "Launcher, Quit and close";
     EXPECT_EQ(config::get_context(), modal->get_context());
 
     EXPECT_EQ(active(), 0);
@@ -178,6 +182,37 @@ TEST_F(ConfigModal, TheWheelScrollsTheOptionsUnderThePointer) {
     const float scrolled = list->get_scroll_top();
     EXPECT_GT(scrolled, 0.0f);
     EXPECT_FLOAT_EQ(row->get_base()->box().top, before.top - scrolled) << "the row is drawn where it scrolled to";
+}
+
+// From the launcher the menu closes back to it; while the game runs its
+// Launcher button asks, and going on ends the run to start the program
+// again at the launcher.
+TEST_F(ConfigModal, WhileTheGameRunsTheLauncherButtonAsksAndStartsTheProgramAgain) {
+    auto* launcher = dynamic_cast<Button*>(modal->get_header()->get_right()->get_children()[0]);
+    ASSERT_NE(launcher, nullptr);
+    menu_links().open_config();
+    frame();
+    EXPECT_EQ(local(launcher, uidoc::PropertyId::Display), "none");
+    config::close();
+
+    recomp::game_start_state() = 1;
+    menu_links().open_config();
+    frame();
+    EXPECT_EQ(local(launcher, uidoc::PropertyId::Display), "flex");
+    click_on(launcher);
+    ASSERT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt_header(), "Back to the launcher?");
+    EXPECT_EQ(prompt_state().ui_context.get_autofocus_element(), prompt_state().cancel_button);
+    prompt_state().cancel_button->get_base()->click();
+    EXPECT_FALSE(recomp::exit_flag().load());
+    EXPECT_FALSE(recomp::relaunch_requested());
+
+    click_on(launcher);
+    ASSERT_TRUE(is_prompt_open());
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_TRUE(recomp::exit_flag().load()) << "the run ends";
+    EXPECT_TRUE(recomp::relaunch_requested()) << "and the program starts again";
+    recomp::testing::reset_start_state();
 }
 
 TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
