@@ -18,7 +18,7 @@ namespace {
 
 namespace rd = region_drop;
 namespace rdd = region_drop_data;
-namespace lc = lit_chunk;
+namespace lc = drop_chunk;
 
 namespace at {
 inline constexpr vaddr object_create = 0x15167A68;

@@ -227,7 +227,7 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     fn::scene_dialogue_boxes_close_all(rdram, ctx);
     write_u8(rdram, byte_3662, 0);
     write_u8(rdram, byte_3683, 0);
-    call_address(rdram, ctx, scene_at::scene_player_settle, i);
+    fn::scene_player_settle(rdram, ctx);
     fn::scene_camera_release(rdram, ctx, i);
     fn::scene_data_free(rdram, ctx, ptr(i));
 

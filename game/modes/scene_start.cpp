@@ -178,7 +178,7 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     write_s32(rdram, slot_word(scene_clock, i), 0);
     fn::scene_path_markers_clear(rdram, ctx, ptr(i));
     fn::scene_end_time_compute(rdram, ctx, ptr(i));
-    fn::scene_origin_setup(rdram, ctx, ptr(i));
+    fn::scene_origin_setup(rdram, ctx, i);
     for (uint32_t j = 0; j < track_count(rdram, i); ++j) fn::scene_path_measure(rdram, ctx, ptr(j), i);
     fn::scene_start_stub(rdram, ctx);
 
@@ -192,9 +192,9 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     if (read_u8(rdram, slot_byte(scene_running, i)) == 1) {
         fn::scene_events_walk(rdram, ctx, 1u, ptr(i));
         fn::scene_tracks_evaluate(rdram, ctx, i);
-        fn::scene_chars_claim_all(rdram, ctx, ptr(i));
-        fn::scene_dbobjs_hold_all(rdram, ctx, ptr(i));
-        fn::scene_chars_place_all(rdram, ctx, ptr(i));
+        fn::scene_chars_claim_all(rdram, ctx, i);
+        fn::scene_dbobjs_hold_all(rdram, ctx, i);
+        fn::scene_chars_place_all(rdram, ctx, i);
         fn::scene_tracks_apply(rdram, ctx, ptr(i));
     }
     write_u8(rdram, camera0_timer, 4);
@@ -334,7 +334,7 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
             const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list, command_type, j,
                                                                ptr(frame.at(found_slot)), match,
                                                                static_cast<uint32_t>(command), mode4, 0u, ignore, 0u,
-                                                               ptr(i)));
+                                                               i));
             return std::pair{frame.get(rdram, found_slot), time};
         };
         for (const Flagged& f : flagged) {

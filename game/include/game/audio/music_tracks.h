@@ -22,7 +22,7 @@ GAME_ROUTINE(music_find_track, 0x1000B1FC, uint32_t(uint32_t id));
 GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(uint32_t record));
 // (new, current or 0): new becomes current's successor, or waits on a
 // free or finished slot behind an empty host.
-GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, Out current));
+GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, OutOrNull current));
 // (buffer) -> v0 = the count of ids stored (at most 3) of records on slots.
 GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(Out buffer));
 // Frees records off the slots and those of stopped slots; drops successors.

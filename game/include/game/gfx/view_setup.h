@@ -38,7 +38,7 @@ GAME_ROUTINE(view_set_perspective, 0x1510B128, uint32_t(Ptr a0, float a1, float 
 GAME_ROUTINE(view_set_angles_saved, 0x1510B32C, uint32_t(PtrOrNull a0, float dh, float dv, float scale));
 GAME_ROUTINE(view_angles_replay, 0x1510B3B0, void());
 // (view, near, far; 0 = the room's): applies and remembers.
-GAME_ROUTINE(view_set_clip, 0x1510B458, void(Ptr a0, float a1, float a2));
+GAME_ROUTINE(view_set_clip, 0x1510B458, void(PtrOrNull a0, float a1, float a2));
 GAME_ROUTINE(view_clip_replay, 0x1510B51C, void());
 // (view, normalisation*, vertical angle, horizontal angle, sp: near, far, scale)
 GAME_ROUTINE(viewport_projection_build, 0x1510B5F8, void(Ptr a0, Out norm, float vangle, float hangle, float near, float far, float scale));

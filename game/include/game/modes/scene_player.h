@@ -322,33 +322,33 @@ GAME_ROUTINE(scene_path_control_points, 0x1501FFE8, void(Ptr out, Ptr a1, uint32
 
 // Track application and the scene-time character pass.
 GAME_ROUTINE(scene_tracks_apply, 0x15020EC4, void(PtrOrNull a0));
-GAME_ROUTINE(scene_camera_track_choose, 0x15023264, uint32_t(Ptr a0));
+GAME_ROUTINE(scene_camera_track_choose, 0x15023264, uint32_t(uint32_t slot));
 GAME_ROUTINE(scene_char_place, 0x1502178C, void(uint32_t ch, PtrOrNull a1, uint32_t only));
 GAME_ROUTINE(characters_update_all, 0x1502378C, void());
 GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr ch));
 
 // The cast: membership, look targets, the anchor, taking over and letting go.
 GAME_ROUTINE(scene_has_character, 0x150229E4, uint32_t(Ptr c));
-GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(uint32_t yaw, uint32_t pitch, uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_anchor_store, 0x15022190, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(uint32_t yaw, uint32_t pitch, uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_anchor_store, 0x15022190, void(uint16_t x, uint16_t y, uint16_t z, float facing));
+GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(uint16_t x, uint16_t y, uint16_t z, float facing));
 GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(uint32_t a0));
 GAME_ROUTINE(scene_dbobj_list_clear, 0x15022248, void(uint32_t a0));
 GAME_ROUTINE(scene_char_list_add, 0x1502225C, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(scene_dbobj_list_add, 0x15022640, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(Ptr slot));
-GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(Ptr slot));
+GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(uint32_t slot));
+GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(uint32_t slot));
 GAME_ROUTINE(scene_chars_remove_all, 0x150228E4, void(uint32_t slot));
-GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(Ptr slot));
+GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(uint32_t slot));
 GAME_ROUTINE(scene_dbobjs_release_all, 0x150227BC, void(uint32_t slot));
-GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(Ptr slot));
+GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(uint32_t slot));
 GAME_ROUTINE(scene_player_settle, 0x150235DC, void());
-GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(uint32_t room, uint32_t scene, Ptr slot, uint32_t arg));
+GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(uint32_t room, uint32_t scene, uint32_t slot, uint32_t arg));
 
 // Dialogue records and positioned scene sounds.
 GAME_ROUTINE(scene_dialogue_records_clear, 0x150233BC, void());
@@ -359,15 +359,20 @@ GAME_ROUTINE(scene_sound_update, 0x150238D8, uint32_t(Out a0, uint32_t a1, Out l
 
 // Event lists.
 GAME_ROUTINE(scene_events_walk, 0x150242F8, void(uint32_t mode, PtrOrNull a1));
-GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count_word, uint32_t record, uint32_t track, uint32_t unit, uint32_t w5));
+GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count_word, uint32_t record, uint32_t track, uint32_t unit, int32_t time));
 GAME_ROUTINE(scene_events_run_queue, 0x15024130, void(uint32_t count, uint32_t a1));
 GAME_ROUTINE(scene_event_run, 0x1502A8A0, void(uint32_t record, uint32_t track, uint32_t unit, uint32_t time, uint32_t w4));
-GAME_ROUTINE(scene_event_find_next, 0x15023BB0, uint32_t(uint32_t after, uint32_t type, uint32_t j, Out result, uint32_t mode2, uint32_t w5, uint32_t mode4, uint32_t w7, uint32_t mode5, uint32_t w9, Ptr w10));
+GAME_ROUTINE(scene_event_find_next, 0x15023BB0, uint32_t(uint32_t after, uint32_t type, uint32_t j, Out result, uint32_t mode2, uint32_t w5, uint32_t mode4, uint32_t w7, uint32_t mode5, uint32_t w9, uint32_t slot));
 GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(Out last_out, Out next_out, Out last_time_out, Out next_time_out, uint32_t j, uint32_t w5, uint32_t mode2, uint32_t w7, uint32_t mode4, uint32_t w9, uint32_t w10, Ptr w11));
 
-// The three action dispatchers the record driver offers a due record to.
-GAME_ROUTINE(func_1502460C, 0x1502460C, uint32_t());
-GAME_ROUTINE(func_150265CC, 0x150265CC, uint32_t());
-GAME_ROUTINE(scene_event_actions_media, 0x15029BB8, uint32_t());
+// The three action dispatchers the record driver offers a due record to:
+// the record, its track, unit and time, the slot, the subject (character,
+// scenery object, position), the scene and the skip flag -> v0 1 when taken.
+GAME_ROUTINE(func_1502460C, 0x1502460C,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+GAME_ROUTINE(func_150265CC, 0x150265CC,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+GAME_ROUTINE(scene_event_actions_media, 0x15029BB8,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
 
 } // namespace game
