@@ -6,6 +6,9 @@
                                    header line, from what the census reads of its code
     typed_calls.py convert DIR...  rewrites the calls by known address in these
                                    folders of game/ as calls through declarations
+    typed_calls.py into PATH...    respells, in the calls through declarations under
+                                   these paths, ptr(x) as into(x) where the word is
+                                   an address the routine writes through
 
 Run from the repository's top. The draft's kinds are what the code shows (a
 word followed is an address, one written through an Out, one read as a
@@ -190,9 +193,10 @@ def argument_text(kind, text, passed_as_float):
     if kind in ("ptr", "out", "ptr_or_null", "out_or_null"):
         if ZERO.fullmatch(t):
             return "nullptr" if kind.endswith("or_null") else None
-        if t.startswith("ptr("):
-            return t
-        return "ptr(%s)" % t
+        spelling = "into" if kind.startswith("out") else "ptr"
+        if t.startswith("ptr(") or t.startswith("into("):
+            t = t[t.index("(") + 1:-1]
+        return "%s(%s)" % (spelling, t)
     if kind in ("float_bits", "float_reg"):
         m = FLOAT_BITS.fullmatch(t)
         if m and split_args(m.group(1)) == [m.group(1).strip()]:
@@ -367,10 +371,43 @@ def convert(folders):
     print("calls converted: %d; left for reading: %d" % (total, len(report)))
 
 
+DECLARED_CALL = re.compile(r"\b(?:game::)?fn::(\w+)\s*\(")
+
+
+def respell_into(paths):
+    c = census()
+    changed = 0
+    for path in cc.source_files(paths):
+        text = open(path, encoding="utf-8").read()
+        edits = []
+        for m in DECLARED_CALL.finditer(text):
+            decl = c.declared.get(m.group(1))
+            if decl is None:
+                continue
+            close = cc.matching(text, m.end() - 1)
+            args = split_args(text[m.end():close - 1])
+            at = m.end()
+            for k, word in enumerate(args):
+                at = text.index(word, at) if word else at
+                if k >= 2 and k - 2 < len(decl.kinds) and decl.kinds[k - 2].startswith("out"):
+                    spelled = re.match(r"\s*(?:game::)?ptr\(", word)
+                    if spelled:
+                        edits.append(at + spelled.end() - len("ptr("))
+                at += len(word)
+        for e in sorted(set(edits), reverse=True):
+            text = text[:e] + "into" + text[e + 3:]
+        if edits:
+            open(path, "w", encoding="utf-8").write(text)
+            changed += len(set(edits))
+    print("addresses respelled into(): %d" % changed)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["draft"]:
         draft()
     elif sys.argv[1:2] == ["convert"] and sys.argv[2:]:
         convert(sys.argv[2:])
+    elif sys.argv[1:2] == ["into"] and sys.argv[2:]:
+        respell_into(sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -68,7 +68,7 @@ float body_aim_yaw(uint8_t* rdram, vaddr ch, vaddr s) {
 }
 
 void fade_in_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    fn::char_fade(rdram, ctx, ptr(followed(rdram, c)), 2, 255, 32, get(rdram, c, cam::camera_index));
+    fn::char_fade(rdram, ctx, into(followed(rdram, c)), 2, 255, 32, get(rdram, c, cam::camera_index));
 }
 
 // Snap to the entry pose on a reset frame (radians factor given).
@@ -199,7 +199,7 @@ RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::aim_effects_on, 1);
     }
     step(rdram, ctx, camera_aim_set_distance, c);
-    fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
+    fn::angle_wrap_360_ptr(rdram, ctx, into(c + cam::aim_yaw_target));
 
     if (get(rdram, c, cam::aim_resume)) {
         put(rdram, c, cam::aim_yaw_target, get(rdram, c, cam::aim_yaw_target) + get(rdram, c, cam::aim_resume_yaw));
@@ -533,7 +533,7 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
             }
             put(rdram, c, cam::aim_recoil_last, r * rodata(rdram, aim_recoil_keep));
         }
-        fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
+        fn::angle_wrap_360_ptr(rdram, ctx, into(c + cam::aim_yaw_target));
         run_aim_hook(rdram, ctx, hooks::aim_look_update, c, kind);
         aim_pitch_limits(rdram, c, kind);
         aim_follow_targets(rdram, ctx, c, kind);

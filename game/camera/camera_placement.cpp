@@ -58,7 +58,7 @@ float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float
     const Vec3 v1 = vertex(rdram, frame.at(tri)), v2 = vertex(rdram, frame.at(tri + 6)), v3 = vertex(rdram, frame.at(tri + 12));
     write_vec3(rdram, frame.at(edge1), {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z});
     write_vec3(rdram, frame.at(edge2), {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z});
-    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), ptr(frame.at(cross)));
+    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), into(frame.at(cross)));
     call(rdram, ctx, vec3_normalize_to, frame.at(cross), frame.at(normal));
     write_vec3(rdram, frame.at(dir_at), dir);
     fn::fast_vec3_dot(rdram, ctx, ptr(frame.at(dir_at)), ptr(frame.at(normal)));

@@ -170,7 +170,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     set_vec(rdram, c, cam::eye_prev, vec(rdram, c, cam::eye));
 
     call_address(rdram, ctx, camera_at::entity_sound_zones_update, read_u32(rdram, frame_ticks));
-    fn::func_150A11C4(rdram, ctx, ptr(character_of_slot(get(rdram, c, cam::camera_index))));
+    fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
     step_at(rdram, ctx, camera_at::camera_shot_update, c);
     fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
     step(rdram, ctx, camera_run_mode_step, c);

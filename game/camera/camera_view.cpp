@@ -38,10 +38,10 @@ vaddr view_matrix_of(uint8_t* rdram, vaddr c) {
 
 // M = M x X.
 void multiply(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr x) { fn::util_mtx_fixed_concat(rdram, ctx, ptr(m),
-                                                                                                 ptr(x), ptr(m)); }
+                                                                                                 ptr(x), into(m)); }
 
 void rotation(uint8_t* rdram, recomp_context* ctx, vaddr out, float a, float b, float c) {
-    fn::mtx_from_angles_fixed(rdram, ctx, ptr(out), a, b, c);
+    fn::mtx_from_angles_fixed(rdram, ctx, into(out), a, b, c);
 }
 void translation(uint8_t* rdram, recomp_context* ctx, vaddr out, float x, float y, float z) {
     fn::mtx_translate_fixed(rdram, ctx, ptr(out), x, y, z);
@@ -95,7 +95,7 @@ void aim_follows_kick(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr s, con
     const vaddr r = frame.at(view_frame::float_matrix), out = frame.at(view_frame::aim_out);
     fn::mtx_from_angles(rdram, ctx, ptr(r), -p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k,
                         yaw - get(rdram, c, cam::recoil_yaw) * k, 0.0f);
-    fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, into(out), into(out + 4), into(out + 8));
     write_vec3(rdram, dir, read_vec3(rdram, out));
 }
 
@@ -250,7 +250,7 @@ RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx) {
     const float a = get(rdram, c, cam::sway_amplitude), phase = get(rdram, c, cam::sway_phase);
     StackFrame frame(ctx, 0xA0);
     const vaddr w = frame.at(0x18), w_fixed = frame.at(0x58);
-    fn::mtx_identity(rdram, ctx, ptr(w));
+    fn::mtx_identity(rdram, ctx, into(w));
     write_f32(rdram, w, 2.0f * (a * fn::fast_sinf(rdram, ctx, phase)) + 2.0f * a + 1.0f);
     write_f32(rdram, w + 4 * 5, a * fn::fast_cosf(rdram, ctx, phase) + a + 1.0f);
     fn::mtx_to_fixed(rdram, ctx, ptr(w), ptr(w_fixed));

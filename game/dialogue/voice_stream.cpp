@@ -180,7 +180,7 @@ RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr cached = physical + ram_start;
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(cached), count);
-    fn::bcopy(rdram, ctx, ptr(cached), ptr(destination), count);
+    fn::bcopy(rdram, ctx, ptr(cached), into(destination), count);
     store(rdram, player, vs::position, position + count);
     ctx->r2 = count;
 }

@@ -48,7 +48,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, 
 
 void attached_finish(uint8_t* rdram, recomp_context* ctx, bool free) {
     const vaddr controller = U32(ctx->r4);
-    fn::char_attachment_remove(rdram, ctx, controller, ptr(read_u32(rdram, controller + lc::block)));
+    fn::char_attachment_remove(rdram, ctx, controller, into(read_u32(rdram, controller + lc::block)));
     call_address(rdram, ctx, free ? lights_at::object_unlink_free : lights_at::object_retire, controller);
 }
 

@@ -32,7 +32,7 @@ void run(uint8_t* rdram, recomp_context* ctx, RoutineTable& table, int32_t n, va
 }
 
 void hit(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t flags, uint32_t amount, uint32_t attacker) {
-    fn::char_hit_from_object(rdram, ctx, ptr(character), flags, amount, attacker);
+    fn::char_hit_from_object(rdram, ctx, into(character), flags, amount, attacker);
 }
 
 uint32_t hit_amount(uint8_t* rdram, vaddr character) { return load(rdram, character, cr::yaw); }
@@ -102,8 +102,8 @@ RECOMP_FUNC void entity_action_kill_outside_core(uint8_t* rdram, recomp_context*
     }
     hit(rdram, ctx, character, 0x2F, 0, no_attacker);
     fn::char_debris_effects(rdram, ctx, ptr(character), 1u, 1u, 1u, 1u, 0u, 255u, 1u);
-    fn::char_mark_finished(rdram, ctx, ptr(character));
-    fn::func_1507CD64(rdram, ctx, ptr(character), 6u);
+    fn::char_mark_finished(rdram, ctx, into(character));
+    fn::func_1507CD64(rdram, ctx, into(character), 6u);
 }
 
 RECOMP_FUNC void entity_action_none(uint8_t*, recomp_context*) {}

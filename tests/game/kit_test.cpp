@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "game/frame.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/trig.h"
+#include "game/spray_effects/spray_debris.h"
 #include "support/console_fixture.h"
 #include "support/game_fixture.h"
 
@@ -133,6 +137,40 @@ TEST_F(NeighbourFakes, RecordCallsInOrderWithStackArguments) {
     EXPECT_EQ(first.stack[0], 5u);
     EXPECT_EQ(first.stack[1], 6u);
     EXPECT_EQ(neighbours.count(0x15002000), 1u);
+}
+
+// A fake made from a declaration gives the declared kind of result and reads
+// each word by its declared name and kind, wherever the convention put it.
+TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
+    using game::fn::random_decal_b, game::fn::sinf, game::fn::view_project_point;
+    neighbours.fake(random_decal_b, 0x80570000u);
+    neighbours.fake(sinf, 0.25f);
+    neighbours.fake(view_project_point);
+    EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, 4u, game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u), 0x80570000u);
+    EXPECT_EQ(sinf(rdram, &ctx, 2.0f), 0.25f);
+    view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::into(0x80561000), game::into(0x80561004),
+                       game::into(0x80561008));
+
+    const test::DeclaredCall decal = neighbours.calls_to(random_decal_b).at(0);
+    EXPECT_EQ(decal.f32("a0"), 1.5f) << "word 0 travels in f12";
+    EXPECT_EQ(decal.u32("shade"), 3u);
+    EXPECT_EQ(decal.u32("surface"), 4u);
+    EXPECT_EQ(decal.address("point"), 0x80560000u);
+    EXPECT_EQ(decal.u32("tag"), 8u);
+    EXPECT_EQ(decal.u32("group"), 9u) << "the last word, on the stack";
+    EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("a0"), 2.0f);
+    const test::DeclaredCall view = neighbours.calls_to(view_project_point).at(0);
+    EXPECT_EQ(view.address("viewport"), 0u);
+    EXPECT_EQ(view.f32("y"), 20.0f) << "a float word passed as its bits";
+    EXPECT_EQ(view.f32("z"), 30.0f);
+    EXPECT_EQ(view.address("depth"), 0x80561008u);
+    EXPECT_EQ(neighbours.count(view_project_point), 1u);
+
+    // Another contract than the owner's cannot be read.
+    EXPECT_THROW(decal.f32("shade"), std::logic_error);
+    EXPECT_THROW(decal.u32("point"), std::logic_error);
+    EXPECT_THROW(view.u32("x"), std::logic_error);
+    EXPECT_THROW(view.address("w"), std::logic_error);
 }
 
 } // namespace
