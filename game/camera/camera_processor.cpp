@@ -226,7 +226,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     put(rdram, c, cam::pitch_offset, 0.0f);
     if (read_u8(rdram, cutscene_flag + read_u32(rdram, p + 4)) == 1) {
         write_f32(rdram, shot_projection_value, read_f32(rdram, p + 8));
-        fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+        fn::view_set_perspective(rdram, ctx, get(rdram, c, cam::camera_index), get(rdram, c, cam::view_angle_a),
                                  get(rdram, c, cam::view_angle_b), 1.0f, 0.0f);
     }
     if (read_u8(rdram, camera_timers) != 0) fn::view_light_dir_update(rdram, ctx, 0);

@@ -127,7 +127,7 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x50);
     const vaddr matrix = object + m::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
     auto f = [&](RecordField<float> field) { return load(rdram, object, field); };
-    fn::mtx_fixed_rot_scale_trans(rdram, ctx, ptr(matrix), f(m::angles[0]), f(m::angles[1]), f(m::angles[2]),
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), f(m::angles[0]), f(m::angles[1]), f(m::angles[2]),
                                   f(m::scale[0]), f(m::scale[1]), f(m::scale[2]), f(m::translation[0]),
                                   f(m::translation[1]), f(m::translation[2]));
     const uint8_t alpha = load(rdram, object, m::alpha);
@@ -142,7 +142,7 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t low = load(rdram, object, m::render_mode) == 1 ? 0x00552230 : 0x00504A50;
     frame.set(rdram, no_pipe_sync, 0);
     FrameListWriter rest(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(out.position()), 0x0008ACA0u, low,
-                                                         ptr(frame.at(no_pipe_sync)))));
+                                                         into(frame.at(no_pipe_sync)))));
     if (load(rdram, object, m::fixed_combine) == 1) rest.put(0xFC123824, 0xFF73FFFF);
     rest.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, matrix));
     rest.put(0xDE000000, load(rdram, object, m::model_dl));
@@ -196,7 +196,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = load(rdram, object, ss::flags);
     frame.set(rdram, pipe_sync_flag, 1);
     dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, object, ss::combine_mode)},
-                                ptr(frame.at(pipe_sync_flag))));
+                                into(frame.at(pipe_sync_flag))));
     {
         FrameListWriter out(rdram, dl);
         uint32_t rgba = 0;  // the colour bytes are not word-aligned
@@ -220,7 +220,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
                           read_u32(rdram, othermode_high_bits) | 0x2CA0;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high,
                                   othermode_low(rdram, load(rdram, object, ss::othermode_entry)),
-                                  ptr(frame.at(pipe_sync_flag))));
+                                  into(frame.at(pipe_sync_flag))));
     // Scales are 4.12 fixed point: 0x1000 is 1.0.
     ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, dl, ptr(load(rdram, object, ss::header)),
                                                  scale_x / 4096.0f, scale_y / 4096.0f,

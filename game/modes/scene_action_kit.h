@@ -66,7 +66,7 @@ public:
     // (the scene end time when there is none); the record itself in `found`.
     int32_t next_time(int32_t next_type, Match m2 = any, Match m4 = any, Match m5 = any, vaddr* found = nullptr) const {
         const vaddr out = local(locals - 4);
-        const int32_t t = S32(fn::scene_event_find_next(rdram, ctx, record, next_type, track, ptr(out), m2.mode, m2.value,
+        const int32_t t = S32(fn::scene_event_find_next(rdram, ctx, record, next_type, track, into(out), m2.mode, m2.value,
                                                         m4.mode, m4.value, m5.mode, m5.value, slot));
         if (found != nullptr) *found = read_u32(rdram, out);
         return t;

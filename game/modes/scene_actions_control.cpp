@@ -119,7 +119,7 @@ void dialogue(const Event& e) {
         store(rdram, r, rec::box_flags, e.p6 - 1 == 2 ? flags | wide : flags & ~wide);
         return;
     }
-    if (load(rdram, r, rec::live) != 0) fn::dialogue_box_destroy(e.rdram, e.ctx, ptr(load(rdram, r, rec::box)));
+    if (load(rdram, r, rec::live) != 0) fn::dialogue_box_destroy(e.rdram, e.ctx, into(load(rdram, r, rec::box)));
     uint32_t flags = 0x8011;
     switch (read_u8(rdram, text)) {
     case 0xBE: flags = 0x8013, ++text; break;
@@ -171,10 +171,10 @@ void character_record(const Event& e) {
     case 12:
         if (e.p2 == 0) break;
         if (e.p6 != 0) {
-            fn::char_set_base_expression(e.rdram, e.ctx, ptr(c), static_cast<int32_t>(e.p2));
+            fn::char_set_base_expression(e.rdram, e.ctx, into(c), static_cast<int32_t>(e.p2));
         } else {
             const uint32_t length = e.p5 != 0 ? 0xFFFFu : static_cast<uint32_t>(e.until_next(12)) & 0xFFFF;
-            fn::char_set_expression(e.rdram, e.ctx, ptr(c), e.p2 & 0xFF, 3u, length, static_cast<int32_t>(e.p4));
+            fn::char_set_expression(e.rdram, e.ctx, into(c), e.p2 & 0xFF, 3u, length, static_cast<int32_t>(e.p4));
         }
         break;
     case 13: {
@@ -210,7 +210,7 @@ constexpr FlagCommand flag_commands[] = {
 void lighting(const Event& e);
 
 void set_depth_range(const Event& e) {
-    fn::view_set_clip(e.rdram, e.ctx, nullptr, read_f32(e.rdram, near_distance), read_f32(e.rdram, far_distance));
+    fn::view_set_clip(e.rdram, e.ctx, 0u, read_f32(e.rdram, near_distance), read_f32(e.rdram, far_distance));
 }
 
 // The player's character (slot 0) and its player state.
@@ -224,7 +224,7 @@ void tie_to_player(const Event& e) {
     write_u8(rdram, player + 0x13C, static_cast<uint8_t>(s + 100));
     write_f32(rdram, player + 0x3C, 0.0f);
     if (const vaddr ps = player_state(rdram, player); ps != 0) write_u16(rdram, ps + 0x18, 0);
-    fn::char_link_to(e.rdram, e.ctx, ptr(e.character), 0u);
+    fn::char_link_to(e.rdram, e.ctx, into(e.character), 0u);
     write_u8(rdram, e.character + 0x101, read_u8(rdram, e.character + 0x101) | 4);
     write_u32(rdram, e.character + 0x5C, 9);
     write_u8(rdram, e.character + 0x65, 1);
@@ -261,7 +261,7 @@ void catch_target(const Event& e) {
     for (const Catch& k : catches) {
         if (k.type != type) continue;
         write_u8(e.rdram, e.character + 0x124, 0);
-        fn::char_catch_target(e.rdram, e.ctx, ptr(e.character), k.reach, k.a, k.b, k.c, k.d, 255u, 0u, 1u, 0u);
+        fn::char_catch_target(e.rdram, e.ctx, into(e.character), k.reach, k.a, k.b, k.c, k.d, 255u, 0u, 1u, 0u);
     }
 }
 
@@ -308,8 +308,8 @@ bool command(const Event& e) {
     }
     case 19: write_u8(rdram, 0x800C365C + e.slot, static_cast<uint8_t>(e.p4)); return true;
     case 20:
-        if (c != 0 && zero) fn::char_die(e.rdram, e.ctx, ptr(c));
-        else if (c != 0) fn::char_remove(e.rdram, e.ctx, ptr(c), 0u);
+        if (c != 0 && zero) fn::char_die(e.rdram, e.ctx, into(c));
+        else if (c != 0) fn::char_remove(e.rdram, e.ctx, into(c), 0u);
         return true;
     case 22:
     case 23:
@@ -453,7 +453,7 @@ bool command(const Event& e) {
         if (c == 0) return true;
         const vaddr count = e.local(0);
         write_u32(rdram, count, 0);
-        const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), ptr(count)));
+        const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), into(count)));
         if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
             fn::char_effect_attach(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, list + e.p6)}, -1, -1, -1, -1, 0u, 0u,
                                    255u, 1u);

@@ -228,7 +228,7 @@ void character_effects(const Event& e) {
     case 20: {
         const vaddr block = e.position_copy();
         write_f32(rdram, block + 12, 8.0f);
-        fn::spawn_hook_debris(e.rdram, e.ctx, ptr(block), 1u, 1u, 2u, owner, 0u);
+        fn::spawn_hook_debris(e.rdram, e.ctx, into(block), 1u, 1u, 2u, owner, 0u);
         return;
     }
     default: break;
@@ -239,10 +239,10 @@ void character_effects(const Event& e) {
         // The floor under the character, no lower than 300 below it: the ring
         // starts on it.
         const vaddr contact = e.local(0x10);
-        fn::floor_contact_from_object(e.rdram, e.ctx, ptr(contact), ptr(c));
+        fn::floor_contact_from_object(e.rdram, e.ctx, into(contact), ptr(c));
         const vaddr point = e.float_copy(c + 0x14, 0x30);
         const float lowest = read_f32(rdram, point + 4) - 300.0f;
-        if (fn::floor_find_cached(e.rdram, e.ctx, ptr(point), 0u, lowest, ptr(contact)) != 0) {
+        if (fn::floor_find_cached(e.rdram, e.ctx, ptr(point), 0u, lowest, into(contact)) != 0) {
             write_f32(rdram, point + 4, load(rdram, contact, floor_contact::height));
             fn::type_spawn_ring_spawn(e.rdram, e.ctx, ptr(point));
         }
@@ -289,7 +289,7 @@ void character_effects(const Event& e) {
         if (joints == 0) break;
         const uint32_t joint = sub == 18 ? 0 : static_cast<uint8_t>(e.p5) % 16;
         const vaddr point = e.local(0x10);
-        fn::joint_point_to_world(e.rdram, e.ctx, nullptr, ptr(point), ptr(joints + 64 * joint));
+        fn::joint_point_to_world(e.rdram, e.ctx, nullptr, into(point), ptr(joints + 64 * joint));
         if (sub == 10) {
             random(e);  // a fourth word the burst does not read: its draw stays in the sequence
             fn::flash_burst_spawn(e.rdram, e.ctx, point, owner, 1u);
@@ -318,7 +318,7 @@ void character_effects(const Event& e) {
     }
     case 16: fn::char_joint_glow(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner,
                                  1u); break;
-    case 21: fn::char_drop_items(e.rdram, e.ctx, ptr(c)), fn::func_15138C80(e.rdram, e.ctx, c, owner, 0u); break;
+    case 21: fn::char_drop_items(e.rdram, e.ctx, into(c)), fn::func_15138C80(e.rdram, e.ctx, c, owner, 0u); break;
     case 22: fn::char_joint_effect(e.rdram, e.ctx, ptr(c), owner, 0u); break;
     default: break;
     }
@@ -370,7 +370,7 @@ void placed_effects(const Event& e) {
         if (o != 0) {
             const vaddr value = e.local(0);
             write_u32(rdram, value, state);
-            fn::memcpy(e.rdram, e.ctx, ptr(o + 40), ptr(value), 4u);
+            fn::memcpy(e.rdram, e.ctx, into(o + 40), ptr(value), 4u);
         }
         break;
     }
@@ -405,7 +405,7 @@ void placed_effects(const Event& e) {
         // scales, alpha 155 plus a draw, lifetime D, on the floor's triangle.
         const vaddr point = e.float_copy(state), contact = e.local(0x10);
         const float lowest = read_f32(rdram, point + 4) + 100.0f - 1000.0f;
-        if (fn::floor_find_cached(e.rdram, e.ctx, ptr(point), 0u, lowest, ptr(contact)) == 0) break;
+        if (fn::floor_find_cached(e.rdram, e.ctx, ptr(point), 0u, lowest, into(contact)) == 0) break;
         write_f32(rdram, point + 4, load(rdram, contact, floor_contact::height));
         const auto scale = [&](uint32_t k) { return game_float(rdram, scatter_scales + 4 * k); };
         const uint32_t alpha = (155 + random(e) % 64) & 0xFF;
@@ -564,8 +564,8 @@ bool command(const Event& e) {
         else if (c != 0) fn::spawn_hook_burst(e.rdram, e.ctx, ptr(c), owner);
         return true;
     case 41:
-        if (e.scenery != 0) fn::spawn_hook_debris_by_room(e.rdram, e.ctx, ptr(e.scenery), owner, 0u);
-        else if (c != 0) fn::spawn_hook_remove(e.rdram, e.ctx, ptr(c));
+        if (e.scenery != 0) fn::spawn_hook_debris_by_room(e.rdram, e.ctx, into(e.scenery), owner, 0u);
+        else if (c != 0) fn::spawn_hook_remove(e.rdram, e.ctx, into(c));
         return true;
     case 43: fn::palette_particle_ring(e.rdram, e.ctx, read_f32(rdram, p), read_f32(rdram, p + 4),
                                        read_f32(rdram, p + 8), owner, 0u); return true;
@@ -636,7 +636,7 @@ bool command(const Event& e) {
         }
         const vaddr count = e.local(0);
         write_u32(rdram, count, 0);
-        const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), ptr(count)));
+        const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), into(count)));
         if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
             fn::char_effect_attach(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, list + e.p6)}, d, -1, -1, -1, 0u, 0u,
                                    owner, 1u);
@@ -693,7 +693,7 @@ bool command(const Event& e) {
         write_f32(rdram, block + 12, 2.0f), write_f32(rdram, block + 16, 1.0f);
         write_u16(rdram, block + 20, static_cast<uint16_t>(d));
         write_u8(rdram, block + 22, 1), write_u8(rdram, block + 23, 2);
-        fn::effect_class42_create(e.rdram, e.ctx, ptr(block), 0u, owner, 0u);
+        fn::effect_class42_create(e.rdram, e.ctx, into(block), 0u, owner, 0u);
         return true;
     }
     case 91: fn::type_spawn_char_pair_handler(e.rdram, e.ctx, d16, owner, 0u); return true;

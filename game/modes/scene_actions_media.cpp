@@ -47,11 +47,11 @@ void animation(const Event& e) {
     const bool hold = next == 0 || next_kind == 0 || (next_kind == 1 && read_s8(rdram, next + 5) == 1);
     const uint32_t id = static_cast<uint16_t>(e.p2);
     if (read_u16(rdram, c + 0x84) != id) {
-        fn::char_set_animation(e.rdram, e.ctx, ptr(c), id, 1.0f, blend, 0.0f, 0.0f, hold ? 1u : 0u);
+        fn::char_set_animation(e.rdram, e.ctx, into(c), id, 1.0f, blend, 0.0f, 0.0f, hold ? 1u : 0u);
     }
     const float frames = load(rdram, state, anim_state::frame_count);
     const float rate = d > 0 && e.p5 == 0 ? 2.0f * frames / static_cast<float>(d) : 0.0f;
-    fn::char_set_animation(e.rdram, e.ctx, ptr(c), id, rate, blend, 0.0f, 0.0f, hold ? 1u : 0u);
+    fn::char_set_animation(e.rdram, e.ctx, into(c), id, rate, blend, 0.0f, 0.0f, hold ? 1u : 0u);
 }
 
 // Types 6 (one-shot) and 10 (held until its stop mark).
@@ -139,7 +139,7 @@ void fade_at_skip(const Event& e) {
     const vaddr out = e.local(0);
     const int32_t now = read_s32(rdram, scene_data::slot_word(scene_data::scene_clock, e.slot));
     fn::scene_event_find_around(rdram, e.ctx, into(out), into(out + 4), into(out + 8), into(out + 12), e.track, 5u, 1u, 1u,
-                                1u, 0u, now, ptr(e.slot));
+                                1u, 0u, now, e.slot);
     const vaddr last = read_u32(rdram, out);
     if (last != 0) fade(e, read_s8(rdram, last + 5), 0, read_s16(rdram, last + 6));
 }
@@ -154,7 +154,7 @@ void command(const Event& e) {
         break;
     case 4:
         if (c == 0) break;
-        if (e.skip) fn::char_remove(e.rdram, e.ctx, ptr(c), 1u);
+        if (e.skip) fn::char_remove(e.rdram, e.ctx, into(c), 1u);
         else if (read_u8(e.rdram, c + 0x04) == 75) fn::char_part_mask_add(e.rdram, e.ctx, c, 2u, zero ? -1 : e.p4 - 1);
         break;
     case 45:

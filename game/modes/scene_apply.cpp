@@ -158,8 +158,8 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     store(rdram, ch, cr::draw_offset, 0);
 
     write_u8(rdram, col_skip_char, static_cast<uint8_t>(slot_of_character(ch) + 1));
-    fn::col_probe_surfaces(rdram, ctx, ptr(ch + cr::floor_tri), ptr(ch + cr::floor_probe), ptr(floor_height),
-                           ptr(ch + cr::water_y), ptr(ch + cr::floor_word), ptr(ch + cr::floor_set), x, y, z, y, 0u,
+    fn::col_probe_surfaces(rdram, ctx, into(ch + cr::floor_tri), into(ch + cr::floor_probe), into(floor_height),
+                           into(ch + cr::water_y), into(ch + cr::floor_word), into(ch + cr::floor_set), x, y, z, y, 0u,
                            ptr(ch), read_f32(rdram, apply_no_water), y);
     write_u8(rdram, col_skip_char, 0);
     const float floor = read_f32(rdram, floor_height);
@@ -231,7 +231,7 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
         case character_kind:
             fn::scene_char_place(rdram, ctx,
                                  fn::char_lookup(rdram, ctx, load(rdram, t.descriptor, sd::subject)),
-                                 ptr(i), j);
+                                 i, j);
             break;
         case scenery_kind: apply_scenery(rdram, ctx, t); break;
         case billboard_kind: apply_billboard(rdram, ctx, t); break;
@@ -304,7 +304,7 @@ RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
         fn::char_scene_kind_hook(rdram, ctx, ptr(ch));
         fn::char_expression_tick(rdram, ctx, into(ch));
         if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) == 0) continue;
-        fn::scene_char_place(rdram, ctx, ch, nullptr, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, ch, 0u, 0xFFFFFFFFu);
         fn::char_look_reset(rdram, ctx, into(ch));
         fn::player_state_tick(rdram, ctx, into(ch));
         store(rdram, ch, cr::anim_blend, 1);

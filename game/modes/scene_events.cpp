@@ -96,7 +96,7 @@ RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx) {
             // The group: this record and the delay-0 records that follow it.
             for (;;) {
                 if (due && mode_takes(mode, read_s8(rdram, r))) {
-                    fn::scene_events_queue_add(rdram, ctx, ptr(read_u32(rdram, run_queue)), ptr(frame.at(count_slot)), r, j, n, time);
+                    fn::scene_events_queue_add(rdram, ctx, into(read_u32(rdram, run_queue)), into(frame.at(count_slot)), r, j, n, time);
                 }
                 if (delay_of(rdram, r) != 0 || n + 1 >= l.units) break;
                 r = l.record(++n);

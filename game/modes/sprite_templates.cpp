@@ -40,7 +40,7 @@ vaddr set_texture(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
 vaddr set_othermode(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, vaddr dl, uint32_t high,
                     uint32_t entry) {
     return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, othermode_low(rdram, entry),
-                                    ptr(frame.at(pipe_sync_flag))));
+                                    into(frame.at(pipe_sync_flag))));
 }
 
 } // namespace
@@ -251,7 +251,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t high_bits = read_u32(rdram, othermode_high_bits) | 0x2CA0;
     auto combine = [&](uint32_t mode) {
-        return U32(fn::rs_set_combine(rdram, ctx, ptr(dl), mode, ptr(frame.at(pipe_sync_flag))));
+        return U32(fn::rs_set_combine(rdram, ctx, ptr(dl), mode, into(frame.at(pipe_sync_flag))));
     };
     if (flags & s::own_render_mode) {
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 5u, 0u));
@@ -270,7 +270,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 1u, 0u, uint32_t{load(rdram, object, s::prim[0])},
                                    uint32_t{load(rdram, object, s::prim[1])}, uint32_t{load(rdram, object, s::prim[2])},
-                                   uint32_t{load(rdram, object, s::prim[3])}, ptr(frame.at(pipe_sync_flag))));
+                                   uint32_t{load(rdram, object, s::prim[3])}, into(frame.at(pipe_sync_flag))));
     uint32_t env[3] = {0, 0, 0};
     if (flags & s::use_env) {
         for (uint32_t i = 0; i < 3; i++) env[i] = load(rdram, object, s::env[i]);
@@ -279,7 +279,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
     } else if (header == white_env_header) {
         env[0] = env[1] = env[2] = 0xFF;
     }
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), env[0], env[1], env[2], 0u, ptr(frame.at(pipe_sync_flag))));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), env[0], env[1], env[2], 0u, into(frame.at(pipe_sync_flag))));
     ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(b)));
 }
 

@@ -17,7 +17,7 @@ GAME_ROUTINE(col_probe, 0x1510E950, void(uint32_t a0, uint32_t a1, uint32_t a2, 
 // Arguments 1-14 of col_probe; the fallback floor allowed.
 GAME_ROUTINE(col_probe_surfaces, 0x1510E7A4,
              void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out,
-                  OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, Ptr ch,
+                  OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, PtrOrNull ch,
                   float gather_lo, float gather_hi));
 // Arguments 1-12; the dynamic objects gathered in the game's first window.
 GAME_ROUTINE(col_probe_floor_b, 0x1510E82C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));

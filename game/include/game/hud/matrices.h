@@ -80,7 +80,8 @@ GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(uint32_t a0, Ptr record, uint
 // near, far, scale).
 GAME_ROUTINE(mtx_perspective_f, 0x15047F00, void(Out m, Out norm, float a2, float a3, float w4, float w5, float w6));
 // The same with a fixed matrix.
-GAME_ROUTINE(mtx_perspective, 0x15048134, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(mtx_perspective, 0x15048134,
+             void(Out fixed, Out norm, float fovy, float aspect, float near, float far, float scale));
 
 // (float matrix, quaternion out).
 GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr a0, Ptr out));
