@@ -540,7 +540,7 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 // The folders whose calls all go through the callees' declarations: there
 // a call by a known address that bypasses the declaration is a fault.
 constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
-                                           "game/modes/", "game/crash/", "game/gfx/"};
+                                           "game/modes/", "game/crash/", "game/gfx/", "game/effects/", "game/menus/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

@@ -61,7 +61,7 @@ GAME_ROUTINE(music_set_volume, 0x1000E46C, uint32_t(uint32_t a0, uint32_t a1, ui
 // (id, percent, channel mask) -> v0 = 1 when the track exists.
 GAME_ROUTINE(music_set_channel_gates, 0x1000E588, uint32_t(uint32_t a0, uint32_t percent, uint32_t mask));
 // (id, level, steps): the level ramp's target and step.
-GAME_ROUTINE(music_set_track_param, 0x1000DF68, uint32_t(uint32_t a0, uint32_t level, uint32_t steps));
+GAME_ROUTINE(music_set_track_param, 0x1000DF68, void(uint32_t track, uint32_t level, uint32_t steps));
 // (id, marker 1-based, wait mask, sync id or -1) -> v0 = 1 / 0.
 GAME_ROUTINE(music_goto_marker, 0x1000E654, uint32_t(uint32_t a0, uint32_t marker, uint32_t defer, uint32_t sync_id));
 // (id, pause).
