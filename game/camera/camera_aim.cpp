@@ -14,6 +14,7 @@
 #include "game/fire_effects/camera_overlays.h"
 #include "game/hud/angles.h"
 #include "game/hud/vectors.h"
+#include "game/collision/probe.h"
 
 namespace game {
 
@@ -593,7 +594,7 @@ void aim_closing(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
             write_f32(rdram, p, read_f32(rdram, p) + x);
             write_f32(rdram, p + 8, read_f32(rdram, p + 8) + z);
         }
-        fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, ptr(s + ps::aim_direction));
+        fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), ptr(s + ps::aim_lookat), into(s + ps::aim_direction));
     }
     step(rdram, ctx, camera_place_collide, c);
     step(rdram, ctx, camera_height_update, c);
@@ -609,9 +610,8 @@ RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = frame.at(0x38);
     write_f32(rdram, h, 0.0f);
     const Vec3 eye = vec(rdram, c, cam::eye);
-    call_address(rdram, ctx, camera_at::col_probe_surfaces, 0, 0, h, c + cam::surface_height, 0, 0, float_bits(eye.x),
-                 float_bits(eye.y), float_bits(eye.z), float_bits(eye.y), 0, 0,
-                 float_bits(rodata(rdram, aim_probe_extent)), float_bits(eye.y));
+    fn::col_probe_surfaces(rdram, ctx, nullptr, nullptr, into(h), into(c + cam::surface_height), nullptr, nullptr, eye.x,
+                           eye.y, eye.z, eye.y, 0, nullptr, rodata(rdram, aim_probe_extent), eye.y);
     const int16_t look = get(rdram, c, cam::aim_look_state);
     put_state(rdram, c, ps::aim_look, static_cast<uint8_t>(look));
     put(rdram, c, cam::distance, horizontal(eye, vec(rdram, c, cam::lookat)));

@@ -280,7 +280,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
     set_vec(rdram, c, cam::target_point, read_vec3(rdram, ch + chr::pos));
     write_vec3(rdram, s + ps::aim_lookat, lookat);
     write_vec3(rdram, s + ps::aim_eye, eye);
-    fn::vec3_delta(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, s + ps::aim_direction);
+    fn::vec3_delta(rdram, ctx, ptr(s + ps::aim_eye), ptr(s + ps::aim_lookat), into(s + ps::aim_direction));
 
     const float scale = rodata(rdram, aim_view_projection_scale) * z + 1.0f;
     write_f32(rdram, vp + viewport_record::view_scale, scale);

@@ -237,7 +237,7 @@ RECOMP_FUNC void camera_blend_begin(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6);
     put(rdram, c, cam::blend_state, 1);
     set_vec(rdram, c, cam::blend_start, vec(rdram, c, cam::target_point));
-    call(rdram, ctx, camera_follow_update, c, a1, a2);
+    fn::camera_follow_update(rdram, ctx, ptr(c));
 }
 
 // A blend of length 0 ends in its first frame with t = 1.

@@ -242,7 +242,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::depth_row_line, row);
     fn::camera_occlusion_scan(rdram, ctx, ptr(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
     write_vec3(rdram, turned, vec(rdram, c, cam::eye));
-    call(rdram, ctx, camera_occlusion_correction, c, c + cam::occlusion_yaw, 0u);
+    fn::camera_occlusion_correction(rdram, ctx, ptr(c), into(c + cam::occlusion_yaw));
     const float yaw = get(rdram, c, cam::occlusion_yaw);
     if (std::fabs(yaw) > 3.0f) {
         rotate_y_about(rdram, ctx, turned, c + cam::lookat, yaw, turned);

@@ -12,6 +12,7 @@
 #include "game/kit.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -145,7 +146,7 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     run_with_s0(rdram, ctx, hooks::free_camera_place, c);
     eye = read_vec3(rdram, frame.at(view_frame::eye));
     at = read_vec3(rdram, frame.at(view_frame::lookat));
-    call(rdram, ctx, vec3_direction, frame.at(view_frame::eye), frame.at(view_frame::lookat), frame.at(view_frame::direction));
+    fn::vec3_direction(rdram, ctx, ptr(frame.at(view_frame::eye)), ptr(frame.at(view_frame::lookat)), into(frame.at(view_frame::direction)));
     if (s != 0) {
         write_vec3(rdram, s + ps::aim_lookat, at);
         write_vec3(rdram, s + ps::aim_eye, eye);
@@ -153,8 +154,8 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr m = view_matrix_of(rdram, c);
     const vaddr look_record = look_at_records + 32 * read_u8(rdram, frame_parity);
-    call(rdram, ctx, mtx_look_at_reflect, m, look_record, float_bits(eye.x), float_bits(eye.y), float_bits(eye.z),
-         float_bits(at.x), float_bits(at.y), float_bits(at.z), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f));
+    fn::mtx_look_at_reflect(rdram, ctx, into(m), ptr(look_record), eye.x, eye.y, eye.z, at.x, at.y, at.z, 0.0f, 1.0f,
+                            0.0f);
 
     const vaddr rot = frame.at(view_frame::rotation), trans = frame.at(view_frame::translation);
     if (mode & 0x80000) {

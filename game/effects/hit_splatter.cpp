@@ -91,9 +91,9 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
         write_v3(rdram, velocity, (direction * 100.0f + lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle)) * speed);
         const float x1 = r(rdram, ctx), x2 = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        fn::effect_burst_random(rdram, ctx, variant, f.end, velocity, float_bits(120.0f + 80.0f * x1),
-                                float_bits(k(rdram, hs::spray_scale_rate)), float_bits(k(rdram, hs::spray_kept)),
-                                float_bits(x2 * 0.0f), 30 + u1 % 31, 100 + u2 % 156, 46u, 5u, 0u, tag, group);
+        fn::effect_burst_random(rdram, ctx, variant, f.end, velocity, 120.0f + 80.0f * x1,
+                                k(rdram, hs::spray_scale_rate), k(rdram, hs::spray_kept),
+                                x2 * 0.0f, 30 + u1 % 31, 100 + u2 % 156, 46u, 5u, 0u, tag, group);
     }
 
     if (sides) {
@@ -103,9 +103,9 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t u1 = u(rdram, ctx);
             const float xc = r(rdram, ctx);
             const uint32_t u2 = u(rdram, ctx);
-            fn::debris_chunk_spawn(rdram, ctx, f.origin, velocity, float_bits(0.0f), 8 + u1 % 6, 255u,
-                                   float_bits(k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range)),
-                                   4 + u2 % 3, 0u, float_bits(1.0f), float_bits(1.0f), 1u, variant, 0u, 16u, 15u, 0u,
+            fn::debris_chunk_spawn(rdram, ctx, f.origin, velocity, 0.0f, 8 + u1 % 6, 255u,
+                                   k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range),
+                                   4 + u2 % 3, 0u, 1.0f, 1.0f, 1u, variant, 0u, 16u, 15u, 0u,
                                    tag, group);
         }
     }
@@ -115,17 +115,15 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 3 + (u(rdram, ctx) & 3); n > 0; n--) {
         const uint32_t angle = u(rdram, ctx) & 0xFF;
         const V3 ray = direction * 100.0f + lateral(rdram, ctx, f, polar, 140.0f, 0.0f, angle);
-        ctx->f12.fl = end.x;
-        ctx->f14.fl = end.y;
-        const bool met = fn::col_segment_test(rdram, ctx, end.x, end.y, float_bits(end.z), float_bits(ray.x),
-                                              float_bits(ray.y), float_bits(ray.z), 0u, triangle, hit, hit + 4, hit + 8,
-                                              distance, index, 0u, float_bits(0.0f)) != 0;
+        const bool met = fn::col_segment_test(rdram, ctx, end.x, end.y, end.z, ray.x,
+                                              ray.y, ray.z, nullptr, into(triangle), into(hit), into(hit + 4), into(hit + 8),
+                                              into(distance), into(index), nullptr, 0.0f) != 0;
         if (!met) continue;
         if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, index)) == 0) continue;
         if (!(read_f32(rdram, distance) < k(rdram, hs::mark_reach))) continue;
         const float xs = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        fn::splat_on_surface(rdram, ctx, variant, float_bits(25.0f + 16.0f * xs), 100 + u1 % 156, triangle, hit,
+        fn::splat_on_surface(rdram, ctx, variant, 25.0f + 16.0f * xs, 100 + u1 % 156, triangle, hit,
                              100 + u2 % 101, 1u, 1u, 1u, tag, group);
     }
 }

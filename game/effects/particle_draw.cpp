@@ -52,8 +52,6 @@ void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(particle_kit::routine_of(rdram, table, index))(rdram, ctx);
 }
 
-uint32_t float_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
-
 } // namespace
 
 RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
@@ -83,20 +81,18 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
-    const auto f = [&](uint32_t offset) { return float_word(rdram, body + offset); };
     const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
-    fn::mtx_fixed_scaled_rotation(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), f(pt::angles), f(pt::angles + 4),
-                                  f(pt::angles + 8), x(pt::scale), x(pt::scale + 4), x(pt::scale + 8), x(pt::position),
+    fn::mtx_fixed_scaled_rotation(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
+                                  x(pt::angles + 8), x(pt::scale), x(pt::scale + 4), x(pt::scale + 8), x(pt::position),
                                   x(pt::position + 4), x(pt::position + 8));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void particle_matrix_plain(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
-    const auto f = [&](uint32_t offset) { return float_word(rdram, body + offset); };
     const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
-    fn::mtx_fixed_rot_scale2_trans(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), f(pt::angles), f(pt::angles + 4),
-                                   f(pt::angles + 8), f(pt::position), f(pt::position + 4), f(pt::position + 8));
+    fn::mtx_fixed_rot_scale2_trans(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
+                                   x(pt::angles + 8), x(pt::position), x(pt::position + 4), x(pt::position + 8));
     ctx->r2 = 1;
 }
 

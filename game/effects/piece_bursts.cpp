@@ -95,11 +95,8 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
                                uint32_t tag, uint32_t group) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
-    // Its size and growth rate go in f12 and f14.
     const float size = (25.0f * r1 + 75.0f) * k(rdram, ground_size);
     const float growth = (106.0f * r2 + 75.0f) * k(rdram, ground_growth);
-    ctx->f12.fl = size;
-    ctx->f14.fl = growth;
     fn::scatter_sprites_random(rdram, ctx, size, growth, 155 + u1 % 101, 100 + u2 % 101, 203 + u3 % 56,
                                contact + fc::triangle, ground, 1u, 1u, tag, group);
 

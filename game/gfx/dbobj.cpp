@@ -85,8 +85,8 @@ RECOMP_FUNC void dbobj_build_matrix(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, out + 52,
               static_cast<float>(read_s16(rdram, object + dbobj::pos + 2)) + read_f32(rdram, object + dbobj::height_offset));
     write_f32(rdram, out + 56, static_cast<float>(read_s16(rdram, object + dbobj::pos + 4)));
-    fn::mtx_scale(rdram, ctx, into(s), read_u32(rdram, object + dbobj::scale),
-                  read_u32(rdram, object + dbobj::scale + 4), read_u32(rdram, object + dbobj::scale + 8));
+    fn::mtx_scale(rdram, ctx, into(s), read_f32(rdram, object + dbobj::scale),
+                  read_f32(rdram, object + dbobj::scale + 4), read_f32(rdram, object + dbobj::scale + 8));
     fn::mtx_mul(rdram, ctx, ptr(s), ptr(out), into(out));
 }
 

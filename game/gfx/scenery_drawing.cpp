@@ -48,8 +48,8 @@ vaddr visible_list(uint8_t* rdram, uint32_t v) {
 // A character-following object: scaled, at the character's first joint
 // lifted by its height, and its position written back for the other passes.
 void follow_character(uint8_t* rdram, recomp_context* ctx, vaddr o, uint32_t slot, vaddr temp) {
-    fn::mtx_scale(rdram, ctx, into(temp), read_u32(rdram, o + dbobj::scale), read_u32(rdram, o + dbobj::scale + 4),
-                  read_u32(rdram, o + dbobj::scale + 8));
+    fn::mtx_scale(rdram, ctx, into(temp), read_f32(rdram, o + dbobj::scale), read_f32(rdram, o + dbobj::scale + 4),
+                  read_f32(rdram, o + dbobj::scale + 8));
     const vaddr c = character_of_slot(slot);
     const vaddr joints = load(rdram, c, character_record::joints);
     const vaddr from = joints == 0 ? c + character_record::pos.offset : joints + 48;

@@ -50,9 +50,7 @@ RECOMP_FUNC void view_set_ortho(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, view_far_z, 100.0f - far);
     const vaddr r = record_of(rdram, 0);
     const float hw = read_f32(rdram, r + half_width), hh = read_f32(rdram, r + half_height);
-    // The library routine's declaration takes its floats' bits as words.
-    fn::util_mtx_ortho_fixed(rdram, ctx, into(ortho_projection), float_bits(-hw), float_bits(hw), float_bits(-hh),
-                             float_bits(hh), float_bits(1.0f), read_u32(rdram, ortho_far), float_bits(1.0f));
+    fn::util_mtx_ortho_fixed(rdram, ctx, into(ortho_projection), -hw, hw, -hh, hh, 1.0f, read_f32(rdram, ortho_far), 1.0f);
 }
 
 RECOMP_FUNC void view_set_perspective(uint8_t* rdram, recomp_context* ctx) {

@@ -124,7 +124,7 @@ void load_air_model(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = hs::air_meter;
     StackFrame frame(ctx, 0x30);
     const vaddr table_out = frame.at(0x20), count_out = frame.at(0x24), vertices_out = frame.at(0x28);
-    fn::model_asset_load(rdram, ctx, ptr(hs::air_model_asset), into(table_out), into(count_out), into(vertices_out),
+    fn::model_asset_load(rdram, ctx, hs::air_model_asset, into(table_out), into(count_out), into(vertices_out),
                          nullptr, nullptr, nullptr);
     const vaddr table = read_u32(rdram, table_out), vertices = read_u32(rdram, vertices_out);
     write_u32(rdram, m + air::model, read_u32(rdram, table));

@@ -211,8 +211,8 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         count = read_u8(rdram, hs::pieces_drawn);
         fn::mtx_from_angles(rdram, ctx, ptr(base), read_f32(rdram, hs::meter_shake) + 50.0f, -20.0f,
                             read_f32(rdram, hs::meter_shake + 8) - 20.0f);
-        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, read_u32(rdram, hs::meter_pos),
-                                     read_u32(rdram, hs::meter_pos + 4), read_u32(rdram, hs::meter_pos + 8));
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, read_f32(rdram, hs::meter_pos),
+                                     read_f32(rdram, hs::meter_pos + 4), read_f32(rdram, hs::meter_pos + 8));
     } else {
         out.put(0xDB0E0000, read_u16(rdram, 0x800D2454));
         out.put(0xDA380007, 0x800D23D0);
@@ -222,16 +222,15 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         count = read_u8(rdram, hs::player + hs::health);
         fn::mtx_from_angles(rdram, ctx, ptr(base), 50.0f, -20.0f, -20.0f);
         auto shown = [&](uint32_t i) { return static_cast<float>(read_s16(rdram, hs::shown_pos + 2 * i)); };
-        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, float_bits(shown(0) - 54.0f),
-                                     float_bits(shown(1) - 52.0f),
-                                     float_bits(shown(2) - read_f32(rdram, hs::frontend_depth)));
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, shown(0) - 54.0f, shown(1) - 52.0f,
+                                     shown(2) - read_f32(rdram, hs::frontend_depth));
         patch_model_for_frontend(rdram, model);
     }
     const uint32_t parity = read_u8(rdram, hs::frame_parity);
     for (uint32_t i = 0; i < std::min<uint32_t>(count, hs::max_pieces); i++) {
         const float g = mode == 0 ? read_f32(rdram, hs::piece_scale + 4 * i) : 1.0f;
         auto offset = [&](uint32_t k) {
-            return float_bits(static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k)));
+            return static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k));
         };
         fn::mtx_from_angles(rdram, ctx, ptr(piece), 0.0f, 0.0f, 0.0f);
         fn::mtx_scale_rows_set_trans(rdram, ctx, into(piece), g, g, g, offset(0), offset(1), offset(2));

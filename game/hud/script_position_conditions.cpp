@@ -96,9 +96,9 @@ uint32_t visible_distance(const Question& q, const Point& p) {
     const float y = p.y + 100.0f;
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = y;
-    const bool hit = fn::col_segment_test(q.rdram, q.ctx, p.x, y, float_bits(p.z), float_bits(dx), float_bits(dy),
-                                          float_bits(dz), 0u, 0u, frame.at(0), frame.at(4), frame.at(8), frame.at(12),
-                                          0u, 0u, float_bits(0.0f)) != 0;
+    const bool hit = fn::col_segment_test(q.rdram, q.ctx, p.x, y, p.z, dx, dy,
+                                          dz, nullptr, nullptr, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)), into(frame.at(12)),
+                                          nullptr, nullptr, 0.0f) != 0;
     if (!hit) return U32(trunc_w_s(s));
     if (s >= read_f32(q.rdram, frame.at(12))) return 0;
     q.ctx->f12.fl = p.x;

@@ -51,8 +51,8 @@ RECOMP_FUNC void vec3_normalize_to(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void vec3_direction(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5), out = U32(ctx->r6);
-    fn::vec3_delta(rdram, ctx, ptr(a), b, out);
-    fn::vec3_normalize_to(rdram, ctx, ptr(out), out);
+    fn::vec3_delta(rdram, ctx, ptr(a), ptr(b), into(out));
+    fn::vec3_normalize_to(rdram, ctx, ptr(out), into(out));
 }
 
 RECOMP_FUNC void yaw_deg_of_vec(uint8_t* rdram, recomp_context* ctx) {

@@ -11,10 +11,6 @@
 namespace game {
 
 namespace {
-// Routines of the boot segment's standard library both copies call.
-constexpr vaddr strchr_routine = 0x10022F14;
-constexpr vaddr lldiv_routine = 0x10022F60;
-constexpr vaddr ldiv_routine = 0x10023060;
 
 namespace pf = print_field;
 

@@ -47,11 +47,6 @@ uint32_t credited_attacker(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
     return static_cast<uint32_t>(static_cast<int32_t>(character - character_data::character_records) / static_cast<int32_t>(cr::size));
 }
 
-float entity_float(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr entity) {
-    call_address(rdram, ctx, routine, entity);
-    return ctx->f0.fl;
-}
-
 } // namespace
 
 RECOMP_FUNC void entity_action_dispatch(uint8_t* rdram, recomp_context* ctx) {
@@ -113,8 +108,8 @@ RECOMP_FUNC void spawn_region_node_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = heap::alloc(rdram, ctx, {srn::size, heap::Owner::level, heap::Align::mode2});
     if (node != 0) {
         store(rdram, node, srn::entity, entity);
-        store(rdram, node, srn::volume, entity ? entity_float(rdram, ctx, lights_at::entity_shape_volume, entity) : 0.0f);
-        store(rdram, node, srn::weight, entity ? entity_float(rdram, ctx, lights_at::object_scale_by_mode, entity) : 0.0f);
+        store(rdram, node, srn::volume, entity ? fn::entity_shape_volume(rdram, ctx, ptr(entity)) : 0.0f);
+        store(rdram, node, srn::weight, entity ? fn::object_scale_by_mode(rdram, ctx, ptr(entity)) : 0.0f);
         store(rdram, node, srn::next, 0u);
     }
     ctx->r2 = reg_of(node);

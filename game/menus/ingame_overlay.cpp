@@ -160,10 +160,8 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     list = U32(fn::hud_health_meter_draw(rdram, ctx, ptr(out.position()), 1));
 
     const float w = read_f32(rdram, viewports + 4), h = read_f32(rdram, viewports + 8);
-    // The library routine's declaration takes its floats' bits as words.
-    fn::util_mtx_ortho_fixed(rdram, ctx, into(ov::menu_projection), float_bits(-w / 2), float_bits(w / 2),
-                             float_bits(-h / 2), float_bits(h / 2), float_bits(1.0f), read_u32(rdram, ortho_far),
-                             float_bits(1.0f));
+    fn::util_mtx_ortho_fixed(rdram, ctx, into(ov::menu_projection), -w / 2, w / 2, -h / 2, h / 2, 1.0f,
+                             read_f32(rdram, ortho_far), 1.0f);
     write_u16(rdram, ov::model_fade_alpha, static_cast<uint16_t>(alpha));
 
     // The cash block moves left by 16 pixels for each digit after the first.

@@ -260,7 +260,7 @@ void character_effects(const Event& e) {
             for (uint32_t k = 0; k < 3; k++) write_f32(rdram, offset + 4 * k, 0.0f);
             write_u32(rdram, offsets, offset);
             write_u32(rdram, outputs, points);
-            fn::char_attachment_world_positions(e.rdram, e.ctx, c, a, 0u, offsets, outputs, 1u);
+            fn::char_attachment_world_positions(e.rdram, e.ctx, ptr(c), ptr(a), 0u, ptr(offsets), ptr(outputs), 1u);
             fn::muzzle_sprite_spawn_d(e.rdram, e.ctx, c, points, 0u, owner, 1u);
             fn::light_flash_at_pos_b(e.rdram, e.ctx, points, owner, 1u);
         } else if (type == 134) {
@@ -278,7 +278,7 @@ void character_effects(const Event& e) {
         fn::char_gun_fire(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, 1u, a, 165u, owner, 1u);
         break;
     }
-    case 6: fn::type_spawn_ground_impact(e.rdram, e.ctx, ptr(c), 9u); break;
+    case 6: fn::type_spawn_ground_impact(e.rdram, e.ctx, ptr(c)); break;
     case 7: fn::explosion_effect(e.rdram, e.ctx, ptr(c), owner, 1u); break;
     case 9: fn::char_debris_effects(e.rdram, e.ctx, ptr(c), 1u, 1u, 1u, 1u, 0u, owner, 1u); break;
     case 10:
@@ -312,7 +312,7 @@ void character_effects(const Event& e) {
         const uint32_t pitch = 40 + random(e) % 40;
         const vaddr colour = e.local(0x10);
         write_u32(rdram, colour, scene_arc_colour);
-        fn::char_type_effect_block4(e.rdram, e.ctx, c, yaw, pitch, scene_arc_lifetime, 4u, f(40.0f), f(25.0f), 0u, 2u,
+        fn::char_type_effect_block4(e.rdram, e.ctx, c, yaw, pitch, scene_arc_lifetime, 4u, 40.0f, 25.0f, 0u, 2u,
                                     colour, owner, 1u);
         break;
     }
@@ -512,9 +512,9 @@ bool command(const Event& e) {
         if (e.p4 == 1) {
             fn::type_spawn_lit_effect(e.rdram, e.ctx, ptr(start), ptr(end), owner, 1u);
         } else {
-            auto at = [&](vaddr v, uint32_t n) { return read_u32(rdram, v + 4 * n); };
+            auto at = [&](vaddr v, uint32_t n) { return read_f32(rdram, v + 4 * n); };
             fn::class11_spawn_facing(e.rdram, e.ctx, 0u, at(start, 0), at(start, 1), at(start, 2), at(end, 0),
-                                     at(end, 1), at(end, 2), f(40.0f), f(0.0f), f(8.0f), f(60.0f), 600u, 35u, 0u, 0u,
+                                     at(end, 1), at(end, 2), 40.0f, 0.0f, 8.0f, 60.0f, 600u, 35u, 0u, 0u,
                                      0u,
                                      // no owner, joint or impact, no attack, no joint-space points: all 28 words are read
                                      0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);

@@ -73,7 +73,7 @@ GAME_ROUTINE(ceiling_find_cached, 0x15046C00, uint32_t(Ptr point, uint32_t exclu
 GAME_ROUTINE(floor_find, 0x1504697C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(floor_find_ext, 0x15046D00, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(ceiling_find, 0x150466F8, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(floor_find_cached_ext, 0x15046F84, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (point, limit, contact).
 GAME_ROUTINE(ceiling_find_cached_static, 0x1504530C, uint32_t(uint32_t point, float limit, uint32_t contact));

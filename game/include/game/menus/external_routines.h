@@ -46,7 +46,6 @@ namespace game::menus_at {
 // texts.
 inline constexpr vaddr text_set_flags = 0x15042D78;  // (flags)
 inline constexpr vaddr print_text = 0x15042D94;      // (x, y, flags, format, sp: arguments)
-inline constexpr vaddr text_colour = 0x1504332C;     // (red, green, blue, alpha)
 
 } // namespace game::menus_at
 
@@ -59,8 +58,6 @@ inline constexpr vaddr player_stats_change = 0x15085710;    // (player, operatio
 inline constexpr vaddr sound_random_id = 0x1000F568;        // (first, count) -> id
 inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, far)
 // The one-player screens' neighbours.
-inline constexpr vaddr text_set_pen = 0x150432FC;     // (x, y)
-inline constexpr vaddr text_set_scale = 0x150432BC;   // (f12 scale)
 inline constexpr vaddr print_text_cont = 0x15042E3C;  // (format, arguments) at the pen
 inline constexpr vaddr sound_play = 0x10010F30;       // (id, volume, pan, 0, sp: flags)
 // The one-player starts' neighbours.
