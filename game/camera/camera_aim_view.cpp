@@ -62,7 +62,7 @@ void set_view_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float a, floa
     put(rdram, c, cam::view_angle_a_target, a);
     put(rdram, c, cam::view_angle_b, b);
     put(rdram, c, cam::view_angle_b_target, b);
-    fn::view_set_angles_saved(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), a, b, 1.0f);
+    fn::view_set_angles_saved(rdram, ctx, get(rdram, c, cam::camera_index), a, b, 1.0f);
     write_f32(rdram, viewport_of(rdram, c) + viewport_record::view_scale, 1.0f);
     fn::char_look_reset(rdram, ctx, into(followed(rdram, c)));
     write_u8(rdram, camera_timers + get(rdram, c, cam::camera_index), 2);
@@ -284,7 +284,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
 
     const float scale = rodata(rdram, aim_view_projection_scale) * z + 1.0f;
     write_f32(rdram, vp + viewport_record::view_scale, scale);
-    fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+    fn::view_set_perspective(rdram, ctx, get(rdram, c, cam::camera_index), get(rdram, c, cam::view_angle_a),
                              get(rdram, c, cam::view_angle_b), scale, 71.0f * z + 54.0f);
     ctx->r2 = 1;
 }

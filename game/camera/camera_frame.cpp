@@ -90,7 +90,7 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     const vaddr viewport = read_u32(rdram, viewports) + index * viewport_record::size;
-    fn::view_set_perspective(rdram, ctx, ptr(index), get(rdram, c, cam::view_angle_a), get(rdram, c, cam::view_angle_b),
+    fn::view_set_perspective(rdram, ctx, index, get(rdram, c, cam::view_angle_a), get(rdram, c, cam::view_angle_b),
                              read_f32(rdram, viewport + 0x84), (flags(rdram, c) & 0x100) ? 16.0f : 0.0f);
     fn::camera_dir_to_target(rdram, ctx, index);
     step_at(rdram, ctx, camera_at::camera_kind42_shot, c);

@@ -227,7 +227,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     put(rdram, c, cam::pitch_offset, 0.0f);
     if (read_u8(rdram, cutscene_flag + read_u32(rdram, p + 4)) == 1) {
         write_f32(rdram, shot_projection_value, read_f32(rdram, p + 8));
-        fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+        fn::view_set_perspective(rdram, ctx, get(rdram, c, cam::camera_index), get(rdram, c, cam::view_angle_a),
                                  get(rdram, c, cam::view_angle_b), 1.0f, 0.0f);
     }
     if (read_u8(rdram, camera_timers) != 0) fn::view_light_dir_update(rdram, ctx, 0);
@@ -236,7 +236,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
         const vaddr h = frame.at(0);
         fn::col_probe_surfaces(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
                                into(h), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]), nullptr, eye.x,
-                               eye.y, eye.z, eye.y, 0, 0, rodata(rdram, shot_probe_extent), eye.y);
+                               eye.y, eye.z, eye.y, 0, nullptr, rodata(rdram, shot_probe_extent), eye.y);
         step(rdram, ctx, camera_surface_flags_update, c);
     }
 }

@@ -221,7 +221,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles_out + 4 * i, 0.0f);
     const bool override =
         fn::scene_char_look_target(rdram, ctx, into(angles_out), into(angles_out + 4), into(angles_out + 8),
-                                   into(in.target), in.slot, nullptr) == 1;
+                                   into(in.target), in.slot, 0u) == 1;
     const Angles given{read_f32(rdram, angles_out), read_f32(rdram, angles_out + 4)};
     const float roll = read_f32(rdram, angles_out + 8);
     const float none_test = read_f32(rdram, none_apply_test);

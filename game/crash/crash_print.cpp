@@ -43,6 +43,7 @@ RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) {
     strlen(rdram, ctx);
 }
 
+// contract: 4 words ... -> v0
 RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx) {
     print_engine_parts::sprintf(rdram, ctx, crash_printf_engine, crash_sprintf_out_vram);
 }

@@ -7,7 +7,7 @@ namespace game {
 
 namespace {
 
-namespace pe = puff_emitter;
+namespace pe = char_puff_emitter;
 namespace pd = puff_data;
 namespace at = emitters_at;
 

@@ -345,7 +345,7 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const float ex = read_f32(rdram, camera + cam::eye), ey = read_f32(rdram, camera + cam::eye + 4),
                 ez = read_f32(rdram, camera + cam::eye + 8);
     fn::col_probe_surfaces(rdram, ctx, into(camera + 0x644), into(camera + 0x648), into(camera + cam::floor),
-                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, 0u,
+                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, nullptr,
                            read_f32(rdram, constants + 0x10), ey);
     write_u32(rdram, camera + cam::floor + 4, read_u32(rdram, camera + cam::floor));
     write_u32(rdram, camera + cam::floor + 8, read_u32(rdram, camera + cam::floor));

@@ -404,7 +404,7 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, surface, 0);
         write_f32(rdram, height, 0.0f);
         fn::col_probe_surfaces(rdram, ctx, into(surface), nullptr, into(height), nullptr, into(scratch), nullptr, coord(0),
-                               coord(1), coord(2), coord(1), i + 1, 0u, read_f32(rdram, probe_extents),
+                               coord(1), coord(2), coord(1), i + 1, nullptr, read_f32(rdram, probe_extents),
                                read_f32(rdram, probe_extents + 4));
         write_u32(rdram, object + dbobj::update_state, read_u32(rdram, surface));
         write_u32(rdram, object + dbobj::update_state_b, read_u32(rdram, height));

@@ -35,6 +35,8 @@ RECOMP_FUNC void col_probe_reach_set(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, col_probe_reach, reach);
 }
 
+// Callers hand it the room, which it does not read.
+// contract: 1 word -> none
 RECOMP_FUNC void level_view_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     const vaddr header = level_header(rdram);

@@ -13,6 +13,9 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/external_routines.h"
 #include "game/kit.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/world.h"
+#include "game/gfx/dynamic_gather.h"
 
 namespace game {
 
@@ -60,7 +63,7 @@ int32_t best_hit(uint8_t* rdram, int32_t n, float y, Direction dir, float& heigh
     int32_t best = -1;
     const int32_t count = n < 0 ? 0 : n > S32(max_hits) ? S32(max_hits) : n;
     for (int32_t i = 0; i < count; i++) {
-        const float h = static_cast<float>(read_s32(rdram, collision_hits + hit_size * U32(i))) * (1.0f / 256.0f);
+        const float h = static_cast<float>(read_s32(rdram, floor_data::collision_hits + hit_size * U32(i))) * (1.0f / 256.0f);
         if (dir.reaches(h, y) && dir.beats(h, height)) {
             height = h;
             best = i;
@@ -75,7 +78,7 @@ struct Hit {
     uint32_t object; // DbObject index of moving-object hits
 };
 Hit hit_at(uint8_t* rdram, int32_t i) {
-    const vaddr h = collision_hits + hit_size * U32(i);
+    const vaddr h = floor_data::collision_hits + hit_size * U32(i);
     return {read_u32(rdram, h + 4), read_u32(rdram, h + 8), read_u32(rdram, h + 12)};
 }
 
@@ -93,8 +96,8 @@ uint32_t triangle_number(uint8_t* rdram, vaddr record) {
 
 int32_t trunc_coordinate(float v) { return trunc_w_s(v); }
 
-gpr select_set(uint8_t* rdram, recomp_context* ctx, uint32_t set) {
-    return call_address(rdram, ctx, hud_at::col_select_set, set);
+void select_set(uint8_t* rdram, recomp_context* ctx, uint32_t set) {
+    fn::col_select_set(rdram, ctx, set);
 }
 
 // A search over a tree of collision set 0 or 3.
@@ -161,9 +164,9 @@ int32_t test_objects(uint8_t* rdram, recomp_context* ctx, const ObjectTest& t) {
     const Vec3 p = read_vec3(rdram, point);
     float height = read_f32(rdram, t.start);
     store(rdram, contact, fc::height, height);
-    call_address(rdram, ctx, hud_at::col_update_dynamic_meshes, count, t.list, 0u);
-    const int32_t n = S32(call_address(rdram, ctx, hud_at::col_query_dynamic_list, trunc_coordinate(p.x),
-                                       trunc_coordinate(p.z), count, t.list));
+    fn::col_update_dynamic_meshes(rdram, ctx, count, ptr(t.list), 0u);
+    const int32_t n = S32(fn::col_query_dynamic_list(rdram, ctx, trunc_coordinate(p.x), trunc_coordinate(p.z), count,
+                                                     ptr(t.list)));
     const int32_t best = best_hit(rdram, n, p.y, t.dir, height);
     if (best < 0) {
         clear_flags(rdram, contact, fc::in_range);
@@ -222,8 +225,7 @@ void gather(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t exclude, 
     const Vec3 p = read_vec3(rdram, point);
     select_set(rdram, ctx, objects_set);
     const auto cut = [](float v) { return U32(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(v)))); };
-    const gpr count = call_address(rdram, ctx, hud_at::col_gather_dynamic_lists, cut(p.x), cut(p.z), count_b_out,
-                                   exclude & 0xFFFF);
+    const gpr count = fn::col_gather_dynamic_all(rdram, ctx, cut(p.x), cut(p.z), into(count_b_out), exclude & 0xFFFF);
     write_u32(rdram, count_a_out, U32(count));
 }
 
@@ -438,7 +440,7 @@ RECOMP_FUNC void floor_contact_from_object(uint8_t* rdram, recomp_context* ctx) 
     if (object != 0) {
         store(rdram, contact, fc::source, fc::objects_a);
         store(rdram, contact, fc::object, dbobj_at(rdram, object - 1u));
-        if (call(rdram, ctx, dbobj_flag_test, object - 1u) != 0) flags |= fc::solid;
+        if (fn::dbobj_flag_test(rdram, ctx, object - 1u) != 0) flags |= fc::solid;
     } else {
         store(rdram, contact, fc::source, fc::world);
         store(rdram, contact, fc::object, 0u);

@@ -39,7 +39,7 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float squared(const Vec3& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
 
-float square_root(uint8_t* rdram, recomp_context* ctx, float v) { return call_float(rdram, ctx, sqrtf, v); }
+float square_root(uint8_t* rdram, recomp_context* ctx, float v) { return fn::sqrtf(rdram, ctx, v); }
 
 // A view matrix: the axes r, u and f in columns 0-2 and the eye moved into
 // the view by the translation row.
@@ -69,7 +69,7 @@ void into_fixed(uint8_t* rdram, recomp_context* ctx, vaddr fixed, Build build) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     build(local);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 } // namespace
@@ -118,7 +118,7 @@ RECOMP_FUNC void mtx_look_at_unguarded(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_look_at_reflect_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), record = U32(ctx->r5);
     const LookAt a = look_at_args(rdram, ctx, 2);
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     Vec3 l = difference(a.target, a.eye);
     if (a.target.x == a.eye.x && l.y == 0.0f && l.z == 0.0f) l = {0.0f, 0.0f, 1.0f};
     l = scaled(l, -1.0f / square_root(rdram, ctx, squared(l)));
@@ -146,12 +146,12 @@ RECOMP_FUNC void mtx_perspective_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), norm = U32(ctx->r5);
     const float vertical = bits_float(ctx->r6), horizontal = bits_float(ctx->r7);
     const float near = arg_float(rdram, ctx, 4), far = arg_float(rdram, ctx, 5), scale = arg_float(rdram, ctx, 6);
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     FloatMatrix p = read_float_matrix(rdram, m);
     auto cotangent = [&](float angle, vaddr factor) {
         const float a = angle * read_f32(rdram, factor);
-        const float c = call_float(rdram, ctx, cosf, a);
-        return c / call_float(rdram, ctx, sinf, a);
+        const float c = fn::cosf(rdram, ctx, a);
+        return c / fn::sinf(rdram, ctx, a);
     };
     p.at(0, 0) = cotangent(horizontal, perspective_factor_h);
     p.at(1, 1) = cotangent(vertical, perspective_factor_v);

@@ -30,7 +30,7 @@ void fixed_from_angles(uint8_t* rdram, recomp_context* ctx, vaddr fixed, uint32_
     }
     set_translation(m, translation[0], translation[1], translation[2]);
     write_float_matrix(rdram, local, m);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 } // namespace
@@ -42,15 +42,15 @@ RECOMP_FUNC void mtx_rotate_axis_f(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr axis = frame.at(0x18);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, axis + 4 * i, axis_words[i]);
-    call(rdram, ctx, util_normalize3, axis, axis + 4, axis + 8);
+    fn::util_normalize3(rdram, ctx, into(axis), into(axis + 4), into(axis + 8));
     const Vec3 n = read_vec3(rdram, axis);
 
     const float a = angle * read_f32(rdram, matrix_data::rotate_axis_factor);
-    const float s = call_float(rdram, ctx, sinf, a);
-    const float c = call_float(rdram, ctx, cosf, a);
+    const float s = fn::sinf(rdram, ctx, a);
+    const float c = fn::cosf(rdram, ctx, a);
     const float t = 1.0f - c;
     const float xy = n.x * n.y * t, yz = n.y * n.z * t, zx = n.z * n.x * t;
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     auto set = [&](int row, int col, float v) { write_f32(rdram, m + 16 * row + 4 * col, v); };
     auto diagonal = [&](float u) { return (1.0f - u * u) * c + u * u; };
     set(0, 0, diagonal(n.x));
@@ -70,7 +70,7 @@ RECOMP_FUNC void mtx_rotate_axis(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     call(rdram, ctx, mtx_rotate_axis_f, local, angle, x, y, z);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 RECOMP_FUNC void mtx_fixed_rot_trans(uint8_t* rdram, recomp_context* ctx) {
@@ -160,18 +160,18 @@ RECOMP_FUNC void attach_matrix_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x140);
     const vaddr parts = frame.at(0x18);  // translation, angles, scales
     const vaddr t = frame.at(0x40), rz = frame.at(0x80), ry = frame.at(0xC0), rx = frame.at(0x100);
-    call(rdram, ctx, mtx_decompose, src, parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20, parts + 24,
-         parts + 28, parts + 32);
+    fn::mtx_decompose(rdram, ctx, ptr(src), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20, parts + 24,
+                      parts + 28, parts + 32);
     auto negated = [&](uint32_t offset) { return float_bits(-read_f32(rdram, parts + offset)); };
-    call(rdram, ctx, mtx_identity, t);
+    fn::mtx_identity(rdram, ctx, into(t));
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, t + 48 + 4 * i, negated(4 * i));
     const uint32_t zero = float_bits(0.0f);
     call(rdram, ctx, mtx_from_angles, rx, negated(12), zero, zero);
     call(rdram, ctx, mtx_from_angles, ry, zero, negated(16), zero);
     call(rdram, ctx, mtx_from_angles, rz, zero, zero, negated(20));
-    call(rdram, ctx, mtx_mul, t, rz, t);
-    call(rdram, ctx, mtx_mul, t, ry, t);
-    call(rdram, ctx, mtx_mul, t, rx, dst);
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(rz), into(t));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(ry), into(t));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(rx), into(dst));
 }
 
 RECOMP_FUNC void view_cull_point(uint8_t* rdram, recomp_context* ctx) {

@@ -37,8 +37,8 @@ RECOMP_FUNC void vtx2d_rotate(uint8_t* rdram, recomp_context* ctx) {
     const float angle = bits_float(ctx->r7);
     const int32_t width = S32(arg_word(rdram, ctx, 4)), height = S32(arg_word(rdram, ctx, 5));
     const float a = angle * read_f32(rdram, vtx2d_rotate_factor);
-    const float c = call_float(rdram, ctx, cosf, a);
-    const float s = call_float(rdram, ctx, sinf, a);
+    const float c = fn::cosf(rdram, ctx, a);
+    const float s = fn::sinf(rdram, ctx, a);
     const float cs = static_cast<float>(low32(int64_t{width / 2} * 32));
     const float ct = static_cast<float>(low32(int64_t{height / 2} * 32));
     for (int32_t i = 0; i < count; i++) {
@@ -64,7 +64,7 @@ RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx) {
     const vaddr command = U32(ctx->r4), out = U32(ctx->r5);
     StackFrame frame(ctx, 0x58);
     const vaddr slots = frame.at(0x18);
-    call(rdram, ctx, vtx_slots_fill, command, slots);
+    fn::vtx_slots_fill(rdram, ctx, ptr(command), into(slots));
     for (uint32_t i = 0; i < 16; i++) {
         const vaddr v = read_u32(rdram, slots + 4 * i);
         if (v == 0) continue;

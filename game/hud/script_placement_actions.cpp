@@ -2,6 +2,7 @@
 // positions, room markers, facing, marker targets, route points, random
 // spots near the camera or on a ring, room entrances and the look target.
 #include "game/hud/hud_draw.h"
+#include "game/hud/trig.h"
 #include "script_action_kit.h"
 #include "script_condition_kit.h"
 
@@ -70,8 +71,8 @@ void spot_before_camera(const Action& a) {
     const float cam_yaw = read_f32(rdram, cam + 0x3A0), cam_y = read_f32(rdram, cam + 0x2FC);
     const float x0 = static_cast<float>(trunc_w_s(read_f32(rdram, cam + 0x2F8)));
     const float z0 = static_cast<float>(trunc_w_s(read_f32(rdram, cam + 0x300)));
-    int32_t sx = trunc_w_s(x0 - call_address_float(rdram, a.ctx, at::sinf, cam_yaw) * 1800.0f);
-    int32_t sz = trunc_w_s(z0 - call_address_float(rdram, a.ctx, at::cosf, cam_yaw) * 1800.0f);
+    int32_t sx = trunc_w_s(x0 - fn::sinf(rdram, a.ctx, cam_yaw) * 1800.0f);
+    int32_t sz = trunc_w_s(z0 - fn::cosf(rdram, a.ctx, cam_yaw) * 1800.0f);
     sx = low32(int64_t{sx} + draw(a) % 800 - 400);
     sz = low32(int64_t{sz} + draw(a) % 800 - 400);
     sx = reflect(sx, a.op(1), a.op(2));
@@ -102,8 +103,8 @@ void spot_on_ring(const Action& a) {
     const int32_t r = low32(int64_t{draw(a) % width} + a.op(3));
     const float t = static_cast<float>(angle) * read_f32(rdram, radians_per_degree);
     const float fr = static_cast<float>(r);
-    write_f32(rdram, a.rec + x, static_cast<float>(a.op(1)) - fr * call_address_float(rdram, a.ctx, at::sinf, t));
-    write_f32(rdram, a.rec + z, static_cast<float>(a.op(2)) - fr * call_address_float(rdram, a.ctx, at::cosf, t));
+    write_f32(rdram, a.rec + x, static_cast<float>(a.op(1)) - fr * fn::sinf(rdram, a.ctx, t));
+    write_f32(rdram, a.rec + z, static_cast<float>(a.op(2)) - fr * fn::cosf(rdram, a.ctx, t));
 }
 
 } // namespace

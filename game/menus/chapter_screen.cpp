@@ -5,6 +5,8 @@
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
+#include "game/audio/sound_channels.h"
+#include "game/scripting/task_progress.h"
 
 namespace game {
 
@@ -43,16 +45,16 @@ Tasks unlocked(uint8_t* rdram, recomp_context* ctx, int32_t chapter) {
     if ((codes & all_tasks_code) != 0) t.mask = 0xFFFFFFFF;
     if ((codes & first_task_codes[chapter]) != 0) t.mask |= 1;
     StackFrame frame(ctx, 16);
-    const vaddr table = U32(call_address(rdram, ctx, menus_at::progress_table_load, chapter, frame.at(0)));
+    const vaddr table = U32(fn::progress_table_load(rdram, ctx, chapter, into(frame.at(0))));
     if (chapter == 0) t.mask |= 1;
     if (table == 0) return {1, 1};
     // The mask has a bit per task: entries past the 32nd are never offered.
     const int32_t queried = std::min(task_entries(rdram, chapter) - 1, 32);
     for (int32_t i = 0; i < queried; i++) {
-        if (call_address(rdram, ctx, menus_at::progress_table_query, chapter, i, frame.at(4), 0) != 0) t.mask |= 1u << i;
+        if (fn::progress_table_query(rdram, ctx, chapter, i, into(frame.at(4)), nullptr) != 0) t.mask |= 1u << i;
         if ((t.mask >> i & 1) != 0) t.count++;
     }
-    call_address(rdram, ctx, menus_at::progress_table_free);
+    fn::progress_table_free(rdram, ctx);
     if (chapter == 8 && read_u8(rdram, saved_extra_task) != 0 && (t.mask & 0x8) == 0) {
         t.mask |= 0x8;
         t.count++;
@@ -217,7 +219,7 @@ RECOMP_FUNC void chapter_screen_update(uint8_t* rdram, recomp_context* ctx) {
             sound = chosen_sound;
         }
     }
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, 18000, 64, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, 18000, 64, 0, 0);
 }
 
 } // namespace game

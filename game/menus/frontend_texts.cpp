@@ -3,6 +3,8 @@
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
+#include "game/audio/output_modes.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
@@ -130,7 +132,7 @@ RECOMP_FUNC void frontend_message_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, fe::run_phase, 0x09000001);
-    vaddr list = U32(call(rdram, ctx, frontend_fade_fill, U32(ctx->r4)));
+    vaddr list = U32(fn::frontend_fade_fill(rdram, ctx, ptr(U32(ctx->r4))));
     if (const vaddr routine = read_u32(rdram, fe::overlay_routines + 4 * read_u8(rdram, fe::screen)); routine != 0) {
         list = U32(call_address(rdram, ctx, routine, list));
     }
@@ -142,8 +144,8 @@ RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
         const int8_t bank = read_s8(rdram, fb::number);
         const int32_t message = bank == 1 ? (several ? 51 : 50) : bank == 2 ? (several ? 22 : 21) : -1;
         if (missing && message >= 0) {
-            call_address(rdram, ctx, menus_at::text_colour, 255, 255, 255, 255);
-            call_address(rdram, ctx, menus_at::print_text, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
+            fn::text_colour(rdram, ctx, 255, 255, 255, 255);
+            fn::print_text(rdram, ctx, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
         }
     }
     write_u32(rdram, fe::run_phase, 0);
@@ -166,7 +168,7 @@ RECOMP_FUNC void frontend_view_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void frontend_sound_mode_apply(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t option = read_u8(rdram, sound_mode_option);
-    call_address(rdram, ctx, menus_at::audio_output_mode_set, option == 2 ? 1 : option == 0 ? 2 : 4);
+    fn::audio_output_mode_set(rdram, ctx, option == 2 ? 1 : option == 0 ? 2 : 4);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/setup_screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
 
 namespace game {
 
@@ -168,7 +169,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr partners = frame.at(0x10);
     for (uint32_t w = 0; w < 4; w++) write_u32(rdram, partners + 4 * w, 0);
-    const int32_t partnered = S32(call(rdram, ctx, mp_partner_slots, partners));
+    const int32_t partnered = S32(fn::mp_partner_slots(rdram, ctx, into(partners)));
 
     text.colour({255, 255, 255}, a);
     std::array<int32_t, max_teams> row{110, 110, 110, 110}, offset{};
@@ -186,7 +187,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
             text.print_here(computer_format, 5);
         }
     }
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, sound == click_sound ? 0x4650 : 0x7D00, 0x40, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, sound == click_sound ? 0x4650 : 0x7D00, 0x40, 0, 0);
     if (layout.teams == 2) {
         text.print(148, 180, 0x81, footer_formats[0], 58);
         text.print(123, 180, 0x81, footer_formats[1], 59);

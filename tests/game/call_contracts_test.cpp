@@ -543,7 +543,8 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 // bypasses the declaration is a fault.
 constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
                                              "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
-                                             "game/char_behaviours/", "game/chardraw/", "game/camera/"};
+                                             "game/char_behaviours/", "game/chardraw/", "game/camera/", "game/modes/",
+                                             "game/crash/", "game/gfx/", "game/effects/", "game/menus/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

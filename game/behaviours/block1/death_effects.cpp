@@ -257,7 +257,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 centre = read_vec3(rdram, m);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, point, {centre.x, centre.y + 100.0f, centre.z});
-    if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, centre.y - 2000.0f, contact)) != 0) {
+    if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, centre.y - 2000.0f, into(contact))) != 0) {
         const uint32_t n = draw_u32(rdram, ctx) % 11;
         fn::ring_spawn_callback(rdram, ctx, centre.x, read_f32(rdram, contact) + 31.0f, centre.z, read_f32(rdram, rb),
                                 0u, 255u, n + 30, 25u, 0u, 0.0f, 0u, tag);

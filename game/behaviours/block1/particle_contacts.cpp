@@ -236,7 +236,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
             StackFrame frame(ctx, 0x100);
             const vaddr point = frame.at(0xF0);
             write_vec3(rdram, point, {at.x, at.y + 100.0f, at.z});
-            if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, at.y - 2000.0f, p + pt::floor_data)) != 0) {
+            if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, at.y - 2000.0f, into(p + pt::floor_data))) != 0) {
                 const Vec3 ground{at.x, read_f32(rdram, p + pt::floor_data), at.z};
                 const Fill t(rdram, frame.at(0x60), 88);
                 const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) % 31);

@@ -87,7 +87,7 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, centre, {p.x, p.y + 20.0f, p.z});
     write_vec3(rdram, probe, {p.x, p.y + 120.0f, p.z});
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 180.0f, contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 180.0f, into(contact))) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
         write_vec3(rdram, ground, {p.x, load(rdram, contact, floor_contact::height), p.z});

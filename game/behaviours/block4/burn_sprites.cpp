@@ -173,7 +173,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     const bool on_floor =
-        fn::floor_find_cached(rdram, ctx, probe, 0u, -10000.0f, contact) != 0;
+        fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, -10000.0f, into(contact)) != 0;
     if (on_floor) p.y = load(rdram, contact, fc::height);
     fn::char_hit_from_object(rdram, ctx, into(c), 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
 

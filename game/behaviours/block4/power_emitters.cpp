@@ -97,7 +97,7 @@ void ground_strike(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     polar(rdram, ctx, angle, distance, xz);
     const Vec3 foot{origin.x + read_f32(rdram, xz), origin.y + height, origin.z + read_f32(rdram, xz + 4)};
     put(rdram, foot_at, foot);
-    if (fn::floor_find_cached(rdram, ctx, foot_at, 0u, origin.y, o + ge::floor) == 0) return;
+    if (fn::floor_find_cached(rdram, ctx, ptr(foot_at), 0u, origin.y, into(o + ge::floor)) == 0) return;
     const float floor_y = read_f32(rdram, o + ge::floor);
     const uint32_t a_angle = draw_u32(rdram, ctx) & 0xFF;
     polar(rdram, ctx, a_angle, draw_unit(rdram, ctx) * 220.0f, xz);

@@ -251,7 +251,7 @@ uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + above, p.z});
-    return U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - below, contact)) != 0 ? 1 : 0;
+    return U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - below, into(contact))) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {

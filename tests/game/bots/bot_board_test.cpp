@@ -258,8 +258,9 @@ TEST_F(BotBoard, EyePointsDependOnWhoLooks) {
         call(game::bot_sight_test_pair, 0u, 1u);
         const auto tests = neighbours.calls_to(col_segment_test);
         ASSERT_EQ(tests.size(), 1u);
-        EXPECT_EQ(game::bits_float(tests[0].args[0]), c.human_eye[0]);
-        EXPECT_EQ(game::bits_float(tests[0].args[1]), c.human_eye[1]);
+        // The segment's start x and y travel in f12 and f14.
+        EXPECT_EQ(tests[0].f12, c.human_eye[0]);
+        EXPECT_EQ(tests[0].f14, c.human_eye[1]);
         EXPECT_EQ(game::bits_float(tests[0].args[2]), c.human_eye[2]);
         EXPECT_EQ(game::bits_float(tests[0].stack[0]), c.dy);
     }

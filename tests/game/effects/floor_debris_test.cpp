@@ -25,13 +25,13 @@ protected:
                         at::floor_contact_from_object, at::dir_from_angles, at::polar_to_xz}) {
             neighbours.fake(a);
         }
-        for (vaddr a : {at::floor_search_dynamic, at::floor_find_cached}) {
-            neighbours.fake(a, [this](uint8_t* r, recomp_context* c) {
-                game::store(r, U32(c->r7), fc::source, floor_source);
-                game::store(r, U32(c->r7), fc::height, 12.0f);
-                c->r2 = floor_found;
-            });
-        }
+        const auto floor_found_here = [this](uint8_t* r, recomp_context* c) {
+            game::store(r, U32(c->r7), fc::source, floor_source);
+            game::store(r, U32(c->r7), fc::height, 12.0f);
+            c->r2 = floor_found;
+        };
+        neighbours.fake(at::floor_search_dynamic, floor_found_here);
+        neighbours.fake(game::fn::floor_find_cached, floor_found_here);
         for (vaddr a = 0x800A45D8; a <= 0x800A462C; a += 4) write_f32(a, 1.0f);
         write_point(points, {0, 10, 0});
         write_point(points + 12, {0, 10, 2});
@@ -129,6 +129,40 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     EXPECT_EQ(piece.stack[0], 25u + 3);
     EXPECT_EQ(piece.stack[10], 44u);
     EXPECT_EQ(piece.stack[11], 1u);
+}
+
+// The game-data factors planted apart, so a swap of any two changes what is
+// seen: the splat count (r × range + 108) × scale × area × r² and the depth
+// of the floor search below the character.
+TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
+    write_f32(fd::splat_area, 0.5f);
+    write_f32(fd::splat_count_range, 40.0f);
+    write_f32(fd::splat_count_scale, 1.0f / 64.0f);
+    write_f32(fd::splat_search_depth, 250.0f);
+    set_character_position({5.0f, 30.0f, -7.0f});
+    draws().script_unit({0.5f});
+    // (0.5 × 40 + 108) / 64 × 0.5 × 2² = 4: marks while more than one remains.
+    call(game::type_spawn_floor_splats, character, game::float_bits(2.0f), 21u, 1u);
+    EXPECT_EQ(neighbours.count(at::splat_on_surface), 3u);
+    const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
+    ASSERT_EQ(searches.size(), 3u);
+    EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
+}
+
+// The path piece's speed factor and its gravity range and base, apart.
+TEST_F(FloorDebris, PathPieceFactorsEachTakeTheirOwnPlace) {
+    write_f32(fd::path_speed, 2.0f);
+    write_f32(fd::path_gravity_range, 8.0f);
+    write_f32(fd::path_gravity_base, -3.0f);
+    draws().script_unit({0.5f, 0.25f, 0.0f});
+    draws().script_u32({0, 0});
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
+         game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
+    const auto piece = neighbours.calls_to(at::drop_effect_create).at(0);
+    EXPECT_EQ(point_at(piece.args[1]).x, (112.0f * 0.5f + 247.0f) * 2.0f);
+    EXPECT_EQ(piece.args[3], game::float_bits(0.25f * 8.0f - 3.0f));
 }
 
 } // namespace

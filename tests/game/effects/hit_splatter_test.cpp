@@ -117,7 +117,7 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
 
     const auto rays_cast = neighbours.calls_to(at::col_segment_test);
     ASSERT_EQ(rays_cast.size(), 4u);
-    EXPECT_EQ(rays_cast[0].args[0], game::float_bits(1.0f));  // from the end point
+    EXPECT_EQ(rays_cast[0].f12, 1.0f);  // from the end point, in f12
     EXPECT_EQ(rays_cast[0].stack[10], game::float_bits(0.0f));  // no length limit
     const auto marks = neighbours.calls_to(at::splat_on_surface);
     ASSERT_EQ(marks.size(), 1u);

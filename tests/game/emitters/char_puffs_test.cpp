@@ -15,7 +15,7 @@
 namespace char_puffs_test {
 
 using game::vaddr;
-namespace pe = game::puff_emitter;
+namespace pe = game::char_puff_emitter;
 namespace pd = game::puff_data;
 
 constexpr vaddr spawn_simple_object_nq = 0x151491F4, effect_from_template_std = 0x15130374;

@@ -36,6 +36,10 @@ protected:
             write_f32(r + game::viewport_record::bottom, 240.0f);
         }
         write_u8(header + header_kind, 4);
+        // The backdrops reach the colour image and the scissor through their
+        // addresses, which the frame's fixture fakes: here they run.
+        on("gfx_set_framebuffer", [](uint8_t* m, recomp_context* c) { game::gfx_set_framebuffer(m, c); });
+        on("gfx_set_scissor", [](uint8_t* m, recomp_context* c) { game::gfx_set_scissor(m, c); });
         write_u32(backdrop_routines + 16, backdrop_fake);
         neighbours.fake(backdrop_fake, [this](uint8_t*, recomp_context* c) {
             backdrop_args.assign({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});

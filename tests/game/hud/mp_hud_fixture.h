@@ -10,6 +10,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_draw.h"
 #include "game/hud/mp_hud.h"
+#include "game/hud/text_queue.h"
 #include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
@@ -60,7 +61,7 @@ protected:
             ctx->r2 = static_cast<gpr>(stats[{static_cast<uint32_t>(ctx->r4), static_cast<uint32_t>(ctx->r5)}]);
         });
         neighbours.fake(game::menus_at::print_text);
-        neighbours.fake(game::menus_at::text_colour);
+        neighbours.fake(game::fn::text_colour);
         for (uint32_t p = 0; p < 4; p++) write_u32(character(p) + mt::char_player_state, states + 0x200 * p);
         teams(2, {0, 1});
         // The zone's centre: marker 73 at (100, 0, 100).

@@ -61,7 +61,7 @@ GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Ptr a0));
 // (sprite, data, message).
 GAME_ROUTINE(halo_message, 0x151416E8, void(Ptr sprite, Ptr data, uint32_t message));
 // (data, message) to the halo classes; (value byte, message).
-GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(PtrOrNull a0, uint32_t a1));
 GAME_ROUTINE(broadcast_message3, 0x151403DC, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(halo_broadcast_byte, 0x151417C4, void(uint32_t value, uint32_t message));
 // (sprite, viewport) -> 0.

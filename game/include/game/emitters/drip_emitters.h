@@ -145,7 +145,7 @@ GAME_ROUTINE(char_drip_emitter_wait_message, 0x15191A84, void(Out o, uint32_t a1
 GAME_ROUTINE(broadcast_event_pair, 0x15191B8C, void(uint32_t data, uint32_t message));            // (data block, message)
 
 // Kind 15: (character, second character or 0, life or -1, tag, sp: group) -> emitter or 0.
-GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, Ptr a1, uint32_t life, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, PtrOrNull a1, uint32_t life, uint32_t tag, uint32_t group));
 GAME_ROUTINE(drip_emitter_update, 0x151B0B88, void(Out e));       // (emitter)
 GAME_ROUTINE(drip_emitter_release_all, 0x151B1918, void(Out e));  // (emitter)
 GAME_ROUTINE(drip_emitter_message, 0x151B19A4, void(Out e, Ptr data, uint32_t message));      // (emitter, data, message)

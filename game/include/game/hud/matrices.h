@@ -78,9 +78,11 @@ GAME_ROUTINE(mtx_look_at_reflect_f, 0x15047700, float(Out m, Ptr record, float a
 GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(Out m, Ptr record, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10));
 // (float matrix, u16* normalisation or 0, vertical angle, horizontal angle,
 // near, far, scale).
-GAME_ROUTINE(mtx_perspective_f, 0x15047F00, void(Out m, Out norm, float a2, float a3, float w4, float w5, float w6));
+GAME_ROUTINE(mtx_perspective_f, 0x15047F00,
+             void(Out m, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
 // The same with a fixed matrix.
-GAME_ROUTINE(mtx_perspective, 0x15048134, void(Out m, OutOrNull norm, float a2, float a3, float w4, float w5, float w6));
+GAME_ROUTINE(mtx_perspective, 0x15048134,
+             void(Out fixed, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
 
 // (float matrix, quaternion out).
 GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr a0, Ptr out));

@@ -20,7 +20,6 @@ inline constexpr vaddr music_setup = 0x1000E934;
 inline constexpr vaddr sound_positional_reset = 0x1000F1A8;
 inline constexpr vaddr audio_output_mode_set = 0x10017870;  // (mode)
 inline constexpr vaddr options_load_request = 0x1500764C;  // save-service request 6
-inline constexpr vaddr settings_load_request = 0x15007684;  // save-service request 4
 inline constexpr vaddr load_request = 0x150076BC;          // (slot)
 inline constexpr vaddr save_slots_reset_info = 0x15007778;
 inline constexpr vaddr game_progress_clear = 0x15017790;
@@ -34,7 +33,6 @@ inline constexpr vaddr gfx_fill_rect = 0x1501A6CC;         // (list, x0, y0, x1,
 inline constexpr vaddr game_round_start = 0x151E2834;
 inline constexpr vaddr frontend_back_to_menu = 0x151E4E00;
 inline constexpr vaddr frontend_record_clear = 0x151E5034;
-inline constexpr vaddr controller_map_reset = 0x151E557C;
 inline constexpr vaddr frontend_figures_forget = 0x151E81EC;
 inline constexpr vaddr code_keys_load = 0x151EDF4C;
 inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
@@ -48,7 +46,6 @@ namespace game::menus_at {
 // texts.
 inline constexpr vaddr text_set_flags = 0x15042D78;  // (flags)
 inline constexpr vaddr print_text = 0x15042D94;      // (x, y, flags, format, sp: arguments)
-inline constexpr vaddr text_colour = 0x1504332C;     // (red, green, blue, alpha)
 
 } // namespace game::menus_at
 
@@ -57,23 +54,16 @@ namespace game::menus_at {
 // The match code's neighbours.
 inline constexpr vaddr player_stats_read = 0x150859AC;      // (player, field) -> value
 inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr save_request_settings = 0x150076A0;  // save-service request 5
 inline constexpr vaddr player_stats_change = 0x15085710;    // (player, operation, value)
 inline constexpr vaddr sound_random_id = 0x1000F568;        // (first, count) -> id
 inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, far)
 // The one-player screens' neighbours.
-inline constexpr vaddr text_set_pen = 0x150432FC;     // (x, y)
-inline constexpr vaddr text_set_scale = 0x150432BC;   // (f12 scale)
 inline constexpr vaddr print_text_cont = 0x15042E3C;  // (format, arguments) at the pen
 inline constexpr vaddr sound_play = 0x10010F30;       // (id, volume, pan, 0, sp: flags)
 // The one-player starts' neighbours.
 inline constexpr vaddr task_record_room = 0x1509CA30;        // func_1509CA30: (task) -> room
-inline constexpr vaddr task_record_entrance = 0x1509CA50;
 inline constexpr vaddr task_mark_prerequisites = 0x1509CC94;
 inline constexpr vaddr task_done_closure = 0x1509CDDC;
-inline constexpr vaddr progress_table_load = 0x1509CF28;     // (set, count*)
-inline constexpr vaddr progress_table_free = 0x1509D054;
-inline constexpr vaddr progress_table_query = 0x1509D08C;    // (0, entry, task*, value*)
 // (id, character, volume, near, far, delay)
 inline constexpr vaddr sound_play_character_effect_later = 0x10010558;
 
