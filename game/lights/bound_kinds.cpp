@@ -96,9 +96,9 @@ bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     if (fn::vec3_normalize(rdram, ctx, ptr(dir), ptr(dir), ptr(length), ptr(length + 4)) == 0) return false;
     for (uint32_t i = 0; i < ray_hit::size; i += 4) write_u32(rdram, hit + i, 0);
     store(rdram, hit, ray_hit::distance, -1.0f);
-    fn::ray_cast_world_chars(rdram, ctx, c, read_u32(rdram, start), read_u32(rdram, start + 4),
-                             read_u32(rdram, start + 8), read_u32(rdram, dir), read_u32(rdram, dir + 4),
-                             read_u32(rdram, dir + 8), hit, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
+    fn::ray_cast_world_chars(rdram, ctx, c, read_f32(rdram, start), read_f32(rdram, start + 4),
+                             read_f32(rdram, start + 8), read_f32(rdram, dir), read_f32(rdram, dir + 4),
+                             read_f32(rdram, dir + 8), hit, 0.0f, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
     const uint8_t kind = load(rdram, hit, ray_hit::kind);
     if (kind == 0) return false;
     const vaddr target = load(rdram, hit, ray_hit::character);

@@ -23,8 +23,9 @@ uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address
 // (size f12, template byte, triangle, position, sp: lifetime, lit, seventh,
 // three template bytes, tag, group) -> decal or 0.
 RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[12];
-    for (uint32_t i = 0; i < 12; i++) a[i] = arg_word(rdram, ctx, i);
+    // The size comes in f12; a0 holds nothing.
+    uint32_t a[12] = {};
+    for (uint32_t i = 1; i < 12; i++) a[i] = arg_word(rdram, ctx, i);
     const float size = ctx->f12.fl;
     const vaddr triangle = a[2], position = a[3];
     const int16_t lifetime = static_cast<int16_t>(a[4]);

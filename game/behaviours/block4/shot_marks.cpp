@@ -17,8 +17,9 @@ constexpr int16_t no_lifetime = -1;
 } // namespace
 
 RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[10];
-    for (uint32_t i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
+    // The size comes in f12; a0 holds nothing.
+    uint32_t a[10] = {};
+    for (uint32_t i = 1; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
     float size = ctx->f12.fl;
     const vaddr triangle = a[2], point = a[3];
     const int16_t lifetime = static_cast<int16_t>(a[4]);

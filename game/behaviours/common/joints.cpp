@@ -9,6 +9,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/chardraw/attachments.h"
 
 namespace game {
 
@@ -98,9 +99,9 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     if (attachment == 0 || !has_joints(rdram, c)) return false;
     StackFrame frame(ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
-    const vaddr instance = read_u32(rdram, attachment + char_attachment::model_instance);
-    const uint32_t parent_kind = read_u16(rdram, attachment + char_attachment::parent_kind);
-    const vaddr pair = read_u32(rdram, attachment + char_attachment::matrix_pair);
+    const vaddr instance = read_u32(rdram, attachment + char_attachment::instance.offset);
+    const uint32_t parent_kind = read_u16(rdram, attachment + char_attachment::parent_set.offset);
+    const vaddr pair = read_u32(rdram, attachment + char_attachment::matrix_buffer.offset);
     // A matrix array the record names as 0 is no matrix: the game would
     // read joint n of an array at address 0.
     vaddr m = 0;
@@ -116,12 +117,12 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
         if (call_address(rdram, ctx, behaviours_at::attachment_world_matrix, parent, c, matrix_word, second_word) == 0)
             return false;
         m = read_u32(rdram, matrix_word);
-        if (m != 0 && read_u32(rdram, parent + char_attachment::model_instance) != 0)
-            m += 64 * read_u16(rdram, attachment + char_attachment::parent_joint);
+        if (m != 0 && read_u32(rdram, parent + char_attachment::instance.offset) != 0)
+            m += 64 * read_u16(rdram, attachment + char_attachment::parent_joint.offset);
     } else if (pair != 0) {
         m = pair + 64 * parity;
     } else {
-        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + char_attachment::joint);
+        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + char_attachment::joint.offset);
         call(rdram, ctx, joint_points_to_world, offsets, outputs, joint, count);
         return true;
     }

@@ -11,6 +11,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace g = game;
 // The real lit piece burst makes base + U % (range + 1) pieces.
 TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     real(fx::lit_piece_burst, g::lit_piece_burst);
-    neighbours.fake(g::attach_at::lit_object_create, 0);
+    neighbours.fake(game::fn::lit_object_create, 0);
     const struct {
         const char* name;
         recomp_func_t* burst;
@@ -32,11 +33,11 @@ TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     };
     const vaddr at = vec(data, 1.0f, 2.0f, 3.0f);
     for (const auto& row : rows) {
-        const size_t before = neighbours.count(g::attach_at::lit_object_create);
+        const size_t before = neighbours.count(game::fn::lit_object_create);
         const size_t flashes = calls(fx::effect_from_template), lights = calls(fx::light_at_position);
         draws->script_u32({row.drawn});
         call(row.burst, at, 9u, 1u);
-        EXPECT_EQ(neighbours.count(g::attach_at::lit_object_create) - before, row.pieces) << row.name;
+        EXPECT_EQ(neighbours.count(game::fn::lit_object_create) - before, row.pieces) << row.name;
         EXPECT_EQ(calls(fx::effect_from_template) - flashes, 1u) << row.name;
         EXPECT_EQ(calls(fx::light_at_position) - lights, 1u) << row.name;
     }

@@ -57,9 +57,9 @@ GAME_ROUTINE(mtx_identity_fixed, 0x150A7B80, void(Ptr a0));
 GAME_ROUTINE(mtx_identity, 0x150A7BC0, void(Out dst));
 // (destination, three floats): the fixed builders truncate toward zero.
 GAME_ROUTINE(mtx_scale_fixed, 0x150A7C10, void(Ptr dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_scale, 0x150A7CB0, void(Out dst, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(mtx_scale, 0x150A7CB0, void(Out dst, float a1, float a2, float a3));
 GAME_ROUTINE(mtx_translate_fixed, 0x150A7D00, void(Ptr dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, uint32_t a1, float a2, float a3));
 // (destination, rx, ry, rz degrees): turns about x, then y, then z.
 GAME_ROUTINE(mtx_from_angles_fixed, 0x150A7DF0, void(Out dst, float a1, float a2, float a3));
 GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Ptr dst, float a1, float a2, float a3));
