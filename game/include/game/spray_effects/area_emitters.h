@@ -103,6 +103,6 @@ GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind,
 
 // (centre*, bottom, radius, FloorContact* or 0, sp: count, handler, handler
 // word, tag, group).
-GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, uint32_t bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
 
 } // namespace game
