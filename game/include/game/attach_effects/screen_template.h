@@ -52,7 +52,7 @@ inline constexpr uint32_t message_kinds = 256, callbacks = 16;
 } // namespace screen_effect_data
 
 // (template, behaviour, kinds or 0, count, sp: tail size, tag, group) -> effect or 0.
-GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, Ptr kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, PtrOrNull kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, half extents, kinds, count) -> 1 on an overlap.
 GAME_ROUTINE(effect_template_overlaps, 0x151555AC, uint32_t(Ptr templ, Ptr extents, Ptr kinds, uint32_t count));
 GAME_ROUTINE(effect_template_update, 0x15154C90, void(Out e));
@@ -61,6 +61,6 @@ GAME_ROUTINE(effect_template_draw, 0x15154D80, uint32_t(Out list, Ptr e, uint32_
 // (effect, data, code).
 GAME_ROUTINE(effect_template_message, 0x15155564, void(Ptr e, uint32_t data, uint32_t code));
 // (data, code).
-GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(uint32_t data, uint32_t code));
+GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(Ptr data, uint32_t code));
 
 } // namespace game
