@@ -539,7 +539,11 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 
 // The folders whose calls all go through the callees' declarations: there
 // a call by a known address that bypasses the declaration is a fault.
-constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/"};
+constexpr const char* declared_folders[] = {"game/collision/",     "game/dialogue/",        "game/lights/",
+                                            "game/kernel/",        "game/rsp/",             "game/fire_effects/",
+                                            "game/spray_effects/", "game/attach_effects/",  "game/debris_effects/",
+                                            "game/type_effects/",  "game/emitters/",        "game/setpieces/",
+                                            "game/sprite_particles/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;
