@@ -1183,7 +1183,7 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
     const auto calls = neighbours.calls_to(segment_test);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(game::bits_float(calls[0].args[1]), 0.0f) << "from 48 above the character";
+    EXPECT_EQ(calls[0].f14, 0.0f) << "from 48 above the character";
     wall = 12.0f;
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
@@ -1259,7 +1259,7 @@ TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     shape();
     const auto calls = neighbours.calls_to(add_sphere);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{game::bits_float(calls[0].args[0]), game::bits_float(calls[0].args[3])}),
+    EXPECT_EQ((std::vector<float>{calls[0].f12, game::bits_float(calls[0].args[3])}),
               (std::vector<float>{15.0f, 15.0f}));
 }
 

@@ -53,7 +53,7 @@ GAME_ROUTINE(kill_handler_break_apart, 0x15194B94, void(Ptr attacker, Out victim
 GAME_ROUTINE(func_15194BF0, 0x15194BF0, void(uint32_t a0, Out c));      // per-type kill effects
 GAME_ROUTINE(type_effects_attach_flag0, 0x15194D80, void(Ptr a0, Ptr a1));
 GAME_ROUTINE(type_effects_attach_flag1, 0x15194DA4, void(Ptr a0, Ptr a1));
-GAME_ROUTINE(char_emitter_burst, 0x15194DC8, void(Ptr source, Ptr c, uint32_t extra));
+GAME_ROUTINE(char_emitter_burst, 0x15194DC8, void(Ptr source, Ptr c));
 GAME_ROUTINE(react_burst_types_62_166, 0x15194E54, void(Ptr acting, Ptr affected));
 GAME_ROUTINE(kill_handler_flash, 0x15194EA8, void(uint32_t attacker, Out victim));
 GAME_ROUTINE(kill_handler_burst_finish, 0x15194F48, void(uint32_t a0, Out victim));
