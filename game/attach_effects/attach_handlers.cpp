@@ -119,7 +119,7 @@ RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx) {
     const bool idle = load(rdram, emitter, attached_emitter::mode) == attached_emitter::idle_mode;
     const uint32_t mode = choice.toggles && !idle ? attached_emitter::idle_mode : choice.mode;
     StackFrame frame(ctx, 24);
-    fn::attached_emitter_clear_wrap(rdram, ctx, ptr(emitter), mode);
+    fn::attached_emitter_clear_wrap(rdram, ctx, into(emitter), mode);
     ctx->r2 = 1;
 }
 

@@ -179,7 +179,7 @@ RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    if (fn::bubble_wobble(rdram, ctx, ptr(e)) == 0) {
+    if (fn::bubble_wobble(rdram, ctx, into(e)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -286,7 +286,7 @@ RECOMP_FUNC void bubble_wobble_damped(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    fn::bubble_wobble_damped(rdram, ctx, ptr(e));
+    fn::bubble_wobble_damped(rdram, ctx, into(e));
     if (read_f32(rdram, e + 0x5C) < 0.0f) {
         ctx->r2 = 1;
         return;
@@ -337,7 +337,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         const float sx = fn::sinf(rdram, ctx, theta) * rho;
         const float cz = fn::cosf(rdram, ctx, theta) * rho;
         fn::mtx_from_angles(rdram, ctx, ptr(matrix), read_f32(rdram, pl + 0x20), read_f32(rdram, pl + 0x24), 0.0f);
-        fn::mtx_xform_point(rdram, ctx, ptr(matrix), sx, 0.0f, cz, ptr(axis), ptr(axis + 4), ptr(axis + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), sx, 0.0f, cz, into(axis), into(axis + 4), into(axis + 8));
         const float angle = draw_unit(rdram, ctx) * gd(rdram, 0x800A63C4);
         const float spin = (draw_unit(rdram, ctx) * 320.0f - 160.0f) * gd(rdram, 0x800A63C8);
         const float k = (draw_unit(rdram, ctx) * 161.0f + 446.0f) * gd(rdram, 0x800A63CC);

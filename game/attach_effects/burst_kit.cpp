@@ -14,7 +14,7 @@ Vec3 cone_velocity(const Vec3& u, const Vec3& v, const Vec3& axis, float x, floa
 
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, float& x, float& z) {
     StackFrame frame(ctx, 8);
-    fn::polar_to_xz(rdram, ctx, angle, radius, ptr(frame.at(0)), ptr(frame.at(4)));
+    fn::polar_to_xz(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     x = read_f32(rdram, frame.at(0));
     z = read_f32(rdram, frame.at(4));
 }
@@ -45,7 +45,7 @@ void rotations(uint8_t* rdram, recomp_context* ctx, vaddr out) {
 }
 
 void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length, vaddr out) {
-    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, ptr(out));
+    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(out));
 }
 
 Vec3 byte_angle_direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length) {

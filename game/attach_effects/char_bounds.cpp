@@ -62,7 +62,7 @@ bool still_tracked(uint8_t* rdram, vaddr tracker) {
 void tracker_end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr tracker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::char_attachment_remove(rdram, ctx, tracker, ptr(load(rdram, tracker, mt::character)));
+    fn::char_attachment_remove(rdram, ctx, tracker, into(load(rdram, tracker, mt::character)));
     finish(rdram, ctx, ptr(tracker));
 }
 
@@ -150,8 +150,8 @@ RECOMP_FUNC void class50_tracker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, ptr(tracker + mt::character),
-                                    ptr(tracker + mt::character_id), ptr(tracker));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(tracker + mt::character),
+                                    into(tracker + mt::character_id), ptr(tracker));
 }
 
 RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx) {
@@ -161,7 +161,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
     if (character == 0) return;
     StackFrame frame(ctx, 32);
     if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, character, cr::effect_list), mt::attachment_kind,
-                                      ptr(frame.at(found_node))) == 0) {
+                                      into(frame.at(found_node))) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -173,7 +173,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
 vaddr char_attachment_drift(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr fallback) {
     StackFrame frame(ctx, 0x18);
     const vaddr out = frame.at(0x10);
-    return fn::char_find_attachment_kind22(rdram, ctx, ptr(character), ptr(out)) != 0 ? read_u32(rdram, out) : fallback;
+    return fn::char_find_attachment_kind22(rdram, ctx, ptr(character), into(out)) != 0 ? read_u32(rdram, out) : fallback;
 }
 
 RECOMP_FUNC void class50_trackers_reset(uint8_t* rdram, recomp_context* ctx) {

@@ -35,13 +35,13 @@ vaddr emit_draw_state(uint8_t* rdram, recomp_context* ctx, vaddr list, const Dra
     blend(rdram, ctx, Blend::prim, prim, s.first_colour, s.second_colour, 255, s.prim_mode);
     blend(rdram, ctx, Blend::env, env, s.first_colour, s.second_colour, 255, s.env_mode);
     list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
-                                    colour(env + 6), ptr(changed)));
+                                    colour(env + 6), into(changed)));
     list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
-                                     colour(prim + 6), ptr(changed)));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{s.combine}, ptr(changed)));
+                                     colour(prim + 6), into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{s.combine}, into(changed)));
     const vaddr pair = textured_quad_data::render_mode_pairs + 8 * s.render_mode;
     return U32(fn::rs_set_othermode(rdram, ctx, ptr(list), s.high | 0x00080000u | 0x2C00u,
-                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), ptr(changed)));
+                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 }
 
 void motion_step(uint8_t* rdram, vaddr block, vaddr position, uint8_t flags) {

@@ -34,7 +34,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr block, const float
 RECOMP_FUNC void lit_matrix_cb_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::mtx_identity(rdram, ctx, ptr(this_frame_root(rdram, e)));
+    fn::mtx_identity(rdram, ctx, into(this_frame_root(rdram, e)));
     ctx->r2 = 1;
 }
 

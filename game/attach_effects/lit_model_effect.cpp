@@ -70,8 +70,8 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = listed_object::payload; i < lm::size + tail; i++) write_u8(rdram, e + i, 0);
     for (uint32_t i = 0; i < lm::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, t + i));
     if (fn::model_instance_create(rdram, ctx, ptr(load(rdram, e, lm::asset)), load(rdram, e, lm::asset_word),
-                                  ptr(e + lm::lists), ptr(e + lm::list_count.offset), ptr(e + lm::model_base.offset),
-                                  ptr(e + lm::model_word.offset), ptr(e + lm::instance.offset)) != 0) {
+                                  into(e + lm::lists), into(e + lm::list_count.offset), into(e + lm::model_base.offset),
+                                  ptr(e + lm::model_word.offset), into(e + lm::instance.offset)) != 0) {
         // No instance to hold the root matrices: the effect goes at once,
         // past the class's destroy, which would give back an instance and
         // an asset use it never got.
@@ -82,10 +82,10 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr instance = load(rdram, e, lm::instance);
     for (uint32_t p = 0; p < 2; p++) {
-        fn::mtx_identity(rdram, ctx, ptr(root_matrix(e, p)));
+        fn::mtx_identity(rdram, ctx, into(root_matrix(e, p)));
         store(rdram, instance, mi::root_matrix[p], root_matrix(e, p));
     }
-    fn::model_instance_set_animation(rdram, ctx, ptr(instance), 1u, anim, bits_float(value), 0.0f, 0u);
+    fn::model_instance_set_animation(rdram, ctx, into(instance), 1u, anim, bits_float(value), 0.0f, 0u);
     store(rdram, e, lm::lights, lights);
     store(rdram, e, lm::extra, extra);
     effect_kit::alloc_light_arrays(rdram, ctx, e + lm::light_arrays, e + lm::light_state, lights);
@@ -98,7 +98,7 @@ RECOMP_FUNC void lit_matrix_motion_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     const vaddr e = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(a[0]), a[2], bits_float(a[3]), a[4], a[5],
                                                       a[6] + effect_motion_block::size, a[7], a[8]));
-    if (e != 0) fn::memcpy(rdram, ctx, ptr(e + lm::motion), ptr(a[1]), effect_motion_block::size);
+    if (e != 0) fn::memcpy(rdram, ctx, into(e + lm::motion), ptr(a[1]), effect_motion_block::size);
     ctx->r2 = reg_of(e);
 }
 
@@ -117,7 +117,7 @@ RECOMP_FUNC void lit_matrix_effect_update(uint8_t* rdram, recomp_context* ctx) {
         ending = !a || !b;
     }
     if (!ending) {
-        fn::model_instance_update_pose(rdram, ctx, ptr(load(rdram, e, lm::instance)));
+        fn::model_instance_update_pose(rdram, ctx, into(load(rdram, e, lm::instance)));
         const int16_t life = load(rdram, e, lm::life);
         if ((flags & lm::fades) && life < load(rdram, e, lm::fade_start)) {
             const int32_t a = low32(int64_t{life} * load(rdram, e, lm::fade_rate));
@@ -185,8 +185,8 @@ RECOMP_FUNC void lit_matrix_effect_message(uint8_t* rdram, recomp_context* ctx) 
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 24);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, ptr(e + lm::owner.offset),
-                                    ptr(e + lm::owner_id.offset), ptr(e));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(e + lm::owner.offset),
+                                    into(e + lm::owner_id.offset), ptr(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context* ctx) {

@@ -121,7 +121,7 @@ RECOMP_FUNC void lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, piece + lit_piece::colours + b,
                      static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, min, range)));
         }
-        fn::lit_piece_spawn(rdram, ctx, ptr(desc), 0u, piece, nullptr, tag, group);
+        fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag, group);
     }
 }
 

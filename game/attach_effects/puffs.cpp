@@ -153,7 +153,7 @@ RECOMP_FUNC void puff_flicker(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    fn::puff_flicker(rdram, ctx, ptr(sprite), ptr(sprite + pt::object_offset));
+    fn::puff_flicker(rdram, ctx, into(sprite), into(sprite + pt::object_offset));
     ctx->r2 = 1;
 }
 
@@ -185,7 +185,7 @@ RECOMP_FUNC void puff_tail_trail(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr d = frame.at(0);
     write_vec3(rdram, d, {lag.x - p.x, lag.y - p.y, lag.z - p.z});
-    if (fn::vec3_normalize(rdram, ctx, ptr(d), ptr(d), nullptr, nullptr) != 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr) != 0) {
         write_vec3(rdram, tail_at, add3(p, scale3(read_vec3(rdram, d), tail_reach)));
     } else {
         write_vec3(rdram, tail_at, p);
@@ -200,15 +200,15 @@ RECOMP_FUNC void puff_tail_up(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void puff_move_trail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    fn::puff_integrate(rdram, ctx, ptr(sprite));
+    fn::puff_integrate(rdram, ctx, into(sprite));
     fn::puff_tail_trail(rdram, ctx, ptr(sprite));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void puff_move_up(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    fn::puff_integrate(rdram, ctx, ptr(sprite));
-    fn::puff_tail_up(rdram, ctx, ptr(sprite));
+    fn::puff_integrate(rdram, ctx, into(sprite));
+    fn::puff_tail_up(rdram, ctx, into(sprite));
     ctx->r2 = 1;
 }
 

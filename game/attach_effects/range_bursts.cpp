@@ -56,7 +56,7 @@ uint32_t s16_pick(uint8_t* rdram, uint32_t u, vaddr d, RecordField<int16_t> min,
 
 void direction(uint8_t* rdram, recomp_context* ctx, int16_t yaw, int16_t pitch, float length, vaddr out) {
     fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{yaw}), static_cast<uint32_t>(int32_t{pitch}), length,
-                        ptr(out));
+                        into(out));
 }
 
 // One debris chunk moving with `velocity`: six draws, then the chunk.
@@ -156,7 +156,7 @@ RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = float_draw(rdram, ctx, d, dr::speed_min, dr::speed_range);
-        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, ptr(velocity));
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(velocity));
         spawn_chunk(rdram, ctx, d, velocity, burst_data::cone_debris_landing, collision, tag, group);
     }
 }
@@ -166,7 +166,7 @@ RECOMP_FUNC void debris_cone_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, spray_cone::size);
     const vaddr cone = frame.at(0);
-    fn::cone_from_surface(rdram, ctx, ptr(source), ptr(cone));
+    fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
     fn::debris_chunk_burst_b(rdram, ctx, ptr(cone), d, collision, tag, group);
 }
 

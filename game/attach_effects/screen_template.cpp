@@ -178,16 +178,16 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
                    read_s8(rdram, e + se::env_blend));
     const auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
     list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
-                                    colour(env + 6), ptr(changed)));
+                                    colour(env + 6), into(changed)));
     list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
-                                     colour(prim + 6), ptr(changed)));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{read_u8(rdram, e + se::combiner)}, ptr(changed)));
+                                     colour(prim + 6), into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{read_u8(rdram, e + se::combiner)}, into(changed)));
     const vaddr pair = sd::render_mode_pairs + 8 * read_u32(rdram, e + se::render_mode);
     const uint32_t high = read_u32(rdram, e + se::other_bits) | read_u32(rdram, sd::tlut_mode_bits) | 0x2C00u |
                           read_u32(rdram, e + se::other_bits_b) | read_u32(rdram, e + se::other_bits_c);
     list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high,
                                     in_ram(pair, 8) ? read_u32(rdram, pair) | read_u32(rdram, pair + 4) : 0u,
-                                    ptr(changed)));
+                                    into(changed)));
 
     const vaddr view = read_u32(rdram, sd::viewports) + 384 * read_u32(rdram, sd::current_view_index);
     float cx = read_f32(rdram, view + 0x34) + read_f32(rdram, e + se::x) * read_f32(rdram, view + 0x14);

@@ -81,10 +81,10 @@ RECOMP_FUNC void effect_along_basis(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 24);
     const vaddr u = frame.at(0), v = frame.at(12);
-    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(record + direction_spray::direction), ptr(u), ptr(v)) == 0) {
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(record + direction_spray::direction), into(u), into(v)) == 0) {
         return;
     }
-    fn::basis_spray_burst(rdram, ctx, ptr(record + direction_spray::ranges), ptr(record + direction_spray::direction),
+    fn::basis_spray_burst(rdram, ctx, ptr(record + direction_spray::ranges), into(record + direction_spray::direction),
                           ptr(u), ptr(v), load(rdram, record, direction_spray::spread), tag, group);
 }
 
@@ -93,13 +93,13 @@ RECOMP_FUNC void orient_from_triangle(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 36);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
-    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), ptr(in_plane), ptr(edge), ptr(normal)) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(in_plane), into(edge), into(normal)) == 0) {
         return;
     }
-    for (vaddr w : {in_plane, edge, normal}) fn::vec3_normalize(rdram, ctx, ptr(w), ptr(w), nullptr, nullptr);
+    for (vaddr w : {in_plane, edge, normal}) fn::vec3_normalize(rdram, ctx, ptr(w), into(w), nullptr, nullptr);
     fn::vec3_dot(rdram, ctx, ptr(normal), ptr(source + surface_source::reference));
     if (ctx->f0.fl < 0.0f) write_vec3(rdram, normal, negated(read_vec3(rdram, normal)));
-    fn::basis_spray_burst(rdram, ctx, ptr(record + surface_spray::ranges), ptr(normal), ptr(in_plane), ptr(edge),
+    fn::basis_spray_burst(rdram, ctx, ptr(record + surface_spray::ranges), into(normal), ptr(in_plane), ptr(edge),
                           load(rdram, source, surface_source::spread), tag, group);
 }
 

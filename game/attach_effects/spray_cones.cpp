@@ -17,7 +17,7 @@ namespace sc = spray_cone;
 namespace er = effect_ranges;
 
 bool normalized(uint8_t* rdram, recomp_context* ctx, vaddr v) {
-    return fn::vec3_normalize(rdram, ctx, ptr(v), ptr(v), nullptr, nullptr) != 0;
+    return fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr) != 0;
 }
 
 void set_flag(uint8_t* rdram, vaddr cone, uint8_t bits) {
@@ -34,7 +34,7 @@ bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr cone) {
         set_flag(rdram, cone, sc::axis_prepared);
     }
     if (!(load(rdram, cone, sc::flags) & sc::basis_present)) {
-        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(axis), ptr(cone + sc::u), ptr(cone + sc::v)) == 0) {
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(axis), into(cone + sc::u), into(cone + sc::v)) == 0) {
             return false;
         }
         set_flag(rdram, cone, sc::basis_present | sc::basis_normalised);
@@ -82,8 +82,8 @@ RECOMP_FUNC void cone_from_surface(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, cone, sc::flags, sc::basis_present);
     store(rdram, cone, sc::spread, load(rdram, source, surface_source::spread));
     const vaddr axis = cone + sc::axis;
-    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), ptr(cone + sc::u), ptr(cone + sc::v),
-                            ptr(axis)) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(cone + sc::u), into(cone + sc::v),
+                            into(axis)) == 0) {
         // A zero axis: cone_prepare refuses the cone, so no burst spawns.
         write_vec3(rdram, axis, {0.0f, 0.0f, 0.0f});
         return;
@@ -116,7 +116,7 @@ RECOMP_FUNC void effect_burst_from_surface(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, sc::size);
     const vaddr cone = frame.at(0);
-    fn::cone_from_surface(rdram, ctx, ptr(source), ptr(cone));
+    fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
     fn::effect_burst_in_cone(rdram, ctx, ptr(cone), ptr(d), collision, tag, group);
 }
 
@@ -129,7 +129,7 @@ RECOMP_FUNC void effect_burst_in_cone(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = draw_unit(rdram, ctx) * load(rdram, d, er::speed_range) + load(rdram, d, er::speed_min);
-        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, ptr(velocity));
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(velocity));
         spawn_effect(rdram, ctx, d, velocity, burst_data::cone_effect_landing, collision, tag, group);
     }
 }
@@ -152,7 +152,7 @@ RECOMP_FUNC void effect_burst_directed(uint8_t* rdram, recomp_context* ctx) {
                             static_cast<uint32_t>(load(rdram, angles, angle_record::pitch_range))));
         const float speed = u0 * load(rdram, d, er::speed_range) + load(rdram, d, er::speed_min);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{yaw}), static_cast<uint32_t>(int32_t{pitch}),
-                            speed, ptr(velocity));
+                            speed, into(velocity));
         spawn_effect(rdram, ctx, d, velocity, burst_data::directed_effect_landing, collision, tag, group);
     }
 }

@@ -99,7 +99,7 @@ RECOMP_FUNC void sprite_grow_in(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (done) {
-        fn::sprite_set_handler_kinds(rdram, ctx, ptr(s), uint32_t{load(rdram, s, se::motion)}, uint32_t{sh::grown_kind},
+        fn::sprite_set_handler_kinds(rdram, ctx, into(s), uint32_t{load(rdram, s, se::motion)}, uint32_t{sh::grown_kind},
                                      uint32_t{load(rdram, s, se::end)}, uint32_t{load(rdram, s, se::builder)});
     }
     ctx->r2 = 1;

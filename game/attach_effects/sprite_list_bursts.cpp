@@ -208,7 +208,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r7), tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     StackFrame frame(ctx, ptl::size + spray_cone::size);
     const vaddr t = frame.at(0), cone = frame.at(ptl::size);
-    fn::cone_from_surface(rdram, ctx, ptr(d + sps::source), ptr(cone));
+    fn::cone_from_surface(rdram, ctx, ptr(d + sps::source), into(cone));
     if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     fill_constants(rdram, t, spray_flags);
     write_vec3(rdram, t + ptl::position, read_vec3(rdram, d + sps::origin));
@@ -217,7 +217,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     if (count != 0 && !lists_in_ram(ids, scales, n)) return;
     for (uint32_t p = 0; p < count; p++) {
         const float speed = burst_kit::float_draw(rdram, ctx, d, sps::speed_min, sps::speed_range);
-        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, ptr(t + ptl::velocity));
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(t + ptl::velocity));
         burst_kit::rotations(rdram, ctx, t + ptl::angles);
         const uint32_t i = draw_u32(rdram, ctx) % n;
         store(rdram, t, ptl::sprite, static_cast<uint16_t>(read_u32(rdram, ids + 4 * i)));

@@ -165,8 +165,8 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, room_out, -1);
     frame.set(rdram, kind_out, -1);
     const uint32_t flags = U32(
-        fn::func_1514CA80(rdram, ctx, ptr(character), ptr(frame.at(member_out)), ptr(frame.at(room_out)),
-                          ptr(frame.at(kind_out))));
+        fn::func_1514CA80(rdram, ctx, ptr(character), into(frame.at(member_out)), into(frame.at(room_out)),
+                          into(frame.at(kind_out))));
     if (flags == 0) {
         ctx->r2 = 0;
         return;

@@ -85,7 +85,7 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, sk::alpha, load(rdram, d, sd::alpha));
     store(rdram, s, sk::fade_start, load(rdram, d, sd::fade_start));
     store(rdram, s, sk::fade_rate, load(rdram, d, sd::fade_rate));
-    fn::bzero(rdram, ctx, ptr(s + sk::scratch), 16u);
+    fn::bzero(rdram, ctx, into(s + sk::scratch), 16u);
     ctx->r2 = reg_of(s);
 }
 
@@ -131,8 +131,8 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4), changed = frame.at(8);
     write_u32(rdram, out_at, 0);
     write_u8(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, s + sk::scratch, static_cast<uint32_t>(int32_t{view}), vertex_block, ptr(out_at),
-                          ptr(fresh_at));
+    fn::frame_scratch_get(rdram, ctx, s + sk::scratch, static_cast<uint32_t>(int32_t{view}), vertex_block, into(out_at),
+                          into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);
     if (out == 0) return;
@@ -148,13 +148,13 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
                          ((flags & sk::cull_back) ? cull_back_bit : 0u);
     list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), set, geometry_off));
     list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), 0u, 0u, 0u, uint32_t{load(rdram, s, sk::alpha)},
-                                    ptr(changed)));
-    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, 0u, 0u, 0u, 0u, ptr(changed)));
+                                    into(changed)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, 0u, 0u, 0u, 0u, into(changed)));
     const uint16_t render = load(rdram, s, sk::render);
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), static_cast<uint32_t>(render >> 8), ptr(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), static_cast<uint32_t>(render >> 8), into(changed)));
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{static_cast<uint8_t>(render)};
     list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), othermode_high,
-                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), ptr(changed)));
+                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 
     const Vec3 head = read_vec3(rdram, s + sk::head), tail = read_vec3(rdram, s + sk::tail);
     const Vec3 o = base_offset(sub3(head, tail), sub3(head, eye), load(rdram, s, sk::half_width));

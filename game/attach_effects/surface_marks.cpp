@@ -52,9 +52,9 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
         ctx->f12.fl = origin.x;
         ctx->f14.fl = origin.y;
         const bool met =
-            fn::col_segment_test(rdram, ctx, origin.x, origin.y, origin.z, ray.x, ray.y, ray.z, 0u,
-                                 hit + ray_hit::triangle, hit + ray_hit::point, hit + ray_hit::point + 4,
-                                 hit + ray_hit::point + 8, hit + ray_hit::distance, hit + ray_hit::index, 0u, 0.0f) != 0;
+            fn::col_segment_test(rdram, ctx, origin.x, origin.y, origin.z, ray.x, ray.y, ray.z, nullptr,
+                                 into(hit + ray_hit::triangle), into(hit + ray_hit::point), into(hit + ray_hit::point + 4),
+                                 into(hit + ray_hit::point + 8), into(hit + ray_hit::distance), into(hit + ray_hit::index), nullptr, 0.0f) != 0;
         if (!met) continue;
         if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, hit + ray_hit::index)) == 0) continue;
         if (!(read_f32(rdram, hit + ray_hit::distance) < load(rdram, d, sb::reach))) continue;

@@ -52,8 +52,8 @@ RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx) 
         ended = each_frame != 0 && call_address(rdram, ctx, each_frame, quad) == 0;
         // A running animation alone decides whether the effect ends.
         if (load(rdram, quad, tq::speed) != 0) {
-            ended = fn::sprite_anim_advance(rdram, ctx, uint32_t{load(rdram, quad, tq::texture)}, ptr(quad + tq::speed),
-                                            ptr(quad + tq::phase), uint32_t{load(rdram, quad, tq::anim_mode)}) != 0;
+            ended = fn::sprite_anim_advance(rdram, ctx, uint32_t{load(rdram, quad, tq::texture)}, into(quad + tq::speed),
+                                            into(quad + tq::phase), uint32_t{load(rdram, quad, tq::anim_mode)}) != 0;
         }
     }
     if (!ended) return;
@@ -74,19 +74,19 @@ RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, quad, tq::geometry_set),
                                       load(rdram, quad, tq::geometry_clear)));
     dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
-                                  colour_word(rdram, env + 4), colour_word(rdram, env + 6), ptr(sync)));
+                                  colour_word(rdram, env + 4), colour_word(rdram, env + 6), into(sync)));
     dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
-                                   colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), ptr(sync)));
+                                   colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
     const uint32_t texture = load(rdram, quad, tq::texture);
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite_textures + td::sprite_texture_size * texture,
                                 static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, 0u, sync,
                                 3u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, quad, tq::combine)}, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, quad, tq::combine)}, into(sync)));
     const uint32_t high = ((load(rdram, quad, tq::flags) & tq::two_cycle) ? two_cycle_bit : 0u) | othermode_high |
                           read_u32(rdram, td::tlut_mode_bits);
     const vaddr mode = td::render_mode_pairs + 8 * uint32_t{load(rdram, quad, tq::render_mode)};
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
-                                  ptr(sync)));
+                                  into(sync)));
     const uint32_t commands[6] = {load_four_vertices, quad + tq::vertices, triangle_0_1_2, 0, triangle_0_2_3, 0};
     for (uint32_t i = 0; i < 6; i++) write_u32(rdram, dl + 4 * i, commands[i]);
     ctx->r2 = reg_of(dl + 24);

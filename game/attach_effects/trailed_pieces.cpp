@@ -163,7 +163,7 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t half = trail.capacity * 32 + 160;
     write_u32(rdram, out_at, 0);
     fn::frame_scratch_get(rdram, ctx, piece + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), half,
-                          ptr(out_at), nullptr);
+                          into(out_at), nullptr);
     const vaddr scratch = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -176,18 +176,18 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     list = U32(fn::rs_set_texture(rdram, ctx, list, tpd::ribbon_texture, 0u, 2u, 0u, 0u, tpd::ribbon_texture_number, 0u,
                                   0u, sync, 0x3Eu));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{load(rdram, params, ps::combine)}, ptr(sync)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{load(rdram, params, ps::combine)}, into(sync)));
     list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), load(rdram, params, ps::geometry_set),
                                         load(rdram, params, ps::geometry_clear)));
     list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
-                                     colour(prim + 6), ptr(sync)));
+                                     colour(prim + 6), into(sync)));
     list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
-                                    colour(env + 6), ptr(sync)));
+                                    colour(env + 6), into(sync)));
     const uint32_t high = ((load(rdram, params, ps::flags) & ps::two_cycle) ? 0x100000u : 0u) | 0x80000u |
                           read_u32(rdram, td::tlut_mode_bits) | 0x2CA0u;
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{load(rdram, params, ps::render_mode)};
     list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
-                                    ptr(sync)));
+                                    into(sync)));
 
     // From the newest point back to the oldest: s steps along, the alpha
     // grows from 0 at the newest pair.
@@ -257,7 +257,7 @@ RECOMP_FUNC void entity_piece_emitter_update(uint8_t* rdram, recomp_context* ctx
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = 64 - (draw_u32(rdram, ctx) & 0x7F);
         const float reach = static_cast<float>(read_s16(rdram, entity + 6));
-        fn::dir_from_angles(rdram, ctx, yaw, pitch, reach, ptr(dir));
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, reach, into(dir));
         const Vec3 off = read_vec3(rdram, dir);
         write_vec3(rdram, d + 0x08,
                    {off.x + static_cast<float>(read_s16(rdram, entity)), off.y + static_cast<float>(read_s16(rdram, entity + 2)),

@@ -204,7 +204,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r4 = load(rdram, m, tm::phase);
     LOOKUP_FUNC(attach_at::byte_angle_sinf)(rdram, ctx);
     const float y = bob * ctx->f0.fl + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
-    fn::mtx_fixed_rot_scale_trans(rdram, ctx, ptr(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,
                                   load(rdram, c, cr::pos[0]), y, load(rdram, c, cr::pos[2]));
     const uint32_t words[] = {0xDA380003, matrix, 0xD9FFFFFE, 0, 0xDE000000, model, 0xD9FFFFFF, 0x00000001};
     for (uint32_t i = 0; i < 8; i++) write_u32(rdram, list + 4 * i, words[i]);

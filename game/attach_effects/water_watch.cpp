@@ -68,14 +68,14 @@ vaddr watcher_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 32);
     const vaddr out = frame.at(0x18);
     write_u32(rdram, out, 0);
-    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), ww::attachment_kind, ptr(out)) == 0) return 0;
+    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), ww::attachment_kind, into(out)) == 0) return 0;
     return load(rdram, read_u32(rdram, out), char_attachment_node::owner);
 }
 
 void end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr w = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::char_attachment_remove(rdram, ctx, w, ptr(load(rdram, w, ww::character)));
+    fn::char_attachment_remove(rdram, ctx, w, into(load(rdram, w, ww::character)));
     finish(rdram, ctx, ptr(w));
 }
 
@@ -120,7 +120,7 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, w, ww::handlers_on, static_cast<uint8_t>(enable != 0 ? 1 : 0));
     store(rdram, w, ww::enable, 1u);
     store(rdram, w, ww::word_14, 0u);
-    if (fn::water_watch_kind_select(rdram, ctx, ptr(c), ptr(w + ww::kind)) == 0) {
+    if (fn::water_watch_kind_select(rdram, ctx, ptr(c), into(w + ww::kind)) == 0) {
         fn::object_free(rdram, ctx, ptr(w));
         ctx->r2 = 0;
         return;

@@ -100,7 +100,7 @@ void broadcast_char_event(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, 0);
     write_u8(rdram, block + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
-    fn::broadcast_event(rdram, ctx, ptr(block), code);
+    fn::broadcast_event(rdram, ctx, block, code);
 }
 
 RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void owner_watch_message(uint8_t* rdram, recomp_context* ctx) { watc
 
 RECOMP_FUNC void owner_message_at28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(o + 0x28), ptr(o + 0x2C),
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + 0x28), into(o + 0x2C),
                                     ptr(o));
 }
 
@@ -158,7 +158,7 @@ RECOMP_FUNC void joint_follower_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr p = frame.at(0x10);
     const vaddr matrix = read_u32(rdram, c + char_joints) + joint_matrix_size * load(rdram, f, jf::joint);
-    fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), ptr(p), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), into(p), ptr(matrix));
     if (load(rdram, f, jf::flags) & jf::timed) {
         const int16_t left =
             static_cast<int16_t>(load(rdram, f, jf::follow_time) - read_s32(rdram, character_frame::frame_ticks));
@@ -235,7 +235,7 @@ RECOMP_FUNC void bound_group_teardown(uint8_t* rdram, recomp_context* ctx) {
         destroy(rdram, ctx, m);
         m = next;
     }
-    fn::char_attachment_remove(rdram, ctx, g, ptr(load(rdram, g, bg::owner)));
+    fn::char_attachment_remove(rdram, ctx, g, into(load(rdram, g, bg::owner)));
 }
 
 RECOMP_FUNC void group_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -320,7 +320,7 @@ RECOMP_FUNC void bound_member_create(uint8_t* rdram, recomp_context* ctx) {
     if (m == 0) return;
     copy_words(rdram, m + jf::owner.offset, descriptor, jf::block_size / 4);
     copy_words(rdram, m + jf::last_position, position, 3);
-    fn::bound_member_link(rdram, ctx, ptr(m));
+    fn::bound_member_link(rdram, ctx, into(m));
     ctx->r2 = reg_of(m);
 }
 

@@ -65,8 +65,8 @@ RECOMP_FUNC void ceiling_drip_emitter_update(uint8_t* rdram, recomp_context* ctx
                     block_float(0x28, (rd(rdram, dd::fall_base) + r1 * rd(rdram, dd::fall_random)) * e2),
                     block_float(0x34, (23.0f + r2 * 121.0f) * e2), block_float(0x3C, 1.0f), block_word(0x40, 0x01CC0061),
                     block_byte(0x45, 255), block_byte(0x47, 7), block_word(0x48, leaf)});
-        fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, de::entity)), ptr(t + 0x1C), ptr(t + 0x24), ptr(top),
-                                ptr(t + 0x20));
+        fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, de::entity)), into(t + 0x1C), into(t + 0x24), into(top),
+                                into(t + 0x20));
         if (fn::ceiling_find_cached_static(rdram, ctx, t + 0x1C, read_f32(rdram, top), e + de::contact) != 0) {
             write_u32(rdram, t + 0x20, read_u32(rdram, e + de::contact));
             write_u8(rdram, t + 0x44, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));

@@ -187,7 +187,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, tail + 4, a[9]);
     write_u8(rdram, tail + 8, material);
 
-    const vaddr object = U32(fn::lit_model_chunk_create(rdram, ctx, ptr(record), header, caller_tail_size, 1u, 0u, 0u,
+    const vaddr object = U32(fn::lit_model_chunk_create(rdram, ctx, into(record), header, caller_tail_size, 1u, 0u, 0u,
                                                         second_motion ? 7u : 0u, second_motion ? 4u : 0u, 0u,
                                                         lit ? 2u : 0u, lit ? 255u : 0u, motion, ptr(a[12]),
                                                         a[16] & 0xFF, a[17]));
@@ -208,7 +208,7 @@ RECOMP_FUNC void floor_debris_effect_burst(uint8_t* rdram, recomp_context* ctx) 
     auto data = [&](vaddr at) { return read_f32(rdram, at); };
     StackFrame frame(ctx, 40);
     const vaddr floor = frame.at(0);
-    fn::floor_contact_from_object(rdram, ctx, ptr(floor), ptr(character));
+    fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(character));
     const DebrisBurst debris{{{0, 255}, {-43, 32}},
                              {data(0x800AB25C), data(0x800AB260)},
                              {data(0x800AB264), data(0x800AB268)},

@@ -117,11 +117,11 @@ RECOMP_FUNC void drop_wobble_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drop_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr drop = U32(ctx->r4), previous = U32(ctx->r5);
-    if (fn::drop_wobble_step(rdram, ctx, ptr(drop)) == 0) {
+    if (fn::drop_wobble_step(rdram, ctx, into(drop)) == 0) {
         ctx->r2 = 0;
         return;
     }
-    ctx->r2 = reg_of(fn::effect_land_step(rdram, ctx, ptr(drop), ptr(previous))) != 0 ? 1 : 0;
+    ctx->r2 = reg_of(fn::effect_land_step(rdram, ctx, into(drop), ptr(previous))) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {

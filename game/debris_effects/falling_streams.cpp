@@ -44,7 +44,7 @@ void broadcast_channel(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
     if (channel < 0 || channel >= 4) return;
     StackFrame frame(ctx, 0x20);
     write_u32(rdram, frame.at(0x18), static_cast<uint32_t>(channel));
-    fn::broadcast_event(rdram, ctx, ptr(frame.at(0x18)), code);
+    fn::broadcast_event(rdram, ctx, frame.at(0x18), code);
 }
 
 float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
@@ -54,7 +54,7 @@ float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
 void end_stream(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr s = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    fn::broadcast_event(rdram, ctx, ptr(payload_of(rdram, s) + sp::channel), sc::ended_code);
+    fn::broadcast_event(rdram, ctx, payload_of(rdram, s) + sp::channel, sc::ended_code);
     end(rdram, ctx, s);
 }
 
@@ -64,12 +64,12 @@ public:
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
         const uint32_t t = read_u32(rdram, sd::texture_numbers + 4 * selector_);
         dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture_records + 12 * t, 0u, 0u, 0u, 0u, t, 0u, 0u, sync, 3u));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), sd::combiner, ptr(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), sd::combiner, into(sync)));
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), sd::geometry_set, sd::geometry_clear));
         return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
                                         read_u32(rdram, sd::texture_lookup_mode) | sd::othermode_high,
                                         read_u32(rdram, sd::othermode_words) | read_u32(rdram, sd::othermode_words + 4),
-                                        ptr(sync)));
+                                        into(sync)));
     }
     StripPair pair(uint8_t* rdram, const Ring& ring, int i) const override {
         const vaddr p = ring.at(i);
@@ -123,7 +123,7 @@ RECOMP_FUNC void column_entity_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, l, sl::stream, made);
         store(rdram, entity, se::state, 0);
     } else if (code == sc::stop_code) {
-        if (stream != 0) fn::column_stop(rdram, ctx, ptr(stream));
+        if (stream != 0) fn::column_stop(rdram, ctx, into(stream));
     } else {
         store(rdram, l, sl::stream, 0u);
         store(rdram, entity, se::state, 1);
@@ -312,7 +312,7 @@ RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const bool reached = (load(rdram, s, lo::flags) & sc::stopped)
                              ? c - h <= load(rdram, ring.at(ring.newest()), pt::y)
                              : load(rdram, ring.at(ring.oldest), pt::y) <= c + h;
-    if (reached) fn::char_hit_from_object(rdram, ctx, ptr(character), 0x60019u, 0u, 0xFFFFFFFFu);
+    if (reached) fn::char_hit_from_object(rdram, ctx, into(character), 0x60019u, 0u, 0xFFFFFFFFu);
 }
 
 RECOMP_FUNC void stream_find_by_channel(uint8_t* rdram, recomp_context* ctx) {

@@ -44,7 +44,7 @@ bool sample(uint8_t* rdram, recomp_context* ctx, uint32_t getter, vaddr characte
 }
 
 void root_joint(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    ctx->r2 = reg_of(fn::anchor_point_root_joint(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), n));
+    ctx->r2 = reg_of(fn::anchor_point_root_joint(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), n));
 }
 
 void end_follower(uint8_t* rdram, recomp_context* ctx, const auto& end) {
@@ -70,11 +70,11 @@ public:
         dl = U32(fn::rs_set_texture(rdram, ctx, dl, gd::texture_record, 0u, 0u, 0u, 0u, gd::texture_number, 0u, 0u,
                                     sync, 3u));
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), gd::geometry_set, gd::geometry_clear));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), gd::combiner, ptr(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), gd::combiner, into(sync)));
         return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
                                         read_u32(rdram, gd::texture_lookup_mode) | gd::othermode_high,
                                         read_u32(rdram, gd::othermode_words) | read_u32(rdram, gd::othermode_words + 4),
-                                        ptr(sync)));
+                                        into(sync)));
     }
     StripPair pair(uint8_t* rdram, const Ring& ring, int i) const override {
         const vaddr p = ring.at(i);
@@ -141,7 +141,7 @@ RECOMP_FUNC void anchor_point_root_joint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     ctx->r2 = 0;
     if (joints == 0) return;
-    fn::joint_point_to_world(rdram, ctx, ptr(gd::joint_offsets + 12 * n), ptr(out), ptr(joints));
+    fn::joint_point_to_world(rdram, ctx, ptr(gd::joint_offsets + 12 * n), into(out), ptr(joints));
     ctx->r2 = 1;
 }
 
@@ -167,8 +167,8 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     stop = stop || length > gf::longest_move || !(length > 0.0f) || load(rdram, c, cr::floor_dist) != 0.0f ||
            load(rdram, c, cr::water) != 0 || stops_trails(kind);
-    if (stop) fn::ground_trail_release(rdram, ctx, ptr(f));
-    else if (load(rdram, f, gf::trail) == 0) fn::ground_trail_create(rdram, ctx, ptr(f));
+    if (stop) fn::ground_trail_release(rdram, ctx, into(f));
+    else if (load(rdram, f, gf::trail) == 0) fn::ground_trail_create(rdram, ctx, into(f));
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -191,7 +191,7 @@ RECOMP_FUNC void ground_trail_release(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void ground_trail_release_wrap(uint8_t* rdram, recomp_context* ctx) {
-    fn::ground_trail_release(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::ground_trail_release(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {

@@ -67,7 +67,7 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::life, life - 1);
         } else {
             store(rdram, c, cr::life, 0);
-            fn::char_drop_items(rdram, ctx, ptr(c));
+            fn::char_drop_items(rdram, ctx, into(c));
             fn::func_15138C80(rdram, ctx, c, 255u, 1u);
             flags = hit_break_apart;
         }
@@ -81,7 +81,7 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
                        read_f32(rdram, hd::yaw_to_steps);
     const uint32_t a = float_to_unsigned(turn) & 0xFFFF;
     const uint32_t facing = ((a - 0x4000) | 1) & 0xFFFF;
-    fn::char_hit_from_object(rdram, ctx, ptr(c), flags | hit_from_shot, facing, attacker_slot(attacker));
+    fn::char_hit_from_object(rdram, ctx, into(c), flags | hit_from_shot, facing, attacker_slot(attacker));
 }
 
 namespace {
@@ -155,11 +155,11 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
     copy_words(rdram, sprites, hd::body_sprites, hd::body_particles);
     fill_body_template(rdram, t, c, parts + 12);
     for (uint32_t i = 0; i < hd::body_particles; i++) {
-        fn::joint_point_to_world(rdram, ctx, ptr(hd::body_offsets + 12 * i), ptr(t + pt::position), ptr(joints));
+        fn::joint_point_to_world(rdram, ctx, ptr(hd::body_offsets + 12 * i), into(t + pt::position), ptr(joints));
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = U32(static_cast<int32_t>(draw_u32(rdram, ctx) % 25) - 64);
         const float speed = drawn(rdram, ctx, hd::body_speed_range, hd::body_speed_base);
-        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, ptr(t + pt::velocity));
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(t + pt::velocity));
         write_f32(rdram, t + pt::spin, drawn(rdram, ctx, hd::body_spin_range, hd::body_spin_base));
         write_f32(rdram, t + pt::spin + 4, 0.0f);
         write_f32(rdram, t + pt::spin + 8, drawn(rdram, ctx, hd::body_spin_range, hd::body_spin_base));
@@ -179,7 +179,7 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr contact = frame.at(contact_off), at = frame.at(spare_off);
     static_assert(contact_off + floor_contact::size <= spare_off);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, t, centre);  // the template is done with: its first words hold the centre
     write_u8(rdram, at, 2);
     const uint32_t count = 7 + (draw_u32(rdram, ctx) & 3);

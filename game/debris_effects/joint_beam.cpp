@@ -81,14 +81,14 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30);
-    fn::frame_scratch_get(rdram, ctx, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return;
     write_u8(rdram, sync, 1);
     const uint32_t kind = load(rdram, beam, jb::kind);
-    fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), ptr(b_at),
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), into(b_at),
                              ptr(joints + 2 * joint_matrix_size));
-    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offset), ptr(a_at),
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offset), into(a_at),
                              ptr(joints + joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
     const Vec3 b = read_vec3(rdram, b_at), a = read_vec3(rdram, a_at);
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<int32_t>(view))));
@@ -96,11 +96,11 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = start;
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::texture, 0u, 0u, 0u, 0u, 127u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 59u, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 59u, into(sync)));
     dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, uint32_t{load(rdram, beam, jb::alpha)},
-                                  ptr(sync)));
+                                  into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, other_mode) | 0x00082CA0u,
-                                  read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), ptr(sync)));
+                                  read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), into(sync)));
 
     const Vec3 d = sub(a, b);
     const float len = length(d);

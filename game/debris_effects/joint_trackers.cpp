@@ -127,7 +127,7 @@ RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t i = load(rdram, t, jt::point_index);
-    fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), ptr(t + jt::point),
+    fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), into(t + jt::point),
                              ptr(joints + joint_matrix_size * read_u8(rdram, jd::joints + i)));
     set_visible(rdram, t, true);
     const int8_t hide = load(rdram, t, jt::hide);
@@ -156,13 +156,13 @@ RECOMP_FUNC void joint_tracker_update(uint8_t* rdram, recomp_context* ctx) {
     const bool visible = load(rdram, t, jt::visible) & 1;
     if (visible && was_visible) {
         if (distance(read_vec3(rdram, t + jt::point), before) < load(rdram, t, jt::threshold)) {
-            if (load(rdram, t, jt::trail) == 0) fn::trail_ribbon_create(rdram, ctx, ptr(t));
+            if (load(rdram, t, jt::trail) == 0) fn::trail_ribbon_create(rdram, ctx, into(t));
         } else {
-            fn::trail_ribbon_detach(rdram, ctx, ptr(t));
+            fn::trail_ribbon_detach(rdram, ctx, into(t));
         }
         return;
     }
-    fn::trail_ribbon_detach(rdram, ctx, ptr(t));
+    fn::trail_ribbon_detach(rdram, ctx, into(t));
 }
 
 RECOMP_FUNC void joint_glow_hide_if_flag_or_anim(uint8_t* rdram, recomp_context* ctx) {
@@ -220,7 +220,7 @@ RECOMP_FUNC void trail_ribbon_detach(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx) {
-    fn::trail_ribbon_detach(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::trail_ribbon_detach(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -252,7 +252,7 @@ RECOMP_FUNC void trail_ribbon_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = frame_time(rdram);
     if (ring.next != ring.oldest) {
         for (int i = ring.newest();; i = ring.previous(i)) {
-            fn::ballistic_step_y(rdram, ctx, ptr(ring.at(i)), ptr(ring.at(i) + tr::speed.offset), dt);
+            fn::ballistic_step_y(rdram, ctx, into(ring.at(i)), into(ring.at(i) + tr::speed.offset), dt);
             if (i == ring.oldest) break;
         }
     }
@@ -271,17 +271,17 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     // One pair a point and five wraps: the strip stops at the last pair that fits.
     const uint32_t bytes = U32(ring.capacity) * 32 + 160;
-    fn::frame_scratch_get(rdram, ctx, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return;
     write_u8(rdram, sync, 1);
     vaddr dl = start;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 62u));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(sync)));
     const uint32_t low = read_u32(rdram, td::render_mode) | read_u32(rdram, td::render_mode + 4);
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::other_mode) | 0x80000u | 0x2CA0u, low,
-                                  ptr(sync)));
+                                  into(sync)));
     const uint16_t flags = load(rdram, ribbon, lo::flags);
     const uint32_t fade = (flags & tr::fading) ? (static_cast<uint32_t>(load(rdram, ribbon, lo::timer)) * 12) & 0xFF : 255;
     StripTexture texture{2048, 0, true, 32768, true, true};
@@ -350,7 +350,7 @@ RECOMP_FUNC void light_trail_append_step(uint8_t* rdram, recomp_context* ctx) {
             const vaddr slot = ring.at(ring.next);
             zero_words(rdram, slot, tr::point_size / 4);
             write_vec3(rdram, slot, p);
-            fn::ballistic_step_y(rdram, ctx, ptr(slot), ptr(slot + tr::speed.offset), t);
+            fn::ballistic_step_y(rdram, ctx, into(slot), into(slot + tr::speed.offset), t);
             ring.push();
             p = Vec3{p.x + step.x, p.y + step.y, p.z + step.z};
             t -= dt;

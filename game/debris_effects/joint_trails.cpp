@@ -124,7 +124,7 @@ RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_puff_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, ptr(p), p + 0xAC, ptr(p + 0xA8), ptr(p + 0xAA));
+    fn::wobble_2axis_update(rdram, ctx, into(p), p + 0xAC, into(p + 0xA8), ptr(p + 0xAA));
     fn::vec3_damp_per_tick(rdram, ctx, ptr(p + 0x58), read_f32(rdram, p + 0xB4));
     ctx->r2 = 1;
 }

@@ -102,8 +102,8 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     static_assert(f_off + floor_contact::size <= d_off);
     StackFrame frame(ctx, size);
     const vaddr k = frame.at(k_off), f = frame.at(f_off), d = frame.at(d_off);
-    fn::char_bounds(rdram, ctx, c, k, ptr(frame.at(radius_off)), ptr(frame.at(height_off)));
-    fn::floor_contact_from_object(rdram, ctx, ptr(f), ptr(c));
+    fn::char_bounds(rdram, ctx, c, k, into(frame.at(radius_off)), into(frame.at(height_off)));
+    fn::floor_contact_from_object(rdram, ctx, into(f), ptr(c));
     fill_grouped(rdram, d, k, h);
     fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(pb::death_sprite_ids), ptr(pb::death_sprite_scales), 12u, 0u,
                                    0u, 0u, 1u, 0xFFFFFFFFu, f, 20.0f, 0u, 0u, tag, group);

@@ -153,7 +153,7 @@ RECOMP_FUNC void msg_destroy_on_88_or_71(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void rumble_strength_by_distance(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    fn::rumble_distance_strength(rdram, ctx, ptr(object), ptr(object + rumble_object::block));
+    fn::rumble_distance_strength(rdram, ctx, into(object), ptr(object + rumble_object::block));
 }
 
 RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {

@@ -56,7 +56,7 @@ RECOMP_FUNC void area_attack_pair(uint8_t* rdram, recomp_context* ctx) {
         r = {p.x - sd::reference_back * d.x, p.y - sd::reference_back * d.y, p.z - sd::reference_back * d.z};
     } else if (target != 0) {
         // Aim at the target's middle.
-        fn::func_1507C3E0(rdram, ctx, ptr(target), ptr(height), nullptr, nullptr);
+        fn::func_1507C3E0(rdram, ctx, ptr(target), into(height), nullptr, nullptr);
         r.y += static_cast<float>(read_s16(rdram, height) >> 1);
     }
     write_vec3(rdram, reference, r);
@@ -84,8 +84,8 @@ RECOMP_FUNC void aim_line_plane_point(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 24);
     const vaddr m = frame.at(0), n = frame.at(12);
-    fn::vec3_cross(rdram, ctx, a[2], a[3], ptr(m));
-    fn::vec3_cross(rdram, ctx, m, a[4], ptr(n));
+    fn::vec3_cross(rdram, ctx, a[2], a[3], into(m));
+    fn::vec3_cross(rdram, ctx, m, a[4], into(n));
     const Vec3 normal = read_vec3(rdram, n), origin = read_vec3(rdram, a[9] != 0 ? a[9] : a[1]);
     const Vec3 p = read_vec3(rdram, state + ps::aim_eye), d = read_vec3(rdram, state + ps::aim_direction);
     // A line parallel to the plane gives an infinite t, as in the game.

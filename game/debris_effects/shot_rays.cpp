@@ -38,7 +38,7 @@ RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), muzzle = U32(ctx->r5), aim = U32(ctx->r6), aim_long = U32(ctx->r7);
     const vaddr third = arg_word(rdram, ctx, 4), offset = arg_word(rdram, ctx, 5);
     const uint32_t joint = arg_word(rdram, ctx, 6) & 0xFF;
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(aim), aim_long, third, read_f32(rdram, sd::third_aim_pitch));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(aim), aim_long, third, read_f32(rdram, sd::third_aim_pitch));
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
         StackFrame frame(ctx, 8);
         write_u32(rdram, frame.at(0), offset);
@@ -72,7 +72,7 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x00), v = frame.at(0x0C), v_long = frame.at(0x18), v_third = frame.at(0x24);
     const vaddr start = frame.at(0x30), dir = frame.at(0x3C), start_at = frame.at(0x48), dir_at = frame.at(0x4C);
     const vaddr d = frame.at(0x50), length = frame.at(0x5C);
-    fn::char_muzzle_point(rdram, ctx, ptr(c), ptr(m), ptr(v), v_long, v_third, offset, joint);
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(m), into(v), v_long, v_third, offset, joint);
     fn::aim_line_plane_point(rdram, ctx, c, m, v, v_long, v_third, start, dir, start_at, dir_at, 0u);
     write_u8(rdram, state + sd::shot_ray_cast, 1);
     const vaddr s_at = read_u32(rdram, start_at), d_at = read_u32(rdram, dir_at);
@@ -84,11 +84,11 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 muzzle = read_vec3(rdram, m);
     write_vec3(rdram, d, {e.x - muzzle.x, e.y - muzzle.y, e.z - muzzle.z});
     write_f32(rdram, length, 0.0f);
-    fn::vec3_normalize(rdram, ctx, ptr(d), ptr(d), ptr(length), nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(d), into(d), into(length), nullptr);
     const float l = read_f32(rdram, length);
     if (l != 0.0f) {
         const Vec3 n = read_vec3(rdram, d);
-        fn::ray_cast_world_chars(rdram, ctx, c, muzzle.x, muzzle.y, muzzle.z, n.x, n.y, n.z, ray,
+        fn::ray_cast_world_chars(rdram, ctx, ptr(c), muzzle.x, muzzle.y, muzzle.z, n.x, n.y, n.z, into(ray),
                                  l * read_f32(rdram, sd::ray_range_factor), 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
     }
     fn::player_target_state(rdram, ctx, ptr(c));
@@ -116,7 +116,7 @@ RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, centre, {p.x, p.y + static_cast<float>(load(rdram, r, cr::bounds_b_centre)), p.z});
         const int32_t radius = 2 * std::max<int32_t>(load(rdram, r, cr::bounds_b_radius), load(rdram, r, cr::bounds_b_height));
         if (fn::ray_sphere_intersect(rdram, ctx, ptr(origin), ptr(direction), ptr(centre), static_cast<float>(radius),
-                                     ptr(hit1), ptr(hit2), ptr(t1), ptr(t2)) != 0)
+                                     into(hit1), into(hit2), into(t1), into(t2)) != 0)
             mask &= ~(1u << i);
     }
     ctx->r2 = static_cast<gpr>(static_cast<int32_t>(mask));
@@ -127,7 +127,7 @@ RECOMP_FUNC void joint_world_pos_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = U32(ctx->r7) & 0xFF;
     const float height = arg_float(rdram, ctx, 4);
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
-        fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(m));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(m));
         return;
     }
     const Vec3 p = read_vec3(rdram, c + cr::pos);

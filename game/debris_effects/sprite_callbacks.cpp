@@ -88,8 +88,8 @@ RECOMP_FUNC void upright_billboard_quad(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10), fresh = frame.at(0x14);
-    fn::frame_scratch_get(rdram, ctx, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, ptr(out),
-                          ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, into(out),
+                          into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return;
     if (read_u8(rdram, fresh) != 0) {

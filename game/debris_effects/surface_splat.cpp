@@ -47,8 +47,8 @@ void fill_template(uint8_t* rdram, vaddr t, uint8_t kind, uint8_t look, uint8_t 
 // Whether the triangle faces down (a ceiling or an overhang); vectors are
 // worked out in the frame's scratch.
 bool faces_down(uint8_t* rdram, recomp_context* ctx, vaddr triangle, vaddr scratch, vaddr normal) {
-    if (fn::triangle_normal(rdram, ctx, ptr(triangle), ptr(scratch), ptr(scratch), ptr(normal)) == 0) return false;
-    fn::vec3_normalize(rdram, ctx, ptr(normal), ptr(normal), nullptr, nullptr);
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(scratch), into(scratch), into(normal)) == 0) return false;
+    fn::vec3_normalize(rdram, ctx, ptr(normal), into(normal), nullptr, nullptr);
     fn::vec3_dot(rdram, ctx, ptr(normal), ptr(surface_splat_data::downward));
     return ctx->f0.fl < facing_down;
 }

@@ -49,13 +49,13 @@ bool owner_kept(uint8_t* rdram, vaddr owner, uint8_t id) {
 class RibbonLook final : public ribbon_strip::Look {
 public:
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
-        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 237u, 210u, 133u, 200u, ptr(sync)));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 237u, 210u, 133u, 200u, into(sync)));
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), wd::geometry_set, wd::geometry_clear));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), wd::combiner, ptr(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), wd::combiner, into(sync)));
         return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
                                         read_u32(rdram, wd::texture_lookup_mode) | wd::othermode_high,
                                         read_u32(rdram, wd::othermode_words + 4) | read_u32(rdram, wd::othermode_words),
-                                        ptr(sync)));
+                                        into(sync)));
     }
     // The wave shifts the point along its unit side; the edges lie half the
     // ribbon's width to either side of that.
@@ -156,7 +156,7 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x90);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
     write_vec3(rdram, desc, {0.0f, 0.0f, 0.0f});
-    fn::ribbon_anchor_position(rdram, ctx, ptr(desc), ptr(owner), ptr(anchor));
+    fn::ribbon_anchor_position(rdram, ctx, into(desc), ptr(owner), ptr(anchor));
     for (uint32_t i = 0; i < wr::payload_size; i += 4) write_u32(rdram, payload + i, 0);
     store(rdram, payload, wp::owner, owner);
     store(rdram, payload, wp::owner_id, owner != 0 ? load(rdram, owner, cr::id) : uint8_t{0});
@@ -193,7 +193,7 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, frame_ticks) <= 0) return;
     StackFrame frame(ctx, 0x20);
     Vec3 old = read_vec3(rdram, r + lo::position);
-    fn::ribbon_anchor_position(rdram, ctx, ptr(r + lo::position), ptr(owner), ptr(load(rdram, p, wp::anchor)));
+    fn::ribbon_anchor_position(rdram, ctx, into(r + lo::position), ptr(owner), ptr(load(rdram, p, wp::anchor)));
     const Vec3 now = read_vec3(rdram, r + lo::position);
     const uint16_t flags = load(rdram, r, lo::flags);
     uint8_t bits = load(rdram, p, wp::bits);
@@ -282,8 +282,8 @@ RECOMP_FUNC void func_151CF844(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = payload_of(rdram, r);
     if (load(rdram, p, wp::owner) == 0) return;
     StackFrame frame(ctx, 0x20);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, ptr(p + wp::owner.offset),
-                                    ptr(p + wp::owner_id.offset), ptr(r));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + wp::owner.offset),
+                                    into(p + wp::owner_id.offset), ptr(r));
 }
 
 RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -300,7 +300,7 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, outs + 4, b);
     fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outs), ptr(joints + 64 * bd::joint), 2u);
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
-    fn::floor_contact_from_object(rdram, ctx, ptr(floor), ptr(character));
+    fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(character));
 
     for (uint32_t i = 0; i < cone::size; i += 4) write_u32(rdram, cone_at + i, 0);
     write_vec3(rdram, cone_at + cone::axis, {pb.x - pa.x, pb.y - pa.y, pb.z - pa.z});
@@ -320,7 +320,7 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     fill_piece_template(rdram, t, pa, timer);
     for (uint32_t k = 0; k < pieces; k++) {
         const float speed = draw_unit(rdram, ctx) * data_f(rdram, bd::spray_speed) + data_f(rdram, bd::piece_speed);
-        fn::cone_random_direction(rdram, ctx, ptr(cone_at), speed, ptr(t + et::velocity));
+        fn::cone_random_direction(rdram, ctx, ptr(cone_at), speed, into(t + et::velocity));
         const float accel = draw_unit(rdram, ctx) * data_f(rdram, bd::piece_accel, 1) + data_f(rdram, bd::piece_accel);
         store(rdram, t, et::vertical_acceleration, accel);
         const vaddr piece = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));

@@ -103,7 +103,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 s{p.x - d.x, p.y - d.y, p.z - d.z};
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
-        surface = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z, 0u, tri, h, h + 4, h + 8, 0u, x, 0u,
+        surface = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z, nullptr, into(tri), into(h), into(h + 4), into(h + 8), nullptr, into(x), nullptr,
                                        0.0f) != 0;
         if (!surface) write_u32(rdram, x, 0xFFFFFFFFu);
     } else {
@@ -122,7 +122,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
 
     if (sprite != no_sprite && read_s32(rdram, wd::last_view_index) < 2) {
         const vaddr yaw_at = frame.at(yaw_off), pitch_at = frame.at(pitch_off), t = frame.at(t_off);
-        fn::angles_from_vector(rdram, ctx, ptr(direction), ptr(yaw_at), ptr(pitch_at));
+        fn::angles_from_vector(rdram, ctx, ptr(direction), into(yaw_at), into(pitch_at));
         const float yaw = read_f32(rdram, yaw_at), pitch = read_f32(rdram, pitch_at);
         fill_common_particle(rdram, t, p, pitch, yaw, sprite);
         if (spark) {

@@ -167,8 +167,8 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, r, ar::target);
     StackFrame frame(ctx, 0x20);
     const vaddr index = frame.at(0x18);
-    const uint32_t entry = U32(fn::char_list_current(rdram, ctx, ptr(c), ptr(index)));
-    fn::char_type_ensure_loaded(rdram, ctx, ptr(c), ptr(entry), read_u32(rdram, index), 1u);
+    const uint32_t entry = U32(fn::char_list_current(rdram, ctx, ptr(c), into(index)));
+    fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(entry), read_u32(rdram, index), 1u);
     const uint32_t j = joints_of(rdram, ctx, r);
     // Only the 25 drawn slots, never the scratch record or anything else.
     if (c < character_records || (c - character_records) / character_size >= drawn_slots) {

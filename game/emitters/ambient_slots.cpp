@@ -71,7 +71,7 @@ void load_with_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     store(rdram, s, eas::model, section(rdram, block, 3));
     const vaddr list = section(rdram, block, 2);
     write_u32(rdram, dl_word(n), list);
-    fn::gfx_dl_load_textures(rdram, ctx, ptr(list), 0u, 1u, texture_retention, s + eas::textures.offset);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, s + eas::textures.offset);
     set_state(rdram, n, used);
 }
 
@@ -98,8 +98,8 @@ void release(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 // The vertex pair swing of animation record r over the slot's vertices.
 void swing(uint8_t* rdram, recomp_context* ctx, uint32_t record, vaddr vertices, uint32_t n) {
     const vaddr r = ambient_slot_anim_params + fp::size * record;
-    fn::vertex_pair_swing(rdram, ctx, ptr(r + fp::swing_phase.offset), vertices,
-                          read_f32(rdram, r + fp::swing_radius.offset), ptr(r + fp::swing_speed.offset),
+    fn::vertex_pair_swing(rdram, ctx, into(r + fp::swing_phase.offset), vertices,
+                          read_f32(rdram, r + fp::swing_radius.offset), into(r + fp::swing_speed.offset),
                           read_f32(rdram, r + fp::swing_upper.offset), read_f32(rdram, r + fp::swing_lower.offset),
                           ptr(read_u32(rdram, ambient_slot_anim_lists + 4 * n)),
                           uint32_t{read_u8(rdram, ambient_slot_anim_counts + n)});

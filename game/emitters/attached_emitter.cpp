@@ -147,7 +147,7 @@ vaddr joint_matrix(uint8_t* rdram, vaddr owner, uint32_t joint) {
 void place_on_joint(uint8_t* rdram, recomp_context* ctx, vaddr owner, vaddr setting, uint32_t i, vaddr out) {
     const vaddr point = read_u32(rdram, setting + es::points) + 16 * i;
     if (!in_ram(point, 16)) return bad_points_log.report();
-    fn::joint_point_to_world(rdram, ctx, ptr(point), ptr(out),
+    fn::joint_point_to_world(rdram, ctx, ptr(point), into(out),
                              ptr(joint_matrix(rdram, owner, static_cast<uint16_t>(read_s16(rdram, point + 0x0C)))));
 }
 
@@ -297,7 +297,7 @@ RECOMP_FUNC void attached_emitter_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     clear(rdram, ctx, e);
-    fn::char_attachment_remove(rdram, ctx, e, ptr(load(rdram, e, ae::owner)));
+    fn::char_attachment_remove(rdram, ctx, e, into(load(rdram, e, ae::owner)));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -342,7 +342,7 @@ RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, ptr(e + ae::owner), ptr(e + ae::owner_id), ptr(e));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(e + ae::owner), into(e + ae::owner_id), ptr(e));
     // Character creation sends 73 once with no block: it names nobody.
     if (message != ed::message_by_id || data == 0 || !in_ram(data, 5)) return;
     // The helper may have ended the emitter on message 0 only, so it is still here.
@@ -417,7 +417,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         } else if (placement == 2) {
             fn::mtx_xform_point(rdram, ctx, ptr(joint_matrix(rdram, owner, read_u8(rdram, s + es::joint))),
                                 read_f32(rdram, s + es::joint_point), read_f32(rdram, s + es::joint_point + 4),
-                                read_f32(rdram, s + es::joint_point + 8), ptr(point), ptr(point + 4), ptr(point + 8));
+                                read_f32(rdram, s + es::joint_point + 8), into(point), into(point + 4), into(point + 8));
         }
         int32_t slots = read_s32(rdram, s + es::slots);
         if (slots > static_cast<int32_t>(ae::slot_count)) {
@@ -446,7 +446,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                 write_f32(rdram, child + tail::at + tail::velocity + 4, 0.0f);
                 write_f32(rdram, child + tail::at + tail::velocity + 8, v(8));
                 const vaddr t = read_u32(rdram, child + tail::at + tail::templ);
-                fn::sprite_set_handler_kinds(rdram, ctx, ptr(child), uint32_t{read_u8(rdram, t + pt::free_routines)},
+                fn::sprite_set_handler_kinds(rdram, ctx, into(child), uint32_t{read_u8(rdram, t + pt::free_routines)},
                                              uint32_t{read_u8(rdram, t + pt::free_routines + 1)},
                                              uint32_t{read_u8(rdram, t + pt::free_routines + 2)},
                                              uint32_t{read_u8(rdram, t + pt::free_routines + 3)});

@@ -46,7 +46,7 @@ RECOMP_FUNC void ceiling_drip_expire(uint8_t* rdram, recomp_context* ctx) {
     store<int8_t>(rdram, in_block(b, dr::routine), dr::fall_routine);
     store<int8_t>(rdram, in_block(b, dr::splat), static_cast<int8_t>(load(rdram, o, cdp::splat)));
     write_u8(rdram, b + 0xA4, 128);
-    fn::sprite_quad_init(rdram, ctx, ptr(b), 255u, 255u, 255u, 128u);
+    fn::sprite_quad_init(rdram, ctx, into(b), 255u, 255u, 255u, 128u);
     fn::sprite_object_create(rdram, ctx, ptr(b), uint32_t{read_u8(rdram, o + object_tag)},
                              uint32_t{read_u8(rdram, o + object_group)});
     store(rdram, o, cdp::timer, 100 + (U32(fn::rand_u32(rdram, ctx)) & 0x7F));

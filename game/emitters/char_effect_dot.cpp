@@ -52,7 +52,7 @@ RECOMP_FUNC void char_effect_dot_update(uint8_t* rdram, recomp_context* ctx) {
     const bool hits = attacker >= character_records && attacker < character_records + character_size * character_slots;
     while (period > 0 && acc >= period) {
         if (hits) {
-            fn::char_hit_from_object(rdram, ctx, ptr(owner), dt::hit_flags, 0u,
+            fn::char_hit_from_object(rdram, ctx, into(owner), dt::hit_flags, 0u,
                                      (attacker - character_records) / character_size);
         }
         acc -= period;

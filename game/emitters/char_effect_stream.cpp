@@ -173,7 +173,7 @@ RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t index = a[1] & 0xFF;
     write_u8(rdram, table_out, 0);
-    if (fn::func_1518FDC4(rdram, ctx, ptr(c), ptr(table_out), index) == 0) {
+    if (fn::func_1518FDC4(rdram, ctx, ptr(c), into(table_out), index) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -264,7 +264,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_effect_light_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::light_flicker_step(rdram, ctx, ptr(controller), ptr(controller + el::flicker));
+    fn::light_flicker_step(rdram, ctx, ptr(controller), into(controller + el::flicker));
     ctx->r2 = reg_of(fn::light_follow_char_step(rdram, ctx, ptr(controller), ptr(controller + el::owner_block)));
 }
 
@@ -323,7 +323,7 @@ RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) 
     const float r = draw_unit(rdram, ctx);
     const float rate = load(rdram, d, cd::rate) + r * load(rdram, d, cd::rate_extra);
     store(rdram, e, eo::accumulator, load(rdram, e, eo::accumulator) + rate * read_f32(rdram, at::frame_time));
-    fn::char_effect_spawn_particles(rdram, ctx, ptr(e));
+    fn::char_effect_spawn_particles(rdram, ctx, into(e));
     const int8_t routine = load(rdram, e, ce::routine_a);
     if (routine == -1) {
         ctx->r2 = 1;
@@ -347,7 +347,7 @@ RECOMP_FUNC void char_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const float r = draw_unit(rdram, ctx);
     store(rdram, e, eo::accumulator, load(rdram, d, cd::burst) + r * load(rdram, d, cd::burst_extra));
-    fn::char_effect_spawn_particles(rdram, ctx, ptr(e));
+    fn::char_effect_spawn_particles(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx) {
@@ -386,7 +386,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
             const uint8_t joint = read_u8(rdram, point);
             const vaddr matrix = joints + joint_matrix_size * joint;
             if (in_ram(matrix, joint_matrix_size)) {
-                fn::joint_point_to_world(rdram, ctx, ptr(point + 4), ptr(world), ptr(matrix));
+                fn::joint_point_to_world(rdram, ctx, ptr(point + 4), into(world), ptr(matrix));
                 const uint32_t r = draw_u32(rdram, ctx);
                 const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;
                 const uint32_t alpha =

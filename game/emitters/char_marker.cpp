@@ -24,7 +24,7 @@ namespace {
 
 namespace cm = char_marker;
 namespace cmd = char_marker_data;
-namespace lc = lit_chunk_trail;
+namespace lc = lit_chunk_hooks;
 
 namespace at {
 } // namespace at
@@ -112,7 +112,7 @@ void send_trail(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr owner, uint3
     for (uint32_t k = 0; k < 7; k++) write_u32(rdram, model + 4 * k, words[k]);
     write_u8(rdram, model + 0x1D, 9);
     const uint32_t tail = 12u * static_cast<uint32_t>(points & 0xFF) + 8;
-    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, ptr(desc), motion, tail, uint32_t{trail_mode}, 1u,
+    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, tail, uint32_t{trail_mode}, 1u,
                                                        0u, 2u, 1u, 0u, 0u, 0u, model, nullptr,
                                                        uint32_t{read_u8(rdram, m + 0x0C)},
                                                        uint32_t{read_u8(rdram, m + 0x01)}));
@@ -140,7 +140,7 @@ void floor_sprite(uint8_t* rdram, recomp_context* ctx, vaddr chunk, float floor,
     write_u16(rdram, block + 0x98, 12);
     write_u8(rdram, block + 0xA0, 18);
     write_u8(rdram, block + 0xA2, 255);
-    fn::sprite_quad_init(rdram, ctx, ptr(block), 255u, 255u, 255u, 255u);
+    fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 255u);
     fn::sprite_object_create(rdram, ctx, ptr(block), uint32_t{read_u8(rdram, chunk + 0x0C)},
                              uint32_t{read_u8(rdram, chunk + 0x01)});
     write_u8(rdram, read_u32(rdram, chunk + lc::motion) + lc::mode, 4);

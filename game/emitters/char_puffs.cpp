@@ -134,7 +134,7 @@ RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr group_out = frame.at(0x18);
-    if (fn::func_151928B0(rdram, ctx, ptr(c), ptr(group_out)) == 0) return;
+    if (fn::func_151928B0(rdram, ctx, ptr(c), into(group_out)) == 0) return;
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, read_u32(rdram, c + char_surface)));
     const uint32_t surface_class = kind == 5 ? (read_s32(rdram, current_room) == 20 ? 2 : 1) : kind == 6 ? 3 : 1;
     const vaddr table = read_u32(rdram, pd::surface_routines + 4 * read_u32(rdram, group_out));
@@ -171,14 +171,14 @@ RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, char_size)) return;
     write_u32(rdram, velocity_out, 0);
     // Without the attachment the credit waits; it is all spent once one appears.
-    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), ptr(velocity_out)) == 0) return;
+    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(velocity_out)) == 0) return;
     const vaddr velocity = read_u32(rdram, velocity_out);
     if (!in_ram(velocity, 12)) return;
     const uint32_t angle = read_u8(rdram, c + char_yaw);  // the yaw's high byte
     while (acc > 1.0f) {
         const bool right = draw_u32(rdram, ctx) & 1;
         draw_look(rdram, ctx, t, side_look);
-        fn::polar_to_xz(rdram, ctx, angle, right ? 20.0f : -20.0f, ptr(x_out), ptr(z_out));
+        fn::polar_to_xz(rdram, ctx, angle, right ? 20.0f : -20.0f, into(x_out), into(z_out));
         write_f32(rdram, t + 0x30, read_f32(rdram, c + char_pos) + read_f32(rdram, x_out));
         write_f32(rdram, t + 0x34, read_f32(rdram, c + char_floor) + 20.0f);
         write_f32(rdram, t + 0x38, read_f32(rdram, c + char_pos + 8) + read_f32(rdram, z_out));
@@ -219,10 +219,10 @@ RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, offset + 4, oy);
         write_f32(rdram, offset + 8, 0.0f);
         draw_look(rdram, ctx, t, joint_look);
-        fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(t + 0x30), ptr(joints + joint_matrix_size));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + joint_matrix_size));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 28) - 25;
         const float length = draw_unit(rdram, ctx) * read_f32(rdram, pd::joint_speed_a) * read_f32(rdram, pd::joint_speed_b);
-        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, ptr(t + 0x48));
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(t + 0x48));
         make_puff(rdram, ctx, t, joint_look, o);
         acc -= 1.0f;
     }

@@ -46,7 +46,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     zero(rdram, d, sd::descriptor_size);
     write_u32(rdram, d, 8);
     write_u32(rdram, d + 4, 7);
-    fn::joint_translation(rdram, ctx, ptr(read_u32(rdram, c + char_joints)), 10u, ptr(d + 8));
+    fn::joint_translation(rdram, ctx, ptr(read_u32(rdram, c + char_joints)), 10u, into(d + 8));
     write_u16(rdram, d + 0x14, 0);
     write_u16(rdram, d + 0x16, 255);
     write_u16(rdram, d + 0x18, static_cast<uint16_t>(-33));
@@ -109,7 +109,7 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = read_u32(rdram, e + sd::emitter_owner);
     if (!in_ram(c, char_size) || !in_ram(a, 12) || !in_ram(b, 12)) return;
     write_u32(rdram, v_out, 0);
-    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), ptr(v_out)) == 0) return;
+    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(v_out)) == 0) return;
     if (read_u8(rdram, c + char_water) != 0) return;
     const vaddr v = read_u32(rdram, v_out);
     if (!in_ram(v, 12)) return;

@@ -69,7 +69,7 @@ void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
 }
 void set_routines(uint8_t* rdram, recomp_context* ctx, vaddr s, const uint8_t (&r)[4]) {
-    fn::sprite_set_handler_kinds(rdram, ctx, ptr(s), uint32_t{r[0]}, uint32_t{r[1]}, uint32_t{r[2]}, uint32_t{r[3]});
+    fn::sprite_set_handler_kinds(rdram, ctx, into(s), uint32_t{r[0]}, uint32_t{r[1]}, uint32_t{r[2]}, uint32_t{r[3]});
 }
 
 // A body point: its offset in a joint's space and that joint.
@@ -102,7 +102,7 @@ BodyPoint kind15_point(uint8_t* rdram, vaddr rows, uint32_t i) {
 void place_at_point(uint8_t* rdram, recomp_context* ctx, const Rig& rig, uint32_t i, vaddr out) {
     const BodyPoint bp = rig.point(rdram, rig.table, i);
     const vaddr matrix = rig.joints + joint_size * bp.joint;
-    if (in_ram(matrix, joint_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), ptr(out), ptr(matrix));
+    if (in_ram(matrix, joint_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
 }
 
 // Moves every held drop to its point and counts down its hold; release runs
@@ -207,7 +207,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
     write_f32(rdram, tail + 0x1C, read_f32(rdram, dd::drag));
     write_u8(rdram, tail + 0x20, load(rdram, kind, dk::look));
     write_u8(rdram, tail + 0x5C, variant);
-    fn::floor_contact_from_object(rdram, ctx, ptr(tail + 0x38), ptr(owner));
+    fn::floor_contact_from_object(rdram, ctx, into(tail + 0x38), ptr(owner));
     const uint32_t flips = read_u8(rdram, dd::variant_upright + variant) == 0 ? 2 : 0;
     const float lowest = load(rdram, r, dr::height) + load(rdram, r, dr::height_amp);
     const int32_t limit = load(rdram, kind, dk::live_limit);
@@ -262,7 +262,7 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x20);
-    fn::broadcast_event(rdram, ctx, ptr(data), message);
+    fn::broadcast_event(rdram, ctx, data, message);
     fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, data, message);
 }
 
@@ -342,14 +342,14 @@ RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::char_drip_emitter_release_all(rdram, ctx, ptr(e));
+    fn::char_drip_emitter_release_all(rdram, ctx, into(e));
     fn::object_retire(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::char_drip_emitter_release_all(rdram, ctx, ptr(e));
+    fn::char_drip_emitter_release_all(rdram, ctx, into(e));
     fn::object_unlink_free(rdram, ctx, ptr(e));
 }
 
@@ -374,7 +374,7 @@ void drip_message(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr owner_at, 
         break;
     case msg_end_all: fn::object_destroy(rdram, ctx, ptr(o)); break;
     default:
-        fn::object_message_owner_helper(rdram, ctx, ptr(data), message, ptr(owner_at), ptr(owner_at + 4), ptr(o));
+        fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(owner_at), into(owner_at + 4), ptr(o));
         break;
     }
 }
@@ -439,7 +439,7 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, read_u8(rdram, c + char_id));
-    fn::broadcast_event(rdram, ctx, ptr(notice), uint32_t{msg_kind15_start});
+    fn::broadcast_event(rdram, ctx, notice, uint32_t{msg_kind15_start});
     const bool timed = life != -1;
     const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, timed ? static_cast<uint32_t>(life) : untimed_life,
                                                    0xFFFFFFFFu, uint32_t{k15::update_routine}, timed ? 1u : 0u,
@@ -513,7 +513,7 @@ RECOMP_FUNC void drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr joints = joints_of(rdram, c);
     if (joints == 0 || (read_u8(rdram, c + char_model_state) & 0x0F) == 15) {
-        if (load(rdram, e, k15::clinging) != 0) fn::drip_emitter_release_all(rdram, ctx, ptr(e));
+        if (load(rdram, e, k15::clinging) != 0) fn::drip_emitter_release_all(rdram, ctx, into(e));
         return;
     }
     const vaddr rows = read_u8(rdram, c + char_type) == 54 ? kd::body_points_type54 : kd::body_points;
@@ -565,14 +565,14 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::drip_emitter_release_all(rdram, ctx, ptr(e));
+    fn::drip_emitter_release_all(rdram, ctx, into(e));
     fn::simple_object_destroy_retire(rdram, ctx, e);
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::drip_emitter_release_all(rdram, ctx, ptr(e));
+    fn::drip_emitter_release_all(rdram, ctx, into(e));
     fn::simple_object_destroy_free(rdram, ctx, e);
 }
 

@@ -104,7 +104,7 @@ RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, p, df::size_range, bits_float(a[13]));
     store(rdram, p, df::floor_test, bits_float(a[14]));
     store(rdram, p, df::drop_kind, static_cast<uint8_t>(a[15]));
-    fn::floor_contact_from_object(rdram, ctx, ptr(p + df::contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(p + df::contact), ptr(c));
     const int16_t life = static_cast<int16_t>(a[5]);
     const bool timed = life != -1;
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timed ? static_cast<uint32_t>(life) : untimed_life,
@@ -135,7 +135,7 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
         // No pose: the whole drops are lost.
         while (acc > 1.0f) acc -= 1.0f;
     } else if (acc > 1.0f) {
-        fn::joint_point_to_world(rdram, ctx, ptr(o + df::offset), ptr(point), ptr(matrix));
+        fn::joint_point_to_world(rdram, ctx, ptr(o + df::offset), into(point), ptr(matrix));
         float floor = read_f32(rdram, fd::untested_floor);
         if (load(rdram, o, df::floor_test) > 0.0f) {
             if (fn::pos_in_world_bounds(rdram, ctx, ptr(point)) == 0) {
@@ -255,7 +255,7 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
     const float u1 = draw_unit(rdram, ctx), u2 = draw_unit(rdram, ctx), u3 = draw_unit(rdram, ctx);
     const float k0 = read_f32(rdram, fd::k0);
     fn::dir_from_angles_rad(rdram, ctx, u1 * read_f32(rdram, fd::k1), (u2 * 1000.0f + read_f32(rdram, fd::k2)) * k0,
-                            (u3 * read_f32(rdram, fd::k3) + read_f32(rdram, fd::k4)) * k0, ptr(d));
+                            (u3 * read_f32(rdram, fd::k3) + read_f32(rdram, fd::k4)) * k0, into(d));
     const float u4 = draw_unit(rdram, ctx);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
     fn::debris_chunk_spawn(rdram, ctx, p, d, (u4 + 1.0f) * read_f32(rdram, fd::chunk_speed), 35 + r1 % 21, alpha,
@@ -267,15 +267,15 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void drip_drop_routine(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::drip_drop_wobble(rdram, ctx, ptr(e));
+    fn::drip_drop_wobble(rdram, ctx, into(e));
     ctx->r2 = reg_of(fn::drip_drop_floor_hit(rdram, ctx, ptr(e)));
 }
 
 RECOMP_FUNC void func_1519277C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(o + df::owner.offset),
-                                    ptr(o + df::owner_id.offset), ptr(o));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + df::owner.offset),
+                                    into(o + df::owner_id.offset), ptr(o));
 }
 
 namespace {

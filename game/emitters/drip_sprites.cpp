@@ -94,7 +94,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     if (view >= dd::views) return;
     write_u32(rdram, out_at, 0);
     write_u32(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, s + ds::scratch_slots, view, 64u, ptr(out_at), ptr(fresh_at));
+    fn::frame_scratch_get(rdram, ctx, s + ds::scratch_slots, view, 64u, into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     if (out == 0 || !in_ram(out, 64)) {
         ctx->r2 = 0;

@@ -115,7 +115,7 @@ RECOMP_FUNC void joint_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
         const vaddr p = sprite + (end == 0 ? ja::first : ja::second);
         const vaddr out = sprite + 0x34 + 12 * end;
         fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, p), read_f32(rdram, p + 4), read_f32(rdram, p + 8),
-                            ptr(out), ptr(out + 4), ptr(out + 8));
+                            into(out), into(out + 4), into(out + 8));
     }
     write_u32(rdram, sprite + sprite_flags, (read_u32(rdram, sprite + sprite_flags) | draw_bit) & ~bit_04);
     ctx->r2 = 1;

@@ -68,7 +68,7 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_tumbler_motion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::lit_dl_cb_fade(rdram, ctx, ptr(e));
+    fn::lit_dl_cb_fade(rdram, ctx, into(e));
     const float dt = read_f32(rdram, emitters_at::frame_time);
     const Vec3 v0 = read_vec3(rdram, e + lt::velocity);
     Vec3 v = v0;

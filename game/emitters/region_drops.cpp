@@ -26,7 +26,7 @@ namespace {
 
 namespace rd = region_drop;
 namespace rdd = region_drop_data;
-namespace lc = lit_chunk_trail;
+namespace lc = lit_chunk_hooks;
 
 namespace at {
 } // namespace at
@@ -85,7 +85,7 @@ void drop(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, model + 4 * i, words[i]);
     write_u8(rdram, model + 0x1D, 7);
     const uint32_t second_hook = (read_u8(rdram, e + rd::flags) & 1) ? 10 : 0;
-    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, ptr(desc), motion, 8u, 1u, second_hook, 0u, 0u, 0u,
+    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 8u, 1u, second_hook, 0u, 0u, 0u,
                                                        0u, 0u, 0u, model, nullptr, uint32_t{read_u8(rdram, e + 0x0C)},
                                                        uint32_t{read_u8(rdram, e + 0x01)}));
     if (chunk == 0) return;

@@ -63,7 +63,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         const float angle = draw_unit(rdram, ctx) * a + a;
         ctx->f12.fl = angle;
         ctx->f14.fl = arc_radius;
-        fn::polar_to_xz_rad(rdram, ctx, angle, arc_radius, ptr(xz), ptr(xz + 4));
+        fn::polar_to_xz_rad(rdram, ctx, angle, arc_radius, into(xz), into(xz + 4));
         write_vec3(rdram, local + 12 * i, {read_f32(rdram, xz) + arc_x, arc_y, read_f32(rdram, xz + 4)});
     }
     write_vec3(rdram, local + 12 * n, {arc_x, arc_y, 0.0f});

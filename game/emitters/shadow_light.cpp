@@ -179,7 +179,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
         const vaddr sign = sd::corner_signs + 3 * c;
         const Vec3 corner{p.x + read_s8(rdram, sign) * e.x, p.y + read_s8(rdram, sign + 1) * e.y,
                           p.z + read_s8(rdram, sign + 2) * e.z};
-        fn::mtx_xform_point(rdram, ctx, ptr(look), corner.x, corner.y, corner.z, ptr(out), ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(look), corner.x, corner.y, corner.z, into(out), into(out + 4), into(out + 8));
         const Vec3 v = read_vec3(rdram, out);
         const float z = v.z == 0.0f ? read_f32(rdram, sd::zero_depth) : v.z;
         rx = std::max(rx, std::fabs(v.x / z));
@@ -200,9 +200,9 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
     float sigma = 2.0f;
     bool fitted = false;
     for (int round = 0; round < projection_fit_rounds && !fitted; round++) {
-        fn::mtx_perspective_f(rdram, ctx, ptr(m), ptr(sh::persp_norms + 2 * s), vertical, horizontal, -zmax, -far,
+        fn::mtx_perspective_f(rdram, ctx, into(m), into(sh::persp_norms + 2 * s), vertical, horizontal, -zmax, -far,
                               sigma);
-        fn::mtx_mul(rdram, ctx, ptr(look), ptr(m), ptr(m));
+        fn::mtx_mul(rdram, ctx, ptr(look), ptr(m), into(m));
         float largest = 1.0f;
         bool all_finite = true;
         for (uint32_t i = 0; i < 16; i++) {
@@ -215,8 +215,8 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
         if (!fitted) sigma *= 0.5f;
     }
     if (!fitted) return refuse(rdram);
-    fn::mtx_scale(rdram, ctx, ptr(sm), 0.5f, 0.5f, 1.0f);
-    fn::mtx_mul(rdram, ctx, ptr(m), ptr(sm), ptr(m));
+    fn::mtx_scale(rdram, ctx, into(sm), 0.5f, 0.5f, 1.0f);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(sm), into(m));
     const uint32_t parity = read_u8(rdram, frame_parity) & 1u;
     fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(sh::projections + 64 * (2 * s + parity)));
     write_u32(rdram, sh::texture, (sh::texture_area + 63) & ~63u);

@@ -156,7 +156,7 @@ vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr c
             break;
         }
         fn::shadow_triangle_clip(rdram, ctx, ptr(ps.receivers + 60 * t), 3u, sh::clip_capacity, vertex_cursor,
-                                 ptr(counts), split ? 1u : 0u);
+                                 into(counts), split ? 1u : 0u);
         for (uint32_t i = 0; i < 4; i++) {
             const uint32_t from = read_u32(rdram, counts + 4 * i), to = read_u32(rdram, counts + 4 * i + 4);
             const uint32_t m = to >= from ? std::min<uint32_t>(to - from, sh::clip_capacity) : 0;
@@ -225,8 +225,8 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         if (!casts(rdram, r, c, view)) continue;
         uint32_t type = read_u8(rdram, r + rec::type);
         if (read_u8(rdram, r + rec::list) != 0) {
-            type = U32(fn::char_list_current(rdram, ctx, ptr(r), ptr(index))) & 0xFF;
-            fn::char_type_ensure_loaded(rdram, ctx, ptr(r), ptr(type), read_u32(rdram, index), 0u);
+            type = U32(fn::char_list_current(rdram, ctx, ptr(r), into(index))) & 0xFF;
+            fn::char_type_ensure_loaded(rdram, ctx, into(r), ptr(type), read_u32(rdram, index), 0u);
         }
         if (read_u32(rdram, sd::silhouette_parts + 4 * (type & 0xFF)) == 0) continue;
         if (fn::shadow_caster_extents(rdram, ctx, c, ptr(view), ex, ey, ez) == 0) continue;

@@ -194,7 +194,7 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
     // The tree walk stores at most the room it is given; a count from data
     // beyond it is cut there.
     const uint32_t found = std::min<uint32_t>(
-        U32(fn::coltree_collect_leaves(rdram, ctx, U32(x), U32(z), U32(half), ptr(leaves), sh::leaf_room)),
+        U32(fn::coltree_collect_leaves(rdram, ctx, U32(x), U32(z), U32(half), into(leaves), sh::leaf_room)),
         sh::leaf_room);
     if (found == 0) {
         ctx->r2 = 0;

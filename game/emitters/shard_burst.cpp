@@ -124,15 +124,15 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x20), r = frame.at(0x60), out = frame.at(0xA0);
     const uint32_t parity = read_u8(rdram, emitters_at::frame_parity) & 1;
     const vaddr centre_matrix = o + sb::matrices + 64 * parity;
-    fn::mtx_translate(rdram, ctx, ptr(m), read_u32(rdram, o + sb::centre[0].offset),
+    fn::mtx_translate(rdram, ctx, into(m), read_f32(rdram, o + sb::centre[0].offset),
                       read_f32(rdram, o + sb::centre[1].offset), read_f32(rdram, o + sb::centre[2].offset));
-    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(m), ptr(centre_matrix));
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(m), into(centre_matrix));
     const float xs = load(rdram, o, sb::x_scale), yzs = load(rdram, o, sb::yz_scale);
     for (uint32_t p = 0; p < sb::piece_count; p++) {
         const vaddr q = pieces + sp::size * p;
         const vaddr piece_matrix = q + sp::matrices + 64 * parity;
         put(rdram, dl, 0xDA380003, centre_matrix);
-        fn::mtx_translate(rdram, ctx, ptr(m), read_u32(rdram, q + sp::radius.offset), 0.0f, 0.0f);
+        fn::mtx_translate(rdram, ctx, into(m), read_f32(rdram, q + sp::radius.offset), 0.0f, 0.0f);
         write_f32(rdram, m, read_f32(rdram, m) * xs);
         write_f32(rdram, m + 20, read_f32(rdram, m + 20) * yzs);
         write_f32(rdram, m + 40, read_f32(rdram, m + 40) * yzs);
@@ -141,9 +141,9 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, q, sp::order) == 0) {
             fn::mtx_from_angles(rdram, ctx, ptr(r), a, b, c);
         } else {
-            fn::func_15187D6C(rdram, ctx, ptr(r), a, b, c);
+            fn::func_15187D6C(rdram, ctx, into(r), a, b, c);
         }
-        fn::mtx_mul(rdram, ctx, ptr(m), ptr(r), ptr(out));
+        fn::mtx_mul(rdram, ctx, ptr(m), ptr(r), into(out));
         fn::mtx_to_fixed(rdram, ctx, ptr(out), ptr(piece_matrix));
         const int32_t life = load(rdram, q, sp::lifetime), age = load(rdram, q, sp::age);
         const int32_t alpha = life > 0 ? low32(255 * int64_t{life - age} / life) : 0;
@@ -167,7 +167,7 @@ RECOMP_FUNC void func_15187D6C(uint8_t* rdram, recomp_context* ctx) {
         s[i] = fn::sinf(rdram, ctx, angles[i]);
         c[i] = fn::cosf(rdram, ctx, angles[i]);
     }
-    fn::util_mtx_identity_float(rdram, ctx, ptr(m));
+    fn::util_mtx_identity_float(rdram, ctx, into(m));
     const float sa = s[0], sb_ = s[1], sc = s[2], ca = c[0], cb = c[1], cc = c[2];
     const float rows[3][3] = {{cb * cc - sa * sb_ * sc, cb * sc + sa * sb_ * cc, -sb_ * ca},
                               {-ca * sc, ca * cc, sa},

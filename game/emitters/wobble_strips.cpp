@@ -77,7 +77,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
     fn::mtx_from_angles(rdram, ctx, ptr(m), 0.0f, static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const float dx = read_f32(rdram, ch + char_x) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos));
     const float dz = read_f32(rdram, ch + char_z) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos + 4));
-    fn::mtx_xform_point(rdram, ctx, ptr(m), dx, 0.0f, dz, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), dx, 0.0f, dz, into(out), into(out + 4), into(out + 8));
     const float lx = read_f32(rdram, out), lz = read_f32(rdram, out + 8);
     if (lz > 0.0f || lz < static_cast<float>(load(rdram, s.params, wk::z_bound)) || lx < 0.0f ||
         lx > static_cast<float>(load(rdram, s.params, wk::x_bound))) {
@@ -176,8 +176,8 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
         const float f = p - static_cast<float>(k);
         const float h = displacement(rdram, s.points, k) * (1.0f - f) + displacement(rdram, s.points, k2) * f;
         const float y = static_cast<float>(sy + (trunc_w_s(h) >> 4));
-        fn::mtx_xform_point(rdram, ctx, ptr(r), static_cast<float>(sx), y, static_cast<float>(sz), ptr(out),
-                            ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(r), static_cast<float>(sx), y, static_cast<float>(sz), into(out),
+                            into(out + 4), into(out + 8));
         write_u16(rdram, dv, static_cast<uint16_t>(trunc_w_s(mx + read_f32(rdram, out))));
         write_u16(rdram, dv + 2, static_cast<uint16_t>(trunc_w_s(my + read_f32(rdram, out + 4))));
         write_u16(rdram, dv + 4, static_cast<uint16_t>(trunc_w_s(mz + read_f32(rdram, out + 8))));

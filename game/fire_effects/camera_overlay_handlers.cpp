@@ -93,7 +93,7 @@ RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx)
                         (l - pf(rdram, s, co::p_level_min)) * pf(rdram, s, co::p_level_scale) * read_f32(rdram, cs::dial_factor);
     ctx->f12.fl = angle;
     ctx->f14.fl = 55.0f;
-    fn::polar_to_xz_rad(rdram, ctx, angle, 55.0f, ptr(s + x), ptr(s + y));
+    fn::polar_to_xz_rad(rdram, ctx, angle, 55.0f, into(s + x), into(s + y));
     ctx->r2 = 1;
 }
 
@@ -163,7 +163,7 @@ RECOMP_FUNC void camera_overlay_tape_update(uint8_t* rdram, recomp_context* ctx)
         return;
     }
     StackFrame frame(ctx, 8);
-    fn::angles_from_vector(rdram, ctx, ptr(state + cs::state_aim), ptr(frame.at(0)), ptr(frame.at(4)));
+    fn::angles_from_vector(rdram, ctx, ptr(state + cs::state_aim), into(frame.at(0)), into(frame.at(4)));
     if (read_u8(rdram, s + texture) == 154) {
         const float v = read_f32(rdram, frame.at(0)) * read_f32(rdram, cs::heading_factor) * 2560.0f;
         write_f32(rdram, s + offset_s, -v + -v);

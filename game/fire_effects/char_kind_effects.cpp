@@ -45,7 +45,7 @@ void affine(uint8_t* rdram, vaddr m) {
 
 Vec3 through(uint8_t* rdram, recomp_context* ctx, vaddr m1, vaddr m2, Vec3 p, vaddr out) {
     for (vaddr m : {m1, m2}) {
-        fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, ptr(out), ptr(out + 4), ptr(out + 8));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
         p = read_vec3(rdram, out);
     }
     return p;
@@ -156,7 +156,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     StackFrame frame(ctx, 0x18 + 64 * 2 + 16);
     const vaddr m1 = frame.at(0x18), m2 = m1 + 64, out = m2 + 64;
     if (read_u8(rdram, kd::matrices_fixed) != 0) {
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(m1), ptr(joints + joint_one));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(m1), ptr(joints + joint_one));
     } else {
         for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m1 + i, read_u32(rdram, joints + joint_one + i));
     }

@@ -79,7 +79,7 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, block + 0x17, 4);
         write_u8(rdram, block + 0x18, te::owner_messages);
         write_u8(rdram, block + 0x19, 0);
-        const vaddr spray = U32(fn::effect_class42_create(rdram, ctx, ptr(block), 8u, tag, group));
+        const vaddr spray = U32(fn::effect_class42_create(rdram, ctx, into(block), 8u, tag, group));
         if (spray != 0) {
             store(rdram, spray, char_trail_spray::owner, ch);
             store(rdram, spray, char_trail_spray::owner_id, id);
@@ -131,7 +131,7 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = frame.at(0x48), offset = position + 12, velocity = offset + 12;
     const int32_t pitch = static_cast<int32_t>(r2 % 65) - 32;
     fn::dir_from_angles(rdram, ctx, r1 & 0xFF, word_of(pitch), u1 * 1680.0f * read_f32(rdram, cd::piece_speed),
-                        ptr(velocity));
+                        into(velocity));
     const float push = read_f32(rdram, cd::frame_time_inverse) * ((u2 * 202.0f + 208.0f) * read_f32(rdram, cd::piece_push));
     write_vec3(rdram, velocity, add(read_vec3(rdram, velocity), scale({-v.x, -v.y, -v.z}, push)));
     write_vec3(rdram, position, at_point);
@@ -231,7 +231,7 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, word_of(view), bytes, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, word_of(view), bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -240,12 +240,12 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, cd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), cd::combiner, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), cd::combiner, into(sync)));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
     const vaddr mode = cd::render_modes + 8 * 3;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, cd::othermode_base) | 0x00080000u | 0x2CA0u,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     struct Point {
         Vec3 at;

@@ -156,7 +156,7 @@ RECOMP_FUNC void broadcast_event_code59(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, ch);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(ch, cr::size) ? load(rdram, ch, cr::id) : 0);
-    fn::broadcast_event(rdram, ctx, ptr(data), uint32_t{tb::end_code});
+    fn::broadcast_event(rdram, ctx, data, uint32_t{tb::end_code});
 }
 
 RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
@@ -263,7 +263,7 @@ RECOMP_FUNC void char_beams_message(uint8_t* rdram, recomp_context* ctx) {
         if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, ptr(handler));
         return;
     }
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, ptr(owner_at), ptr(id_at), ptr(handler));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(owner_at), into(id_at), ptr(handler));
 }
 
 RECOMP_FUNC void char_beams_destroy_children(uint8_t* rdram, recomp_context* ctx) {
@@ -327,8 +327,8 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_streak_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(s + bs::owner.offset),
-                                    ptr(s + bs::owner_id.offset), ptr(s));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + bs::owner.offset),
+                                    into(s + bs::owner_id.offset), ptr(s));
 }
 
 RECOMP_FUNC void beam_streak_detach(uint8_t* rdram, recomp_context* ctx) {
@@ -365,8 +365,8 @@ RECOMP_FUNC void beam_glow_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_glow_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(g + bg::owner.offset),
-                                    ptr(g + bg::owner_id.offset), ptr(g));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(g + bg::owner.offset),
+                                    into(g + bg::owner_id.offset), ptr(g));
 }
 
 RECOMP_FUNC void beam_glow_detach(uint8_t* rdram, recomp_context* ctx) {

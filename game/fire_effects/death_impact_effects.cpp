@@ -107,13 +107,13 @@ void run_piece(uint8_t* rdram, recomp_context* ctx, const PieceRun& r, const Pie
     store(rdram, r.t, pt::height, size);
     (void)draw_unit(rdram, ctx);  // drawn and not used
     if (p.start != 0) {
-        fn::joint_point_to_world(rdram, ctx, ptr(p.start), ptr(r.start), ptr(r.matrix));
+        fn::joint_point_to_world(rdram, ctx, ptr(p.start), into(r.start), ptr(r.matrix));
     } else {
         copy_words(rdram, r.start, r.shared_start, 3);
     }
     vaddr end = p.end;
     if (end == 0) end = dd::piece2_ends + ((draw_u32(rdram, ctx) & 1) != 0 ? 12 : 0);
-    fn::joint_point_to_world(rdram, ctx, ptr(end), ptr(r.end), ptr(r.matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(end), into(r.end), ptr(r.matrix));
     const Vec3 s = read_vec3(rdram, r.start), e = read_vec3(rdram, r.end);
     copy_words(rdram, r.t + pt::position, r.start, 3);
     write_vec3(rdram, r.t + pt::velocity, {(e.x - s.x) * speed, (e.y - s.y) * speed, (e.z - s.z) * speed});
@@ -163,7 +163,7 @@ void timed_object_under_overhang(uint8_t* rdram, recomp_context* ctx, vaddr tria
                                  uint32_t group) {
     StackFrame frame(ctx, 40);
     const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
-    if (fn::triangle_normal(rdram, ctx, ptr(triangle), ptr(e1), ptr(e2), ptr(normal)) != 0 &&
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
         read_f32(rdram, normal + 4) < 0.0f) {
         fn::impact_timed_object(rdram, ctx, ptr(point), tag, group);
     }
@@ -278,7 +278,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     StackFrame frame(ctx, size);
     const vaddr contact = frame.at(contact_at), outputs = frame.at(outputs_at);
     zero_words(rdram, contact, fc::size / 4);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), outputs, outputs + 4, outputs + 8, outputs + 12, outputs + 16,
                             outputs + 20, outputs + 24, outputs + 28, outputs + 32);
 
@@ -310,7 +310,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     };
     series({41, 0, 0.0f, 0, 0, 0, true}, 4, dd::small_starts, dd::small_ends, dd::small_sizes, 0);
     // One start for both pieces of the pair, whatever their chance draws.
-    fn::joint_point_to_world(rdram, ctx, ptr(dd::pair_start), ptr(run.shared_start), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::pair_start), into(run.shared_start), ptr(matrix));
     series({43, dd::pair_size, 0.0f, 0, 0, 0, true}, 2, 0, dd::pair_ends, 0, dd::pair_angles);
     series({44, 0, 0.0f, 0, 0, 0, true}, 4, dd::limb_starts, dd::limb_ends, dd::limb_sizes, dd::limb_angles);
 }
@@ -351,8 +351,8 @@ RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr triangle = frame.at(0), hit = frame.at(20), index = frame.at(32);
     zero_words(rdram, triangle, 40 / 4);
     write_u32(rdram, index, 0xFFFFFFFFu);
-    if (fn::col_segment_test(rdram, ctx, f.x, f.y, f.z, d.x, d.y, d.z, 0u, triangle, hit, hit + 4, hit + 8, 0u, index,
-                             0u, 0.0f) == 0) {
+    if (fn::col_segment_test(rdram, ctx, f.x, f.y, f.z, d.x, d.y, d.z, nullptr, into(triangle), into(hit), into(hit + 4), into(hit + 8), nullptr, into(index),
+                             nullptr, 0.0f) == 0) {
         return;
     }
     if (fn::dbobj_flag_test(rdram, ctx, U32(read_s32(rdram, index))) != 0) {
@@ -392,7 +392,7 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     fn::burst_spawn_ranged(rdram, ctx, ptr(frame.at(range_at)), tag, group);
 
     zero_words(rdram, contact, fc::size / 4);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(object));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
     write_vec3(rdram, probe, {m.x, m.y + 100.0f, m.z});
     if (fn::floor_find_cached(rdram, ctx, probe, 0u, m.y - 1000.0f, contact) != 0) {
         write_vec3(rdram, p, {m.x, load(rdram, contact, fc::height), m.z});
@@ -418,7 +418,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
     bool floor_found = false;
     if (grounded) {
         zero_words(rdram, contact, fc::size / 4);
-        fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+        fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
         if (fn::floor_find_cached(rdram, ctx, ep, 0u, e.y - 200.0f, contact) != 0 &&
             (load(rdram, contact, fc::flags) & 1) != 0) {
             write_vec3(rdram, fp, {e.x, load(rdram, contact, fc::height), e.z});
@@ -432,7 +432,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
                                         0u, 0u, 0u, tag, 0u);
         }
     }
-    fn::rumble_at_position(rdram, ctx, ep, blast_near, blast_range, blast_fade, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 15u, 20u);
     fn::view_shake_at_position(rdram, ctx, ep, blast_near, blast_range, blast_fade, 5u, tag, group);
     fn::burst_preset_spawn(rdram, ctx, ep, tag, group);
     fn::light_flash_random(rdram, ctx, ep, tag, group);
@@ -459,7 +459,7 @@ RECOMP_FUNC void explosion_floor_ring(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, point,
                {read_f32(rdram, object + 0x14), load(rdram, object, cr::floor_y) + 2.0f, read_f32(rdram, object + 0x1C)});
     zero_words(rdram, contact, fc::size / 4);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(object));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
     fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(contact),2u,tag,group);
 }
 

@@ -57,7 +57,7 @@ vaddr point_lists(uint8_t* rdram, vaddr lists, const vaddr* offsets, const vaddr
 // The shot arguments every gun fires with, after the three random draws.
 struct Shot {
     vaddr muzzle, direction, aim_origin, aim_direction;
-    uint32_t time_scale;
+    float time_scale;
     float miss_time;
     uint32_t alpha_base, alpha_span;
     vaddr shooter;
@@ -100,8 +100,8 @@ uint32_t follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t jo
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, b);
     write_f32(rdram, sizes + 4, a);
-    return U32(fn::sprite_follow_spawn(rdram, ctx, c, joint & 0xFF, offset_a, offset_b, sizes, 6 + (r3 & 3), 255u,
-                                       angle, position, 255u, 0u, kind & 0xFFFF, tag, group));
+    return U32(fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint & 0xFF, ptr(offset_a), ptr(offset_b), ptr(sizes), 6 + (r3 & 3), 255u,
+                                       angle, ptr(position), 255u, 0u, kind & 0xFFFF, tag, group));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
                 e_at = frame.at(0x6C), de_at = frame.at(0x70), lists = frame.at(0x74), rumble = frame.at(0xA0);
     // The perpendiculars of an attached gun are not computed: zero.
     zero_words(rdram, p0, 0x74 / 4);
-    if (!attached) fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(a), u1, u2, read_f32(rdram, gd::aim_pitch));
+    if (!attached) fn::aim_offset_ahead(rdram, ctx, ptr(c), into(a), u1, u2, read_f32(rdram, gd::aim_pitch));
     const vaddr joints = load(rdram, c, cr::joints);
     const vaddr matrix = hand_matrix(rdram, c, hand);
     if (joints != 0) {
@@ -131,7 +131,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
         const vaddr outputs[5] = {p0, p1, p2, p3, a};
         point_lists(rdram, lists, offsets, outputs, n);
         if (attachment != 0) {
-            if (fn::char_attachment_world_positions(rdram, ctx, c, attachment, 0u, lists, lists + 4 * n, n) ==
+            if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), 0u, ptr(lists), ptr(lists + 4 * n), n) ==
                 0)
                 return refuse();
         } else {
@@ -177,7 +177,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
     }
     const bool traced = !attached;
     ctx->r2 = fire_shot(rdram, ctx,
-                        {p3, a, read_u32(rdram, e_at), read_u32(rdram, de_at), read_u32(rdram, gd::shot_time_scale), 50.0f, 100,
+                        {p3, a, read_u32(rdram, e_at), read_u32(rdram, de_at), read_f32(rdram, gd::shot_time_scale), 50.0f, 100,
                          156, c, traced, traced, traced, 8, traced, -1},
                         tag, group);
 }
@@ -202,7 +202,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, 0xFFFFu, tag, group);
 
     write_u32(rdram, node_at, 0);
-    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), 27u, ptr(node_at)) == 0) return;
+    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), 27u, into(node_at)) == 0) return;
     const vaddr node = read_u32(rdram, node_at);
     if (node == 0) return;
     const vaddr data = read_u32(rdram, node + 0x10);
@@ -232,7 +232,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x48);
     const vaddr d = frame.at(0x00), u = frame.at(0x0C), p0 = frame.at(0x18), r = frame.at(0x24), lists = frame.at(0x30);
     zero_words(rdram, d, 0x30 / 4);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(d), u, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d), u, 0u, 0.0f);
     const float k = read_f32(rdram, gd::attached_aim_scale);
     const Vec3 aim = read_vec3(rdram, d);
     write_vec3(rdram, d, {aim.x * k, aim.y * k, aim.z * k});
@@ -242,7 +242,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
         if (attachment == 0) return;
         const vaddr offsets[2] = {gd::attached_muzzle, gd::attached_rear}, outputs[2] = {p0, r};
         point_lists(rdram, lists, offsets, outputs, 2);
-        if (fn::char_attachment_world_positions(rdram, ctx, c, attachment, 0u, lists, lists + 8, 2u) == 0)
+        if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), 0u, ptr(lists), ptr(lists + 8), 2u) == 0)
             return;
         fn::light_flash_at_pos_b(rdram, ctx, p0, tag, group);
         if (draw_u32(rdram, ctx) & 1) fn::muzzle_sprite_spawn_d(rdram, ctx, c, p0, 70u, tag, group);
@@ -254,7 +254,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t filter = read_u8(rdram, gd::multiplayer) != 0 ? -1 : 2;
     fire_shot(rdram, ctx,
-              {p0, 0, r, d, read_u32(rdram, gd::attached_time_scale), 80.0f, 200, 56, c, true, true, false,
+              {p0, 0, r, d, read_f32(rdram, gd::attached_time_scale), 80.0f, 200, 56, c, true, true, false,
                posed ? 255u : 128u, false, filter},
               tag, group);
 }
@@ -288,15 +288,15 @@ RECOMP_FUNC void light_flash_at_pos_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gun_muzzle_world_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const uint32_t hand = U32(ctx->r6) & 1;
-    fn::joint_point_to_world(rdram, ctx, ptr(gd::hand_muzzle + 12 * hand), ptr(out), ptr(hand_matrix(rdram, c, hand)));
+    fn::joint_point_to_world(rdram, ctx, ptr(gd::hand_muzzle + 12 * hand), into(out), ptr(hand_matrix(rdram, c, hand)));
 }
 
 RECOMP_FUNC void gun_muzzle_world_point_0(uint8_t* rdram, recomp_context* ctx) {
-    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r6)), 0u);
+    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), 0u);
 }
 
 RECOMP_FUNC void gun_muzzle_world_point_1(uint8_t* rdram, recomp_context* ctx) {
-    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r6)), 1u);
+    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), 1u);
 }
 
 RECOMP_FUNC void owner_anim233_effect_update(uint8_t* rdram, recomp_context* ctx) {

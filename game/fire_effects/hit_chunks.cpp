@@ -75,7 +75,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < count; i++) {
             const float radius = (60.0f + 33.0f * draw_unit(rdram, ctx)) * read_f32(rdram, hd::chunk_radius);
             const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-            fn::polar_to_xz(rdram, ctx, angle, radius, ptr(work), ptr(work + 4));
+            fn::polar_to_xz(rdram, ctx, angle, radius, into(work), into(work + 4));
             write_vec3(rdram, work, along(u, read_f32(rdram, work), w, read_f32(rdram, work + 4)));
             const float ra = draw_unit(rdram, ctx);
             const uint32_t s0 = draw_u32(rdram, ctx), s1 = draw_u32(rdram, ctx);
@@ -109,7 +109,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
             const uint32_t pitch = static_cast<uint32_t>(-static_cast<int32_t>(draw_u32(rdram, ctx) & 0x3F));
             const float length = 2.0f + 7.0f * draw_unit(rdram, ctx);
-            fn::dir_from_angles(rdram, ctx, yaw, pitch, length, ptr(t + 0x48));
+            fn::dir_from_angles(rdram, ctx, yaw, pitch, length, into(t + 0x48));
             write_f32(rdram, t + 0x54, (117.0f * draw_unit(rdram, ctx) - 197.0f) * read_f32(rdram, hd::spark_lift));
             uint32_t flags = 0x0080D207;
             if (draw_u32(rdram, ctx) & 1) flags |= 0x80;

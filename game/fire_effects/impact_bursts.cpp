@@ -39,7 +39,7 @@ Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 void spray_along(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr direction, uint32_t tag, uint32_t group) {
     StackFrame frame(ctx, 0x10 + cone_desc_size + 3);
     const vaddr block = frame.at(0), desc = block + 0x10;
-    fn::impact_spray_desc_fill(rdram, ctx, ptr(desc), ptr(block + 0x0C));
+    fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x0C));
     write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
     write_f32(rdram, block + 0x0C, spray_spread);
     write_vec3(rdram, desc + 0x08, read_vec3(rdram, position));
@@ -86,14 +86,14 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         StackFrame frame(ctx, 40);
         const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
-        if (fn::triangle_normal(rdram, ctx, ptr(triangle), ptr(e1), ptr(e2), ptr(normal)) != 0 &&
+        if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
             read_f32(rdram, normal + 4) < 0.0f) {
             fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
         }
         fn::splat_random_wrap(rdram, ctx, triangle, position, tag);
         StackFrame block_frame(ctx, 0x24 + cone_desc_size + 3);
         const vaddr block = block_frame.at(0), desc = block + 0x24;
-        fn::impact_spray_desc_fill(rdram, ctx, ptr(desc), ptr(block + 0x20));
+        fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x20));
         write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
         for (uint32_t i = 0; i < 9; i++) write_u16(rdram, block + 0x0C + 2 * i, read_u16(rdram, triangle + 2 * i));
         write_f32(rdram, block + 0x20, spray_spread);
@@ -138,7 +138,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     zero_words(rdram, contact, 36 / 4);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(character));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 1000.0f, contact) == 0) return;
     write_vec3(rdram, q, {p.x, read_f32(rdram, contact), p.z});
     fn::splat_random_wrap(rdram, ctx, contact + 4, q, tag);
@@ -192,7 +192,7 @@ RECOMP_FUNC void view_shake_at_position_wrap(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void rumble_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    fn::rumble_at_position(rdram, ctx, position, 800.0f, 2000.0f, fade_slope, 15u, 20u);
+    fn::rumble_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 15u, 20u);
 }
 
 RECOMP_FUNC void impact_timed_object(uint8_t* rdram, recomp_context* ctx) {

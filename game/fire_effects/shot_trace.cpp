@@ -49,8 +49,8 @@ struct Cast {
 };
 
 void cast(uint8_t* rdram, recomp_context* ctx, vaddr out, const Cast& c) {
-    fn::ray_cast_world_chars(rdram, ctx, c.caster, c.start.x, c.start.y, c.start.z, c.direction.x, c.direction.y,
-                             c.direction.z, out, c.reach, uint32_t{c.skip_world}, uint32_t{c.skip_chars},
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c.caster), c.start.x, c.start.y, c.start.z, c.direction.x, c.direction.y,
+                             c.direction.z, into(out), c.reach, uint32_t{c.skip_world}, uint32_t{c.skip_chars},
                              uint32_t{c.plain}, static_cast<uint32_t>(c.filter), c.filter_argument, c.skip_mask);
 }
 
@@ -58,9 +58,9 @@ void cast(uint8_t* rdram, recomp_context* ctx, vaddr out, const Cast& c) {
 // distance, triangle and surface fields; the object index goes to `index`
 // (left as it was on a miss).
 bool world_test(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& from, const Vec3& d, vaddr index) {
-    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, 0u, record + rh::triangle,
-                                record + rh::point, record + rh::point + 4, record + rh::point + 8,
-                                record + rh::distance, index, record + rh::surface, 0.0f) != 0;
+    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, nullptr, into(record + rh::triangle),
+                                into(record + rh::point), into(record + rh::point + 4), into(record + rh::point + 8),
+                                into(record + rh::distance), into(index), into(record + rh::surface), 0.0f) != 0;
 }
 
 // Direction := point - S, start := S, the direction normalised in place
@@ -68,8 +68,8 @@ bool world_test(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& f
 bool reaim_at(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& s) {
     write_vec3(rdram, record + rh::direction, sub3(read_vec3(rdram, record + rh::point), s));
     write_vec3(rdram, record + rh::start, s);
-    return fn::vec3_normalize(rdram, ctx, ptr(record + rh::direction), ptr(record + rh::direction),
-                              ptr(record + rh::distance), nullptr) != 0;
+    return fn::vec3_normalize(rdram, ctx, ptr(record + rh::direction), into(record + rh::direction),
+                              into(record + rh::distance), nullptr) != 0;
 }
 
 void clear_flag_bits(uint8_t* rdram, vaddr flags, uint32_t bits) {
@@ -188,7 +188,7 @@ RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, pan_at, 0);
     write_u32(rdram, level_at, 0);
     fn::sound_point_to_listener(rdram, ctx, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)), 32767u,
-                                1000u, 100u, pan_at, ptr(level_at), 0u);
+                                1000u, 100u, pan_at, into(level_at), 0u);
     const uint32_t heard = read_u32(rdram, level_at);
     if (heard <= 4096) return;
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));
@@ -234,13 +234,13 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     vaddr d_formed = 0, origin, direction;
     if (e_and_de) {
         if (de_formed == 0) {
-            if (fn::vec3_normalize(rdram, ctx, ptr(de_at), ptr(de_unit), nullptr, nullptr) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(de_at), into(de_unit), nullptr, nullptr) == 0) return;
             de_formed = de_unit;
         }
         origin = e_at;
         direction = de_formed;
     } else {
-        if (d_at == 0 || fn::vec3_normalize(rdram, ctx, ptr(d_at), ptr(d_unit), nullptr, nullptr) == 0) return;
+        if (d_at == 0 || fn::vec3_normalize(rdram, ctx, ptr(d_at), into(d_unit), nullptr, nullptr) == 0) return;
         d_formed = d_unit;
         origin = s_at;
         direction = d_formed;
@@ -286,11 +286,11 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     copy_words(rdram, p, payload, tr::size / 4);
 
     const uint32_t head_start = a[22];
-    fn::shot_tracer_trail_grow(rdram, ctx, object, ptr(p), U32(trunc_w_s(bits_float(head_start))));
+    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), U32(trunc_w_s(bits_float(head_start))));
     const float lead = bits_float(head_start);
     bool spent = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), lead) == 0;
-    fn::shot_tracer_move(rdram, ctx, ptr(object), ptr(p), lead);
-    spent = (fn::shot_tracer_time_out(rdram, ctx, object, ptr(p), lead) == 0) || spent;
+    fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), lead);
+    spent = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), lead) == 0) || spent;
     if (spent) {
         fn::object_destroy(rdram, ctx, ptr(object));
         ctx->r2 = 0;
@@ -342,7 +342,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
     const Vec3 d = sub3(position, read_vec3(rdram, camera + sd::camera_eye));
     const uint32_t x = U32(trunc_w_s(d.x)), y = U32(trunc_w_s(d.y)), z = U32(trunc_w_s(d.z));
     fn::sound_listener_relative(rdram, ctx, x, y, z, read_f32(rdram, camera + sd::camera_listener), x, y, z, 10000u,
-                                9999u, ptr(pan_at), ptr(level_at), nullptr);
+                                9999u, into(pan_at), into(level_at), nullptr);
     const uint32_t pan = read_u32(rdram, pan_at);
     if (handle == 0) {
         const uint32_t h = U32(fn::sound_play(rdram, ctx, sound_id, 26000u, pan & 0x7F, 0u, pan & 0x80));
@@ -358,10 +358,10 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
 RECOMP_FUNC void shot_tracer_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), p = payload_of(object);
     const float dt = read_f32(rdram, sd::frame_time);
-    fn::shot_tracer_trail_grow(rdram, ctx, object, ptr(p), read_u32(rdram, sd::frame_ticks));
+    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), read_u32(rdram, sd::frame_ticks));
     bool keep = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), dt) != 0;
-    fn::shot_tracer_move(rdram, ctx, ptr(object), ptr(p), dt);
-    keep = (fn::shot_tracer_time_out(rdram, ctx, object, ptr(p), dt) != 0) && keep;
+    fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), dt);
+    keep = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), dt) != 0) && keep;
     if (keep && load(rdram, p, tr::flyby_wanted) != 0) flyby_sound(rdram, ctx, object, p);
     ctx->r2 = keep ? 1 : 0;
 }
@@ -393,7 +393,7 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
                              load(rdram, p, tr::skip_mask)});
     const uint8_t kind = load(rdram, local, rh::kind);
     if (kind == rh::body || kind == rh::zone_hit) {
-        fn::shot_tracer_hit_char(rdram, ctx, ptr(load(rdram, local, rh::character)), ptr(shooter), ptr(object),
+        fn::shot_tracer_hit_char(rdram, ctx, into(load(rdram, local, rh::character)), ptr(shooter), ptr(object),
                                  ptr(local + rh::point), local + rh::exit_point, ptr(local));
         ctx->r2 = 0;
         return;
@@ -404,7 +404,7 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shot_tracer_hit_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hit = U32(ctx->r4), shooter = U32(ctx->r5), object = U32(ctx->r6), point = U32(ctx->r7);
     const vaddr second = arg_word(rdram, ctx, 4), record = arg_word(rdram, ctx, 5), p = payload_of(object);
-    fn::char_take_hit_effects(rdram, ctx, ptr(hit), ptr(shooter), ptr(point), second, ptr(record),
+    fn::char_take_hit_effects(rdram, ctx, into(hit), ptr(shooter), ptr(point), second, ptr(record),
                               load(rdram, p, tr::hit_flags), ptr(p + tr::trace + rh::direction),
                               uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
 }
@@ -449,8 +449,8 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block_at = frame.at(0), fresh_at = frame.at(4);
     write_u32(rdram, block_at, 0);
     write_u32(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, object + tr::scratch_slots, static_cast<uint32_t>(view), 64u, ptr(block_at),
-                          ptr(fresh_at));
+    fn::frame_scratch_get(rdram, ctx, object + tr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_at),
+                          into(fresh_at));
     const vaddr block = read_u32(rdram, block_at);
     ctx->r2 = 0;
     if (block == 0 || view < 0 || view > 3) return;

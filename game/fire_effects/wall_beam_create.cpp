@@ -39,8 +39,8 @@ bool cast_to_wall(uint8_t* rdram, recomp_context* ctx, const Vec3& from, const V
                   vaddr triangle, vaddr distance, vaddr object) {
     ctx->f12.fl = from.x;
     ctx->f14.fl = from.y;
-    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, along.x, along.y, along.z, 0u, triangle, point,
-                                point + 4, point + 8, distance, object, 0u, 0.0f) != 0;
+    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, along.x, along.y, along.z, nullptr, into(triangle), into(point),
+                                into(point + 4), into(point + 8), into(distance), into(object), nullptr, 0.0f) != 0;
 }
 
 void destroy_each(uint8_t* rdram, recomp_context* ctx, std::initializer_list<vaddr> objects) {
@@ -76,7 +76,7 @@ void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
                   static_cast<float>(read_s16(rdram, e + entity_pos + 4))};
     fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, e + entity_angle_a), read_f32(rdram, e + entity_angle_b), 0.0f);
     const float length = static_cast<float>(read_s16(rdram, e + entity_length));
-    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, ptr(p1), ptr(p1 + 4), ptr(p1 + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, into(p1), into(p1 + 4), into(p1 + 8));
     const Vec3 d = minus(add(read_vec3(rdram, p1), p0), p0);
     const Vec3 mid = add(p0, scaled(d, 0.5f));
     zero(rdram, tri_a, 0x30);
@@ -158,10 +158,10 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d = minus(pb, pa);
     const uint32_t bluish = red < blue ? 1u : 0u;
     write_vec3(rdram, away, {-d.x, -d.y, -d.z});
-    fn::wall_beam_end_emitters(rdram, ctx, ptr(w + wb::emitters_a), end_a, ptr(tri_a), away, region_a, bluish,
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_a), end_a, ptr(tri_a), away, region_a, bluish,
                                culled ? 1u : 0u, tag, 0u);
     write_vec3(rdram, away, d);
-    fn::wall_beam_end_emitters(rdram, ctx, ptr(w + wb::emitters_b), end_b, ptr(tri_b), away, region_b, bluish,
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_b), end_b, ptr(tri_b), away, region_b, bluish,
                                culled ? 1u : 0u, tag, 0u);
     vaddr emitters[6];
     bool all = true;
@@ -213,7 +213,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, payload, w, wb::size);
 
     write_vec3(rdram, away, d);
-    if (fn::vec3_normalize(rdram, ctx, ptr(away), ptr(points), nullptr, nullptr) != 0 && glows) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(away), into(points), nullptr, nullptr) != 0 && glows) {
         const Vec3 dir = read_vec3(rdram, points);
         const Vec3 p = add(pa, scaled(dir, 20.0f)), q = add(p, scaled(dir, 500.0f));
         const Vec3 r = minus(pb, scaled(dir, 20.0f)), s = minus(r, scaled(dir, 500.0f));
@@ -244,11 +244,11 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xD0);
     const vaddr plane = frame.at(0), edge = frame.at(0x0C), normal = frame.at(0x18), angles = frame.at(0x24);
     const vaddr t = frame.at(0x30), tail = frame.at(0xB0);
-    if (fn::triangle_normal(rdram, ctx, ptr(triangle), ptr(plane), ptr(edge), ptr(normal)) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(plane), into(edge), into(normal)) == 0) {
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, slots + 4 * i, 0);
         return;
     }
-    fn::angles_from_vector(rdram, ctx, ptr(normal), ptr(angles), ptr(angles + 4));
+    fn::angles_from_vector(rdram, ctx, ptr(normal), into(angles), into(angles + 4));
     const float yaw = read_f32(rdram, angles), pitch = read_f32(rdram, angles + 4) + 90.0f;
     zero(rdram, t, 0x7C);
     const uint32_t size = read_u32(rdram, wall_beam_data::emitter_size);

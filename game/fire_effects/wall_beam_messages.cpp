@@ -67,7 +67,7 @@ RECOMP_FUNC void wall_beam_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == wb::message_touch) {
         if (!(load(rdram, w, wb::flags) & wb::touch_live) || read_u32(rdram, data + 4) != entity) return;
         const vaddr character = read_u32(rdram, data);
-        if (fn::wall_beam_char_test(rdram, ctx, ptr(character), ptr(beam)) == 1) fn::wall_beam_break(rdram, ctx, ptr(character),
+        if (fn::wall_beam_char_test(rdram, ctx, ptr(character), ptr(beam)) == 1) fn::wall_beam_break(rdram, ctx, into(character),
                                                                                              ptr(beam));
     } else if (code == wb::message_switch) {
         if (read_u32(rdram, data) != entity) return;
@@ -100,7 +100,7 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr length = frame.at(0x2C), hit1 = frame.at(0x30), hit2 = frame.at(0x3C), t1 = frame.at(0x48),
                 t2 = frame.at(0x4C);
     for (uint32_t i = 0; i < 8; i += 2) write_u16(rdram, sizes + i, 0);
-    fn::func_1507C3E0(rdram, ctx, ptr(c), ptr(sizes), ptr(sizes + 2), ptr(sizes + 4));
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(sizes), into(sizes + 2), into(sizes + 4));
     const int16_t h = read_s16(rdram, sizes);
     if (h == 0) return;
     const float half = static_cast<float>(h) * 0.5f;
@@ -113,9 +113,9 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, a2, a);
     write_vec3(rdram, dir, minus(b, a));
     write_vec3(rdram, centre, mid);
-    if (fn::vec3_normalize(rdram, ctx, ptr(dir), ptr(dir), ptr(length), nullptr) == 0) return;
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr) == 0) return;
     ctx->r2 = reg_of(fn::segment_sphere_hit(rdram, ctx, ptr(a2), ptr(dir), ptr(centre), r, read_f32(rdram, length),
-                                            ptr(hit1), ptr(hit2), ptr(t1), ptr(t2))) != 0
+                                            into(hit1), into(hit2), into(t1), into(t2))) != 0
                   ? 1
                   : 0;
 }
@@ -191,7 +191,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
         fn::rumble_start(rdram, ctx, ptr(rumble), 0u, 255u, 0u);
         // The hit kind is one bit of the entity's flags: the table has two words.
         const uint32_t kind = load(rdram, w, wb::hit_kind) & 1u;
-        fn::char_hit_from_object(rdram, ctx, ptr(ch), read_u32(rdram, wd::hit_flag_words + 4 * kind), 0u, 0xFFFFFFFFu);
+        fn::char_hit_from_object(rdram, ctx, into(ch), read_u32(rdram, wd::hit_flag_words + 4 * kind), 0u, 0xFFFFFFFFu);
     }
 
     const uint32_t ra = u32(rdram, ctx);

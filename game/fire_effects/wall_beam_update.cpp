@@ -131,7 +131,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0), fresh = frame.at(4), closest = frame.at(8);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return;
     if (read_u8(rdram, fresh) != 0 && view >= 0) {
@@ -145,7 +145,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 dir = minus(b, a);
     write_vec3(rdram, closest, a);
     write_vec3(rdram, closest + 12, dir);
-    fn::segment_closest_point(rdram, ctx, ptr(beam + end_a), ptr(closest + 12), ptr(eye_at), ptr(closest), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(beam + end_a), ptr(closest + 12), ptr(eye_at), into(closest), 0u);
     const Vec3 v = minus(read_vec3(rdram, closest), eye);
     const Vec3 n{dir.y * v.z - v.y * dir.z, dir.z * v.x - v.z * dir.x, dir.x * v.y - v.x * dir.y};
     Vec3 o{0.0f, 0.0f, 0.0f};

@@ -48,7 +48,7 @@ bool same_point(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y 
 
 void cast(uint8_t* rdram, recomp_context* ctx, vaddr owner, const Vec3& start, const Vec3& d, vaddr record, float range,
           bool skip_world, bool skip_chars, bool plain, uint32_t filter, uint32_t argument, uint32_t mask) {
-    fn::ray_cast_world_chars(rdram, ctx, owner, start.x, start.y, start.z, d.x, d.y, d.z, record, range,
+    fn::ray_cast_world_chars(rdram, ctx, ptr(owner), start.x, start.y, start.z, d.x, d.y, d.z, into(record), range,
                              uint32_t{skip_world}, uint32_t{skip_chars}, uint32_t{plain}, filter, argument, mask);
 }
 
@@ -58,7 +58,7 @@ uint32_t view_bit(uint8_t* rdram, vaddr camera) { return 1u << (read_u8(rdram, c
 // 65 above the position of a character without a pose.
 Vec3 muzzle_or_chest(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
     if (load(rdram, c, cr::joints) != 0) {
-        fn::char_weapon_muzzle_point(rdram, ctx, ptr(c), ptr(out));
+        fn::char_weapon_muzzle_point(rdram, ctx, ptr(c), into(out));
         return read_vec3(rdram, out);
     }
     const Vec3 p = read_vec3(rdram, c + cr::pos);
@@ -115,7 +115,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p_at, read_vec3(rdram, line_state + aim_eye));
         write_vec3(rdram, q_at, read_vec3(rdram, line_state + aim_direction));
     } else {
-        fn::aim_offset_ahead(rdram, ctx, ptr(c), ptr(d_at), u_at, 0u, 0.0f);
+        fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d_at), u_at, 0u, 0.0f);
         const float k = read_f32(rdram, bd::aim_scale);
         const Vec3 d = read_vec3(rdram, d_at);
         write_vec3(rdram, d_at, {d.x * k, d.y * k, d.z * k});
@@ -146,7 +146,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 velocity{dir.x * 200.0f, dir.y * 200.0f, dir.z * 200.0f};
     zero_words(rdram, templ, 124 / 4);
     write_vec3(rdram, templ + 0x34, velocity);
-    fn::angles_from_vector(rdram, ctx, ptr(templ + 0x34), ptr(angles), ptr(angles + 4));
+    fn::angles_from_vector(rdram, ctx, ptr(templ + 0x34), into(angles), into(angles + 4));
     write_f32(rdram, templ + 0x00, 1.0f);
     write_f32(rdram, templ + 0x04, 1.0f);
     write_u32(rdram, templ + 0x08, read_u32(rdram, bd::particle_size));
@@ -200,8 +200,8 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 8), ptr(joints + 0x240), 2u);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
     const float r5 = draw_unit(rdram, ctx);
-    fn::sprite_follow_spawn(rdram, ctx, c, 9u, bd::sprite_offsets, bd::sprite_offsets + 24, sizes, 8 + r3 % 3,
-                            200 + r4 % 56, r5 * 204.0f + read_f32(rdram, bd::sprite_angle_a), w1, 255u, 0u, 0xFFFFu,
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), 9u, ptr(bd::sprite_offsets), ptr(bd::sprite_offsets + 24), ptr(sizes), 8 + r3 % 3,
+                            200 + r4 % 56, r5 * 204.0f + read_f32(rdram, bd::sprite_angle_a), ptr(w1), 255u, 0u, 0xFFFFu,
                             tag, group);
     const uint32_t r6 = draw_u32(rdram, ctx), r7 = draw_u32(rdram, ctx);
     const float r8 = draw_unit(rdram, ctx);
@@ -236,7 +236,7 @@ RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
         } else if (!at_start) {
             write_vec3(rdram, h + rh::start, s);
             write_vec3(rdram, h + rh::direction, sub3(read_vec3(rdram, h + rh::point), s));
-            if (fn::vec3_normalize(rdram, ctx, ptr(h + rh::direction), ptr(h + rh::direction), ptr(h + rh::distance),
+            if (fn::vec3_normalize(rdram, ctx, ptr(h + rh::direction), into(h + rh::direction), into(h + rh::distance),
                                    nullptr) ==
                 0)
                 return;
@@ -310,7 +310,7 @@ RECOMP_FUNC void char_weapon_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const uint8_t type = load(rdram, c, cr::type);
     const uint32_t row = type == 40 ? 2 : type == 119 ? 1 : 0;
-    fn::joint_point_to_world(rdram, ctx, ptr(bd::muzzle_offsets + 12 * row), ptr(out),
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::muzzle_offsets + 12 * row), into(out),
                              ptr(load(rdram, c, cr::joints) + 64u * read_u8(rdram, bd::muzzle_joints + row)));
 }
 

@@ -29,7 +29,7 @@ int16_t door_sound(uint8_t* rdram, uint32_t row, uint32_t entry) {
 // Whether a running scene lists the object, which then stays as it is.
 bool held_by_scene(uint8_t* rdram, recomp_context* ctx, const Object& o) {
     return read_u8(rdram, setpiece_at::cutscene_flag) == 1 &&
-           fn::scene_holds_scenery(rdram, ctx, o.index(), nullptr) != 0;
+           fn::scene_holds_scenery(rdram, ctx, o.index(), 0u) != 0;
 }
 
 // Reports the door's openness: the music level in room 2, else an
@@ -55,7 +55,7 @@ void report_openness(uint8_t* rdram, recomp_context* ctx, const Object& o, float
 
 RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    fn::setpiece_link_update(rdram, ctx, ptr(o.at), U32(ctx->r5));
+    fn::setpiece_link_update(rdram, ctx, into(o.at), U32(ctx->r5));
     const float open = static_cast<float>(setpieces::signed10(o.params()));
     const uint32_t row = (o.params() >> 10) & 0x3F;
     uint32_t s = o.state();
@@ -180,7 +180,7 @@ RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx) {
         o.u32(dbobj::update_state, U32(int32_t{o.s16(dbobj::pos + 4)}));
     }
     const uint32_t variant = o.params() & 0x3FF;
-    if (variant >= 4 && variant <= 6) fn::setpiece_link_update(rdram, ctx, ptr(o.at), 1u);
+    if (variant >= 4 && variant <= 6) fn::setpiece_link_update(rdram, ctx, into(o.at), 1u);
     uint32_t s = o.state();
     const SlideTarget t = slide_target(variant, s, static_cast<int16_t>(o.u32(dbobj::update_state_a)),
                                        o.s32(dbobj::update_state));

@@ -56,7 +56,7 @@ struct Point {
 Point hold_point(uint8_t* rdram, recomp_context* ctx, const Object& o, const Point& p) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20);
-    fn::hold_point_world(rdram, ctx, ptr(o.at), p.x, p.y, p.z, ptr(out));
+    fn::hold_point_world(rdram, ctx, ptr(o.at), p.x, p.y, p.z, into(out));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
 }
 
@@ -112,8 +112,8 @@ RECOMP_FUNC void dbobj_mount_point_place(uint8_t* rdram, recomp_context* ctx) {
     if (carrier == 0) return;
     StackFrame frame(ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
-    fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(carrier));
-    fn::mtx_xform_point(rdram, ctx, ptr(m), -3.0f, 223.0f, 549.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(carrier));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), -3.0f, 223.0f, 549.0f, into(out), into(out + 4), into(out + 8));
     for (uint32_t k = 0; k < 3; k++) o.s16(dbobj::pos + 2 * k, setpieces::trunc(read_f32(rdram, out + 4 * k)));
 }
 

@@ -67,7 +67,7 @@ void output(uint8_t* rdram, recomp_context* ctx, const Object& o, float a, float
 
 RECOMP_FUNC void swing_hatch_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    fn::setpiece_link_update(rdram, ctx, ptr(o.at), 1u);
+    fn::setpiece_link_update(rdram, ctx, into(o.at), 1u);
     const float open = static_cast<float>(static_cast<int16_t>(o.params()));
     Swing s = swing_start(o, open);
     if (s.moving) {
@@ -142,7 +142,7 @@ RECOMP_FUNC void effect_level_alpha_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x20);
     const vaddr level = frame.at(0x18);
     write_f32(rdram, level, 0.0f);
-    fn::effect_table_float(rdram, ctx, ptr(o.params()), ptr(level));
+    fn::effect_table_float(rdram, ctx, ptr(o.params()), into(level));
     const uint32_t alpha = float_to_unsigned(read_f32(rdram, level) * 255.0f) & 0xFF;
     o.u8(dbobj::opacity, alpha == 0 ? 1 : alpha);
 }

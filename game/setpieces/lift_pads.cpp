@@ -73,7 +73,7 @@ void pad_sound(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o, 
 RECOMP_FUNC void sinking_pad_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pad = U32(ctx->r4);
     const setpieces::Object o{rdram, pad};
-    fn::dbobj_face_camera(rdram, ctx, ptr(pad));
+    fn::dbobj_face_camera(rdram, ctx, into(pad));
     if (read_s32(rdram, at::current_room) != static_cast<int32_t>(pd::room)) return;
 
     const float r = o.f32(dbobj::scale + 8) * 100.0f;
@@ -242,7 +242,7 @@ RECOMP_FUNC void group_blend_switch_update(uint8_t* rdram, recomp_context* ctx) 
         switch (word & 0xFF) {
         case 0: chord(rdram, ctx, o); break;
         case 1:
-            fn::effect_model_burst(rdram, ctx, ptr(next), 255u, 0u);
+            fn::effect_model_burst(rdram, ctx, into(next), 255u, 0u);
             fn::sound_play(rdram, ctx, 702u, 32767u, 64u, 0u, 0u);
             break;
         case 3: fn::setpiece_burst_at_marker(rdram, ctx, (word >> 8) & 0xFF, 255u); break;

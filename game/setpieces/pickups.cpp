@@ -47,7 +47,7 @@ float height_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 0x28);
     const vaddr h = frame.at(0x18), r = frame.at(0x1C), r2 = frame.at(0x20);
     write_f32(rdram, h, 0.0f);
-    fn::func_1507C3E0(rdram, ctx, ptr(c), ptr(h), ptr(r), ptr(r2));
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(h), into(r), into(r2));
     return read_f32(rdram, h);
 }
 
@@ -229,7 +229,7 @@ RECOMP_FUNC void heal_pickup_update(uint8_t* rdram, recomp_context* ctx) {
                 o.u8(dbobj::collision_flags, hd::translucent);
                 const float cy = read_f32(rdram, c + cr::y);
                 if (!(cy < oy + 80.0f && oy - 80.0f < cy + h && read_u8(rdram, c + cr::health) > 0)) continue;
-                if (fn::char_heal(rdram, ctx, ptr(c), 1u) != 0) {
+                if (fn::char_heal(rdram, ctx, into(c), 1u) != 0) {
                     const uint32_t params = o.params();
                     if (params != 0) {
                         t = static_cast<int32_t>((params >> 16) * 60);

@@ -128,7 +128,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
-    fn::dbobj_build_matrix(rdram, ctx, ptr(m), ptr(object));
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
 
     const uint32_t clocks = read_u32(rdram, object + rd::clocks);
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
@@ -153,7 +153,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
                 const int32_t dy = active ? setpieces::trunc(read_f32(rdram, weights + 4 * j) * read_f32(rdram, heights + 4 * j)) : 0;
                 py = static_cast<float>(y + dy);
             }
-            fn::mtx_xform_point(rdram, ctx, ptr(m), px, py, pz, ptr(out), ptr(out + 4), ptr(out + 8));
+            fn::mtx_xform_point(rdram, ctx, ptr(m), px, py, pz, into(out), into(out + 4), into(out + 8));
             for (uint32_t k = 0; k < 3; k++) {
                 write_u16(rdram, v + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
             }

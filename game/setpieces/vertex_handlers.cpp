@@ -88,7 +88,7 @@ RECOMP_FUNC void vertex_morph_update(uint8_t* rdram, recomp_context* ctx) {
         block = heap::alloc(rdram, ctx, {k.size, heap::Owner::level, heap::Align::mode2});
         if (block == 0) return;
         write_u32(rdram, object + ms::frames, block);
-        fn::rom_dma_read(rdram, ctx, k.start, ptr(block), k.size, 1u);
+        fn::rom_dma_read(rdram, ctx, k.start, into(block), k.size, 1u);
     }
 
     const int32_t position = read_s32(rdram, object + ms::position);

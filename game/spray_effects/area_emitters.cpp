@@ -159,8 +159,8 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void area_pick_in_entity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), point = U32(ctx->r5), start = U32(ctx->r6), bottom = U32(ctx->r7);
-    fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, ae::entity)), ptr(point), ptr(point + 8), ptr(start),
-                            ptr(bottom));
+    fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, ae::entity)), into(point), into(point + 8), into(start),
+                            into(bottom));
     write_f32(rdram, point + 4, read_f32(rdram, start));
 }
 
@@ -169,7 +169,7 @@ RECOMP_FUNC void area_pick_in_circle(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float r = draw_unit(rdram, ctx) * load(rdram, e, ae::radius);
     StackFrame frame(ctx, 0x10);
-    fn::polar_to_xz(rdram, ctx, angle, r, ptr(frame.at(0)), ptr(frame.at(4)));
+    fn::polar_to_xz(rdram, ctx, angle, r, into(frame.at(0)), into(frame.at(4)));
     const Vec3 c = read_vec3(rdram, e + ae::centre.offset);
     write_vec3(rdram, point, {c.x + read_f32(rdram, frame.at(0)), c.y, c.z + read_f32(rdram, frame.at(4))});
     write_f32(rdram, start, c.y);
@@ -332,7 +332,7 @@ RECOMP_FUNC void scatter_on_floor(uint8_t* rdram, recomp_context* ctx) {
         const float b = draw_unit(rdram, ctx);
         ctx->f12.fl = 2.0f * a * scale;
         ctx->f14.fl = b * radius;
-        fn::polar_to_xz_rad(rdram, ctx, ctx->f12.fl, ctx->f14.fl, ptr(offsets), ptr(offsets + 4));
+        fn::polar_to_xz_rad(rdram, ctx, ctx->f12.fl, ctx->f14.fl, into(offsets), into(offsets + 4));
         const float x = c.x + read_f32(rdram, offsets), z = c.z + read_f32(rdram, offsets + 4);
         write_vec3(rdram, search, {x, c.y, z});
         if (fn::floor_find_cached(rdram, ctx, search, 0u, bits_float(bottom), contact) == 0) continue;

@@ -152,7 +152,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), nearest = frame.at(0x18), along = frame.at(0x24);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, b + bo::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}), size,
-                          ptr(out), nullptr);
+                          into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -165,11 +165,11 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr colour = b + bo::colour.offset;
     dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, colour)},
                                   uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)},
-                                  uint32_t{read_u8(rdram, colour + 3)}, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 25u, ptr(sync)));
+                                  uint32_t{read_u8(rdram, colour + 3)}, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 25u, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, bd::othermode_high) | 0x00082CA0u,
                                   read_u32(rdram, bd::othermode_low_a) | read_u32(rdram, bd::othermode_low_b),
-                                  ptr(sync)));
+                                  into(sync)));
     if (n < 2) {
         ctx->r2 = reg_of(dl);
         return;
@@ -181,7 +181,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, nearest, last);
     write_vec3(rdram, along, d);
     write_vec3(rdram, frame.at(0x30), eye);
-    fn::segment_closest_point(rdram, ctx, ptr(nearest), ptr(along), ptr(frame.at(0x30)), ptr(nearest), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(nearest), ptr(along), ptr(frame.at(0x30)), into(nearest), 0u);
     const Vec3 s = cross3(d, sub3(eye, read_vec3(rdram, nearest)));
     const float s2 = dot3(s, s);
     Vec3 side{0.0f, 0.0f, 0.0f};
@@ -297,7 +297,7 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0) return set_visible(rdram, b, false);
     const vaddr start = b + bo::start.offset, end = b + bo::end.offset;
-    fn::joint_point_to_world(rdram, ctx, ptr(tail + jb::offset.offset), ptr(start),
+    fn::joint_point_to_world(rdram, ctx, ptr(tail + jb::offset.offset), into(start),
                              ptr(joints + 64 * uint32_t{load(rdram, tail, jb::joint)}));
     const Vec3 s = read_vec3(rdram, start);
     if (!(load(rdram, tail, jb::state) & jb::locked)) {
@@ -307,8 +307,8 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
         const vaddr index = frame.at(0);
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
-        const bool hit = U32(fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, dir.x, dir.y, dir.z, 0u, 0u, end, end + 4,
-                                                  end + 8, 0u, index, 0u, 0.0f)) != 0;
+        const bool hit = U32(fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, dir.x, dir.y, dir.z, nullptr, nullptr, into(end), into(end + 4),
+                                                  into(end + 8), nullptr, into(index), nullptr, 0.0f)) != 0;
         ctx->r2 = 1;
         if (!hit || U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, index))) == 0) {
             ctx->r2 = 1;
@@ -325,7 +325,7 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     if (length == 0.0f) return set_visible(rdram, b, false);
     store(rdram, b, bo::side_scale, 1.0f / length);
-    fn::vec3_perpendicular_basis(rdram, ctx, ptr(d), ptr(u), ptr(w));
+    fn::vec3_perpendicular_basis(rdram, ctx, ptr(d), into(u), into(w));
     write_vec3(rdram, b + bo::up.offset, read_vec3(rdram, w));
     set_visible(rdram, b, true);
     ctx->r2 = 1;

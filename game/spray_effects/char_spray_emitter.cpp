@@ -96,7 +96,7 @@ RECOMP_FUNC void char_spray_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x48);
     const vaddr contact = frame.at(0x18);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     while (load(rdram, o, se::owed) > 1.0f) {
         spray_one(rdram, ctx, o, c, contact);
         store(rdram, o, se::owed, load(rdram, o, se::owed) - 1.0f);

@@ -104,17 +104,17 @@ RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0xB0);
     const vaddr t = frame.at(0x18), a = frame.at(0x88), b = frame.at(0x94), dx = frame.at(0xA0), dz = frame.at(0xA4);
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), ptr(a), ptr(joints + joint_bytes * 32));
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), ptr(b), ptr(joints + joint_bytes * 25));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + joint_bytes * 32));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + joint_bytes * 25));
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     while (owed > 1.0f) {
         fill_puff(rdram, ctx, t, foot_puff);
         const Vec3 foot = read_vec3(rdram, (draw_u32(rdram, ctx) & 1) ? a : b);
         const uint32_t angle = U32((load(rdram, c, cr::yaw) >> 8) + 64 + static_cast<int32_t>(draw_u32(rdram, ctx) % 100) - 49) & 0xFF;
-        fn::polar_to_xz(rdram, ctx, angle, 36.0f, ptr(dx), ptr(dz));
+        fn::polar_to_xz(rdram, ctx, angle, 36.0f, into(dx), into(dz));
         write_vec3(rdram, t + 0x30, {foot.x + read_f32(rdram, dx), foot.y, foot.z + read_f32(rdram, dz)});
         const float speed = (k(rdram, fd::dust + 8) * draw_unit(rdram, ctx) + k(rdram, fd::dust + 12)) * k(rdram, fd::dust + 16);
-        fn::polar_to_xz(rdram, ctx, angle, speed, ptr(dx), ptr(dz));
+        fn::polar_to_xz(rdram, ctx, angle, speed, into(dx), into(dz));
         write_vec3(rdram, t + 0x48, {read_f32(rdram, dx), 0.0f, read_f32(rdram, dz)});
         coin_flags(rdram, ctx, t);
         make_puff(rdram, ctx, t, foot_puff, tag, group);
@@ -127,8 +127,8 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t msg = U32(ctx->r6) & 0xFF;
     if (!in_ram(e, emitter_end) || !in_ram(data, 12)) return;
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), msg, ptr(e + fe::character.offset),
-                                    ptr(e + fe::character_id.offset), ptr(e));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), msg, into(e + fe::character.offset),
+                                    into(e + fe::character_id.offset), ptr(e));
 }
 
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {
@@ -140,7 +140,7 @@ RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x30, p);
     const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 21) - 20;
     const float speed = (k(rdram, fd::ring) * draw_unit(rdram, ctx) + 500.0f) * k(rdram, fd::ring + 4);
-    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, ptr(t + 0x48));
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, into(t + 0x48));
     coin_flags(rdram, ctx, t);
     make_puff(rdram, ctx, t, ring_puff, tag, 1u);
     ctx->r2 = 1;
@@ -165,7 +165,7 @@ RECOMP_FUNC void ring_chunk_callback(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = frame.at(0x70), velocity = frame.at(0x80);
     write_vec3(rdram, point, p);
     const float speed = draw_unit(rdram, ctx) * k(rdram, fd::chunk) + k(rdram, fd::chunk + 4);
-    fn::dir_from_angles(rdram, ctx, U32(static_cast<int16_t>(bound)), angle, speed, ptr(velocity));
+    fn::dir_from_angles(rdram, ctx, U32(static_cast<int16_t>(bound)), angle, speed, into(velocity));
     const int32_t life = draw_range(rdram, ctx, 31, 19), alpha = draw_range(rdram, ctx, 155, 100);
     const float size = draw_unit(rdram, ctx) * k(rdram, fd::chunk + 12) + k(rdram, fd::chunk + 16);
     const uint32_t pieces = 3 + (draw_u32(rdram, ctx) & 1);

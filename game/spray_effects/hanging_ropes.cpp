@@ -276,7 +276,7 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const vaddr rider = U32(fn::object_create(rdram, ctx, rr::object_class, 0u, rr::size + tail, 1u, 255u, 1u));
     if (rider == 0) return;
-    if (fn::char_id_is_one(rdram, ctx, ptr(c), ptr(rider + rr::id_test)) == 0) {
+    if (fn::char_id_is_one(rdram, ctx, ptr(c), into(rider + rr::id_test)) == 0) {
         fn::object_free(rdram, ctx, ptr(rider));
         ctx->r2 = 0;
         return;
@@ -300,8 +300,8 @@ RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void rope_rider_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(ctx->r4);
-    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(rider + rr::owner),
-                                    ptr(rider + rr::owner_id), ptr(rider));
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(rider + rr::owner),
+                                    into(rider + rr::owner_id), ptr(rider));
 }
 
 namespace {
@@ -400,7 +400,7 @@ RECOMP_FUNC void rope_grab(uint8_t* rdram, recomp_context* ctx) {
     if (rope == 0 || !is_rope(rdram, rope)) return;
     if (load(rdram, rope, hr::cooldown) != 0 || load(rdram, c, life) == 0 || load(rdram, c, busy) != 0) return;
     const Vec3 p = read_vec3(rdram, c + cr::pos);
-    fn::rope_height_param(rdram, ctx, ptr(state + ps::pole_position), ptr(rope), p.x, p.y);
+    fn::rope_height_param(rdram, ctx, into(state + ps::pole_position), ptr(rope), p.x, p.y);
     const int32_t index = trunc_w_s(static_cast<float>(usable_nodes(rdram, rope)) * load(rdram, state, ps::pole_position));
     const Vec3 node = read_vec3(rdram, node_at(rdram, rope, static_cast<int32_t>(clamped_node(static_cast<uint32_t>(index < 0 ? 0 : index)))));
     const Vec3 d = sub3(node, p);
@@ -452,13 +452,13 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rope_grab_from_entity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), entity = U32(ctx->r5);
     StackFrame frame(ctx, 8);
-    if (fn::char_id_is_one(rdram, ctx, ptr(c), ptr(frame.at(0))) == 0) return;
+    if (fn::char_id_is_one(rdram, ctx, ptr(c), into(frame.at(0))) == 0) return;
     const vaddr state = state_of(rdram, c);
     if (state == 0 || !in_ram(entity, 0x34)) return;
     const uint8_t id = read_u8(rdram, entity + 0x1B), held = load(rdram, state, ps::on_pole);
     if (held == id) return;
     if (held != 0) fn::rope_release(rdram, ctx, ptr(c));
-    fn::rope_grab(rdram, ctx, ptr(c), uint32_t{id});
+    fn::rope_grab(rdram, ctx, into(c), uint32_t{id});
 }
 
 RECOMP_FUNC void rope_message(uint8_t* rdram, recomp_context* ctx) {

@@ -111,8 +111,8 @@ void wake_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, load(rdram, h, eh::character), load(rdram, h, eh::character_id));
     fn::broadcast_event_b(rdram, ctx, block, hd::wake_announce);
-    fn::broadcast_event(rdram, ctx, ptr(block), hd::wake_announce);
-    fn::wake_arms_start(rdram, ctx, ptr(h));
+    fn::broadcast_event(rdram, ctx, block, hd::wake_announce);
+    fn::wake_arms_start(rdram, ctx, into(h));
 }
 
 // The stop hands every argument on unchanged.
@@ -171,7 +171,7 @@ RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr out = frame.at(0x38), point = frame.at(0x3C), velocity = frame.at(0x48);
     write_u32(rdram, out, 0);
-    const vaddr contact = fn::char_water_contact(rdram, ctx, c, ptr(out)) != 0 ? read_u32(rdram, out) : 0;
+    const vaddr contact = fn::char_water_contact(rdram, ctx, c, into(out)) != 0 ? read_u32(rdram, out) : 0;
     const float a = draw_unit(rdram, ctx), pp = draw_unit(rdram, ctx), q = draw_unit(rdram, ctx);
     const uint32_t m = draw_u32(rdram, ctx), n = draw_u32(rdram, ctx);
     write_vec3(rdram, point, p);
@@ -256,13 +256,13 @@ RECOMP_FUNC void surface_mark_detach(uint8_t* rdram, recomp_context* ctx) {
     if (h != 0 && effect_holder_live(rdram, h) && load(rdram, h, eh::mark) == d) store(rdram, h, eh::mark, 0u);
     store(rdram, d, mf::holder, 0u);
     write_u32(rdram, d + mf::template_flags, read_u32(rdram, d + mf::template_flags) | 0x2);
-    fn::decal_set_handler_kinds(rdram, ctx, ptr(d), 0u, 0u);
+    fn::decal_set_handler_kinds(rdram, ctx, into(d), 0u, 0u);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void char_status_effect_4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of(rdram, U32(ctx->r4));
-    if (c != 0) fn::char_step_residue_start(rdram,ctx,ptr(c),0u,4u);
+    if (c != 0) fn::char_step_residue_start(rdram,ctx,into(c),0u,4u);
 }
 
 RECOMP_FUNC void func_151AB854(uint8_t* rdram, recomp_context* ctx) {

@@ -160,7 +160,7 @@ RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t words[7] = {0, 1, 0x00160600, 1, 16, 128, 32};
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, render + 4 * i, words[i]);
     write_u8(rdram, render + 29, 9);
-    fn::lit_model_chunk_create(rdram, ctx, ptr(desc), motion, 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
                                second_form ? 2u : 0u, 0u, 0u, 0u, render, ptr(load(rdram, r.context, ring_contact)),
                                r.tag, load(rdram, r.context, ring_group));
     ctx->r2 = 1;
@@ -177,7 +177,7 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, point, r.p);
     const int32_t pitch = draw_range(rdram, ctx, read_s16(rdram, s + 4), read_u16(rdram, s + 6));
     const float length = draw_unit(rdram, ctx) * read_f32(rdram, s + 0x0C) + read_f32(rdram, s + 8);
-    fn::dir_from_angles(rdram, ctx, r.angle, U32(pitch), length, ptr(dir));
+    fn::dir_from_angles(rdram, ctx, r.angle, U32(pitch), length, into(dir));
     const float r1 = draw_unit(rdram, ctx);
     const uint32_t r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     const float r4 = draw_unit(rdram, ctx), r5 = draw_unit(rdram, ctx);

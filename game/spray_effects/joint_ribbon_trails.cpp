@@ -98,7 +98,7 @@ void store_ring(uint8_t* rdram, vaddr trail, const Ring& r) {
 }
 
 bool joint_point(uint8_t* rdram, recomp_context* ctx, vaddr params, vaddr out) {
-    return fn::joint_trail_joint_point(rdram, ctx, ptr(params), ptr(out)) != 0;
+    return fn::joint_trail_joint_point(rdram, ctx, ptr(params), into(out)) != 0;
 }
 
 // Message 0 names the owner by record or id; message 45 swaps two owners.
@@ -185,7 +185,7 @@ RECOMP_FUNC void joint_trail_joint_point(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!joints_shown(rdram, owner)) return;
     const vaddr matrix = load(rdram, owner, cr::joints) + 64 * uint32_t{load(rdram, params, jp::joint)};
-    fn::joint_point_to_world(rdram, ctx, ptr(params + jp::offset), ptr(out), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(params + jp::offset), into(out), ptr(matrix));
     ctx->r2 = 1;
 }
 
@@ -265,7 +265,7 @@ void sample_owner(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr t) {
     } else if (!joint_point(rdram, ctx, t, live)) {
         // The joint is gone for now: this trail fades out and a waiter
         // starts a fresh one when it comes back.
-        fn::joint_trail_release(rdram, ctx, ptr(trail));
+        fn::joint_trail_release(rdram, ctx, into(trail));
         const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, uint32_t(jt::waiter_lifetime), 0xFFFFFFFFu,
                                                        uint32_t{jt::waiter_update}, 0u, uint32_t{jt::waiter_kind},
                                                        jp::size, uint32_t{read_u8(rdram, trail + object_tag)}, 0u));
@@ -340,7 +340,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, ptr(out),
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -351,11 +351,11 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, jd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(sync)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
-                                  ptr(sync)));
+                                  into(sync)));
 
     const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});
     CameraFacingStrip strip(rdram, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
@@ -387,7 +387,7 @@ RECOMP_FUNC void func_151A4CE0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4), data = U32(ctx->r5);
     const vaddr t = tail_of(rdram, trail);
     if (owner_news(rdram, t + jp::owner, t + jp::owner_id, data, U32(ctx->r6) & 0xFF, true) == OwnerNews::removed) {
-        fn::joint_trail_release(rdram, ctx, ptr(trail));
+        fn::joint_trail_release(rdram, ctx, into(trail));
     }
 }
 
@@ -465,7 +465,7 @@ RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x18 + size);
     const vaddr d = frame.at(0x18);
     clear_words(rdram, d, size);
-    fn::joint_point_to_world(rdram, ctx, ptr(e + re::offset), ptr(d + 0x38),
+    fn::joint_point_to_world(rdram, ctx, ptr(e + re::offset), into(d + 0x38),
                              ptr(load(rdram, owner, cr::joints) + 64 * uint32_t{load(rdram, e, re::joint)}));
     const auto count = static_cast<int32_t>(budget);
     budget -= static_cast<float>(count);

@@ -138,7 +138,7 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, ptr(out),
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -151,13 +151,13 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     const auto geometry = [&] {
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
     };
-    if (look.sets_env_colour) dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
+    if (look.sets_env_colour) dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
     if (look.geometry_before_combiner) geometry();
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, ptr(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, into(sync)));
     if (!look.geometry_before_combiner) geometry();
     const vaddr mode = od::render_modes + 8 * 3;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, od::palette_mode) | 0x00082CA0u,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, look.strip);
     int older = r.newest();
@@ -420,7 +420,7 @@ RECOMP_FUNC void follow_point_behind_particle(uint8_t* rdram, recomp_context* ct
         for (uint32_t col = 0; col < 3; col++) write_f32(rdram, m + 16 * row + 4 * col, read_f32(rdram, m + 16 * row + 4 * col) * k);
     }
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, read_u32(rdram, p + 0x38 + 4 * i));
-    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -250.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -250.0f, into(out), into(out + 4), into(out + 8));
     ctx->r2 = 1;
 }
 

@@ -106,7 +106,7 @@ RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx) {
     fill_block(rdram, b,
                {block_float(0x0C, 10.0f), block_float(0x10, rate), block_half(0x14, 300), block_byte(0x16, 0),
                 block_byte(0x17, cd::trail_droplet_callback), block_byte(0x18, 0)});
-    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, ptr(b), 0u, tag, group));
+    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, into(b), 0u, tag, group));
 }
 
 RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
@@ -122,7 +122,7 @@ RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pos = frame.at(pos_off), zero = frame.at(zero_off), vel = frame.at(vel_off);
     // Within 32 byte-angle steps of straight up.
     const uint32_t pitch = U32(static_cast<int32_t>(r2 % 65) - 32);
-    fn::dir_from_angles(rdram, ctx, r1 & 0xFF, pitch, u1 * k1 * k2, ptr(vel));
+    fn::dir_from_angles(rdram, ctx, r1 & 0xFF, pitch, u1 * k1 * k2, into(vel));
     const float k = (draw_unit(rdram, ctx) * 157.0f + 604.0f) * k3;
     const float g = read_f32(rdram, cd::frame_time_inverse);
     const Vec3 dir = read_vec3(rdram, vel);

@@ -44,12 +44,12 @@ void make_smoke(uint8_t* rdram, recomp_context* ctx, vaddr flame, vaddr t) {
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float reach = draw_unit(rdram, ctx) * static_cast<float>(load(rdram, entity, le::extent[0]));
     for (uint32_t i = 0; i < pd::puff_template_size; i += 4) write_u32(rdram, t + i, 0);
-    fn::polar_to_xz(rdram, ctx, angle, reach, ptr(t + 0x30), ptr(t + 0x38));
+    fn::polar_to_xz(rdram, ctx, angle, reach, into(t + 0x30), into(t + 0x38));
     const float px = read_f32(rdram, t + 0x30), pz = read_f32(rdram, t + 0x38);
     const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t pitch = (draw_u32(rdram, ctx) % 35) - 64;
     const float speed = 10.0f + draw_unit(rdram, ctx) * 10.0f;
-    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, ptr(t + 0x48));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(t + 0x48));
     const float rise = read_f32(rdram, pd::rise_base) + draw_unit(rdram, ctx) * read_f32(rdram, pd::rise_range);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u32(rdram, t + 0x04, 0x001F0600);
@@ -204,7 +204,7 @@ RECOMP_FUNC void prop_fire_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
     const vaddr slots = flame + pf::scratch_slots.offset;
-    fn::frame_scratch_get(rdram, ctx, slots, static_cast<uint32_t>(view), 64u, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, slots, static_cast<uint32_t>(view), 64u, into(out), into(fresh));
     const vaddr buffer = read_u32(rdram, out);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -272,7 +272,7 @@ RECOMP_FUNC void prop_fire_burn_hit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr igniter = link != 0 ? load(rdram, link, pl::igniter) : 0;
     const int32_t attacker =
         igniter != 0 ? static_cast<int32_t>(igniter - character_records) / static_cast<int32_t>(character_size) : -1;
-    fn::char_hit_from_object(rdram, ctx, ptr(character), hit_flags,
+    fn::char_hit_from_object(rdram, ctx, into(character), hit_flags,
                              static_cast<uint32_t>(int32_t{read_s16(rdram, character + 0x7A)}),
                              static_cast<uint32_t>(attacker));
 }

@@ -133,7 +133,7 @@ RECOMP_FUNC void pulse_particle_update(uint8_t* rdram, recomp_context* ctx) {
                            ? base + game_sinf(rdram, ctx, phase) * read_f32(rdram, pd::sound_swell) * base
                            : base;
     set_size(rdram, p, size);
-    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, ptr(p)));
+    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, into(p)));
 }
 
 RECOMP_FUNC void pulse_particle_update_b(uint8_t* rdram, recomp_context* ctx) {
@@ -150,7 +150,7 @@ RECOMP_FUNC void pulse_particle_update_b(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, tl::phase, phase);
     const float base = load(rdram, p, tl::base_size);
     set_size(rdram, p, base + game_sinf(rdram, ctx, phase) * (read_f32(rdram, pd::lit_swell) * base));
-    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, ptr(p)));
+    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, into(p)));
 }
 
 RECOMP_FUNC void particle_sound_stop(uint8_t* rdram, recomp_context* ctx) {

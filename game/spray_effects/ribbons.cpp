@@ -199,7 +199,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), sync = frame.at(0x34), colour = frame.at(0x40);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, r + rb::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}),
-                          rd::scratch_bytes, ptr(out), nullptr);
+                          rd::scratch_bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -219,15 +219,15 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     vaddr dl = list;
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), word(geometry_set), word(geometry_clear)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env_r), word(env_g), word(env_b), word(env_a), ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env_r), word(env_g), word(env_b), word(env_a), into(sync)));
     dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, word(prim_r), word(prim_g), word(prim_b), word(prim_a),
-                                   ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, slot(combine))}, ptr(sync)));
+                                   into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, slot(combine))}, into(sync)));
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
     const vaddr mode = rd::render_modes + 8 * uint32_t{read_u8(rdram, slot(render_mode))};
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
                                   word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
     const int32_t step = load(rdram, r, rb::texture_step);
@@ -420,13 +420,13 @@ RECOMP_FUNC void ribbon_joint_pair_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = first ? load(rdram, tail, jt::first_joint) : load(rdram, tail, jt::second_joint);
     const vaddr offset = tail + (first ? jt::first_offset.offset : jt::second_offset.offset);
     StackFrame frame(ctx, 0x18);
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(load(rdram, c, cr::joints) + 64 * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(load(rdram, c, cr::joints) + 64 * joint));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void ribbon_end_joint_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    fn::ribbon_joint_pair_point(rdram, ctx, ptr(r), ptr(r + rb::tail), ptr(U32(ctx->r5)), U32(ctx->r6));
+    fn::ribbon_joint_pair_point(rdram, ctx, ptr(r), ptr(r + rb::tail), into(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) {

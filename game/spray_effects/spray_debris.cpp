@@ -240,7 +240,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     const vaddr contact = frame.at(0x20), angles = frame.at(0x48), ranges = frame.at(0x50);
     const vaddr point = frame.at(0xA0), dx = frame.at(0xB0), dz = frame.at(0xB4), own = frame.at(0xB8);
     const vaddr scatter_contact = frame.at(0xE0);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, c + cr::pos.offset);
     write_angles(rdram, angles, 0, 255, -63, 45);
     write_ranges(rdram, ranges, p, {s.floats, s.speed_range, 18.0f, 10, 0, 3, 2, 40, 20, 0});
@@ -255,7 +255,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     for (int32_t i = 0; i < n; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
         const float radius = unit_range(rdram, ctx, s.radius, s.radius_range);
-        fn::polar_to_xz(rdram, ctx, angle, radius, ptr(dx), ptr(dz));
+        fn::polar_to_xz(rdram, ctx, angle, radius, into(dx), into(dz));
         write_vec3(rdram, point, {p.x + read_f32(rdram, dx), p.y + 100.0f, p.z + read_f32(rdram, dz)});
         if (!floor_under(rdram, ctx, fn::floor_find_cached, point, p.y - 500.0f, spots_contact)) return;
         write_f32(rdram, point + 4, load(rdram, spots_contact, fc_height) + 10.0f);
@@ -317,7 +317,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, trail + 0x10, read_u32(rdram, sd::trail_rate));
         write_u16(rdram, trail + 0x14, 300);
         write_u8(rdram, trail + 0x17, sd::trail_callback);
-        const vaddr piece = U32(fn::effect_class42_create(rdram, ctx, ptr(trail), 4u, tag, group));
+        const vaddr piece = U32(fn::effect_class42_create(rdram, ctx, into(trail), 4u, tag, group));
         if (!in_ram(piece, spp::trail_size.offset + 4)) continue;
         store(rdram, p, spp::trail, piece);
         store(rdram, piece, spp::trail_size, d.size);
@@ -425,7 +425,7 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     const float radius = unit_range(rdram, ctx, 12.0f, 4.0f);
     const float count = static_cast<float>(draw_range(rdram, ctx, 200, 55));
     fn::particle_ring_spawn(rdram, ctx, pos, radius, 1.6409999f, count, 0.0f, tag, group);
-    fn::rumble_at_position(rdram, ctx, pos, 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(pos), 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u);
 }
 
 RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
@@ -434,11 +434,11 @@ RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
     if (joint == 0) return;
     StackFrame frame(ctx, 0x98);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const uint32_t look = burst_look(rdram, ctx, s);
     if (look == 0) return;
     const int32_t yaw8 = ((load(rdram, c, cr::yaw) >> 8) + 64) & 0xFF;
-    fn::joint_point_to_world(rdram, ctx, ptr(sd::burst_offset), ptr(ranges), ptr(joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(sd::burst_offset), into(ranges), ptr(joint));
     write_angles(rdram, angles, yaw8 - 104, 208, -27, 54);
     const Vec3 p = read_vec3(rdram, ranges);
     write_ranges(rdram, ranges, p,
@@ -462,8 +462,8 @@ RECOMP_FUNC void type_spawn_joint_debris(uint8_t* rdram, recomp_context* ctx) {
     if (joint == 0) return;
     StackFrame frame(ctx, 0x40);
     const vaddr a = frame.at(0x18), b = frame.at(0x28);
-    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x04), ptr(a), ptr(joint));
-    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x10), ptr(b), ptr(joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x04), into(a), ptr(joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x10), into(b), ptr(joint));
     const float size = unit_range(rdram, ctx, 71.0f, 170.0f) * read_f32(rdram, sd::joint_debris_size);
     fn::debris_burst_on_floor(rdram, ctx, ptr(a), ptr(b), size, tag, group);
 }
@@ -478,9 +478,9 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xA8);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48), point = frame.at(0x98);
     const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
-    fn::joint_translation(rdram, ctx, ptr(joints), joint, ptr(point));
+    fn::joint_translation(rdram, ctx, ptr(joints), joint, into(point));
     const Vec3 j = read_vec3(rdram, point);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_f32(rdram, point + 4, j.y + 50.0f);
     if (fn::floor_find(rdram, ctx, point, 0u, j.y - 50.0f, contact) == 0) return;
     const Vec3 g{j.x, load(rdram, contact, fc_height), j.z};

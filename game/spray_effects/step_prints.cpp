@@ -45,14 +45,14 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t j = pd::foot_joints[side - 1];
     if (joints == 0 || !in_ram(joints + joint_bytes * j, joint_bytes)) return;
-    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), ptr(out), ptr(joints + joint_bytes * j));
+    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + joint_bytes * j));
     if (contact == 0) {
         ctx->r2 = 1;
         return;
     }
     if (!in_ram(contact, contact_size)) return;
     const Vec3 foot = read_vec3(rdram, out);
-    fn::floor_contact_from_object(rdram, ctx, ptr(contact), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {foot.x, foot.y + 100.0f, foot.z});
@@ -67,7 +67,7 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x120);
     const vaddr foot = frame.at(0x18), contact = frame.at(0x28), t = frame.at(0x50), anim = frame.at(0xA8);
     const vaddr tint = frame.at(0xD0), tail = frame.at(0xE0);
-    if (fn::func_151AF5C0(rdram, ctx, ptr(foot), ptr(c), ptr(contact), side) == 0) return;
+    if (fn::func_151AF5C0(rdram, ctx, into(foot), ptr(c), into(contact), side) == 0) return;
     const Vec3 f = read_vec3(rdram, foot);
     const float floor = read_f32(rdram, contact);
 

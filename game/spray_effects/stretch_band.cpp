@@ -78,9 +78,9 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, a, cr::joints) == 0 || load(rdram, b, cr::joints) == 0) return;
     StackFrame frame(ctx, 0x40);
     const vaddr sync = frame.at(0x18), pa = frame.at(0x20), pb = frame.at(0x30);
-    fn::joint_point_to_world(rdram, ctx, ptr(sbd::first_offset), ptr(pa),
+    fn::joint_point_to_world(rdram, ctx, ptr(sbd::first_offset), into(pa),
                              ptr(load(rdram, a, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::first_joint)}));
-    fn::joint_point_to_world(rdram, ctx, ptr(sbd::second_offset), ptr(pb),
+    fn::joint_point_to_world(rdram, ctx, ptr(sbd::second_offset), into(pb),
                              ptr(load(rdram, b, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::second_joint)}));
     const Vec3 A = read_vec3(rdram, pa), B = read_vec3(rdram, pb);
     const vaddr vertices = p + sb::buffer_bytes * (read_u8(rdram, frame_parity) & 1u);
@@ -89,12 +89,12 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = list;
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, sbd::sprite, 0u, 0u, 0u, 0u, sbd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 46u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 46u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const Vec3 d = sub3(B, A);
     const float len = std::sqrt(dot3(d, d));

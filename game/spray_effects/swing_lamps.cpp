@@ -205,7 +205,7 @@ RECOMP_FUNC void swing_lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + 12);
     const vaddr mtx = frame.at(0), tip = frame.at(64);
     write_float_matrix(rdram, mtx, m);
-    fn::mtx_xform_point(rdram, ctx, ptr(mtx), 0.0f, tip_drop, 0.0f, ptr(tip), ptr(tip + 4), ptr(tip + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(mtx), 0.0f, tip_drop, 0.0f, into(tip), into(tip + 4), into(tip + 8));
     const Vec3 t = read_vec3(rdram, tip);
     if (in_ram(light, light_position::x + 6)) {
         write_u16(rdram, light + light_position::x, static_cast<uint16_t>(trunc_w_s(t.x)));

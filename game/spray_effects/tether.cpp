@@ -240,26 +240,26 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x20), sync = frame.at(0x24), p1_at = frame.at(0x30), p2_at = frame.at(0x40);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, strip + so::scratch_slots, static_cast<uint32_t>(int32_t{view}), 64u, ptr(out),
+    fn::frame_scratch_get(rdram, ctx, strip + so::scratch_slots, static_cast<uint32_t>(int32_t{view}), 64u, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
     const vaddr matrix = matrices + 64 * uint32_t{load(rdram, s, js::joint)};
-    fn::joint_point_to_world(rdram, ctx, ptr(s + js::first_offset.offset), ptr(p1_at), ptr(matrix));
-    fn::joint_point_to_world(rdram, ctx, ptr(s + js::second_offset.offset), ptr(p2_at), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(s + js::first_offset.offset), into(p1_at), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(s + js::second_offset.offset), into(p2_at), ptr(matrix));
     const Vec3 p1 = read_vec3(rdram, p1_at), p2 = read_vec3(rdram, p2_at);
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, ptr(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 43u, ptr(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 43u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
-                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), ptr(sync)));
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
     const Vec3 eye = read_vec3(rdram, camera + rd::camera_eye);
@@ -303,8 +303,8 @@ RECOMP_FUNC void joint_strip_message(uint8_t* rdram, recomp_context* ctx) {
     if ((code != removed && code != exchanged) || !in_ram(data, code == removed ? 5 : 10)) return;
     const vaddr s = strip + so::payload;
     StackFrame frame(ctx, 0x20);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, ptr(s + js::character.offset),
-                                    ptr(s + js::character_id.offset), ptr(strip));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(s + js::character.offset),
+                                    into(s + js::character_id.offset), ptr(strip));
 }
 
 RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {

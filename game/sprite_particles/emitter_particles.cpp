@@ -126,7 +126,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t high = (two_cycle ? look::two_cycle_bits : 0u) | read_u32(rdram, sprite_tlut_mode) |
                           look::bilinear_filter;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, look::othermode_low, ptr(sync_flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, look::othermode_low, into(sync_flag)));
 
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, load(rdram, particle, ep::colour[i]));
     for (uint32_t i = 0; i < 3; i++) {

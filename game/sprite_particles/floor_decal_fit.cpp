@@ -41,7 +41,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
         StackFrame frame(ctx, 0x18);
-        if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), 0u, ptr(frame.at(gx_slot)), ptr(frame.at(gz_slot))) == 0) {
+        if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), 0u, into(frame.at(gx_slot)), into(frame.at(gz_slot))) == 0) {
             ctx->r2 = 0;
             return;
         }
@@ -93,8 +93,8 @@ RECOMP_FUNC void floor_decal_fit_floor(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<float> floor_slot{0x34};
     StackFrame frame(ctx, 0x40);
     frame.set(rdram, tri_slot, 0u);
-    fn::col_probe_floor_b(rdram, ctx, ptr(frame.at(tri_slot)), 0u, ptr(frame.at(floor_slot)), 0u,
-                          ptr(frame.at(word_slot)), 0u, px, y, pz, y, 0u, 0u);
+    fn::col_probe_floor_b(rdram, ctx, into(frame.at(tri_slot)), nullptr, into(frame.at(floor_slot)), nullptr,
+                          into(frame.at(word_slot)), nullptr, px, y, pz, y, 0u, 0u);
     const vaddr triangle = frame.get(rdram, tri_slot);
     const float floor = frame.get(rdram, floor_slot);
     if (triangle == 0 || floor == k(rdram, fdd::probe_no_floor)) {

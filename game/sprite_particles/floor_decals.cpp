@@ -204,7 +204,7 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         dl = out.position();
     }
     const uint32_t high = 0x00082CB0 | (kind > 2 ? two_cycle : 0) | read_u32(rdram, sprite_tlut_mode);
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, kind_low[kind], ptr(pending)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, kind_low[kind], into(pending)));
 
     const uint16_t colour = load(rdram, d, fd::colour);
     const uint32_t combine = combine_kind(flags, format, colour);

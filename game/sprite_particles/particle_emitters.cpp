@@ -95,8 +95,8 @@ bool character_source(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
     const vaddr matrix = joints + 64 * load(rdram, e, pe::joint);
     StackFrame frame(ctx, 24);
     auto carry = [&](Vec v) {
-        fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, ptr(frame.at(0)), ptr(frame.at(4)),
-                            ptr(frame.at(8)));
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, into(frame.at(0)), into(frame.at(4)),
+                            into(frame.at(8)));
         return Vec{read_f32(rdram, frame.at(0)), read_f32(rdram, frame.at(4)), read_f32(rdram, frame.at(8))};
     };
     const Vec a2 = carry(a), b2 = carry(b);

@@ -82,7 +82,7 @@ RECOMP_FUNC void spawn_hook_debris_by_room(uint8_t* rdram, recomp_context* ctx) 
     for (const RoomDebris& r : room_debris) {
         if (r.room != room) continue;
         StackFrame frame(ctx, 24);
-        fn::spawn_hook_debris(rdram, ctx, ptr(object), r.base, r.landing, r.mode, tag, group);
+        fn::spawn_hook_debris(rdram, ctx, into(object), r.base, r.landing, r.mode, tag, group);
         return;
     }
 }
@@ -93,7 +93,7 @@ RECOMP_FUNC void spawn_hook_remove(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, character + shd::character_type) == 0x33) {
         fn::spawn_burst_set_piece(rdram, ctx, ptr(character));
     }
-    fn::char_remove(rdram, ctx, ptr(character), 1u);
+    fn::char_remove(rdram, ctx, into(character), 1u);
 }
 
 namespace {

@@ -53,7 +53,7 @@ bool same_character(uint8_t* rdram, vaddr ch, uint8_t id) {
 
 bool anchor(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr out, Vec3 base, float factor) {
     StackFrame frame(ctx, 0x20);
-    return fn::joint_anchor_lerp(rdram, ctx, ptr(t), ptr(out), base.x, base.y, base.z, factor) != 0;
+    return fn::joint_anchor_lerp(rdram, ctx, ptr(t), into(out), base.x, base.y, base.z, factor) != 0;
 }
 
 // A handler object ends itself: the class destroys it once its timer is
@@ -93,7 +93,7 @@ void watch_message(uint8_t* rdram, recomp_context* ctx, bool clears_delay) {
 }
 
 void remove_nodes(uint8_t* rdram, recomp_context* ctx, vaddr owner, vaddr ch) {
-    if (record_ok(ch)) fn::char_attachment_remove(rdram, ctx, owner, ptr(ch));
+    if (record_ok(ch)) fn::char_attachment_remove(rdram, ctx, owner, into(ch));
 }
 
 } // namespace
@@ -107,7 +107,7 @@ RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx) {
     if (!record_ok(ch) || load(rdram, ch, cr::joints) == 0) return;
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
-    fn::joint_point_to_world(rdram, ctx, ptr(t + jt::offset), ptr(p),
+    fn::joint_point_to_world(rdram, ctx, ptr(t + jt::offset), into(p),
                              ptr(load(rdram, ch, cr::joints) + joint_size * load(rdram, t, jt::joint)));
     write_vec3(rdram, out, add(base, scale(sub(read_vec3(rdram, p), base), factor)));
     ctx->r2 = 1;
@@ -229,7 +229,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             // The joints are gone: this trail fades, and a re-attacher makes
             // a new one once they are back.
             StackFrame frame(ctx, 0x28);
-            fn::joint_trail_stop(rdram, ctx, ptr(trail));
+            fn::joint_trail_stop(rdram, ctx, into(trail));
             const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx,
                                                            static_cast<int32_t>(load(rdram, trail, lo::timer)),
                                                            0xFFFFFFFFu, uint32_t{jd::reattach_update},
@@ -241,7 +241,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, w, tw::character_id, load(rdram, t, jt::character_id));
             store(rdram, w, tw::word, int32_t{load(rdram, t, jt::number)});
             if (fn::attachment_list_find(rdram, ctx, load(rdram, ch, cr::effect_list), trail, nullptr) != 0) {
-                fn::char_attachment_add(rdram, ctx, ptr(w), ptr(ch), jd::reattach_node_kind);
+                fn::char_attachment_add(rdram, ctx, ptr(w), into(ch), jd::reattach_node_kind);
             }
             ctx->r2 = 1;
             return;
@@ -311,9 +311,9 @@ RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr t = tail_of(rdram, trail);
     if (code == jd::message_owner_gone || code == jd::message_stop_owner) {
-        if (names(rdram, t, jt::character, jt::character_id, data)) fn::joint_trail_stop(rdram, ctx, ptr(trail));
+        if (names(rdram, t, jt::character, jt::character_id, data)) fn::joint_trail_stop(rdram, ctx, into(trail));
     } else if (code == jd::message_stop_number) {
-        if (read_u8(rdram, data) == load(rdram, t, jt::number)) fn::joint_trail_stop(rdram, ctx, ptr(trail));
+        if (read_u8(rdram, data) == load(rdram, t, jt::number)) fn::joint_trail_stop(rdram, ctx, into(trail));
     } else if (code == jd::message_exchange) {
         exchange(rdram, t, jt::character, jt::character_id, data);
     }
@@ -397,7 +397,7 @@ RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {
                                                        uint32_t{load(rdram, w, listed_object::tag)},
                                                        uint32_t{load(rdram, w, listed_object::group)}));
         if (trail != 0 && fn::attachment_list_find(rdram, ctx, load(rdram, ch, cr::effect_list), w, nullptr) != 0) {
-            fn::char_attachment_add(rdram, ctx, ptr(trail), ptr(ch), jd::restarted_node_kind);
+            fn::char_attachment_add(rdram, ctx, ptr(trail), into(ch), jd::restarted_node_kind);
         }
     }
     finish(rdram, w);

@@ -59,7 +59,7 @@ Vec3 launch(uint8_t* rdram, recomp_context* ctx, vaddr basis, Vec3 towards, floa
     const uint32_t theta = draw_u32(rdram, ctx) & 0xFF;
     const float r = draw_unit(rdram, ctx) * radius;
     const float speed = draw_float(rdram, ctx, speed_pair);
-    fn::polar_to_xz(rdram, ctx, theta, r, ptr(basis + 24), ptr(basis + 28));
+    fn::polar_to_xz(rdram, ctx, theta, r, into(basis + 24), into(basis + 28));
     const float rs = read_f32(rdram, basis + 24), rc = read_f32(rdram, basis + 28);
     const Vec3 u = read_vec3(rdram, basis), w = read_vec3(rdram, basis + 12);
     return scale(add(add(scale(u, rc), scale(w, rs)), towards), speed);
@@ -168,7 +168,7 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
     while (load(rdram, t, js_::chunk_owed) > 1.0f) {
         store(rdram, t, js_::chunk_owed, load(rdram, t, js_::chunk_owed) - 1.0f);
         write_vec3(rdram, render, towards);
-        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(render), ptr(basis), ptr(basis + 12)) == 0) continue;
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(render), into(basis), into(basis + 12)) == 0) continue;
         for (uint32_t i = 0; i < lit_object_desc::size + 64; i += 4) write_u32(rdram, desc + i, 0);
         write_vec3(rdram, desc + lit_object_desc::position, a);
         store(rdram, desc, lit_object_desc::timer,
@@ -193,7 +193,7 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
         write_u8(rdram, render + 0x1C, 0);
         write_u8(rdram, render + 0x1D, 7);
         write_u16(rdram, render + 0x1E, 0);
-        fn::lit_model_chunk_create(rdram, ctx, ptr(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
                                    uint32_t{load(rdram, c, listed_object::tag)},
                                    uint32_t{load(rdram, c, listed_object::group)});
     }
@@ -209,7 +209,7 @@ void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, 
     while (load(rdram, t, js_::puff_owed) > 1.0f) {
         store(rdram, t, js_::puff_owed, load(rdram, t, js_::puff_owed) - 1.0f);
         write_vec3(rdram, tp, towards);
-        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(tp), ptr(basis), ptr(basis + 12)) == 0) continue;
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(tp), into(basis), into(basis + 12)) == 0) continue;
         for (uint32_t i = 0; i < js_::puff_template_size; i += 4) write_u32(rdram, tp + i, 0);
         write_u32(rdram, tp + 0x00, 0x00200005);
         write_u32(rdram, tp + 0x04, 0x001F0600);
@@ -265,7 +265,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
     } else {
         // Without joints the spray leaves the chest along the owner's aim.
         const Vec3 a = add(read_vec3(rdram, owner + cr::pos), {0.0f, 33.0f, 0.0f});
-        fn::aim_offset_ahead(rdram, ctx, ptr(owner), ptr(pts + 12), 0u, 0u, 0.0f);
+        fn::aim_offset_ahead(rdram, ctx, ptr(owner), into(pts + 12), 0u, 0u, 0.0f);
         write_vec3(rdram, pts, a);
         write_vec3(rdram, pts + 12, add(a, scale(read_vec3(rdram, pts + 12), read_f32(rdram, aim_scale))));
         flags |= js_::aimed;
@@ -295,7 +295,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, p + 0x1C, 0.0f);
             write_u8(rdram, p + 0x20, particle_byte);
             write_f32(rdram, p + 0x24, -16384.0f);
-            fn::ballistic_step(rdram, ctx, ptr(p), ptr(p + 0x0C), gravity, age);
+            fn::ballistic_step(rdram, ctx, into(p), into(p + 0x0C), gravity, age);
             write_f32(rdram, p + 0x18, size + growth * age);
             next = (next + 1) % capacity;
             count++;
@@ -424,7 +424,7 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             const uint32_t alpha = load(rdram, t, sh::alpha_base) +
                                    draw_u32(rdram, ctx) % (uint32_t{load(rdram, t, sh::alpha_range)} + 1);
             const uint32_t flip = draw_u32(rdram, ctx) & 1;
-            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), w, ptr(offset));
+            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), w, into(offset));
             const Vec3 first = add(place, read_vec3(rdram, offset)), second = add(first, along);
 
             write_vec3(rdram, spark, scale(read_vec3(rdram, second_oldest + 0x0C), vs));
@@ -485,8 +485,8 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
             const vaddr distance = frame.at(0x20);
             const Vec3 from = add(read_vec3(rdram, ch + cr::pos), {0.0f, 48.0f, 0.0f});
             const Vec3 dir = sub(head, from);
-            const bool hit = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, dir.x, dir.y, dir.z, 0u, 0u, 0u,
-                                                  0u, 0u, distance, 0u, 0u, 0.0f) != 0;
+            const bool hit = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, dir.x, dir.y, dir.z, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr, into(distance), nullptr, nullptr, 0.0f) != 0;
             if (hit && read_f32(rdram, distance) < limit) limit = read_f32(rdram, distance);
         }
         if (r.count >= 2) {
@@ -566,7 +566,7 @@ RECOMP_FUNC void joint_chain_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = read_f32(rdram, frame_time), g = load(rdram, t, jc::gravity), growth = load(rdram, t, jc::growth);
     for (int i = 0; i < count; i++) {
         const vaddr p = at_index(next - 1 - i);
-        fn::ballistic_step(rdram, ctx, ptr(p), ptr(p + 0x0C), g, dt);
+        fn::ballistic_step(rdram, ctx, into(p), into(p + 0x0C), g, dt);
         write_f32(rdram, p + 0x18, read_f32(rdram, p + 0x18) + growth * dt);
     }
     const vaddr controller = load(rdram, t, jc::light);

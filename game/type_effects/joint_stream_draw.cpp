@@ -99,18 +99,18 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
-    fn::frame_scratch_get(rdram, ctx, s + lo::scratch_slots, int32_t{view}, room * vertex_size, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, s + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
     write_u8(rdram, flag, 1);
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
     const uint32_t grey = load(rdram, t, js::grey);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, ptr(flag)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 11u, ptr(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 11u, into(flag)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
-                                  ptr(flag)));
+                                  into(flag)));
 
     const Vec3 eye = eye_of(rdram, view);
     int index = r.wrap(r.next - 1);
@@ -195,7 +195,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
     const uint8_t state = load(rdram, t, jt::state);
@@ -224,11 +224,11 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, trail_sprite, 0u, 0u, 0u, 0u, 31u, 0u, 0u, flag, 3u));
     const uint32_t grey = load(rdram, t, jt::draw_byte);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, ptr(flag)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, ptr(flag)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(flag)));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
-                                  ptr(flag)));
+                                  into(flag)));
     const float c = read_f32(rdram, yaw_cosines + 4 * U32(view)), sn = read_f32(rdram, yaw_sines + 4 * U32(view));
     struct Pair {
         Vec3 p;
@@ -314,7 +314,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t bytes = U32(capacity) * 32 + 160;
-    fn::frame_scratch_get(rdram, ctx, c + lo::scratch_slots, int32_t{view}, bytes, ptr(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, c + lo::scratch_slots, int32_t{view}, bytes, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
@@ -322,9 +322,9 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, chain_texture, 0u, 0u, 0u, 0u, 107u, 0u, 0u, flag, 3u));
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, ptr(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(flag)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
-                                  read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), ptr(flag)));
+                                  read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), into(flag)));
 
     struct End {
         Vec3 p;
@@ -400,7 +400,7 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20), fresh = frame.at(0x24);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -473,7 +473,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
                 eye_at = frame.at(0x40), q_at = frame.at(0x4C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, ptr(out), ptr(fresh));
+    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -490,7 +490,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, origin, e0);
     write_vec3(rdram, dir, span);
     write_vec3(rdram, eye_at, eye);
-    fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), ptr(q_at), 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), 0u);
     const Vec3 n = side_of(span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
     put_position(rdram, v, add(e0, n));
     put_position(rdram, v + vertex_size, sub(e0, n));

@@ -66,7 +66,7 @@ vaddr joints_of(uint8_t* rdram, vaddr ch) {
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr offset, vaddr out, vaddr joints, uint8_t joint) {
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(out), ptr(joints + joint_size * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + joint_size * joint));
 }
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -395,7 +395,7 @@ RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx) 
         if (!in_body(rdram, player, read_vec3(rdram, r.at(index) + jp::pos), 0.0f)) continue;
         const vaddr owner = load(rdram, t, js::character);
         StackFrame frame(ctx, 0x28);
-        fn::char_hit_from_object(rdram, ctx, ptr(player), 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
+        fn::char_hit_from_object(rdram, ctx, into(player), 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
                                  static_cast<int32_t>(owner - player) / static_cast<int32_t>(record_size));
         fn::func_1518D1C0(rdram, ctx, ptr(player), 11u, 0u, 1u, uint32_t{load(rdram, s, listed_object::tag)});
         r.keep_from(index);
@@ -431,7 +431,7 @@ RECOMP_FUNC void stream_owner_message_stop(uint8_t* rdram, recomp_context* ctx) 
     if (code == 45) {
         exchange_owner(rdram, t, data);
     } else if ((code == 0 || code == 2 || code == jd::message_stop) && names_owner(rdram, t, data)) {
-        fn::joint_stream_stop(rdram, ctx, ptr(s));
+        fn::joint_stream_stop(rdram, ctx, into(s));
     }
 }
 

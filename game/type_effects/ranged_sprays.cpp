@@ -141,7 +141,7 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t yaw_byte = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch_byte = draw_u32(rdram, ctx) & 0xFF;
         const float reach = draw_unit(rdram, ctx) * bits_float(a[spread]);
-        fn::dir_from_angles(rdram, ctx, yaw_byte, pitch_byte, reach, ptr(offset));
+        fn::dir_from_angles(rdram, ctx, yaw_byte, pitch_byte, reach, into(offset));
         call(rdram, ctx, line_routine, a[line_vector], a[yaw], a[pitch], a[length], float_bits(t), velocity);
         copy_bytes(rdram, colours, rd::spray_colors, 12);
         const vaddr colour = colours + 3 * (draw_u32(rdram, ctx) & 3);
@@ -172,7 +172,7 @@ RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t yaw = U32(ctx->r5), pitch = U32(ctx->r6);
     const float length = bits_float(ctx->r7), t = arg_float(rdram, ctx, 4);
     const vaddr out = arg_word(rdram, ctx, 5);
-    fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), ptr(out));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), into(out));
 }
 
 RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx) {

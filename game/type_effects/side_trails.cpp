@@ -111,7 +111,7 @@ void release_watch(uint8_t* rdram, recomp_context* ctx, vaddr h, uint32_t slot) 
 // handler object makes a new one once the character has joints again.
 void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr h) {
     const uint8_t side = static_cast<uint8_t>(kind_of(rdram, trail));
-    fn::side_trail_release(rdram, ctx, ptr(trail));
+    fn::side_trail_release(rdram, ctx, into(trail));
     const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{sd::watch_update}, 0u,
                                                    uint32_t{sd::watch_kind}, 8u, 255u, 0u));
     if (w == 0) return;
@@ -227,7 +227,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::t_span, 805);
     store(rdram, t, st::drift, 1.5f);
     uint16_t flags = lo::second_class | st::attached;
-    if (fn::wake_anchor_point(rdram, ctx, ptr(t), uint32_t{side}, ptr(found)) != 0) {
+    if (fn::wake_anchor_point(rdram, ctx, ptr(t), uint32_t{side}, into(found)) != 0) {
         const Vec3 p = read_vec3(rdram, found);
         write_vec3(rdram, t + st::last, p);
         write_vec3(rdram, desc + lod::position, p);
@@ -263,7 +263,7 @@ RECOMP_FUNC void side_trail_pair_stop(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     for (uint32_t slot : {th::trail_6.offset, th::trail_7.offset}) {
         const vaddr t = read_u32(rdram, h + slot);
-        if (t != 0) fn::side_trail_release(rdram, ctx, ptr(t));
+        if (t != 0) fn::side_trail_release(rdram, ctx, into(t));
     }
     release_watch(rdram, ctx, h, th::watch_6);
     release_watch(rdram, ctx, h, th::watch_7);
@@ -338,7 +338,7 @@ RECOMP_FUNC void wake_arm_lay_points(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = load(rdram, h, th::character);
     if (!character_live(rdram, h, ch) || load(rdram, ch, cr::joints) == 0) return;
     const uint32_t kind = kind_of(rdram, trail);
-    if (fn::wake_anchor_point(rdram, ctx, ptr(t), kind & 0xFF, ptr(trail + lo::position)) == 0) {
+    if (fn::wake_anchor_point(rdram, ctx, ptr(t), kind & 0xFF, into(trail + lo::position)) == 0) {
         wait_for_joints(rdram, ctx, trail, h);
         ctx->r2 = 1;
         return;
@@ -433,7 +433,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
-                          ptr(out), nullptr);
+                          into(out), nullptr);
     vaddr v = read_u32(rdram, out);
     if (v == 0) return;
     const uint8_t tail_flags = load(rdram, t, st::flags);
@@ -462,11 +462,11 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
     dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, st::colour[0])},
                                   uint32_t{load(rdram, t, st::colour[1])}, uint32_t{load(rdram, t, st::colour[2])},
-                                  255u, ptr(flag)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 0u, ptr(flag)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 7u, ptr(flag)));
+                                  255u, into(flag)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 0u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 7u, into(flag)));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
-                                  ptr(flag)));
+                                  into(flag)));
 
     int far = r.wrap(r.next - 1);
     Section near_s = section_of(rdram, r.at(far));
@@ -526,7 +526,7 @@ RECOMP_FUNC void side_trail_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = holder_of(rdram, trail);
     if (h == 0 || !in_ram(data, 5)) return;
     if (read_u32(rdram, data) == load(rdram, h, th::character) || load(rdram, h, th::character_id) == read_u8(rdram, data + 4)) {
-        fn::side_trail_release(rdram, ctx, ptr(trail));
+        fn::side_trail_release(rdram, ctx, into(trail));
     }
 }
 

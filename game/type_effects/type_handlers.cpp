@@ -114,7 +114,7 @@ vaddr player_state_of(uint8_t* rdram, vaddr c) {
 }
 
 void floor_contact_of(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
-    fn::floor_contact_from_object(rdram, ctx, ptr(out), ptr(c));
+    fn::floor_contact_from_object(rdram, ctx, into(out), ptr(c));
 }
 
 void write_angles(uint8_t* rdram, vaddr at_, int16_t yaw, int16_t yaw_range, int16_t pitch, int16_t pitch_range) {
@@ -190,7 +190,7 @@ void hit_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t variant) {
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t last_flag) {
     fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, last_flag, tag_any, 1u);
-    fn::char_mark_finished(rdram, ctx, ptr(c));
+    fn::char_mark_finished(rdram, ctx, into(c));
 }
 
 } // namespace
@@ -309,7 +309,7 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void react_drop_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    fn::char_drop_items(rdram, ctx, ptr(affected));
+    fn::char_drop_items(rdram, ctx, into(affected));
     fn::char_break_apart_simple(rdram, ctx, affected, tag_any, 1u);
     fn::kill_reaction_trigger(rdram, ctx, 0u, ptr(acting), affected);
 }
@@ -328,7 +328,7 @@ RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t cls = U32(fn::func_15134070(rdram, ctx, ptr(c))) & 0xFF;
     if (cls != td::no_class) fn::break_apart_sound_effect(rdram, ctx, ptr(c), ptr(cls), 0u);
     fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, 1u, tag_any, 1u);
-    fn::char_death_attach(rdram, ctx, ptr(c));
+    fn::char_death_attach(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
@@ -338,7 +338,7 @@ RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
         fn::type_burst_wrap(rdram, ctx, attacker, victim);
         return;
     }
-    fn::char_break_apart(rdram, ctx, ptr(victim));
+    fn::char_break_apart(rdram, ctx, into(victim));
     fn::kill_reaction_trigger(rdram, ctx, 1u, ptr(attacker), victim);
 }
 
@@ -348,7 +348,7 @@ RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (listed(finish_types, type)) {
         finish(rdram, ctx, c, 0);
-        fn::func_1507CD64(rdram, ctx, ptr(c), 6u);
+        fn::func_1507CD64(rdram, ctx, into(c), 6u);
         const vaddr s = player_state_of(rdram, c);
         if (s != 0 && load(rdram, s, ps::carry_state) != 0) fn::player_drop_held_item(rdram, ctx, ptr(c));
         return;
@@ -405,7 +405,7 @@ RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t view = in_ram(camera, camera_view + 1) ? load(rdram, camera, camera_view) : 0;
         fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, 255u, ticks, view, tag_any, 1u);
     }
-    fn::func_15194BF0(rdram, ctx, attacker, ptr(victim));
+    fn::func_15194BF0(rdram, ctx, attacker, into(victim));
 }
 
 RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) {
@@ -418,8 +418,8 @@ RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) 
     write_vec3(rdram, point, p);
     fn::group5_setpiece_burst(rdram, ctx, ptr(point), ptr(victim), 1u, tag_any, 1u);
     fn::char_debris_effects(rdram, ctx, ptr(victim), 0u, 0u, 1u, 0u, 0u, tag_any, 1u);
-    fn::char_mark_finished(rdram, ctx, ptr(victim));
-    fn::func_1507CD64(rdram, ctx, ptr(victim), 6u);
+    fn::char_mark_finished(rdram, ctx, into(victim));
+    fn::func_1507CD64(rdram, ctx, into(victim), 6u);
 }
 
 RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
@@ -453,8 +453,8 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, record_size)) return;
     const auto draw_float = [&](uint32_t modulus) { return static_cast<float>(draw_u32(rdram, ctx) % modulus); };
     store(rdram, c, cr::life, 0);
-    fn::func_1507CD64(rdram, ctx, ptr(c), 5u);
-    fn::char_death_attach(rdram, ctx, ptr(c));
+    fn::func_1507CD64(rdram, ctx, into(c), 5u);
+    fn::char_death_attach(rdram, ctx, into(c));
 
     store(rdram, c, cr::class_word, lower_half_class);
     store(rdram, c, motion_3c, -3.0f);
@@ -487,7 +487,7 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, u, cr::facing, static_cast<float>(load(rdram, c, cr::heading) + 0x4000) * 0.0054931640625f);
     store(rdram, u, cr::zone_off_mask, load(rdram, u, cr::zone_off_mask) | 0x0FFF0000u);
     store(rdram, u, cr::flags, load(rdram, c, cr::flags));
-    fn::char_anim_state_init(rdram, ctx, ptr(u), uint32_t{load(rdram, c, cr::anim_id)}, 0u,
+    fn::char_anim_state_init(rdram, ctx, into(u), uint32_t{load(rdram, c, cr::anim_id)}, 0u,
                              bits_float(load(rdram, c, setup_word_4c)));
     // Each half's pulse, above the lower half and below the upper one.
     fn::split_half_pulse(rdram, ctx, ptr(c), 0u);
@@ -501,7 +501,7 @@ RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
     const float a = load(rdram, aim, cr::facing) - 90.0f;
     StackFrame frame(ctx, 0x18 + 8 + 36);
     const vaddr xz = frame.at(0x18), p1 = xz + 8, p2 = p1 + 12, dir = p2 + 12;
-    fn::polar_to_xz_rad(rdram, ctx, a * read_f32(rdram, td::side_angle_factor), 1.0f, ptr(xz), ptr(xz + 4));
+    fn::polar_to_xz_rad(rdram, ctx, a * read_f32(rdram, td::side_angle_factor), 1.0f, into(xz), into(xz + 4));
     const float x = read_f32(rdram, xz), z = read_f32(rdram, xz + 4);
     const Vec3 p = position_of(rdram, c);
     write_vec3(rdram, p1, {p.x + 20.0f * x, p.y + 50.0f, p.z + 20.0f * z});
@@ -520,7 +520,7 @@ RECOMP_FUNC void kill_handler_player_burst(uint8_t* rdram, recomp_context* ctx) 
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
     if (in_ram(victim, record_size) && load(rdram, victim, cr::life) == 0 && load(rdram, victim, cr::player) != 255) {
         finish(rdram, ctx, victim, 0);
-        fn::func_1507CD64(rdram, ctx, ptr(victim), 6u);
+        fn::func_1507CD64(rdram, ctx, into(victim), 6u);
     }
     if (in_ram(attacker, record_size) && load(rdram, attacker, cr::type) == 71) store(rdram, attacker, cr::life, 0);
 }

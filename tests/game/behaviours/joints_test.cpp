@@ -6,6 +6,7 @@
 #include "game/characters/character_record.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/model_assets.h"
 #include "game/gfx/view_setup.h"
 #include "game/kernel/segment_library.h"
 #include "game/gfx/viewports.h"
@@ -106,16 +107,16 @@ TEST_F(ObjectHelpers, AttachmentsUseTheirOwnMatricesInFixedPoint) {
     // A model instance: nothing until it is posed, then joint n of the
     // parity's array.
     write_u32(attachment + char_attachment::instance.offset, instance);
-    write_u32(instance + model_instance::matrices + 4, 0x80223000);
+    write_u32(instance + model_instance::joint_matrices[1], 0x80223000);
     test::write_fixed_matrix(rdram, 0x80223000 + 64 * 2, test::translation_matrix(0, 30, 0));
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
-    write_u8(instance + model_instance::posed, 1);
+    write_u8(instance + model_instance::pose_ready, 1);
     EXPECT_EQ(positions(2), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{1, 30, 0}));
     // A posed instance without a matrix array answers 0 instead of reading
     // at address 0.
-    write_u32(instance + model_instance::matrices + 4, 0);
+    write_u32(instance + model_instance::joint_matrices[1], 0);
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
 
@@ -137,13 +138,13 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     test::write_fixed_matrix(rdram, parent_matrices + 64, test::translation_matrix(200, 0, 0));
     vaddr found = 0, parent_matrix = parent_matrices;
     gpr matrix_result = 1;
-    neighbours.fake(behaviours_at::char_find_attachment, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
-    neighbours.fake(behaviours_at::attachment_world_matrix, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::char_find_attachment.address, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
+    neighbours.fake(game::fn::attachment_world_matrix.address, [&](uint8_t* r, recomp_context* x) {
         game::write_u32(r, U32(x->r6), parent_matrix);
         x->r2 = matrix_result;
     });
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no parent";
-    const auto finds = neighbours.calls_to(behaviours_at::char_find_attachment);
+    const auto finds = neighbours.calls_to(game::fn::char_find_attachment.address);
     ASSERT_EQ(finds.size(), 1u);
     EXPECT_EQ(finds[0].args[1], 9u);
     EXPECT_EQ(finds[0].args[2], 0u);

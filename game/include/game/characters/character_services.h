@@ -59,7 +59,7 @@ GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr c, Out height, OutOrNull radius
 // (id) -> record or 0, over all 26 slots
 GAME_ROUTINE(char_lookup, 0x15083E90, uint32_t(uint32_t id));
 // (record, x out, y out, z out)
-GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr c, Out a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr c, Out x, Out y, Out z));
 // (character to adjust, character to follow)
 GAME_ROUTINE(char_sync_animation, 0x1507C324, void(Ptr a0, Ptr a1));
 GAME_ROUTINE(char_expression_tick, 0x1507E73C, void(Out c));

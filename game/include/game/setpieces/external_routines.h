@@ -52,8 +52,6 @@ namespace game::setpiece_at {
 
 namespace game::setpiece_at {
 
-inline constexpr vaddr byte_angle_sinf = 0x15048A40;
-inline constexpr vaddr byte_angle_cosf = 0x150489B0;
 inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the first camera record
 
 } // namespace game::setpiece_at

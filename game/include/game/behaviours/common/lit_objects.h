@@ -75,7 +75,7 @@ GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(uint32_t a0));
 GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, void(uint32_t a0));
 // (list, light block, mode, character, sp: id, view, position, flags, light
 // word) -> list: the view's light set, nothing without an array or state.
-GAME_ROUTINE(object_lights_emit, 0x151462C8, uint32_t(Ptr dl, Ptr block, uint32_t mode, Ptr character, uint32_t w4, uint32_t view, Ptr position, uint32_t w7, uint32_t light_word));
+GAME_ROUTINE(object_lights_emit, 0x151462C8, uint32_t(Ptr dl, Ptr block, uint32_t mode, PtrOrNull character, uint32_t w4, uint32_t view, Ptr position, uint32_t w7, uint32_t light_word));
 // (object): the releases and the two end forms.
 GAME_ROUTINE(lit_object_scratch_release, 0x151478D0, void(uint32_t a0));
 GAME_ROUTINE(lit_object_release_lights, 0x1514795C, void(uint32_t object));
