@@ -12,7 +12,7 @@ namespace game {
 
 // (eye dx, eye dy, eye dz, heading; hear dx, hear dy, hear dz, far, near,
 // pan out, gain out, distance out on the stack) -> v0 = the distance.
-GAME_ROUTINE(sound_listener_relative, 0x1000A420, uint32_t(uint32_t eye_dx, uint32_t a1, uint32_t eye_dz, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t far, uint32_t w8, Out pan_out, Out gain_out, Out distance_out));
+GAME_ROUTINE(sound_listener_relative, 0x1000A420, uint32_t(uint32_t eye_dx, uint32_t a1, uint32_t eye_dz, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t far, uint32_t w8, Out pan_out, Out gain_out, OutOrNull distance_out));
 // (path, ref x, y, z; facing, hear x, y, z, far, near, pan out, volume out,
 // distance out on the stack) -> v0 = the distance, 0 for an empty path.
 GAME_ROUTINE(sound_path_to_listener, 0x1000A750, uint32_t(uint32_t path_index, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t facing, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t far, uint32_t near, uint32_t pan_out, uint32_t volume_out, uint32_t distance_out));

@@ -70,13 +70,13 @@ GAME_ROUTINE(ceiling_contact_test_cached, 0x150470B0, uint32_t(uint32_t a0, floa
 // (point, exclude, limit, contact) -> 1 found, 0 none.
 GAME_ROUTINE(floor_find_cached, 0x15046C80, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
 GAME_ROUTINE(ceiling_find_cached, 0x15046C00, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
-GAME_ROUTINE(floor_find, 0x1504697C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(floor_find_ext, 0x15046D00, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(ceiling_find, 0x150466F8, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(floor_find_cached_ext, 0x15046F84, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(floor_find, 0x1504697C, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
+GAME_ROUTINE(floor_find_ext, 0x15046D00, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
+GAME_ROUTINE(ceiling_find, 0x150466F8, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
+GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
+GAME_ROUTINE(floor_find_cached_ext, 0x15046F84, uint32_t(Ptr point, uint32_t exclude, float limit, Out contact));
 // (point, limit, contact).
-GAME_ROUTINE(ceiling_find_cached_static, 0x1504530C, uint32_t(uint32_t point, float limit, uint32_t contact));
+GAME_ROUTINE(ceiling_find_cached_static, 0x1504530C, uint32_t(Ptr point, float limit, Out contact));
 GAME_ROUTINE(floor_search_static, 0x150450CC, uint32_t(uint32_t a0, float a1, uint32_t a2));
 GAME_ROUTINE(ceiling_search_static, 0x15044ED0, uint32_t(uint32_t a0, float a1, uint32_t a2));
 GAME_ROUTINE(floor_search_chars, 0x1504554C, uint32_t(uint32_t a0, float a1, uint32_t a2));
