@@ -544,7 +544,7 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
                                              "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
                                              "game/char_behaviours/", "game/chardraw/", "game/camera/", "game/modes/",
-                                             "game/crash/", "game/gfx/", "game/effects/", "game/menus/"};
+                                             "game/crash/", "game/gfx/", "game/effects/", "game/menus/", "game/audio/", "game/hud/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;
