@@ -11,12 +11,13 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
-#include "game/hud/external_routines.h"
 #include "game/kit.h"
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/world.h"
 #include "game/collision/box_triangle.h"
+#include "game/collision/char_meshes.h"
 #include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
 #include "game/gfx/dynamic_gather.h"
 
 namespace game {
@@ -391,22 +392,22 @@ RECOMP_FUNC void floor_gather_dynamic(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void floor_search_static(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {floors, world_set, hud_at::coltree_query_point, floor_start_static,
+    ctx->r2 = search_tree(rdram, ctx, {floors, world_set, fn::coltree_query_point.address, floor_start_static,
                                        fc::solid | fc::in_range | fc::has_triangle});
 }
 
 RECOMP_FUNC void ceiling_search_static(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {ceilings, world_set, hud_at::coltree_query_point, ceiling_start_static,
+    ctx->r2 = search_tree(rdram, ctx, {ceilings, world_set, fn::coltree_query_point.address, ceiling_start_static,
                                        fc::solid | fc::has_triangle});
 }
 
 RECOMP_FUNC void floor_search_chars(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {floors, characters_set, hud_at::col_query_char_meshes, floor_start_chars,
+    ctx->r2 = search_tree(rdram, ctx, {floors, characters_set, fn::col_query_char_meshes.address, floor_start_chars,
                                        fc::in_range | fc::has_triangle});
 }
 
 RECOMP_FUNC void ceiling_search_set3(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {ceilings, characters_set, hud_at::col_query_char_meshes, ceiling_start_chars,
+    ctx->r2 = search_tree(rdram, ctx, {ceilings, characters_set, fn::col_query_char_meshes.address, ceiling_start_chars,
                                        fc::in_range | fc::has_triangle});
 }
 
