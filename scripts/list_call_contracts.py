@@ -833,6 +833,11 @@ class Census:
         v = literal_value(e)
         if v is not None:
             return v
+        # A declaration's own address: the call bypasses the declaration.
+        m = re.fullmatch(r"(?:::)?(?:game::)?fn::(\w+)\.address", e)
+        if m:
+            d = self.declared.get(m.group(1))
+            return d.address if d is not None else 0
         m = re.fullmatch(r"(?:::)?(?:\w+::)*(\w+)", e)
         if not m or ("::" not in e and m.group(1) in local_names):
             return 0  # a variable of the caller's: the target is known only at run time

@@ -137,7 +137,7 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     fn::char_attach(rdram, ctx, ptr(n), kind, 1.0f, 0u);
     give_lights(rdram, ctx, n);
     const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(n), 1u, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), ptr(19u));
+    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), int16_t{19});
     ctx->r2 = reg_of(n);
 }
 

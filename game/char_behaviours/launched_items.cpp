@@ -98,7 +98,7 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kind) {
     auto follower_effect = [&] {
         const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(item), 1u, 0u));
-        fn::char_attachment_add(rdram, ctx, ptr(e), into(item), ptr(19u));
+        fn::char_attachment_add(rdram, ctx, ptr(e), into(item), int16_t{19});
     };
     switch (kind) {
     case 0: fn::spawn_kind_at(rdram, ctx, ptr(item), 8u, nullptr); follower_effect(); break;

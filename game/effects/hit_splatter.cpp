@@ -83,7 +83,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     const float x = r(rdram, ctx);
     const uint32_t shade = u(rdram, ctx), setting = u(rdram, ctx);
     fn::effect_template_random_b(rdram, ctx, f.origin, 192.0f + 192.0f * x, 155 + shade % 101, 15 + (setting & 7),
-                                 ptr(variant), tag, group);
+                                 variant, tag, group);
 
     for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
         const float speed = k(rdram, hs::spray_speed) + r(rdram, ctx) * k(rdram, hs::spray_speed_range);

@@ -197,7 +197,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + 8 + fc::size + 24 + 36);
     const vaddr centre = frame.at(0), sizes = frame.at(12), contact = frame.at(20);
     const vaddr probe = contact + fc::size, ground = probe + 12, scratch = ground + 12;
-    fn::char_bounds(rdram, ctx, character, centre, sizes, sizes + 4);
+    fn::char_bounds(rdram, ctx, character, centre, into(sizes), into(sizes + 4));
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     copy_words(rdram, probe, centre, 3);
     write_f32(rdram, probe + 4, read_f32(rdram, centre + 4) + 100.0f);

@@ -7,6 +7,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -35,8 +36,8 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
         heap::free(rdram, ctx, block);
         return 0;
     }
-    call_address(rdram, ctx, at::gfx_dl_load_textures, list, 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
-    call_address(rdram, ctx, at::gfx_dl_relocate, list, block);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
+    fn::gfx_dl_relocate(rdram, ctx, ptr(list), block);
     write_u32(rdram, model_asset_pointers + 4 * n, block);
     return block;
 }
@@ -59,7 +60,7 @@ RECOMP_FUNC void effect_asset_release(uint8_t* rdram, recomp_context* ctx) {
     if (n == effect_asset_none || !number_ok(n)) return;
     if (use_count::drop(rdram, model_asset_refcounts + n) != 0) return;
     const vaddr textures = read_u32(rdram, model_asset_texture_lists + 4 * n);
-    if (textures != 0) call_address(rdram, ctx, at::texture_release_list, textures);
+    if (textures != 0) fn::texture_release_list(rdram, ctx, ptr(textures));
     // The frame being drawn may still read the block.
     const vaddr block = read_u32(rdram, model_asset_pointers + 4 * n);
     if (block != 0) heap::set_tag(rdram, ctx, block, heap::Owner::three_frames);

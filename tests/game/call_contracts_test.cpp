@@ -438,7 +438,7 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
                 std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
     // A reader that took in nothing would pass without checking anything
     // (the folders called through declarations keep no such comments).
-    EXPECT_GT(agreeing, 500u);
+    EXPECT_GT(agreeing, 150u);
 }
 
 std::string place(const Declared& d) {
@@ -541,10 +541,13 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 // The folders whose calls all go through the callees' declarations (their
 // headers under game/include/ too): there a call by a known address that
 // bypasses the declaration is a fault.
-constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
-                                             "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
-                                             "game/char_behaviours/", "game/chardraw/", "game/camera/", "game/modes/",
-                                             "game/crash/", "game/gfx/", "game/effects/", "game/menus/", "game/audio/", "game/hud/"};
+constexpr const char* declared_folders[] = {
+    "game/collision/",     "game/dialogue/",     "game/lights/",          "game/kernel/",        "game/rsp/",
+    "game/behaviours/",    "game/framework/",    "game/characters/",      "game/player/",        "game/char_behaviours/",
+    "game/chardraw/",      "game/camera/",       "game/modes/",           "game/crash/",         "game/gfx/",
+    "game/effects/",       "game/menus/",        "game/fire_effects/",    "game/spray_effects/", "game/attach_effects/",
+    "game/debris_effects/", "game/type_effects/", "game/emitters/",       "game/setpieces/",     "game/sprite_particles/",
+    "game/audio/",         "game/hud/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

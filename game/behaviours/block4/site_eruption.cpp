@@ -98,7 +98,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
                      half(rdram, e, ent::pos[1]) + draw_unit(rdram, ctx) * half(rdram, e, ent::extent[1]),
                      read_f32(rdram, xz + 4) + half(rdram, e, ent::pos[2])};
         fill_burst(rdram, burst, angle, p);
-        fn::burst_spawn_ranged(rdram, ctx, burst, 255u, 1u);
+        fn::burst_spawn_ranged(rdram, ctx, ptr(burst), 255u, 1u);
     }
 }
 

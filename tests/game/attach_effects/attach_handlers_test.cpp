@@ -7,6 +7,7 @@
 #include "game/attach_effects/attach_handlers.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
+#include "game/emitters/attached_emitter.h"
 
 namespace attach_handlers_test {
 
@@ -21,8 +22,8 @@ protected:
 
     void SetUp() override {
         AttachFixture::SetUp();
-        neighbours.fake(at::attached_emitter_clear);
-        neighbours.fake(at::attached_emitter_clear_wrap);
+        neighbours.fake(game::fn::attached_emitter_clear);
+        neighbours.fake(game::fn::attached_emitter_clear_wrap);
         neighbours.clear_calls();
     }
 
@@ -109,8 +110,8 @@ TEST_F(AttachHandlers, EmitterMessagesChooseTheMode) {
         write_u32(object + game::attached_effect::enable, 0x10);
         write_u8(object + game::attached_emitter::mode, c.current);
         EXPECT_EQ(send(game::func_1514EA1C, object, c.message), 1u);
-        ASSERT_EQ(neighbours.count(at::attached_emitter_clear_wrap), 1u);
-        const test::NeighbourCall call = neighbours.calls_to(at::attached_emitter_clear_wrap)[0];
+        ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear_wrap), 1u);
+        const test::NeighbourCall call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap.address)[0];
         EXPECT_EQ(call.args[0], object);
         EXPECT_EQ(call.args[1], c.mode);
         EXPECT_EQ(enable_word(), 0x10u);
@@ -151,8 +152,8 @@ TEST_F(AttachHandlers, ReleasesEndTheirObjects) {
     call(game::attach_release_destroy, plain);
     EXPECT_EQ(class_of(plain), retired);
     call(game::attach_release_emitter, emitter);
-    ASSERT_EQ(neighbours.count(at::attached_emitter_clear), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::attached_emitter_clear)[0].args[0], emitter);
+    ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear.address)[0].args[0], emitter);
     EXPECT_EQ(class_of(emitter), retired);
 
     // A light record in the real light list.

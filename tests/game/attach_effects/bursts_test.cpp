@@ -14,6 +14,7 @@
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/debris_effects/drops.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -43,10 +44,10 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         for (vaddr a :
-             {at::drop_effect_create, at::debris_chunk_spawn, at::ranged_spray_vector, at::ranged_spray_angles}) {
+             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, at::ranged_spray_vector, at::ranged_spray_angles}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
             for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
         });
@@ -103,8 +104,8 @@ TEST_F(BurstTest, DegenerateSurfacesAndConesMakeNothingAndDrawNothing) {
     debris(5, 0);
     call(game::debris_cone_burst, source, record, 0u, 1u, 2u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u);
-    EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 0u);
 
     // A cone whose axis is zero and not yet prepared.
     for (uint32_t i = 0; i < 44; i += 4) write_u32(cone + i, 0);
@@ -142,7 +143,7 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
     effect_ranges(2, 0);
     game::store(rdram, record, er::speed_min, 0.5f);
     call(game::effect_burst_from_surface, source, record, floor, 0x1FFu, 4u);
-    const auto made = neighbours.calls_to(at::drop_effect_create);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) {
         const Vec3 v = at_address(m.args[1]);
@@ -180,8 +181,8 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     draws->script_u32({0, 7, 9, 10, 150});
     draws->script_unit({0.5f, 0.25f, 0.5f, 0.4f, 0.99f});
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
-    ASSERT_EQ(neighbours.count(at::drop_effect_create), 1u);
-    const auto m = neighbours.calls_to(at::drop_effect_create).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
+    const auto m = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(m.args[0], record);
     const Vec3 v = at_address(m.args[1]);
     const Vec3 want = [&] {
@@ -244,7 +245,7 @@ TEST_F(BurstTest, CountsCoverMinimumToMinimumPlusRange) {
         neighbours.clear_calls();
         debris(8, 4);
         call(game::debris_burst_from_ranges, angles, record, 0u, 0u, 0u);
-        const size_t chunks = neighbours.count(at::debris_chunk_spawn);
+        const size_t chunks = neighbours.count(game::fn::debris_chunk_spawn);
         ASSERT_GE(chunks, 8u);
         ASSERT_LE(chunks, 12u);
         seen_debris[chunks]++;
@@ -277,8 +278,8 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
     draws->script_u32({0, 0, 33, 1000, 17, 40});
     draws->script_unit({0.5f, 0.25f, 0.75f, 0.4f});
     call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
-    ASSERT_EQ(neighbours.count(at::debris_chunk_spawn), 1u);
-    const auto m = neighbours.calls_to(at::debris_chunk_spawn).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 1u);
+    const auto m = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
     EXPECT_EQ(m.args[0], record);
     EXPECT_EQ(m.args[2], float_bits(0.25f * 5.0f + 4.0f));
     EXPECT_EQ(m.args[3], static_cast<uint32_t>(10 + 1000 % 21));
@@ -342,7 +343,7 @@ TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     const vaddr second = seen_particles + ptl::size;
     EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
     EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);
-    const auto made = neighbours.calls_to(at::particle_spawn_simple).at(0);
+    const auto made = neighbours.calls_to(game::fn::particle_spawn_simple.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
               (std::vector<uint32_t>{3, 255, 0, 0xFE, 9}));
     EXPECT_EQ(draws->order(),
@@ -363,7 +364,7 @@ TEST_F(BurstTest, RangeMinusOneYieldsTheMinimumAndNeverDivides) {
     game::store(rdram, record, er::lifetime_min, 40);
     game::store(rdram, record, er::lifetime_range, -1);
     call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
-    const auto made = neighbours.calls_to(at::drop_effect_create);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].stack[0], 40u);
 
@@ -466,7 +467,7 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
 TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
     game::write_vec3(rdram, record, {5.0f, 6.0f, 7.0f});
     call(game::debris_effect_burst_b, record, floor, 4u, 0x1EEu, 9u);
-    const auto chunks = neighbours.calls_to(at::debris_chunk_spawn);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
     ASSERT_GE(chunks.size(), 10u);
     ASSERT_LE(chunks.size(), 20u);
     for (const auto& c : chunks) {
@@ -478,7 +479,7 @@ TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
         EXPECT_EQ(c.stack[12], 0xEEu);
         EXPECT_EQ(c.stack[13], 9u);
     }
-    const auto effects = neighbours.calls_to(at::drop_effect_create);
+    const auto effects = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_GE(effects.size(), 12u);
     ASSERT_LE(effects.size(), 18u);
     for (const auto& e : effects) {

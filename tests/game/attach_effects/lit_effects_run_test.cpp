@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
-    creator(at::particle_spawn, ptl::size);
+    creator(game::fn::particle_spawn.address, ptl::size);
     neighbours.fake(game::effects_at::object_broadcast_classes);
     const uint32_t sprite_ids[4] = {5, 6, 7, 8};
     for (uint32_t i = 0; i < 4; i++) {
@@ -72,7 +72,7 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
     // Four pieces of class 7 (drawn count 40 limited to the list), scale 2.
     call(game::class_piece_burst, 0x80600380u, ids, scales, 4u, float_bits(2.0f), 7u, 3u, 0u, 0x80600390u, 0x1FEu,
          6u);
-    const auto& pieces = records[at::particle_spawn];
+    const auto& pieces = records[game::fn::particle_spawn.address];
     ASSERT_EQ(pieces.size(), 4u);
     std::set<uint16_t> used;
     for (const auto& p : pieces) {
@@ -83,11 +83,11 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
         EXPECT_EQ(real(p, ptl::width.offset), 2.0f);
     }
     EXPECT_EQ(used, (std::set<uint16_t>{5, 6, 7, 8}));
-    for (vaddr made : answers[at::particle_spawn]) {
+    for (vaddr made : answers[game::fn::particle_spawn.address]) {
         EXPECT_EQ(static_cast<int32_t>(read_u32(made + game::particle::payload)), game::piece_countdown::start)
             << "the countdown payload";
     }
-    const auto c = neighbours.calls_to(at::particle_spawn).at(0);
+    const auto c = neighbours.calls_to(game::fn::particle_spawn.address).at(0);
     EXPECT_EQ(c.args[3], 0x80600390u) << "the floor contact";
     EXPECT_EQ(c.stack[0], game::piece_countdown::size);
     EXPECT_EQ(live_blocks(), blocks);

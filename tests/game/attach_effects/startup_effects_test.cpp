@@ -12,6 +12,8 @@
 #include "game/attach_effects/startup_effects.h"
 #include "game/attach_effects/trigger_marker.h"
 #include "game/frame.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/sprite_colours.h"
 
 namespace startup_effects_test {
 
@@ -243,7 +245,7 @@ TEST_F(StartupEffects, ReleasesThatRemoveOtherNodesFreeEachOnce) {
         const vaddr owner = U32(cx->r4);
         released[owner]++;
         game::call(rd, cx, game::char_attachment_remove, owner, c);
-        game::call_address(rd, cx, game::attach_at::object_destroy, owner);
+        game::call_address(rd, cx, game::fn::object_destroy.address, owner);
     });
     write_u32(game::attach_data::attach_release_handlers, release);
     kind(1, -1, 0);
@@ -459,12 +461,12 @@ protected:
     void SetUp() override {
         StartupEffects::SetUp();
         namespace at = game::attach_at;
-        for (vaddr r : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color,
-                        at::rs_set_combine, at::rs_set_othermode}) {
+        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
+                        game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
-        neighbours.fake(at::func_151441A4);
-        neighbours.fake(at::func_151442FC);
+        neighbours.fake(game::fn::func_151441A4);
+        neighbours.fake(game::fn::func_151442FC);
         write_u32(sed::viewports, viewport);
         write_u32(sed::current_view_index, 0);
         write_f32(viewport + 0x34, 160.0f);

@@ -2,6 +2,8 @@
 // with the real scenery flag test: hits below, at and beyond the reach,
 // misses, and the draws a ray that leaves no mark does not make.
 #include "piece_burst_fixture.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/landing.h"
 
 namespace surface_marks_test {
 
@@ -13,7 +15,7 @@ protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         // The ray meets the level's own geometry at `distance` (or misses).
-        neighbours.fake(at::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             if (!hits) {
                 c->r2 = 0;
                 return;
@@ -23,7 +25,7 @@ protected:
             game::write_u32(r, game::arg_word(r, c, 12), 0xFFFFFFFF);
             c->r2 = 1;
         });
-        neighbours.fake(at::splat_on_surface);
+        neighbours.fake(game::fn::splat_on_surface);
         write_u32(record + 0x00, 2);  // two rays
         put_f(record + 0x1C, 50.0f);  // reach
         put_f(record + 0x20, 3.0f);
@@ -55,8 +57,8 @@ TEST_F(SurfaceMarks, OnlyHitsBelowTheReachLeaveMarks) {
         hits = c.hits;
         distance = c.distance;
         call(game::splat_below_point, record, 0x1FEu, 8u);
-        EXPECT_EQ(neighbours.count(at::col_segment_test), 2u);
-        EXPECT_EQ(neighbours.count(at::splat_on_surface), c.marks);
+        EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 2u);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), c.marks);
         EXPECT_EQ(draws->order(), c.draws);
     }
 }
@@ -66,8 +68,8 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
     distance = 10.0f;
     draws->script_u32({0, 0, 0, 155, 0});
     call(game::splat_below_point, record, 0x1FEu, 8u);
-    const auto c = neighbours.calls_to(at::splat_on_surface).at(0);
-    const auto ray = neighbours.calls_to(at::col_segment_test).at(0);
+    const auto c = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
+    const auto ray = neighbours.calls_to(game::fn::col_segment_test.address).at(0);
     EXPECT_EQ(c.args[0], 6u);
     EXPECT_EQ(c.args[2], 255u) << "100 + 155";
     EXPECT_EQ(c.args[3], ray.stack[3]) << "the hit triangle";

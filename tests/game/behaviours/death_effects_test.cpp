@@ -27,6 +27,7 @@
 #include "game/fire_effects/impact_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/menus/flash_overlays.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ namespace g = game;
 // The real lit piece burst makes base + U % (range + 1) pieces.
 TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     real(game::fn::lit_piece_burst.address, g::lit_piece_burst);
-    neighbours.fake(g::attach_at::lit_object_create, 0);
+    neighbours.fake(game::fn::lit_object_create, 0);
     const struct {
         const char* name;
         recomp_func_t* burst;
@@ -48,11 +49,11 @@ TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     };
     const vaddr at = vec(data, 1.0f, 2.0f, 3.0f);
     for (const auto& row : rows) {
-        const size_t before = neighbours.count(g::attach_at::lit_object_create);
+        const size_t before = neighbours.count(game::fn::lit_object_create);
         const size_t flashes = calls(game::fn::effect_from_template.address), lights = calls(game::fn::light_at_position.address);
         draws->script_u32({row.drawn});
         call(row.burst, at, 9u, 1u);
-        EXPECT_EQ(neighbours.count(g::attach_at::lit_object_create) - before, row.pieces) << row.name;
+        EXPECT_EQ(neighbours.count(game::fn::lit_object_create) - before, row.pieces) << row.name;
         EXPECT_EQ(calls(game::fn::effect_from_template.address) - flashes, 1u) << row.name;
         EXPECT_EQ(calls(game::fn::light_at_position.address) - lights, 1u) << row.name;
     }

@@ -1090,6 +1090,19 @@ TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedSt
     EXPECT_EQ(neighbours.calls().size() - spawned, 1u) << "and no set starts";
 }
 
+// Mode 27 in split views hands the wide reticle its camera and the colour
+// red as three words of their own: the sprite it makes is red.
+TEST_F(CameraOverlays, SplitViewsWideReticleIsRed) {
+    enter_spawners();
+    write_u32(game::camera_overlay_set::last_view_index, 1);
+    write_u32(game::hud_draw_state::current_room, 1);
+    call(game::camera_mode_overlays_start, camera, 27u);
+    const auto wide = std::find_if(made.begin(), made.end(), [](const MadeSprite& m) { return m.t[0x10] == 180; });
+    ASSERT_NE(wide, made.end()) << "the wide reticle";
+    EXPECT_EQ(wide->colour(), 0xFF0000B4u) << "red, green 0, blue 0, alpha 180";
+    EXPECT_EQ(payload_camera(*wide), camera);
+}
+
 TEST_F(CameraOverlays, ReticleSizeByViewsAndEverySpriteCarriesItsCameraAndView) {
     for (auto [views, half] : {std::pair{0, 12.0f}, {-1, 12.0f}, {1, 24.0f}, {3, 24.0f}}) {
         made.clear();

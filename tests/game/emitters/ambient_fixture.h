@@ -15,6 +15,9 @@
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
 #include "game/sprite_particles/external_routines.h"
+#include "game/framework/particle_clusters.h"
+#include "game/gfx/asset_loader.h"
+#include "game/lights/quad_effects.h"
 #include "support/cartridge_fixture.h"
 #include "support/random_draws.h"
 
@@ -36,7 +39,7 @@ inline std::vector<Words> puffs;
 class Ambient : public CartridgeFixture {
 protected:
     static constexpr vaddr cameras = 0x80710000, character = 0x80720000, player = 0x80730000;
-    const vaddr creators[4] = {at::flyer_spawn, at::flyer_flock_spawn, at::flyer_scatter_spawn, at::particle_cluster_spawn};
+    const vaddr creators[4] = {game::fn::flyer_spawn.address, game::fn::flyer_flock_spawn.address, game::fn::flyer_scatter_spawn.address, game::fn::particle_cluster_spawn.address};
 
     void SetUp() override {
         CartridgeFixture::SetUp();
@@ -56,10 +59,10 @@ protected:
             downloads.push_back(slot);
             c->r2 = block;
         });
-        neighbours.fake(at::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, game::arg_word(r, c, 4), 0x80610000 + U32(c->r4) % 0x1000);
         });
-        for (vaddr a : {at::texture_release_list, at::vertex_pair_swing, at::flyer_wing_animate, at::effect_vertex_sway}) {
+        for (vaddr a : {game::fn::texture_release_list.address, game::fn::vertex_pair_swing.address, game::fn::flyer_wing_animate.address, game::fn::effect_vertex_sway.address}) {
             neighbours.fake(a);
         }
         for (vaddr a : creators) neighbours.fake(a);
@@ -87,7 +90,7 @@ protected:
     void pass() { call(game::ambient_slots_frame_update); }
     size_t releases_of(vaddr textures) {
         size_t k = 0;
-        for (const auto& c : neighbours.calls_to(at::texture_release_list)) k += c.args[0] == textures;
+        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list.address)) k += c.args[0] == textures;
         return k;
     }
 

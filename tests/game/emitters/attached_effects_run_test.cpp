@@ -12,6 +12,9 @@
 #include "game/kernel/heap.h"
 #include "game/sprite_particles/external_routines.h"
 #include "game/sprite_particles/model_pieces.h"
+#include "game/gfx/asset_loader.h"
+#include "game/lights/quad_effects.h"
+#include "game/modes/sprite_objects.h"
 #include "support/level_builder.h"
 #include "tests/game/scripting/entity_fixture.h"
 
@@ -34,11 +37,11 @@ protected:
 
     void SetUp() override {
         EntityFixture::SetUp();
-        neighbours.fake(at::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, game::arg_word(r, c, 4), 0x80600000);
         });
-        neighbours.fake(at::texture_release_list);
-        neighbours.fake(at::vertex_pair_swing);
+        neighbours.fake(game::fn::texture_release_list);
+        neighbours.fake(game::fn::vertex_pair_swing);
         for (uint32_t s = 0; s < slot_count; s++) write_u8(ambient_asset_slot_state + s, static_cast<uint8_t>(released));
     }
 
@@ -76,7 +79,7 @@ TEST_F(AttachedEffectsRun, ModelPiecesLoadAndReleaseTheirAssetThroughTheRealSlot
              test::AssetNode::plain(test::loaded_table({test::commands_bytes({{0x01001002, 0x18}, test::end_command})})));
     cartridge.put_tree(tree.build());
     bool room_for_pieces = true;
-    neighbours.fake(game::sprite_particles_at::object_create_class16,
+    neighbours.fake(game::fn::object_create_class16,
                     [&](uint8_t*, recomp_context* c) { c->r2 = room_for_pieces ? 0x80650000 : 0; });
     const auto users = [&] { return read_u8(mc::model_asset_refcounts + piece_asset); };
 
@@ -85,17 +88,17 @@ TEST_F(AttachedEffectsRun, ModelPiecesLoadAndReleaseTheirAssetThroughTheRealSlot
     const vaddr block = read_u32(mc::model_asset_pointers + 4 * piece_asset);
     ASSERT_NE(block, 0u);
     EXPECT_EQ(read_u32(read_u32(block) + 4), block + 0x18) << "the vertex load relocated by the block";
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 1u) << "three pieces, one download";
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u) << "three pieces, one download";
 
     // Pieces that find no room give their use back at once; the last use
     // hands the textures back and leaves the block to the heap's ageing.
     room_for_pieces = false;
     burst(2);
     EXPECT_EQ(users(), 3);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
     for (int i = 0; i < 3; i++) call(game::effect_asset_release, piece_asset);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
     EXPECT_EQ(read_u32(block - 4) >> 24, static_cast<uint32_t>(game::heap::Owner::three_frames));
 }
 
@@ -134,15 +137,15 @@ TEST_F(AttachedEffectsRun, TheFramePassFreesASlotARealFlyerStoppedMarking) {
     EXPECT_EQ(read_u32(s), 0u) << "released in the fourth pass after the last mark";
     EXPECT_EQ(read_u32(ambient_asset_slot_dls + 4 * flyer_slot), 0u);
     EXPECT_EQ(live_blocks(), live - 1);
-    ASSERT_EQ(neighbours.count(at::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::texture_release_list)[0].args[0], 0x80600000u);
+    ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list.address)[0].args[0], 0x80600000u);
 }
 
 TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     namespace ent = game::level_entity;
     enter(0x15183290, game::func_15183290);
     neighbours.fake(at::asset_download);  // the slots stay empty
-    neighbours.fake(at::flyer_spawn);
+    neighbours.fake(game::fn::flyer_spawn);
     test::LevelEntities t = table(2);
     for (uint32_t i = 0; i < 2; i++) {
         t.place(i, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
@@ -156,7 +159,7 @@ TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     make_player(0);
     put(0, 0, 10, 0);
     trigger(0);
-    const auto made = neighbours.calls_to(at::flyer_spawn);
+    const auto made = neighbours.calls_to(game::fn::flyer_spawn.address);
     ASSERT_EQ(made.size(), 2u);
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);

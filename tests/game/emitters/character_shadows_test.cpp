@@ -20,7 +20,6 @@ namespace character_shadows_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace sh = game::shadow;
 
 class CharacterShadows : public test::ShadowFixture {
 protected:
@@ -42,9 +41,9 @@ protected:
     int16_t t_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 10)); }
 
     void frustum(float near, float far, float intensity) {
-        write_f32(sh::near_z, near);
-        write_f32(sh::far_z, far);
-        write_f32(sh::intensity, intensity);
+        write_f32(test::shadow_block::near_z, near);
+        write_f32(test::shadow_block::far_z, far);
+        write_f32(test::shadow_block::intensity, intensity);
     }
 
     // The pass with its caster extents, receivers, silhouette and clipper
@@ -75,7 +74,7 @@ protected:
             c->r2 = piece;
         });
         neighbours.fake(viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        write_u32(sh::per_char_max, 1);
+        write_u32(test::shadow_block::per_char_max, 1);
         write_u8(game::frame_parity, 0);
     }
 
@@ -104,19 +103,19 @@ TEST_F(CharacterShadows, RoomSettingsAreTheDefaultsWithFourRoomsOverridden) {
     for (uint32_t order : {2u, 0u, 1u, 3u, 2u, 4u, 2u, 5u}) {
         const Case& c = cases[order];
         SCOPED_TRACE(c.room);
-        write_f32(sh::light_distance_scale, 3.0f);
-        write_u32(sh::vertex_budget, 1234);
+        write_f32(test::shadow_block::light_distance_scale, 3.0f);
+        write_u32(test::shadow_block::vertex_budget, 1234);
         call(game::shadow_room_setup, c.room);
-        EXPECT_EQ(read_u32(sh::budget_max), U32(c.max));
-        EXPECT_EQ(read_u32(sh::budget_relax), U32(c.relax));
-        EXPECT_EQ(read_u32(sh::budget_min), U32(c.min));
-        EXPECT_EQ(read_u32(sh::depth_bias), U32(c.bias));
-        EXPECT_EQ(read_u32(sh::default_light_only), U32(c.default_only));
-        EXPECT_EQ(read_u32(sh::per_char_max), U32(c.per_char));
-        EXPECT_EQ(read_f32(sh::light_distance_scale), 1.0f);
-        EXPECT_EQ(read_u8(sh::light_raise), c.raise);
-        EXPECT_EQ(read_u8(sh::in_view_only), c.in_view);
-        EXPECT_EQ(read_u32(sh::vertex_budget), 1234u) << "the budget is not a room setting";
+        EXPECT_EQ(read_u32(test::shadow_block::budget_max), U32(c.max));
+        EXPECT_EQ(read_u32(test::shadow_block::budget_relax), U32(c.relax));
+        EXPECT_EQ(read_u32(test::shadow_block::budget_min), U32(c.min));
+        EXPECT_EQ(read_u32(test::shadow_block::depth_bias), U32(c.bias));
+        EXPECT_EQ(read_u32(test::shadow_block::default_light_only), U32(c.default_only));
+        EXPECT_EQ(read_u32(test::shadow_block::per_char_max), U32(c.per_char));
+        EXPECT_EQ(read_f32(test::shadow_block::light_distance_scale), 1.0f);
+        EXPECT_EQ(read_u8(test::shadow_block::light_raise), c.raise);
+        EXPECT_EQ(read_u8(test::shadow_block::in_view_only), c.in_view);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), 1234u) << "the budget is not a room setting";
     }
 }
 
@@ -125,28 +124,28 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
     for (const auto& [distance, expected] : {std::pair{2000.0f, 2000u}, {2001.0f, 0u}}) {
         SCOPED_TRACE(distance);
         eye(distance, 0.0f, 0.0f);
-        write_f32(sh::far_z, -5.0f);
-        write_f32(sh::near_z, -1.0f);
+        write_f32(test::shadow_block::far_z, -5.0f);
+        write_f32(test::shadow_block::near_z, -1.0f);
         EXPECT_EQ(U32(call(game::shadow_caster_extents, 0u, 0u, ex, ex + 4, ex + 8)), expected);
         if (expected != 0) {
             EXPECT_EQ(read_f32(ex), 10.0f);
             EXPECT_EQ(read_f32(ex + 4), 60.0f);
         } else {
-            EXPECT_EQ(read_f32(sh::far_z), 0.0f);
-            EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
         }
     }
 }
 
 TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {
-    write_u32(sh::per_char_max, 4);  // no smoothing
+    write_u32(test::shadow_block::per_char_max, 4);  // no smoothing
     set_lights({{0, 300, 300}, {300, 300, 0}, {100, 900, 0}});
     const float first = light_setup(0, 0.0f);
     ASSERT_GT(first, 0.0f);
     EXPECT_EQ(slot_light(0), (std::array<float, 3>{0.0f, 300.0f, 300.0f})) << "the first of two at one distance";
-    EXPECT_LT(read_f32(sh::near_z), -1.0f);
-    EXPECT_LT(read_f32(sh::far_z), read_f32(sh::near_z));
-    EXPECT_EQ(read_u32(sh::texture), 0x800DE080u);
+    EXPECT_LT(read_f32(test::shadow_block::near_z), -1.0f);
+    EXPECT_LT(read_f32(test::shadow_block::far_z), read_f32(test::shadow_block::near_z));
+    EXPECT_EQ(read_u32(test::shadow_block::texture), 0x800DE080u);
     const float second = light_setup(1, first);
     EXPECT_GT(second, first) << "the equal one is skipped: the key test is strict";
     EXPECT_EQ(slot_light(1), (std::array<float, 3>{100.0f, 900.0f, 0.0f}));
@@ -156,31 +155,31 @@ TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {
 TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
     set_lights({{0, 4000, 0}});
     write_f32(game::shadow_data::light_search_range, 1000.0f);
-    write_f32(sh::default_light_dir + 4, -1.0f);
+    write_f32(test::shadow_block::default_light_dir + 4, -1.0f);
     EXPECT_EQ(light_setup(0, 0.0f), 1.0f);
-    EXPECT_EQ(read_f32(sh::default_light_dir + 4), 600.0f) << "a direction that is not above is reset";
-    EXPECT_LT(read_f32(sh::near_z), -1.0f);
+    EXPECT_EQ(read_f32(test::shadow_block::default_light_dir + 4), 600.0f) << "a direction that is not above is reset";
+    EXPECT_LT(read_f32(test::shadow_block::near_z), -1.0f);
     EXPECT_EQ(light_setup(1, 1.0f), 0.0f);
 }
 
 TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{60, 80, 0}});
     ASSERT_NE(light_setup(0, 0.0f), 0.0f);
     const auto q = slot_light(0);
-    EXPECT_FLOAT_EQ(read_f32(sh::light_distance), 200.0f);
+    EXPECT_FLOAT_EQ(read_f32(test::shadow_block::light_distance), 200.0f);
     EXPECT_FLOAT_EQ(q[0], 120.0f);
     EXPECT_FLOAT_EQ(q[1], 160.0f);
     EXPECT_FLOAT_EQ(q[2], 0.0f);
 }
 
 TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{0, 300, 300}});
     write_f32(caster + 0x14, std::numeric_limits<float>::infinity());
-    write_f32(sh::near_z, -3.0f);
+    write_f32(test::shadow_block::near_z, -3.0f);
     EXPECT_EQ(light_setup(0, 0.0f), 0.0f);
-    EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+    EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
 }
 
 TEST_F(CharacterShadows, ClippingKeepsAnInsideTriangleAndDropsAnOutsideOne) {
@@ -265,22 +264,22 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     neighbours.fake(0x150A5B90, [&](uint8_t* r, recomp_context* c) {
         bit_set = U32(c->r4);
         bits = game::read_u32(r, bit_set);
-        mark_end = game::read_u32(r, sh::mark_end);
+        mark_end = game::read_u32(r, test::shadow_block::mark_end);
         c->r2 = c->r5 + 60;
     });
     const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
     for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
-    write_u8(sh::in_view_only, 0);
+    write_u8(test::shadow_block::in_view_only, 0);
     const auto gather_at = [&] {
-        return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, sh::look_at, 0x80710000u));
+        return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u));
     };
     EXPECT_EQ(gather_at(), 3u);
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
     EXPECT_EQ(mark_end, bit_set + 4);
     const int32_t box[] = {-130, 330, -270, 190};
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(sh::receiver_bounds + 4 * i), U32(box[i]));
-    write_u8(sh::in_view_only, 1);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(test::shadow_block::receiver_bounds + 4 * i), U32(box[i]));
+    write_u8(test::shadow_block::in_view_only, 1);
     write_u32(0x800D3668, marks);
     write_u8(marks + 5, 1);
     write_u8(marks + 3, 2);
@@ -304,9 +303,9 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     neighbours.fake(0x150A44F0);
     neighbours.fake(0x150A5E44, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
     const uint32_t total =
-        U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, sh::look_at, 0x80710000u, 6u));
+        U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
-    EXPECT_EQ(read_u32(sh::dynamic_count), 1u);
+    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 1u);
     EXPECT_EQ(read_u16(0x800D37E0), 2u);
     const auto updated = neighbours.calls_to(0x150A44F0);
     ASSERT_EQ(updated.size(), 1u);
@@ -357,8 +356,8 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
     const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
     for (vaddr a : {framebuffer, scissor, viewport_begin, draw_model}) neighbours.fake(a, answer_cursor);
     neighbours.fake(view_alpha, 200);
-    write_u32(sh::texture, 0x800DE080);
-    write_u16(sh::persp_norms + 2 * 3, 0x1234);
+    write_u32(test::shadow_block::texture, 0x800DE080);
+    write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);
     write_u8(game::frame_parity, 1);
     struct Case {
         uint8_t player, detail;
@@ -383,7 +382,7 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         EXPECT_EQ(cmds[4].w0, 0xDC080008u);
         EXPECT_EQ(cmds[4].w1, 0x8008D3E8u);
         EXPECT_EQ(cmds[5].w0, 0xDA380007u);
-        EXPECT_EQ(cmds[5].w1, sh::projections + 64 * (2 * 3 + 1));
+        EXPECT_EQ(cmds[5].w1, test::shadow_block::projections + 64 * (2 * 3 + 1));
         EXPECT_EQ(cmds[6].w1, 0x00089470u);
         EXPECT_EQ(cmds.back().w0, 0xD9FFFFFFu);
         EXPECT_EQ(read_u8(caster + 0x123), 1);
@@ -403,21 +402,21 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
 
 TEST_F(CharacterShadows, PassOnlyViewZeroDrawsAndTheMasksStayForIt) {
     fake_pass_steps();
-    write_u8(sh::char_mask, 0x02);
-    write_u8(sh::shallow_mask, 1);
+    write_u8(test::shadow_block::char_mask, 0x02);
+    write_u8(test::shadow_block::shallow_mask, 1);
     EXPECT_TRUE(run(1).empty());
     EXPECT_EQ(end, list0);
-    EXPECT_EQ(read_u8(sh::char_mask), 0x02);
-    EXPECT_EQ(read_u8(sh::shallow_mask), 1);
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0x02);
+    EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 1);
     EXPECT_EQ(neighbours.calls_to(extents_at).size(), 0u);
     EXPECT_FALSE(run(0).empty());
-    EXPECT_EQ(read_u8(sh::char_mask), 0);
-    EXPECT_EQ(read_u8(sh::shallow_mask), 0);
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0);
+    EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 0);
 }
 
 TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFirst) {
     fake_pass_steps();
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{100, 900, 0}, {100, 300, 0}, {100, 700, 0}, {100, 500, 0}, {100, 400, 0}});
     run();
     const auto drawn = neighbours.calls_to(silhouette_at);
@@ -449,18 +448,18 @@ TEST_F(CharacterShadows, PassTheBudgetFollowsTheVerticesUsed) {
     const Case cases[] = {{600, 20, 5, 100}, {120, 40, 3, 168}, {600, 10, 3, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
-        write_u32(sh::vertex_budget, U32(c.budget));
+        write_u32(test::shadow_block::vertex_budget, U32(c.budget));
         receivers = 3 * c.triangles;
         piece = c.piece;
         run();
-        EXPECT_EQ(read_u32(sh::vertex_budget), c.next);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), c.next);
     }
     // Above the ceiling: held there, and the shadows get shorter.
-    write_u32(sh::vertex_budget, 700);
-    write_f32(sh::depth, 400.0f);
+    write_u32(test::shadow_block::vertex_budget, 700);
+    write_f32(test::shadow_block::depth, 400.0f);
     receivers = 3;
     run();
-    EXPECT_FLOAT_EQ(read_f32(sh::depth), 300.0f);
+    EXPECT_FLOAT_EQ(read_f32(test::shadow_block::depth), 300.0f);
 }
 
 TEST_F(CharacterShadows, PassABatchPastSixteenVerticesClosesThePriorLoadFirst) {
@@ -493,9 +492,9 @@ TEST_F(CharacterShadows, PassTheShadowIsSetUpAndTheViewRestored) {
     EXPECT_EQ(cmds[1].w0, 0xDE000000u);
     EXPECT_EQ(cmds[1].w1, 0x8008D410u);
     EXPECT_EQ(cmds[2].w0, 0xDC080008u);
-    EXPECT_EQ(cmds[2].w1, sh::viewport_copies);
+    EXPECT_EQ(cmds[2].w1, test::shadow_block::viewport_copies);
     EXPECT_EQ(cmds[3].w0, 0xEF082C3Fu);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(sh::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(test::shadow_block::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
     EXPECT_EQ(cmds.back().w0, 0xDC080008u);
     EXPECT_EQ(cmds.back().w1, view_records + 0x40);
     EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
@@ -510,7 +509,7 @@ TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
     write_u32(game::frame_data::dl_command_limit, 96 + 32 + 40);
     receivers = 300;
     piece = 21;
-    write_u32(sh::vertex_budget, 600);
+    write_u32(test::shadow_block::vertex_budget, 600);
     run();
     EXPECT_LE((end - list0) / 8, 96u + 32 + 40);
 }

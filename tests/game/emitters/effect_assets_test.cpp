@@ -7,6 +7,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
+#include "game/gfx/asset_loader.h"
 #include "support/cartridge_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         CartridgeFixture::SetUp();
         call(game::heap_find_largest);
-        enter(at::gfx_dl_relocate, game::gfx_dl_relocate);
+        enter(game::fn::gfx_dl_relocate.address, game::gfx_dl_relocate);
         // An asset: its display list at +8, one vertex load of the block's
         // +0x40, then the end.
         neighbours.fake(at::asset_download, [this](uint8_t*, recomp_context* c) {
@@ -41,11 +42,11 @@ protected:
             blocks.push_back(block);
             c->r2 = block;
         });
-        neighbours.fake(at::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
             vertex_word_at_texture_load = read_u32(U32(c->r4) + 4);
             game::write_u32(r, game::arg_word(r, c, 4), 0x80600000 + static_cast<uint32_t>(blocks.size()));
         });
-        neighbours.fake(at::texture_release_list);
+        neighbours.fake(game::fn::texture_release_list);
     }
 
     vaddr load(uint32_t asset = n) { return U32(call(game::effect_asset_load, asset)); }
@@ -70,7 +71,7 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     const test::NeighbourCall d = neighbours.calls_to(at::asset_download)[0];
     EXPECT_EQ((std::vector<uint32_t>{d.args[0], d.args[1], d.args[2], d.args[3], d.stack[0], d.stack[1]}),
               (std::vector<uint32_t>{0, 0, 0, 2, 9, n}));
-    const test::NeighbourCall t = neighbours.calls_to(at::gfx_dl_load_textures).at(0);
+    const test::NeighbourCall t = neighbours.calls_to(game::fn::gfx_dl_load_textures.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
               (std::vector<uint32_t>{block + 8, 0, 1, 62, mc::model_asset_texture_lists + 4 * n}));
     EXPECT_EQ(vertex_word_at_texture_load, vertex_offset) << "textures first, then the relocation";
@@ -79,15 +80,15 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
 
     release();
     EXPECT_EQ(users(), 1);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::level));
     release();
     EXPECT_EQ(users(), 0);
-    ASSERT_EQ(neighbours.count(at::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::texture_release_list)[0].args[0], 0x80600001u);
+    ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list.address)[0].args[0], 0x80600001u);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::three_frames));
     release();
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u) << "an asset not loaded is not touched";
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u) << "an asset not loaded is not touched";
 
     // A load after the last release downloads a fresh block.
     const vaddr again = load();
@@ -100,7 +101,7 @@ TEST_F(Assets, AFailedDownloadGivesNothingAndTheNextLoadRetries) {
     fail_downloads = 1;
     EXPECT_EQ(load(), 0u);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
     EXPECT_NE(load(), 0u);
     EXPECT_EQ(neighbours.count(at::asset_download), 2u);
     EXPECT_EQ(users(), 1);
@@ -111,7 +112,7 @@ TEST_F(Assets, AListOutsideItsBlockIsNotLoaded) {
     const size_t before = live_blocks();
     EXPECT_EQ(load(), 0u);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
     EXPECT_EQ(live_blocks(), before) << "the download is handed back";
 }
 
@@ -121,10 +122,10 @@ TEST_F(Assets, UsersPastTheByteAreCountedOutsideConsoleMemory) {
     EXPECT_EQ(neighbours.count(at::asset_download), 1u);
     for (int i = 0; i < 299; i++) release();
     EXPECT_EQ(users(), 1);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u) << "one user still holds it";
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u) << "one user still holds it";
     release();
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
 
     // A count the game cleared behind the counter's back starts afresh.
     for (int i = 0; i < 256; i++) load();
@@ -159,7 +160,7 @@ TEST_F(Assets, NumbersOutsideTheTableAreRefused) {
     }
     release(7);  // never loaded
     EXPECT_EQ(neighbours.count(at::asset_download), 0u);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u);
     EXPECT_EQ(read_u32(mc::model_asset_refcounts + mc::model_count), after);
     EXPECT_EQ(read_u8(mc::model_asset_refcounts + 7), 0);
 }

@@ -31,7 +31,6 @@
 namespace shadow_pass_run_test {
 
 using game::vaddr;
-namespace sh = game::shadow;
 
 class ShadowPassRun : public test::FrameFixture {
 protected:
@@ -53,8 +52,8 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         test::plant_shadow_data(rdram, caster_type);
         call(game::shadow_room_setup, 20u);  // every triangle near the caster receives
-        write_f32(sh::depth, 400.0f);
-        write_u32(sh::vertex_budget, 600);
+        write_f32(test::shadow_block::depth, 400.0f);
+        write_u32(test::shadow_block::vertex_budget, 600);
         neighbours.fake(0x1502DB20, 1);  // joints of the type
         neighbours.fake(0x1506196C, 255);  // char_view_alpha
         neighbours.fake(0x1502CCFC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });  // char_draw_model
@@ -102,7 +101,7 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
     EXPECT_EQ(setups, 1u);
     EXPECT_GT(loads, 0u);
     EXPECT_GT(triangles, 0u);
-    const uint32_t used = read_u32(sh::vertex_budget);
+    const uint32_t used = read_u32(test::shadow_block::vertex_budget);
     EXPECT_GT(used, 0u);
     EXPECT_LT(used, 600u) << "the next budget is what the frame used";
     EXPECT_EQ(read_u8(caster + 0x123), 1) << "the silhouette was drawn";

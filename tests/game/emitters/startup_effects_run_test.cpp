@@ -15,6 +15,7 @@
 #include "game/effects/screen_splashes.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "tests/game/characters/character_fixture.h"
 
 namespace startup_effects_run_test {
@@ -99,9 +100,9 @@ TEST_F(StartupEffectsRun, PlacementGivesTheTypeItsWatcherAndRemovalFreesIt) {
 }
 
 TEST_F(StartupEffectsRun, ASplashesTemplateEffectDraws) {
-    for (vaddr r : {game::attach_at::rs_set_texture, game::attach_at::rs_set_geometry_mode,
-                    game::attach_at::rs_set_env_color, game::attach_at::rs_set_prim_color,
-                    game::attach_at::rs_set_combine, game::attach_at::rs_set_othermode}) {
+    for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address,
+                    game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
+                    game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
         neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
     }
     const vaddr centre = data(16), viewport = data(384), dl = data(64);

@@ -9,6 +9,7 @@
 #include "game/effects/asset_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_passes.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace char_sets_wiring_test {
 
@@ -33,7 +34,7 @@ protected:
         write_f32(cd::emit_rate, 0.1f);
         write_f32(cd::spray_rate, 1.0f);
         write_f32(cd::detail_scale, 1.0f);
-        neighbours.fake(game::fire_at::effect_spray_random);
+        neighbours.fake(game::fn::effect_spray_random);
     }
 };
 
@@ -52,7 +53,7 @@ TEST_F(FireEffectsWiringSets, TheLitLightPairGivesASprayEmitterATrailAndALightTh
     call(game::objects_update_all);  // the spray's first update only looks
     place(character, {160.0f, 0.0f, 0.0f});
     call(game::objects_update_all);
-    EXPECT_GT(neighbours.count(game::fire_at::effect_spray_random), 0u);
+    EXPECT_GT(neighbours.count(game::fn::effect_spray_random), 0u);
     EXPECT_GT(static_cast<int8_t>(read_u8(trail + lo::live.offset)), 2);
 
     write_u32(character, 0);  // the character is removed

@@ -7,6 +7,8 @@
 
 #include "char_sets_fixture.h"
 #include "game/lights/light_controllers.h"
+#include "game/behaviours/common/angles.h"
+#include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
 
 namespace char_trail_set_test {
@@ -32,7 +34,7 @@ protected:
         write_f32(cd::spray_rate, 3.0f);
         write_f32(cd::detail_scale, 0.5f);
         write_u32(cd::last_view_index, 0);
-        neighbours.fake(fa::effect_spray_random);
+        neighbours.fake(game::fn::effect_spray_random);
     }
     void make() { call(game::lit_object_light_pair, character, uint32_t{tag}, 1u); }
     vaddr trail() { return only(lo::object_class); }
@@ -245,7 +247,7 @@ TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     game::call_with_float_pair(rdram, &ctx, game::spray_piece_from_point, 1.0f, 2.0f, game::float_bits(3.0f),
                                game::float_bits(-4.0f), game::float_bits(0.0f), game::float_bits(0.0f), source);
     EXPECT_EQ(draws->order(), "UURRRRUU");
-    const auto spray = calls_to(fa::effect_spray_random);
+    const auto spray = calls_to(game::fn::effect_spray_random.address);
     ASSERT_EQ(spray.size(), 1u);
     const auto& c = spray[0];
     EXPECT_EQ(game::read_vec3(rdram, word(c, 0)).z, 3.0f);
@@ -270,7 +272,7 @@ protected:
                         fa::rs_set_othermode}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
-        neighbours.fake(fa::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
+        neighbours.fake(game::fn::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
         game::write_vec3(rdram, eye_at, {0.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 1);
         make();

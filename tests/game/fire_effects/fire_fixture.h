@@ -12,6 +12,30 @@
 #include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/spray_effects/projectile_companions.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
@@ -44,26 +68,26 @@ protected:
             sprites.push_back(object);
             c->r2 = object;
         });
-        for (vaddr a : {fa::object_destroy, fa::sound_post_request, fa::sound_nearest_source, fa::sound_set_param,
-                        fa::sound_listener_relative, fa::char_take_hit_effects, fa::light_at_position, fa::lit_piece_burst,
-                        fa::effect_from_template, fa::surface_kind_decal, fa::decal_on_surface, fa::ring_effect_burst,
-                        fa::rumble_start, fa::light_flash_random_b, fa::char_spray_effect, fa::sprite_follow_spawn,
-                        fa::follow_sprite_companion, fa::tracer_shot_fire, fa::char_shot_count_tick,
-                        fa::aim_line_plane_point, fa::particle_ring_spawn, fa::view_shake_at_position,
-                        fa::rumble_at_position, fa::simple_object_with_payload, fa::splat_random_on_surface,
-                        fa::effect_along_basis, fa::orient_from_triangle, fa::burst_spawn_ranged,
-                        fa::effect_template_random_b, fa::debris_chunk_spawn, fa::drop_effect_create,
-                        fa::effect_spray_ranges, fa::ring_spawn_pair_variant, fa::sound_stop_positional_by_owner,
-                        fa::destroy_retire_group, fa::destroy_free_group, fa::area_attack_pair, fa::area_attack_facing,
-                        fa::sound_random_at, fa::projectile_flash_spawn, fa::tracer_sprite_spawn,
-                        fa::projectile_trail_piece, fa::sound_play_at_position, fa::particle_spawn,
-                        fa::particle_spawn_simple, fa::floor_find_cached, fa::floor_contact_from_object}) {
+        for (vaddr a : {fa::object_destroy, fa::sound_post_request, fa::sound_nearest_source, game::fn::sound_set_param.address,
+                        game::fn::sound_listener_relative.address, fa::char_take_hit_effects, game::fn::light_at_position.address, game::fn::lit_piece_burst.address,
+                        game::fn::effect_from_template.address, game::fn::surface_kind_decal.address, game::fn::decal_on_surface.address, game::fn::ring_effect_burst.address,
+                        game::fn::rumble_start.address, game::fn::light_flash_random_b.address, game::fn::char_spray_effect.address, game::fn::sprite_follow_spawn.address,
+                        game::fn::follow_sprite_companion.address, game::fn::tracer_shot_fire.address, game::fn::char_shot_count_tick.address,
+                        game::fn::aim_line_plane_point.address, game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address,
+                        game::fn::rumble_at_position.address, game::fn::simple_object_with_payload.address, game::fn::splat_random_on_surface.address,
+                        game::fn::effect_along_basis.address, game::fn::orient_from_triangle.address, game::fn::burst_spawn_ranged.address,
+                        game::fn::effect_template_random_b.address, game::fn::debris_chunk_spawn.address, game::fn::drop_effect_create.address,
+                        game::fn::effect_spray_ranges.address, game::fn::ring_spawn_pair_variant.address, game::fn::sound_stop_positional_by_owner.address,
+                        game::fn::destroy_retire_group.address, game::fn::destroy_free_group.address, game::fn::area_attack_pair.address, game::fn::area_attack_facing.address,
+                        game::fn::sound_random_at.address, game::fn::projectile_flash_spawn.address, game::fn::tracer_sprite_spawn.address,
+                        game::fn::projectile_trail_piece.address, game::fn::sound_play_at_position.address, game::fn::particle_spawn.address,
+                        game::fn::particle_spawn_simple.address, game::fn::floor_find_cached.address, game::fn::floor_contact_from_object.address}) {
             neighbours.fake(a, 0);
         }
         neighbours.fake(fa::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
-        neighbours.fake(fa::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
-        neighbours.fake(fa::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
-        neighbours.fake(fa::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });
+        neighbours.fake(game::fn::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
+        neighbours.fake(game::fn::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
+        neighbours.fake(game::fn::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });
         write_f32(game::attack_data::ray_default_reach, 100000.0f);
         write_f32(frame_time, 1.0f);
         write_u32(frame_ticks, 1);

@@ -8,6 +8,10 @@
 #include "fire_fixture.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/sections.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/collision/height_queries.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace {
 
@@ -123,8 +127,8 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     write_u32(sd::level_info_header, header);
     write_f32(sd::distance_volume, 1.0f);
     write_f32(sd::yaw_factor, 10.0f);
-    neighbours.fake(fa::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
-    neighbours.fake(fa::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
+    neighbours.fake(game::fn::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
+    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
     uint32_t heard = 0;
     neighbours.fake(fa::sound_nearest_source, [&heard](uint8_t* r, recomp_context* c) {
         game::write_u32(r, game::arg_word(r, c, 6), 0x33);
@@ -360,17 +364,17 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     ASSERT_NE(t, 0u);
     ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
     EXPECT_EQ(update(t), 1u);
-    ASSERT_EQ(count(fa::sound_play), 1u);
+    ASSERT_EQ(count(game::fn::sound_play.address), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
-    const auto play = calls_to(fa::sound_play)[0];
+    const auto play = calls_to(game::fn::sound_play.address)[0];
     EXPECT_GE(play.args[0], 600u);
     EXPECT_EQ(play.args[1], 26000u);
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(fa::sound_play), 1u);
-    EXPECT_EQ(count(fa::sound_set_param), 6u) << "the sound follows the tracer";
+    EXPECT_EQ(count(game::fn::sound_play.address), 1u);
+    EXPECT_EQ(count(game::fn::sound_set_param.address), 6u) << "the sound follows the tracer";
     handle_valid = false;
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(fa::sound_play), 1u) << "no second sound after the first ends";
+    EXPECT_EQ(count(game::fn::sound_play.address), 1u) << "no second sound after the first ends";
     EXPECT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 0u);
 }
 
@@ -390,12 +394,12 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     const vaddr t = fire({.head_start = 1.0f});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(fa::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, U32(c->r7), block + 64);
         game::write_u8(r, game::arg_word(r, c, 4), 0);
     });
     const vaddr eye = vec(5, {0, 0, 0});
-    neighbours.fake(fa::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
     struct Case {
         const char* name;
         Vec3 eye;
@@ -449,9 +453,9 @@ protected:
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(object + i, 0);
         write_u8(object + 0x0C, 4);
         write_u8(object + 0x01, 1);
-        neighbours.fake(fa::spawn_simple_object, object + 0x200);
+        neighbours.fake(game::fn::spawn_simple_object, object + 0x200);
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
-        neighbours.fake(fa::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
             angles.push_back({c->f12.fl, c->f14.fl});
             game::write_vec3(r, U32(c->r7), {0, 0, game::bits_float(c->r6)});
         });
@@ -508,9 +512,9 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(q + 0x12, 0);
     write_f32(q + 0x2C, 77.0f);
     call(game::tracer_burst_generator_update, object);
-    EXPECT_EQ(count(fa::spawn_simple_object), 0u) << "0 after the tick: one more frame";
+    EXPECT_EQ(count(game::fn::spawn_simple_object.address), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
-    const auto made = calls_to(fa::spawn_simple_object);
+    const auto made = calls_to(game::fn::spawn_simple_object.address);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[2], word(made[0], 6), word(made[0], 7)}),
               (std::vector<uint32_t>{60, 43, 68, 4}));

@@ -13,6 +13,7 @@
 #include "game/setpieces/lift_pads.h"
 #include "game/setpieces/pickups.h"
 #include "game/tables.h"
+#include "game/behaviours/block2/falling_stream.h"
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"
 #include "support/game_maths.h"
@@ -419,8 +420,7 @@ TEST_F(SceneryWritersPickups, OnlyTheLowestQualifyingMovingPlayerCollectsAndItSh
     EXPECT_EQ(object().s32(pd::collector), 41);
     const auto hooks = neighbours.calls_to(hook);
     ASSERT_EQ(hooks.size(), 1u);
-    EXPECT_EQ(hooks[0].args[0], first);
-    EXPECT_EQ(hooks[0].args[1], object().at);
+    EXPECT_EQ(hooks[0].args[0], first) << "the collector, the one word the hook reads";
     EXPECT_FLOAT_EQ(object().f32(db::scale), 1.0f);  // half of full per call
     EXPECT_EQ(object().u8(db::no_collision), 0);
     tick();
@@ -605,7 +605,7 @@ protected:
         write_f32(lp::rise_rate, 2.0f);
         write_u32(current_room, lp::room);
         write_u32(0x800DBFF0, cameras);
-        for (vaddr a : {face, effect_sound, sound3d, lp::pad_event_spawn}) neighbours.fake(a);
+        for (vaddr a : {face, effect_sound, sound3d, game::fn::setpiece_fall_stream_start.address}) neighbours.fake(a);
         rider = objects->player(0, 0.0f, 0.0f, 0.0f);
         write_u32(rider + 0x31C, states);
         write_u32(cameras + 0x3D0, rider);
@@ -634,7 +634,7 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     stand(true);
     tick();
     EXPECT_EQ(object().state(), lp::mode_triggered);
-    EXPECT_EQ(neighbours.count(lp::pad_event_spawn), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::setpiece_fall_stream_start), 1u);
     EXPECT_EQ(neighbours.count(effect_sound), 1u);
     EXPECT_EQ(hold(), 1);
     EXPECT_EQ(timer(), 49);
@@ -680,7 +680,7 @@ TEST_F(SceneryWritersPads, ALockedPadHoldsFiftyTicksThenReleasesForGood) {
     EXPECT_EQ(hold(), 4);  // the released player is no longer caught
     EXPECT_EQ(object().state(), lp::mode_rest);
     EXPECT_EQ(object().y(), 500);
-    EXPECT_EQ(neighbours.count(lp::pad_event_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::setpiece_fall_stream_start), 0u);
 }
 
 TEST_F(SceneryWritersPads, FeetTooHighOrNoFollowedCharacterCatchNobodyAndHeightZeroStartsAtOne) {

@@ -3,6 +3,7 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/setpieces/movers.h"
+#include "game/gfx/leaf_maths.h"
 #include "setpiece_fixture.h"
 
 namespace setpiece_test {
@@ -56,7 +57,7 @@ TEST_F(SetPieceHandlers, RaftBobsThenSinksOnceArmedAndTurnsInactive) {
     run(game::sinking_raft_update);
     EXPECT_EQ(object().u8(db::no_collision), 1u);
     // Room entries draw the phase.
-    neighbours.fake(at::rand_u32, 0x12345);
+    neighbours.fake(game::fn::rand_u32, 0x12345);
     write_u8(at::room_entry_frame, 1);
     run(game::sinking_raft_update);
     EXPECT_EQ(object().u32(db::update_state_a), 0x2345u + 20u);

@@ -41,7 +41,7 @@ protected:
         }
         for (vaddr a : {fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures,
                         fw::asset_load_inflate, fw::col_select_set, fw::col_update_dynamic_meshes,
-                        fw::col_probe_surfaces, game::setpiece_at::object_sound_update}) {
+                        fw::col_probe_surfaces, game::fn::object_sound_update.address}) {
             neighbours.fake(a);
         }
         test::plant_matrix_constants(rdram);

@@ -38,7 +38,7 @@ TEST_F(SetPieceHandlers, SwingBounceStartsTheRowsSoundFromRestAndPullsTowardTheR
     object().params(row_one).angle(0, 20.0f).f32(db::update_state, 1.5f);
     run(game::swing_bounce_update_x);
     EXPECT_EQ(object_sounds(), (std::vector<int32_t>{55}));
-    const auto c = neighbours.calls_to(at::object_sound_update)[0];
+    const auto c = neighbours.calls_to(game::fn::object_sound_update.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{c.args[2], c.args[3], c.stack[0], c.stack[1]}),
               (std::vector<uint32_t>{24000, 200, 2500, 0}));
     EXPECT_EQ(object().angle(0), 20.0f);

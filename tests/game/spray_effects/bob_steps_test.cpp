@@ -60,8 +60,7 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
     }
     const auto pulse = neighbours.calls_to(drop_wobble_step);
     ASSERT_EQ(pulse.size(), 2u);
-    EXPECT_EQ(pulse[0].args[0], object);
-    EXPECT_EQ(pulse[0].args[1], 0x33u);
+    EXPECT_EQ(pulse[0].args[0], object) << "the drop, the one word the step reads";
 }
 
 TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {

@@ -7,6 +7,7 @@
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_presets.h"
 #include "game/sprite_particles/particle_emitters.h"
+#include "game/audio/positioned_sounds.h"
 #include "sprite_particle_fixture.h"
 
 namespace emitter_presets_test {
@@ -26,7 +27,7 @@ protected:
             for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
             made.push_back(a);
         });
-        neighbours.fake(at::sound_play_at_position);
+        neighbours.fake(game::fn::sound_play_at_position);
     }
     static vaddr character(uint32_t slot) { return ped::character_records + ped::character_record_size * slot; }
     std::vector<Args> run(recomp_func_t* preset, const Args& args) {
@@ -99,7 +100,7 @@ TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
         }
     }
     // The pair's positioned sound.
-    const auto sounds = neighbours.calls_to(at::sound_play_at_position);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position.address);
     ASSERT_EQ(sounds.size(), 1u);
     const test::NeighbourCall& s = sounds[0];
     EXPECT_EQ((Args{s.args[0], s.args[1], s.args[2], s.args[3], s.stack[0], s.stack[1], s.stack[2], s.stack[3],

@@ -8,6 +8,7 @@
 
 #include "game/frame.h"
 #include "game/sprite_particles/particle_bursts.h"
+#include "game/kernel/segment_library.h"
 #include "sprite_particle_fixture.h"
 #include "support/random_draws.h"
 
@@ -149,7 +150,7 @@ TEST_F(ParticleBursts, SparksFlyUpward) {
 }
 
 TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
-    neighbours.fake(at::util_random, 0);
+    neighbours.fake(game::fn::util_random, 0);
     std::vector<Args> emitters;
     neighbours.fake(at::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
         Args a;
@@ -177,7 +178,7 @@ TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
 }
 
 TEST_F(ParticleBursts, SprayBehaviourSlowsOnlyFastParticles) {
-    neighbours.fake(at::util_random, 0);  // factors 230 and 220
+    neighbours.fake(game::fn::util_random, 0);  // factors 230 and 220
     struct Case {
         const char* name;
         int16_t vx, vz;

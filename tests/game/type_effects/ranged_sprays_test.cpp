@@ -38,7 +38,7 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(at::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
             const vaddr seen = templates + et::size * made;
             for (uint32_t i = 0; i < et::size; i++) write_u8(seen + i, read_u8(U32(c->r4) + i));
             c->r2 = refuse ? 0 : game::reg_of(pieces + 0xC0 * made);
@@ -99,7 +99,7 @@ TEST_F(RangedSprayTest, OnePieceFliesTheWholeLineWithTheDrawnValues) {
     EXPECT_EQ(read_u32(t + 0x60), 0x070211FFu);
     EXPECT_EQ(read_u32(t + 0x64), 0xFF020000u);
 
-    const auto create = neighbours.calls_to(at::effect_from_template_std).at(0);
+    const auto create = neighbours.calls_to(game::fn::effect_from_template_std.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>({create.args[1], create.args[2], create.args[3], create.stack[0]}),
               (std::vector<uint32_t>{1, 16, 0xAB, 3}));
     const vaddr tail = pieces + pt::object_offset;

@@ -771,6 +771,29 @@ TEST_F(TetherWatcher, CarriedAndReleasedSwitchesWholeSets) {
     check_apart();
 }
 
+// Only B held by A in link mode 1 joins the two: held by A in any other mode
+// (a word whose low byte alone is 1 among them), or in mode 1 by another
+// character, keeps the loop on A. The fields at their places in the record:
+// the owner-link mode word at +0x5C, the owner byte (slot + 1) at +0x65.
+TEST_F(TetherWatcher, OnlyModeOneByThisCharacterJoinsThem) {
+    struct Case {
+        uint8_t owner;
+        uint32_t mode;
+        uint8_t state;
+    };
+    constexpr uint8_t by_a = 3, by_another = 2;  // slot 2 (the character) plus 1; slot 1 plus 1
+    const Case cases[] = {{by_a, 2, 2},          {by_a, 0, 2}, {by_a, 0x101, 2}, {by_another, 1, 2},
+                          {by_a, 1, 1},          {by_a, 3, 2}, {0, 1, 2}};
+    const vaddr w = start_watcher();
+    for (const Case& c : cases) {
+        write_u8(b + 0x65, c.owner);
+        write_u32(b + 0x5C, c.mode);
+        update(w);
+        EXPECT_EQ(read_u8(w + so::payload + tw::state.offset), c.state) << "owner " << int{c.owner} << ", mode " << c.mode;
+        EXPECT_EQ(ribbons().size(), c.state == 1 ? 3u : 2u) << "owner " << int{c.owner} << ", mode " << c.mode;
+    }
+}
+
 TEST_F(TetherWatcher, AGoneCharacterEndsTheWatcherAndItsChildren) {
     struct Case {
         const char* what;

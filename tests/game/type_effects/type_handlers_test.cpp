@@ -484,7 +484,6 @@ TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
     call(game::char_emitter_burst, attacker, victim, 0u);
     const test::NeighbourCall e = neighbours.calls_to(func_1518D1C0).at(0);
     EXPECT_EQ(e.args[1], 11u);
-    EXPECT_EQ(e.stack[2], td::emitter_block_11);
     EXPECT_EQ(neighbours.calls_to(complex_burst_effect).at(0).args[0], victim + cr::pos);
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();

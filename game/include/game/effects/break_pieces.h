@@ -39,7 +39,7 @@ inline constexpr uint8_t joint = 12;  // every part is placed in this joint's fr
 inline constexpr uint32_t staying_flags = 0x00101900, flying_flags = 0x001039E9, body_flags = 0x000039E9;
 inline constexpr uint8_t staying_variant = 5, class_piece_variant = 6;
 inline constexpr uint16_t extra_piece_sprite = 72;
-inline constexpr uint32_t templated_effect_factor = 0x3F736BE3;  // 0.950865
+inline constexpr float templated_effect_factor = __builtin_bit_cast(float, 0x3F736BE3u);  // 0.950865
 inline constexpr vaddr current_room = 0x800BE9F0;
 inline constexpr uint32_t floorless_room = 60;  // class 19 pieces never land here
 inline constexpr uint8_t floorless_class = 19;

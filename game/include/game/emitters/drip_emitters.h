@@ -161,7 +161,7 @@ GAME_ROUTINE(char_drip_follower_create, 0x15191BE0, uint32_t(uint32_t a0, uint32
 GAME_ROUTINE(char_drip_follower_update, 0x15191D54, void(Out o));  // (follower)
 // (position*, direction*, speed, lifetime, alpha, 255, size, flag, floor
 // height, floor triangle*, drop kind, tag, group) -> effect or 0.
-GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
+GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
 GAME_ROUTINE(drip_drop_routine, 0x1519257C, uint32_t(Out e));    // (effect, previous*) -> keep
 GAME_ROUTINE(drip_drop_wobble, 0x15192308, uint32_t(Out e));     // (effect) -> 1
 GAME_ROUTINE(drip_drop_floor_hit, 0x15192358, uint32_t(Ptr e));  // (effect) -> 0 at the floor
