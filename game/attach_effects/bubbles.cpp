@@ -336,7 +336,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         const float rho = draw_unit(rdram, ctx) * read_f32(rdram, pl + 0x1C);
         const float sx = fn::sinf(rdram, ctx, theta) * rho;
         const float cz = fn::cosf(rdram, ctx, theta) * rho;
-        fn::mtx_from_angles(rdram, ctx, ptr(matrix), read_f32(rdram, pl + 0x20), read_f32(rdram, pl + 0x24), 0.0f);
+        fn::mtx_from_angles(rdram, ctx, into(matrix), read_f32(rdram, pl + 0x20), read_f32(rdram, pl + 0x24), 0.0f);
         fn::mtx_xform_point(rdram, ctx, ptr(matrix), sx, 0.0f, cz, into(axis), into(axis + 4), into(axis + 8));
         const float angle = draw_unit(rdram, ctx) * gd(rdram, 0x800A63C4);
         const float spin = (draw_unit(rdram, ctx) * 320.0f - 160.0f) * gd(rdram, 0x800A63C8);

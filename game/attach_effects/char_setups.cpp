@@ -192,7 +192,7 @@ void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Fo
 }
 
 gpr give_set(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t set) {
-    return fn::char_attach(rdram, ctx, ptr(character), ptr(set), 1.0f, 0u);
+    return fn::char_attach(rdram, ctx, ptr(character), set, 1.0f, 0u);
 }
 
 // Watchers: the caller block's size and its one float, written at +0x10.

@@ -79,7 +79,7 @@ FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3&
                   const float (&row_scale)[3]) {
     StackFrame frame(ctx, 64);
     const vaddr local = frame.at(0);
-    fn::mtx_from_angles(rdram, ctx, ptr(local), read_f32(rdram, angles), read_f32(rdram, angles + 4),
+    fn::mtx_from_angles(rdram, ctx, into(local), read_f32(rdram, angles), read_f32(rdram, angles + 4),
                         read_f32(rdram, angles + 8));
     FloatMatrix m = read_float_matrix(rdram, local);
     m.at(3, 0) = position.x;

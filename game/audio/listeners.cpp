@@ -105,7 +105,7 @@ uint32_t s16_word(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t
 // The gain of a point at its nearest listener; the pan word keeps what it
 // held when the point is too faint for a pan.
 uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pan_out, int16_t near, int16_t far) {
-    return U32(fn::sound_levels_at(rdram, ctx, 0, p.x, p.y, p.z, pan_out, static_cast<int32_t>(near),
+    return U32(fn::sound_levels_at(rdram, ctx, 0, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
                                    static_cast<int32_t>(far)));
 }
 

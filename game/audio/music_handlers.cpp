@@ -49,7 +49,7 @@ Heard heard_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_
     const vaddr pan = frame.at(0), heard = frame.at(4), distance = frame.at(8);
     write_u32(rdram, pan, 0);
     write_u32(rdram, heard, 0);
-    fn::sound_point_to_listener(rdram, ctx, x, y, z, volume, far, near, pan, into(heard), distance);
+    fn::sound_point_to_listener(rdram, ctx, x, y, z, volume, far, near, into(pan), into(heard), into(distance));
     return {read_u32(rdram, heard), read_u32(rdram, pan)};
 }
 

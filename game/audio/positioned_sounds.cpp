@@ -142,8 +142,8 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
     const auto word = [](int16_t v) { return static_cast<uint32_t>(int32_t{v}); };
     if (!(f & sf::path)) {
         fn::sound_point_to_listener(rdram, ctx, word(load(rdram, slot, ps::x)), word(load(rdram, slot, ps::y)),
-                                    word(load(rdram, slot, ps::z)), base, far, near, pan_out, into(at(cell::volume)),
-                                    at(cell::distance));
+                                    word(load(rdram, slot, ps::z)), base, far, near, into(pan_out), into(at(cell::volume)),
+                                    into(at(cell::distance)));
     } else {
         const vaddr l = audio_at::sound_listeners;
         namespace li = sound_listener;

@@ -158,7 +158,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         give_lights(rdram, ctx, item);
         uint32_t set = default_attach_set;
         for (const KindAttach& a : attach_by_kind) if (a.kind == kind) set = a.set;
-        fn::char_attach(rdram, ctx, ptr(item), ptr(set), 1.0f, 0u);
+        fn::char_attach(rdram, ctx, ptr(item), set, 1.0f, 0u);
     }
 
     int16_t yaw = static_cast<int16_t>(trunc_w_s(yaw_degrees * read_f32(rdram, yaw_units_per_degree)) - 0x4000);

@@ -380,8 +380,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     };
     const Turn turns[4] = {{{0, 0, roll}, {-p, y, 0}}, {{0, 0, p}, {roll, y, 0}}, {{0, 0, -p}, {roll, y, 0}}, {{0, 0, -p}, {-y, roll, 0}}};
     const Turn& turn = turns[axis];
-    fn::mtx_from_angles(rdram, ctx, ptr(m1), turn.a[0], turn.a[1], turn.a[2]);
-    fn::mtx_from_angles(rdram, ctx, ptr(m2), turn.b[0], turn.b[1], turn.b[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m1), turn.a[0], turn.a[1], turn.a[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m2), turn.b[0], turn.b[1], turn.b[2]);
     const FloatMatrix rotation = mul(read_float_matrix(rdram, m1), read_float_matrix(rdram, m2));
     if (in.additive) {
         write_float_matrix(rdram, ma, mul(rotation, a));

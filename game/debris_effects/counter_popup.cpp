@@ -81,7 +81,7 @@ RECOMP_FUNC void counter_popup_model_step(uint8_t* rdram, recomp_context* ctx) {
     fn::camera_yaw_360(rdram, ctx, 0u);
     const float yaw = ctx->f0.fl + cp::yaw_turn;
     const vaddr m = model + cp::model_matrices + 64 * (read_u8(rdram, frame_parity) & 1u);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), 0.0f, yaw, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, yaw, 0.0f);
     const vaddr character = read_u32(rdram, model + cp::model_character);
     if (in_ram(character + 0x14, 12)) {
         write_f32(rdram, m + 0x30, read_f32(rdram, character + 0x14));

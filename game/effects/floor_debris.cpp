@@ -95,7 +95,7 @@ RECOMP_FUNC void debris_burst_on_floor(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, contact, fc::object, 0u);
     effect_kit::write_v3(rdram, point, {start.x, k(rdram, fd::search_top), start.z});
     const bool found =
-        fn::floor_search_dynamic(rdram, ctx, point, 0u, start.y, contact) != 0;
+        fn::floor_search_dynamic(rdram, ctx, ptr(point), 0u, start.y, into(contact)) != 0;
     if (found && load(rdram, contact, fc::source) == movable_scenery) {
         fading_pieces(rdram, ctx, a, d, velocity, tag, group);
     } else {

@@ -224,7 +224,7 @@ RECOMP_FUNC void halo_place_on_arm(uint8_t* rdram, recomp_context* ctx) {
     const float angle_x = arg_float(rdram, ctx, 4), angle_z = arg_float(rdram, ctx, 5);
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), angle_x, 0.0f, angle_z);
+    fn::mtx_from_angles(rdram, ctx, into(m), angle_x, 0.0f, angle_z);
     copy_words(rdram, m + 48, pivot, 3);
     const vaddr position = sprite + se::position;
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, into(position), into(position + 4), into(position + 8));

@@ -47,7 +47,7 @@ float field(uint8_t* rdram, vaddr sprite, uint32_t at) { return read_f32(rdram, 
 Corners rotated(uint8_t* rdram, recomp_context* ctx, vaddr sprite, bool scaled) {
     StackFrame frame(ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, sprite + se::angles),
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, sprite + se::angles),
                         read_f32(rdram, sprite + se::angles + 4), read_f32(rdram, sprite + se::angles + 8));
     if (scaled) {
         for (uint32_t row = 0; row < 3; row++) {

@@ -139,7 +139,7 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
         const float a = read_f32(rdram, q + sp::angles[0].offset), b = read_f32(rdram, q + sp::angles[1].offset),
                     c = read_f32(rdram, q + sp::angles[2].offset);
         if (load(rdram, q, sp::order) == 0) {
-            fn::mtx_from_angles(rdram, ctx, ptr(r), a, b, c);
+            fn::mtx_from_angles(rdram, ctx, into(r), a, b, c);
         } else {
             fn::func_15187D6C(rdram, ctx, into(r), a, b, c);
         }

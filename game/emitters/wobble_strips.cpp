@@ -74,7 +74,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
     if (y < h - 300.0f || y > h + 300.0f) return;
     StackFrame frame(ctx, 0x20 + 64 + 12);
     const vaddr m = frame.at(0x20), out = frame.at(0x20 + 64);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), 0.0f, static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const float dx = read_f32(rdram, ch + char_x) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos));
     const float dz = read_f32(rdram, ch + char_z) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos + 4));
     fn::mtx_xform_point(rdram, ctx, ptr(m), dx, 0.0f, dz, into(out), into(out + 4), into(out + 8));
@@ -157,7 +157,7 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
     if (!strip_of(rdram, i, s)) return;
     StackFrame frame(ctx, 0x20 + 64 + 12);
     const vaddr r = frame.at(0x20), out = frame.at(0x20 + 64);
-    fn::mtx_from_angles(rdram, ctx, ptr(r), 0.0f, -static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(r), 0.0f, -static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const vaddr dst = read_u32(rdram, m + dbobj::vertex_buffers + 4 * (read_u8(rdram, emitters_at::frame_parity) & 1));
     const vaddr src = read_u32(rdram, m + dbobj::source_vertices);
     const float mx = static_cast<float>(read_s16(rdram, m + dbobj::pos));

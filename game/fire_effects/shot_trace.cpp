@@ -188,7 +188,7 @@ RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, pan_at, 0);
     write_u32(rdram, level_at, 0);
     fn::sound_point_to_listener(rdram, ctx, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)), 32767u,
-                                1000u, 100u, pan_at, into(level_at), 0u);
+                                1000u, 100u, into(pan_at), into(level_at), nullptr);
     const uint32_t heard = read_u32(rdram, level_at);
     if (heard <= 4096) return;
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));

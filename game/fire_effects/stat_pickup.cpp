@@ -131,7 +131,7 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void pickup_transform_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const vaddr m = e + 0x7C + 64u * read_u8(rdram, frame_parity);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), 0.0f, read_f32(rdram, e + sp::yaw), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, read_f32(rdram, e + sp::yaw), 0.0f);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, read_u32(rdram, e + position + 4 * i));
     const float scale = read_f32(rdram, sp::model_scale);
     for (uint32_t row = 0; row < 3; row++)

@@ -74,7 +74,7 @@ void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const vaddr tri_a = frame.at(0x70), tri_b = frame.at(0x88), distance = frame.at(0xA0), object = frame.at(0xA4);
     const Vec3 p0{static_cast<float>(read_s16(rdram, e + entity_pos)), static_cast<float>(read_s16(rdram, e + entity_pos + 2)),
                   static_cast<float>(read_s16(rdram, e + entity_pos + 4))};
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, e + entity_angle_a), read_f32(rdram, e + entity_angle_b), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, e + entity_angle_a), read_f32(rdram, e + entity_angle_b), 0.0f);
     const float length = static_cast<float>(read_s16(rdram, e + entity_length));
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, into(p1), into(p1 + 4), into(p1 + 8));
     const Vec3 d = minus(add(read_vec3(rdram, p1), p0), p0);

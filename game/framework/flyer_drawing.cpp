@@ -39,7 +39,7 @@ void finish_matrix(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr m, float 
 }
 
 void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float y, float z) {
-    fn::mtx_from_angles(rdram, ctx, ptr(m), x, y, z);
+    fn::mtx_from_angles(rdram, ctx, into(m), x, y, z);
 }
 
 } // namespace

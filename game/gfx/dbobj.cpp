@@ -70,8 +70,8 @@ RECOMP_FUNC void dbobj_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18 + matrix_bytes);
     const vaddr t = frame.at(0x18);
     const float ax = read_f32(rdram, angles), ay = read_f32(rdram, angles + 4), az = read_f32(rdram, angles + 8);
-    fn::mtx_from_angles(rdram, ctx, ptr(out), 0.0f, ay, 0.0f);
-    fn::mtx_from_angles(rdram, ctx, ptr(t), ax, 0.0f, az);
+    fn::mtx_from_angles(rdram, ctx, into(out), 0.0f, ay, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(t), ax, 0.0f, az);
     fn::mtx_mul(rdram, ctx, ptr(t), ptr(out), into(out));
 }
 

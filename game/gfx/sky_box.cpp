@@ -212,10 +212,10 @@ RECOMP_FUNC void mtx_rotate_yxz(uint8_t* rdram, recomp_context* ctx) {
     const float rx = bits_float(ctx->r5), ry = bits_float(ctx->r6), rz = bits_float(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr step = frame.at(0x18);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), 0.0f, ry, 0.0f);
-    fn::mtx_from_angles(rdram, ctx, ptr(step), rx, 0.0f, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, ry, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(step), rx, 0.0f, 0.0f);
     fn::mtx_mul(rdram, ctx, ptr(m), ptr(step), into(m));
-    fn::mtx_from_angles(rdram, ctx, ptr(step), 0.0f, 0.0f, rz);
+    fn::mtx_from_angles(rdram, ctx, into(step), 0.0f, 0.0f, rz);
     fn::mtx_mul(rdram, ctx, ptr(m), ptr(step), into(m));
 }
 

@@ -10,6 +10,7 @@
 #include "game/hud/external_routines.h"
 #include "game/kit.h"
 #include "game/collision/world.h"
+#include "game/collision/character_passes.h"
 
 namespace game {
 
@@ -26,8 +27,7 @@ bool collision_ready(uint8_t* rdram) { return read_u8(rdram, col_ready) != 0; }
 } // namespace
 
 RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
-    const float x = ctx->f12.fl, y = ctx->f14.fl;
-    const uint32_t z = U32(ctx->r6);
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const vaddr c = U32(ctx->r7);
     const uint32_t option = arg_word(rdram, ctx, 4);
     const uint32_t ledges = arg_word(rdram, ctx, 5);
@@ -42,15 +42,14 @@ RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
         if (s == 3 && (load(rdram, c, cr::flags) & ignores_characters) != 0) continue;
         fn::col_select_set(rdram, ctx, s);
         if (!collision_ready(rdram)) continue;
-        count = low32(int64_t{count} + S32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::col_sweep_dynamic), x,
-                                                                 y, z, c, option)));
+        count = low32(int64_t{count} + S32(fn::col_sweep_dynamic(rdram, ctx, x, y, z, c, option)));
     }
     if (ledges != 0) {
         for (uint32_t s = 0; s < 3; s++) {
             if (!set_enabled(rdram, s)) continue;
             fn::col_select_set(rdram, ctx, s);
             if (collision_ready(rdram)) {
-                call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::ledge_search), x, y, z, c, 0u);
+                fn::ledge_search(rdram, ctx, x, y, z, ptr(c), 0u);
             }
         }
     }
@@ -111,7 +110,7 @@ RECOMP_FUNC void char_probe_height_set(uint8_t* rdram, recomp_context* ctx) {
         centre = static_cast<float>(half) + static_cast<float>(h - half) * 0.5f;
     }
     write_f32(rdram, probe_height, height);
-    write_f32(rdram, probe_centre_height, centre);
+    write_f32(rdram, probe_data::probe_centre_height, centre);
 }
 
 RECOMP_FUNC void ledge_result_reset(uint8_t* rdram, recomp_context*) {

@@ -209,7 +209,7 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFC127E24, 0xFFFFF9FC);
         out.put(0xFB000000, 0);
         count = read_u8(rdram, hs::pieces_drawn);
-        fn::mtx_from_angles(rdram, ctx, ptr(base), read_f32(rdram, hs::meter_shake) + 50.0f, -20.0f,
+        fn::mtx_from_angles(rdram, ctx, into(base), read_f32(rdram, hs::meter_shake) + 50.0f, -20.0f,
                             read_f32(rdram, hs::meter_shake + 8) - 20.0f);
         fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, read_f32(rdram, hs::meter_pos),
                                      read_f32(rdram, hs::meter_pos + 4), read_f32(rdram, hs::meter_pos + 8));
@@ -220,7 +220,7 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFC12D225, 0xFFA7FFFF);
         out.put(0xFB000000, 0xFFFFFF00 | read_u8(rdram, hs::overlay_alpha + 1));
         count = read_u8(rdram, hs::player + hs::health);
-        fn::mtx_from_angles(rdram, ctx, ptr(base), 50.0f, -20.0f, -20.0f);
+        fn::mtx_from_angles(rdram, ctx, into(base), 50.0f, -20.0f, -20.0f);
         auto shown = [&](uint32_t i) { return static_cast<float>(read_s16(rdram, hs::shown_pos + 2 * i)); };
         fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, shown(0) - 54.0f, shown(1) - 52.0f,
                                      shown(2) - read_f32(rdram, hs::frontend_depth));
@@ -232,7 +232,7 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         auto offset = [&](uint32_t k) {
             return static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k));
         };
-        fn::mtx_from_angles(rdram, ctx, ptr(piece), 0.0f, 0.0f, 0.0f);
+        fn::mtx_from_angles(rdram, ctx, into(piece), 0.0f, 0.0f, 0.0f);
         fn::mtx_scale_rows_set_trans(rdram, ctx, into(piece), g, g, g, offset(0), offset(1), offset(2));
         fn::mtx_mul(rdram, ctx, ptr(piece), ptr(base), into(piece));
         const vaddr fixed = hs::piece_matrices + 128 * i + 64 * parity;

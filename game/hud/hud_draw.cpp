@@ -16,6 +16,7 @@
 #include "game/emitters/effect_assets.h"
 #include "game/gfx/asset_loader.h"
 #include "game/hud/mp_hud.h"
+#include "game/scripting/room_markers.h"
 
 namespace game {
 
@@ -148,8 +149,7 @@ int32_t stats(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t fie
 }
 
 int8_t layer_of(uint8_t* rdram, recomp_context* ctx, float y) {
-    ctx->f12.fl = y;
-    return static_cast<int8_t>(U32(call_address(rdram, ctx, 0x15085DA8)));
+    return static_cast<int8_t>(fn::marker_layer_of_height(rdram, ctx, y));
 }
 
 float turn(uint8_t* rdram, recomp_context* ctx, vaddr routine, float a) {

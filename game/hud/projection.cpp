@@ -10,14 +10,13 @@
 namespace game {
 
 RECOMP_FUNC void viewport_project_point(uint8_t* rdram, recomp_context* ctx) {
-    const float x = ctx->f12.fl, y = ctx->f14.fl;
-    const uint32_t z = U32(ctx->r6);
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const vaddr out_x = U32(ctx->r7), out_y = arg_word(rdram, ctx, 4);
     const vaddr out_depth = arg_word(rdram, ctx, 5), out_w = arg_word(rdram, ctx, 6);
     const float limit = arg_float(rdram, ctx, 7);
     const uint32_t view = read_u32(rdram, current_viewport);
-    call(rdram, ctx, mtx_xform_point_w, sprite_view_matrices + 64 * view, float_bits(x), float_bits(y), z, out_x, out_y,
-         out_depth, out_w);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(sprite_view_matrices + 64 * view), x, y, z, into(out_x), into(out_y),
+                          into(out_depth), into(out_w));
     const float w = read_f32(rdram, out_w);
     ctx->r2 = 0;
     if (limit <= w || w <= read_f32(rdram, near_plane)) return;
@@ -68,10 +67,10 @@ RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 16; i++) {
         const vaddr v = read_u32(rdram, slots + 4 * i);
         if (v == 0) continue;
-        auto coordinate = [&](uint32_t offset) { return float_bits(static_cast<float>(read_s16(rdram, v + offset))); };
+        auto coordinate = [&](uint32_t offset) { return static_cast<float>(read_s16(rdram, v + offset)); };
         const vaddr o = out + 12 * i;
-        call(rdram, ctx, mtx_xform_point, read_u32(rdram, vertex_transform_matrix), coordinate(0), coordinate(2),
-             coordinate(4), o, o + 4, o + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(read_u32(rdram, vertex_transform_matrix)), coordinate(0), coordinate(2),
+                            coordinate(4), into(o), into(o + 4), into(o + 8));
     }
 }
 

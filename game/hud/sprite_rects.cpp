@@ -39,8 +39,8 @@ ScreenPoint project_world(uint8_t* rdram, recomp_context* ctx, vaddr params) {
     auto coordinate = [&](uint32_t i) {
         return static_cast<float>(read_s16(rdram, params + sprite_params::position + 2 * i));
     };
-    const gpr visible = fn::viewport_project_point(rdram, ctx, coordinate(0), coordinate(1), float_bits(coordinate(2)),
-                                                   into(out), into(out + 4), out + 8, ptr(out + 12), sprite_world_limit);
+    const gpr visible = fn::viewport_project_point(rdram, ctx, coordinate(0), coordinate(1), coordinate(2),
+                                                   into(out), into(out + 4), into(out + 8), into(out + 12), sprite_world_limit);
     return {visible != 0, read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8),
             read_f32(rdram, out + 12)};
 }
@@ -171,12 +171,13 @@ RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t list = U32(ctx->r4), params = U32(ctx->r5), x = U32(ctx->r6), y = U32(ctx->r7);
-    const uint32_t depth = arg_word(rdram, ctx, 4), world = arg_word(rdram, ctx, 5);
+    const uint32_t list = U32(ctx->r4), params = U32(ctx->r5);
+    const float x = bits_float(ctx->r6), y = bits_float(ctx->r7), depth = arg_float(rdram, ctx, 4);
+    const uint32_t world = arg_word(rdram, ctx, 5);
     const uint32_t s_offset = arg_word(rdram, ctx, 6), inset = arg_word(rdram, ctx, 7), extra = arg_word(rdram, ctx, 8);
     StackFrame frame(ctx, 0x28);
     const vaddr visible = frame.at(0x20);
-    call(rdram, ctx, sprite_screen_place, params, x, y, depth, world, visible);
+    fn::sprite_screen_place(rdram, ctx, ptr(params), x, y, depth, world, into(visible));
     if (read_u32(rdram, visible) == 1) {
         fn::sprite_rect_emit(rdram, ctx, ptr(list), ptr(params), s_offset, inset, extra);
     } else {
@@ -185,8 +186,8 @@ RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_draw_scaled(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, sprite_draw_at, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), float_bits(4096.0f), 0, 0,
-         0, 0);
+    ctx->r2 = reg_of(fn::sprite_draw_at(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), bits_float(ctx->r6),
+                                        bits_float(ctx->r7), 4096.0f, 0u, 0u, 0u, 0u));
 }
 
 RECOMP_FUNC void sprite_emit_rect(uint8_t* rdram, recomp_context* ctx) {

@@ -259,7 +259,8 @@ public:
         write_u16(rdram_, r + tr::x, static_cast<uint16_t>(x));
         write_u16(rdram_, r + tr::y, static_cast<uint16_t>(y));
         if (visible) {
-            const uint32_t s = float_bits(scale * 4096.0f), count = bounded_length(rdram_, text);
+            const float s = scale * 4096.0f;
+            const uint32_t count = bounded_length(rdram_, text);
             const uint32_t a = read_u8(rdram_, r + tr::rgba + 3);
             if (shadow) glyphs(x + 1, y + 1, text, 0, a, s, count);
             glyphs(x, y, text, colour_at(rdram_, r + tr::rgba) & 0xFFFFFF00, a, s, count);
@@ -309,8 +310,8 @@ private:
         const float px = read_f32(rdram_, anchor + 0x14);
         const float py = read_f32(rdram_, anchor + 0x18) + static_cast<float>(y);
         const float pz = read_f32(rdram_, anchor + 0x1C);
-        const gpr seen = fn::viewport_project_point(rdram_, ctx_, px, py, float_bits(pz), into(out), into(out + 4),
-                                                    out + 8, ptr(out + 12), read_f32(rdram_, td::anchor_limit));
+        const gpr seen = fn::viewport_project_point(rdram_, ctx_, px, py, pz, into(out), into(out + 4),
+                                                    into(out + 8), into(out + 12), read_f32(rdram_, td::anchor_limit));
         if (seen == 0) return false;
         x = static_cast<int16_t>(trunc_w_s(read_f32(rdram_, out)));
         y = static_cast<int16_t>(trunc_w_s(read_f32(rdram_, out + 4)));
@@ -324,11 +325,10 @@ private:
         return read_s32(rdram_, out);
     }
 
-    void glyphs(int32_t x, int32_t y, vaddr text, uint32_t rgb, uint32_t a, uint32_t scale, uint32_t count) {
-        out_ = DisplayListWriter(
-            rdram_, U32(call(rdram_, ctx_, func_150417AC, out_.position(), float_bits(static_cast<float>(x)),
-                             float_bits(static_cast<float>(y)), text, rgb >> 24, (rgb >> 16) & 0xFF,
-                             (rgb >> 8) & 0xFF, a, scale, scale, count)));
+    void glyphs(int32_t x, int32_t y, vaddr text, uint32_t rgb, uint32_t a, float scale, uint32_t count) {
+        out_ = DisplayListWriter(rdram_, fn::func_150417AC(rdram_, ctx_, out_.position(), static_cast<float>(x),
+                                                           static_cast<float>(y), text, rgb >> 24, (rgb >> 16) & 0xFF,
+                                                           (rgb >> 8) & 0xFF, a, scale, scale, count));
     }
 
     void tile_size(uint16_t texels) {

@@ -166,8 +166,8 @@ RECOMP_FUNC void timed_block_test_linked(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void timed_block_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const auto centre = [&](uint32_t i) { return static_cast<float>(load(rdram, e, tb::centre[i])); };
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::area_attack_at), centre(0), centre(1), float_bits(centre(2)),
-                         U32(static_cast<int32_t>(load(rdram, e, tb::half_length))), 255u, 0u, 0u, 0u);
+    fn::area_attack_at(rdram, ctx, centre(0), centre(1), centre(2), U32(static_cast<int32_t>(load(rdram, e, tb::half_length))),
+                       255u, 0u, 0u, 0u);
     ctx->r2 = 0;
 }
 

@@ -180,9 +180,9 @@ void character_record(const Event& e) {
     case 13: {
         const int32_t set = e.p2 + 1;
         if (e.p4 == 0) {
-            fn::char_attach(e.rdram, e.ctx, ptr(c), ptr(set), 1.0f, 0u);
+            fn::char_attach(e.rdram, e.ctx, ptr(c), set, 1.0f, 0u);
         } else if (e.p4 == 1) {
-            fn::char_detach(e.rdram, e.ctx, ptr(c), ptr(set));
+            fn::char_detach(e.rdram, e.ctx, ptr(c), set);
         } else if (e.p4 == 2 || e.p4 == 3) {
             const vaddr a = U32(fn::char_find_attachment(e.rdram, e.ctx, ptr(c), set, 0u));
             if (a != 0) write_u16(rdram, a + (e.p4 == 2 ? 0x18 : 0x1A), static_cast<uint16_t>(read_u32(rdram, attachment_values + 4 * e.p5)));
@@ -236,7 +236,7 @@ void player_command(const Event& e) {
     switch (e.p4) {
     case 0: write_f32(rdram, c + 0x24, 4.0f), write_f32(rdram, c + 0x20, 20.0f); break;
     case 1: write_f32(rdram, c + 0x24, 0.0f), write_f32(rdram, c + 0x20, 0.0f); break;
-    case 2: fn::char_detach(e.rdram, e.ctx, ptr(c), ptr(17u)), write_u8(rdram, c + 0xA9, 0); break;
+    case 2: fn::char_detach(e.rdram, e.ctx, ptr(c), 17u), write_u8(rdram, c + 0xA9, 0); break;
     case 3: tie_to_player(e); break;
     case 4:
         if (const vaddr ps = player_state(rdram, player); ps != 0) write_u8(rdram, ps + 0x17, 1);

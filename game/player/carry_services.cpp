@@ -190,7 +190,7 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, block + 4, point, 3);
     write_u32(rdram, block + 0x10, slot_of_character(r) + 1);
     fn::spawn_kind_at(rdram, ctx, ptr(r), 11u, ptr(block));
-    fn::char_detach(rdram, ctx, ptr(r), ptr(kind));
+    fn::char_detach(rdram, ctx, ptr(r), kind);
     if (const vaddr p = load(rdram, r, cr::player_state); in_ram(p, ps::size)) {
         if (const uint8_t n = load(rdram, p, ps::item_count); n > 0) store(rdram, p, ps::item_count, n - 1);
         store(rdram, p, ps::action_phase, 0);

@@ -38,10 +38,10 @@ int8_t ContextCall::stick_y() const {
 uint16_t ContextCall::pad_held() const { return read_u16(rdram, read_u32(rdram, frame_pass_data::current_pad)); }
 
 void ContextCall::attach(uint32_t set) const {
-    fn::char_attach(rdram, ctx, ptr(r), ptr(set), 1.0f, 0u);
+    fn::char_attach(rdram, ctx, ptr(r), set, 1.0f, 0u);
 }
 
-void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), ptr(set)); }
+void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), set); }
 
 uint32_t ContextCall::random() const { return U32(fn::rand_u32(rdram, ctx)); }
 

@@ -412,7 +412,7 @@ RECOMP_FUNC void follow_point_behind_particle(uint8_t* rdram, recomp_context* ct
     const vaddr p = load(rdram, t, ft::followed);
     StackFrame frame(ctx, 0x20 + 64);
     const vaddr m = frame.at(0x20);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, p + 0x20), read_f32(rdram, p + 0x24),
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, p + 0x20), read_f32(rdram, p + 0x24),
                         read_f32(rdram, p + 0x28));
     const float sx = read_f32(rdram, p + 0x18), sy = read_f32(rdram, p + 0x1C);
     for (uint32_t row = 0; row < 3; row++) {

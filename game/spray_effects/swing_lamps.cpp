@@ -57,7 +57,7 @@ bool is_beam(uint8_t* rdram, vaddr s) {
 // size and its position as the translation.
 FloatMatrix lamp_matrix(uint8_t* rdram, recomp_context* ctx, vaddr lamp) {
     StackFrame frame(ctx, 64);
-    fn::mtx_from_angles(rdram, ctx, ptr(frame.at(0)), 0.0f, 0.0f, load(rdram, lamp, sl::angle));
+    fn::mtx_from_angles(rdram, ctx, into(frame.at(0)), 0.0f, 0.0f, load(rdram, lamp, sl::angle));
     FloatMatrix m = read_float_matrix(rdram, frame.at(0));
     const vaddr body = lamp + particle::body;
     const float sx = load(rdram, body, pt::width), sy = load(rdram, body, pt::height);

@@ -546,7 +546,8 @@ constexpr const char* declared_folders[] = {
     "game/behaviours/",    "game/framework/",    "game/characters/",      "game/player/",        "game/char_behaviours/",
     "game/chardraw/",      "game/camera/",       "game/modes/",           "game/crash/",         "game/gfx/",
     "game/effects/",       "game/menus/",        "game/fire_effects/",    "game/spray_effects/", "game/attach_effects/",
-    "game/debris_effects/", "game/type_effects/", "game/emitters/",       "game/setpieces/",     "game/sprite_particles/"};
+    "game/debris_effects/", "game/type_effects/", "game/emitters/",       "game/setpieces/",     "game/sprite_particles/",
+    "game/audio/",         "game/hud/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

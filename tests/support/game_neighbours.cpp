@@ -16,6 +16,7 @@ namespace test {
 namespace {
 
 #define NEIGHBOUR(ns, name) NamedNeighbour{#name, game::ns::name}
+#define DECLARED(name) NamedNeighbour{#name, game::fn::name.address}
 
 const NamedNeighbour table[] = {
     NEIGHBOUR(at, message_send_recomp),
@@ -108,20 +109,20 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, voice_stream_stop),
     NEIGHBOUR(modes_at, voice_stream_get_state),
     NEIGHBOUR(modes_at, voice_stream_set_volume),
-    NEIGHBOUR(scene_at, scene_origin_setup),
-    NEIGHBOUR(scene_at, scene_char_list_clear),
-    NEIGHBOUR(scene_at, scene_dbobj_list_clear),
-    NEIGHBOUR(scene_at, scene_chars_claim_all),
-    NEIGHBOUR(scene_at, scene_dbobjs_hold_all),
-    NEIGHBOUR(scene_at, scene_chars_place_all),
-    NEIGHBOUR(scene_at, scene_player_settle),
-    NEIGHBOUR(scene_at, scene_chars_remove_all),
-    NEIGHBOUR(scene_at, scene_dbobjs_release_all),
-    NEIGHBOUR(scene_at, scene_dialogue_records_clear),
-    NEIGHBOUR(scene_at, scene_dialogue_boxes_close_all),
-    NEIGHBOUR(scene_at, func_1502460C),
-    NEIGHBOUR(scene_at, func_150265CC),
-    NEIGHBOUR(scene_at, scene_event_actions_media),
+    DECLARED(scene_origin_setup),
+    DECLARED(scene_char_list_clear),
+    DECLARED(scene_dbobj_list_clear),
+    DECLARED(scene_chars_claim_all),
+    DECLARED(scene_dbobjs_hold_all),
+    DECLARED(scene_chars_place_all),
+    DECLARED(scene_player_settle),
+    DECLARED(scene_chars_remove_all),
+    DECLARED(scene_dbobjs_release_all),
+    DECLARED(scene_dialogue_records_clear),
+    DECLARED(scene_dialogue_boxes_close_all),
+    DECLARED(func_1502460C),
+    DECLARED(func_150265CC),
+    DECLARED(scene_event_actions_media),
     NEIGHBOUR(modes_at, dbobj_find),
     NEIGHBOUR(modes_at, player_frame_update),
     NEIGHBOUR(modes_at, char_fade),
@@ -149,6 +150,7 @@ const NamedNeighbour table[] = {
 };
 
 #undef NEIGHBOUR
+#undef DECLARED
 
 } // namespace
 

@@ -150,7 +150,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
         StackFrame frame(ctx, 0x60);
         const vaddr m = frame.at(0x20);
         const Vec3 o = read_vec3(rdram, p + pt::orientation);
-        fn::mtx_from_angles(rdram, ctx, ptr(m), o.x, o.y, o.z);
+        fn::mtx_from_angles(rdram, ctx, into(m), o.x, o.y, o.z);
         fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 200.0f, into(p + pt::orientation),
                             into(p + pt::orientation + 4), into(p + pt::orientation + 8));
         const Vec3 ahead = read_vec3(rdram, p + pt::orientation), at = read_vec3(rdram, p + pt::position);

@@ -52,7 +52,7 @@ void mark_served(uint8_t* rdram, vaddr e) {
 
 // The entity's turn (its two angles) into a float matrix at `matrix`.
 void turn_of(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr matrix) {
-    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, e, ent::tilt), load(rdram, e, ent::yaw), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(matrix), load(rdram, e, ent::tilt), load(rdram, e, ent::yaw), 0.0f);
 }
 
 // The point (0, y, 0) through the matrix into out.

@@ -44,7 +44,7 @@ bool finale_reached(uint8_t* rdram) {
 bool many_views(uint8_t* rdram) { return read_s32(rdram, les::last_view_index) >= 2; }
 
 void rotation_of(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr entity) {
-    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, entity, ent::tilt), load(rdram, entity, ent::yaw), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(matrix), load(rdram, entity, ent::tilt), load(rdram, entity, ent::yaw), 0.0f);
 }
 
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& p) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "game/audio/music_service.h"
+#include "game/dialogue/speech.h"
 #include "game/kernel/external_routines.h"
 #include "music_fixture.h"
 
@@ -35,7 +36,7 @@ protected:
             q.pop_front();
             c->r2 = 0;
         });
-        neighbours.fake(ext::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = speech_state; });
+        neighbours.fake(game::fn::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = speech_state; });
         neighbours.fake(ext::char_set_expression);
     }
     void report(uint32_t slot, uint32_t word) { reports[at::music_marker_queues + 24 * slot].push_back(word); }

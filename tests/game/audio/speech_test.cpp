@@ -15,6 +15,7 @@
 #include "game/audio/names.h"
 #include "game/audio/speech.h"
 #include "game/characters/character_record.h"
+#include "game/dialogue/speech.h"
 #include "game/hud/message_ring.h"
 
 namespace speech_test {
@@ -25,8 +26,11 @@ namespace at = game::audio_at;
 namespace ext = game::audio_ext;
 namespace cr = game::character_record;
 
-constexpr vaddr stream_routines[] = {ext::voice_stream_start, ext::voice_stream_stop, ext::voice_stream_set_volume,
-                                     ext::voice_stream_set_pan, ext::voice_stream_set_filter};
+namespace fn = game::fn;
+
+constexpr vaddr stream_routines[] = {fn::voice_stream_start.address, fn::voice_stream_stop.address,
+                                     fn::voice_stream_set_volume.address, fn::voice_stream_set_pan.address,
+                                     fn::voice_stream_set_filter.address};
 
 // A stream call: (routine, first argument, second argument).
 using StreamCall = std::tuple<vaddr, uint32_t, uint32_t>;
@@ -37,7 +41,11 @@ protected:
         ChannelFixture::SetUp();
         plant_listener_at_origin();
         for (vaddr r : stream_routines) neighbours.fake(r);
-        neighbours.fake(ext::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
+        // The channel fixture stands a fake at the speech routine to watch
+        // the channels' speech events; here the placed line reaches the real
+        // one through its address.
+        neighbours.fake(fn::sound_play_speech, [](uint8_t* r, recomp_context* c) { game::sound_play_speech(r, c); });
+        neighbours.fake(fn::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
         // The clips of group 22: (cartridge address, length).
         neighbours.fake(ext::asset_find, [this](uint8_t* rdram, recomp_context* c) {
             EXPECT_EQ(U32(c->r5), 2u);
@@ -73,15 +81,15 @@ TEST_F(Speech, AClipStartsOnlyWhenItExistsAndAlwaysBecomesTheLastClip) {
         std::vector<StreamCall> calls;
     } rows[] = {
         {5,
-         {{ext::voice_stream_set_volume, 20000, 0},
-          {ext::voice_stream_set_pan, 30, 1},
-          {ext::voice_stream_set_filter, 10, 11000},
-          {ext::voice_stream_start, 0x00400000, 0x1200}}},
+         {{fn::voice_stream_set_volume.address, 20000, 0},
+          {fn::voice_stream_set_pan.address, 30, 1},
+          {fn::voice_stream_set_filter.address, 10, 11000},
+          {fn::voice_stream_start.address, 0x00400000, 0x1200}}},
         {210,
-         {{ext::voice_stream_set_volume, 20000, 0},
-          {ext::voice_stream_set_pan, 30, 1},
-          {ext::voice_stream_set_filter, 0, 0},
-          {ext::voice_stream_start, 0x00410000, 0x800}}},
+         {{fn::voice_stream_set_volume.address, 20000, 0},
+          {fn::voice_stream_set_pan.address, 30, 1},
+          {fn::voice_stream_set_filter.address, 0, 0},
+          {fn::voice_stream_start.address, 0x00410000, 0x800}}},
         {7, {}},  // no asset
         {8, {}},  // an asset of no length
     };
@@ -132,10 +140,10 @@ TEST_F(Speech, RoomChangeFadesOrStopsALineExceptFrom27To30) {
     } rows[] = {
         {30, 27, 1, {}},
         {30, 27, 2, {}},
-        {30, 12, 1, {{ext::voice_stream_set_volume, 0, 11010}}},
-        {27, 30, 1, {{ext::voice_stream_set_volume, 0, 11010}}},
-        {8, 3, 2, {{ext::voice_stream_stop, 0, 0}}},
-        {8, 3, 6, {{ext::voice_stream_stop, 0, 0}}},
+        {30, 12, 1, {{fn::voice_stream_set_volume.address, 0, 11010}}},
+        {27, 30, 1, {{fn::voice_stream_set_volume.address, 0, 11010}}},
+        {8, 3, 2, {{fn::voice_stream_stop.address, 0, 0}}},
+        {8, 3, 6, {{fn::voice_stream_stop.address, 0, 0}}},
         {8, 3, 0, {}},
     };
     for (const Row& r : rows) {
@@ -146,7 +154,7 @@ TEST_F(Speech, RoomChangeFadesOrStopsALineExceptFrom27To30) {
         call(game::speech_room_change, static_cast<uint32_t>(r.room));
         std::vector<StreamCall> calls = stream_calls();
         for (auto& c : calls) {
-            if (std::get<0>(c) == ext::voice_stream_stop) c = {ext::voice_stream_stop, 0, 0};
+            if (std::get<0>(c) == fn::voice_stream_stop.address) c = {fn::voice_stream_stop.address, 0, 0};
         }
         EXPECT_EQ(calls, r.calls);
     }

@@ -13,10 +13,10 @@
 #include "game/chardraw/player_band.h"
 #include "game/chardraw/reflections.h"
 #include "game/characters/anim_state.h"
+#include "game/collision/world.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/player/player_state.h"
 #include "game/chardraw/tint_faces_riders.h"
-#include "game/hud/external_routines.h"
 #include "game/gfx/viewports.h"
 #include "support/display_list_decoder.h"
 
@@ -321,7 +321,7 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     write_u32(rec() + mp::mask_lo, 0x3);
     write_u8(rec() + mp::state, game::part_state::pending);
     call(game::char_parts_update, 0u);
-    neighbours.fake(game::hud_at::col_select_set);
+    neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::chardraw_at::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
     write_f32(0x8009892C, 0.5f);
     write_f32(0x80098928, 0.5f);

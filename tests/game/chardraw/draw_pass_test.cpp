@@ -10,9 +10,9 @@
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "support/display_list_decoder.h"
@@ -351,7 +351,7 @@ protected:
 };
 
 TEST_F(RegionChecks, RegionsDecideByTheFirstContainingSibling) {
-    neighbours.fake(game::hud_at::col_select_set);
+    neighbours.fake(game::fn::col_select_set);
     const vaddr tree = data(0x100);
     write_u32(game::region_data::collision_root, 0);
     EXPECT_EQ(at(0, 0, 0), 1u) << "an empty tree";

@@ -31,7 +31,8 @@ protected:
         std::vector<uint32_t> args;
     };
     // The calls of the last action after the dispatcher's own lookup of the
-    // character, each compared on as many words as the expected one lists.
+    // character, each compared on as many words as the expected one lists;
+    // a word its routine's declaration puts in f12 or f14 is read there.
     void expect_calls(const std::vector<Call>& expected, uint32_t code) {
         std::vector<const NeighbourCall*> made;
         for (const NeighbourCall& c : neighbours.calls()) made.push_back(&c);
@@ -39,8 +40,12 @@ protected:
         ASSERT_EQ(made.size(), expected.size()) << "code " << code;
         for (size_t i = 0; i < expected.size(); i++) {
             EXPECT_EQ(made[i]->vram, expected[i].routine) << "code " << code << " call " << i;
+            const game::RoutineShape* shape = game::declared_routine(made[i]->vram);
             for (size_t w = 0; w < expected[i].args.size(); w++) {
-                const uint32_t got = w < 4 ? made[i]->args[w] : made[i]->stack[w - 4];
+                const bool in_register = shape != nullptr && w < 2 && shape->kinds[w] == game::WordKind::float_reg;
+                const uint32_t got = in_register ? std::bit_cast<uint32_t>(w == 0 ? made[i]->f12 : made[i]->f14)
+                                     : w < 4     ? made[i]->args[w]
+                                                 : made[i]->stack[w - 4];
                 EXPECT_EQ(got, expected[i].args[w]) << "code " << code << " call " << i << " word " << w;
             }
         }

@@ -64,21 +64,9 @@ inline constexpr vaddr level_info = 0x800B0DF0;
 inline constexpr uint32_t level_info_env_flags = 0x2A;
 inline constexpr uint32_t camera_env_flags = 0x5F0;
 
-// The speech stream player: (cartridge address, length) starts a clip;
-// (volume, fade samples); (level 0..127, at once); (amount, frequency), 0
-// for no filter; () -> its state.
-inline constexpr vaddr voice_stream_start = 0x151F2960;
-inline constexpr vaddr voice_stream_stop = 0x151F2BA8;
-inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
-inline constexpr vaddr voice_stream_set_volume = 0x151F2D6C;
-inline constexpr vaddr voice_stream_set_pan = 0x151F2DFC;
-inline constexpr vaddr voice_stream_set_filter = 0x151F2E4C;
-// (size out, n, path...) -> the cartridge address of an asset, 0 when absent.
+// (size out, n, path...) -> the cartridge address of an asset, 0 when absent:
+// as many path words as n says, so it is called by the checked run-time path.
 inline constexpr vaddr asset_find = 0x1502B020;
-// (ring, data, length) -> 1 when it did not fit; (ring, buffer, capacity)
-// -> the taken message's length, 0 when empty.
-inline constexpr vaddr msg_ring_push = 0x15043BB8;
-inline constexpr vaddr msg_ring_pop = 0x15043CA4;
 // S32: the room left by the last room change.
 inline constexpr vaddr previous_room = 0x800BE9F8;
 

@@ -39,7 +39,7 @@ inline constexpr uint8_t marker_kind = 0x4C;
 
 // Trigger bytes.
 // (player slot, which 0 or 1, value)
-GAME_ROUTINE(player_state_byte_set, 0x15080620, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(player_state_byte_set, 0x15080620, void(uint8_t slot, uint32_t second, uint8_t value));
 // (player slot)
 GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(Ptr a0));
 // (bit, byte index out*, mask out*)

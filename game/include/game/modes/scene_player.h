@@ -263,27 +263,6 @@ GAME_SCENE_SOUND_RECORD_FIELDS(GAME_RECORD_FIELD)
 inline constexpr uint32_t size = 16;
 } // namespace scene_sound_record
 
-// Routines of the scene player that other scene routines reach by address.
-namespace scene_at {
-inline constexpr vaddr scene_origin_setup = 0x15022BA4;
-inline constexpr vaddr scene_char_list_clear = 0x15022234;
-inline constexpr vaddr scene_dbobj_list_clear = 0x15022248;
-inline constexpr vaddr scene_chars_claim_all = 0x15022848;
-inline constexpr vaddr scene_dbobjs_hold_all = 0x15022754;
-inline constexpr vaddr scene_chars_place_all = 0x15022528;
-inline constexpr vaddr scene_has_character = 0x150229E4;
-inline constexpr vaddr scene_player_settle = 0x150235DC;
-inline constexpr vaddr scene_chars_remove_all = 0x150228E4;
-inline constexpr vaddr scene_dbobjs_release_all = 0x150227BC;
-inline constexpr vaddr scene_dialogue_records_clear = 0x150233BC;
-inline constexpr vaddr scene_dialogue_boxes_close_all = 0x150233E4;
-// The three action dispatchers: dialogue, character state and scene control;
-// speech, path markers and effects; animation, sound, music and fades.
-inline constexpr vaddr func_1502460C = 0x1502460C;
-inline constexpr vaddr func_150265CC = 0x150265CC;
-inline constexpr vaddr scene_event_actions_media = 0x15029BB8;
-} // namespace scene_at
-
 // Start and tables.
 GAME_ROUTINE(scene_start, 0x1501D348, void(uint32_t room, uint32_t scene, uint32_t a2, uint32_t hook, uint32_t arg));
 GAME_ROUTINE(scene_slot_reset, 0x1501D044, void(uint32_t a0));
