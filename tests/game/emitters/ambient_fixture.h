@@ -14,7 +14,7 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/sprite_particles/emitter_particles.h"
 #include "game/framework/particle_clusters.h"
 #include "game/gfx/asset_loader.h"
 #include "game/lights/quad_effects.h"
@@ -74,7 +74,7 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_f32(character + cr::pos[i].offset, -10.75f + 100.0f * i);
         puffs.clear();
         draws.emplace(neighbours);
-        neighbours.fake(game::sprite_particles_at::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
             Words a;
             for (uint32_t i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
             puffs.push_back(a);

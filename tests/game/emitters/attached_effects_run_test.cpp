@@ -10,7 +10,6 @@
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_passes.h"
 #include "game/kernel/heap.h"
-#include "game/sprite_particles/external_routines.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "game/gfx/asset_loader.h"
 #include "game/lights/quad_effects.h"
