@@ -153,7 +153,7 @@ TEST_F(AttachHandlers, ReleasesEndTheirObjects) {
     EXPECT_EQ(class_of(plain), retired);
     call(game::attach_release_emitter, emitter);
     ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear.address)[0].args[0], emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear)[0].u32("a0"), emitter);
     EXPECT_EQ(class_of(emitter), retired);
 
     // A light record in the real light list.
@@ -178,8 +178,8 @@ class AttachedEffectsRun : public AttachFixture {};
 TEST_F(AttachedEffectsRun, AttachedLightControllersAnswerAndLeave) {
     namespace lc = game::light_controller;
     namespace ocd = game::object_class_descriptor;
-    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, 0x15161714);
-    write_u32(game::attach_data::attach_message_handlers + 4 * 3, 0x1514F130);  // attach_msg_light_switch
+    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, game::fn::light_attached_destroy_retire.address);
+    write_u32(game::attach_data::attach_message_handlers + 4 * 3, game::fn::attach_msg_light_switch.address);
     kind(25, 3);
     const vaddr light = 0x80532000;
     const vaddr controller =

@@ -133,11 +133,11 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(swings[word(n, eas::pose_a)], expect(n, n + 9)) << n;
     EXPECT_EQ(swings.count(word(5, eas::pose_b)), 0u);
     ASSERT_EQ(neighbours.count(game::fn::flyer_wing_animate), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::flyer_wing_animate.address)[0].args[0], 7u);
-    const auto sways = neighbours.calls_to(game::fn::effect_vertex_sway.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::flyer_wing_animate)[0].u32("slot"), 7u);
+    const auto sways = neighbours.calls_to(game::fn::effect_vertex_sway);
     ASSERT_EQ(sways.size(), 2u);
-    EXPECT_EQ(sways[0].args[0], 8u);
-    EXPECT_EQ(sways[1].args[0], 9u);
+    EXPECT_EQ(sways[0].u32("slot"), 8u);
+    EXPECT_EQ(sways[1].u32("slot"), 9u);
 }
 
 TEST_F(Ambient, SetTimersCountDownToZero) {
