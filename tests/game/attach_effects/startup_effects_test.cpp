@@ -777,7 +777,7 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
         EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u) << "no pop test";
     }
     write_f32(e + 0x5C, 9.0f);
-    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "a game::fn::ceiling_find_cached.address crossed: pop";
+    EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "a ceiling crossed: pop";
     EXPECT_EQ(read_f32(e + 0x5C), 4.0f) << "slowed to its top speed";
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u) << "contact kind 3 leaves marks";
     write_u8(e + 0x9D, 1);
