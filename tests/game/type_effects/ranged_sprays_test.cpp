@@ -99,8 +99,8 @@ TEST_F(RangedSprayTest, OnePieceFliesTheWholeLineWithTheDrawnValues) {
     EXPECT_EQ(read_u32(t + 0x60), 0x070211FFu);
     EXPECT_EQ(read_u32(t + 0x64), 0xFF020000u);
 
-    const auto create = neighbours.calls_to(game::fn::effect_from_template_std.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({create.args[1], create.args[2], create.args[3], create.stack[0]}),
+    const auto create = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({create.u32("a1"), create.u32("a2"), create.u32("a3"), create.u32("w4")}),
               (std::vector<uint32_t>{1, 16, 0xAB, 3}));
     const vaddr tail = pieces + pt::object_offset;
     EXPECT_EQ(read_f32(tail + pt::damping), 0.9f);
