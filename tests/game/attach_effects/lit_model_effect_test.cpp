@@ -146,7 +146,7 @@ TEST_F(LitModelEffectTest, CreationPicksTheClassAndHandsTheInstanceItsRootMatric
         EXPECT_EQ(starts[0].address("inst"), inst);
         EXPECT_EQ(starts[0].u32("restart"), 1u);
         EXPECT_EQ(starts[0].u32("index"), 3u);
-        EXPECT_EQ(game::float_bits(starts[0].f32("speed")), game::float_bits(0.5f));
+        EXPECT_EQ(starts[0].f32("speed"), 0.5f);
     }
 }
 

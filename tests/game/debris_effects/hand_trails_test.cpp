@@ -178,7 +178,7 @@ TEST_F(HandTrails, APuffWobblesAndSlowsDown) {
     const auto d = neighbours.calls_to(game::fn::vec3_damp_per_tick);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].address("a0"), puffs + 0x58);
-    EXPECT_EQ(game::float_bits(d[0].f32("a1")), game::float_bits(0.9f));
+    EXPECT_EQ(d[0].f32("a1"), 0.9f);
 }
 
 } // namespace hand_trails_test

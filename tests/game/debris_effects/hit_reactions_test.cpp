@@ -290,8 +290,8 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
     const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor);
     ASSERT_EQ(scatter.size(), 1u);
     EXPECT_EQ(scatter_centre.y, 200.0f);
-    EXPECT_EQ(game::float_bits(scatter[0].f32("bottom")), float_bits(-1800.0f));
-    EXPECT_EQ(game::float_bits(scatter[0].f32("a2")), float_bits(200.0f));
+    EXPECT_EQ(scatter[0].f32("bottom"), -1800.0f);
+    EXPECT_EQ(scatter[0].f32("a2"), 200.0f);
     EXPECT_GE(scatter[0].u32("w4"), 7u);
     EXPECT_LE(scatter[0].u32("w4"), 10u);
     EXPECT_EQ(scatter[0].u32("handler"), 0u);

@@ -76,7 +76,7 @@ TEST_F(LandingTest, EffectsThatDoNotLandStayOrLeave) {
     floor_found = false;
     EXPECT_EQ(land(), 1u) << "no floor yet";
     const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
-    EXPECT_EQ(game::float_bits(search.f32("a2")), game::float_bits(9.0f));
+    EXPECT_EQ(search.f32("a2"), 9.0f);
     EXPECT_EQ(search.u32("a3"), effect + le::floor);
 
     neighbours.fake(game::fn::pos_in_world_bounds, 0);
@@ -179,7 +179,7 @@ TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
         ASSERT_EQ(neighbours.count(game::fn::splat_sprite_create), sprite ? 1u : 0u) << material;
         if (sprite) {
             const auto s = neighbours.calls_to(game::fn::splat_sprite_create).at(0);
-            EXPECT_EQ(game::float_bits(s.f32("a1")), game::float_bits(16.0f));
+            EXPECT_EQ(s.f32("a1"), 16.0f);
             EXPECT_EQ(game::float_bits(s.f32("a2")), 0x3F8147AEu);
             EXPECT_EQ(s.u32("w4"), 100u);
         }
@@ -205,7 +205,7 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
     EXPECT_EQ(call(game::chunk_land_splat_or_sprite, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
     const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
     EXPECT_EQ(splat.u32("a0"), 9u);
-    EXPECT_EQ(game::float_bits(splat.f32("a1")), game::float_bits(2.0f * 3.0f * 1.5f));
+    EXPECT_EQ(splat.f32("a1"), 2.0f * 3.0f * 1.5f);
     EXPECT_EQ(splat.u32("a2"), 0x66u);
     EXPECT_EQ(splat.u32("a3"), triangle);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
@@ -213,7 +213,7 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
     write_u8(payload + 0x20, 1);
     call(game::chunk_land_splat_scatter, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle);
     const auto scatter = neighbours.calls_to(game::fn::splat_with_sprite).at(0);
-    EXPECT_EQ(game::float_bits(scatter.f32("a1")), game::float_bits(2.0f * 11.0f * 0.5f));
+    EXPECT_EQ(scatter.f32("a1"), 2.0f * 11.0f * 0.5f);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 }
 

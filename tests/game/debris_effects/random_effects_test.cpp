@@ -192,7 +192,7 @@ TEST_F(RandomEffectTest, WobbleStepDragsAndSwaysEachAxis) {
     EXPECT_EQ(call(game::effect_random_wobble_step, made), 1u);
     const auto drag = neighbours.calls_to(game::fn::vec3_damp_xz_per_tick).at(0);
     EXPECT_EQ(drag.address("a0"), made + 0x58);
-    EXPECT_EQ(game::float_bits(drag.f32("a1")), float_bits(0.9f));
+    EXPECT_EQ(drag.f32("a1"), 0.9f);
     const uint8_t expected[3] = {64, 34, 44};  // 250 + 40 wraps; 60 - 16
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);

@@ -86,7 +86,7 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
     EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
     const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
-    EXPECT_EQ(game::float_bits(aims[0].f32("w4")), float_bits(12.5f)) << "the third vector's extra pitch";
+    EXPECT_EQ(aims[0].f32("w4"), 12.5f) << "the third vector's extra pitch";
 }
 
 TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {

@@ -527,7 +527,7 @@ TEST_F(CeilingDrips, DropGrowsThenFallsToItsFloorAndSplashes) {
     const auto splash = neighbours.calls_to(game::fn::splat_scatter);
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0].u32("material"), 5u);
-    EXPECT_EQ(game::float_bits(splash[0].f32("size")), game::float_bits(30.0f));
+    EXPECT_EQ(splash[0].f32("size"), 30.0f);
     EXPECT_EQ(splash[0].u32("shade"), 255u);
     EXPECT_EQ(splash[0].u32("triangle"), 0u);
     const vaddr point = splash[0].address("position");

@@ -802,23 +802,23 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     draws->script_u32({4, 9});
     EXPECT_EQ(call(game::drip_drop_routine, e, 0u), 0u);
     const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
-    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(marks.size(), 1u);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(marks[0].u32("a0"), 6u);
-    EXPECT_FLOAT_EQ(fl(game::float_bits(marks[0].f32("a1"))), 8.0f);
+    EXPECT_FLOAT_EQ(marks[0].f32("a1"), 8.0f);
     EXPECT_EQ(marks[0].u32("a2"), 180u);
     EXPECT_EQ(marks[0].u32("a3"), e + dp::floor_triangle);
     EXPECT_FLOAT_EQ(read_f32(marks[0].u32("w4") + 4), 12.0f) << "2 above the floor";
     EXPECT_EQ(marks[0].u32("w5"), 100u);
-    EXPECT_FLOAT_EQ(fl(chunks[0].args[2]), 6.0f);
-    EXPECT_EQ(chunks[0].args[3], 39u);
-    EXPECT_EQ(chunks[0].stack[1], game::float_bits(2.0f));
-    EXPECT_EQ(chunks[0].stack[2], 7u);
-    EXPECT_EQ(chunks[0].stack[7], 6u);
-    EXPECT_EQ(chunks[0].stack[9], 16u);
-    EXPECT_EQ(chunks[0].stack[10], 15u);
-    EXPECT_EQ(chunks[0].stack[12], 0x42u);
+    EXPECT_FLOAT_EQ(chunks[0].f32("a2"), 6.0f);
+    EXPECT_EQ(chunks[0].u32("a3"), 39u);
+    EXPECT_EQ(chunks[0].f32("w5"), 2.0f);
+    EXPECT_EQ(chunks[0].u32("w6"), 7u);
+    EXPECT_EQ(chunks[0].u32("w11"), 6u);
+    EXPECT_EQ(chunks[0].u32("w13"), 16u);
+    EXPECT_EQ(chunks[0].u32("w14"), 15u);
+    EXPECT_EQ(chunks[0].u32("w16"), 0x42u);
 }
 
 TEST_F(DripFollower, TheWobbleSetsBothSizesFromTheSize) {

@@ -104,7 +104,7 @@ TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
     const test::DeclaredCall& s = sounds[0];
     EXPECT_EQ((Args{s.u32("id"), s.u32("x"), s.u32("y"), s.u32("z"), s.u32("volume"), s.u32("far"), s.u32("near"),
                     s.u32("callback"), s.u32("data1"), s.u32("data2"), s.u32("flags"), s.u32("pitch")}),
-              (Args{7, neg(-5), 6, 7, 14000, 1000, 100, 0x1000EBC4, 300, 0, 0, 0}));
+              (Args{7, neg(-5), 6, 7, 14000, 1000, 100, game::fn::sound_cb_timed_fade.address, 300, 0, 0, 0}));
 }
 
 TEST_F(EmitterPresets, GatesOfTheCooldownAndTypeSpawners) {

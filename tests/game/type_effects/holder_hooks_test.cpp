@@ -112,12 +112,12 @@ TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
     const auto calls = neighbours.calls_to(game::fn::ring_spawn_callback);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(game::float_bits(calls[0].f32("a3")), game::float_bits(30.0f));
+    EXPECT_EQ(calls[0].f32("a3"), 30.0f);
     EXPECT_EQ(calls[0].u32("w6"), 4u) << "count";
     EXPECT_EQ(calls[0].u32("w7"), rd::chunk_kind);
     EXPECT_EQ(calls[0].u32("w8"), 1u) << "the pair index passes through";
     EXPECT_EQ(calls[0].u32("w11"), 9u);
-    EXPECT_EQ(game::float_bits(calls[1].f32("a3")), game::float_bits(60.0f));
+    EXPECT_EQ(calls[1].f32("a3"), 60.0f);
     EXPECT_EQ(calls[1].u32("w6"), 6u);
     EXPECT_EQ(calls[1].u32("w7"), rd::spray_kind);
     EXPECT_EQ(neighbours.count(game::fn::tinted_sprite_spawn), 0u) << "ground that takes no marks";

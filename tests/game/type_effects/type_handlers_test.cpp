@@ -195,7 +195,7 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
         ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
         if (c.set != 0) {
             EXPECT_EQ(sets[0].address("n"), c.set);
-            EXPECT_EQ(game::float_bits(sets[0].f32("speed")), game::float_bits(1.0f));
+            EXPECT_EQ(sets[0].f32("speed"), 1.0f);
         }
         EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 1u) << "then the kill reaction";
     }
