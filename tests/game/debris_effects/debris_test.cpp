@@ -161,12 +161,12 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
                              .u8(0x25, 55).f32(0x28, 44).f32(0x2C, 88).u8(0x30, 1).u8(0x31, 9).f32(0x34, 1)
                              .f32(0x3C, 1).bytes);
     const auto debris = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
-    const auto effects = neighbours.calls_to(game::fn::effect_burst_directed.address).at(0);
+    const auto effects = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(debris.u32("collision"), fill.address("contact")) << "the filled floor goes to both engines";
-    EXPECT_EQ(effects.args[2], fill.address("contact"));
+    EXPECT_EQ(effects.u32("collision"), fill.address("contact"));
     EXPECT_EQ(debris.u32("tag"), 255u);
     EXPECT_EQ(debris.u32("group"), 1u);
-    EXPECT_EQ(effects.stack[0], 6u);
+    EXPECT_EQ(effects.u32("group"), 6u);
 }
 
 TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {
