@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/debris_effects/debris.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/bursts.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -16,7 +15,6 @@ namespace {
 
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace dd = game::debris_data;
 
 // Big-endian bytes of a record as a test expects them.

@@ -7,7 +7,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/debris_effects/landing.h"
 #include "support/game_fixture.h"
@@ -17,7 +16,6 @@
 namespace drops_test {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace dt = game::drop_tail;
 namespace dd = game::drop_data;

@@ -8,7 +8,6 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -29,7 +28,6 @@ namespace hit_reactions_tests {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace rh = game::ray_hit;
 namespace hd = game::hit_reaction_data;

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/frame.h"
 #include "game/behaviours/common/entities.h"
@@ -17,7 +16,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace ld = game::landing_data;
 namespace le = game::landing_effect;
 

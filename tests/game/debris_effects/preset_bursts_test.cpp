@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -33,7 +32,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace pb = game::preset_burst_data;
 

@@ -8,7 +8,6 @@
 
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/projectile_companions.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/emitters.h"
@@ -24,7 +23,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::spray_at;
 namespace cd = game::projectile_companion_data;
 namespace pp = game::projectile_particle;
 namespace ts = game::tracer_sprite;

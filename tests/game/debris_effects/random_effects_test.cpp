@@ -8,7 +8,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
@@ -21,7 +20,6 @@ namespace {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace st = game::sprite_template;
 namespace wt = game::wobble_tail;

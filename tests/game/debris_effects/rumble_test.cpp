@@ -6,7 +6,6 @@
 #include <string>
 
 #include "game/characters/character_frame.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/behaviours/common/angles.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace data = game::rumble_data;
 namespace ro = game::rumble_object;
 namespace fb = game::falloff_block;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -23,7 +22,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::shot_ray_data;

@@ -8,7 +8,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/debris_effects/world_impact.h"
@@ -38,7 +37,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace rh = game::ray_hit;

@@ -7,7 +7,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
@@ -23,7 +22,6 @@ namespace surface_splat_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace dt = game::decal_template;
 namespace dp = game::drip_payload;
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/world_impact.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -30,7 +29,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace wd = game::world_impact_data;
 
 using debris_effect_test::Record;

@@ -20,7 +20,6 @@ namespace kd = game::char_kind_data;
 namespace ms = game::motion_sound;
 namespace ps = game::audio::positioned_sound;
 namespace ae = game::asset_effect;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 constexpr vaddr effect = 0x80610000, vertices = 0x80612000, joints = 0x80614000;

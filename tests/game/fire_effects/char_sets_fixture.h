@@ -12,7 +12,6 @@
 #include "game/effects/emitters.h"
 #include "game/effects/sprite_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"

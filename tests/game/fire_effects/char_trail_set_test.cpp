@@ -20,7 +20,6 @@ namespace cp = game::char_trail_point;
 namespace cd = game::char_trail_data;
 namespace lo = game::lit_object;
 namespace te = game::tracked_emitter;
-namespace fa = game::fire_at;
 
 constexpr uint8_t tag = 0x21;
 constexpr vaddr list = 0x80640000, scratch_block = 0x80650000, eye_at = 0x80602000;

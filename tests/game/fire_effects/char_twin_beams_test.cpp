@@ -22,7 +22,6 @@ namespace so = game::simple_object;
 namespace se = game::sprite_effect;
 namespace oa = game::owner_anchored;
 namespace cr = game::character_record;
-namespace fa = game::fire_at;
 
 constexpr vaddr joints = 0x80630000, controllers = 0x80631000, pads = 0x80631100;
 constexpr uint8_t tag = 0x27;

@@ -41,7 +41,6 @@ namespace death_impact_test {
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 namespace dd = game::death_impact_data;
 namespace pt = game::particle_template;

@@ -15,7 +15,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
 #include "game/fire_effects/death_impact_effects.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/effects/template_effects.h"
 #include "game/gfx/matrix.h"
@@ -41,7 +40,6 @@ namespace explosion_wiring_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 class FireEffectsWiring : public test::GameFixture {

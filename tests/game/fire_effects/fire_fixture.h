@@ -9,7 +9,6 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/attach_effects/bursts.h"
@@ -59,7 +58,6 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        namespace fa = game::fire_at;
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             if (refuse_sprites) {

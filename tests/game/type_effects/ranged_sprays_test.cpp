@@ -10,7 +10,6 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -22,7 +21,6 @@ using game::bits_float;
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace at = game::type_effects_at;
 namespace et = game::effect_template;
 namespace pt = game::spray_piece_tail;
 namespace rd = game::ranged_spray_data;
