@@ -62,6 +62,7 @@
 #include "game/modes/object_messages.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/script_lists.h"
+#include "game/characters/player_stats.h"
 
 namespace screen_passes_test {
 
@@ -815,7 +816,6 @@ class CounterPopup : public ScreenPassBase {
 protected:
     static constexpr vaddr character = 0x80430000, label = 0x80431000, payload = 0x80431100, sd = 0x80432000;
     static constexpr vaddr model = 0x80433000;
-    static constexpr vaddr stats_at = 0x150859AC;
     std::vector<uint8_t> template_seen;
     void SetUp() override {
         ScreenPassBase::SetUp();
@@ -824,7 +824,7 @@ protected:
             game::read_bytes(mem, U32(c->r4), template_seen.data(), 88);
             c->r2 = game::reg_of(model);
         });
-        neighbours.fake(stats_at, 30);
+        neighbours.fake(game::fn::func_150859AC, 30);
         neighbours.fake(game::fn::script_data, game::reg_of(sd));
         neighbours.fake(game::fn::caption_create, game::reg_of(label));
         for (vaddr at : {game::fn::text_set_anchor.address, game::fn::text_colour.address, game::fn::text_set_flags.address, game::fn::object_message_owner_helper.address}) neighbours.fake(at);
@@ -847,7 +847,7 @@ TEST_F(CounterPopup, ScriptWordScalesTheCounter) {
     for (const Case& c : {Case{30, 254, 130}, Case{30, -1, 0}, Case{30, 0, 10}, Case{30, 1, 20}, Case{30, 2, 30},
                           Case{30, 77, 30}, Case{-30, -5, 40}, Case{0x40000000, 1, -715827882}}) {
         SCOPED_TRACE(c.word);
-        neighbours.fake(stats_at, static_cast<gpr>(c.stat));
+        neighbours.fake(game::fn::func_150859AC, static_cast<gpr>(c.stat));
         EXPECT_EQ(spawned_value(c.word), c.shown);
     }
     neighbours.fake(game::fn::script_data, 0);
@@ -1510,12 +1510,12 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
 class StatPickup : public ScreenPassBase {
 protected:
     static constexpr vaddr position = 0x80440000, model = 0x80441000, progress = 0x80442000, region = 0x80443000;
-    static constexpr vaddr stats_at = 0x15085710;
     std::vector<uint8_t> made_template;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace sp = game::stat_pickup;
-        for (vaddr a : {game::fn::col_select_set.address, stats_at, game::fn::sound_play.address, game::fn::stat_counter_popup_create.address, game::fn::pickup_collect_burst.address}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::col_select_set, game::fn::func_15085710, game::fn::sound_play,
+                            game::fn::stat_counter_popup_create, game::fn::pickup_collect_burst);
         neighbours.fake(game::fn::coltree_find_region, game::reg_of(region));
         neighbours.fake(game::fn::pickup_particle_create, game::reg_of(0x80449000));
         neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
@@ -1597,9 +1597,9 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     player(9, 3, 0, 0, 0);
     write_u32(sp::characters + sp::character_size * 9, 0);  // an empty slot
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
-    const auto adds = neighbours.calls_to(stats_at);
+    const auto adds = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(adds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({adds[0].args[0], adds[0].args[1], adds[0].args[2], adds[1].args[0]}),
+    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("op"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
     EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);
@@ -1612,9 +1612,9 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     namespace sp = game::stat_pickup;
-    constexpr vaddr spawn_at = 0x15132A4C, particle = 0x8044A000;
+    constexpr vaddr particle = 0x8044A000;
     std::vector<uint8_t> t(0x7C);
-    neighbours.fake(spawn_at, [&t](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&t](uint8_t* mem, recomp_context* c) {
         game::read_bytes(mem, U32(c->r4), t.data(), t.size());
         c->r2 = game::reg_of(particle);
     });
@@ -1679,7 +1679,6 @@ class StatPopup : public ScreenPassBase {
 protected:
     static constexpr vaddr handler = 0x80430000, backdrop = 0x80431000, digits = 0x80432000;
     static constexpr vaddr p = handler + 0x28;
-    static constexpr vaddr stats_at = 0x150859AC, spawn_at = 0x15149130;
     std::vector<std::string> order;
     std::vector<uint32_t> looks;
     uint32_t made = 0;
@@ -1687,8 +1686,8 @@ protected:
         ScreenPassBase::SetUp();
         namespace sp = game::stat_popup;
         neighbours.fake(game::fn::broadcast_event, [this](uint8_t*, recomp_context*) { order.push_back("end others"); });
-        neighbours.fake(stats_at, 1);
-        neighbours.fake(spawn_at, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::func_150859AC, 1);
+        neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t*, recomp_context* c) {
             order.push_back("handler");
             c->r2 = game::reg_of(handler);
         });
@@ -1710,7 +1709,7 @@ protected:
     std::vector<uint32_t> create_with(int32_t stat) {
         looks.clear();
         made = 0;
-        neighbours.fake(stats_at, static_cast<gpr>(stat));
+        neighbours.fake(game::fn::func_150859AC, static_cast<gpr>(stat));
         call(game::stat_counter_popup_create, 255u, 1u);
         return looks;
     }
