@@ -101,8 +101,8 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
         run(game::swing_door_update_shut);
         const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].address("a0"), 2u);
-        EXPECT_EQ(set[0].f32("a1"), 0.5f);
+        EXPECT_EQ(set[0].u32("index"), 2u);
+        EXPECT_EQ(set[0].f32("level"), 0.5f);
         const auto blend = neighbours.calls_to(game::fn::level_group_draw);
         ASSERT_EQ(blend.size(), 1u);
         EXPECT_EQ((std::pair{blend[0].u32("a0"), blend[0].u32("a1")}), (std::pair{127u, 2u}));

@@ -154,8 +154,8 @@ TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
         run(c.handler);
         const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].address("a0"), 1u);
-        EXPECT_FLOAT_EQ(set[0].f32("a1"), c.level);
+        EXPECT_EQ(set[0].u32("index"), 1u);
+        EXPECT_FLOAT_EQ(set[0].f32("level"), c.level);
         EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).at(0).u32("a0"), c.blend);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
         object().params(4).u8(db::opacity, 9);
         run(game::effect_level_alpha_update);
         EXPECT_EQ(object().u8(db::opacity), c.alpha) << c.level;
-        EXPECT_EQ(neighbours.calls_to(game::fn::effect_table_float).back().address("a0"), 4u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::effect_table_float).back().u32("index"), 4u);
     }
 }
 
