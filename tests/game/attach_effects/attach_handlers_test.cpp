@@ -111,9 +111,9 @@ TEST_F(AttachHandlers, EmitterMessagesChooseTheMode) {
         write_u8(object + game::attached_emitter::mode, c.current);
         EXPECT_EQ(send(game::func_1514EA1C, object, c.message), 1u);
         ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear_wrap), 1u);
-        const test::NeighbourCall call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap.address)[0];
-        EXPECT_EQ(call.args[0], object);
-        EXPECT_EQ(call.args[1], c.mode);
+        const auto call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap)[0];
+        EXPECT_EQ(call.address("e"), object);
+        EXPECT_EQ(call.u32("set"), c.mode);
         EXPECT_EQ(enable_word(), 0x10u);
     }
     neighbours.clear_calls();

@@ -396,9 +396,9 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
         const uint32_t words[] = {0xDA380003, m + 0x18 + 64 * read_u8(0x800BE9C0), 0xD9FFFFFE, 0, 0xDE000000,
                                   0x80545000, 0xD9FFFFFF, 1};
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(dl + 8 + 4 * i), words[i]) << i;
-        const test::NeighbourCall mc = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans.address).at(0);
-        EXPECT_EQ(game::bits_float(mc.args[2]), 30.0f);
-        EXPECT_EQ(game::bits_float(mc.stack[4]), 7.5f + 20.0f + 160.0f + raise + 4.0f);
+        const auto mc = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans).at(0);
+        EXPECT_EQ(mc.f32("angle_y"), 30.0f);
+        EXPECT_EQ(mc.f32("y"), 7.5f + 20.0f + 160.0f + raise + 4.0f);
     }
 }
 

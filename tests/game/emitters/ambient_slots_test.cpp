@@ -16,8 +16,8 @@ TEST_F(Ambient, ASlotMarkedOnceAgesAndIsFreedInTheFourthPass) {
     ASSERT_NE(b, 0u);
     EXPECT_EQ((std::vector<uint32_t>{word(3, eas::pose_a), word(3, eas::pose_b), dl(3), word(3, eas::model)}),
               (std::vector<uint32_t>{b + 0x40, b + 0x80, b + 0xC0, b + 0x100}));
-    const test::NeighbourCall t = neighbours.calls_to(game::fn::gfx_dl_load_textures.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{b + 0xC0, 0, 1, 62, slot(3) + 0x10}));
     const vaddr textures = word(3, eas::textures);
     EXPECT_EQ(state(3), 1);

@@ -72,8 +72,8 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     const test::NeighbourCall d = neighbours.calls_to(game::fn::asset_download.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{d.args[0], d.args[1], d.args[2], d.args[3], d.stack[0], d.stack[1]}),
               (std::vector<uint32_t>{0, 0, 0, 2, 9, n}));
-    const test::NeighbourCall t = neighbours.calls_to(game::fn::gfx_dl_load_textures.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{block + 8, 0, 1, 62, mc::model_asset_texture_lists + 4 * n}));
     EXPECT_EQ(vertex_word_at_texture_load, vertex_offset) << "textures first, then the relocation";
     EXPECT_EQ(read_u32(block + 12), block + vertex_offset);

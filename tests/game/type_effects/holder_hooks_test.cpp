@@ -178,9 +178,9 @@ TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
     write_u8(state + ps::ladder, 0);
     neighbours.clear_calls();
     call(game::step_ring_v1_splash, holder);
-    const test::NeighbourCall t = neighbours.calls_to(game::fn::joint_effect_create.address).at(0);
-    EXPECT_EQ(t.args[2], 255u);
-    EXPECT_EQ(t.args[3], 0u);
+    const auto t = neighbours.calls_to(game::fn::joint_effect_create).at(0);
+    EXPECT_EQ(t.u32("tag"), 255u);
+    EXPECT_EQ(t.u32("group"), 0u);
 }
 
 TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
@@ -208,11 +208,11 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     write_f32(hd::mark_approach, 0.5f);
     call(game::surface_mark_keep, holder);
     ASSERT_EQ(read_u32(holder + eh::mark), decal);
-    const test::NeighbourCall d = neighbours.calls_to(game::fn::decal_on_surface_at.address).at(0);
-    EXPECT_EQ(d.args[1], 7u);
-    EXPECT_EQ(d.args[2], 1u);
-    EXPECT_EQ(d.args[3], holder + 0x38);
-    EXPECT_EQ(d.stack[1], game::float_bits(12.0f)) << "the mark sits on the floor found";
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ(d.u32("a1"), 7u);
+    EXPECT_EQ(d.u32("a2"), 1u);
+    EXPECT_EQ(d.u32("a3"), holder + 0x38);
+    EXPECT_EQ(d.f32("w5"), 12.0f) << "the mark sits on the floor found";
     EXPECT_EQ(read_u32(decal + mf::holder), holder);
     EXPECT_EQ(read_u8(decal + mf::keep), 1u);
 
@@ -258,13 +258,13 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
     call(game::func_151AB854, holder);
     EXPECT_EQ(read_u16(state + ps::special_wait), 0u) << "a non-player keeps its state";
     call(game::char_status_effect_4, holder);
-    const test::NeighbourCall s = neighbours.calls_to(game::fn::char_step_residue_start.address).at(0);
-    EXPECT_EQ(s.args[0], character);
-    EXPECT_EQ(s.args[2], 4u);
+    const auto s = neighbours.calls_to(game::fn::char_step_residue_start).at(0);
+    EXPECT_EQ(s.address("c"), character);
+    EXPECT_EQ(s.u32("a2"), 4u);
     call(game::char_trails_notify, character);
-    const test::NeighbourCall n = neighbours.calls_to(game::fn::object_broadcast_class.address).at(0);
-    EXPECT_EQ(n.args[0], 32u);
-    EXPECT_EQ(n.args[2], 12u);
+    const auto n = neighbours.calls_to(game::fn::object_broadcast_class).at(0);
+    EXPECT_EQ(n.u32("cls"), 32u);
+    EXPECT_EQ(n.u32("a2"), 12u);
 }
 
 TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
@@ -286,13 +286,13 @@ TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
     emit(70.0f);
     ASSERT_EQ(neighbours.count(game::fn::bubble_spawn_damped), 1u) << "exactly at the surface";
     EXPECT_EQ(draws->order(), "RRRUU");
-    const test::NeighbourCall b = neighbours.calls_to(game::fn::bubble_spawn_damped.address).at(0);
-    EXPECT_EQ(b.args[3], 0x3F7901C1u);
-    EXPECT_EQ(b.stack[0], 0u) << "no water contact";
-    EXPECT_EQ(b.stack[1], game::float_bits(101.0f));
-    EXPECT_EQ(b.stack[2], 80u) << "50 + 30";
-    EXPECT_EQ(b.stack[3], 200u) << "100 + 100 mod 101";
-    EXPECT_EQ(b.stack[5], 4u);
+    const auto b = neighbours.calls_to(game::fn::bubble_spawn_damped).at(0);
+    EXPECT_EQ(game::float_bits(b.f32("a3")), 0x3F7901C1u);
+    EXPECT_EQ(b.address("contact"), 0u) << "no water contact";
+    EXPECT_EQ(b.f32("w5"), 101.0f);
+    EXPECT_EQ(b.u32("w6"), 80u) << "50 + 30";
+    EXPECT_EQ(b.u32("w7"), 200u) << "100 + 100 mod 101";
+    EXPECT_EQ(b.u32("tag"), 4u);
 }
 
 TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
@@ -319,9 +319,9 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     const uint32_t f0 = game::float_bits(0.0f);
     EXPECT_EQ(call(game::ring_chunk_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
     EXPECT_EQ(call(game::ring_spray_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
-    const test::NeighbourCall l = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
-    EXPECT_EQ(l.stack[8], 0x805B1000u) << "the ring's FloorContact";
-    EXPECT_EQ(l.stack[10], 3u) << "the ring's group";
+    const auto l = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(l.address("contact"), 0x805B1000u) << "the ring's FloorContact";
+    EXPECT_EQ(l.u32("group"), 3u) << "the ring's group";
     EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("w15"), 3u);
 }
 

@@ -90,10 +90,10 @@ TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
         EXPECT_EQ(read_f32(object + 0x2C), 90.0f);
         EXPECT_EQ(read_f32(object + 0x30), -8.0f);
     }
-    const test::NeighbourCall made = neighbours.calls_to(game::fn::spawn_simple_object_nq.address).at(0);
-    EXPECT_EQ(made.args[0], 40u);
-    EXPECT_EQ(made.args[2], 1u) << "update routine 1";
-    EXPECT_EQ(made.stack[1], 20u) << "20-byte payload";
+    const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
+    EXPECT_EQ(made.u32("a0"), 40u);
+    EXPECT_EQ(made.u32("a2"), 1u) << "update routine 1";
+    EXPECT_EQ(made.u32("payload"), 20u) << "20-byte payload";
     neighbours.clear_calls();
     write_u8(sd::cutscene_flag, 1);
     call(game::surface_handler_effect, character, 40u, 0xFFu, 1u);

@@ -178,12 +178,12 @@ TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
     for (uint32_t i = 0; i < 6; i++) write_u16(source + 0x3E + 2 * i, halves[i]);
     write_f32(emitter + pe::owed, 3.0f);
     call(game::sphere_emitter_c_spawn, source);
-    const test::NeighbourCall s = neighbours.calls_to(game::fn::spawn_simple_object_nq.address).at(0);
-    EXPECT_EQ(s.args[0], 120u);
-    EXPECT_EQ(s.args[2], 4u);
-    EXPECT_EQ(s.args[3], 1u) << "timed";
-    EXPECT_EQ(s.stack[1], 36u);
-    EXPECT_EQ(s.stack[2], 9u);
+    const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
+    EXPECT_EQ(s.u32("a0"), 120u);
+    EXPECT_EQ(s.u32("a2"), 4u);
+    EXPECT_EQ(s.u32("a3"), 1u) << "timed";
+    EXPECT_EQ(s.u32("payload"), 36u);
+    EXPECT_EQ(s.u32("tag"), 9u);
     EXPECT_EQ(read_f32(emitter + pe::radius), 30.0f);
     EXPECT_EQ(read_f32(emitter + pe::owed), 0.0f);
     EXPECT_EQ(read_f32(emitter + pe::rate), 0.75f);

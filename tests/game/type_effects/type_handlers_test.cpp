@@ -103,13 +103,13 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
         ASSERT_EQ(neighbours.count(game::fn::debris_effect_burst_b), c.burst >= 0 ? 1u : 0u);
         EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), 0u);
         if (c.burst >= 0) {
-            const test::NeighbourCall d = neighbours.calls_to(game::fn::debris_effect_burst_b.address).at(0);
-            EXPECT_EQ(d.args[2], uint32_t(c.burst));
-            EXPECT_EQ(d.args[3], 255u);
-            EXPECT_EQ(d.stack[0], 1u);
-            const test::NeighbourCall f = neighbours.calls_to(game::fn::floor_contact_from_object.address).at(0);
-            EXPECT_EQ(f.args[1], victim) << "the floor contact is the character's";
-            EXPECT_EQ(d.args[1], f.args[0]);
+            const auto d = neighbours.calls_to(game::fn::debris_effect_burst_b).at(0);
+            EXPECT_EQ(d.u32("material"), uint32_t(c.burst));
+            EXPECT_EQ(d.u32("tag"), 255u);
+            EXPECT_EQ(d.u32("group"), 1u);
+            const auto f = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
+            EXPECT_EQ(f.address("c"), victim) << "the floor contact is the character's";
+            EXPECT_EQ(d.u32("floor"), f.address("contact"));
         }
         if (c.burst != -1) {
             ASSERT_EQ(points.size(), 1u);
@@ -149,10 +149,10 @@ TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
         ASSERT_EQ(neighbours.count(game::fn::freeze_cutaway_create), c.reacts ? 1u : 0u);
         EXPECT_EQ(read_u16(state + ps::countdown_1a0), c.reacts ? 1200 : c.cool_down);
         if (c.reacts) {
-            const test::NeighbourCall r = neighbours.calls_to(game::fn::freeze_cutaway_create.address).at(0);
-            EXPECT_EQ(r.args[0], 1u);
-            EXPECT_EQ(r.args[1], attacker);
-            EXPECT_EQ(r.args[2], victim);
+            const auto r = neighbours.calls_to(game::fn::freeze_cutaway_create).at(0);
+            EXPECT_EQ(r.u32("mode"), 1u);
+            EXPECT_EQ(r.u32("player"), attacker);
+            EXPECT_EQ(r.u32("focus"), victim);
         }
     }
     neighbours.clear_calls();
@@ -242,9 +242,9 @@ TEST_F(TypeHandlers, ReactionsBurstAboveTheFirstTypesAndRumbleShortly) {
         EXPECT_EQ(d[4], 8u);
         EXPECT_EQ(d[5], 1u);
         EXPECT_EQ(d[6], 0xFFu);
-        const test::NeighbourCall r = neighbours.calls_to(game::fn::rumble_start.address).at(0);
-        EXPECT_EQ(r.args[1], 0u);
-        EXPECT_EQ(r.args[3], 0u) << "group 0";
+        const auto r = neighbours.calls_to(game::fn::rumble_start).at(0);
+        EXPECT_EQ(r.u32("block_size"), 0u);
+        EXPECT_EQ(r.u32("group"), 0u) << "group 0";
     }
 }
 
@@ -311,10 +311,10 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(read_f32(upper + cr::facing), float(0x5000) * 0.0054931640625f);
     EXPECT_EQ(read_u32(upper + cr::zone_off_mask), 0x0FFF0000u);
     EXPECT_EQ(read_u32(upper + cr::flags), 0x12345678u);
-    const test::NeighbourCall a = neighbours.calls_to(game::fn::char_anim_state_init.address).at(0);
-    EXPECT_EQ(a.args[0], upper);
-    EXPECT_EQ(a.args[1], 0x33u);
-    EXPECT_EQ(a.args[3], 0x3F800000u);
+    const auto a = neighbours.calls_to(game::fn::char_anim_state_init).at(0);
+    EXPECT_EQ(a.address("a0"), upper);
+    EXPECT_EQ(a.u32("anim"), 0x33u);
+    EXPECT_EQ(game::float_bits(a.f32("a3")), 0x3F800000u);
     // Each half gets its pulse: the lower half side 0, the upper side 1.
     ASSERT_EQ(neighbours.count(game::fn::split_half_pulse), 2u);
     EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("c"), victim);
@@ -334,10 +334,10 @@ TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
     draws->script_u32({99, 21});
     call(game::kill_handler_flash, attacker, victim, 0u);
     EXPECT_EQ(draws->order(), "UU");
-    const test::NeighbourCall f = neighbours.calls_to(game::fn::flash_overlay_create.address).at(0);
-    EXPECT_EQ(f.args[0], 255u);
-    EXPECT_EQ(f.stack[0], 45u) << "21 mod 11 + 35";
-    EXPECT_EQ(f.stack[1], 2u);
+    const auto f = neighbours.calls_to(game::fn::flash_overlay_create).at(0);
+    EXPECT_EQ(f.u32("red"), 255u);
+    EXPECT_EQ(f.u32("w4"), 45u) << "21 mod 11 + 35";
+    EXPECT_EQ(f.u32("view"), 2u);
 }
 
 TEST_F(TypeHandlers, KillEffectsByType) {
@@ -420,9 +420,9 @@ TEST_F(TypeHandlers, TheLaunchEffectActsOnTheFirstFiveTypes) {
         call(game::func_15194408, attacker, victim);
         EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), type <= 4 ? 1u : 0u) << int{type};
         if (type > 4) continue;
-        const test::NeighbourCall t = neighbours.calls_to(game::fn::joint_trail_start_a.address).at(0);
-        EXPECT_EQ(t.args[1], 0x3F19999Au);
-        EXPECT_EQ(t.args[2], 90u);
+        const auto t = neighbours.calls_to(game::fn::joint_trail_start_a).at(0);
+        EXPECT_EQ(game::float_bits(t.f32("rate")), 0x3F19999Au);
+        EXPECT_EQ(t.u32("life"), 90u);
     }
 }
 
@@ -488,8 +488,8 @@ TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
     neighbours.fake(game::fn::char_effect_attach);
     write_u8(victim + cr::type, 0);
     call(game::char_emitter_burst, attacker, victim, 0u);
-    const test::NeighbourCall e = neighbours.calls_to(game::fn::func_1518D1C0.address).at(0);
-    EXPECT_EQ(e.args[1], 11u);
+    const auto e = neighbours.calls_to(game::fn::func_1518D1C0).at(0);
+    EXPECT_EQ(e.u32("kind"), 11u);
     EXPECT_EQ(neighbours.calls_to(game::fn::complex_burst_effect).at(0).address("position"), victim + cr::pos);
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
