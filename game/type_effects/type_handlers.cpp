@@ -210,8 +210,10 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
         fn::flash_burst_spawn(rdram, ctx, point, count, extra);
         return;
     }
-    call_address(rdram, ctx, variant != 0 ? fn::debris_and_effect_burst.address : fn::debris_effect_burst_b.address, point, contact,
-                 U32(kind), count, extra);
+    if (variant != 0)
+        fn::debris_and_effect_burst(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
+    else
+        fn::debris_effect_burst_b(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
 }
 
 RECOMP_FUNC void type_burst_wrap(uint8_t* rdram, recomp_context* ctx) { hit_burst(rdram, ctx, U32(ctx->r5), 0); }
