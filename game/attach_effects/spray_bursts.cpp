@@ -6,6 +6,7 @@
 #include "game/kit.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace game {
 
@@ -72,7 +73,7 @@ RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t rc = draw_u32(rdram, ctx);
         uint32_t words[18] = {d + sr::position, velocity};
         put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 2);
-        call_function(rdram, ctx, LOOKUP_FUNC(attach_at::ranged_spray_vector), words, std::size(words));
+        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_vector.address), words, std::size(words));
     }
 }
 
@@ -124,7 +125,7 @@ RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx) {
         uint32_t words[20] = {d + sr::position, angle(ry, angle_record::yaw_min, angle_record::yaw_range),
                               angle(rp, angle_record::pitch_min, angle_record::pitch_range), float_bits(speed)};
         put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 4);
-        call_function(rdram, ctx, LOOKUP_FUNC(attach_at::ranged_spray_angles), words, std::size(words));
+        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_angles.address), words, std::size(words));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/emitters/effect_assets.h"
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -53,9 +54,7 @@ void light_step(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr charact
               U32(fn::light_add(rdram, ctx, 0u, 0u, 0u, 2u, 255u, 255u, 255u, 255u, 0u, 0u)));
         return;
     }
-    ctx->r4 = load(rdram, marker, tm::phase);
-    LOOKUP_FUNC(attach_at::byte_angle_sinf)(rdram, ctx);
-    const float wave = ctx->f0.fl;
+    const float wave = fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, marker, tm::phase)});
     store(rdram, light, light_record::pos[0], static_cast<int16_t>(trunc_w_s(load(rdram, character, cr::pos[0]))));
     store(rdram, light, light_record::pos[1], static_cast<int16_t>(trunc_w_s(bob * wave + height)));
     store(rdram, light, light_record::pos[2], static_cast<int16_t>(trunc_w_s(load(rdram, character, cr::pos[2]))));
@@ -201,9 +200,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     const float yaw = read_f32(rdram, camera + tm::camera_yaw);
     list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
     const vaddr matrix = m + tm::matrix + 64 * read_u8(rdram, frame_parity);
-    ctx->r4 = load(rdram, m, tm::phase);
-    LOOKUP_FUNC(attach_at::byte_angle_sinf)(rdram, ctx);
-    const float y = bob * ctx->f0.fl + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
+    const float y = bob * fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, m, tm::phase)}) + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,
                                   load(rdram, c, cr::pos[0]), y, load(rdram, c, cr::pos[2]));
     const uint32_t words[] = {0xDA380003, matrix, 0xD9FFFFFE, 0, 0xDE000000, model, 0xD9FFFFFF, 0x00000001};

@@ -5,7 +5,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
 #include "game/kit.h"

@@ -2,7 +2,6 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/ambient_effects.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"

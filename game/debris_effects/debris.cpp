@@ -1,7 +1,6 @@
 #include "game/debris_effects/debris.h"
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/attach_effects/bursts.h"

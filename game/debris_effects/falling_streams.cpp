@@ -4,7 +4,6 @@
 
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -20,8 +19,6 @@
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace se = stream_column_entity;

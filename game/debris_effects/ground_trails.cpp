@@ -5,7 +5,6 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -18,8 +17,6 @@
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace so = simple_object;

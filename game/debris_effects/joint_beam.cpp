@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"

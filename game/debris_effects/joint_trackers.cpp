@@ -6,7 +6,6 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

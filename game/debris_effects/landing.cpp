@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/behaviours/common/entities.h"

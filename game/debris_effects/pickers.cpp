@@ -1,7 +1,6 @@
 #include "game/debris_effects/pickers.h"
 
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"

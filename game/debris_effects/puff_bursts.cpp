@@ -3,7 +3,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/debris.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/sprite_effects.h"

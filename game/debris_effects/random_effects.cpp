@@ -8,7 +8,6 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"

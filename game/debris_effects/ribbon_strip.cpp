@@ -1,7 +1,6 @@
 #include "game/debris_effects/ribbon_strip.h"
 
 #include "game/behaviours/common/lit_objects.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/debris_effects/frame_scratch.h"
 

@@ -5,7 +5,6 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"

@@ -1,4 +1,3 @@
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"

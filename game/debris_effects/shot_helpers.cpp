@@ -3,7 +3,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/lights/timed_flash.h"

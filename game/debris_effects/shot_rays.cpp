@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"

@@ -2,7 +2,6 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"

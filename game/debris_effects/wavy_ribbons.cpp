@@ -6,7 +6,6 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
@@ -22,8 +21,6 @@
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace cr = character_record;

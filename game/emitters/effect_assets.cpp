@@ -8,6 +8,7 @@
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
 #include "game/gfx/asset_loader.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ bool number_ok(uint32_t n) {
 
 // A fresh download; 0 when there is none or its display list is not in it.
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    const vaddr block = U32(call_address(rdram, ctx, at::asset_download, 0u, 0u, 0u, 2u, directory, n));
+    const vaddr block = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, directory, n));
     if (block == 0) return 0;
     const vaddr list = read_u32(rdram, block);
     if (list < block || list >= loaded_block_end(rdram, block)) {

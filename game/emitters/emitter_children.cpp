@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/behaviours/common/sprite_colours.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -235,8 +236,8 @@ RECOMP_FUNC void emitter_child_quad_lean(uint8_t* rdram, recomp_context* ctx) {
     if (lean > most) lean = most;
     if (m >= 0.0f) lean = -lean;
     const uint32_t angle = static_cast<uint32_t>(trunc_w_s(lean * read_f32(rdram, lean_to_angle))) & 0xFF;
-    const float ca = byte_angle(rdram, ctx, emitters_at::byte_angle_cosf, angle);
-    const float sa = byte_angle(rdram, ctx, emitters_at::byte_angle_sinf, angle);
+    const float ca = byte_angle(rdram, ctx, fn::byte_angle_cosf.address, angle);
+    const float sa = byte_angle(rdram, ctx, fn::byte_angle_sinf.address, angle);
     const float k2 = -(w * ca + h * sa), k3 = w * ca - h * sa;
     put(rdram, out, {p.x + w * ca * cs, p.y + w * sa, p.z - w * ca * sn});
     put(rdram, out + 16, {p.x - w * ca * cs, p.y - w * sa, p.z + w * ca * sn});

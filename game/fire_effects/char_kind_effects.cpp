@@ -8,7 +8,6 @@
 #include "game/characters/character_record.h"
 #include "game/effects/asset_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -20,8 +19,6 @@
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace kd = char_kind_data;
 namespace pa = projected_asset;
 namespace ae = asset_effect;

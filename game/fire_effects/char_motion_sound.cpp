@@ -9,7 +9,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/tables.h"
 #include "game/audio/character_sounds.h"
@@ -18,8 +17,6 @@
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace ms = motion_sound;
 namespace ps = audio::positioned_sound;
 namespace cr = character_record;

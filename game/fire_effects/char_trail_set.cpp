@@ -13,7 +13,6 @@
 #include "game/characters/character_record.h"
 #include "game/effects/emitters.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -28,8 +27,6 @@
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace ct = char_trail;
 namespace cp = char_trail_point;
 namespace cd = char_trail_data;

@@ -13,7 +13,6 @@
 #include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -25,8 +24,6 @@
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace tb = twin_beams;
 namespace bs = beam_streak;
 namespace bg = beam_glow;

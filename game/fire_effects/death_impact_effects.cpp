@@ -5,7 +5,6 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/particles.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

@@ -8,7 +8,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

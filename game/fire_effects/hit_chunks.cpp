@@ -1,6 +1,5 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

@@ -6,7 +6,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -16,8 +15,6 @@
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace oa = owner_anchored;
 namespace cr = character_record;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"

@@ -7,7 +7,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"

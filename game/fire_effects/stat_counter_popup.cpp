@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "game/behaviours/common/handler_objects.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/attach_effects/lit_effects.h"

@@ -5,7 +5,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"

@@ -45,7 +45,7 @@ void report_openness(uint8_t* rdram, recomp_context* ctx, const Object& o, float
     const uint32_t output = o.params() >> 24;
     if (output == 0) return;
     const float p = 1.0f - std::fabs((std::fabs(a) - std::fabs(open)) / open);
-    fn::effect_table_float_set(rdram, ctx, ptr(output - 1), p);
+    fn::effect_table_float_set(rdram, ctx, output - 1, p);
     const int32_t level = setpieces::trunc(p * 255.0f);
     fn::level_group_draw(rdram, ctx, U32(level), output - 1);
     if (room == 1 && output == 1) fn::dbobj_draw_group(rdram, ctx, U32(level), 0u, 0xF8u);

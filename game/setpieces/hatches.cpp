@@ -59,7 +59,7 @@ void output(uint8_t* rdram, recomp_context* ctx, const Object& o, float a, float
     if (g == 0 || open == 0.0f) return;
     const float c = std::fabs((a - open) / open);
     const float p = 1.0f - c;
-    fn::effect_table_float_set(rdram, ctx, ptr(g - 1), closed_fraction ? c : p);
+    fn::effect_table_float_set(rdram, ctx, g - 1, closed_fraction ? c : p);
     fn::level_group_draw(rdram, ctx, U32(setpieces::trunc(p * 255.0f)), g - 1);
 }
 
@@ -142,7 +142,7 @@ RECOMP_FUNC void effect_level_alpha_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x20);
     const vaddr level = frame.at(0x18);
     write_f32(rdram, level, 0.0f);
-    fn::effect_table_float(rdram, ctx, ptr(o.params()), into(level));
+    fn::effect_table_float(rdram, ctx, o.params(), into(level));
     const uint32_t alpha = float_to_unsigned(read_f32(rdram, level) * 255.0f) & 0xFF;
     o.u8(dbobj::opacity, alpha == 0 ? 1 : alpha);
 }

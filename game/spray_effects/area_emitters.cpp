@@ -7,7 +7,6 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/scripting/level_entity.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/attach_effects/puffs.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"

@@ -3,7 +3,6 @@
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/hud/trig.h"
 #include "game/debris_effects/drops.h"

@@ -8,7 +8,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/geometry.h"
@@ -21,8 +20,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace bo = bolt;
 namespace bd = bolt_data;
 namespace jb = joint_bolt_tail;

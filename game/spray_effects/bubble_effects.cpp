@@ -4,7 +4,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/effects/emitters.h"

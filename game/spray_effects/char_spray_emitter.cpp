@@ -4,7 +4,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/drops.h"
 #include "game/debris_effects/image_passes.h"
@@ -19,7 +18,6 @@ namespace {
 namespace se = char_spray_emitter;
 namespace sd = char_spray_data;
 namespace cr = character_record;
-namespace at = spray_at;
 
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, contact_size = 36;

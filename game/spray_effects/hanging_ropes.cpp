@@ -11,7 +11,6 @@
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
 #include "game/behaviours/common/angles.h"
@@ -22,8 +21,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace hr = hanging_rope;
 namespace rn = rope_node;
 namespace rr = rope_rider;

@@ -5,7 +5,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/impact_rings.h"
 #include "game/type_effects/side_trails.h"
 #include "game/audio/character_sounds.h"
@@ -25,8 +24,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace eh = effect_holder;
 namespace mf = mark_flicker;
 namespace hd = holder_hook_data;
@@ -115,8 +112,8 @@ void wake_start(uint8_t* rdram, recomp_context* ctx) {
     fn::wake_arms_start(rdram, ctx, into(h));
 }
 
-// The stop hands every argument on unchanged.
-void wake_stop(uint8_t* rdram, recomp_context* ctx) { LOOKUP_FUNC(at::side_trail_pair_stop)(rdram, ctx); }
+// The stop hands the holder on.
+void wake_stop(uint8_t* rdram, recomp_context* ctx) { fn::side_trail_pair_stop(rdram, ctx, ptr(U32(ctx->r4))); }
 
 } // namespace
 

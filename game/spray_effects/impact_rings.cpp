@@ -5,7 +5,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/debris_effects/drops.h"
@@ -18,8 +17,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace rd = impact_ring_data;
 namespace lo = lit_object;
 namespace lod = lit_object_desc;

@@ -10,7 +10,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/common/joints.h"
@@ -23,8 +22,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace jp = joint_trail_params;
 namespace js = joint_trail_state;
 namespace pt = joint_trail_point;

@@ -9,7 +9,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -19,8 +18,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace ot = object_trail;
 namespace op = object_trail_point;
 namespace ft = follow_trail;

@@ -5,7 +5,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/emitters.h"
 #include "game/effects/sprite_effects.h"

@@ -8,7 +8,6 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/entities.h"
 #include "game/characters/attacks.h"

@@ -10,7 +10,6 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/hud/trig.h"

@@ -7,7 +7,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/chardraw/tint_faces_riders.h"
@@ -19,8 +18,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace rb = ribbon;
 namespace rt = ribbon_template;
 namespace rp = ribbon_point;

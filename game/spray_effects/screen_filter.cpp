@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/viewports.h"

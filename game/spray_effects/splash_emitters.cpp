@@ -10,7 +10,6 @@
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"

@@ -4,7 +4,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/attach_effects/bursts.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
@@ -26,8 +25,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace sp = spray_params;
 namespace spp = spray_particle;
 namespace sd = spray_burst_data;

@@ -7,7 +7,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/debris_effects/frame_scratch.h"
 
 namespace game {

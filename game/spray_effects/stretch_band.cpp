@@ -12,7 +12,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/ribbons.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -23,8 +22,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace sb = stretch_band;
 namespace sbd = stretch_band_data;
 namespace rd = ribbon_data;

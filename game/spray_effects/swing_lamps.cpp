@@ -11,7 +11,6 @@
 #include "game/kit.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"

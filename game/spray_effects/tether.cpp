@@ -8,7 +8,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/ribbons.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -20,8 +19,6 @@
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace tw = tether_watcher;
 namespace js = joint_strip;
 namespace td = tether_data;

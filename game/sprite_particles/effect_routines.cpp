@@ -25,7 +25,6 @@ namespace {
 namespace mo = model_piece_object;
 namespace erd = effect_routine_data;
 namespace ep = emitter_particle;
-namespace at = sprite_particles_at;
 using sprite_particles::trunc32;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }

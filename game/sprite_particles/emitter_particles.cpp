@@ -8,7 +8,6 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
 #include "game/modes/object_lists.h"
-#include "game/sprite_particles/external_routines.h"
 #include "game/hud/timed_zones.h"
 
 namespace game {
@@ -18,7 +17,6 @@ namespace {
 namespace ep = emitter_particle;
 namespace epd = emitter_particle_data;
 namespace look = emitter_particle_look;
-namespace at = sprite_particles_at;
 namespace rsc = render_state_cache;
 
 constexpr uint32_t heap_owner_level = 1;

@@ -16,7 +16,6 @@ namespace {
 
 namespace fd = floor_decal;
 namespace fdd = floor_decal_data;
-namespace at = sprite_particles_at;
 using sprite_particles::trunc16;
 using sprite_particles::trunc32;
 

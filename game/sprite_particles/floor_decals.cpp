@@ -16,7 +16,6 @@ namespace {
 
 namespace fd = floor_decal;
 namespace df = decal_flags;
-namespace at = sprite_particles_at;
 namespace rsc = render_state_cache;
 using sprite_particles::trunc16;
 

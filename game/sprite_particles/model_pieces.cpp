@@ -16,7 +16,6 @@ namespace {
 
 namespace mp = model_piece_params;
 namespace mpd = model_piece_data;
-namespace at = sprite_particles_at;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 float r16(uint8_t* rdram, recomp_context* ctx) {

@@ -8,7 +8,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_particles.h"
-#include "game/sprite_particles/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/angles.h"
 #include "game/modes/object_lists.h"
@@ -21,7 +20,6 @@ namespace {
 namespace pe = particle_emitter;
 namespace ped = particle_emitter_data;
 namespace fl = emitter_flags;
-namespace at = sprite_particles_at;
 
 constexpr uint32_t heap_owner_level = 1;
 

@@ -16,7 +16,6 @@ namespace game {
 namespace {
 
 namespace shd = spawn_hook_data;
-namespace at = sprite_particles_at;
 
 struct EdgeBurst {
     uint8_t id;

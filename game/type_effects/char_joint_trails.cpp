@@ -7,7 +7,6 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/point_ring.h"
 #include "game/attach_effects/attach_list.h"
@@ -17,8 +16,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace jt = joint_trail;
 namespace je = joint_trail_entry;
 namespace jp = joint_trail_point_field;

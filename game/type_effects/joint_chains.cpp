@@ -7,7 +7,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
@@ -23,8 +22,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace jc = joint_chain;
 namespace jd = joint_chain_data;
 namespace lo = lit_object;

@@ -6,7 +6,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -19,8 +18,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace jp = joint_stream_point;
 namespace jd = joint_stream_data;

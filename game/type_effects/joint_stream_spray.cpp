@@ -7,7 +7,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -19,8 +18,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace jp = joint_stream_point;
 namespace jd = joint_stream_data;

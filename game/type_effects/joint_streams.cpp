@@ -7,7 +7,6 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/point_ring.h"
 #include "game/audio/listeners.h"
@@ -21,8 +20,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace je = joint_stream_entry;
 namespace jp = joint_stream_point;

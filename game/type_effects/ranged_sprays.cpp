@@ -10,7 +10,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/type_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 
 namespace game {

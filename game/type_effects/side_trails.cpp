@@ -11,7 +11,6 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/frame_scratch.h"
@@ -21,8 +20,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace th = trail_holder;
 namespace st = side_trail;
 namespace sp = side_trail_point;

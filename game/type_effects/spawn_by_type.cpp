@@ -1,7 +1,6 @@
 #include "game/type_effects/spawn_by_type.h"
 
 #include "game/characters/character_record.h"
-#include "game/type_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/bursts.h"
 #include "game/behaviours/common/handler_objects.h"

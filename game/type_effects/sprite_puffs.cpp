@@ -6,7 +6,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/modes/sprite_objects.h"
@@ -14,8 +13,6 @@
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace pe = piece_emitter;
 namespace spd = sprite_piece_data;
 

@@ -10,7 +10,6 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
-#include "game/type_effects/external_routines.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/entities.h"
@@ -34,12 +33,11 @@
 #include "game/behaviours/block4/freeze_cutaway.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/emitters/attached_emitter.h"
+#include "game/debris_effects/puff_bursts.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace td = type_handler_data;
 namespace cr = character_record;
 namespace ps = player_state;
@@ -212,8 +210,10 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
         fn::flash_burst_spawn(rdram, ctx, point, count, extra);
         return;
     }
-    call_address(rdram, ctx, variant != 0 ? at::debris_and_effect_burst : at::debris_effect_burst_b, point, contact,
-                 U32(kind), count, extra);
+    if (variant != 0)
+        fn::debris_and_effect_burst(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
+    else
+        fn::debris_effect_burst_b(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
 }
 
 RECOMP_FUNC void type_burst_wrap(uint8_t* rdram, recomp_context* ctx) { hit_burst(rdram, ctx, U32(ctx->r5), 0); }

@@ -76,6 +76,11 @@ public:
     void fake(const game::Routine<A, S>& routine, Body body) {
         fake(routine.shape.address, std::move(body));
     }
+    // Fakes of several declared routines, each giving its declared result's zero.
+    template <typename... Routines>
+    void fake_all(const Routines&... routines) {
+        (fake(routines), ...);
+    }
 
     const std::vector<NeighbourCall>& calls() const { return calls_; }
     std::vector<NeighbourCall> calls_to(uint32_t vram) const;

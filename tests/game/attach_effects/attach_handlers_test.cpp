@@ -111,9 +111,9 @@ TEST_F(AttachHandlers, EmitterMessagesChooseTheMode) {
         write_u8(object + game::attached_emitter::mode, c.current);
         EXPECT_EQ(send(game::func_1514EA1C, object, c.message), 1u);
         ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear_wrap), 1u);
-        const test::NeighbourCall call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap.address)[0];
-        EXPECT_EQ(call.args[0], object);
-        EXPECT_EQ(call.args[1], c.mode);
+        const auto call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap)[0];
+        EXPECT_EQ(call.address("e"), object);
+        EXPECT_EQ(call.u32("set"), c.mode);
         EXPECT_EQ(enable_word(), 0x10u);
     }
     neighbours.clear_calls();
@@ -153,7 +153,7 @@ TEST_F(AttachHandlers, ReleasesEndTheirObjects) {
     EXPECT_EQ(class_of(plain), retired);
     call(game::attach_release_emitter, emitter);
     ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear.address)[0].args[0], emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear)[0].u32("a0"), emitter);
     EXPECT_EQ(class_of(emitter), retired);
 
     // A light record in the real light list.
@@ -178,8 +178,8 @@ class AttachedEffectsRun : public AttachFixture {};
 TEST_F(AttachedEffectsRun, AttachedLightControllersAnswerAndLeave) {
     namespace lc = game::light_controller;
     namespace ocd = game::object_class_descriptor;
-    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, 0x15161714);
-    write_u32(game::attach_data::attach_message_handlers + 4 * 3, 0x1514F130);  // attach_msg_light_switch
+    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, game::fn::light_attached_destroy_retire.address);
+    write_u32(game::attach_data::attach_message_handlers + 4 * 3, game::fn::attach_msg_light_switch.address);
     kind(25, 3);
     const vaddr light = 0x80532000;
     const vaddr controller =

@@ -18,6 +18,7 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace bursts_test {
 
@@ -44,7 +45,7 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         for (vaddr a :
-             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, at::ranged_spray_vector, at::ranged_spray_angles}) {
+             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, game::fn::ranged_spray_vector.address, game::fn::ranged_spray_angles.address}) {
             neighbours.fake(a);
         }
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
@@ -343,8 +344,8 @@ TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     const vaddr second = seen_particles + ptl::size;
     EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
     EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);
-    const auto made = neighbours.calls_to(game::fn::particle_spawn_simple.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
               (std::vector<uint32_t>{3, 255, 0, 0xFE, 9}));
     EXPECT_EQ(draws->order(),
               "U"
@@ -364,9 +365,9 @@ TEST_F(BurstTest, RangeMinusOneYieldsTheMinimumAndNeverDivides) {
     game::store(rdram, record, er::lifetime_min, 40);
     game::store(rdram, record, er::lifetime_range, -1);
     call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
-    const auto made = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].stack[0], 40u);
+    EXPECT_EQ(made[0].u32("w4"), 40u);
 
     particle_ranges(1, 0xFFFFFFFF);
     particle_burst(1);
@@ -391,8 +392,8 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f});
     call(game::effect_along_basis, record, 0x1CCu, 6u);
     EXPECT_EQ(at_address(record).z, 2000.0f) << "the caller's record holds the scaled axis";
-    ASSERT_EQ(neighbours.count(at::ranged_spray_vector), 1u);
-    const auto m = neighbours.calls_to(at::ranged_spray_vector).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::ranged_spray_vector), 1u);
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_vector.address).at(0);
     EXPECT_EQ(m.args[0], d + sr::position);
     EXPECT_FLOAT_EQ(at_address(m.args[1]).z, 1000.0f);
     EXPECT_EQ(m.args[2], float_bits(7.0f));
@@ -411,7 +412,7 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     game::write_vec3(rdram, record, {0.0f, 0.0f, 0.0f});
     call(game::effect_along_basis, record, 0u, 0u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::ranged_spray_vector), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ranged_spray_vector), 0u);
 }
 
 TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
@@ -423,7 +424,7 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     game::store(rdram, d, sr::count_min, 2u);
     game::store(rdram, d, sr::speed_min, 1.0f);
     call(game::orient_from_triangle, record, 1u, 1u);
-    const auto made = neighbours.calls_to(at::ranged_spray_vector);
+    const auto made = neighbours.calls_to(game::fn::ranged_spray_vector.address);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.args[1]).y, -1000.0f);
 
@@ -449,8 +450,8 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     draws->script_u32({0, 100, 5, 9});
     draws->script_unit({0.5f, 0.0f, 0.0f});
     call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
-    ASSERT_EQ(neighbours.count(at::ranged_spray_angles), 1u);
-    const auto m = neighbours.calls_to(at::ranged_spray_angles).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::ranged_spray_angles), 1u);
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_angles.address).at(0);
     EXPECT_EQ(m.args[0], d + sr::position);
     EXPECT_EQ(m.args[1], static_cast<uint32_t>(-64 + 100 % 94));
     EXPECT_EQ(m.args[2], 10u);

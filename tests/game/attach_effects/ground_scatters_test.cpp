@@ -49,8 +49,8 @@ TEST_F(GroundScatter, RingCountsAndLives) {
         EXPECT_EQ((std::vector<uint32_t>{s[0x26], s[0x27], s[0x28], s[0x29], s[0x2C], s[0x34]}),
                   (std::vector<uint32_t>{0, 0, 0, 255, 255, 15}));
     }
-    const auto c = neighbours.calls_to(game::fn::ground_sprite_effect.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::ground_sprite_effect).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("vertex"), c.u32("a2"), c.u32("variant"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{10, 0, 0, 0xFF, 1}));
     // Angle, radius, size, scale, life per sprite.
     EXPECT_EQ(draws->order(), "URRRU" "URRRU" "URRRU");
@@ -118,14 +118,14 @@ TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     EXPECT_EQ(order(), "abcd") << "lit pieces, piece ring, ground sprites, flash";
     EXPECT_EQ(neighbours.count(game::fn::lit_object_create), 10u);
     EXPECT_GE(neighbours.count(game::fn::lit_model_chunk_create), 8u);
-    const auto flash = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
-    EXPECT_EQ(flash.args[1], 0x800A4AA0u);
-    EXPECT_EQ((std::vector<uint32_t>{flash.args[2], flash.args[3], flash.stack[0], flash.stack[4], flash.stack[5]}),
+    const auto flash = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+    EXPECT_EQ(flash.u32("a1"), 0x800A4AA0u);
+    EXPECT_EQ((std::vector<uint32_t>{flash.u32("a2"), flash.u32("a3"), flash.u32("w4"), game::float_bits(flash.f32("w8")), flash.u32("w9")}),
               (std::vector<uint32_t>{18, 29, 0, float_bits(100.0f), 0}));
-    EXPECT_EQ(flash.stack[6], contact + 4) << "the floor's cached triangle";
-    EXPECT_EQ(read_u8(flash.args[0] + 0x00), 56);
-    EXPECT_EQ(read_u32(flash.args[0] + 0x40), 0x400C0001u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0).stack[10], 1u) << "the ring in group 1";
+    EXPECT_EQ(flash.u32("w10"), contact + 4) << "the floor's cached triangle";
+    EXPECT_EQ(read_u8(flash.u32("a0") + 0x00), 56);
+    EXPECT_EQ(read_u32(flash.u32("a0") + 0x40), 0x400C0001u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create).at(0).u32("group"), 1u) << "the ring in group 1";
 
     neighbours.clear_calls();
     draws->clear();

@@ -112,9 +112,9 @@ TEST_F(LitPieceBurst, PiecesGetTheirDescriptorStateAndCreatorArguments) {
     EXPECT_EQ(half(desc, lod::flags.offset), 0x41);
     EXPECT_EQ(word(desc, lod::kind.offset), 10u);
     EXPECT_EQ(desc[lod::part_count.offset], 3 + 7 % 3);
-    const auto c = neighbours.calls_to(game::fn::lit_object_create.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3],
-                                     c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::lit_object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("tail_size"), c.u32("part_size"), c.u32("first"), c.u32("w4"), c.u32("w5"), c.u32("lights"), c.u32("light_param"),
+                                     c.address("contact"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{64, 16, 8, 8, 8, 0, 0, 0, 0xFE, 7}));
     const auto state = piece_state();
     EXPECT_EQ(real(state, 0x00), 4.0f);
@@ -186,11 +186,11 @@ TEST_F(LitChunkBurst, RingPiecesHaveTheFixedLookAndGroupOne) {
                   (std::vector<uint32_t>{0, 1, 0x160600, 3, 16, 128, 32, 0x00090000}));
         expect_velocity(k.motion, 0x04, direction(0, 64, 8.0f));
     }
-    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
-    EXPECT_EQ(c.args[2], 0u);
-    EXPECT_EQ(c.args[3], 0x100u);
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[4], c.stack[5], c.stack[6], c.stack[8], c.stack[9],
-                                     c.stack[10]}),
+    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(c.u32("extra"), 0u);
+    EXPECT_EQ(c.u32("a3"), 0x100u);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w4"), c.u32("w8"), c.u32("lights"), c.u32("light_param"), c.address("contact"), c.u32("tag"),
+                                     c.u32("group")}),
               (std::vector<uint32_t>{0x101, 0x105, 0, 0, 0, 0xFE, 1}))
         << "settings, no lights, no contact, the tag and group 1";
     // yaw, pitch, speed, slots, timer, scale, value per chunk.
@@ -213,10 +213,10 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     EXPECT_EQ(chunks[0].motion[0x19], 9);
     EXPECT_EQ(chunks[0].motion[0x1B], 100);
     expect_velocity(chunks[0].motion, 0x04, direction(0, 0, 5.0f));
-    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
-    EXPECT_EQ(c.stack[5], 2u) << "lights per array";
-    EXPECT_EQ(c.stack[7], look + 0x30) << "the look's render block";
-    EXPECT_EQ(c.stack[10], 3u);
+    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(c.u32("lights"), 2u) << "lights per array";
+    EXPECT_EQ(c.u32("render"), look + 0x30) << "the look's render block";
+    EXPECT_EQ(c.u32("group"), 3u);
     EXPECT_EQ(draws->order(), "U" "UURUUURR");
 }
 
@@ -279,10 +279,10 @@ TEST_F(ModelPieceBurst, TheTemplateAlwaysSetsBit2AndKeepsTheClassBits) {
                   (std::vector<uint32_t>{1, 255, 255, 8, 2}));
         EXPECT_EQ(word(t, 0x08), 0x06001000u);
         EXPECT_EQ(word(t, 0x14), 0x220405u);
-        const auto m = neighbours.calls_to(game::fn::lit_matrix_motion_create.address).back();
-        EXPECT_EQ(read_u8(m.args[1] + 0x30), 0x33);
-        EXPECT_EQ(read_f32(m.args[1] + 0x2C), 0.9f);
-        EXPECT_EQ((std::vector<uint32_t>{m.stack[0], m.stack[1], m.stack[2], m.stack[3], m.stack[4]}),
+        const auto m = neighbours.calls_to(game::fn::lit_matrix_motion_create).back();
+        EXPECT_EQ(read_u8(m.u32("a1") + 0x30), 0x33);
+        EXPECT_EQ(read_f32(m.u32("a1") + 0x2C), 0.9f);
+        EXPECT_EQ((std::vector<uint32_t>{m.u32("w4"), m.u32("w5"), m.u32("w6"), m.u32("w7"), m.u32("w8")}),
                   (std::vector<uint32_t>{0, 0, 0, 0xFE, 2}))
             << "no lights, no extra word, no tail";
     }
@@ -298,9 +298,9 @@ TEST_F(ModelPieceBurst, TumblersNeverSpinAboutTheMiddleAxis) {
         EXPECT_EQ(s.y, 0.0f);
         EXPECT_LE(std::abs(s.x), 50.0f);
     }
-    const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn.address).at(0);
-    EXPECT_EQ(c.args[0], record + 0x08);
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[5], c.stack[6], c.stack[7], c.stack[8]}),
+    const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn).at(0);
+    EXPECT_EQ(c.u32("a0"), record + 0x08);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 3}))
         << "the variant switch, 0, the tag and the group";
 }

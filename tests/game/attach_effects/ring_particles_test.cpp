@@ -73,8 +73,8 @@ TEST_F(RingParticles, FreeRingsTumbleAboutTheOuterAxesAndLevelRingsTurnUpright) 
         EXPECT_EQ(r[ptl::motion.offset], 15);
         EXPECT_EQ(vec(r, ptl::position), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     }
-    const auto c = neighbours.calls_to(game::fn::particle_spawn_simple.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5")}),
               (std::vector<uint32_t>{0, 0, 24, 0xFE, 5}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(RingParticles, PulsesKeepTheirStateAndRefusalsReturnZero) {
     EXPECT_EQ(made()[ptl::motion.offset], 18);
     EXPECT_EQ(made()[ptl::alpha.offset], 255);
     EXPECT_EQ(vec(made(), ptl::spin), (std::vector<float>{3.0f, 0.0f, 4.0f}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple.address).at(0).args[3], 20u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).u32("a3"), 20u);
 
     creator(game::fn::particle_spawn_simple.address, ptl::size, {0});
     records.clear();

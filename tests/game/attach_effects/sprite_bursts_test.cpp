@@ -8,6 +8,7 @@
 #include "piece_burst_fixture.h"
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/effects/sprite_effects.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace sprite_bursts_test {
 
@@ -53,8 +54,8 @@ TEST_F(SpriteBurst, FramesFallInTheRangeAndEveryMirrorModeAppears) {
     std::set<uint32_t> mirrors;
     for (const auto& c : neighbours.calls_to(game::fn::sprite_effect_create.address)) mirrors.insert(c.stack[2]);
     EXPECT_EQ(mirrors, (std::set<uint32_t>{0, 1, 2, 3}));
-    const auto c = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[5]}),
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w9")}),
               (std::vector<uint32_t>{0x800A4AA0, 25, 0, 0, 23, 32}));
 }
 
@@ -80,7 +81,7 @@ TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
 
 TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
     for (uint32_t i = 0; i < 15; i++) write_u8(pbd::five_colours + i, static_cast<uint8_t>(i + 1));
-    write_u32(pbd::colour_pickers, 0x15152ABC);  // random_color_of_five
+    write_u32(pbd::colour_pickers, game::fn::random_color_of_five.address);
     struct Case {
         const char* name;
         int8_t picker;
@@ -105,8 +106,8 @@ TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
         const auto& p = records[game::fn::flutter_sprite_spawn.address].at(0);
         EXPECT_EQ(word(p, 0x20), c.colour);
         EXPECT_EQ(draws->order(), c.draws);
-        const auto call_words = neighbours.calls_to(game::fn::flutter_sprite_spawn.address).back();
-        EXPECT_EQ(call_words.args[2], 0x05u) << "the group is a byte";
+        const auto call_words = neighbours.calls_to(game::fn::flutter_sprite_spawn).back();
+        EXPECT_EQ(call_words.u32("group"), 0x05u) << "the group is a byte";
     }
 }
 

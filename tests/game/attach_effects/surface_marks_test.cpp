@@ -68,15 +68,15 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
     distance = 10.0f;
     draws->script_u32({0, 0, 0, 155, 0});
     call(game::splat_below_point, record, 0x1FEu, 8u);
-    const auto c = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
-    const auto ray = neighbours.calls_to(game::fn::col_segment_test.address).at(0);
-    EXPECT_EQ(c.args[0], 6u);
-    EXPECT_EQ(c.args[2], 255u) << "100 + 155";
-    EXPECT_EQ(c.args[3], ray.stack[3]) << "the hit triangle";
-    EXPECT_EQ(c.stack[0], ray.stack[4]) << "the hit point";
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[1], c.stack[2], c.stack[3], c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    const auto ray = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_EQ(c.u32("a0"), 6u);
+    EXPECT_EQ(c.u32("a2"), 255u) << "100 + 155";
+    EXPECT_EQ(c.u32("a3"), ray.address("vertices")) << "the hit triangle";
+    EXPECT_EQ(c.u32("w4"), ray.address("hit_x")) << "the hit point";
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w5"), c.u32("w6"), c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10")}),
               (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));
-    EXPECT_EQ(ray.stack[10], float_bits(0.0f)) << "no length limit";
+    EXPECT_EQ(ray.f32("max_distance"), 0.0f) << "no length limit";
 }
 
 } // namespace surface_marks_test

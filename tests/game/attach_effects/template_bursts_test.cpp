@@ -76,8 +76,8 @@ TEST_F(TemplateBurst, StreaksAreTenLongAndGoToGroupZero) {
         EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 10.0f, 1e-4f);
         EXPECT_EQ(real(s, 0x04), 2.0f);
     }
-    const auto c = neighbours.calls_to(game::fn::class83_effect_create.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0]}),
+    const auto c = neighbours.calls_to(game::fn::class83_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("kind"), c.u32("tail"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 0}));
     // Per streak: yaw, pitch, head speed, tail speed, life, width, fade.
     EXPECT_EQ(draws->order(), "U" "UURRURU" "UURRURU" "UURRURU");
@@ -101,8 +101,8 @@ TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
         EXPECT_EQ((std::vector<uint32_t>{t[0x2C], t[0x2D], t[0x2E]}), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
         EXPECT_EQ(half(t, 0x34), 200) << "a byte widened";
     }
-    const auto c = neighbours.calls_to(game::fn::object_create_from_template56.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("use_alt_class"), c.u32("extra"), c.u32("end_hook"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFE, 6}));
 }
 
@@ -120,10 +120,10 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
     put_f(record + 0x34, 1.0f);  // argument 8 always 1
     write_u32(record + 0x38, 77);
     call(game::effect_spray_ranges, record, 0x1FEu, 1u);
-    const auto c = neighbours.calls_to(game::fn::effect_template_random.address).at(0);
-    EXPECT_EQ(c.args[0], 0x80600380u);
-    EXPECT_EQ(c.args[3], float_bits(4.5f));
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[3], c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::effect_template_random).at(0);
+    EXPECT_EQ(c.u32("position"), 0x80600380u);
+    EXPECT_EQ(c.f32("tail"), 4.5f);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w7"), c.u32("floor"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 77, 0xFE, 1}));
     // The count, then a full-circle yaw, pitch, speed, a3, a5, a6, a7, a8.
     EXPECT_EQ(draws->order(), "UU" "U" "UURRUURR");

@@ -144,29 +144,29 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(prim_blend.stack, prim_blend.stack + 10),
               (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC.address).at(0).stack[9], 9u);
-    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode.address).at(0);
-    EXPECT_EQ(geometry.args[1], 0x204u) << "set";
-    EXPECT_EQ(geometry.args[2], 0x00100000u) << "clear";
-    const auto env = neighbours.calls_to(game::fn::rs_set_env_color.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({env.args[1], env.args[2], env.args[3], env.stack[0]}),
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("w13"), 9u);
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geometry.u32("set"), 0x204u) << "set";
+    EXPECT_EQ(geometry.u32("clear"), 0x00100000u) << "clear";
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
               (std::vector<uint32_t>{5, 6, 7, 8}));
-    const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color.address).at(0);
+    const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
     EXPECT_EQ(
-        std::vector<uint32_t>({prim.args[1], prim.args[2], prim.args[3], prim.stack[0], prim.stack[1], prim.stack[2]}),
+        std::vector<uint32_t>({prim.u32("a1"), prim.u32("a2"), prim.u32("a3"), prim.u32("w4"), prim.u32("w5"), prim.u32("w6")}),
         (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
-    const vaddr sync = prim.stack[3];
+    const vaddr sync = prim.address("flag");
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture.address).at(0);
     EXPECT_EQ(texture.args[1], td::sprite_textures + 12 * 4);
     EXPECT_EQ(texture.args[2], 0x30000u);
     EXPECT_EQ(std::vector<uint32_t>(texture.stack, texture.stack + 7), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
-    const auto combine = neighbours.calls_to(game::fn::rs_set_combine.address).at(0);
-    EXPECT_EQ(combine.args[1], 0x44u);
-    EXPECT_EQ(combine.args[2], sync);
-    const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode.address).at(0);
-    EXPECT_EQ(othermode.args[1], 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
-    EXPECT_EQ(othermode.args[2], 0x00550AAAu);
-    EXPECT_EQ(othermode.args[3], sync);
+    const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
+    EXPECT_EQ(combine.u32("mode"), 0x44u);
+    EXPECT_EQ(combine.address("flag"), sync);
+    const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(othermode.u32("high"), 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
+    EXPECT_EQ(othermode.u32("low"), 0x00550AAAu);
+    EXPECT_EQ(othermode.address("flag"), sync);
 }
 
 } // namespace textured_quad_test

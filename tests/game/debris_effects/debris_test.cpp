@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/debris_effects/debris.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/bursts.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -16,7 +15,6 @@ namespace {
 
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace dd = game::debris_data;
 
 // Big-endian bytes of a record as a test expects them.
@@ -102,11 +100,11 @@ TEST_F(DebrisTest, HeaderFlagsMotionBytesAndLights) {
         spawn(40, c.second, c.lit, 6);
         EXPECT_EQ(header.at(0x18), c.flags);
         EXPECT_EQ(record.at(0x0D), 56) << "lifetime base + 16";
-        const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
-        EXPECT_EQ(create.stack[2], c.second ? 7u : 0u);
-        EXPECT_EQ(create.stack[3], c.second ? 4u : 0u);
-        EXPECT_EQ(create.stack[5], c.lit ? 2u : 0u);
-        EXPECT_EQ(create.stack[6], c.lit ? 255u : 0u);
+        const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+        EXPECT_EQ(create.u32("w6"), c.second ? 7u : 0u);
+        EXPECT_EQ(create.u32("w7"), c.second ? 4u : 0u);
+        EXPECT_EQ(create.u32("lights"), c.lit ? 2u : 0u);
+        EXPECT_EQ(create.u32("light_param"), c.lit ? 255u : 0u);
     }
 }
 
@@ -147,8 +145,8 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
     write_u16(piece + 0x14, 300);
     call(game::floor_debris_effect_burst, piece, character);
 
-    const auto fill = neighbours.calls_to(game::fn::floor_contact_from_object.address).at(0);
-    EXPECT_EQ(fill.args[1], character);
+    const auto fill = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
+    EXPECT_EQ(fill.address("c"), character);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(angles[0], angle_bytes(0, 255, -43, 32));
     EXPECT_EQ(ranges[0], Record(68).f32(0, -100).f32(4, 20).f32(8, 300).f32(0x0C, 0x5C).f32(0x10, 0x60)
@@ -160,13 +158,13 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
                              .f32(0x14, 6).u16(0x18, 60).u16(0x1A, 45).f32(0x1C, 0x70).f32(0x20, 0x74).u8(0x24, 200)
                              .u8(0x25, 55).f32(0x28, 44).f32(0x2C, 88).u8(0x30, 1).u8(0x31, 9).f32(0x34, 1)
                              .f32(0x3C, 1).bytes);
-    const auto debris = neighbours.calls_to(game::fn::debris_burst_from_ranges.address).at(0);
-    const auto effects = neighbours.calls_to(game::fn::effect_burst_directed.address).at(0);
-    EXPECT_EQ(debris.args[2], fill.args[0]) << "the filled floor goes to both engines";
-    EXPECT_EQ(effects.args[2], fill.args[0]);
-    EXPECT_EQ(debris.args[3], 255u);
-    EXPECT_EQ(debris.stack[0], 1u);
-    EXPECT_EQ(effects.stack[0], 6u);
+    const auto debris = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
+    const auto effects = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
+    EXPECT_EQ(debris.u32("collision"), fill.address("contact")) << "the filled floor goes to both engines";
+    EXPECT_EQ(effects.u32("collision"), fill.address("contact"));
+    EXPECT_EQ(debris.u32("tag"), 255u);
+    EXPECT_EQ(debris.u32("group"), 1u);
+    EXPECT_EQ(effects.u32("group"), 6u);
 }
 
 TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {

@@ -7,7 +7,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/debris_effects/landing.h"
 #include "support/game_fixture.h"
@@ -17,7 +16,6 @@
 namespace drops_test {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace dt = game::drop_tail;
 namespace dd = game::drop_data;
@@ -102,11 +100,11 @@ TEST_F(DropTest, TemplateAndTailFromTheDraws) {
     EXPECT_EQ(read_u8(tail + dt::kind), kind);
     EXPECT_EQ(read_u8(tail + dt::flags), 2) << "wobbles and bounces";
     EXPECT_EQ(draws->order(), "UUUUUURR");
-    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
-    EXPECT_EQ(make.args[1], 1u);
-    EXPECT_EQ(make.args[3], dt::size);
-    EXPECT_EQ(make.stack[0], 0xFFu);
-    EXPECT_EQ(make.stack[1], 2u);
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(make.u32("a1"), 1u);
+    EXPECT_EQ(make.u32("a3"), dt::size);
+    EXPECT_EQ(make.u32("w4"), 0xFFu);
+    EXPECT_EQ(make.u32("w5"), 2u);
 }
 
 TEST_F(DropTest, LargeLooksAreEnlarged) {

@@ -8,7 +8,6 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -29,7 +28,6 @@ namespace hit_reactions_tests {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace rh = game::ray_hit;
 namespace hd = game::hit_reaction_data;
@@ -44,9 +42,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr a : {game::fn::surface_hit_sound.address, game::fn::char_drop_items.address, game::fn::func_15138C80.address, game::fn::func_15137610.address,
-                        game::fn::char_hit_from_object.address})
-            neighbours.fake(a);
+        neighbours.fake_all(game::fn::surface_hit_sound, game::fn::char_drop_items, game::fn::func_15138C80,
+                            game::fn::func_15137610, game::fn::char_hit_from_object);
         neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
             atan_arguments = {c->f12.fl, c->f14.fl};
             c->f0.fl = angle;
@@ -167,10 +164,10 @@ TEST_F(CharHitEffectsTest, FacingAndAttackerSlot) {
         SCOPED_TRACE(c.name);
         angle = c.angle / 2.0f;
         hit_with(c.from, 0);
-        const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object.address);
+        const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(delivered.size(), 1u);
-        EXPECT_EQ(delivered[0].args[2], c.facing);
-        EXPECT_EQ(delivered[0].args[3], c.slot);
+        EXPECT_EQ(delivered[0].u32("yaw"), c.facing);
+        EXPECT_EQ(delivered[0].u32("owner"), c.slot);
         EXPECT_EQ(atan_arguments, std::make_pair(0.25f, -1.0f));
     }
 }
@@ -183,8 +180,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr a : {game::fn::mtx_decompose_fixed.address, game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address})
-            neighbours.fake(a);
+        neighbours.fake_all(game::fn::mtx_decompose_fixed, game::fn::joint_point_to_world,
+                            game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
@@ -288,17 +285,17 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
     EXPECT_EQ(be<float>(splats, 0x1C), 777.0f);
     EXPECT_EQ(splats.at(0x2C), 2);
 
-    const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor.address);
+    const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor);
     ASSERT_EQ(scatter.size(), 1u);
     EXPECT_EQ(scatter_centre.y, 200.0f);
-    EXPECT_EQ(scatter[0].args[1], float_bits(-1800.0f));
-    EXPECT_EQ(scatter[0].args[2], float_bits(200.0f));
-    EXPECT_GE(scatter[0].stack[0], 7u);
-    EXPECT_LE(scatter[0].stack[0], 10u);
-    EXPECT_EQ(scatter[0].stack[1], 0u);
+    EXPECT_EQ(scatter[0].f32("bottom"), -1800.0f);
+    EXPECT_EQ(scatter[0].f32("a2"), 200.0f);
+    EXPECT_GE(scatter[0].u32("w4"), 7u);
+    EXPECT_LE(scatter[0].u32("w4"), 10u);
+    EXPECT_EQ(scatter[0].u32("handler"), 0u);
     EXPECT_EQ(scatter_byte, 2);
-    EXPECT_EQ(scatter[0].stack[3], 0x44u);
-    EXPECT_EQ(scatter[0].stack[4], 3u);
+    EXPECT_EQ(scatter[0].u32("tag"), 0x44u);
+    EXPECT_EQ(scatter[0].u32("group"), 3u);
     EXPECT_EQ(draws->order().substr(0, 7), "UURRRRU");
 }
 

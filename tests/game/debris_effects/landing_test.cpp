@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/frame.h"
 #include "game/behaviours/common/entities.h"
@@ -17,7 +16,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace ld = game::landing_data;
 namespace le = game::landing_effect;
 
@@ -75,9 +73,9 @@ TEST_F(LandingTest, EffectsThatDoNotLandStayOrLeave) {
     write_f32(effect + le::y, 9.0f);
     floor_found = false;
     EXPECT_EQ(land(), 1u) << "no floor yet";
-    const auto search = neighbours.calls_to(game::fn::floor_find_cached.address).at(0);
-    EXPECT_EQ(search.args[2], game::float_bits(9.0f));
-    EXPECT_EQ(search.args[3], effect + le::floor);
+    const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+    EXPECT_EQ(search.f32("a2"), 9.0f);
+    EXPECT_EQ(search.u32("a3"), effect + le::floor);
 
     neighbours.fake(game::fn::pos_in_world_bounds, 0);
     EXPECT_EQ(land(), 0u) << "outside the world";
@@ -164,10 +162,10 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
 
     draws->script_u32({0x1234, 1, 0});
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, triangle, position, 0x1FEu, 3u);
-    const auto fitted = neighbours.calls_to(game::fn::decal_on_surface_at.address).at(0);
-    EXPECT_EQ(fitted.args[3], triangle);
-    EXPECT_EQ(fitted.stack[5], 0x34u) << "rotation";
-    EXPECT_EQ(fitted.stack[6], 1u) << "mirror bits";
+    const auto fitted = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ(fitted.u32("a3"), triangle);
+    EXPECT_EQ(fitted.u32("w9"), 0x34u) << "rotation";
+    EXPECT_EQ(fitted.u32("w10"), 1u) << "mirror bits";
 }
 
 TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
@@ -175,13 +173,13 @@ TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
     for (auto [material, sprite] : {std::pair{uint32_t{2}, false}, {uint32_t{5}, false}, {uint32_t{7}, true}}) {
         neighbours.clear_calls();
         call(game::splat_with_sprite, material, game::float_bits(8.0f), 0x55u, triangle, position, 1u, 2u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::splat_scatter.address).at(0).args[1], game::float_bits(4.0f));
+        EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::splat_scatter).at(0).f32("size")), game::float_bits(4.0f));
         ASSERT_EQ(neighbours.count(game::fn::splat_sprite_create), sprite ? 1u : 0u) << material;
         if (sprite) {
-            const auto s = neighbours.calls_to(game::fn::splat_sprite_create.address).at(0);
-            EXPECT_EQ(s.args[1], game::float_bits(16.0f));
-            EXPECT_EQ(s.args[2], 0x3F8147AEu);
-            EXPECT_EQ(s.stack[0], 100u);
+            const auto s = neighbours.calls_to(game::fn::splat_sprite_create).at(0);
+            EXPECT_EQ(s.f32("a1"), 16.0f);
+            EXPECT_EQ(game::float_bits(s.f32("a2")), 0x3F8147AEu);
+            EXPECT_EQ(s.u32("w4"), 100u);
         }
     }
 }
@@ -203,17 +201,17 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
 
     draws->script_u32({3});
     EXPECT_EQ(call(game::chunk_land_splat_or_sprite, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
-    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
-    EXPECT_EQ(splat.args[0], 9u);
-    EXPECT_EQ(splat.args[1], game::float_bits(2.0f * 3.0f * 1.5f));
-    EXPECT_EQ(splat.args[2], 0x66u);
-    EXPECT_EQ(splat.args[3], triangle);
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ(splat.u32("a0"), 9u);
+    EXPECT_EQ(splat.f32("a1"), 2.0f * 3.0f * 1.5f);
+    EXPECT_EQ(splat.u32("a2"), 0x66u);
+    EXPECT_EQ(splat.u32("a3"), triangle);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 
     write_u8(payload + 0x20, 1);
     call(game::chunk_land_splat_scatter, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle);
-    const auto scatter = neighbours.calls_to(game::fn::splat_with_sprite.address).at(0);
-    EXPECT_EQ(scatter.args[1], game::float_bits(2.0f * 11.0f * 0.5f));
+    const auto scatter = neighbours.calls_to(game::fn::splat_with_sprite).at(0);
+    EXPECT_EQ(scatter.f32("a1"), 2.0f * 11.0f * 0.5f);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/debris_effects/puff_bursts.h"
@@ -14,7 +13,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 
 class PickerTest : public test::GameFixture {
 protected:

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -33,7 +32,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace pb = game::preset_burst_data;
 
@@ -127,7 +125,7 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
     EXPECT_EQ(voice.stack[0], 3000u);
     const auto grouped = neighbours.calls_to(game::fn::particle_burst_sprite_list.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(grouped.args + 1, grouped.args + 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
-    const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object.address)[0].args[0];
+    const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object)[0].address("contact");
     EXPECT_EQ(std::vector<uint32_t>(grouped.stack, grouped.stack + 11),
               (std::vector<uint32_t>{0, 0, 0, 1, 0xFFFFFFFF, contact, float_bits(20.0f), 0, 0, 0x21, 5}));
     const Bytes& g = blocks[game::fn::particle_burst_sprite_list.address];
@@ -155,10 +153,10 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
 
 TEST_F(PresetBurstTest, PresetBurstByteForByte) {
     call(game::burst_preset_spawn, position, 0x1FFu, 9u);
-    const auto spawned = neighbours.calls_to(game::fn::burst_spawn_ranged.address);
+    const auto spawned = neighbours.calls_to(game::fn::burst_spawn_ranged);
     ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(spawned[0].args[1], 0xFFu);
-    EXPECT_EQ(spawned[0].args[2], 9u);
+    EXPECT_EQ(spawned[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(spawned[0].u32("group"), 9u);
     Record d(0x5C);
     d.u16(0x02, 255).u16(0x04, 0xFFC0).u16(0x06, 74).u32(0x08, 9).u32(0x0C, 3);
     d.f32(0x10, 10.5f).f32(0x14, -20.5f).f32(0x18, 30.9f).f32(0x1C, 50.0f).f32(0x20, 214.0f).f32(0x24, 203.0f);
@@ -204,7 +202,7 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
         game::store(rdram, c, cr::idle_bits, k.idle_bits);
         call(game::char_spray_at_joints, c, a, b, 0x102u, float_bits(2.0f), 3u, 4u);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.sprays ? 1u : 0u);
-        if (k.sprays) EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world.address)[0].args[2], joints + 2 * 64);
+        if (k.sprays) EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("m"), joints + 2 * 64);
     }
 }
 

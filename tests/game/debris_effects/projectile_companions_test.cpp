@@ -8,13 +8,13 @@
 
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/projectile_companions.h"
 #include "game/behaviours/common/angles.h"
 #include "game/effects/emitters.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/modes/object_lists.h"
 
 namespace projectile_companions_tests {
 
@@ -23,7 +23,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::spray_at;
 namespace cd = game::projectile_companion_data;
 namespace pp = game::projectile_particle;
 namespace ts = game::tracer_sprite;
@@ -131,10 +130,10 @@ TEST_F(ProjectileCompanionTest, TracerFollowsThenFades) {
 
 TEST_F(ProjectileCompanionTest, TracerQuadIsTheUnitBeamForTheViewport) {
     EXPECT_EQ(U32(call(game::tracer_sprite_quad, sprite, 0xFFFFu)), 0x80690000u);
-    const auto beams = neighbours.calls_to(game::fn::sprite_quad_beam_turned.address);
+    const auto beams = neighbours.calls_to(game::fn::sprite_quad_beam_turned);
     ASSERT_EQ(beams.size(), 1u);
-    EXPECT_EQ(beams[0].args[0], sprite);
-    EXPECT_EQ(beams[0].args[1], 0xFFFFu);
+    EXPECT_EQ(beams[0].u32("a0"), sprite);
+    EXPECT_EQ(beams[0].u32("a1"), 0xFFFFu);
 }
 
 TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {
@@ -218,7 +217,7 @@ TEST_F(TracerOnRealSprite, StreakFollowsItsProjectileThenRunsOutItsLife) {
     update();
     EXPECT_EQ(v3(game::read_vec3(rdram, sprite + ts::head)), (std::vector<float>{50, 20, -50}));
     EXPECT_EQ(game::load(rdram, sprite, game::sprite_effect::life), 50) << "no count while following";
-    EXPECT_EQ(neighbours.count(game::effects_at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(TracerOnRealSprite, EndedBeforeItsFirstFrameKeepsAZeroLengthStreakFor50Ticks) {
@@ -232,9 +231,9 @@ TEST_F(TracerOnRealSprite, EndedBeforeItsFirstFrameKeepsAZeroLengthStreakFor50Ti
     for (int tick = 1; tick <= 51; tick++) {
         update();
         EXPECT_EQ(v3(game::read_vec3(rdram, sprite + ts::head)), v3(game::read_vec3(rdram, sprite + ts::tail)));
-        if (tick <= 50) ASSERT_EQ(neighbours.count(game::effects_at::object_destroy), 0u) << tick;
+        if (tick <= 50) ASSERT_EQ(neighbours.count(game::fn::object_destroy), 0u) << tick;
     }
-    EXPECT_EQ(neighbours.count(game::effects_at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 } // namespace projectile_companions_tests

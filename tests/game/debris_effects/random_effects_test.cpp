@@ -8,7 +8,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
@@ -21,7 +20,6 @@ namespace {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace st = game::sprite_template;
 namespace wt = game::wobble_tail;
@@ -190,9 +188,9 @@ TEST_F(RandomEffectTest, WobbleStepDragsAndSwaysEachAxis) {
     }
     write_u32(game::character_frame::frame_ticks, 8);
     EXPECT_EQ(call(game::effect_random_wobble_step, made), 1u);
-    const auto drag = neighbours.calls_to(game::fn::vec3_damp_xz_per_tick.address).at(0);
-    EXPECT_EQ(drag.args[0], made + 0x58);
-    EXPECT_EQ(drag.args[1], float_bits(0.9f));
+    const auto drag = neighbours.calls_to(game::fn::vec3_damp_xz_per_tick).at(0);
+    EXPECT_EQ(drag.address("a0"), made + 0x58);
+    EXPECT_EQ(drag.f32("a1"), 0.9f);
     const uint8_t expected[3] = {64, 34, 44};  // 250 + 40 wraps; 60 - 16
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);

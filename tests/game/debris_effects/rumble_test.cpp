@@ -6,7 +6,6 @@
 #include <string>
 
 #include "game/characters/character_frame.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/behaviours/common/angles.h"
@@ -16,16 +15,15 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/screen_fades.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace data = game::rumble_data;
 namespace ro = game::rumble_object;
 namespace fb = game::falloff_block;
-
-constexpr vaddr rand_u32 = 0x150ADA20;
 constexpr vaddr handler_routine = 0x15AA0000;
 
 class RumbleTest : public test::GameFixture {
@@ -39,8 +37,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         neighbours.fake(game::fn::object_create, object);
-        for (vaddr quiet : {game::fn::rumble_pulse_set.address, game::fn::rumble_stop.address, at::fade_level, game::fn::object_destroy.address, game::fn::object_retire.address,
-                            game::fn::object_unlink_free.address, game::fn::object_broadcast_classes.address, game::fn::func_15164F0C.address, rand_u32,
+        for (vaddr quiet : {game::fn::rumble_pulse_set.address, game::fn::rumble_stop.address, game::fn::fade_level.address, game::fn::object_destroy.address, game::fn::object_retire.address,
+                            game::fn::object_unlink_free.address, game::fn::object_broadcast_classes.address, game::fn::func_15164F0C.address, game::fn::rand_u32.address,
                             handler_routine}) {
             neighbours.fake(quiet);
         }
@@ -64,7 +62,7 @@ protected:
             write_u8(data::pack_of_controller + p, 1);
         }
         neighbours.fake(game::fn::iris_is_clear, 1);
-        neighbours.fake(at::fade_level);
+        neighbours.fake(game::fn::fade_level);
         neighbours.clear_calls();
     }
 
@@ -100,7 +98,7 @@ TEST_F(RumbleTest, StartGateRefusals) {
         {"one masked view faded", 0b0011,
          [&] {
              write_u32(data::last_view_index, 1);
-             neighbours.fake(at::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
+             neighbours.fake(game::fn::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
          }},
         {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(game::fn::iris_is_clear, 0); }},
     };
@@ -121,11 +119,11 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     write_u8(data::pack_of_controller + 1, 0);
     set_descriptor(1, 300, 9, 0b0111, 0);
     ASSERT_EQ(start(), object);
-    const auto create = neighbours.calls_to(game::fn::object_create.address).at(0);
-    EXPECT_EQ(create.args[0], data::object_class);
-    EXPECT_EQ(create.args[2], ro::header_size);
-    EXPECT_EQ(create.stack[1], 1u) << "level lifetime";
-    for (const auto& fade : neighbours.calls_to(at::fade_level)) EXPECT_EQ(fade.args[0], 0u);
+    const auto create = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ(create.u32("cls"), data::object_class);
+    EXPECT_EQ(create.u32("size"), ro::header_size);
+    EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
+    for (const auto& fade : neighbours.calls_to(game::fn::fade_level.address)) EXPECT_EQ(fade.args[0], 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);
@@ -183,11 +181,11 @@ TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {
 TEST_F(RumbleTest, HaltAllRequestsMotorStopAndSends88) {
     call(game::rumble_halt_all);
     EXPECT_EQ(read_u8(data::motor_stop_request), 1);
-    const auto broadcast = neighbours.calls_to(game::fn::object_broadcast_classes.address).at(0);
-    EXPECT_EQ(broadcast.args[0], data::class_list);
-    EXPECT_EQ(broadcast.args[1], 1u);
-    EXPECT_EQ(broadcast.args[2], 0u);
-    EXPECT_EQ(broadcast.args[3], 88u);
+    const auto broadcast = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
+    EXPECT_EQ(broadcast.address("classes"), data::class_list);
+    EXPECT_EQ(broadcast.u32("count"), 1u);
+    EXPECT_EQ(broadcast.u32("data"), 0u);
+    EXPECT_EQ(broadcast.u32("message"), 88u);
 
     const std::pair<uint32_t, bool> codes[] = {{0, false}, {71, true}, {88, true}, {87, false}, {0x158, true}};
     for (auto [code, destroys] : codes) {
@@ -230,7 +228,7 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
     write_f32(position + 4, 2);
     write_f32(position + 8, 3);
     std::vector<std::string> descriptors;
-    neighbours.fake(rand_u32, 17);
+    neighbours.fake(game::fn::rand_u32, 17);
     neighbours.fake(game::fn::rumble_start, [&](uint8_t*, recomp_context* c) {
         std::string bytes;
         for (uint32_t i = 0; i < 8; i++) bytes += std::to_string(read_u8(U32(c->r4) + i)) + " ";
@@ -251,10 +249,10 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
         for (size_t v = 0; v < descriptors.size(); v++) {
             EXPECT_EQ(descriptors[v], "1 0 " + duration + std::to_string(1 << v) + " 0 0 ");
         }
-        const auto starts = neighbours.calls_to(game::fn::rumble_start.address);
-        EXPECT_EQ(starts.back().args[1], fb::rumble_size);
-        EXPECT_EQ(starts.back().args[2], 0xFFu);
-        EXPECT_EQ(starts.back().args[3], 0u);
+        const auto starts = neighbours.calls_to(game::fn::rumble_start);
+        EXPECT_EQ(starts.back().u32("block_size"), fb::rumble_size);
+        EXPECT_EQ(starts.back().u32("tag"), 0xFFu);
+        EXPECT_EQ(starts.back().u32("group"), 0u);
         neighbours.clear_calls();
     }
     // The last view's object got the block with its own view byte.
@@ -267,13 +265,13 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
     write_u32(data::last_view_index, 3);
     call(game::view_shake_at_position, position, game::float_bits(800), game::float_bits(2000), game::float_bits(0.0005f), 0x105u, 0x1FFu,
          2u);
-    const auto shakes = neighbours.calls_to(game::fn::func_15164F0C.address);
+    const auto shakes = neighbours.calls_to(game::fn::func_15164F0C);
     ASSERT_EQ(shakes.size(), 4u);
     for (uint32_t v = 0; v < 4; v++) {
-        EXPECT_EQ(shakes[v].args[0], 5u);
-        EXPECT_EQ(shakes[v].args[1], v);
-        EXPECT_EQ(shakes[v].args[3], 0xFFu);
-        EXPECT_EQ(shakes[v].stack[0], 2u);
+        EXPECT_EQ(shakes[v].u32("kind"), 5u);
+        EXPECT_EQ(shakes[v].u32("viewport"), v);
+        EXPECT_EQ(shakes[v].u32("tag"), 0xFFu);
+        EXPECT_EQ(shakes[v].u32("group"), 2u);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/shot_helpers.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -23,7 +22,6 @@ namespace {
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::shot_helper_data;

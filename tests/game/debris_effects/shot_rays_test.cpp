@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -23,7 +22,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::shot_ray_data;
@@ -84,18 +82,18 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
         EXPECT_EQ(v3(muzzle_for(2)), v3(k.muzzle));
     }
     EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
-    const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead.address);
+    const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
-    EXPECT_EQ(aims[0].stack[0], float_bits(12.5f)) << "the third vector's extra pitch";
+    EXPECT_EQ(aims[0].f32("w4"), 12.5f) << "the third vector's extra pitch";
 }
 
 TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {
     game::store(rdram, c, cr::joints, joints);
     EXPECT_EQ(v3(muzzle_for(0x103)), (std::vector<float>{1003, 4, 5}));
-    const auto calls = neighbours.calls_to(game::fn::joint_points_to_world.address);
+    const auto calls = neighbours.calls_to(game::fn::joint_points_to_world);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[2], joints + 3 * 64) << "the joint is the low byte";
-    EXPECT_EQ(calls[0].args[3], 1u);
+    EXPECT_EQ(calls[0].address("m"), joints + 3 * 64) << "the joint is the low byte";
+    EXPECT_EQ(calls[0].u32("count"), 1u);
 }
 
 class WeaponRayTest : public MuzzleTest {
@@ -271,7 +269,7 @@ TEST_F(WeaponWrapTest, JointPointOrAPointAboveTheCharacter) {
     game::store(rdram, c, cr::joints, joints);
     call(game::joint_world_pos_wrap, c, muzzle, offset, 0x105u, float_bits(75.0f));
     EXPECT_EQ(v3(game::read_vec3(rdram, muzzle)), (std::vector<float>{5 * 64, 0, 0}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world.address)[0].args[0], offset);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world)[0].address("offset"), offset);
 }
 
 TEST_F(WeaponWrapTest, AreaAttackAtTheMidpointWithThePlayersAttackId) {

@@ -8,7 +8,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/debris_effects/world_impact.h"
@@ -38,7 +37,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace rh = game::ray_hit;
@@ -105,8 +103,8 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     write_u16(hit + rh::triangle, 0x4321);
     write_u32(wd::last_view_index, 1);
     write_f32(wd::effect_detail_scale, 1.0f);
-    for (vaddr a : {game::fn::sound_play_3d_impl.address, game::fn::sound_play_at_position.address, game::fn::lit_piece_burst.address, game::fn::particle_spawn_simple.address})
-        neighbours.fake(a);
+    neighbours.fake_all(game::fn::sound_play_3d_impl, game::fn::sound_play_at_position, game::fn::lit_piece_burst,
+                        game::fn::particle_spawn_simple);
     uint16_t marked = 0;
     neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) { marked = game::read_u16(r, U32(x->r6)); });
     draws->script_u32({1, 0, 0, 0});  // a spark, sound pick, pitch, life
@@ -115,20 +113,20 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u) << "two views: one sound";
     EXPECT_EQ(neighbours.count(game::fn::lit_piece_burst), 1u);
-    const auto particles = neighbours.calls_to(game::fn::particle_spawn_simple.address);
+    const auto particles = neighbours.calls_to(game::fn::particle_spawn_simple);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].stack[0], 255u);
-    EXPECT_EQ(particles[0].stack[1], 1u);
+    EXPECT_EQ(particles[0].u32("w4"), 255u);
+    EXPECT_EQ(particles[0].u32("w5"), 1u);
     EXPECT_EQ(marked, 0x4321) << "the mark lies on the RayHit's triangle";
 }
 
 TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
     constexpr vaddr c = records + 5 * cr::size;
-    for (vaddr a : {game::fn::mtx_decompose_fixed.address, game::fn::joint_point_to_world.address, game::fn::particle_spawn_simple.address, game::fn::ring_burst_sin.address,
-                    game::fn::splat_below_point.address, game::fn::floor_contact_from_object.address, game::fn::scatter_on_floor.address,
-                    game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address, game::fn::char_bounds.address,
-                    game::fn::particle_burst_sprite_list.address, game::fn::particle_burst_from_ranges.address})
-        neighbours.fake(a);
+    neighbours.fake_all(game::fn::mtx_decompose_fixed, game::fn::joint_point_to_world, game::fn::particle_spawn_simple,
+                        game::fn::ring_burst_sin, game::fn::splat_below_point, game::fn::floor_contact_from_object,
+                        game::fn::scatter_on_floor, game::fn::sound_play_character_voice,
+                        game::fn::sound_stop_character_effect, game::fn::char_bounds,
+                        game::fn::particle_burst_sprite_list, game::fn::particle_burst_from_ranges);
     struct Case {
         const char* name;
         uint8_t type;

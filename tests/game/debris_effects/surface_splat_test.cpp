@@ -7,7 +7,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
@@ -23,7 +22,6 @@ namespace surface_splat_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace dt = game::decal_template;
 namespace dp = game::drip_payload;
 
@@ -167,9 +165,9 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
 
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
-    const auto drop = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
-    EXPECT_EQ(drop.args[0], payload + dp::position);
-    EXPECT_EQ(drop.args[2], kind);
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(drop.u32("a0"), payload + dp::position);
+    EXPECT_EQ(drop.u32("a2"), kind);
 }
 
 TEST_F(SurfaceSplatTest, ByAddressCallsReachTheModulesRoutines) {

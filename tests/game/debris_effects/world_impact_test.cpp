@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/world_impact.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -30,7 +29,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace wd = game::world_impact_data;
 
 using debris_effect_test::Record;
@@ -140,7 +138,7 @@ TEST_F(WorldImpactTest, WhatEachKindMakes) {
         EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), c.particles);
         EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
         EXPECT_EQ(calls(game::fn::surface_kind_decal.address), 1u) << "a given triangle always allows a mark";
-        if (c.sounds) EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl.address)[0].args[1], c.sound_id);
+        if (c.sounds) EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].u32("id"), c.sound_id);
         EXPECT_EQ(mark_triangle_word, 0xBEEF);
         EXPECT_EQ(mark_point.z, 3000.75f);
     }
@@ -258,7 +256,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ((particle[0x56] << 8) | particle[0x57], 87);
     EXPECT_EQ(f(0x40), 2.0f * 3.0f);
     EXPECT_EQ(f(0x4C), -744.0f * 11.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple.address)[0].args[3], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 0u);
 
     // Puff: chance, piece chance, ticks, rate, amplitude, mark.
     draws->script_u32({2, 5});
@@ -267,7 +265,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(f(0x40), -15.0f);
     EXPECT_EQ(f(0x44), 90.0f);
     EXPECT_EQ((particle[0x54] << 8) | particle[0x55], 300);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple.address)[0].args[3], 16u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 16u);
     EXPECT_EQ(read_u16(puff + wd::sway_block), 25);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);

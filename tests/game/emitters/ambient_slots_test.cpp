@@ -16,8 +16,8 @@ TEST_F(Ambient, ASlotMarkedOnceAgesAndIsFreedInTheFourthPass) {
     ASSERT_NE(b, 0u);
     EXPECT_EQ((std::vector<uint32_t>{word(3, eas::pose_a), word(3, eas::pose_b), dl(3), word(3, eas::model)}),
               (std::vector<uint32_t>{b + 0x40, b + 0x80, b + 0xC0, b + 0x100}));
-    const test::NeighbourCall t = neighbours.calls_to(game::fn::gfx_dl_load_textures.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{b + 0xC0, 0, 1, 62, slot(3) + 0x10}));
     const vaddr textures = word(3, eas::textures);
     EXPECT_EQ(state(3), 1);
@@ -133,11 +133,11 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(swings[word(n, eas::pose_a)], expect(n, n + 9)) << n;
     EXPECT_EQ(swings.count(word(5, eas::pose_b)), 0u);
     ASSERT_EQ(neighbours.count(game::fn::flyer_wing_animate), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::flyer_wing_animate.address)[0].args[0], 7u);
-    const auto sways = neighbours.calls_to(game::fn::effect_vertex_sway.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::flyer_wing_animate)[0].u32("slot"), 7u);
+    const auto sways = neighbours.calls_to(game::fn::effect_vertex_sway);
     ASSERT_EQ(sways.size(), 2u);
-    EXPECT_EQ(sways[0].args[0], 8u);
-    EXPECT_EQ(sways[1].args[0], 9u);
+    EXPECT_EQ(sways[0].u32("slot"), 8u);
+    EXPECT_EQ(sways[1].u32("slot"), 9u);
 }
 
 TEST_F(Ambient, SetTimersCountDownToZero) {

@@ -10,13 +10,15 @@
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_passes.h"
 #include "game/kernel/heap.h"
-#include "game/sprite_particles/external_routines.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "game/gfx/asset_loader.h"
 #include "game/lights/quad_effects.h"
 #include "game/modes/sprite_objects.h"
 #include "support/level_builder.h"
 #include "tests/game/scripting/entity_fixture.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ protected:
         neighbours.fake(game::frame_at::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);
         });
-        neighbours.fake(game::scene_fx_at::dist2d_approx, 1000);
-        neighbours.fake(game::scene_fx_at::object_destroy, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dist2d_approx, 1000);
+        neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) {
             flyer_destroyed = flyer_destroyed || U32(c->r4) == flyer;
         });
     }
@@ -138,13 +140,13 @@ TEST_F(AttachedEffectsRun, TheFramePassFreesASlotARealFlyerStoppedMarking) {
     EXPECT_EQ(read_u32(ambient_asset_slot_dls + 4 * flyer_slot), 0u);
     EXPECT_EQ(live_blocks(), live - 1);
     ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list.address)[0].args[0], 0x80600000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list)[0].address("ids"), 0x80600000u);
 }
 
 TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     namespace ent = game::level_entity;
-    enter(0x15183290, game::func_15183290);
-    neighbours.fake(at::asset_download);  // the slots stay empty
+    enter(game::fn::func_15183290.address, game::func_15183290);
+    neighbours.fake(game::fn::asset_download);  // the slots stay empty
     neighbours.fake(game::fn::flyer_spawn);
     test::LevelEntities t = table(2);
     for (uint32_t i = 0; i < 2; i++) {
@@ -159,18 +161,18 @@ TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     make_player(0);
     put(0, 0, 10, 0);
     trigger(0);
-    const auto made = neighbours.calls_to(game::fn::flyer_spawn.address);
+    const auto made = neighbours.calls_to(game::fn::flyer_spawn);
     ASSERT_EQ(made.size(), 2u);
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read_u8(ambient_set_in_use + i), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{made[i].args[0], made[i].args[1], made[i].stack[1], made[i].stack[3],
-                                         made[i].stack[4], made[i].stack[13]}),
+        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("a0"), made[i].u32("a1"), made[i].u32("w5"), made[i].u32("w7"),
+                                         made[i].u32("w8"), made[i].u32("w17")}),
                   (std::vector<uint32_t>{3, i, 80, 96, 112, 0xE0 + i}));
         EXPECT_EQ(load(rdram, t[i], ent::param_b) & 0xFFFF, (i << 8) | 0xF0) << "the entity keeps its set";
     }
     EXPECT_EQ(read_u8(ambient_set_in_use + 2), 0u);
-    EXPECT_EQ(neighbours.count(at::asset_download), 8u) << "slots 2 to 5, tried for each set";
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 8u) << "slots 2 to 5, tried for each set";
 }
 
 } // namespace

@@ -15,6 +15,15 @@
 #include "support/hook_recorder.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_emission.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/shadows.h"
+#include "game/gfx/projector_gathers.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
 
 namespace character_shadows_test {
 
@@ -49,31 +58,29 @@ protected:
     // The pass with its caster extents, receivers, silhouette and clipper
     // faked at their addresses: the clipper answers one piece of `piece`
     // vertices per triangle.
-    static constexpr vaddr extents_at = 0x15184DF0, static_at = 0x1518652C, dynamic_at = 0x151873E4;
-    static constexpr vaddr silhouette_at = 0x15184FA4, clip_at = 0x15185F24, viewport_begin = 0x1510B7B4;
 
     void fake_pass_steps() {
-        neighbours.fake(extents_at, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_caster_extents, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 3; i++) {
                 const vaddr to = i < 2 ? U32(i == 0 ? c->r6 : c->r7) : game::arg_word(r, c, 4);
                 game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
             }
             c->r2 = 300;
         });
-        neighbours.fake(static_at, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
-        neighbours.fake(dynamic_at, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
-        neighbours.fake(silhouette_at, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_receivers_static, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
+        neighbours.fake(game::fn::shadow_receivers_dynamic, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
+        neighbours.fake(game::fn::shadow_silhouette_draw, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, U32(c->r4), 0xE7000000);
             game::write_u32(r, U32(c->r4) + 4, 0x5100 + U32(c->r6));
             c->r2 = c->r4 + 8;
         });
-        neighbours.fake(clip_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_triangle_clip, [this](uint8_t* r, recomp_context* c) {
             const vaddr out = game::arg_word(r, c, 4);
             const uint32_t ends[5] = {0, piece, piece, piece, piece};
             for (uint32_t i = 0; i < 5; i++) game::write_u32(r, out + 4 * i, ends[i]);
             c->r2 = piece;
         });
-        neighbours.fake(viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::gfx_viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         write_u32(test::shadow_block::per_char_max, 1);
         write_u8(game::frame_parity, 0);
     }
@@ -253,15 +260,15 @@ TEST_F(CharacterShadows, PolygonClipAgainstOnePlaneWritesNothingForNoVertices) {
 
 TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     constexpr vaddr leaf_a = 0x80648000, leaf_b = 0x80648100, marks = 0x80649000;
-    neighbours.fake(0x1510F800);  // col_select_set
-    neighbours.fake(0x1510F720, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_collect_leaves, [](uint8_t* r, recomp_context* c) {
         // More leaves answered than the room: the walk is cut at 16.
         for (uint32_t i = 0; i < 16; i++) game::write_u32(r, U32(c->r7) + 4 * i, i % 2 ? leaf_b : leaf_a);
         c->r2 = 20;
     });
     uint32_t bits = 0;
     vaddr mark_end = 0, bit_set = 0;
-    neighbours.fake(0x150A5B90, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
         bit_set = U32(c->r4);
         bits = game::read_u32(r, bit_set);
         mark_end = game::read_u32(r, test::shadow_block::mark_end);
@@ -299,18 +306,18 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     write_u8(table + 160 + 0x6E, 1);
     write_u8(table + 160 * 3 + 0x4F, 0x40);
     write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
-    neighbours.fake(0x1510F800);
-    neighbours.fake(0x150A44F0);
-    neighbours.fake(0x150A5E44, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::col_update_dynamic_meshes);
+    neighbours.fake(game::fn::projector_gather_objects, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
     const uint32_t total =
         U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
     EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 1u);
     EXPECT_EQ(read_u16(0x800D37E0), 2u);
-    const auto updated = neighbours.calls_to(0x150A44F0);
+    const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
-    EXPECT_EQ(updated[0].args[0], 1u);
-    EXPECT_EQ(neighbours.calls_to(0x150A5E44).at(0).args[1], 0x80700000u + 6 * 20) << "appended after the count";
+    EXPECT_EQ(updated[0].u32("n"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).u32("a1"), 0x80700000u + 6 * 20) << "appended after the count";
 }
 
 // The kit's reader gives back the fan (a, i, i + 1) of every piece size.
@@ -351,11 +358,9 @@ TEST_F(CharacterShadows, FansUseTheFourTriangleCommandFirstAndReadBackAsTheFan) 
 }
 
 TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
-    constexpr vaddr framebuffer = 0x1501A680, scissor = 0x1501A490, viewport_begin = 0x1510B7B4;
-    constexpr vaddr view_alpha = 0x1506196C, draw_model = 0x1502CCFC;
     const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
-    for (vaddr a : {framebuffer, scissor, viewport_begin, draw_model}) neighbours.fake(a, answer_cursor);
-    neighbours.fake(view_alpha, 200);
+    for (vaddr a : {game::fn::gfx_set_framebuffer.address, game::fn::gfx_set_scissor.address, game::fn::gfx_viewport_begin.address, game::fn::char_draw_model.address}) neighbours.fake(a, answer_cursor);
+    neighbours.fake(game::fn::char_view_alpha, 200);
     write_u32(test::shadow_block::texture, 0x800DE080);
     write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);
     write_u8(game::frame_parity, 1);
@@ -386,12 +391,12 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         EXPECT_EQ(cmds[6].w1, 0x00089470u);
         EXPECT_EQ(cmds.back().w0, 0xD9FFFFFFu);
         EXPECT_EQ(read_u8(caster + 0x123), 1);
-        const auto model = neighbours.calls_to(draw_model);
+        const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
-        EXPECT_EQ(model[0].args[3], joints);
-        EXPECT_EQ(model[0].stack[0], 200u);
-        EXPECT_EQ(model[0].stack[2], 3u) << "the silhouette mode";
-        EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+        EXPECT_EQ(model[0].u32("matrices"), joints);
+        EXPECT_EQ(model[0].u32("alpha"), 200u);
+        EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
+        EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
         if (c.commands == 35) {
             EXPECT_EQ(cmds[9].w0, 0xFCFFFFFFu);
             EXPECT_EQ(cmds[22].w0, 0xE7000000u) << "the second pass starts with a sync";
@@ -408,7 +413,7 @@ TEST_F(CharacterShadows, PassOnlyViewZeroDrawsAndTheMasksStayForIt) {
     EXPECT_EQ(end, list0);
     EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0x02);
     EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 1);
-    EXPECT_EQ(neighbours.calls_to(extents_at).size(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u);
     EXPECT_FALSE(run(0).empty());
     EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0);
     EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 0);
@@ -419,11 +424,11 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{100, 900, 0}, {100, 300, 0}, {100, 700, 0}, {100, 500, 0}, {100, 400, 0}});
     run();
-    const auto drawn = neighbours.calls_to(silhouette_at);
+    const auto drawn = neighbours.calls_to(game::fn::shadow_silhouette_draw);
     ASSERT_EQ(drawn.size(), 4u);
     const float heights[] = {300, 400, 500, 700};
     for (uint32_t s = 0; s < 4; s++) {
-        EXPECT_EQ(drawn[s].args[2], s);
+        EXPECT_EQ(drawn[s].u32("a2"), s);
         EXPECT_FLOAT_EQ(slot_light(s)[1], heights[s]) << s;
     }
 }
@@ -432,7 +437,7 @@ TEST_F(CharacterShadows, PassACasterWithoutReceiversKeepsItsSlotFree) {
     fake_pass_steps();
     receivers = 0;
     run();
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_silhouette_draw), 0u);
     EXPECT_EQ(end, list0) << "no shadow: the cursor as received";
 }
 
@@ -497,14 +502,14 @@ TEST_F(CharacterShadows, PassTheShadowIsSetUpAndTheViewRestored) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(test::shadow_block::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
     EXPECT_EQ(cmds.back().w0, 0xDC080008u);
     EXPECT_EQ(cmds.back().w1, view_records + 0x40);
-    EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
 }
 
 TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
     fake_pass_steps();
     write_u32(game::frame_data::dl_command_limit, 5);
     EXPECT_TRUE(run().empty());
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u) << "no room: it stops before writing";
+    EXPECT_EQ(neighbours.count(game::fn::shadow_silhouette_draw), 0u) << "no room: it stops before writing";
     // Room for one shadow's set-up but few fans: the fans stop at the room.
     write_u32(game::frame_data::dl_command_limit, 96 + 32 + 40);
     receivers = 300;
@@ -524,7 +529,7 @@ TEST_F(CharacterShadows, PassTheMatrixGroupHooksSeeTheCursorAndTheView) {
     EXPECT_EQ(U32(push.calls()[0].r5), 0u);
     ASSERT_EQ(pop.count(), 1u);
     EXPECT_EQ(U32(pop.calls()[0].r2), end);
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).at(0).args[0], list0 + 8) << "the cursor read back";
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_silhouette_draw).at(0).address("cursor"), list0 + 8) << "the cursor read back";
 }
 
 } // namespace character_shadows_test

@@ -9,6 +9,7 @@
 #include "game/modes/dl_relocate.h"
 #include "game/gfx/asset_loader.h"
 #include "support/cartridge_fixture.h"
+#include "game/framework/asset_tree.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
         enter(game::fn::gfx_dl_relocate.address, game::gfx_dl_relocate);
         // An asset: its display list at +8, one vertex load of the block's
         // +0x40, then the end.
-        neighbours.fake(at::asset_download, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             if (fail_downloads > 0) {
                 fail_downloads--;
                 c->r2 = 0;
@@ -67,12 +68,12 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     EXPECT_EQ(first, block + 8);
     EXPECT_EQ(load(), first);
     EXPECT_EQ(users(), 2);
-    ASSERT_EQ(neighbours.count(at::asset_download), 1u);
-    const test::NeighbourCall d = neighbours.calls_to(at::asset_download)[0];
+    ASSERT_EQ(neighbours.count(game::fn::asset_download), 1u);
+    const test::NeighbourCall d = neighbours.calls_to(game::fn::asset_download.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{d.args[0], d.args[1], d.args[2], d.args[3], d.stack[0], d.stack[1]}),
               (std::vector<uint32_t>{0, 0, 0, 2, 9, n}));
-    const test::NeighbourCall t = neighbours.calls_to(game::fn::gfx_dl_load_textures.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{block + 8, 0, 1, 62, mc::model_asset_texture_lists + 4 * n}));
     EXPECT_EQ(vertex_word_at_texture_load, vertex_offset) << "textures first, then the relocation";
     EXPECT_EQ(read_u32(block + 12), block + vertex_offset);
@@ -85,7 +86,7 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     release();
     EXPECT_EQ(users(), 0);
     ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list.address)[0].args[0], 0x80600001u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list)[0].address("ids"), 0x80600001u);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::three_frames));
     release();
     EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u) << "an asset not loaded is not touched";
@@ -103,7 +104,7 @@ TEST_F(Assets, AFailedDownloadGivesNothingAndTheNextLoadRetries) {
     EXPECT_EQ(users(), 0);
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
     EXPECT_NE(load(), 0u);
-    EXPECT_EQ(neighbours.count(at::asset_download), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 2u);
     EXPECT_EQ(users(), 1);
 }
 
@@ -119,7 +120,7 @@ TEST_F(Assets, AListOutsideItsBlockIsNotLoaded) {
 TEST_F(Assets, UsersPastTheByteAreCountedOutsideConsoleMemory) {
     for (int i = 0; i < 300; i++) load();
     EXPECT_EQ(users(), 255) << "the game's readers see a full count";
-    EXPECT_EQ(neighbours.count(at::asset_download), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 1u);
     for (int i = 0; i < 299; i++) release();
     EXPECT_EQ(users(), 1);
     EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u) << "one user still holds it";
@@ -137,13 +138,13 @@ TEST_F(Assets, UsersPastTheByteAreCountedOutsideConsoleMemory) {
 
 TEST_F(Assets, JointPointSetsShareTheCounting) {
     namespace ea = game::effect_assets;
-    neighbours.fake(0x1502B5C8, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* c) {
         c->r2 = game::heap::alloc(rdram, c, {0x40, game::heap::Owner::level});
     });
     constexpr uint32_t slot = 3;
     for (int i = 0; i < 260; i++) call(game::effect_asset_get, slot);
     EXPECT_EQ(read_u8(ea::counts + slot), 255);
-    EXPECT_EQ(neighbours.count(0x1502B5C8), 1u) << "the 257th user does not wrap the count to 0 and load again";
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 1u) << "the 257th user does not wrap the count to 0 and load again";
     const vaddr block = read_u32(ea::blocks + 4 * slot);
     for (int i = 0; i < 259; i++) call(game::block_release_tag, slot);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::level));
@@ -159,7 +160,7 @@ TEST_F(Assets, NumbersOutsideTheTableAreRefused) {
         release(bad);
     }
     release(7);  // never loaded
-    EXPECT_EQ(neighbours.count(at::asset_download), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 0u);
     EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u);
     EXPECT_EQ(read_u32(mc::model_asset_refcounts + mc::model_count), after);
     EXPECT_EQ(read_u8(mc::model_asset_refcounts + 7), 0);

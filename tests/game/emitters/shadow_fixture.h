@@ -11,6 +11,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "game/chardraw/pose.h"
 
 namespace test {
 
@@ -75,7 +76,6 @@ protected:
     static constexpr game::vaddr list0 = 0x80680000, list1 = 0x80690000;
     static constexpr uint32_t list_commands = 8192;
     static constexpr game::vaddr light_head = 0x800DCD78;
-    static constexpr game::vaddr joint_count_at = 0x1502DB20;
     static constexpr uint8_t caster_type = 3;
 
     void SetUp() override {
@@ -83,7 +83,7 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 0x60000);
-        neighbours.fake(joint_count_at, 1);
+        neighbours.fake(game::fn::func_1502DB20, 1);
         plant_shadow_data(rdram, caster_type);
         call(game::shadow_room_setup, 0u);
         write_f32(game::shadow::depth, 400.0f);

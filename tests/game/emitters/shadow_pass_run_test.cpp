@@ -27,6 +27,9 @@
 #include "support/game_maths.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "tests/game/gfx/frame_fixture.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_emission.h"
+#include "game/chardraw/pose.h"
 
 namespace shadow_pass_run_test {
 
@@ -54,9 +57,9 @@ protected:
         call(game::shadow_room_setup, 20u);  // every triangle near the caster receives
         write_f32(test::shadow_block::depth, 400.0f);
         write_u32(test::shadow_block::vertex_budget, 600);
-        neighbours.fake(0x1502DB20, 1);  // joints of the type
-        neighbours.fake(0x1506196C, 255);  // char_view_alpha
-        neighbours.fake(0x1502CCFC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });  // char_draw_model
+        neighbours.fake(game::fn::func_1502DB20, 1);  // joints of the type
+        neighbours.fake(game::fn::char_view_alpha, 255);
+        neighbours.fake(game::fn::char_draw_model, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         test::CollisionWorldBuilder world(rdram, 0x80500000, 0x80000);
         world.static_set(0, test::floor_square(-400, -400, 400, 400, 0));
         caster = world.character(0, caster_type, {0.0f, 0.0f, 0.0f});

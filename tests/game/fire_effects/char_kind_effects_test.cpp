@@ -10,6 +10,8 @@
 #include "game/audio/sound_channels.h"
 #include "game/lights/light_controllers.h"
 #include "support/joint_matrices.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/modes/object_lists.h"
 
 namespace char_kind_effects_test {
 
@@ -18,7 +20,6 @@ namespace kd = game::char_kind_data;
 namespace ms = game::motion_sound;
 namespace ps = game::audio::positioned_sound;
 namespace ae = game::asset_effect;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 constexpr vaddr effect = 0x80610000, vertices = 0x80612000, joints = 0x80614000;
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         CharSetsFixture::SetUp();
         neighbours.fake(game::fn::light_follow_create);
-        neighbours.fake(fa::object_destroy);
+        neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::asset_effect_create, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x110; i += 4) game::write_u32(r, effect + i, 0);
             c->r2 = effect;
@@ -147,7 +148,7 @@ TEST_F(CharKindEffects, TextureCoordinatesComeFromViewSpaceLessTheReferencesWhol
     EXPECT_EQ(s_of(3), 1030) << "30 units further along x";
     EXPECT_EQ(read_u16(ae::matrix_of(effect, 0) + 24), 1000u) << "the joint's translation, whole part";
     EXPECT_EQ(read_u16(ae::matrix_of(effect, 0) + 32 + 24), 0x8000u) << "and its half";
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(CharKindEffects, HiddenOwnersAndFirstPersonViewsAreNotDrawn) {
@@ -169,14 +170,14 @@ TEST_F(CharKindEffects, HiddenOwnersAndFirstPersonViewsAreNotDrawn) {
     write_u8(kd::multiplayer, 1);
     write_u8(camera + 0x23D, 1);
     EXPECT_EQ(prepare(1), 1u) << "in multiplayer the owner's own camera counts, and it has none";
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u) << "hidden, but kept";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "hidden, but kept";
 }
 
 TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
     prepared_effect(character);
     write_u8(character + cr::id.offset, 44);
     EXPECT_EQ(prepare(1), 1u);
-    const auto destroyed = calls_to(fa::object_destroy);
+    const auto destroyed = calls_to(game::fn::object_destroy.address);
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(destroyed[0].args[0], effect);
 }
@@ -184,15 +185,15 @@ TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
 TEST_F(CharKindEffects, MessagesCompareTheOwnersCurrentIdAndFollowExchanges) {
     prepared_effect(character);
     call(game::char_asset_effect_message, effect, gone(other, other_id), 0u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     write_u8(character + cr::id.offset, other_id);  // the owner's id byte now matches
     call(game::char_asset_effect_message, effect, gone(other, other_id), 0u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
     call(game::char_asset_effect_message, effect, swap(other, other_id, character, id), 45u);
     EXPECT_EQ(read_u32(effect + 0xF8), other);
     EXPECT_EQ(read_u8(effect + 0xFC), other_id);
     call(game::char_asset_effect_message, effect, gone(character, 1), 7u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 1u) << "other codes do nothing";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u) << "other codes do nothing";
 }
 
 // The motion sound loop.
@@ -241,7 +242,7 @@ protected:
 
 TEST_F(CharMotionSound, TheIdleSoundStartsOnTheCharacter) {
     call(game::char_motion_sound_start, character);
-    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, 0xFFEC, 5, 8192, 800, 200, 0x151BB0E0, character, 0, 8, 0}));
+    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, 0xFFEC, 5, 8192, 800, 200, game::fn::char_motion_sound_update.address, character, 0, 8, 0}));
 }
 
 TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {

@@ -8,6 +8,8 @@
 #include "game/modes/object_passes.h"
 #include "game/effects/template_effects.h"
 #include "support/joint_matrices.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/sprite_effects.h"
 
 namespace char_twin_beams_test {
 
@@ -20,7 +22,6 @@ namespace so = game::simple_object;
 namespace se = game::sprite_effect;
 namespace oa = game::owner_anchored;
 namespace cr = game::character_record;
-namespace fa = game::fire_at;
 
 constexpr vaddr joints = 0x80630000, controllers = 0x80631000, pads = 0x80631100;
 constexpr uint8_t tag = 0x27;
@@ -41,7 +42,7 @@ protected:
         for (uint32_t i = 0; i < 4; i++) write_u32(controllers + 4 * i, pads + 8 * i);
         write_u32(0x80089760, 0);  // keep unrelated table words quiet
         // The classes of dead objects free them at the next update pass.
-        bind(game::object_data::retired_class, game::object_class_descriptor::update, 0x15169824);
+        bind(game::object_data::retired_class, game::object_class_descriptor::update, game::fn::object_unlink_free.address);
     }
     vaddr make(vaddr owner = character) {
         call(game::char_sprite_handler, owner, uint32_t{tag}, 1u);
@@ -99,7 +100,7 @@ TEST_F(CharTwinBeams, WithoutAHandlerNoSpriteAndARefusedSpriteLeavesItsSlotEmpty
 
     enter(game::fn::spawn_simple_object.address, game::spawn_simple_object);
     int made = 0;
-    neighbours.fake(fa::sprite_effect_create, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* r, recomp_context* c) {
         if (made++ == 0) {
             c->r2 = 0;
             return;
@@ -202,8 +203,8 @@ TEST_F(CharTwinBeams, ASpriteEndedInTheHandlersFrameIsNeverFreedTwice) {
     const vaddr t = scratch;
     for (uint32_t i = 0; i < se::template_size; i += 4) write_u32(t + i, 0);
     write_u32(t + 0x40, game::sprite_flags::class_86);
-    write_u32(game::sprite_data::behaviour_table_a, 0x1513CA6C);
-    write_u32(game::sprite_data::behaviour_messages, 0x1513E070);
+    write_u32(game::sprite_data::behaviour_table_a, game::fn::sprite_effect_destroy_retire.address);
+    write_u32(game::sprite_data::behaviour_messages, game::fn::sprite_message_none.address);
     vaddr bystander = 0;
     call(game::object_destroy, s0);
     const auto stop = stop_of([&] {
@@ -261,7 +262,7 @@ protected:
             c->r2 = effect;
         });
         neighbours.fake(game::fn::vec3_damp_wrap, 1);
-        neighbours.fake(fa::object_destroy);
+        neighbours.fake(game::fn::object_destroy);
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(source + i, 0);
         write_u32(source + 0x1C, character);
         write_f32(source + 0x74, 0.5f);

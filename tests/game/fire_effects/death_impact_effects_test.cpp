@@ -34,13 +34,13 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
+#include "game/collision/segment_test.h"
 
 namespace death_impact_test {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 namespace dd = game::death_impact_data;
 namespace pt = game::particle_template;
@@ -85,8 +85,8 @@ protected:
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
             c->r2 = 1;
         });
-        for (vaddr a : {game::fn::burst_preset_spawn.address, game::fn::light_flash_random.address, game::fn::char_debris_effects.address, game::fn::sound_play_3d.address})
-            neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,
+                            game::fn::sound_play_3d);
         write_f32(dd::piece_unit, 1.0f);
         write_f32(dd::spin_range, 2.0f);
         write_f32(dd::spin_minimum, 1.0f);
@@ -299,9 +299,9 @@ TEST_F(DeathImpact, ALineMeetingNothingRunsOnlyTheOpening) {
     const vaddr c = character({0, 0, 0});
     call(game::func_151BB61C, c, vec(0, {0, 0, 0}), vec(1, {-100, 0, 0}), 255u);
     EXPECT_EQ(order_of({game::fn::sound_random_at.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
-                        game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, fa::col_segment_test}),
+                        game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}),
               (std::vector<vaddr>{game::fn::sound_random_at.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
-                                  game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, fa::col_segment_test}));
+                                  game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}));
     EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + surface_blocks.size() + sprays.size() +
                   count(game::fn::simple_object_with_payload.address),
               0u);

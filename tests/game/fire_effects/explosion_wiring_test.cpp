@@ -15,7 +15,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
 #include "game/fire_effects/death_impact_effects.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/effects/template_effects.h"
 #include "game/gfx/matrix.h"
@@ -33,12 +32,14 @@
 #include "game/spray_effects/impact_rings.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/debris_effects/pickers.h"
+#include "game/player/context_actions.h"
 
 namespace explosion_wiring_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 class FireEffectsWiring : public test::GameFixture {
@@ -46,12 +47,12 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr a : {game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
-                        game::fn::light_flash_random.address, game::fn::particle_ring_spawn.address, game::fn::sound_play_3d.address,
-                        game::fn::ring_spawn_pair_variant.address, game::fn::light_at_position.address, game::fn::burst_spawn_ranged.address,
-                        game::fn::floor_find_cached.address, game::fn::particle_burst_from_ranges.address, game::fn::char_debris_effects.address,
-                        game::fn::drop_effect_create.address})
-            neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::rumble_at_position, game::fn::view_shake_at_position,
+                            game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::particle_ring_spawn,
+                            game::fn::sound_play_3d, game::fn::ring_spawn_pair_variant, game::fn::light_at_position,
+                            game::fn::burst_spawn_ranged, game::fn::floor_find_cached,
+                            game::fn::particle_burst_from_ranges, game::fn::char_debris_effects,
+                            game::fn::drop_effect_create);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         // Real, and still counted.
@@ -101,11 +102,11 @@ TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
 }
 
 TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
-    constexpr vaddr spawn_burst_effect = 0x1506A760, spawn_origin = 0x800D1560, spawn_ref = 0x800D1570;
+    constexpr vaddr spawn_origin = 0x800D1560, spawn_ref = 0x800D1570;
     const vaddr c = character(10, {0, 0, 0});
     game::write_vec3(rdram, spawn_origin, {0, 0, 0});
     game::write_vec3(rdram, spawn_ref, {100, 60, -20});
-    game::call_address(rdram, &ctx, spawn_burst_effect, c);
+    game::call_address(rdram, &ctx, game::fn::spawn_burst_effect.address, c);
     const auto burst = neighbours.calls_to(game::fn::burst_spawn_ranged.address);
     ASSERT_EQ(burst.size(), 1u);
     const Vec3 m = game::read_vec3(rdram, word(burst[0], 0) + 0x10);
@@ -143,7 +144,7 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
         ring_y = game::read_vec3(r, U32(cx->r4)).y;
         cx->r2 = 0;
     });
-    game::call_address(rdram, &ctx, 0x150ECC00u, c, 9u, 3u);
+    game::call_address(rdram, &ctx, game::fn::script_char_ring_tint.address, c, 9u, 3u);
     const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant.address);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(ring_y, -18.0f);
@@ -154,7 +155,7 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
 TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     constexpr vaddr position = 0x80600000;
     game::write_vec3(rdram, position, {1, 2, 3});
-    game::call_address(rdram, &ctx, 0x151DC8BCu, position, 30u, 1u, 0u, 255u, 1u);
+    game::call_address(rdram, &ctx, game::fn::type_spawn_handler_d.address, position, 30u, 1u, 0u, 255u, 1u);
     namespace te = game::template_effect;
     const auto companion = listed(1, te::class_kind1);
     ASSERT_EQ(companion.size(), 1u) << "the real companion sprite";

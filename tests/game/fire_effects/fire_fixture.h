@@ -9,7 +9,6 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/attach_effects/bursts.h"
@@ -38,6 +37,12 @@
 #include "game/spray_effects/projectile_companions.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/audio/music_handlers.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace test {
 
@@ -53,9 +58,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        namespace fa = game::fire_at;
-        neighbours.fake(fa::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
-        neighbours.fake(fa::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             if (refuse_sprites) {
                 c->r2 = 0;
                 return;
@@ -68,23 +72,27 @@ protected:
             sprites.push_back(object);
             c->r2 = object;
         });
-        for (vaddr a : {fa::object_destroy, fa::sound_post_request, fa::sound_nearest_source, game::fn::sound_set_param.address,
-                        game::fn::sound_listener_relative.address, fa::char_take_hit_effects, game::fn::light_at_position.address, game::fn::lit_piece_burst.address,
-                        game::fn::effect_from_template.address, game::fn::surface_kind_decal.address, game::fn::decal_on_surface.address, game::fn::ring_effect_burst.address,
-                        game::fn::rumble_start.address, game::fn::light_flash_random_b.address, game::fn::char_spray_effect.address, game::fn::sprite_follow_spawn.address,
-                        game::fn::follow_sprite_companion.address, game::fn::tracer_shot_fire.address, game::fn::char_shot_count_tick.address,
-                        game::fn::aim_line_plane_point.address, game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address,
-                        game::fn::rumble_at_position.address, game::fn::simple_object_with_payload.address, game::fn::splat_random_on_surface.address,
-                        game::fn::effect_along_basis.address, game::fn::orient_from_triangle.address, game::fn::burst_spawn_ranged.address,
-                        game::fn::effect_template_random_b.address, game::fn::debris_chunk_spawn.address, game::fn::drop_effect_create.address,
-                        game::fn::effect_spray_ranges.address, game::fn::ring_spawn_pair_variant.address, game::fn::sound_stop_positional_by_owner.address,
-                        game::fn::destroy_retire_group.address, game::fn::destroy_free_group.address, game::fn::area_attack_pair.address, game::fn::area_attack_facing.address,
-                        game::fn::sound_random_at.address, game::fn::projectile_flash_spawn.address, game::fn::tracer_sprite_spawn.address,
-                        game::fn::projectile_trail_piece.address, game::fn::sound_play_at_position.address, game::fn::particle_spawn.address,
-                        game::fn::particle_spawn_simple.address, game::fn::floor_find_cached.address, game::fn::floor_contact_from_object.address}) {
-            neighbours.fake(a, 0);
-        }
-        neighbours.fake(fa::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
+        neighbours.fake_all(game::fn::object_destroy, game::fn::sound_post_request, game::fn::sound_point_to_listener,
+                            game::fn::sound_set_param, game::fn::sound_listener_relative,
+                            game::fn::char_take_hit_effects, game::fn::light_at_position, game::fn::lit_piece_burst,
+                            game::fn::effect_from_template, game::fn::surface_kind_decal, game::fn::decal_on_surface,
+                            game::fn::ring_effect_burst, game::fn::rumble_start, game::fn::light_flash_random_b,
+                            game::fn::char_spray_effect, game::fn::sprite_follow_spawn,
+                            game::fn::follow_sprite_companion, game::fn::tracer_shot_fire,
+                            game::fn::char_shot_count_tick, game::fn::aim_line_plane_point,
+                            game::fn::particle_ring_spawn, game::fn::view_shake_at_position,
+                            game::fn::rumble_at_position, game::fn::simple_object_with_payload,
+                            game::fn::splat_random_on_surface, game::fn::effect_along_basis,
+                            game::fn::orient_from_triangle, game::fn::burst_spawn_ranged,
+                            game::fn::effect_template_random_b, game::fn::debris_chunk_spawn,
+                            game::fn::drop_effect_create, game::fn::effect_spray_ranges,
+                            game::fn::ring_spawn_pair_variant, game::fn::sound_stop_positional_by_owner,
+                            game::fn::destroy_retire_group, game::fn::destroy_free_group, game::fn::area_attack_pair,
+                            game::fn::area_attack_facing, game::fn::sound_random_at, game::fn::projectile_flash_spawn,
+                            game::fn::tracer_sprite_spawn, game::fn::projectile_trail_piece,
+                            game::fn::sound_play_at_position, game::fn::particle_spawn, game::fn::particle_spawn_simple,
+                            game::fn::floor_find_cached, game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
         neighbours.fake(game::fn::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
         neighbours.fake(game::fn::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
         neighbours.fake(game::fn::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });

@@ -10,13 +10,25 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "support/game_heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/spray_effects/projectile_companions.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -296,7 +308,7 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     const auto sound = calls_to(game::fn::sound_play_at_position.address)[0];
     EXPECT_GE(sound.args[0], 750u);
     EXPECT_LE(sound.args[0], 752u);
-    EXPECT_EQ(word(sound, 7), 0x151C110Cu) << "the sound follows the bolt";
+    EXPECT_EQ(word(sound, 7), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
     EXPECT_EQ(word(sound, 8), bolt);
     EXPECT_EQ(calls_to(game::fn::light_at_position.address)[0].args[2], 40u);
     // Three views: no trail.
@@ -387,7 +399,7 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
         neighbours.clear_calls();
         write_u32(sprite + 0x110, bolt);
         call(destroy, bolt);
-        const auto destroyed = calls_to(fa::object_destroy);
+        const auto destroyed = calls_to(game::fn::object_destroy.address);
         ASSERT_EQ(destroyed.size(), 3u);
         EXPECT_EQ(destroyed[0].args[0], light);
         EXPECT_EQ(destroyed[1].args[0], glow);
@@ -395,7 +407,7 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
         EXPECT_EQ(read_u32(sprite + 0x110), 0u) << "the sprite only loses its link";
         const auto stops = calls_to(game::fn::sound_stop_positional_by_owner.address);
         ASSERT_EQ(stops.size(), 1u);
-        EXPECT_EQ(stops[0].args[0], 0x151C110Cu);
+        EXPECT_EQ(stops[0].args[0], game::fn::bolt_sound_follow.address);
         EXPECT_EQ(stops[0].args[1], bolt);
         const vaddr group_end = destroy == game::weapon_bolt_destroy_retire ? game::fn::destroy_retire_group.address : game::fn::destroy_free_group.address;
         EXPECT_EQ(order_of({game::fn::sound_stop_positional_by_owner.address, group_end}),
@@ -409,7 +421,7 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
 TEST_F(WeaponBolt, ACompanionEndedEarlierInTheFrameIsReleasedSafely) {
     test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
     write_u8(game::object_data::object_cursor_count, 0xFF);
-    enter(fa::object_destroy, game::object_destroy);
+    enter(game::fn::object_destroy.address, game::object_destroy);
     const uint32_t before = test::game_heap_largest_free(rdram);
     const auto create = [this] { return U32(call(game::object_create, 40u, 0u, 0x60u, 0u, 0xFFu, 1u)); };
     const vaddr glow_object = create(), trail_object = create();
@@ -630,7 +642,7 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     neighbours.clear_calls();
     write_u32(bd::current_room, 36);
     shoot();
-    EXPECT_EQ(count(fa::ray_char_hit_test), 0u);
+    EXPECT_EQ(count(game::fn::ray_char_hit_test.address), 0u);
 }
 
 } // namespace

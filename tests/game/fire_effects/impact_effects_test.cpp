@@ -9,13 +9,25 @@
 #include "fire_fixture.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/fire_effects/shot_trace.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/decals.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -170,7 +182,7 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
 
 TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
     Captured mark(neighbours, game::fn::decal_on_surface.address, 0x28);
-    Captured streak(neighbours, fa::sprite_effect_create, 88);
+    Captured streak(neighbours, game::fn::sprite_effect_create.address, 88);
     Captured ring(neighbours, game::fn::ring_effect_burst.address, 0x6C);
     struct Case {
         const char* name;

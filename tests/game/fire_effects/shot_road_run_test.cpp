@@ -10,12 +10,17 @@
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
 
 namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -33,7 +38,7 @@ protected:
         write_f32(game::gun_data::attached_time_scale, 0.01f);
         write_f32(game::bolt_data::time_per_distance, 0.01f);
         write_f32(game::bolt_data::aim_scale, 0.001f);
-        neighbours.fake(0x151044F4, 0);  // the weapon mode: plain guns
+        neighbours.fake(game::fn::player_controller_byte_7d, 0);  // the weapon mode: plain guns
         neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {1000, 0, 0});
         });
@@ -88,7 +93,7 @@ TEST_F(ShotRoadRun, TheBoltCueFiresABoltThatSparesItsShooter) {
     EXPECT_EQ(read_u32(p + bp::exclusion + 4), shooter);
     EXPECT_EQ(read_f32(p + rh::point), 1000.0f);
     EXPECT_FLOAT_EQ(vec_at(p + rh::start).y, 65.0f) << "no pose: 65 above the position";
-    const auto hits = calls_to(fa::ray_char_hit_test);
+    const auto hits = calls_to(game::fn::ray_char_hit_test.address);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].args[3], 3u);
     ASSERT_EQ(count(game::fn::rumble_start.address), 1u) << "rumble_random for the shooter's own view";

@@ -4,6 +4,8 @@
 
 #include "game/setpieces/hang_flap.h"
 #include "setpiece_fixture.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -85,7 +87,7 @@ TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 1u);
     EXPECT_EQ(read_u8(HangFlap::state(1) + hf::hold_state), 0u);
     ASSERT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_sound.address)[0].args[1], test::DbObjects::characters);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_sound)[0].address("ch"), test::DbObjects::characters);
 }
 
 TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
@@ -106,7 +108,7 @@ TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
     }
     EXPECT_EQ(object().angle(0), 40.0f);
     EXPECT_EQ(object_sounds(), (std::vector<int32_t>{1208, 20}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update.address)[1].stack[1], 4u);  // one-shot
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update)[1].u32("flags"), 4u);  // one-shot
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);                // he lets go
     // Without stay-open it swings back shut.
     flap.player(0, 5000, 0, 0);

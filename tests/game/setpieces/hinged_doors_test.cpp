@@ -9,6 +9,9 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/setpiece_links.h"
 #include "setpiece_fixture.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/colour_blends.h"
+#include "game/lights/quad_effects.h"
 
 namespace setpiece_test {
 
@@ -121,14 +124,14 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     EXPECT_EQ(fastest, 10.0f);
     ASSERT_GE(bounces, 2u);
     EXPECT_EQ(neighbours.count(game::fn::effect_class13_create), bounces);
-    const auto puff = neighbours.calls_to(game::fn::effect_class13_create.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>{puff.args[0], puff.args[1], puff.args[2], puff.stack[0]}),
+    const auto puff = neighbours.calls_to(game::fn::effect_class13_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{puff.u32("a0"), puff.u32("a1"), puff.u32("a2"), puff.u32("tag")}),
               (std::vector<uint32_t>{1, 2, 3, 255}));
-    EXPECT_EQ(game::bits_float(puff.args[3]), 0.15f);
-    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d.address);
+    EXPECT_EQ(puff.f32("a3"), 0.15f);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(sounds[0].args[0], static_cast<uint32_t>(hd::opening_sound));
-    EXPECT_EQ(sounds[1].args[0], static_cast<uint32_t>(hd::open_sound));
+    EXPECT_EQ(sounds[0].u32("a0"), static_cast<uint32_t>(hd::opening_sound));
+    EXPECT_EQ(sounds[1].u32("a0"), static_cast<uint32_t>(hd::open_sound));
 }
 
 TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
@@ -149,11 +152,11 @@ TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
         object().params((2u << 24) | 90).state(2).angle(2, c.angle).u32(db::update_state_b, 0);
         neighbours.clear_calls();
         run(c.handler);
-        const auto set = neighbours.calls_to(game::fn::effect_table_float_set.address);
+        const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].args[0], 1u);
-        EXPECT_FLOAT_EQ(game::bits_float(set[0].args[1]), c.level);
-        EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw.address).at(0).args[0], c.blend);
+        EXPECT_EQ(set[0].u32("index"), 1u);
+        EXPECT_FLOAT_EQ(set[0].f32("level"), c.level);
+        EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).at(0).u32("a0"), c.blend);
     }
 }
 
@@ -170,7 +173,7 @@ TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
         object().params(4).u8(db::opacity, 9);
         run(game::effect_level_alpha_update);
         EXPECT_EQ(object().u8(db::opacity), c.alpha) << c.level;
-        EXPECT_EQ(neighbours.calls_to(game::fn::effect_table_float.address).back().args[0], 4u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::effect_table_float).back().u32("index"), 4u);
     }
 }
 

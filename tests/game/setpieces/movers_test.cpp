@@ -5,6 +5,8 @@
 #include "game/setpieces/movers.h"
 #include "game/gfx/leaf_maths.h"
 #include "setpiece_fixture.h"
+#include "game/hud/text_queue.h"
+#include "game/sections/console_library.h"
 
 namespace setpiece_test {
 
@@ -95,8 +97,8 @@ TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
         write_u16(align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
         write_u16(align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
     }
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(game::at::text_init);
+    neighbours.fake(game::fn::set_interrupt_mask_recomp);
+    neighbours.fake(game::fn::text_init);
     write_u32(heap_end, 0x80700000);
     call(game::heap_init);
     write_f32(md::panel_jerk, 1.0f);

@@ -3,6 +3,7 @@
 #include "game/setpieces/plates.h"
 #include "game/behaviours/block4/power_emitters.h"
 #include "setpiece_fixture.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -43,7 +44,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     EXPECT_EQ(object().y(), 90);
     EXPECT_EQ(object().state(), 3u);
     ASSERT_EQ(neighbours.count(game::fn::switch_end_events), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::switch_end_events.address)[0].args[0], object().at);
+    EXPECT_EQ(neighbours.calls_to(game::fn::switch_end_events)[0].address("sw"), object().at);
     object().player_on(true);
     run(game::press_plate_update);
     EXPECT_EQ(object().state(), 3u);  // a rider keeps it down
@@ -119,7 +120,7 @@ TEST_F(SetPieceHandlers, MoverStepsEachAxisAndStopsWithItsStopSound) {
     for (int f = 0; f < 20; f++) run(game::move_when_started_update);
     EXPECT_EQ(object().z(), 100);
     EXPECT_EQ(object_sounds().back(), 32);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update.address).back().stack[1], 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update).back().u32("flags"), 4u);
     EXPECT_EQ(object().s16(db::sound), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "support/db_objects.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -31,10 +32,9 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        for (vaddr a : {game::fn::object_sound_update.address, game::fn::sound_play_3d.address, game::fn::sound_stop.address, game::fn::effect_table_float_set.address,
-                        game::fn::level_group_draw.address, game::fn::dbobj_draw_group.address, game::fn::effect_class13_create.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_sound_update, game::fn::sound_play_3d, game::fn::sound_stop,
+                            game::fn::effect_table_float_set, game::fn::level_group_draw, game::fn::dbobj_draw_group,
+                            game::fn::effect_class13_create);
         neighbours.fake(game::fn::sound_play_3d_impl, 0x21);
     neighbours.fake(game::fn::char_effect_sound);
         objects.emplace(rdram, 4);
@@ -48,7 +48,7 @@ protected:
     // The sound ids object_sound_update was asked to play, in order.
     std::vector<int32_t> object_sounds() const {
         std::vector<int32_t> out;
-        for (const auto& c : neighbours.calls_to(game::fn::object_sound_update.address)) out.push_back(static_cast<int32_t>(c.args[1]));
+        for (const auto& c : neighbours.calls_to(game::fn::object_sound_update)) out.push_back(static_cast<int32_t>(c.u32("id")));
         return out;
     }
 

@@ -22,7 +22,6 @@ using game::float_bits;
 namespace mo = game::model_piece_object;
 namespace erd = game::effect_routine_data;
 namespace ep = game::emitter_particle;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 
 class ModelPieceFlight : public test::SpriteParticleFixture {
@@ -31,11 +30,9 @@ protected:
 
     void SetUp() override {
         SpriteParticleFixture::SetUp();
-        for (vaddr a : {game::fn::col_select_set.address, game::fn::particle_ring_burst.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address,
-                        game::fn::effect_asset_release.address, game::fn::object_destroy.address, game::fn::object_create_from_template24.address,
-                        game::fn::floor_decal_create.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::col_select_set, game::fn::particle_ring_burst, game::fn::model_piece_burst,
+                            game::fn::particle_spark_burst, game::fn::effect_asset_release, game::fn::object_destroy,
+                            game::fn::object_create_from_template24, game::fn::floor_decal_create);
         set_floor(0);
         for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
     }
@@ -118,8 +115,8 @@ TEST_F(ModelPieceFlight, BounceDetails) {
     EXPECT_EQ((std::vector<float>{ring.f32("a1"), ring.f32("a3"), ring.f32("w5")}),
               (std::vector<float>{55, 20, 30.0f / 65536}));
     EXPECT_EQ((Words{ring.u32("w4"), ring.u32("w7"), ring.u32("tag")}), (Words{50, 4, 7}));
-    const test::NeighbourCall floor = neighbours.calls_to(game::fn::col_height_nearest.address).at(0);
-    EXPECT_EQ((Words{floor.args[0], floor.args[1], floor.args[2]}), (Words{4, 45, 0}));
+    const auto floor = neighbours.calls_to(game::fn::col_height_nearest).at(0);
+    EXPECT_EQ((Words{floor.u32("x"), floor.u32("y"), floor.u32("z")}), (Words{4, 45, 0}));
 }
 
 TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
@@ -187,15 +184,16 @@ TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
         write_u8(puff + 0x25, c.b);
         neighbours.clear_calls();
         call(game::puff_leave_decal, puff);
-        const auto decals = neighbours.calls_to(game::fn::floor_decal_create.address);
+        const auto decals = neighbours.calls_to(game::fn::floor_decal_create);
         ASSERT_EQ(decals.size(), c.decals);
         if (c.decals == 0) continue;
-        const test::NeighbourCall& d = decals[0];
-        EXPECT_EQ(d.args[2], float_bits(30));
-        EXPECT_EQ(d.args[3], 100u);
-        EXPECT_TRUE(d.stack[1] >= 32 && d.stack[1] <= 34) << d.stack[1];
-        EXPECT_LT(game::bits_float(d.stack[2]), 360.0f);
-        EXPECT_EQ((Words{d.stack[0], d.stack[3], d.stack[4], d.stack[5], d.stack[6]}), (Words{0, 0, c.size, 0, 0x100}));
+        const test::DeclaredCall& d = decals[0];
+        EXPECT_EQ(d.f32("a2"), 30.0f);
+        EXPECT_EQ(d.u32("a3"), 100u);
+        EXPECT_TRUE(d.u32("w5") >= 32 && d.u32("w5") <= 34) << d.u32("w5");
+        EXPECT_LT(d.f32("w6"), 360.0f);
+        EXPECT_EQ((Words{d.u32("w4"), d.u32("w7"), d.u32("w8"), d.u32("w9"), d.u32("w10")}),
+                  (Words{0, 0, c.size, 0, 0x100}));
     }
 }
 

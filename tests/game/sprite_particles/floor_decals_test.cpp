@@ -20,7 +20,6 @@ using game::float_bits;
 namespace fd = game::floor_decal;
 namespace fdd = game::floor_decal_data;
 namespace df = game::decal_flags;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 using Ints = std::vector<int>;
 
@@ -81,8 +80,9 @@ protected:
 
 TEST_F(FloorDecals, FlatSquare) {
     create(100.7f, 10.2f, -20.9f, 0, 0, 50, df::flat);
-    const test::NeighbourCall made = neighbours.calls_to(game::fn::object_create.address).at(0);
-    EXPECT_EQ((Words{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
+                     made.u32("kind")}),
               (Words{15, 1, 96, 1, 0x44, 1}));
     EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
               (std::vector<Ints>{{50, 10, -70}, {150, 10, -70}, {150, 10, 29}, {50, 10, 29}}));
@@ -109,12 +109,12 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
         });
         neighbours.clear_calls();
         create(100, 70, 200, c.angle, 40, 64, 0);
-        const test::NeighbourCall probe = neighbours.calls_to(game::fn::col_probe_floor_b.address).at(0);
-        EXPECT_NEAR(game::bits_float(probe.stack[2]), c.px, 1e-3);
-        EXPECT_NEAR(game::bits_float(probe.stack[4]), c.pz, 1e-3);
-        EXPECT_EQ(game::bits_float(probe.stack[3]), 70.0f);
-        EXPECT_EQ(game::bits_float(probe.stack[5]), 70.0f);
-        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients.address).at(0).args[0], triangle);
+        const auto probe = neighbours.calls_to(game::fn::col_probe_floor_b).at(0);
+        EXPECT_NEAR(probe.f32("x"), c.px, 1e-3);
+        EXPECT_NEAR(probe.f32("z"), c.pz, 1e-3);
+        EXPECT_EQ(probe.f32("y"), 70.0f);
+        EXPECT_EQ(probe.f32("upper_y"), 70.0f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).at(0).address("pointers"), triangle);
         // h = 4, both axes of length 4: the half-diagonal is the size.
         EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
                   (std::vector<Ints>{{c.px, 50, c.pz - 64}, {c.px - 64, 50, c.pz}, {c.px, 50, c.pz + 64},
@@ -173,7 +173,7 @@ TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
         neighbours.clear_calls();
         write_u16(decal + fd::vertices, 0x5555);
         create(100, 70, 200, 90, 0, 64, 0);
-        EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy.address).size(), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
         EXPECT_EQ(read_u16(decal + fd::vertices), 0x5555) << "the vertices are left alone";
     }
     // Fitting onto a given triangle, with a size below 16 (h = 1).

@@ -27,7 +27,6 @@ using game::vaddr;
 using game::float_bits;
 namespace mp = game::model_piece_params;
 namespace mpd = game::model_piece_data;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 
 class ModelPieces : public test::SpriteParticleFixture {
@@ -114,8 +113,8 @@ TEST_F(ModelPieces, BurstBlocksAndDraws) {
         EXPECT_EQ((std::vector<float>{f(i, mp::horizontal_bounce), f(i, mp::vertical_bounce), f(i, mp::spin_damping)}),
                   (std::vector<float>{0.375f, -0.5f, 0.25f}));
     }
-    const test::NeighbourCall made = neighbours.calls_to(game::fn::object_create_class16.address).at(0);
-    EXPECT_EQ((Words{made.args[1], made.args[2]}), (Words{7, 1}));
+    const auto made = neighbours.calls_to(game::fn::object_create_class16).at(0);
+    EXPECT_EQ((Words{made.u32("tag"), made.u32("group")}), (Words{7, 1}));
     EXPECT_EQ(neighbours.count(game::fn::effect_asset_release), 0u);
 }
 
@@ -138,9 +137,9 @@ TEST_F(ModelPieces, AssetUsesOfPiecesThatAreNotMade) {
         neighbours.clear_calls();
         burst(c.creates);
         EXPECT_EQ(blocks.size(), c.load_fails ? 0u : c.creates);
-        const auto releases = neighbours.calls_to(game::fn::effect_asset_release.address);
+        const auto releases = neighbours.calls_to(game::fn::effect_asset_release);
         EXPECT_EQ(releases.size(), c.releases);
-        for (const test::NeighbourCall& r : releases) EXPECT_EQ(r.args[0], 11u);
+        for (const test::DeclaredCall& r : releases) EXPECT_EQ(r.u32("n"), 11u);
     }
 }
 
@@ -218,10 +217,9 @@ class SpawnHooks : public ModelPieces {};
 
 TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
     namespace shd = game::spawn_hook_data;
-    for (vaddr a : {game::fn::rect_edge_burst.address, game::fn::spawn_hook_debris.address, game::fn::chunk_burst_sin.address, game::fn::char_joint_line_spawns.address,
-                    game::fn::char_floor_ring_burst.address, game::fn::spawn_burst_set_piece.address, game::fn::char_remove.address, game::fn::sound_play_character_voice.address}) {
-        neighbours.fake(a);
-    }
+    neighbours.fake_all(game::fn::rect_edge_burst, game::fn::spawn_hook_debris, game::fn::chunk_burst_sin,
+                        game::fn::char_joint_line_spawns, game::fn::char_floor_ring_burst,
+                        game::fn::spawn_burst_set_piece, game::fn::char_remove, game::fn::sound_play_character_voice);
     const vaddr character = 0x800CC2D0 + 812 * 3;
     struct Case {
         const char* name;

@@ -15,7 +15,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::sprite_particles_at;
 namespace pbd = game::particle_burst_data;
 namespace ep = game::emitter_particle;
 using Args = std::vector<uint32_t>;
@@ -152,7 +151,7 @@ TEST_F(ParticleBursts, SparksFlyUpward) {
 TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
     neighbours.fake(game::fn::util_random, 0);
     std::vector<Args> emitters;
-    neighbours.fake(at::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
         Args a;
         for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
         emitters.push_back(a);

@@ -18,7 +18,6 @@ using game::vaddr;
 namespace pe = game::particle_emitter;
 namespace fl = game::emitter_flags;
 namespace ped = game::particle_emitter_data;
-namespace at = game::sprite_particles_at;
 using Args = std::vector<uint32_t>;
 
 class ParticleEmitters : public test::SpriteParticleFixture {
@@ -35,7 +34,7 @@ protected:
         e(pe::character_slot, pe::no_character);
         e(pe::life, pe::endless);
         e(pe::count, 1);
-        neighbours.fake(at::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
             Args a;
             for (unsigned i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
             particles.push_back(a);
@@ -81,8 +80,9 @@ TEST_F(ParticleEmitters, CreateStoresEachArgument) {
         a[41] = c.count;
         a[44] = c.class_flag;
         EXPECT_EQ(U32(game::call_function(rdram, &ctx, game::particle_emitter_create, a, 49)), emitter);
-        const test::NeighbourCall made = neighbours.calls_to(game::fn::object_create.address).at(0);
-        EXPECT_EQ((Args{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+        const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+        EXPECT_EQ((Args{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
+                        made.u32("kind")}),
                   (Args{c.expected_class, 0x130, 76, 0, 0x2F, 1}));
         EXPECT_EQ(e(pe::position[2]), 0x102);
         for (uint32_t i = 0; i < 24; i++) EXPECT_EQ(read_u8(emitter + 0x24 + i), 3 + i) << "byte " << i;
