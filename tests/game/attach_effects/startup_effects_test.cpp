@@ -916,13 +916,13 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
     neighbours.clear_calls();
     call(game::char_give_set_23, c);
     ASSERT_EQ(neighbours.count(game::fn::char_attach), 1u) << "no PlayerState: only the set";
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].address("n"), 23u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].u32("set"), 23u);
     call(game::char_give_sets_35_68_c, c);
     EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x6000u);
     const auto sets = neighbours.calls_to(game::fn::char_attach);
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[1].address("n"), 35u);
-    EXPECT_EQ(sets[2].address("n"), 68u);
+    EXPECT_EQ(sets[1].u32("set"), 35u);
+    EXPECT_EQ(sets[2].u32("set"), 68u);
     EXPECT_EQ(sets[2].f32("speed"), 1.0f);
 
     write_u32(sd::current_room, 21);

@@ -118,7 +118,7 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     EXPECT_EQ(creates[0].u32("w11"), 1u);
     const auto searches = neighbours.calls_to(game::fn::ceiling_find_cached_static);
     EXPECT_EQ(searches[0].f32("limit"), 500.0f) << "up to the volume's top";
-    EXPECT_EQ(searches[0].u32("contact"), e + de::contact);
+    EXPECT_EQ(searches[0].address("contact"), e + de::contact);
 }
 
 TEST_F(CeilingDrips, ADropFallsWithTheSpeedOfTheFrameStartAndGrowsToOne) {
@@ -164,8 +164,8 @@ TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
     EXPECT_EQ(draws->order(), "RRRU");
     const auto finds = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(finds.size(), 1u);
-    EXPECT_EQ(finds[0].f32("a2"), -10000.0f);
-    EXPECT_EQ(finds[0].u32("a3"), dd::floor_cache);
+    EXPECT_EQ(finds[0].f32("limit"), -10000.0f);
+    EXPECT_EQ(finds[0].address("contact"), dd::floor_cache);
     EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position)[0].u32("a0"), 1u);
     const vaddr o = read_u32(game::object_list_head(1, game::simple_object::object_class));
     ASSERT_NE(o, 0u);

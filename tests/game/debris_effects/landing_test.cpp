@@ -74,8 +74,8 @@ TEST_F(LandingTest, EffectsThatDoNotLandStayOrLeave) {
     floor_found = false;
     EXPECT_EQ(land(), 1u) << "no floor yet";
     const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
-    EXPECT_EQ(search.f32("a2"), 9.0f);
-    EXPECT_EQ(search.u32("a3"), effect + le::floor);
+    EXPECT_EQ(search.f32("limit"), 9.0f);
+    EXPECT_EQ(search.address("contact"), effect + le::floor);
 
     neighbours.fake(game::fn::pos_in_world_bounds, 0);
     EXPECT_EQ(land(), 0u) << "outside the world";

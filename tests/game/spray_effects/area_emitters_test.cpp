@@ -268,8 +268,8 @@ TEST_F(AreaEmitter, SpawnsLandOnTheFloorOrTheBottomWithTheirFlag) {
     // Searches start at the centre's height, through the emitter's cache.
     EXPECT_EQ(searches.at(0).y, 40.0f);
     const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
-    EXPECT_EQ(game::float_bits(search.f32("a2")), f(-100.0f));
-    EXPECT_EQ(search.u32("a3"), e + ae::contact.offset);
+    EXPECT_EQ(game::float_bits(search.f32("limit")), f(-100.0f));
+    EXPECT_EQ(search.address("contact"), e + ae::contact.offset);
 }
 
 TEST_F(AreaEmitter, FlagBitThreeSkipsTheFloorSearch) {
@@ -635,7 +635,7 @@ TEST_F(ScatterOnFloor, DistancesSpreadEvenlyFromTheCentreOnTheDisc) {
     EXPECT_NEAR(searches[0].x, 60.0f, 1e-3f);
     EXPECT_NEAR(searches[0].z, -10.0f, 1e-3f);
     EXPECT_EQ(searches[0].y, 60.0f);
-    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::floor_find_cached)[0].f32("a2")), f(-40.0f));
+    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::floor_find_cached)[0].f32("limit")), f(-40.0f));
     EXPECT_NEAR(placed.at(0).x, 60.0f, 1e-3f);
     // Below the search's lower limit the floor is not found: no handler.
     placed.clear();
@@ -658,7 +658,7 @@ TEST_F(ScatterOnFloor, WithoutALentContactALocalOneStartsTheSearch) {
     write_f32(lent, 1.5f);
     scatter(1, lent);
     EXPECT_EQ(heights.back(), 1.5f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::floor_find_cached).back().u32("a3"), lent);
+    EXPECT_EQ(neighbours.calls_to(game::fn::floor_find_cached).back().address("contact"), lent);
 }
 
 TEST_F(ScatterOnFloor, NoPointsMakeNoDraws) {

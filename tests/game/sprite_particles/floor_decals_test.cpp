@@ -113,7 +113,7 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
         EXPECT_NEAR(probe.f32("x"), c.px, 1e-3);
         EXPECT_NEAR(probe.f32("z"), c.pz, 1e-3);
         EXPECT_EQ(probe.f32("y"), 70.0f);
-        EXPECT_EQ(probe.f32("upper_y"), 70.0f);
+        EXPECT_EQ(probe.f32("y_ref"), 70.0f);
         EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).at(0).address("pointers"), triangle);
         // h = 4, both axes of length 4: the half-diagonal is the size.
         EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),

@@ -194,7 +194,7 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
         const auto sets = neighbours.calls_to(game::fn::char_attach);
         ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
         if (c.set != 0) {
-            EXPECT_EQ(sets[0].address("n"), c.set);
+            EXPECT_EQ(sets[0].u32("set"), c.set);
             EXPECT_EQ(sets[0].f32("speed"), 1.0f);
         }
         EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 1u) << "then the kill reaction";
