@@ -8,6 +8,7 @@
 // 1 ms.
 #include <benchmark/benchmark.h>
 
+#include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
@@ -18,12 +19,14 @@
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
+#include "game/modes/scene_player.h"
 #include "game/screen_globals.h"
 #include "game/sections.h"
 #include "game_console.h"
@@ -92,12 +95,12 @@ public:
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
         for (vaddr a : {at::char_face_parts_select, at::char_expression_record, at::scene_char_look_target,
-                        at::scene_char_look_angles, at::shadow_create, game::characters_at::scene_has_character,
-                        game::characters_at::char_anim_events_run}) {
+                        at::scene_char_look_angles, at::shadow_create, game::fn::scene_has_character.address,
+                        game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }
         enter(at::skel_pose_matrices, pose);
-        enter(game::characters_at::sphere_in_view, in_view);
+        enter(game::fn::sphere_in_view.address, in_view);
 
         using namespace game::pose_data;
         game::write_u16(rdram, char_matrix_capacity, 1100);

@@ -12,6 +12,9 @@
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/collision/external_routines.h"
+#include "game/collision/probe.h"
+#include "game/hud/collision_probe.h"
+#include "game/modes/scene_player.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -46,14 +49,14 @@ public:
         register_game_routines();
         namespace at = game::characters_at;
         // Cameras, sounds, scenes and effects are not measured here.
-        for (const vaddr a : {at::scene_char_place, at::scene_has_character, pc::char_aim_view_step, pc::aim_scope_view_from_char,
+        for (const vaddr a : {game::fn::scene_char_place.address, game::fn::scene_has_character.address, pc::char_aim_view_step, pc::aim_scope_view_from_char,
                               pc::player_special_action_effect, pc::player_lose_life_checked, pc::char_death_explosion, pc::ride_bump_react,
                               pc::player_rider_anim, pc::player_move_anim_select, pc::sound_character_voice_active,
                               pc::sound_character_effect_active, pc::sound_random_id, game::jump_at::current_char_anim_reset,
                               game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, at::char_set_animation,
-                              at::char_col_probe_sets, game::motion_at::char_collide_chars, game::motion_at::char_run_move})
+                              game::fn::char_col_probe_sets.address, game::fn::char_collide_chars.address, game::fn::char_run_move.address})
             recomp::overlays::add_loaded_function(a, nothing);
-        recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
+        recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);
         recomp::overlays::add_loaded_function(game::collision_at::tri_plane_gradients, flat_gradients);
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);

@@ -3,11 +3,42 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block3/tank.h"
+#include "game/behaviours/common/joints.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
 #include "game/characters/external_routines.h"
+#include "game/characters/player_life.h"
+#include "game/characters/talk.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
+#include "game/chardraw/model_parts.h"
+#include "game/chardraw/type_assets.h"
+#include "game/emitters/afterimages.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/gfx/vertex_gradients.h"
+#include "game/hud/angles.h"
+#include "game/hud/projection.h"
 #include "game/kernel/external_routines.h"
+#include "game/lights/lights.h"
+#include "game/menus/match.h"
+#include "game/menus/screen_fades.h"
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/script_commands.h"
 #include "game/sections.h"
 #include "recomp/overlays.h"
 
@@ -16,6 +47,7 @@ namespace test {
 namespace {
 
 #define NEIGHBOUR(ns, name) NamedNeighbour{#name, game::ns::name}
+#define DECLARED(name) NamedNeighbour{#name, game::fn::name.address}
 
 const NamedNeighbour table[] = {
     NEIGHBOUR(at, message_send_recomp),
@@ -36,63 +68,63 @@ const NamedNeighbour table[] = {
     NEIGHBOUR(modes_at, rs_set_texture),
     NEIGHBOUR(modes_at, rs_set_othermode),
     NEIGHBOUR(modes_at, index_range_clamp),
-    NEIGHBOUR(characters_at, player_look_anim_flags),
-    NEIGHBOUR(characters_at, char_look_block_check),
-    NEIGHBOUR(characters_at, atan2f_positive),
+    DECLARED(player_look_anim_flags),
+    DECLARED(char_look_block_check),
+    DECLARED(atan2f_positive),
     NEIGHBOUR(characters_at, char_set_animation),
-    NEIGHBOUR(characters_at, char_action_index),
-    NEIGHBOUR(characters_at, func_1505E874),
-    NEIGHBOUR(characters_at, char_remove),
-    NEIGHBOUR(characters_at, char_visibility_reset),
-    NEIGHBOUR(characters_at, func_1507DF10),
-    NEIGHBOUR(characters_at, char_blink_allowed),
-    NEIGHBOUR(characters_at, char_reset_expression),
-    NEIGHBOUR(characters_at, char_init_from_placement),
-    NEIGHBOUR(characters_at, script_command_call_b),
-    NEIGHBOUR(characters_at, rand_u32),
-    NEIGHBOUR(characters_at, joint_point_to_world),
-    NEIGHBOUR(characters_at, sound_play_3d),
-    NEIGHBOUR(characters_at, sound_play_character_voice),
-    NEIGHBOUR(characters_at, sound_play_character_effect),
-    NEIGHBOUR(characters_at, sound_play_character_once),
-    NEIGHBOUR(characters_at, sound_stop_character_all),
-    NEIGHBOUR(characters_at, sound_set_param),
-    NEIGHBOUR(characters_at, sound_update_position),
-    NEIGHBOUR(characters_at, sound_start_channel),
-    NEIGHBOUR(characters_at, sound_play_3d_impl),
-    NEIGHBOUR(characters_at, sound_handle_state),
-    NEIGHBOUR(characters_at, char_vertex_colour_ramp),
-    NEIGHBOUR(characters_at, scene_has_character),
-    NEIGHBOUR(characters_at, char_remove_attachments),
-    NEIGHBOUR(characters_at, char_remove_all_attachments),
-    NEIGHBOUR(characters_at, char_attachment_create),
-    NEIGHBOUR(characters_at, char_look_state_alloc),
-    NEIGHBOUR(characters_at, char_type_load_anims),
-    NEIGHBOUR(characters_at, char_type_load_info),
-    NEIGHBOUR(characters_at, char_type_ensure_loaded),
-    NEIGHBOUR(characters_at, char_parts_release),
-    NEIGHBOUR(characters_at, byte_angle_cosf),
-    NEIGHBOUR(characters_at, char_anim_events_run),
-    NEIGHBOUR(characters_at, char_sound_resolve),
-    NEIGHBOUR(characters_at, char_voice_cue_300_1800),
-    NEIGHBOUR(characters_at, char_effect_cue_300_1800),
-    NEIGHBOUR(characters_at, func_1507CD64),
-    NEIGHBOUR(characters_at, player_lose_life),
-    NEIGHBOUR(characters_at, char_expression_attach_sets),
-    NEIGHBOUR(characters_at, talk_dialogue_watch),
-    NEIGHBOUR(characters_at, vtx2d_rotate),
-    NEIGHBOUR(characters_at, func_150A11C4),
-    NEIGHBOUR(characters_at, char_warp_zones_check),
-    NEIGHBOUR(characters_at, sphere_in_view),
-    NEIGHBOUR(characters_at, tank_sight_mark),
-    NEIGHBOUR(characters_at, char_type123_texture_frames),
+    DECLARED(char_action_index),
+    DECLARED(func_1505E874),
+    DECLARED(char_remove),
+    DECLARED(char_visibility_reset),
+    DECLARED(func_1507DF10),
+    NamedNeighbour{"char_blink_allowed", game::fn::char_expression_is_idle.address},
+    DECLARED(char_reset_expression),
+    DECLARED(char_init_from_placement),
+    DECLARED(script_command_call_b),
+    DECLARED(rand_u32),
+    DECLARED(joint_point_to_world),
+    DECLARED(sound_play_3d),
+    DECLARED(sound_play_character_voice),
+    DECLARED(sound_play_character_effect),
+    DECLARED(sound_play_character_once),
+    DECLARED(sound_stop_character_all),
+    DECLARED(sound_set_param),
+    DECLARED(sound_update_position),
+    DECLARED(sound_start_channel),
+    DECLARED(sound_play_3d_impl),
+    NamedNeighbour{"sound_handle_state", game::fn::sound_handle_sound_id.address},
+    NamedNeighbour{"char_vertex_colour_ramp", game::fn::char_vertex_gradients_apply.address},
+    DECLARED(scene_has_character),
+    DECLARED(char_remove_attachments),
+    DECLARED(char_remove_all_attachments),
+    DECLARED(char_attachment_create),
+    DECLARED(char_look_state_alloc),
+    DECLARED(char_type_load_anims),
+    DECLARED(char_type_load_info),
+    DECLARED(char_type_ensure_loaded),
+    DECLARED(char_parts_release),
+    DECLARED(byte_angle_cosf),
+    DECLARED(char_anim_events_run),
+    DECLARED(char_sound_resolve),
+    DECLARED(char_voice_cue_300_1800),
+    DECLARED(char_effect_cue_300_1800),
+    DECLARED(func_1507CD64),
+    DECLARED(player_lose_life),
+    DECLARED(char_expression_attach_sets),
+    DECLARED(talk_dialogue_watch),
+    DECLARED(vtx2d_rotate),
+    DECLARED(func_150A11C4),
+    DECLARED(char_warp_zones_check),
+    DECLARED(sphere_in_view),
+    DECLARED(tank_sight_mark),
+    DECLARED(char_type123_texture_frames),
     NEIGHBOUR(characters_at, char_group1_init),
     NEIGHBOUR(characters_at, char_group1_cleanup),
-    NEIGHBOUR(characters_at, light_state_alloc),
-    NEIGHBOUR(characters_at, light_array_alloc),
-    NEIGHBOUR(characters_at, screen_tint_set),
-    NEIGHBOUR(characters_at, char_afterimage_remove),
-    NEIGHBOUR(characters_at, mp_player_setting),
+    DECLARED(light_state_alloc),
+    DECLARED(light_array_alloc),
+    DECLARED(screen_tint_set),
+    DECLARED(char_afterimage_remove),
+    DECLARED(mp_player_setting),
     NEIGHBOUR(modes_at, music_stop_kinds_1_and_3),
     NEIGHBOUR(modes_at, voice_stream_busy),
     NEIGHBOUR(modes_at, func_1501C730),
@@ -149,6 +181,7 @@ const NamedNeighbour table[] = {
 };
 
 #undef NEIGHBOUR
+#undef DECLARED
 
 } // namespace
 

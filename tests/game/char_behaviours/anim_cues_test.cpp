@@ -1,6 +1,9 @@
 #include "behaviour_fixture.h"
 #include "game/char_behaviours/anim_cues.h"
+#include "game/characters/expressions.h"
 #include "game/characters/external_routines.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 
@@ -15,7 +18,7 @@ namespace ac = game::anim_cues;
 constexpr vaddr set_animation_at = game::characters_at::char_set_animation;
 constexpr vaddr char_fade_at = 0x1506160C;
 constexpr vaddr set_expression_at = 0x1507E7E4;
-constexpr vaddr death_at = game::characters_at::func_1507CD64;
+constexpr vaddr death_at = game::fn::func_1507CD64.address;
 
 class AnimationCues : public Behaviours {
 protected:
@@ -125,9 +128,9 @@ TEST_F(AnimationCues, FreezeHoldAndRestartTouchTheRunningAnimation) {
     write_f32(a + game::anim_state::rate, 1.0f);
     write_u16(a + game::anim_state::anim, 0x0123);
     call(game::current_char_freeze_fade);
-    const auto fades = neighbours.calls_to(char_fade_at);
+    const auto fades = neighbours.calls_to(game::fn::char_fade);
     ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{fades[0].args[0], fades[0].args[1], fades[0].args[2], fades[0].args[3], fades[0].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].address("ch"), fades[0].u32("command"), fades[0].u32("level"), fades[0].u32("speed"), fades[0].u32("w4")}),
               (std::vector<uint32_t>{c, 2, 7, 8, 0}));
     EXPECT_EQ(read_f32(c + cr::anim_rate), 0.0f);
     EXPECT_EQ(read_f32(a + game::anim_state::rate), 0.0f);
@@ -195,10 +198,10 @@ TEST_F(AnimationCues, ExpressionsTurnFramesIntoTicksAtTheAnimationsRate) {
         write_u32(bf::current_command_word, k.word);
         neighbours.clear_calls();
         call(game::current_char_expression);
-        const auto sets = neighbours.calls_to(set_expression_at);
+        const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.set ? 1u : 0u) << k.name;
         if (k.set) {
-            EXPECT_EQ((std::vector<uint32_t>{sets[0].args[0], sets[0].args[1], sets[0].args[2], sets[0].args[3], sets[0].stack[0]}),
+            EXPECT_EQ((std::vector<uint32_t>{sets[0].address("c"), sets[0].u32("a1"), sets[0].u32("a2"), sets[0].u32("a3"), sets[0].u32("w4")}),
                       (std::vector<uint32_t>{c, k.e, k.m, k.t, 0})) << k.name;
         }
     }
@@ -219,12 +222,12 @@ TEST_F(AnimationCues, UnderWaterTheExpressionFollowsTheLife) {
         write_u32(bf::current_command_word, 0x77550010);
         neighbours.clear_calls();
         call(game::current_char_expression_in_water);
-        const auto sets = neighbours.calls_to(set_expression_at);
+        const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.expression != 0 ? 1u : 0u) << k.water;
         if (k.expression != 0) {
-            EXPECT_EQ(sets[0].args[1], k.expression);
-            EXPECT_EQ(sets[0].args[2], 0u);
-            EXPECT_EQ(sets[0].args[3], 0x10u);
+            EXPECT_EQ(sets[0].u32("a1"), k.expression);
+            EXPECT_EQ(sets[0].u32("a2"), 0u);
+            EXPECT_EQ(sets[0].u32("a3"), 0x10u);
             EXPECT_EQ(read_u32(bf::current_command_word), (k.expression << 24) | 0x10);
         }
     }

@@ -6,7 +6,9 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/external_routines.h"
+#include "game/dialogue/speech.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "support/random_draws.h"
@@ -36,12 +38,12 @@ protected:
         draws.emplace(neighbours);
         for (vaddr a : {at::sound_play_character_voice, at::sound_play_character_effect, at::sound_play_character_once,
                         at::sound_play_speech_nearest, at::sound_stop_character_voice, at::sound_stop_character_effect,
-                        game::characters_at::char_sound_once}) {
+                        game::fn::char_sound_once.address}) {
             neighbours.fake(a);
         }
         neighbours.fake(at::sound_character_voice_active, [this](uint8_t*, recomp_context* x) { x->r2 = voice_busy; });
         neighbours.fake(at::sound_character_effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = effect_busy; });
-        neighbours.fake(sc::voice_stream_get_state, [this](uint8_t*, recomp_context* x) { x->r2 = stream_state; });
+        neighbours.fake(game::fn::voice_stream_get_state, [this](uint8_t*, recomp_context* x) { x->r2 = stream_state; });
         neighbours.fake(at::sound_random_id, [this](uint8_t*, recomp_context* x) { x->r2 = x->r4 + pick; });
         neighbours.fake(at::sound_id_playing, [this](uint8_t*, recomp_context* x) { x->r2 = id_playing; });
         neighbours.fake(at::sound_handle_sound_id, [this](uint8_t*, recomp_context* x) { x->r2 = handle_plays; });
@@ -370,10 +372,10 @@ TEST_F(SoundCues, StepsAboveWaterAndSplashes) {
         if (k.random >= 0) draws->script_u32({static_cast<uint32_t>(k.random)});
         draws->clear();
         run(game::char_splash_sound, 0);
-        const auto sounds = neighbours.calls_to(game::characters_at::char_sound_once);
+        const auto sounds = neighbours.calls_to(game::fn::char_sound_once);
         ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].args[0], k.sound) << k.pos_y << " " << k.random;
-        EXPECT_EQ(sounds[0].args[1], c);
+        EXPECT_EQ(sounds[0].u32("word"), k.sound) << k.pos_y << " " << k.random;
+        EXPECT_EQ(sounds[0].address("ch"), c);
         EXPECT_EQ(draws->u32_draws(), k.random >= 0 ? 1u : 0u);
     }
 }

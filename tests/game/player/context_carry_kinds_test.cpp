@@ -3,8 +3,18 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
 #include "game/characters/talk.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/dialogue/speech.h"
+#include "game/lights/light_controllers.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -85,12 +95,12 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
     call(game::player_drop_held_item, r);
     EXPECT_EQ(get(state, ps::item_count), 2);
     EXPECT_EQ(get(state, ps::action_phase), 2);
-    EXPECT_EQ(neighbours.count(at::spawn_kind_at), 0u);
-    EXPECT_EQ(neighbours.count(at::char_detach), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_detach), 0u);
 
-    neighbours.fake(cx::char_find_attachment, 0x80730000);
+    neighbours.fake(game::fn::char_find_attachment, 0x80730000);
     std::vector<uint32_t> block;
-    neighbours.fake(at::spawn_kind_at, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::spawn_kind_at, [&](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 5; i++) block.push_back(read_u32(U32(c->r6) + 4 * i));
     });
     set(r, cr::type, 177);
@@ -105,7 +115,7 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
 TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
     enter(cx::char_find_carried_of_type, game::char_find_carried_of_type);
     // The direction routine hands the whole speed forward and none down.
-    neighbours.fake(cx::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
         write_u32(U32(c->r7), U32(c->r5));
         write_u32(read_u32(U32(c->r29) + 0x10), bits(0.0f));
     });
@@ -132,7 +142,7 @@ TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
 
 TEST_F(CarryKinds, ACreatureIsPickedUpAndHeldWhileCDownIs) {
     const vaddr thing = creature(3, 137, 0);
-    neighbours.fake(cx::char_attach, static_cast<gpr>(static_cast<int32_t>(thing)));
+    neighbours.fake(game::fn::char_attach, static_cast<gpr>(static_cast<int32_t>(thing)));
     set(state, ps::carry_state, 5);
     EXPECT_EQ(run(58, {}), 505u);
     EXPECT_EQ(args_of(cx::char_attach, 3), (Calls{{r, 134, bits(1.0f)}}));
@@ -196,7 +206,7 @@ TEST_F(CarryKinds, ConversationsOpenEndAndMarkTalk66Done) {
         uint32_t anim;
         uint8_t kind_after, done_byte;
     } cases[] = {{5, 302, 26, 0}, {66, 856, 0, 0x04}};
-    neighbours.fake(cx::talk_dialogue_idle, 1);
+    neighbours.fake(game::fn::talk_dialogue_idle, 1);
     for (const Case& c : cases) {
         neighbours.clear_calls();
         set(state, ps::action_kind, 26);
@@ -218,7 +228,7 @@ TEST_F(CarryKinds, AnAnswerWaitsForTheSpokenLine) {
     for (const Case& c : cases) {
         neighbours.clear_calls();
         write_u32(game::talk_data::message, c.flags);
-        neighbours.fake(cx::voice_stream_get_state, c.voice);
+        neighbours.fake(game::fn::voice_stream_get_state, c.voice);
         run(26, {});
         EXPECT_EQ(animations(), c.answers ? (Calls{{r, 322}}) : Calls{}) << c.flags << " " << c.voice;
     }
@@ -231,11 +241,11 @@ TEST_F(CarryKinds, AnIdleConversationEndsWhenTheBoxCloses) {
     run(42, {});
     EXPECT_EQ(get(state, ps::action_kind), 42);
     EXPECT_EQ(get(r, cr::landing_stance), 10);
-    neighbours.fake(cx::talk_dialogue_idle, 1);
+    neighbours.fake(game::fn::talk_dialogue_idle, 1);
     run(42, {});
     EXPECT_EQ(get(state, ps::action_kind), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
-    EXPECT_EQ(args_of(at::char_reset_expression, 1), (Calls{{r}}));
+    EXPECT_EQ(args_of(game::fn::char_reset_expression.address, 1), (Calls{{r}}));
 }
 
 TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {
@@ -273,7 +283,7 @@ TEST_F(CarryKinds, DrivingWithoutACarrierDoesNothing) {
     hold(button_z);
     run(27, {.pressed = button_b});
     EXPECT_EQ(get(state, ps::fire_cooldown), 0);
-    EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 } // namespace context_carry_kinds_test
@@ -332,7 +342,7 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
 
 TEST_F(SpawnRoutines, AShotImpactFacesFromTheOriginToTheReferencePoint) {
     std::vector<float> seen;
-    neighbours.fake(cx::func_151D3480, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::func_151D3480, [&](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r4) + 4 * i));
         for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r5) + 4 * i));
         seen.push_back(static_cast<float>(U32(c->r7)));
@@ -352,7 +362,7 @@ TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
 
 TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
     constexpr vaddr made = 0x80730000;
-    neighbours.fake(cx::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
+    neighbours.fake(game::fn::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
     spawn(0x1506AA48);
     EXPECT_EQ(args_of(cx::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
     EXPECT_EQ(read_u32(made + 0x28), object);
@@ -363,14 +373,14 @@ TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
 
 TEST_F(SpawnRoutines, AGroundFlashWithoutABlockShowsNothing) {
     game::call_address(rdram, &ctx, 0x1506AB7C, object, 0u);
-    EXPECT_EQ(neighbours.count(cx::char_ground_flash), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_ground_flash), 0u);
 }
 
 TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
     constexpr vaddr made = 0x80730000;
     write_f32(cd::light_flash_fade, 0.25f);
     std::vector<uint32_t> light;
-    neighbours.fake(cx::light_at_position, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* c) {
         light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
                  read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
         c->r2 = static_cast<gpr>(static_cast<int32_t>(made));

@@ -4,6 +4,7 @@
 // entered, and one call of the machine with named arguments.
 #include <vector>
 
+#include "game/characters/expressions.h"
 #include "game/characters/external_routines.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -36,8 +37,8 @@ protected:
                   cx::broadcast_event_code60, cx::player_effect_pair, cx::player_effect_spawn, cx::command_word_table_lookup,
                   cx::char_voice_cue_300_1800, cx::char_lookup, cx::char_find_attachment, cx::talk_dialogue_open,
                   cx::talk_dialogue_close, cx::talk_dialogue_idle, cx::voice_stream_get_state, cx::char_set_expression,
-                  at::char_reset_expression, cx::char_spawn_from_command, cx::char_set_scale, cx::handler_effect_pair_wrap,
-                  cx::shake_object_spawn, at::spawn_kind_at, cx::player_drop_held_item, cx::char_find_carried_of_type,
+                  game::fn::char_reset_expression.address, cx::char_spawn_from_command, cx::char_set_scale, cx::handler_effect_pair_wrap,
+                  cx::shake_object_spawn, game::fn::spawn_kind_at.address, cx::player_drop_held_item, cx::char_find_carried_of_type,
                   cx::player_equip_kind9, cx::player_unequip, cx::char_find_target});
         enter(cx::context_combo_pick, game::context_combo_pick);
     }

@@ -3,7 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/positioned_sounds.h"
 #include "game/characters/character_frame.h"
+#include "game/debris_effects/joint_ribbons.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
@@ -62,7 +64,7 @@ TEST_F(GunKinds, TheClipOf60IsRefilledByTheDrawAndEveryReload) {
         set(state, ps::last_buttons, c.z_before ? button_z : 0);
         EXPECT_EQ(run(9, {.pressed = c.pressed}), 282u) << c.name;
         EXPECT_EQ(get(state, ps::kind_timer), 60) << c.name;
-        EXPECT_EQ(neighbours.count(cx::player_effect_pair), c.release_effects) << c.name;
+        EXPECT_EQ(neighbours.count(game::fn::player_effect_pair), c.release_effects) << c.name;
     }
 }
 
@@ -88,7 +90,7 @@ TEST_F(GunKinds, ABurstsStartSoundPlaysOnItsFirstCallOnly) {
     neighbours.clear_calls();
     playing(124);
     EXPECT_EQ(run(9, {.held = button_z | button_r}), 124u);
-    EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u) << "the loop plays no new start";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u) << "the loop plays no new start";
 }
 
 TEST_F(GunKinds, InRoom54TheTurnInPlaceKeepsTheGun) {
@@ -184,14 +186,14 @@ TEST_F(GunKinds, TheStickMovesKind9sAimOffsetsAtABoundedRate) {
 TEST_F(GunKinds, TheSpawningGunSpawnsOncePerBurst) {
     held(21, 0);
     EXPECT_EQ(run(21, {.held = button_z}), 231u);
-    ASSERT_EQ(neighbours.count(at::spawn_kind_at), 1u);
-    const test::NeighbourCall spawn = neighbours.calls_to(at::spawn_kind_at)[0];
-    EXPECT_EQ(spawn.args[0], r);
-    EXPECT_EQ(spawn.args[1], 9u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
+    const test::DeclaredCall spawn = neighbours.calls_to(game::fn::spawn_kind_at)[0];
+    EXPECT_EQ(spawn.address("object"), r);
+    EXPECT_EQ(spawn.u32("kind"), 9u);
     EXPECT_EQ(get(state, ps::shots_fired), 1);
     playing(231);
     run(21, {.held = button_z});
-    EXPECT_EQ(neighbours.count(at::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
 }
 
 TEST_F(GunKinds, EquippingKind9AndTakingItAway) {

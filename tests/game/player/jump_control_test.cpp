@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "game/audio/positioned_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/external_routines.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
@@ -24,7 +27,7 @@ protected:
         PlayerMovesFixture::SetUp();
         fake_all({ja::player_action_dispatch, ja::char_set_link_state, ja::current_char_anim_reset, ja::sound_stop_character_voice,
                   ja::sound_play_at_position, ja::particle_spawn_wrap_b, ja::char_fade, at::char_set_animation,
-                  at::char_sound_resolve, at::char_effect_sound});
+                  game::fn::char_sound_resolve.address, at::char_effect_sound});
         write_f32(jd::release_gravity, 7.5f);
         write_f32(jd::no_water, -32768.0f);
         write_f32(jd::hover_speed, 0.5f);
@@ -76,14 +79,14 @@ TEST_F(PlayerJump, HoverStartsOnTheSecondPressAndLastsItsTicks) {
         neighbours.clear_calls();
         step(row.held, true);
         EXPECT_EQ(get(state, ps::air_mark), 3) << "the hover starts";
-        EXPECT_EQ(neighbours.count(ja::sound_play_at_position), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
         int frames = 0;
         while (get(state, ps::air_mark) != 0 && frames < 100) {
             step(row.held, false);
             frames++;
         }
         EXPECT_EQ(frames, row.frames) << "ticks of frame_ticks8 1: until 19 released, 62 held";
-        EXPECT_EQ(neighbours.count(ja::current_char_anim_reset), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_anim_reset), 1u);
         EXPECT_EQ(get(r, cr::gravity), 4.5f);
     }
 }

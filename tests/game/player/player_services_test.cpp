@@ -3,8 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/external_routines.h"
+#include "game/characters/motion.h"
 #include "game/characters/turning.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
 
@@ -23,17 +29,17 @@ protected:
         PlayerMovesFixture::SetUp();
         enter(pa::yaw16_from_delta, game::yaw16_from_delta);
         enter(pa::char_slope_tilt_angles, game::char_slope_tilt_angles);
-        neighbours.fake(pa::move_towards_xz, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::move_towards_xz, [this](uint8_t*, recomp_context* c) {
             moves.push_back({c->f12.fl, c->f14.fl, game::bits_float(c->r6)});
         });
-        neighbours.fake(pa::col_surface_slope, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::col_surface_slope, [this](uint8_t* rd, recomp_context* c) {
             game::write_f32(rd, U32(c->r6), -1.0f);  // uphill: towards -x
             game::write_f32(rd, U32(c->r7), 0.0f);
             game::write_f32(rd, game::arg_word(rd, c, 5), gradient[0]);
             game::write_f32(rd, game::arg_word(rd, c, 6), gradient[1]);
         });
-        fake_all({at::char_set_animation, at::char_effect_cue_300_1800, pa::path_mover_set_char_yaw});
-        neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        fake_all({at::char_set_animation, game::fn::char_effect_cue_300_1800.address, pa::path_mover_set_char_yaw});
+        neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
             const float a = std::atan2(c->f12.fl, c->f14.fl);
             c->f0.fl = a < 0.0f ? a + 6.2831853f : a;
         });
@@ -59,12 +65,12 @@ protected:
 // hand back a fixed angle for each call.
 TEST_F(PlayerSlopes, TiltAnglesWrapAndClampToTheLimit) {
     std::vector<float> answers;
-    neighbours.fake(at::atan2f_positive, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::atan2f_positive, [&](uint8_t*, recomp_context* c) {
         c->f0.fl = answers.front();
         answers.erase(answers.begin());
     });
-    neighbours.fake(at::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
-    neighbours.fake(at::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
     struct Row {
         float side_atan, forward_atan, limit, side, forward;
     };
@@ -116,8 +122,8 @@ TEST_F(PlayerSlopes, LeavingASlideKeepsAtLeast22) {
 }
 
 TEST_F(PlayerSlopes, SlopeStartsAForwardSlideAndASkidOnSteepGround) {
-    neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
-    fake_all({at::fast_cosf, at::fast_sinf});
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+    fake_all({game::fn::fast_cosf.address, game::fn::fast_sinf.address});
     write_f32(sl::slide_start_speeds + 4, 9.0f);
     struct Row {
         float gx;
@@ -247,14 +253,14 @@ TEST_F(PlayerControlServices, PendingFlagsStaggerAndRelease) {
     EXPECT_EQ(get(r, cr::alert_flags), 0x100u);
     EXPECT_EQ(get(r, cr::landing_marker), 255);
     EXPECT_EQ(args_of(at::char_set_animation, 2), (std::vector<std::vector<uint32_t>>{{r, 214}}));
-    EXPECT_EQ(neighbours.count(game::control_at::char_release_link), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_release_link), 1u);
 }
 
 class PlayerActionDispatch : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        neighbours.fake(game::dispatch_at::func_15065A5C, 1000);
+        neighbours.fake(game::fn::func_15065A5C, 1000);
         fake_all({game::dispatch_at::func_150642AC, game::dispatch_at::flag_bit_test});
     }
     void dispatch(uint32_t buttons, uint32_t presses, bool forced = false) {

@@ -4,6 +4,7 @@
 
 #include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
+#include "game/characters/player_life.h"
 #include "game/host_hooks.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
@@ -23,7 +24,7 @@ class PlayerSwimming : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({game::motion_at::char_zone_checks, at::char_effect_sound, at::func_1507CD64,
+        fake_all({game::fn::char_zone_checks.address, at::char_effect_sound, game::fn::func_1507CD64.address,
                   game::player_at::col_surface_slope, game::player_at::char_slope_tilt_angles});
         enter(game::player_at::player_reset_motion, game::player_reset_motion);
         write_f32(sd::no_water, -32768.0f);
@@ -79,7 +80,7 @@ TEST_F(PlayerSwimming, AirRunsOutThenEveryStepCostsHealth) {
     swim();
     EXPECT_EQ(get(r, cr::life), 3);
     EXPECT_EQ(sounds(), std::vector<uint32_t>{sd::air_warning}) << "health 4 warns before it drops";
-    EXPECT_TRUE(neighbours.calls_to(at::func_1507CD64).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::func_1507CD64).empty());
 }
 
 TEST_F(PlayerSwimming, TheLastHealthDrowns) {
@@ -99,7 +100,7 @@ TEST_F(PlayerSwimming, TheLastHealthDrowns) {
         set(r, cr::carried, 1560);
         swim();
         EXPECT_EQ(get(r, cr::life), 0);
-        EXPECT_EQ(args_of(at::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{r, row.kind}}));
+        EXPECT_EQ(args_of(game::fn::func_1507CD64.address, 2), (std::vector<std::vector<uint32_t>>{{r, row.kind}}));
         EXPECT_EQ(get(r, cr::gravity), row.gravity);
     }
 }
