@@ -27,6 +27,12 @@ std::ostream& operator<<(std::ostream& out, const CallWords& call);
 // A float argument as its word.
 uint32_t fbits(float f);
 
+// A recorded call's first n words where its routine's declaration puts them
+// (a float in f12/f14 as its bits). Naming more words than the declaration
+// gives states another contract than the callee's owner and throws
+// std::logic_error.
+CallWords declared_words(const NeighbourCall& call, size_t n);
+
 class HandlerHarness : public GameFixture {
 protected:
     static constexpr game::vaddr player_states = 0x80600000;  // 0x200 bytes per slot
@@ -47,6 +53,10 @@ protected:
     std::vector<CallWords> calls_like(const std::vector<CallWords>& expected) const;
     // The calls to one callee as their first n words.
     std::vector<CallWords> calls_to(uint32_t callee, size_t n) const;
+    template <game::vaddr A, typename S>
+    std::vector<CallWords> calls_to(const game::Routine<A, S>&, size_t n) const {
+        return calls_to(A, n);
+    }
 
     // Console RAM below the stack, to show that a call changed nothing.
     std::vector<uint8_t> snapshot();

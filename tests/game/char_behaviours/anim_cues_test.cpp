@@ -1,7 +1,6 @@
 #include "behaviour_fixture.h"
 #include "game/char_behaviours/anim_cues.h"
 #include "game/characters/expressions.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/player_life.h"
 #include "game/characters/visibility.h"
 #include "game/frame.h"
@@ -15,32 +14,30 @@ namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 namespace ac = game::anim_cues;
 
-constexpr vaddr set_animation_at = game::characters_at::char_set_animation;
-constexpr vaddr char_fade_at = 0x1506160C;
-constexpr vaddr set_expression_at = 0x1507E7E4;
-constexpr vaddr death_at = game::fn::func_1507CD64.address;
 
 class AnimationCues : public Behaviours {
 protected:
     void SetUp() override {
         Behaviours::SetUp();
         c = character(2, 30);
-        for (vaddr a : {set_animation_at, char_fade_at, set_expression_at, death_at}) neighbours.fake(a);
+        neighbours.fake(game::fn::char_set_animation);
+        neighbours.fake(game::fn::char_fade);
+        neighbours.fake(game::fn::char_set_expression);
+        neighbours.fake(game::fn::func_1507CD64);
     }
 
     // char_set_animation's arguments: (index, speed, blend, start, loop-back, once).
     struct Start {
         uint32_t index;
-        float speed, blend;
-        uint32_t start, loop, once;
+        float speed, blend, start, loop;
+        uint32_t once;
         bool operator==(const Start&) const = default;
     };
     std::vector<Start> starts() const {
         std::vector<Start> out;
-        for (const NeighbourCall& k : neighbours.calls_to(set_animation_at)) {
-            EXPECT_EQ(k.args[0], c);
-            out.push_back({k.args[1], std::bit_cast<float>(k.args[2]), std::bit_cast<float>(k.args[3]), k.stack[0],
-                           k.stack[1], k.stack[2]});
+        for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::char_set_animation)) {
+            EXPECT_EQ(k.address("ch"), c);
+            out.push_back({k.u32("id"), k.f32("rate"), k.f32("a3"), k.f32("start"), k.f32("loop"), k.u32("hold")});
         }
         return out;
     }
@@ -107,9 +104,9 @@ TEST_F(AnimationCues, NextHurtSlowAndSplashAnimations) {
     write_u8(c + cr::life, 0);
     call(game::current_char_hurt_or_die);
     EXPECT_TRUE(starts().empty());
-    ASSERT_EQ(neighbours.calls_to(death_at).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(death_at)[0].args[0], c);
-    EXPECT_EQ(neighbours.calls_to(death_at)[0].args[1], 1u);
+    ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].address("c"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("a1"), 1u);
 
     // The splash's speed grows with the height over the water's surface - 150.
     write_f32(ac::splash_rate_factor, 0.02f);
