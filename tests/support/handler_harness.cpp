@@ -24,20 +24,6 @@ std::ostream& operator<<(std::ostream& out, const CallWords& call) {
 
 uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
 
-CallWords declared_words(const NeighbourCall& k, size_t n) {
-    const game::RoutineShape* shape = game::declared_routine(k.vram);
-    if (shape != nullptr && n > shape->words) {
-        throw std::logic_error(std::string(shape->name) + " takes " + std::to_string(shape->words) +
-                               " words; the test reads " + std::to_string(n) + ": " + shape->signature);
-    }
-    CallWords c{k.vram, {}};
-    for (size_t i = 0; i < n; i++) {
-        const bool in_float_register = shape != nullptr && i < 2 && shape->kinds[i] == game::WordKind::float_reg;
-        if (in_float_register) c.words.push_back(fbits(i == 0 ? k.f12 : k.f14));
-        else c.words.push_back(i < 4 ? k.args[i] : k.stack[i - 4]);
-    }
-    return c;
-}
 
 void HandlerHarness::SetUp() {
     GameFixture::SetUp();
@@ -87,7 +73,7 @@ std::vector<CallWords> HandlerHarness::calls_like(const std::vector<CallWords>& 
         const game::RoutineShape* shape = game::declared_routine(k.vram);
         const size_t n = out.size() < expected.size() ? expected[out.size()].words.size()
                                                       : std::min<size_t>(4, shape != nullptr ? shape->words : 4);
-        out.push_back(declared_words(k, std::min<size_t>(n, 4 + NeighbourCall::stack_words)));
+        out.push_back({k.vram, declared_words(k, std::min<size_t>(n, 4 + NeighbourCall::stack_words))});
     }
     return out;
 }
@@ -95,7 +81,7 @@ std::vector<CallWords> HandlerHarness::calls_like(const std::vector<CallWords>& 
 std::vector<CallWords> HandlerHarness::calls_to(uint32_t callee, size_t n) const {
     std::vector<CallWords> out;
     for (const NeighbourCall& k : neighbours.calls_to(callee)) {
-        out.push_back(declared_words(k, n));
+        out.push_back({k.vram, declared_words(k, n)});
     }
     return out;
 }

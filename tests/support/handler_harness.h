@@ -27,12 +27,6 @@ std::ostream& operator<<(std::ostream& out, const CallWords& call);
 // A float argument as its word.
 uint32_t fbits(float f);
 
-// A recorded call's first n words where its routine's declaration puts them
-// (a float in f12/f14 as its bits). Naming more words than the declaration
-// gives states another contract than the callee's owner and throws
-// std::logic_error.
-CallWords declared_words(const NeighbourCall& call, size_t n);
-
 class HandlerHarness : public GameFixture {
 protected:
     static constexpr game::vaddr player_states = 0x80600000;  // 0x200 bytes per slot

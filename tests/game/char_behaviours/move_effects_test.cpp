@@ -54,7 +54,7 @@ protected:
         for (const NeighbourCall& k : neighbours.calls()) {
             if (k.vram == game::fn::rand_u32.address || k.vram == game::fn::rand_unit.address) continue;
             std::vector<uint32_t> row{k.vram};
-            for (uint32_t word : test::declared_words(k, n).words) row.push_back(word);
+            for (uint32_t word : test::declared_words(k, n)) row.push_back(word);
             out.push_back(row);
         }
         neighbours.clear_calls();

@@ -77,7 +77,7 @@ TEST_F(DrivenCharacters, AKillSurfaceKillsInTheSameUpdate) {
     neighbours.clear_calls();
     call(game::char_update_driven, c);
     EXPECT_EQ(life_at_check, 3) << "only while on the floor";
-    EXPECT_EQ(args_of(game::fn::scene_char_place.address, 3), (Calls{{c, 0, 0xFFFFFFFF}}));
+    EXPECT_EQ(args_of(game::fn::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}}));
 }
 
 TEST_F(DrivenCharacters, AListedCharacterInACutsceneOnlyFlashes) {
@@ -87,7 +87,7 @@ TEST_F(DrivenCharacters, AListedCharacterInACutsceneOnlyFlashes) {
     set(c, cr::alert_flags, 0x81u);
     call(game::char_update_driven, c);
     EXPECT_EQ(order(), (std::vector<uint32_t>{game::fn::char_hit_flash_emitter.address, game::fn::char_hit_flash_emitter.address, game::fn::scene_has_character.address}));
-    EXPECT_EQ(args_of(game::fn::char_hit_flash_emitter.address, 6), (Calls{{5, 3, 0x3FC, 6, 255, 0}, {5, 2, 0x3FC, 6, 255, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_hit_flash_emitter, 6), (Calls{{5, 3, 0x3FC, 6, 255, 0}, {5, 2, 0x3FC, 6, 255, 0}}));
     EXPECT_EQ(get(c, cr::alert_flags), 0x1u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(DrivenCharacters, ScaleEasesOntoItsTargetExactly) {
     set(c, cr::base_scale_y, 1.0f);
     set(c, cr::scale_step, 0.1f);
     call(game::char_scale_ease, c);
-    EXPECT_EQ(args_of(game::fn::char_set_scale.address, 3), (Calls{{c, bits(1.05f), bits(2.0f)}, {c, bits(1.0f), bits(1.9f)}}))
+    EXPECT_EQ(args_of(game::fn::char_set_scale, 3), (Calls{{c, bits(1.05f), bits(2.0f)}, {c, bits(1.0f), bits(1.9f)}}))
         << "within a step: the target; else one step towards it";
 }
 
@@ -194,7 +194,7 @@ TEST_F(CatchAndThrow, ACarrierSetsTheCarriedMode) {
     EXPECT_EQ(get(state, ps::movement_mode), 0x81) << "room 6";
     EXPECT_EQ(get(catcher, cr::scale_y), 0.75f);
     EXPECT_EQ(get(r, cr::yaw), 0x2000);
-    EXPECT_EQ(args_of(game::fn::char_fade.address, 5), (Calls{{r, 1, 0, 0, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_fade, 5), (Calls{{r, 1, 0, 0, 0}}));
     EXPECT_EQ(get(r, cr::catch_flags), 0x40);
 }
 
@@ -205,8 +205,8 @@ TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoBecomesAnAttachment) {
     write_u8(attachment + 6, 122);
     neighbours.fake(game::fn::char_first_attachment, attachment);
     catch_target(0.0f, 0, 1);
-    EXPECT_EQ(args_of(game::fn::char_attach.address, 2), (Calls{{r, 0x79}}));
-    EXPECT_EQ(args_of(game::fn::char_remove.address, 2), (Calls{{catcher, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{r, 0x79}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{catcher, 0}}));
     EXPECT_EQ(get(state, ps::movement_mode), 2);
 }
 
@@ -253,7 +253,7 @@ protected:
         write_u16(points + 2, 300);      // the ceiling
         write_u16(points + 8 + 2, 900);  // waypoint 0
         write_f32(kd::hover_spring, 0.5f);
-        for (const uint32_t a : {game::player_at::char_clamp_motion, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
+        for (const uint32_t a : {game::fn::char_clamp_motion.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
                                  game::fn::char_turn_step.address, game::fn::scene_char_place.address, game::fn::char_check_dead.address, game::fn::char_ride_bob.address})
             neighbours.fake(a);
     }
@@ -263,7 +263,7 @@ protected:
 TEST_F(HoveringCharacters, TheSpringAimsAtTheWaypointCappedByTheCeiling) {
     set(c, cr::kind_factor, 4);
     call(game::char_update_hover, c);
-    EXPECT_EQ(args_of(game::player_at::char_clamp_motion, 7),
+    EXPECT_EQ(args_of(game::fn::char_clamp_motion, 7),
               (Calls{{c, bits(300.0f), bits(2.0f), bits(300.0f), bits(-2.0f), bits(10.0f), bits(-10.0f)}}));
     EXPECT_EQ(get(c, cr::flags), 0x10000u);
 }
@@ -274,7 +274,7 @@ TEST_F(HoveringCharacters, WithoutASpringTheVerticalSpeedIsLeftAlone) {
     call(game::char_update_hover, c);
     EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
     EXPECT_EQ(get(c, cr::speed_y), 7.0f);
-    EXPECT_EQ(args_of(game::fn::char_turn_step.address, 2), (Calls{{c, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_turn_step, 2), (Calls{{c, 0}}));
 }
 
 TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
@@ -309,7 +309,7 @@ TEST_F(HeldModels, AGrabbedOwnerMakesTheModelLeaveWithAMessage) {
         set(model, cr::type, type);
         set(r, cr::owner, 3);
         call(game::char_update_held_model, model);
-        EXPECT_EQ(args_of(game::fn::char_remove_with_message.address, 2), (Calls{{model, r}})) << int(type);
+        EXPECT_EQ(args_of(game::fn::char_remove_with_message, 2), (Calls{{model, r}})) << int(type);
         EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
     }
 }
@@ -323,7 +323,7 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
         shown.push_back(get(model, cr::held));
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
-    EXPECT_EQ(args_of(game::fn::char_attach.address, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
     EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{model, 57}}));
 }
 
@@ -334,13 +334,13 @@ TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
     write_u32(kd::pad_table, pads);
     write_u32(pads, pad);
     call(game::char_update_held_model, model);
-    EXPECT_EQ(args_of(game::fn::func_151026BC.address, 6), (Calls{{r, 0xFFFFFFFF, 3, 1, 255, 1}}));
+    EXPECT_EQ(args_of(game::fn::func_151026BC, 6), (Calls{{r, 0xFFFFFFFF, 3, 1, 255, 1}}));
     EXPECT_EQ(get(model, cr::tether), 1u);
 
     set(state, ps::action_kind, 24);
     set(state, ps::aim_requested, 1);
     call(game::char_update_held_model, model);
-    EXPECT_EQ(args_of(game::fn::broadcast_message4_code26.address, 1), (Calls{{r}})) << "R is not held: the flash ends";
+    EXPECT_EQ(args_of(game::fn::broadcast_message4_code26, 1), (Calls{{r}})) << "R is not held: the flash ends";
     EXPECT_EQ(get(model, cr::tether), 0u);
 }
 
@@ -357,7 +357,7 @@ protected:
         const vaddr camera = 0x80706000;
         write_u32(kd::camera_records, camera);
         write_f32(camera + kd::camera_eye, 5000.0f);
-        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, game::fn::char_landing.address,
+        for (const uint32_t a : {game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_landing.address,
                                  game::fn::char_remove.address, game::fn::char_attachment_set_opacity.address, game::fn::sound_play_character_effect.address, game::fn::rand_u32.address})
             neighbours.fake(a);
         neighbours.fake(game::fn::char_ground_probe, [this](uint8_t*, recomp_context*) {
@@ -366,7 +366,7 @@ protected:
     }
     std::vector<uint32_t> alphas() {
         std::vector<uint32_t> out;
-        for (const auto& a : args_of(game::fn::char_attachment_set_opacity.address, 3)) out.push_back(a[2]);
+        for (const auto& a : args_of(game::fn::char_attachment_set_opacity, 3)) out.push_back(a[2]);
         return out;
     }
     vaddr item = 0;
@@ -388,7 +388,7 @@ TEST_F(ThrownItems, ItemsFadeOverTheirLastTenUpdatesAndAfterManyRests) {
     set(item, cr::landing_stance, 1);
     neighbours.clear_calls();
     call(game::char_update_thrown_item, item);
-    EXPECT_EQ(args_of(game::fn::char_remove.address, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
 }
 
 TEST_F(ThrownItems, ATumblerThatEnteredWaterNeverRattles) {
@@ -417,7 +417,7 @@ TEST_F(ThrownItems, ATumblerThatEnteredWaterNeverRattles) {
 
 TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     set(item, cr::spawn_kind, 66);
-    fake_all({game::fn::char_strike_type.address, game::fn::atan2f_positive.address, game::fn::char_voice_cue_300_1800.address});
+    fake_all(game::fn::char_strike_type, game::fn::atan2f_positive, game::fn::char_voice_cue_300_1800);
     set(item, cr::prev_pos[0], 0.0f);
     set(item, cr::prev_pos[1], 100.0f);
     set(item, cr::pos[0], 40.0f);
@@ -452,7 +452,7 @@ protected:
         write_f32(kd::chase_distance2, 1.0e6f);
         write_f32(kd::track_speed, 12.0f);
         write_vec3(kd::moving_path_point, {0.0f, 0.0f, 1000.0f});
-        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, game::fn::char_ground_probe.address,
+        for (const uint32_t a : {game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_ground_probe.address,
                                  game::fn::char_landing.address, game::fn::char_remove.address, game::fn::atan2f_positive.address, game::fn::sound_character_voice_active.address,
                                  game::fn::sound_play_character_voice.address, game::fn::rand_u32.address, game::fn::racer_update.address,
                                  game::fn::path_mover_stop.address, game::fn::nearest_floor_height.address, game::fn::shot_impact_burst.address,
@@ -527,7 +527,7 @@ TEST_F(Projectiles, AnyContactInAMultiplayerRoomEndsAProjectile) {
     set(shot, cr::floor_dist, 0.0f);
     update();
     EXPECT_EQ(get(shot, cr::life), 0);
-    EXPECT_EQ(args_of(game::fn::char_remove.address, 2), (Calls{{shot, 1}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 
     write_u8(game::character_frame::multiplayer_active, 0);
     set(shot, cr::life, 1);
@@ -540,13 +540,13 @@ TEST_F(Projectiles, AnyContactInAMultiplayerRoomEndsAProjectile) {
 TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     set(shot, cr::spawn_kind, 13);
     set(shot, cr::path_step, -1);
-    fake_all({game::fn::racer_find_nearest_along.address});
+    fake_all(game::fn::racer_find_nearest_along);
     write_u8(kd::track_stop, 1);
     set(shot, cr::prev_pos[0], -10.0f);
     update();
     EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 1u);
     EXPECT_EQ(neighbours.count(game::fn::path_mover_stop), 1u);
-    EXPECT_EQ(args_of(game::fn::char_remove.address, 2), (Calls{{shot, 1}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 
     neighbours.clear_calls();
     neighbours.fake(game::fn::vec3_normalize, 0);

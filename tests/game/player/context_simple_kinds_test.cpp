@@ -5,6 +5,8 @@
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
 #include "game/hud/angles.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
@@ -15,8 +17,6 @@ namespace context_simple_kinds_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace pcd = game::player_control_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
@@ -95,7 +95,7 @@ TEST_F(SimpleKinds, TheSteeredHoldModeEndsWhenItsTimerRunsLow) {
     }
     EXPECT_EQ(get(state, ps::wobble_variant), 200);
     EXPECT_EQ(get(state, ps::wobble_anim), 173);
-    EXPECT_EQ(args_of(cx::char_set_base_expression, 2), (Calls{{r, 42}}));
+    EXPECT_EQ(args_of(game::fn::char_set_base_expression, 2), (Calls{{r, 42}}));
     EXPECT_EQ(neighbours.count(game::fn::stream_create), 1u) << "the start effects run once";
 
     set(state, ps::wobble_variant, 0);
@@ -222,7 +222,7 @@ TEST_F(SimpleKinds, AHeldObjectIsPickedUpAndDroppedWhenCarried) {
     set(state, ps::action_phase, 2);
     set(r, cr::owner, 2);
     EXPECT_EQ(press(15), 999u);
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 58}}));
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 58}}));
     EXPECT_EQ(get(state, ps::action_phase), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
 }

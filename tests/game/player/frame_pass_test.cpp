@@ -30,7 +30,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace cf = game::character_frame;
 namespace fp = game::frame_pass_data;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr vaddr player_routine = 0x15600000;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/external_routines.h"
 #include "game/host_hooks.h"
@@ -17,8 +18,6 @@ namespace {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
-namespace pc = game::player_control_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 // Rate constant i of the read-only data reads i / 100.
@@ -28,7 +27,7 @@ class HeldKindAnims : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({at::char_set_animation, game::fn::char_voice_cue_300_1800.address});
+        fake_all(game::fn::char_set_animation, game::fn::char_voice_cue_300_1800);
         neighbours.fake(game::fn::player_still_pose, 999);
         neighbours.fake(game::fn::player_sneak_anim_id, 27);
         for (int i = 0; i < 38; i++) write_f32(0x800997E8 + 4 * i, rate_constant(i));
@@ -37,7 +36,7 @@ protected:
         return U32(call(game::player_move_anim_select, r, bits(s), bits(s), override_anim, bits(idle)));
     }
     // The animation, rate and blend started, if any.
-    Calls started() { return args_of(at::char_set_animation, 4); }
+    Calls started() { return args_of(game::fn::char_set_animation, 4); }
 };
 
 TEST_F(HeldKindAnims, TheFirstMatchingModeWins) {
@@ -111,7 +110,7 @@ TEST_F(HeldKindAnims, TheHostMaySwapTheMainGunRun) {
     set(state, ps::action_kind, 59);
     set(r, cr::speed_target, 25.0f);
     EXPECT_EQ(select(16.0f), 795u);
-    EXPECT_EQ(args_of(at::char_set_animation, 2), (Calls{{r, 795}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 795}}));
     set(r, cr::speed_target, 5.0f);
     EXPECT_EQ(select(16.0f), 547u) << "the walk is not the hook's";
 }
@@ -160,7 +159,7 @@ TEST_F(HeldKindAnims, RidingPicksTheAnimationOfTheMount) {
         set(r, cr::speed, c.forward);
         EXPECT_EQ(select(12.0f), c.anim) << int(c.type);
         if (c.anim != 999) {
-            EXPECT_EQ(args_of(at::char_set_animation, 3), (Calls{{r, c.anim, bits(c.rate)}})) << int(c.type);
+            EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, c.anim, bits(c.rate)}})) << int(c.type);
         }
     }
 }
@@ -240,7 +239,7 @@ TEST_F(RiderAnims, ACarriedPlayerFollowsItsCarrier) {
         set(state, ps::alt_anim_set, c.alt);
         call(game::player_rider_anim, r);
         EXPECT_EQ(started(), (Calls{{r, c.anim, bits(1.0f), bits(6.0f)}})) << int(c.type);
-        EXPECT_EQ(args_of(game::fn::char_anim_frame_copy.address, 2), (Calls{{3, 0}}));
+        EXPECT_EQ(args_of(game::fn::char_anim_frame_copy, 2), (Calls{{3, 0}}));
     }
 }
 

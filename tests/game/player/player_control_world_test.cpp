@@ -4,13 +4,18 @@
 #include <numbers>
 
 #include "collision/collision_fixture.h"
+#include "game/audio/character_sounds.h"
 #include "game/camera/camera.h"
+#include "game/char_behaviours/anim_cues.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/external_routines.h"
+#include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
@@ -31,8 +36,6 @@ using game::vaddr;
 using test::ColTriangle;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
-namespace pc = game::player_control_at;
 namespace pd = game::player_control_data;
 namespace cf = game::character_frame;
 
@@ -47,11 +50,11 @@ protected:
 
     void SetUp() override {
         CollisionFixture::SetUp();
-        for (const vaddr a : {at::char_set_animation, pc::current_char_set_animation, at::char_effect_sound, game::fn::scene_char_place.address,
-                              pc::player_state_tick, pc::player_move_anim_select, pc::player_rider_anim, game::fn::char_sound_resolve.address,
-                              game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, game::fn::char_effect_cue_300_1800.address,
+        for (const vaddr a : {game::fn::char_set_animation.address, game::fn::current_char_set_animation.address, game::fn::char_effect_sound.address, game::fn::scene_char_place.address,
+                              game::fn::player_state_tick.address, game::fn::player_move_anim_select.address, game::fn::player_rider_anim.address, game::fn::char_sound_resolve.address,
+                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address, game::fn::char_effect_cue_300_1800.address,
                               game::fn::char_voice_cue_300_1800.address, game::fn::char_zone_bounds.address, game::fn::char_zone_checks.address,
-                              pc::char_attach, pc::char_aim_view_step, pc::aim_scope_view_from_char, game::fn::func_1507CD64.address})
+                              game::fn::char_attach.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address, game::fn::func_1507CD64.address})
             neighbours.fake(a);
         // Every floor here is flat.
         neighbours.fake(game::fn::tri_plane_gradients, [](uint8_t* rd, recomp_context* c) {
@@ -202,10 +205,9 @@ protected:
 
     void SetUp() override {
         PlayerControl::SetUp();
-        namespace cx = game::context_at;
-        enter(game::dispatch_at::func_15065A5C, game::func_15065A5C);
-        enter(game::dispatch_at::func_150642AC, game::func_150642AC);
-        for (const vaddr a : {cx::camera_recoil_start, cx::sound_play_character_effect_at, at::char_detach})
+        enter(game::fn::func_15065A5C.address, game::func_15065A5C);
+        enter(game::fn::func_150642AC.address, game::func_150642AC);
+        for (const vaddr a : {game::fn::camera_recoil_start.address, game::fn::sound_play_character_effect_later.address, game::fn::char_detach.address})
             neighbours.fake(a);
         neighbours.fake(game::fn::char_set_animation, [](uint8_t* rd, recomp_context* c) {
             game::store(rd, U32(c->r4), cr::anim_id, U32(c->r5));
@@ -230,7 +232,6 @@ protected:
 };
 
 TEST_F(WeaponFire, DrawAimAndReleaseFiresOneResolvedShotWithOneKick) {
-    namespace cx = game::context_at;
     namespace rh = game::ray_hit;
     game::store(rdram, state, ps::aim_eye[1], 60.0f);
     game::store(rdram, state, ps::aim_direction[2], 1.0f);
