@@ -12,7 +12,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"
@@ -29,6 +28,10 @@
 #include "game/modes/scene_player.h"
 #include "game/screen_globals.h"
 #include "game/sections.h"
+#include "game/characters/expressions.h"
+#include "game/gfx/shadows.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/lights/lights.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -90,16 +93,15 @@ public:
     static constexpr uint32_t joints = 40, characters = 25;
 
     CharacterScene() {
-        namespace at = game::chardraw_at;
-        for (vaddr a : {at::light_set_emit, at::light_set_emit_cached}) enter(a, keep_cursor);
+        for (vaddr a : {game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address}) enter(a, keep_cursor);
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
-        for (vaddr a : {at::char_face_parts_select, at::char_expression_record, at::scene_char_look_target,
-                        at::scene_char_look_angles, at::shadow_create, game::fn::scene_has_character.address,
+        for (vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::scene_char_look_target.address,
+                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address, game::fn::scene_has_character.address,
                         game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }
-        enter(at::skel_pose_matrices, pose);
+        enter(game::fn::skel_pose_matrices.address, pose);
         enter(game::fn::sphere_in_view.address, in_view);
 
         using namespace game::pose_data;

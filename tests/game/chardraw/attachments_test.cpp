@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "attachment_fixture.h"
+#include "game/behaviours/block4/aim_beams.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/chardraw/attachments.h"
@@ -386,9 +387,8 @@ TEST_F(Attachments, OnlyTheFirst32JointsCanCollapse) {
 
 TEST_F(Attachments, StopEffectsOfModelsAndSets) {
     std::vector<std::string> sent;
-    namespace at = game::chardraw_at;
-    for (auto [address, name] : {std::pair{at::broadcast_message4_code26, "code26"}, {at::broadcast_event_code60, "code60"},
-                                 {at::broadcast_event_code61, "code61"}}) {
+    for (auto [address, name] : {std::pair{game::fn::broadcast_message4_code26.address, "code26"}, {game::fn::broadcast_event_code60.address, "code60"},
+                                 {game::fn::broadcast_event_code61.address, "code61"}}) {
         neighbours.fake(address, [&sent, name](uint8_t*, recomp_context*) { sent.push_back(name); });
     }
     create(c, {.set = 137});
