@@ -28,7 +28,6 @@ namespace main_loop_test {
 
 using namespace boot_test;
 using namespace game::main_loop_data;
-namespace fw = game::framework_at;
 
 // Leaves the main loop from inside a frame.
 struct LoopLeft {};
@@ -79,7 +78,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& c : neighbours.calls()) {
             if (const auto it = framework_names.find(c.vram); it != framework_names.end()) out.push_back(it->second);
-            if (c.vram == at::message_send_recomp && c.args[0] == frame_queue && c.args[1] == game::sched::frame_message) {
+            if (c.vram == game::fn::message_send_recomp.address && test::declared_words(c, 2) == std::vector<uint32_t>{frame_queue, game::sched::frame_message}) {
                 out.push_back("post_frame");
             }
         }
@@ -110,8 +109,8 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
                               "game_mode_block_clear", "room_change", "func_15007B3C", "post_frame", "game_frame_sync"}));
     // The main queue first, then the scheduler, before any other start-up call.
     const auto& calls = neighbours.calls();
-    EXPECT_EQ(calls.at(0).vram, at::message_queue_create_recomp);
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[0], calls[0].args[1], calls[0].args[2]}),
+    EXPECT_EQ(calls.at(0).vram, game::fn::message_queue_create_recomp.address);
+    EXPECT_EQ(test::declared_words(calls[0], 3),
               (std::vector<uint32_t>{frame_queue, frame_queue_slots, 16}));
     EXPECT_EQ(neighbours.calls_to(game::fn::thread_create_recomp).at(0).address("thread"), game::sched::thread_record);
     EXPECT_EQ(read_u32(game::sched::wake_queue), frame_queue);

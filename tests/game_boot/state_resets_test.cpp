@@ -13,7 +13,6 @@ namespace state_resets_test {
 
 using namespace boot_test;
 using namespace game::state_data;
-namespace fw = game::framework_at;
 
 class StateResets : public KernelFixture {};
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "game/audio/audio_start.h"
+#include "game/audio/sample_dma.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
 #include "game/framework/external_routines.h"
@@ -96,7 +97,7 @@ protected:
                         game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::font_glyphs_load.address,
                         game::fn::frontend_enter.address,
                         game::fn::game_mode_block_clear.address, game::fn::rand_seed.address, game::fn::room_change.address, game::fn::func_15007B3C.address,
-                        game::at::audio_stop, game::at::screen_mode_setup}) {
+                        game::fn::audio_stop.address, game::fn::screen_mode_setup.address}) {
             neighbours.fake(a);
         }
         // Each frame waits for a retrace, handed on by the scheduler to a
