@@ -19,8 +19,8 @@
 #include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/probe.h"
+#include "game/gfx/shadows.h"
 #include "game/hud/collision_probe.h"
 #include "game/modes/scene_player.h"
 #include "game/player/context_actions.h"
@@ -65,7 +65,7 @@ public:
                               game::fn::char_col_probe_sets.address, game::fn::char_collide_chars.address, game::fn::char_run_move.address})
             recomp::overlays::add_loaded_function(a, nothing);
         recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);
-        recomp::overlays::add_loaded_function(game::collision_at::tri_plane_gradients, flat_gradients);
+        recomp::overlays::add_loaded_function(game::fn::tri_plane_gradients.address, flat_gradients);
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);
         game::write_f32(rdram, game::turning_data::stick_scale, 1.0f);

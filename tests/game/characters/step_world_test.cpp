@@ -9,7 +9,6 @@
 #include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
-#include "game/collision/external_routines.h"
 #include "game/framework/level_resets.h"
 #include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"

@@ -20,7 +20,6 @@
 #include "game/characters/player_life.h"
 #include "game/characters/turning.h"
 #include "game/collision/character_passes.h"
-#include "game/collision/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/shadows.h"
 #include "game/modes/scene_player.h"
