@@ -8,24 +8,30 @@
 // 1 ms.
 #include <benchmark/benchmark.h>
 
+#include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
+#include "game/modes/scene_player.h"
 #include "game/screen_globals.h"
 #include "game/sections.h"
+#include "game/characters/expressions.h"
+#include "game/gfx/shadows.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/lights/lights.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -87,17 +93,16 @@ public:
     static constexpr uint32_t joints = 40, characters = 25;
 
     CharacterScene() {
-        namespace at = game::chardraw_at;
-        for (vaddr a : {at::light_set_emit, at::light_set_emit_cached}) enter(a, keep_cursor);
+        for (vaddr a : {game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address}) enter(a, keep_cursor);
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
-        for (vaddr a : {at::char_face_parts_select, at::char_expression_record, at::scene_char_look_target,
-                        at::scene_char_look_angles, at::shadow_create, game::characters_at::scene_has_character,
-                        game::characters_at::char_anim_events_run}) {
+        for (vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::scene_char_look_target.address,
+                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address, game::fn::scene_has_character.address,
+                        game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }
-        enter(at::skel_pose_matrices, pose);
-        enter(game::characters_at::sphere_in_view, in_view);
+        enter(game::fn::skel_pose_matrices.address, pose);
+        enter(game::fn::sphere_in_view.address, in_view);
 
         using namespace game::pose_data;
         game::write_u16(rdram, char_matrix_capacity, 1100);

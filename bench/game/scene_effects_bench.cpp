@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "depth_table.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/framework/ambient_flyers.h"
@@ -44,6 +47,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "game/screen_globals.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
@@ -149,13 +153,13 @@ private:
     // register, the probes' requester, the splash's kind hook; and the
     // interrupt mask the heap sets.
     void stand_ins() {
-        for (vaddr a : {fx::sound_set_param, fx::sound_stop, fx::sound_update_position, stand_in}) {
+        for (vaddr a : {game::fn::sound_set_param.address, game::fn::sound_stop.address, game::fn::sound_update_position.address, stand_in}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
-        for (vaddr a : {fx::sound_play, fx::sound_play_3d, fx::sound_play_3d_impl, fx::sound_handle_valid}) {
+        for (vaddr a : {game::fn::sound_play.address, game::fn::sound_play_3d.address, game::fn::sound_play_3d_impl.address, game::fn::sound_handle_valid.address}) {
             recomp::overlays::add_loaded_function(a, answer_one);
         }
-        recomp::overlays::add_loaded_function(fx::clock_get_count_recomp, clock);
+        recomp::overlays::add_loaded_function(game::fn::clock_get_count_recomp.address, clock);
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
     }
 

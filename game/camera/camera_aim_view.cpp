@@ -81,13 +81,13 @@ void start_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, uint
 void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
     const float zoom = get(rdram, c, cam::view_angle_a_target);
     if (kind == 35 || kind == 36) {
-        start_sound(rdram, ctx, c, 0x605, 0x6590, camera_at::aim_view_zoom_sound,
+        start_sound(rdram, ctx, c, 0x605, 0x6590, fn::aim_view_zoom_sound.address,
                     float_to_unsigned(-zoom * rodata(rdram, aim_view_sound_scale_a)), 0);
     } else if (one_of(kind, {27, 31, 41})) {
         const vaddr s = state_of(rdram, c);
-        start_sound(rdram, ctx, c, 0x622, 0x6590, camera_at::aim_view_zoom_sound,
+        start_sound(rdram, ctx, c, 0x622, 0x6590, fn::aim_view_zoom_sound.address,
                     float_to_unsigned(-zoom * rodata(rdram, aim_view_sound_scale_b)) | 0x80000000u, 0x100);
-        start_sound(rdram, ctx, c, 0x622, 0x3E80, camera_at::aim_view_turn_sound,
+        start_sound(rdram, ctx, c, 0x622, 0x3E80, fn::aim_view_turn_sound.address,
                     float_bits(load(rdram, s, ps::aim_yaw_target) * load(rdram, s, ps::aim_pitch_target)), 0x100);
     }
 }

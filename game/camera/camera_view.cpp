@@ -13,6 +13,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/vectors.h"
+#include "game/camera/camera.h"
 
 namespace game {
 
@@ -84,7 +85,7 @@ void recoil_step(uint8_t* rdram, recomp_context* ctx, vaddr c, bool first_person
         const float decay = rodata(rdram, first_person ? recoil_decay_aim : recoil_decay);
         for (auto f : angles) put(rdram, c, f, get(rdram, c, f) - get(rdram, c, f) * decay);
     }
-    if (first_person) step_at(rdram, ctx, camera_at::camera_recoil_advance, c);
+    if (first_person) step_at(rdram, ctx, fn::camera_recoil_advance.address, c);
 }
 
 // The followed player's aim direction follows the kick.

@@ -16,6 +16,7 @@
 #include "game/chardraw/looks.h"
 #include "game/player/context_actions.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
+#include "game/audio/character_sounds.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -213,7 +214,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
         const vaddr held = U32(fn::char_find_attachment(rdram, ctx, ptr(c), set, 0u));
         if (held != 0) {
             store(rdram, n, cr::voice_sound, load(rdram, held, attachment_word2));
-            fn::sound_positional_rekey(rdram, ctx, at::attach_sound_callback, held, c, at::char_sound_follow_callback,
+            fn::sound_positional_rekey(rdram, ctx, fn::attach_sound_callback.address, held, c, fn::sound_owner_character.address,
                                        n, uint32_t{load(rdram, n, cr::id)});
         }
     }

@@ -7,7 +7,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
-#include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"

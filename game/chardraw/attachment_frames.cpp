@@ -9,7 +9,6 @@
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/reflections.h"

@@ -4,7 +4,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"

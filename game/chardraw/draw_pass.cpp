@@ -11,7 +11,6 @@
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/model_parts.h"

@@ -5,7 +5,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

@@ -7,7 +7,6 @@
 
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/framework/asset_tree.h"
 #include "game/frame.h"

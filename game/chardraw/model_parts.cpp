@@ -9,7 +9,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"

@@ -12,7 +12,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/type_assets.h"

@@ -18,6 +18,7 @@
 #include "game/collision/probe.h"
 #include "game/collision/world.h"
 #include "game/gfx/asset_loader.h"
+#include "game/setpieces/vertex_handlers.h"
 
 namespace game {
 
@@ -30,8 +31,8 @@ constexpr uint32_t model_with_fixed_collision = 113;
 constexpr uint32_t fixed_collision_value = 14;
 constexpr uint32_t type_without_probe = 22;
 constexpr uint32_t carried_types[] = {40, 66};
-constexpr vaddr fixed_matrix_routines[] = {framework_at::texture_scroll_update, framework_at::event_start_update};
-constexpr vaddr placeholder_routine = framework_at::dbobj_handler_unset;
+constexpr vaddr fixed_matrix_routines[] = {fn::texture_scroll_update.address, fn::event_start_update.address};
+constexpr vaddr placeholder_routine = fn::dbobj_handler_unset.address;
 constexpr uint32_t matrix_bytes = 64;
 constexpr uint8_t probe_floor = 0x20;
 

@@ -7,6 +7,7 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/kernel/standard_library.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -313,8 +314,8 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
             call_address(rdram, ctx, routine, U32(value >> 32), U32(value), 0, base);
             return join(ctx->r2, ctx->r3);
         };
-        const uint64_t low = pair_op(at::ull_rem_recomp);
-        value = pair_op(at::ull_div_recomp);
+        const uint64_t low = pair_op(fn::__ull_rem_recomp.address);
+        value = pair_op(fn::__ull_div_recomp.address);
         put_digit(low);
         while (static_cast<int64_t>(value) > 0 && n < int_digit_capacity) {
             fn::lldiv(rdram, ctx, into(quotient_at), 0, U32(value >> 32), U32(value), 0, base);

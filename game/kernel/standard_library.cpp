@@ -77,8 +77,8 @@ RECOMP_FUNC void lldiv(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, routine, U32(a >> 32), U32(a), U32(b >> 32), U32(b));
         return (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
     };
-    int64_t q = S64(pair_op(at::int64_div_recomp, n, d));
-    int64_t m = S64(n - pair_op(at::int64_mul_recomp, U64(q), d));
+    int64_t q = S64(pair_op(fn::int64_div_recomp.address, n, d));
+    int64_t m = S64(n - pair_op(fn::int64_mul_recomp.address, U64(q), d));
     if (q < 0 && m > 0) {
         q = S64(U64(q) + 1);
         m = S64(U64(m) - d);

@@ -18,6 +18,9 @@
 #include "game/lights/light_controllers.h"
 #include "game/spray_effects/object_trails.h"
 #include "game/spray_effects/spray_debris.h"
+#include "game/behaviours/block3/char_effect_spawners.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/fire_effects/death_impact_effects.h"
 
 namespace game {
 
@@ -152,11 +155,11 @@ RECOMP_FUNC void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
     fn::streak_create(rdram, ctx, ptr(U32(ctx->r4)), nullptr, 1u, 255u, 1u);
 }
 
-RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::char_joint_effect_event>(rdram, ctx); }
-RECOMP_FUNC void spawn_burst_effect_b(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::func_151BB61C>(rdram, ctx); }
-RECOMP_FUNC void spawn_burst_effect(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::midpoint_impact_effect>(rdram, ctx); }
+RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<fn::char_joint_effect_event.address>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect_b(uint8_t* rdram, recomp_context* ctx) { burst_between_points<fn::func_151BB61C.address>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect(uint8_t* rdram, recomp_context* ctx) { burst_between_points<fn::midpoint_impact_effect.address>(rdram, ctx); }
 RECOMP_FUNC void spawn_shot_impact(uint8_t* rdram, recomp_context* ctx) { shot_impact<0>(rdram, ctx); }
-RECOMP_FUNC void spawn_lit_light_pair(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::lit_object_light_pair>(rdram, ctx); }
+RECOMP_FUNC void spawn_lit_light_pair(uint8_t* rdram, recomp_context* ctx) { effect_at_object<fn::lit_object_light_pair.address>(rdram, ctx); }
 RECOMP_FUNC void spawn_shot_impact_b(uint8_t* rdram, recomp_context* ctx) { shot_impact<1>(rdram, ctx); }
 RECOMP_FUNC void spawn_ground_flash_a(uint8_t* rdram, recomp_context* ctx) { ground_flash<1>(rdram, ctx); }
 RECOMP_FUNC void spawn_ground_flash_b(uint8_t* rdram, recomp_context* ctx) { ground_flash<2>(rdram, ctx); }

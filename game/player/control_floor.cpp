@@ -336,7 +336,7 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, r, cr::pos[1]) < floor + margin && load(rdram, r, cr::speed_y) < 0.0f &&
         (margin > 20.0f || load(rdram, r, cr::floor_dist) == 0.0f))
         store(rdram, r, cr::pos[1], floor - 1.0f);
-    const vaddr landing = mode == 2 || load(rdram, p, ps::special_mode) != 0 ? motion_at::char_landing : motion_at::player_landing;
+    const vaddr landing = mode == 2 || load(rdram, p, ps::special_mode) != 0 ? fn::char_landing.address : fn::player_landing.address;
     call_address(rdram, ctx, landing, r, float_bits(load(rdram, r, cr::floor_y)));
 }
 

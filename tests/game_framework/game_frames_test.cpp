@@ -7,8 +7,8 @@
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
 #include "game/sections/console_library.h"
+#include "game/tables.h"
 #include "room_run_fixture.h"
 #include "support/game_maths.h"
 
@@ -64,7 +64,7 @@ protected:
         // The world walk (not built here) copies nothing of the room's list.
         neighbours.fake(game::frame_at::world_dl_build_visible, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
         // The views as their owner sets them up, with the real records.
-        neighbours.fake(fw::viewports_setup, [](uint8_t* mem, recomp_context* c) { game::viewports_setup(mem, c); });
+        neighbours.fake(game::fn::viewports_setup, [](uint8_t* mem, recomp_context* c) { game::viewports_setup(mem, c); });
         neighbours.fake(game::frame_at::controller_update, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)0x800BE730; });
         neighbours.fake(game::frame_at::eeprom_write_save, 0);
         neighbours.fake(game::frame_at::gfx_frame_submit, [this](uint8_t* mem, recomp_context*) { submit(mem); });

@@ -162,6 +162,21 @@ uint32_t DeclaredCall::word(std::string_view name, bool (*kind_fits)(game::WordK
     return index < 4 ? call_.args[index] : call_.stack[index - 4];
 }
 
+std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
+    const game::RoutineShape* shape = game::declared_routine(call.vram);
+    if (shape != nullptr && n > shape->words) {
+        throw std::logic_error(std::string(shape->name) + " takes " + std::to_string(shape->words) +
+                               " words; the test reads " + std::to_string(n) + ": " + shape->signature);
+    }
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < n; i++) {
+        const bool in_float_register = shape != nullptr && i < 2 && shape->kinds[i] == game::WordKind::float_reg;
+        if (in_float_register) words.push_back(game::float_bits(i == 0 ? call.f12 : call.f14));
+        else words.push_back(i < 4 ? call.args[i] : call.stack[i - 4]);
+    }
+    return words;
+}
+
 uint32_t DeclaredCall::u32(std::string_view name) const {
     return word(name, integer_kind, "an integer");
 }

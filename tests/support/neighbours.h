@@ -46,6 +46,12 @@ private:
     NeighbourCall call_;
 };
 
+// A recorded call's first n words where its routine's declaration puts them
+// (a float in f12/f14 as its bits; a routine without a declaration as
+// passed). Naming more words than the declaration gives states another
+// contract than the callee's owner and throws std::logic_error.
+std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
+
 class Neighbours {
 public:
     using Body = std::function<void(uint8_t* rdram, recomp_context* ctx)>;

@@ -120,6 +120,10 @@ protected:
     void real(vaddr vram, recomp_func_t* routine) { recomp::overlays::add_loaded_function(vram, routine); }
     const std::vector<Capture>& captured(vaddr routine) { return captures_[routine]; }
     size_t calls(vaddr routine) { return captures_[routine].size(); }
+    template <vaddr A, typename S>
+    size_t calls(const game::Routine<A, S>&) {
+        return calls(A);
+    }
     size_t service_calls() {
         size_t n = 0;
         for (auto& [routine, list] : captures_) n += list.size();

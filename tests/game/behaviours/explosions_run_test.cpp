@@ -5,26 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "explosion_fixture.h"
-#include "game/behaviours/block3/owner_effects.h"
-#include "game/characters/life_routines.h"
-#include "game/characters/player_life.h"
-#include "game/effects/break_apart.h"
-#include "game/host_hooks.h"
-#include "host/hooks/widescreen_culling.h"
-#include "host/hooks/wide_factor.h"
-#include "osemu/renderer_context.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_services.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/model_parts.h"
+#include "game/effects/break_apart.h"
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "game/host_hooks.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_messages.h"
 #include "game/spray_effects/bolts.h"
+#include "host/hooks/wide_factor.h"
+#include "host/hooks/widescreen_culling.h"
+#include "osemu/renderer_context.h"
 
 using game::float_bits;
 
@@ -47,13 +47,13 @@ protected:
 namespace {
 
 TEST_F(ExplosionsRun, TypeSeventyFourDeathRunsTheTypeDeathExplosion) {
-    neighbours.fake(game::life_at::char_part_mask_add);
+    neighbours.fake(game::fn::char_part_mask_add);
     make_character(74);
     call(game::func_1507D754, character);
-    ASSERT_EQ(calls(game::fn::sound_play_3d.address), 1u);
+    ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
     const uint32_t sound = captured(game::fn::sound_play_3d.address)[0].args[0];
     EXPECT_TRUE(sound == 694 || sound == 702) << sound;
-    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list.address), 1u);
+    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
     EXPECT_EQ(captured(game::fn::particle_burst_sprite_list.address)[0].args[1], xd::group_sprites);
     EXPECT_EQ(captured(game::fn::particle_burst_sprite_list.address)[0].real(0x0C), 70.0f) << "20 above the feet";
     EXPECT_EQ(captured(game::fn::particle_burst_from_ranges.address).at(0).args[1], xd::spray_sprites);
@@ -102,10 +102,10 @@ TEST_F(ExplosionsRun, BeamCuesStartAndStopTheComposite) {
     make_character(30);
     write_u32(0x800D154C, character);
     game::call_address(rdram, &ctx, 0x15070690, 62u);
-    ASSERT_EQ(calls(game::fn::sprite_effect_create.address), 1u);
+    ASSERT_EQ(calls(game::fn::sprite_effect_create), 1u);
     EXPECT_EQ(read_u32(parent + 0x110), character);
     EXPECT_EQ(read_u8(parent + 0x11D), 0u);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u) << "the sparks at the joint";
+    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u) << "the sparks at the joint";
 
     game::call_address(rdram, &ctx, 0x150706C4, 63u);
     const auto& stop = captured(game::fn::object_broadcast_classes.address).at(0);
@@ -124,9 +124,9 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     capture(game::fn::char_lookup.address, 0, 0, records);
     capture(game::fn::effect_from_template.address, 0, 112);
     game::call_address(rdram, &ctx, 0x15071764);
-    ASSERT_EQ(calls(game::fn::effect_from_template.address), 1u);
+    ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
     EXPECT_EQ(captured(game::fn::effect_from_template.address)[0].args[3], 20u) << "the glow's tail";
-    ASSERT_EQ(calls(game::fn::spawn_simple_object.address), 1u);
+    ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);
     EXPECT_EQ(captured(game::fn::spawn_simple_object.address)[0].args[2], 76u) << "the dust trail's update";
     EXPECT_EQ(captured(game::fn::char_lookup.address).at(0).args[0], 18u);
 }

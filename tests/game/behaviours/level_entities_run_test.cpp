@@ -57,13 +57,13 @@ protected:
         write_u32(level_entity_tables::param_init + 4 * 1, entity_slot_register_vram);
         // An asset held in the room before: its count goes with the change.
         write_u8(model_cache::model_asset_refcounts + 17, 2);
-        neighbours.fake(fw::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
             game::heap_free_level_blocks(rdram, c);
             for (const auto& b : test::heap_blocks(rdram)) {
                 for (const vaddr o : objects_seen) EXPECT_FALSE(b.at == o - 12 && b.owner == 1) << "object block left at " << std::hex << o;
             }
         });
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
     }
 
     // The handler objects of both groups, by kind.

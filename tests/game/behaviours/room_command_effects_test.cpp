@@ -4,22 +4,23 @@
 // sequence across services so the order of the pieces shows.
 #include <string>
 
-#include "declared_words.h"
 #include "death_effect_fixture.h"
-#include "game/behaviours/block1/room_command_effects.h"
-#include "game/characters/life_routines.h"
-#include "game/characters/player_life.h"
-#include "game/modes/scene_player.h"
+#include "declared_words.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/model_parts.h"
 #include "game/effects/emitters.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/lights/class52.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
 #include "game/spray_effects/object_trails.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 namespace rd = game::room_command_data;
 
@@ -178,7 +179,7 @@ TEST_F(RoomCommandEffects, RingsShareOneCentreAndTheThirdHasItsOwn) {
 
 TEST_F(RoomCommandEffects, DirectedBurstAnglesAreTheListedFour) {
     std::vector<int16_t> angles;
-    neighbours.fake(game::fn::effect_burst_directed.address, [&angles](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::effect_burst_directed, [&angles](uint8_t* r, recomp_context* c) {
         const vaddr a = U32(c->r4);
         angles = {game::read_s16(r, a), game::read_s16(r, a + 2), game::read_s16(r, a + 4), game::read_s16(r, a + 6)};
     });
@@ -208,7 +209,7 @@ TEST_F(RoomCommandEffects, PointLinesRunBetweenTheListedEnds) {
 
 TEST_F(RoomCommandEffects, LightBlockCarriesTheDuration) {
     call(game::type_spawn_light52, 0xFFFF0123u, 0x2Au, 1u);  // the duration is a signed halfword
-    ASSERT_EQ(calls(game::fn::light_class52_create.address), 1u);
+    ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
     const Capture& k = captured(game::fn::light_class52_create.address)[0];
     EXPECT_EQ(k.record, (std::vector<uint8_t>{1, 255, 2, 0, 0x01, 0x23, 0, 0}));
     EXPECT_EQ(k.args[1], 0u) << "no payload";
@@ -250,7 +251,7 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_f32(rd::lit_effect_spin + 4 * i, 1.0f + static_cast<float>(i));
         for (vaddr p = particle; p < particle + 0x180; p += 4) write_u32(p, 0xAAAAAAAA);
         write_u8(particle + 0x0C, 0x21);
-        neighbours.fake(game::fn::lit_object_with_effect.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::lit_object_with_effect, [this](uint8_t* r, recomp_context* c) {
             riding = {game::read_u32(r, U32(c->r4)), game::read_u32(r, U32(c->r4) + 4), U32(c->r5), U32(c->r6), U32(c->r7)};
             c->r2 = lit_answer;
         });
@@ -270,10 +271,10 @@ protected:
 
 TEST_F(LitEffect, EqualPointsOrARefusedParticleMakeNothing) {
     call(game::type_spawn_lit_effect, a, a, 3u, 1u);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address), 0u);
+    EXPECT_EQ(calls(game::fn::particle_spawn), 0u);
     capture(game::fn::particle_spawn.address, 0, 124, 0);
     call(game::type_spawn_lit_effect, a, b, 3u, 1u);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn), 1u);
     EXPECT_TRUE(riding.empty()) << "no riding object without a particle";
 }
 
@@ -324,9 +325,9 @@ TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
         if (row.listed) list_lit(row.tag);
         write_u32(particle + rd::lit_payload, row.held);
         call(game::lit_effect_particle_destroy, particle);
-        EXPECT_EQ(calls(game::fn::object_destroy.address), row.destroyed) << row.what;
+        EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
         if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy.address)[0].args[0], lit);
-        EXPECT_EQ(calls(game::fn::destroy_retire_group.address), 1u) << row.what;
+        EXPECT_EQ(calls(game::fn::destroy_retire_group), 1u) << row.what;
         EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << row.what << ": the reference is dropped";
     }
 }
@@ -337,7 +338,7 @@ TEST_F(LitEffect, FailedRidingObjectLeavesTheParticleAlone) {
     call(game::type_spawn_lit_effect, a, b, 0x21u, 1u);
     EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u);
     call(game::lit_effect_particle_destroy, particle);
-    EXPECT_EQ(calls(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
 }
 
 // The landed dispatcher reaching the real handlers, nothing faked between.
@@ -350,7 +351,7 @@ TEST_F(RoomCommandEffectsRun, Type46MakesTheSixPiecesWhateverItsArguments) {
 TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
     capture(game::fn::spawn_simple_object.address, 0, 0);
     dispatch(101, 0, 11, 0x12);
-    ASSERT_EQ(calls(game::fn::light_class52_create.address), 1u);
+    ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
     const Capture& light = captured(game::fn::light_class52_create.address)[0];
     EXPECT_EQ(light.record, (std::vector<uint8_t>{1, 255, 2, 0, 0, 30, 0, 0})) << "the time to the track's end";
     EXPECT_EQ(light.args[2], 0x12u);
@@ -364,12 +365,12 @@ TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
     EXPECT_EQ(read_u8(o + 0x13), game::char_effect_handler::kind);
     EXPECT_EQ(read_u16(o + 0x0E), 30);
     EXPECT_EQ(read_u8(o + 0x0C), 0x12);
-    EXPECT_EQ(calls(game::fn::effect_from_template.address), 1u);
+    EXPECT_EQ(calls(game::fn::effect_from_template), 1u);
 }
 
 TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
     std::vector<uint32_t> z;
-    neighbours.fake(0x1516D99C, [&z](uint8_t* r, recomp_context* c) { z.push_back(game::arg_word(r, c, 2)); });
+    neighbours.fake(game::fn::particle_emitter_create, [&z](uint8_t* r, recomp_context* c) { z.push_back(game::arg_word(r, c, 2)); });
     write_u16(command + 6, 1);
     write_u8(command, 5);
     write_u16(command + 2, 27);
@@ -381,22 +382,22 @@ TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
 }
 
 TEST_F(RoomCommandEffectsRun, Type121DeathRunsTheRealDebrisBursts) {
-    neighbours.fake(game::life_at::char_part_mask_add);
+    neighbours.fake(game::fn::char_part_mask_add);
     capture(0x1515080C, 0, 0x44);
     capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
     call(game::func_1507D754, make_character(121));
-    ASSERT_EQ(calls(0x1515080C), 1u);
+    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
     EXPECT_EQ(captured(0x1515080C)[0].word(0x00), 10u);
     EXPECT_EQ(captured(0x1515080C)[0].args[13], 255u) << "the death dispatcher's tag";
-    EXPECT_EQ(calls(game::fn::particle_burst_from_ranges.address), 1u);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 3u);
+    EXPECT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
 }
 
 TEST_F(RoomCommandEffectsRun, Type57FollowsThePositionOnlyAtItsStart) {
     EXPECT_EQ(dispatch(57, 1, 0, 0x12), 1u);
-    EXPECT_EQ(calls(game::fn::effect_class42_create.address), 0u) << "argument byte 1 makes nothing";
+    EXPECT_EQ(calls(game::fn::effect_class42_create), 0u) << "argument byte 1 makes nothing";
     dispatch(57, 0, 0, 0x12);
-    ASSERT_EQ(calls(game::fn::effect_class42_create.address), 1u);
+    ASSERT_EQ(calls(game::fn::effect_class42_create), 1u);
     const Capture& k = captured(game::fn::effect_class42_create.address)[0];
     EXPECT_EQ(k.word(0x00), position);
     EXPECT_EQ(k.word(0x04), position + 4);

@@ -64,7 +64,7 @@ protected:
         // Room B has no group asset: its groups are type 0, whose record the
         // data fills too.
         write_u8(asd::surface_types + 8, 1);
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { on_frame(rdram); });
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { on_frame(rdram); });
     }
 
     std::function<void(uint8_t*)> on_frame;

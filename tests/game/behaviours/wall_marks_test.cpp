@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "declared_words.h"
-#include "game/behaviours/block1/wall_marks.h"
-#include "motion_fixture.h"
-#include "recomp/overlays.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block1/wall_marks.h"
 #include "game/behaviours/common/entities.h"
+#include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
 #include "game/effects/decals.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/collision_probe.h"
 #include "game/scripting/entity_volumes.h"
+#include "motion_fixture.h"
+#include "recomp/overlays.h"
 
 namespace {
 
@@ -49,15 +52,15 @@ protected:
         };
         keep(game::fn::decal_on_surface.address, 0x28, &decals_);
         keep(game::fn::surface_sprite_burst.address, 0x74, &sprays_);
-        neighbours.fake(game::fn::entity_find_for_object.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::entity_find_for_object, [this](uint8_t*, recomp_context* c) {
             lookups_.push_back({U32(c->r4), static_cast<int16_t>(U32(c->r5)), static_cast<int16_t>(U32(c->r6))});
             c->r2 = U32(c->r4) == entity_kind_ ? 0x80700000u : 0u;
         });
-        neighbours.fake(game::fn::dbobj_flag_test.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
             flag_index_ = U32(c->r4);
             c->r2 = marks_ ? 1 : 0;
         });
-        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             segment_ = {c->f12.fl, c->f14.fl, game::bits_float(c->r6), game::bits_float(c->r7),
                         game::arg_float(r, c, 4), game::arg_float(r, c, 5)};
             c->r2 = 0;
@@ -84,11 +87,11 @@ class GroundImpactsRunWalls : public WallMarkFixture {};
 
 TEST_F(WallMarks, MarkAndSprayOfAMarkedWall) {
     const vaddr c = character(3, 12, {60.5f, -20.0f, 4.0f});
-    neighbours.fake(at::rand_u32, [n = 0u](uint8_t*, recomp_context* k) mutable {
+    neighbours.fake(game::fn::rand_u32, [n = 0u](uint8_t*, recomp_context* k) mutable {
         static constexpr uint32_t values[] = {50, 100, 0x1FF, 3, 2};
         k->r2 = values[n++ % 5];
     });
-    neighbours.fake(0x150ADA68, [n = 0](uint8_t*, recomp_context* k) mutable { k->f0.fl = n++ == 0 ? 0.5f : 0.25f; });
+    neighbours.fake(game::fn::rand_unit, [n = 0](uint8_t*, recomp_context* k) mutable { k->f0.fl = n++ == 0 ? 0.5f : 0.25f; });
     call(game::char_wall_hit_marks, c, game::float_bits(40.5f), game::float_bits(10.0f), 0x1AAu, 3u);
     EXPECT_EQ(lookups_.size(), 2u);
     EXPECT_EQ(lookups_[0], (std::array<int32_t, 3>{2, 60, -20}));
@@ -176,8 +179,8 @@ TEST_F(WallMarks, WhatEachRefusalLeaves) {
 // marks with its position before the push.
 TEST_F(GroundImpactsRunWalls, GroundProbeIntoWallMarks) {
     recomp::overlays::add_loaded_function(0x150B9ED0, game::char_wall_hit_marks);
-    neighbours.fake(at::col_find_floor, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r6), 0.0f); });
-    neighbours.fake(at::char_col_probe_sets, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::col_find_floor, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r6), 0.0f); });
+    neighbours.fake(game::fn::char_col_probe_sets, [](uint8_t* r, recomp_context* c) {
         const vaddr ch = U32(c->r7);
         game::store(r, ch, cr::pos[0], game::load(r, ch, cr::pos[0]) + 10.0f);
     });

@@ -45,8 +45,8 @@ protected:
         // this subsystem it reaches are the real ones.
         namespace at = game::characters_at;
         namespace cx = game::context_at;
-        fake_all({game::fn::char_set_animation.address, game::fn::char_effect_sound.address, game::fn::char_detach.address, game::fn::stream_create.address,
-                  game::fn::char_set_base_expression.address, game::fn::func_150DBD70.address, game::fn::char_yaw_to_target.address});
+        fake_all(game::fn::char_set_animation, game::fn::char_effect_sound, game::fn::char_detach, game::fn::stream_create,
+                  game::fn::char_set_base_expression, game::fn::func_150DBD70, game::fn::char_yaw_to_target);
         fake_kind_neighbours();
         enter(game::fn::player_effect_pair.address, game::player_effect_pair);
         enter(game::fn::player_effect_spawn.address, game::player_effect_spawn);

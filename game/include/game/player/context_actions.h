@@ -76,89 +76,15 @@ inline constexpr vaddr launch_angle_units = 0x8009979C;
 } // namespace context_data
 
 namespace context_at {
-inline constexpr vaddr func_15065A5C = 0x15065A5C;
-inline constexpr vaddr context_try_start = 0x15063E84;
-inline constexpr vaddr context_combo_pick = 0x150641D8;
-inline constexpr vaddr func_150642AC = 0x150642AC;
 // Routines of other subsystems the kinds call.
 inline constexpr vaddr char_yaw_to_target = 0x15063390;
-inline constexpr vaddr player_aim_turn_to_target = 0x150639BC;
-inline constexpr vaddr player_aim_steer = 0x15063A38;
-inline constexpr vaddr char_find_target = 0x1505DADC;
 inline constexpr vaddr char_set_base_expression = 0x1507EB4C;
-inline constexpr vaddr char_lookup = 0x15083E90;
-inline constexpr vaddr char_find_attachment = 0x1503195C;
-inline constexpr vaddr char_find_by_type = 0x1505F0AC;
-inline constexpr vaddr char_attach = 0x15083568;
-inline constexpr vaddr angle_delta_deg = 0x15048A70;
 inline constexpr vaddr func_150DBD70 = 0x150DBD70;  // creates the lit model object of an action kind
 inline constexpr vaddr stream_create = 0x150D8B88;
-inline constexpr vaddr current_char_listener_override = 0x15074664;
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;
-inline constexpr vaddr vec_from_yaw16_pitch = 0x1505A184;
-inline constexpr vaddr move_towards_xz = 0x1505A250;
-inline constexpr vaddr char_find_carried_of_type = 0x15063C60;
-inline constexpr vaddr player_drop_held_item = 0x15063B64;
-inline constexpr vaddr player_equip_kind9 = 0x15063404;
-inline constexpr vaddr player_unequip = 0x150634E4;
-inline constexpr vaddr player_equip_kind59 = 0x15063570;
-inline constexpr vaddr func_150636F0 = 0x150636F0;
-inline constexpr vaddr player_aim_ray = 0x15063628;
-inline constexpr vaddr player_target_state = 0x150636A4;
-inline constexpr vaddr player_launch_projectile = 0x15063FA0;
-inline constexpr vaddr camera_recoil_start = 0x1512D2E4;
-inline constexpr vaddr char_voice_cue_300_1800 = 0x1506E5FC;
-inline constexpr vaddr command_word_table_lookup = 0x15071D38;
-inline constexpr vaddr char_set_expression = 0x1507E7E4;
-inline constexpr vaddr char_spawn_from_command = 0x15073FA0;
-inline constexpr vaddr char_set_scale = 0x15062BDC;
-inline constexpr vaddr talk_dialogue_open = 0x15080828;
-inline constexpr vaddr talk_dialogue_close = 0x15080BE8;
-inline constexpr vaddr talk_dialogue_idle = 0x15080CF4;
-inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
-inline constexpr vaddr handler_effect_pair_wrap = 0x1514F568;
-inline constexpr vaddr shake_object_spawn = 0x150FC438;
-inline constexpr vaddr broadcast_event_code60 = 0x151D4668;
 inline constexpr vaddr player_effect_pair = 0x151D4D58;
 inline constexpr vaddr player_effect_spawn = 0x151D469C;
-inline constexpr vaddr player_weapon_ray = 0x151D57F8;
-inline constexpr vaddr player_weapon_area_attack = 0x150FFCC8;
-inline constexpr vaddr player_weapon_muzzle_effects = 0x150FFD84;
-inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
-inline constexpr vaddr ray_cast_world_chars = 0x15081690;
-inline constexpr vaddr func_1506C460 = 0x1506C460;  // launches a projectile character
-inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr cosf = 0x15047C00;
-inline constexpr vaddr sound_random_id = 0x1000F568;
-inline constexpr vaddr sound_play_at_position = 0x1000FA64;
-inline constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;
-inline constexpr vaddr sound_find_positional = 0x1000FF90;
-inline constexpr vaddr sound_play_character_effect_at = 0x10010558;
-inline constexpr vaddr sound_play_character_once = 0x10010630;
-inline constexpr vaddr sound_play_positional_for_char = 0x10010720;
-inline constexpr vaddr sound_character_effect_active = 0x10010894;
-inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
-inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;
 // What the spawn routines create.
-inline constexpr vaddr spray_burst_spawn = 0x151A6F00;
-inline constexpr vaddr char_joint_effect_event = 0x150E0348;
-inline constexpr vaddr func_151BB61C = 0x151BB61C;
-inline constexpr vaddr midpoint_impact_effect = 0x151BBA9C;
-inline constexpr vaddr func_151D3480 = 0x151D3480;  // world impact effect of a shot
-inline constexpr vaddr lit_object_light_pair = 0x151BC104;
-inline constexpr vaddr light_at_position = 0x151602C0;
-inline constexpr vaddr object_trail_flash = 0x151B7144;
-inline constexpr vaddr object_trail_create = 0x151B6320;
-inline constexpr vaddr spawn_simple_object = 0x15149130;
-inline constexpr vaddr func_15137610 = 0x15137610;  // hit effect on a damaged character
-inline constexpr vaddr char_ground_flash = 0x15103E40;
-inline constexpr vaddr lit_object_with_effect = 0x151B7328;
-inline constexpr vaddr streak_create = 0x151CEAAC;
-inline constexpr vaddr joint_point_to_world = 0x15143134;
 // Sound callbacks passed by address.
-inline constexpr vaddr sound_cb_owner_follow = 0x1000EFB4;
-inline constexpr vaddr sound_cb_delayed_one_shot = 0x1000EC24;
-inline constexpr vaddr sound_noop_callback = 0x151037DC;
 } // namespace context_at
 
 // (character, held buttons, pressed buttons, height bits, sp: forced end,
