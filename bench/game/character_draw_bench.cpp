@@ -12,11 +12,17 @@
 #include "game/characters/character_record.h"
 #include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
@@ -187,10 +193,15 @@ public:
     static constexpr vaddr point = 0x80410000, contact = 0x80410020;
 
     FloorScene() {
-        namespace at = game::hud_at;
-        for (vaddr a : {at::col_select_set, at::col_update_dynamic_meshes, at::col_gather_dynamic_lists}) enter(a, nothing);
-        for (vaddr a : {at::coltree_query_point, at::col_query_char_meshes, at::col_query_dynamic_list}) enter(a, eight_hits);
-        enter(at::col_tri_height_at, inside_at_100);
+        for (vaddr a : {game::fn::col_select_set.address, game::fn::col_update_dynamic_meshes.address,
+                        game::fn::col_gather_dynamic_all.address}) {
+            enter(a, nothing);
+        }
+        for (vaddr a : {game::fn::coltree_query_point.address, game::fn::col_query_char_meshes.address,
+                        game::fn::col_query_dynamic_list.address}) {
+            enter(a, eight_hits);
+        }
+        enter(game::fn::col_tri_height_at.address, inside_at_100);
         game::write_u32(rdram, game::floor_data::active_triangles, 0x80400000);
         for (uint32_t k = 0; k < 3; k++) game::write_u32(rdram, 0x80400000 + 4 * k, 0x80400100);
         game::write_u32(rdram, game::dbobjs, alloc(game::dbobj::size));
