@@ -9,6 +9,10 @@
 #include "game/frame.h"
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
+#include "game/characters/character_services.h"
+#include "game/characters/turning.h"
+#include "game/hud/trig.h"
+#include "game/behaviours/block2/spray_stream.h"
 
 namespace bot_aim_test {
 
@@ -17,8 +21,8 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, ps = 0x80400000, cam = 0x80410000, pad = 0x80420000, view = 0x80430000;
-constexpr vaddr char_by_placement_index = 0x1505EEF4, yaw16_from_delta = 0x1505A630, sinf_at = 0x15047D60,
-                msg_send_type2_code68 = 0x150DA5EC;
+constexpr vaddr char_by_placement_index = game::fn::char_by_placement_index.address, yaw16_from_delta = game::fn::yaw16_from_delta.address, sinf_at = game::fn::sinf.address,
+                msg_send_type2_code68 = game::fn::msg_send_type2_code68.address;
 constexpr vaddr frame_ticks = 0x800BE9E4, viewports = 0x800BE628;
 
 vaddr rec(uint32_t slot) { return game::character_of_slot(slot); }

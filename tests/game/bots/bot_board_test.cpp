@@ -13,6 +13,12 @@
 #include "game/scripting/script_lists.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/collision/segment_test.h"
+#include "game/hud/script_actions.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/motion.h"
+#include "game/camera/camera.h"
 
 namespace {
 
@@ -23,10 +29,10 @@ namespace bd = game::board;
 constexpr vaddr board = 0x80300000, markers = 0x80320000, search = 0x80330000, match = 0x80340000;
 constexpr vaddr player_states = 0x80400000;  // 0x200 per slot
 constexpr uint32_t board_bytes = bd::size;
-constexpr vaddr script_data_at = 0x1509B570, col_segment_test = 0x150AC9C0, barrier_crossing = 0x15086D94,
-                char_by_placement_index = 0x1505EEF4, find_nearest = 0x15085DF8, layer_of_height = 0x15085DA8,
-                stats_field = 0x150859AC, stats_change = 0x15085710, swap_identity = 0x15062800,
-                camera_snap = 0x15128774;
+constexpr vaddr script_data_at = game::fn::script_data.address, col_segment_test = game::fn::col_segment_test.address, barrier_crossing = game::fn::marker_barrier_crossing.address,
+                char_by_placement_index = game::fn::char_by_placement_index.address, find_nearest = game::fn::marker_find_nearest.address, layer_of_height = game::fn::marker_layer_of_height.address,
+                stats_field = game::fn::func_150859AC.address, stats_change = game::fn::func_15085710.address, swap_identity = game::fn::char_swap_identity.address,
+                camera_snap = game::fn::camera_snap_to_object.address;
 
 vaddr rec(uint32_t slot) { return game::character_of_slot(slot); }
 vaddr ps_of(uint32_t slot) { return player_states + 0x200 * slot; }
@@ -284,12 +290,10 @@ TEST_F(BotBoard, SightUpdateLinksNearestBotsThenRoundRobin) {
     write_f32(bb::sight_search_start, 1.0e9f);
     write_u16(bb::head_aim_times, 0xFFFF);  // eyes above the positions
     // Each tested pair is known by the x of its first eye.
-    std::vector<float> firsts;
-    neighbours.fake(col_segment_test, [&](uint8_t*, recomp_context* c) {
-        firsts.push_back(game::bits_float(c->r4));
-        c->r2 = 0;
-    });
+    neighbours.fake(game::fn::col_segment_test, 0u);
     EXPECT_EQ(call(game::bot_sight_update, 0u, 1u) & 0xFFFF, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4));
+    std::vector<float> firsts;
+    for (const auto& test : neighbours.calls_to(game::fn::col_segment_test)) firsts.push_back(test.f32("x"));
     // Human 0: bots 2 (ranked 50), 3 (60), 4 (80), never its teammate 5;
     // human 1: bots 2 and 5, as it sees 3 and 4; then the round-robin pair
     // (0, 1).
@@ -428,7 +432,7 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
 }
 
 TEST_F(BotBoard, CharacterCommandsReachTheSlotsCharacterByItsPlacement) {
-    write_u32(game::script_commands::table_b + 4, 0x15097A8C);  // dispatcher 2: the character commands
+    write_u32(game::script_commands::table_b + 4, game::fn::func_15097A8C.address);  // dispatcher 2: the character commands
     write_u8(rec(3) + 0x13F, 0x11);
     neighbours.fake(char_by_placement_index, [](uint8_t*, recomp_context* c) {
         c->r2 = U32(c->r4) == 0x11 ? game::character_of_slot(3) : 0;

@@ -10,6 +10,8 @@
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/characters/player_stats.h"
+#include "game/hud/text_queue.h"
 
 namespace bot_pass_test {
 
@@ -18,9 +20,9 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, views = 0x80310000, player_states = 0x80400000;
-constexpr vaddr stats_field = 0x150859AC, layer_of_height = 0x15085DA8, aim_fire = 0x1508CAD8,
-                pickup_release = 0x1508DAEC, flee_pass = 0x1508B3F8, command_move = 0x1508EBF8,
-                command_press = 0x1508EC5C, text_colour = 0x1504332C, print_text = 0x15042D94;
+constexpr vaddr stats_field = game::fn::func_150859AC.address, layer_of_height = game::fn::marker_layer_of_height.address, aim_fire = game::fn::bot_aim_fire.address,
+                pickup_release = game::fn::pickup_release.address, flee_pass = game::fn::danger_flee_pass.address, command_move = game::fn::char_command_move.address,
+                command_press = game::fn::char_command_press.address, text_colour = game::fn::text_colour.address, print_text = game::fn::print_text.address;
 constexpr vaddr last_attacker = 0x800E0BB8, frame_ticks = 0x800BE9E4, last_view_index = 0x80082FA0,
                 viewports = 0x800BE628;
 
@@ -476,7 +478,7 @@ protected:
             write_u32(board + bd::target_dist + 64 * t + 4 * k, static_cast<uint32_t>(used ? entries[k].second : 0));
         }
     }
-    static constexpr vaddr sight_update = 0x1508C5B8, rank_targets = 0x1508A1BC, command_send = 0x1508EB90;
+    static constexpr vaddr sight_update = game::fn::bot_sight_update.address, rank_targets = game::fn::bot_rank_targets.address, command_send = game::fn::char_command_send.address;
 };
 
 TEST_F(BotTargets, ATeamSpreadsOverTheEnemies) {

@@ -8,6 +8,11 @@
 #include "game/scripting/room_commands.h"
 #include "dispatcher_fixture.h"
 #include "support/game_maths.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/player/character_death.h"
 
 namespace camera_commands_test {
 
@@ -17,8 +22,8 @@ namespace cc = game::camera_commands;
 namespace cam = game::camera_record;
 
 constexpr vaddr cameras = 0x80310000, points = 0x80330000, placements = 0x80338000;
-constexpr uint32_t queue = 0x1512D560, push = 0x15123934, pop = 0x151239CC, shake = 0x1512D748, follow = 0x151254F4,
-                   aim_at = 0x15124770, reset = 0x1512868C, follow_update = 0x1512A390, slot_of = 0x15084000;
+constexpr uint32_t queue = game::fn::camera_queue_command.address, push = game::fn::camera_push_mode.address, pop = game::fn::camera_pop_mode.address, shake = game::fn::camera_shake_start.address, follow = game::fn::camera_follow_character.address,
+                   aim_at = game::fn::camera_set_target_character.address, reset = game::fn::camera_reset_modes.address, follow_update = game::fn::camera_follow_update.address, slot_of = game::fn::char_slot_by_placement.address;
 
 class CameraCommands : public ScriptDispatchers {
 protected:
@@ -263,7 +268,7 @@ TEST_F(CameraShots, Queries) {
     const vaddr c = game::character_of_slot(5);
     write_f32(c + 0x14, 103.0f);
     write_f32(c + 0x1C, 404.0f);  // ahead along +z
-    neighbours.fake(0x1505EEF4, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+    neighbours.fake(game::fn::char_by_placement_index, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
     write_f32(0x8009DF4C, 0.0f);
     write_f32(cam1 + cam::yaw_radians.offset, 0.0f);  // facing +z
     struct Case {
@@ -287,8 +292,8 @@ protected:
         ScriptDispatchers::SetUp();
         write_u32(cc::placements, placements);
         write_u8(cc::placement_count, 4);
-        for (uint32_t v : {0x15053430u, 0x15060F28u}) neighbours.fake(v);
-        neighbours.fake(0x1505EEF4, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 || U32(x->r4) == 6 ? c : 0; });
+        for (uint32_t v : {game::fn::char_die.address, game::fn::char_remove.address}) neighbours.fake(v);
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 || U32(x->r4) == 6 ? c : 0; });
     }
     const vaddr character = game::character_of_slot(9);
 };
@@ -300,8 +305,8 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
         int32_t first, result;
         uint32_t routine;            // 0 none
     } cases[] = {
-        {3, {}, 1, 999999, 0x15053430}, {3, {}, 0, 999999, 0x15060F28}, {3, {5}, 1, 999999, 0x15060F28},
-        {6, {}, 0, 999999, 0x15060F28}, {4, {}, 1, 0, 0},
+        {3, {}, 1, 999999, game::fn::char_die.address}, {3, {}, 0, 999999, game::fn::char_remove.address}, {3, {5}, 1, 999999, game::fn::char_remove.address},
+        {6, {}, 0, 999999, game::fn::char_remove.address}, {4, {}, 1, 0, 0},
     };
     for (const Case& c : cases) {
         write_u8(placements + 3 * 48 + 2, 0);
@@ -309,7 +314,7 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
         EXPECT_EQ(static_cast<int32_t>(call(game::script_char_remove, c.index, test::block)), c.result) << c.index;
         EXPECT_EQ(neighbours.calls().size(), c.routine != 0 ? 2u : 1u) << c.index;
         if (c.routine != 0) EXPECT_EQ(neighbours.calls().back().vram, c.routine);
-        if (c.routine == 0x15060F28) EXPECT_EQ(neighbours.calls().back().args[1], 0u);
+        if (c.routine == game::fn::char_remove.address) EXPECT_EQ(neighbours.calls().back().args[1], 0u);
         EXPECT_EQ(read_u8(placements + 3 * 48 + 2), c.index == 3 ? 1 : 0) << c.index;
     }
     EXPECT_EQ(read_u8(placements + 6 * 48 + 2), 0);  // past the count: not marked
@@ -317,19 +322,19 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
 
 TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     int32_t index_answer = 3;
-    neighbours.fake(0x15083E0C, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
+    neighbours.fake(game::fn::room_placement_index, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
     vaddr present = 0;
-    neighbours.fake(0x15083E90, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
+    neighbours.fake(game::fn::char_lookup, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
     gpr created = 1;
-    neighbours.fake(0x15082A44, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
+    neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
 
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x22u)), -1);
-    EXPECT_EQ(neighbours.count(0x15082A44), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_init_from_placement), 0u);
 
     write_u8(placements + 3 * 48 + 2, 1);
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
     EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
-    const auto create = neighbours.calls_to(0x15082A44).at(0);
+    const auto create = neighbours.calls_to(game::fn::char_init_from_placement.address).at(0);
     EXPECT_EQ(create.args[0], placements + 3 * 48);
     EXPECT_EQ(create.args[1], 3u) << "the placement's own index";
     EXPECT_EQ(create.stack[0], 0u) << "the fifth word: any free slot";

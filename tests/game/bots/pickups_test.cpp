@@ -10,6 +10,11 @@
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/characters/talk.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/gfx/dbobj.h"
 
 namespace pickups_test {
 
@@ -18,9 +23,9 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, objects = 0x80500000, player_states = 0x80400000, attachments = 0x80600000;
-constexpr vaddr command_send = 0x1508EB90, byte_set = 0x15080620, char_attach = 0x15083568, collect = 0x15033E28,
-                attachment_free = 0x15030158, broadcast = 0x151027E8, char_remove = 0x15060F28, dbobj_find = 0x151149AC,
-                marker_index = 0x15086D48, marker_position = 0x15086CBC;
+constexpr vaddr command_send = game::fn::char_command_send.address, byte_set = game::fn::player_state_byte_set.address, char_attach = game::fn::char_attach.address, collect = game::fn::char_attachments_collect.address,
+                attachment_free = game::fn::char_attachment_free.address, broadcast = game::fn::broadcast_message4_code26.address, char_remove = game::fn::char_remove.address, dbobj_find = game::fn::dbobj_find.address,
+                marker_index = game::fn::room_marker_index_of_id.address, marker_position = game::fn::room_marker_position.address;
 constexpr vaddr frame_ticks = 0x800BE9E4, pickup_turn = 0x80087340;
 constexpr uint32_t no_object = 40;
 
@@ -96,24 +101,15 @@ protected:
                 static_cast<int16_t>(read_u16(object(id) + 0x14))};
     }
     void update() { call(game::pickups_update); }
+    // The calls made to these routines, each read as its declaration gives
+    // its words.
     std::vector<Call> calls_to(std::initializer_list<vaddr> which) {
         std::vector<Call> out;
         for (const auto& c : neighbours.calls()) {
             if (std::find(which.begin(), which.end(), c.vram) == which.end()) continue;
-            const size_t n = arity(c.vram);
-            out.push_back({c.vram, std::vector<uint32_t>(c.args, c.args + n)});
+            out.push_back({c.vram, test::declared_words(c, game::declared_routine(c.vram)->words)});
         }
         return out;
-    }
-
-    static size_t arity(vaddr v) {
-        switch (v) {
-        case command_send: return 3;
-        case broadcast: return 1;
-        case attachment_free:
-        case char_remove: return 2;
-        default: return 4;
-        }
     }
 
     std::optional<test::RandomDraws> random;
@@ -270,14 +266,14 @@ TEST_F(Pickups, TheHeldKindFollowsWhatTheSlotCarries) {
         uint8_t weapon_after;
     } cases[] = {
         {0, 0, 9, 0, {{command_send, {0, 76, 29}}, {command_send, {0, 76, 30}}, {command_send, {0, 75, 96}},
-                      {byte_set, {0, 1, 37, 0}}}, 5},
-        {1111, 0, 20, 0, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 0, 0}}}, 0},
-        {1111, 0, 3, 0, {{byte_set, {0, 1, 0, 0}}}, 5},  // a thrower keeps its weapon kind
-        {0, 3, 37, 0, {{command_send, {0, 76, 96}}, {byte_set, {0, 1, 38, 0}}}, 5},
+                      {byte_set, {0, 1, 37}}}, 5},
+        {1111, 0, 20, 0, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 0}}}, 0},
+        {1111, 0, 3, 0, {{byte_set, {0, 1, 0}}}, 5},  // a thrower keeps its weapon kind
+        {0, 3, 37, 0, {{command_send, {0, 76, 96}}, {byte_set, {0, 1, 38}}}, 5},
         {0, 5, 58, 0, {}, 5},
         {0, 0, 22, -1, {}, 5},                           // the default kind
-        {32, 0, 20, -1, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 32, 0}}, {command_send, {0, 69, 3}}}, 5},
-        {0, 0, 32, -1, {{byte_set, {0, 1, 22, 0}}, {command_send, {0, 69, 4}}, }, 5},
+        {32, 0, 20, -1, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 32}}, {command_send, {0, 69, 3}}}, 5},
+        {0, 0, 32, -1, {{byte_set, {0, 1, 22}}, {command_send, {0, 69, 4}}, }, 5},
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();

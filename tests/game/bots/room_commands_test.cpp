@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/scripting/room_commands.h"
 #include "dispatcher_fixture.h"
+#include "game/modes/scene_player.h"
 
 namespace room_commands_test {
 
@@ -13,7 +14,7 @@ using test::Call;
 namespace rc = game::room_commands;
 
 constexpr vaddr cameras = 0x80310000;
-constexpr uint32_t set_position = 0x15022190, set_position_b = 0x150221E8, place_player = 0x1501D348, by_placement = 0x1505EEF4;
+constexpr uint32_t set_position = game::fn::scene_anchor_store.address, set_position_b = game::fn::scene_next_anchor_store.address, place_player = game::fn::scene_start.address, by_placement = game::fn::char_by_placement_index.address;
 
 class RoomCommands : public ScriptDispatchers {
 protected:
