@@ -38,7 +38,7 @@ protected:
         });
         neighbours.fake(game::fn::marker_layer_of_height, [](uint8_t*, recomp_context* c) { c->r2 = c->f12.fl >= 100.0f ? 1 : 0; });
         neighbours.fake(game::fn::bot_aim_fire, [this](uint8_t*, recomp_context* c) { c->r2 = aim_result; });
-        for (vaddr v : {game::fn::pickup_release.address, game::fn::danger_flee_pass.address, game::fn::char_command_move.address, game::fn::char_command_press.address, game::fn::text_colour.address, game::fn::print_text.address}) neighbours.fake(v);
+        neighbours.fake_all(game::fn::pickup_release, game::fn::danger_flee_pass, game::fn::char_command_move, game::fn::char_command_press, game::fn::text_colour, game::fn::print_text);
         for (uint32_t o = 0; o < bd::size; o += 4) write_u32(board + o, 0);
         write_u32(bb::current, board);
         for (uint32_t s = 0; s < 26; s++) {

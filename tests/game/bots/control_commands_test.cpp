@@ -24,7 +24,6 @@ namespace cc = game::control_commands;
 namespace sl = game::script_lists;
 
 constexpr vaddr progress = 0x80720000, header = 0x80721000;
-constexpr uint32_t find = game::fn::script_find.address, abort_at = game::fn::script_native_abort.address, bzero = game::fn::bzero.address, fade = game::fn::fade_start.address;
 
 class ControlCommands : public ScriptDispatchers {
 protected:
@@ -37,25 +36,22 @@ protected:
         write_u16(header + 2, 12);
         write_u16(header + 6, 8);
         write_u16(header + 0x0A, 0x40);
-        neighbours.fake(find, [](uint8_t*, recomp_context* c) { c->r2 = static_cast<int16_t>(c->r4) == 10 ? header : 0; });
-        for (uint32_t v : {abort_at, bzero, fade, game::fn::script_load.address, game::fn::func_1501C730.address, game::fn::room_warp_character.address, game::fn::round_end.address, game::fn::frontend_script_exit.address,
-                           game::fn::frontend_goto_screen10.address, game::fn::print_text_cont.address}) {
-            neighbours.fake(v);
-        }
+        neighbours.fake(game::fn::script_find, [](uint8_t*, recomp_context* c) { c->r2 = static_cast<int16_t>(c->r4) == 10 ? header : 0; });
+        neighbours.fake_all(game::fn::script_native_abort, game::fn::bzero, game::fn::fade_start, game::fn::script_load, game::fn::func_1501C730, game::fn::room_warp_character, game::fn::round_end, game::fn::frontend_script_exit, game::fn::frontend_goto_screen10, game::fn::print_text_cont);
         write_u32(sl::script_current_id, 99);
     }
     // The calls made besides looking the script up, cut to n words.
     std::vector<Call> made(size_t n) {
         std::vector<Call> v;
         for (const Call& c : calls(n)) {
-            if (c.vram != find) v.push_back(c);
+            if (c.vram != game::fn::script_find.address) v.push_back(c);
         }
         return v;
     }
     std::vector<uint32_t> called() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != find) v.push_back(c.vram);
+            if (c.vram != game::fn::script_find.address) v.push_back(c.vram);
         }
         return v;
     }
@@ -105,21 +101,21 @@ TEST_F(ControlCommands, TaskCommandsChangeOnlyTheirBitAndTheScriptsFlags) {
     EXPECT_EQ(run_code(game::func_1509F850, 10, 3, {}), 1);
     EXPECT_EQ(read_u16(header), 0xC00A);
     EXPECT_EQ(run_code(game::func_1509F850, 10, 5, {}), 0);
-    EXPECT_EQ(made(2), (std::vector<Call>{{bzero, {header + 0x40, 8}}}));
+    EXPECT_EQ(made(2), (std::vector<Call>{{game::fn::bzero.address, {header + 0x40, 8}}}));
 }
 
 TEST_F(ControlCommands, TheRunningScriptsOwnCommandsEndItsRun) {
     write_u32(sl::script_current_id, 10);
     EXPECT_EQ(run_code(game::func_1509F850, 10, 1, {}), 1);  // the fake abort comes back
     EXPECT_EQ(read_u8(progress + 1), 0x04);
-    EXPECT_EQ(called(), (std::vector<uint32_t>{abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::script_native_abort.address}));
     run_code(game::func_1509F850, 10, 3, {});
-    EXPECT_EQ(called(), (std::vector<uint32_t>{abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::script_native_abort.address}));
     // The match end: the round set-up, then the abort, whichever script runs.
     write_u32(sl::script_current_id, 99);
     write_u8(progress + 1, 0);
     run_code(game::func_1509F850, 10, 11, {});
-    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::round_end.address, abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::round_end.address, game::fn::script_native_abort.address}));
     EXPECT_EQ(made(1)[0].args[0], 0u);
     EXPECT_EQ(read_u8(progress + 1), 0x04);
 }
@@ -137,7 +133,7 @@ TEST_F(ControlCommands, GameCommandsPassTheirWords) {
         {8, {0x1005, 0x2002}, {{game::fn::room_warp_character.address, {0x800CC2D0, 5, 2}}}},
         {8, {5}, {}},
         {10, {3}, {{game::fn::round_end.address, {3}}}},
-        {17, {}, {{fade, {0, 0, 0, 0, 1, 0}}}},
+        {17, {}, {{game::fn::fade_start.address, {0, 0, 0, 0, 1, 0}}}},
         {20, {}, {{game::fn::frontend_script_exit.address, {}}}},
         {21, {}, {{game::fn::frontend_goto_screen10.address, {}}}},
         {22, {42}, {{game::fn::print_text_cont.address, {cc::text_format}}}},
@@ -154,13 +150,13 @@ TEST_F(ControlCommands, GameCommandsPassTheirWords) {
     // routine declares.
     run_code(game::func_1509F850, 0x1234, 22, {42});
     EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 42u);
-    // A fade on every view up to the highest.
+    // A game::fn::fade_start.address on every view up to the highest.
     write_u32(cc::last_view_index, 1);
     run_code(game::func_1509F850, 0, 18, {255, 128, 0, 30, 2});
-    EXPECT_EQ(made(6), (std::vector<Call>{{fade, {255, 128, 0, 30, 2, 0}}, {fade, {255, 128, 0, 30, 2, 1}}}));
+    EXPECT_EQ(made(6), (std::vector<Call>{{game::fn::fade_start.address, {255, 128, 0, 30, 2, 0}}, {game::fn::fade_start.address, {255, 128, 0, 30, 2, 1}}}));
     write_u32(cc::last_view_index, static_cast<uint32_t>(-1));
     run_code(game::func_1509F850, 0, 18, {255, 128, 0, 30, 2});
-    EXPECT_EQ(neighbours.count(fade), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::fade_start), 0u);
 }
 
 TEST_F(ControlCommands, GameCommandsSetState) {

@@ -1,5 +1,5 @@
 // The object and effect commands: code + argument words in, the effect
-// routines called and the result out; path-object handles, light events,
+// routines called and the result out; path-object handles, game::fn::light_controllers_message.address events,
 // particle clusters and the smoothing values.
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
@@ -43,16 +43,15 @@ using game::vaddr;
 using test::Call;
 namespace oc = game::object_commands;
 
-constexpr uint32_t by_placement = game::fn::char_by_placement_index.address, lookup = game::fn::char_lookup.address, slot_of = game::fn::char_slot_by_placement.address, light = game::fn::light_controllers_message.address;
 constexpr uint32_t none = 0xFFFFFFFF;
 
 class ObjectCommands : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
-        neighbours.fake(slot_of, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? 9 : -1; });
-        neighbours.fake(light);
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+        neighbours.fake(game::fn::char_slot_by_placement, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? 9 : -1; });
+        neighbours.fake(game::fn::light_controllers_message);
         write_f32(character + 0x14, 10.0f);
         write_f32(character + 0x18, 100.0f);
         write_f32(character + 0x1C, -30.0f);
@@ -80,11 +79,11 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         {3, {2}, 0, {{game::fn::weather_request.address, {2}}}},
         {7, {1255}, 0, {{game::fn::fixed_point_burst.address, {0xE7, 0xFF, 1}}}},
         {15, {}, 0, {{game::fn::tremor_event.address, {}}}},
-        {16, {}, 0, {{game::fn::sound_post_request.address, {0x10, 0}}, {light, {0x16, 0x1F, 0}}}},
+        {16, {}, 0, {{game::fn::sound_post_request.address, {0x10, 0}}, {game::fn::light_controllers_message.address, {0x16, 0x1F, 0}}}},
         {18, {4}, 0, {{game::fn::broadcast_event_code23.address, {4}}}},
         {19, {0x18000}, 0, {{game::fn::scroll_overlay_create.address, {static_cast<uint32_t>(-32768)}}}},
         {20, {0x1FF}, 0, {{game::fn::vent_object_spawn.address, {0xFF, 0xFF, 1}}}},
-        {22, {}, 0, {{light, {0x23, 0x27, 0}}, {light, {0x24, 0x27, 0}}}},
+        {22, {}, 0, {{game::fn::light_controllers_message.address, {0x23, 0x27, 0}}, {game::fn::light_controllers_message.address, {0x24, 0x27, 0}}}},
         {23, {0x102}, 0, {{game::fn::dbobj_light_create.address, {2, 0xFF, 1}}}},
         {32, {0x2005}, 0, {{game::fn::char_death_explosion.address, {c, 0xFF, 1}}}},
         {35, {5}, 0, {{game::fn::char_debris_effects.address, {c, 1, 1, 1, 1, 0, 0xFF, 1}}}},
@@ -101,7 +100,7 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         EXPECT_EQ(objects(k.code, k.words), k.result) << k.code;
         std::vector<Call> made;
         for (const Call& m : calls(8)) {
-            if (m.vram != by_placement) made.push_back(m);
+            if (m.vram != game::fn::char_by_placement_index.address) made.push_back(m);
         }
         for (size_t i = 0; i < made.size() && i < k.made.size(); i++) made[i].args.resize(k.made[i].args.size());
         EXPECT_EQ(made, k.made) << k.code;
@@ -160,7 +159,7 @@ TEST_F(ObjectCommands, PositionedEffects) {
 
     // Effects attached by id: only with the one-byte kind table's entry.
     write_u8(oc::attach_kinds, 9);
-    neighbours.fake(lookup, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? c : 0; });
+    neighbours.fake(game::fn::char_lookup, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? c : 0; });
     neighbours.fake(game::fn::char_effect_attach);
     objects(24, {0x121, 0, 0x1FFFE});
     EXPECT_EQ(calls(10).back(), (Call{game::fn::char_effect_attach.address, {character, 9, static_cast<uint32_t>(-2), none, none, none, 0, 0, 0xFF, 1}}));
@@ -178,8 +177,8 @@ TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
         std::vector<Call> made;
     } cases[] = {
         {0x044, 0, 0, {{game::fn::strafe_finish_by_handle.address, {1}}}}, {4, 0, 0, {{game::fn::strafe_finish_by_handle.address, {0}}}}, {0x0C6, 0, 0, {{game::fn::strafe_finish_by_handle.address, {3}}}},
-        {9, 5, 6, {{by_placement, {5}}, {game::fn::attach_kind_test_21.address, {character}}}}, {9, 4, 0, {{by_placement, {4}}}},
-        {21, 0, 0, {{light, {0x20, 0x18, 0}}}}, {38, 0, 0, {{light, {0x29, 0x18, 0}}}},
+        {9, 5, 6, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::attach_kind_test_21.address, {character}}}}, {9, 4, 0, {{game::fn::char_by_placement_index.address, {4}}}},
+        {21, 0, 0, {{game::fn::light_controllers_message.address, {0x20, 0x18, 0}}}}, {38, 0, 0, {{game::fn::light_controllers_message.address, {0x29, 0x18, 0}}}},
         {39, 0x1234, 0, {{game::fn::stage_break_finish_command.address, {0x34}}}}, {3, 0, 0, {}}, {42, 0, 0, {}},
     };
     neighbours.fake(game::fn::stage_break_finish_command);
@@ -193,10 +192,8 @@ TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
 }
 
 TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
-    for (uint32_t v : {game::fn::light_controllers_message34.address, game::fn::broadcast_event.address, game::fn::light_set_by_owner.address, game::fn::room_light_groups_setup.address, game::fn::broadcast_halo_classes.address, game::fn::object_broadcast_class.address, game::fn::msg_send_type2_code8.address}) {
-        neighbours.fake(v);
-    }
-    neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 ? c : 0; });
+    neighbours.fake_all(game::fn::light_controllers_message34, game::fn::broadcast_event, game::fn::light_set_by_owner, game::fn::room_light_groups_setup, game::fn::broadcast_halo_classes, game::fn::object_broadcast_class, game::fn::msg_send_type2_code8);
+    neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 ? c : 0; });
     struct Case {
         uint32_t code;
         int32_t v;
@@ -204,14 +201,14 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
         int32_t result;
         std::vector<Call> made;
     } cases[] = {
-        {12, 3, {}, 0, {{light, {2, 0x18, 0}}}}, {12, 2, {}, 0, {{light, {2, 0x17, 0}}}},
+        {12, 3, {}, 0, {{game::fn::light_controllers_message.address, {2, 0x18, 0}}}}, {12, 2, {}, 0, {{game::fn::light_controllers_message.address, {2, 0x17, 0}}}},
         {17, 3, {0x105}, 0, {{game::fn::light_controllers_message34.address, {5}}}},
         {28, 5, {2}, 0, {{game::fn::broadcast_event.address, {oc::event_records + 32, 0x32}}}}, {28, 5, {3}, 1, {}}, {28, 4, {0}, 0, {}},
         {40, 2, {}, 0, {{game::fn::light_set_by_owner.address, {4, 1}}, {game::fn::light_set_by_owner.address, {5, 0}}}},
         {40, 3, {}, 0, {{game::fn::light_set_by_owner.address, {4, 0}}, {game::fn::light_set_by_owner.address, {5, 1}}}},
         {45, 6, {}, 0, {{game::fn::room_light_groups_setup.address, {1}}}}, {45, 2, {}, 0, {{game::fn::room_light_groups_setup.address, {0}}}},
         {50, 3, {}, 0, {{game::fn::broadcast_halo_classes.address, {0, 0x54}}}}, {50, 5, {}, 0, {}},
-        {52, 3, {}, 0, {{by_placement, {3}}, {game::fn::msg_send_type2_code8.address, {character}}}},
+        {52, 3, {}, 0, {{game::fn::char_by_placement_index.address, {3}}, {game::fn::msg_send_type2_code8.address, {character}}}},
         {15, 3, {}, 0, {}}, {53, 3, {}, 0, {}},
     };
     for (const Case& k : cases) {
@@ -257,7 +254,7 @@ TEST_F(ObjectCommands, PathObjectQueries) {
 }
 
 TEST_F(ObjectCommands, ClustersStubsAndSmoothingValues) {
-    for (uint32_t v : {game::fn::particle_cluster_spawn.address, game::fn::cluster_destroy_by_kind.address, game::fn::cluster_follow_ref.address, game::fn::cluster_set_point.address}) neighbours.fake(v);
+    neighbours.fake_all(game::fn::particle_cluster_spawn, game::fn::cluster_destroy_by_kind, game::fn::cluster_follow_ref, game::fn::cluster_set_point);
     neighbours.fake(game::fn::cluster_distance_to_char, 12);
     EXPECT_EQ(run_block(game::script_command_particle_cluster, 0x33, 0x104, {0x205, 3, 4, 5, 6, 7}), 1);
     EXPECT_EQ(calls(11), (std::vector<Call>{{game::fn::particle_cluster_spawn.address, {4, 0, 5, 3, 4, 5, 6, 0x7FFF, 0xFF, 7, 0}}}));

@@ -62,7 +62,7 @@ protected:
             }
             c->r2 = attached.size();
         });
-        for (vaddr v : {game::fn::char_command_send.address, game::fn::player_state_byte_set.address, game::fn::char_attach.address, game::fn::char_attachment_free.address, game::fn::broadcast_message4_code26.address, game::fn::char_remove.address}) neighbours.fake(v);
+        neighbours.fake_all(game::fn::char_command_send, game::fn::player_state_byte_set, game::fn::char_attach, game::fn::char_attachment_free, game::fn::broadcast_message4_code26, game::fn::char_remove);
         for (uint32_t o = 0; o < bd::size; o += 4) write_u32(board + o, 0);
         for (uint32_t o = 0; o < 0x100 * no_object; o += 4) write_u32(objects + o, 0);
         write_u32(bb::current, board);

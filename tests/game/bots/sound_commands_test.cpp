@@ -20,19 +20,16 @@ namespace sound_commands_test {
 using game::vaddr;
 using test::Call;
 
-constexpr uint32_t by_placement = game::fn::char_by_placement_index.address, play = game::fn::sound_play.address, play_3d = game::fn::sound_play_3d.address, random_id = game::fn::sound_random_id.address,
-                   char_effect = game::fn::sound_play_character_effect.address, effect_active = game::fn::sound_character_effect_active.address, rand_u32 = game::fn::rand_u32.address;
-
 class SoundCommands : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
-        neighbours.fake(play, 0x0123);
-        neighbours.fake(play_3d, 0x0456);
-        neighbours.fake(random_id, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) + U32(x->r5) - 1; });
-        neighbours.fake(effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = busy; });
-        neighbours.fake(char_effect, [this](uint8_t*, recomp_context* x) { x->r2 = started; });
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+        neighbours.fake(game::fn::sound_play, 0x0123);
+        neighbours.fake(game::fn::sound_play_3d, 0x0456);
+        neighbours.fake(game::fn::sound_random_id, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) + U32(x->r5) - 1; });
+        neighbours.fake(game::fn::sound_character_effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = busy; });
+        neighbours.fake(game::fn::sound_play_character_effect, [this](uint8_t*, recomp_context* x) { x->r2 = started; });
         write_f32(character + 0x14, 10.9f);
         write_f32(character + 0x18, -20.5f);
         write_f32(character + 0x1C, 30.0f);
@@ -41,7 +38,7 @@ protected:
     std::vector<Call> made(const std::vector<Call>& expected) {
         std::vector<Call> out;
         for (const Call& c : calls(12)) {
-            if (c.vram != by_placement) out.push_back(c);
+            if (c.vram != game::fn::char_by_placement_index.address) out.push_back(c);
         }
         for (size_t i = 0; i < out.size() && i < expected.size(); i++) out[i].args.resize(expected[i].args.size());
         return out;
@@ -51,9 +48,7 @@ protected:
 };
 
 TEST_F(SoundCommands, SpeechAndMusicTakeTheirOptionalArgumentsByCount) {
-    for (uint32_t v : {game::fn::sound_play_speech.address, game::fn::voice_stream_set_volume.address, game::fn::voice_stream_stop.address, game::fn::music_crossfade.address, game::fn::music_stop.address, game::fn::music_set_track_param.address, game::fn::music_pause_track.address}) {
-        neighbours.fake(v);
-    }
+    neighbours.fake_all(game::fn::sound_play_speech, game::fn::voice_stream_set_volume, game::fn::voice_stream_stop, game::fn::music_crossfade, game::fn::music_stop, game::fn::music_set_track_param, game::fn::music_pause_track);
     neighbours.fake(game::fn::music_set_volume, 5);
     neighbours.fake(game::fn::music_goto_marker, 6);
     struct Case {
@@ -101,7 +96,7 @@ TEST_F(SoundCommands, ASoundWordPlaysAndStopsExactlyItsSound) {
     write_u32(game::script_vm::arg_count, 1);
     const int32_t word = static_cast<int32_t>(call(game::func_1509EFF0, 0x42u, test::block));
     EXPECT_EQ(word, 0x01237000);
-    EXPECT_EQ(made({{play, {0x42, 0x7FFF, 0x40, 0, 0}}}), (std::vector<Call>{{play, {0x42, 0x7FFF, 0x40, 0, 0}}}));
+    EXPECT_EQ(made({{game::fn::sound_play.address, {0x42, 0x7FFF, 0x40, 0, 0}}}), (std::vector<Call>{{game::fn::sound_play.address, {0x42, 0x7FFF, 0x40, 0, 0}}}));
     // The script issues the word itself: dispatcher 7, the handle in its upper half.
     write_u32(test::block, U32(word));
     neighbours.clear_calls();
@@ -129,18 +124,18 @@ TEST_F(SoundCommands, SoundSubCommandsAddressCharactersObjectsAndEntities) {
         int32_t result;
         std::vector<Call> made;
     } cases[] = {
-        {{1, 0x5000}, 0x01237000, {{play, {0x42, 0x5000, 0x40, 0, 0}}}},
-        {{1, 0x5000, 0x18001}, 0x01237000, {{play, {0x42, 0x5000, 0x40, static_cast<uint32_t>(-32767), 0}}}},
-        {{1, 0x5000, 2, 0x110}, 0x01237000, {{play, {0x42, 0x5000, 0x10, 2, 0}}}},
-        {{1, 0x5000, 2, 0x10, 9}, 0x01237000, {{play, {0x42, 0x5000, 0x40, 2, 0}}}},
-        {{3, 0x6000, 0x2005, 100, 900}, 0x04567000, {{play_3d, {0x42, 0x6000, 0, 0, 0, x, y, z, 100, 900}}}},
+        {{1, 0x5000}, 0x01237000, {{game::fn::sound_play.address, {0x42, 0x5000, 0x40, 0, 0}}}},
+        {{1, 0x5000, 0x18001}, 0x01237000, {{game::fn::sound_play.address, {0x42, 0x5000, 0x40, static_cast<uint32_t>(-32767), 0}}}},
+        {{1, 0x5000, 2, 0x110}, 0x01237000, {{game::fn::sound_play.address, {0x42, 0x5000, 0x10, 2, 0}}}},
+        {{1, 0x5000, 2, 0x10, 9}, 0x01237000, {{game::fn::sound_play.address, {0x42, 0x5000, 0x40, 2, 0}}}},
+        {{3, 0x6000, 0x2005, 100, 900}, 0x04567000, {{game::fn::sound_play_3d.address, {0x42, 0x6000, 0, 0, 0, x, y, z, 100, 900}}}},
         {{3, 0x6000, 0x2004, 100, 900}, 0, {}},
         {{4, 0x6000, 0x2005, 100, 900}, 0x7000, {{game::fn::char_sound_loop_effect.address, {0x42, 5, 0x6000, 100, 900}}}},
-        {{0, 0x45, 0, 0x7000, 0x1234}, 0x01237000, {{random_id, {0x42, 4}}, {play, {0x45, 0x7000, 0x40, 0, 0}}}},
-        {{0, 0x45, 0, 0x7000, 0x3008, 100, 900}, 0, {{game::fn::dbobj_find.address, {8}}, {random_id, {0x42, 4}},
+        {{0, 0x45, 0, 0x7000, 0x1234}, 0x01237000, {{game::fn::sound_random_id.address, {0x42, 4}}, {game::fn::sound_play.address, {0x45, 0x7000, 0x40, 0, 0}}}},
+        {{0, 0x45, 0, 0x7000, 0x3008, 100, 900}, 0, {{game::fn::dbobj_find.address, {8}}, {game::fn::sound_random_id.address, {0x42, 4}},
                                                  {game::fn::object_sound_update.address, {0x80350000, 0x45, 0x7000, 100, 900, 0}}}},
-        {{0, 0x45, 0, 0x7000, 0x4001, 500}, 0x0456, {{random_id, {0x42, 4}},
-                                                   {play_3d, {0x45, 0x7000, 0, 0, 0, 1, 2, 3, 299, 300}}}},
+        {{0, 0x45, 0, 0x7000, 0x4001, 500}, 0x0456, {{game::fn::sound_random_id.address, {0x42, 4}},
+                                                   {game::fn::sound_play_3d.address, {0x45, 0x7000, 0, 0, 0, 1, 2, 3, 299, 300}}}},
         {{0, 0x45, 0, 0x7000, 0x4002, 500}, 0, {}},  // past the entity table
         {{0, 0x30, 0, 0x7000, 0x1234}, 0, {}},       // last before first
         {{0, 0x62, 0, 0x7000, 0x1234}, 0, {}},       // 33 ids
@@ -166,28 +161,26 @@ TEST_F(SoundCommands, CharacterEffectsForceOnlyWithTheirFifthArgument) {
     for (const Case& k : cases) {
         busy = k.busy;
         EXPECT_EQ(run_block(game::func_1509EFF0, 0x1042, 2, k.words), 0);
-        const auto played = neighbours.calls_to(char_effect);
+        const auto played = neighbours.calls_to(game::fn::sound_play_character_effect);
         ASSERT_EQ(played.size(), k.plays ? 1u : 0u) << k.words.size() << " " << k.busy;
         if (k.plays) {
-            EXPECT_EQ((std::vector<uint32_t>{played[0].args[0], played[0].args[1], played[0].args[2], played[0].args[3],
-                                             played[0].stack[0]}),
-                      (std::vector<uint32_t>{0x42, character, 0x6000, 100, 900}));
+            EXPECT_EQ(test::declared_words(played[0].raw(), 5), (std::vector<uint32_t>{0x42, character, 0x6000, 100, 900}));
         }
     }
 }
 
 TEST_F(SoundCommands, RandomCharacterSoundsPlayEachIdOnceACycle) {
     uint32_t draw = 0;
-    neighbours.fake(rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = draw++; });
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) { x->r2 = draw++; });
     uint32_t mask = 0;
     std::vector<uint32_t> ids;
     for (int n = 0; n < 5; n++) {
         neighbours.clear_calls();
         mask = U32(call(game::script_sound_char_random, 10u, 13u, mask, 0x9000u, 5u, 100u, 900u));
-        const auto played = neighbours.calls_to(char_effect);
+        const auto played = neighbours.calls_to(game::fn::sound_play_character_effect);
         ASSERT_EQ(played.size(), 1u);
-        ids.push_back(played[0].args[0]);
-        EXPECT_EQ(played[0].args[2], 0x7FFFu);  // volume capped
+        ids.push_back(played[0].u32("a0"));
+        EXPECT_EQ(played[0].u32("a2"), 0x7FFFu);  // volume capped
     }
     EXPECT_EQ(ids, (std::vector<uint32_t>{10, 11, 12, 13, 10}));
     EXPECT_EQ(mask, 0b1110u);
@@ -203,7 +196,7 @@ TEST_F(SoundCommands, RandomCharacterSoundsPlayEachIdOnceACycle) {
 }
 
 TEST_F(SoundCommands, CharacterSoundCommandsAndStubs) {
-    for (uint32_t v : {game::fn::sound_stop_character_effect.address, game::fn::sound_stop_character_voice.address, game::fn::sound_update_position.address}) neighbours.fake(v);
+    neighbours.fake_all(game::fn::sound_stop_character_effect, game::fn::sound_stop_character_voice, game::fn::sound_update_position);
     EXPECT_EQ(run_code(game::script_char_sound_command, 0, 0, {0x2005}), 1);
     EXPECT_EQ(made({{game::fn::sound_stop_character_effect.address, {character}}}), (std::vector<Call>{{game::fn::sound_stop_character_effect.address, {character}}}));
     EXPECT_EQ(run_code(game::script_char_sound_command, 0, 1, {0x2005}), 1);
