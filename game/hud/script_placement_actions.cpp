@@ -55,7 +55,7 @@ void marker_to_point(const Action& a) {
     const uint32_t m = marker_index(a, a.uop(2));
     if (p == 0 || m == no_marker) return;
     StackFrame frame(a.ctx, 16);
-    fn::room_marker_position(a.rdram, a.ctx, m, frame.at(0), frame.at(4), frame.at(8));
+    fn::room_marker_position(a.rdram, a.ctx, m, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     write_point(a.rdram, p, trunc_w_s(read_f32(a.rdram, frame.at(0))), trunc_w_s(read_f32(a.rdram, frame.at(4))),
                 trunc_w_s(read_f32(a.rdram, frame.at(8))));
 }
@@ -125,7 +125,7 @@ bool placement_action(const Action& a) {
         break;
     case 9: {
         const uint32_t m = marker_index(a, a.uop(1));
-        if (m != no_marker) fn::room_marker_position(a.rdram, a.ctx, m, rec + x, rec + y, rec + z);
+        if (m != no_marker) fn::room_marker_position(a.rdram, a.ctx, m, into(rec + x), into(rec + y), into(rec + z));
         break;
     }
     case 16:

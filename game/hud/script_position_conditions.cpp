@@ -53,7 +53,7 @@ uint8_t marker_id(uint8_t* rdram, uint32_t index) {
 // A marker's position, or nothing when the room has no such marker.
 std::optional<Point> marker_position(const Question& q, uint32_t index) {
     StackFrame frame(q.ctx, 16);
-    if (fn::room_marker_position(q.rdram, q.ctx, index, frame.at(0), frame.at(4), frame.at(8)) == 0) {
+    if (fn::room_marker_position(q.rdram, q.ctx, index, into(frame.at(0)), into(frame.at(4)), into(frame.at(8))) == 0) {
         return std::nullopt;
     }
     return Point{read_f32(q.rdram, frame.at(0)), read_f32(q.rdram, frame.at(4)), read_f32(q.rdram, frame.at(8))};

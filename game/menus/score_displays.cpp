@@ -238,7 +238,7 @@ bool zone_centre(uint8_t* rdram, recomp_context* ctx, float& x, float& z) {
     if (index == room_markers::none) return false;
     StackFrame frame(ctx, 0x20);
     const vaddr at = frame.at(0x10);
-    if (U32(fn::room_marker_position(rdram, ctx, index, at, at + 4, at + 8)) == 0) return false;
+    if (U32(fn::room_marker_position(rdram, ctx, index, into(at), into(at + 4), into(at + 8))) == 0) return false;
     x = read_f32(rdram, at);
     z = read_f32(rdram, at + 8);
     return true;

@@ -11,6 +11,7 @@
 
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -18,7 +19,6 @@ using namespace script_vm;
 
 namespace {
 
-constexpr vaddr rand_u32_at = 0x150ADA20;
 
 enum class Op : uint8_t {
     add, sub, mul, div, rem, neg, lnot, bit_not, bit_and, bit_or, bit_xor, shl, sar, load_index, store_index,
@@ -368,7 +368,7 @@ GAME_SCRIPT_HANDLER(script_op_end, end)
 
 RECOMP_FUNC void script_native_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t limit = native_arg(rdram, ctx, 0);
-    const uint32_t r = U32(call_address(rdram, ctx, rand_u32_at));
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     ctx->r2 = reg_of(limit == 0 ? r : r % limit);
 }
 

@@ -27,7 +27,7 @@ bool marker_40(uint8_t* rdram, recomp_context* ctx, float& x, float& y, float& z
     const int32_t index = S32(fn::room_marker_index_of_id(rdram, ctx, ad::target_marker));
     StackFrame frame(ctx, 0x28);
     const vaddr out = frame.at(0x18);
-    if (U32(fn::room_marker_position(rdram, ctx, U32(index), out, out + 4, out + 8)) == 0) return false;
+    if (U32(fn::room_marker_position(rdram, ctx, U32(index), into(out), into(out + 4), into(out + 8))) == 0) return false;
     x = read_f32(rdram, out);
     y = read_f32(rdram, out + 4);
     z = read_f32(rdram, out + 8);

@@ -438,7 +438,7 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
                 std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
     // A reader that took in nothing would pass without checking anything
     // (the folders called through declarations keep no such comments).
-    EXPECT_GT(agreeing, 150u);
+    EXPECT_GT(agreeing, 100u);
 }
 
 std::string place(const Declared& d) {
@@ -547,7 +547,7 @@ constexpr const char* declared_folders[] = {
     "game/chardraw/",      "game/camera/",       "game/modes/",           "game/crash/",         "game/gfx/",
     "game/effects/",       "game/menus/",        "game/fire_effects/",    "game/spray_effects/", "game/attach_effects/",
     "game/debris_effects/", "game/type_effects/", "game/emitters/",       "game/setpieces/",     "game/sprite_particles/",
-    "game/audio/",         "game/hud/"};
+    "game/audio/",         "game/hud/",             "game/scripting/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;

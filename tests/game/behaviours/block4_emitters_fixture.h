@@ -11,13 +11,14 @@
 #include "game/behaviours/block4/arcs.h"
 #include "game/behaviours/block4/power_emitters.h"
 #include "game/behaviours/common/entity_handler_objects.h"
+#include "game/scripting/bot_board.h"
 
 class BlockFourEmitters : public LevelEntitySetup {
 protected:
     static constexpr vaddr broadcast_at = 0x151494E0, hidden_at = 0x151464B8, polar_at = 0x15143874,
                            floor_at = 0x15046C80, arc_create_at = 0x15105CE0, chain_at = 0x15106F98,
                            play_at = 0x1000FA64, stop_owner_at = 0x1000FD38, hold_at = 0x1000EF40,
-                           sphere_at = 0x1508B20C, footprint_at = 0x151432BC, lit_piece_at = 0x1515C2F0,
+                           sphere_at = game::fn::danger_sphere_add.address, footprint_at = 0x151432BC, lit_piece_at = 0x1515C2F0,
                            decal_at = 0x15102920, flash_at = 0x151C329C, spray_at = 0x15151D6C;
     static constexpr vaddr characters = 0x800CC2D0;
     static constexpr uint32_t char_size = 812;

@@ -10,6 +10,8 @@
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/characters/placements.h"
 #include "level_object_fixture.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/level_object_commands.h"
 
 namespace level_object_test {
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr vaddr hit = 0x1505D024, weather = 0x15179008;
 constexpr vaddr sound_update = 0x15114D24, sound_retune = 0x15114F04;
-constexpr vaddr effect_ring = 0x1518CD20, particle_ring = 0x1518B6B0, group_clear = 0x1508EE0C;
+constexpr vaddr effect_ring = 0x1518CD20, particle_ring = 0x1518B6B0, group_clear = game::fn::dbobj_group_clear.address;
 constexpr vaddr shake = 0x15164F0C, rumble = 0x151D8868;
 constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874;
 
@@ -435,8 +437,8 @@ TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
 // ---- impact triggers and flying sprites ---------------------------------
 
 TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
-    neighbours.fake(0x150A2864);
-    neighbours.fake(0x150A32B4, [](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::entity_set_state);
+    neighbours.fake(game::fn::entity_contains_object, [](uint8_t*, recomp_context* c) {
         const uint32_t id = (U32(c->r4) - level_entities) / 52;
         c->r2 = (id == 3 || id == 5 || id == 9) && S32(c->r5) == -12 ? 1 : 0;
     });
@@ -450,8 +452,8 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 0, 7);
     EXPECT_EQ(object(5).state(), 3u);
     EXPECT_EQ(object(6).state(), 0u) << "its volume does not hold the point";
-    EXPECT_EQ(args_of(0x150A2864, 2), (std::vector<std::vector<uint32_t>>{{5, 1}})) << "id 41 is missing: skipped";
-    EXPECT_EQ(neighbours.count(0x150A32B4), 8u);
+    EXPECT_EQ(args_of(game::fn::entity_set_state.address, 2), (std::vector<std::vector<uint32_t>>{{5, 1}})) << "id 41 is missing: skipped";
+    EXPECT_EQ(neighbours.count(game::fn::entity_contains_object), 8u);
 }
 
 class Launcher : public LevelObjectBehaviours {

@@ -12,6 +12,7 @@
 #include "game/emitters/wobble_strips.h"
 #include "level_object_fixture.h"
 #include "support/game_heap.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace room_scenery_test {
 
@@ -24,7 +25,7 @@ constexpr vaddr char_lookup = 0x15083E90, rand_u32 = 0x150ADA20;
 constexpr vaddr crossfade = 0x1000D96C, music_stop = 0x1000DE1C, drifter = 0x15179FE0;
 constexpr vaddr split_death = 0x151951E0, voice = 0x10010154, debris = 0x15136C3C, finished = 0x15145A50,
                 death = 0x1507CD64;
-constexpr vaddr set_state = 0x150A2864, set_position = 0x150A3444, anim_step = 0x151749A0;
+constexpr vaddr set_state = game::fn::entity_set_state.address, set_position = game::fn::entity_find_by_position.address, anim_step = 0x151749A0;
 constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874, settimg_pair = 0x1511A410;
 constexpr vaddr scratch_list = 0x80570000;
 
@@ -396,7 +397,7 @@ TEST_F(RoomScenery, WheelCarriesEntityTwoAndAnswersTheAngleOfAPoint) {
 TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     neighbours.fake(0x151827D0);
     std::vector<uint32_t> inside;
-    neighbours.fake(0x150A29C8, [&inside](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::entity_test_for_player, [&inside](uint8_t*, recomp_context* c) {
         c->r2 = std::find(inside.begin(), inside.end(), U32(c->r5)) != inside.end() ? 0 : 1;
     });
     write_u8(0x800D98F0, 3);
@@ -406,7 +407,7 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     EXPECT_EQ(neighbours.count(sound_3d), 0u);
     EXPECT_EQ(neighbours.count(game::fn::wobble_strip_update), 1u);
     call(game::room_ambient_sounds_update, 0);
-    EXPECT_EQ(neighbours.count(0x150A29C8), 6u) << "the six volumes, every frame while outside";
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player), 6u) << "the six volumes, every frame while outside";
     EXPECT_EQ(read_u8(0x800D98F0), 0u);
     inside = {28, 32};
     const vaddr e = level_entities + 52 * 28;

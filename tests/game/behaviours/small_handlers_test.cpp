@@ -5,12 +5,13 @@
 #include "game/behaviours/common/matrix_builders.h"
 #include "game/kernel/segment_library.h"
 #include "game/modes/object_lists.h"
+#include "game/scripting/script_commands.h"
 
 class SmallHandlers : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr record = 0x80570000, quad = 0x80571000, message = 0x80572000;
-    static constexpr vaddr script_call = 0x1509BE40, look_along = 0x15142600, decal = 0x1513C4EC;
+    static constexpr vaddr script_call = game::fn::script_command_call_a.address, look_along = 0x15142600, decal = 0x1513C4EC;
     vaddr first_handler() { return read_u32(game::object_list_head(1, game::simple_object::object_class)); }
 };
 
@@ -122,6 +123,7 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
 } // namespace
 
 #include "game/behaviours/block1/script_callbacks.h"
+#include "game/scripting/script_commands.h"
 
 namespace {
 

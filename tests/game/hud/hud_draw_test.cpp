@@ -7,6 +7,7 @@
 #include "game/hud/hud_draw.h"
 #include "hud/hud_fixture.h"
 #include "support/hook_recorder.h"
+#include "game/scripting/room_markers.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
     void SetUp() override {
         HudDraw::SetUp();
         neighbours.fake(0x150859AC, 1);  // every player has lives and health
-        neighbours.fake(0x15085DA8, 0);  // one floor layer
+        neighbours.fake(game::fn::marker_layer_of_height, 0);  // one floor layer
         write_u8(hr::human_player_count, 1);
         write_u8(hr::participant_count, 2);
         write_u32(hr::viewports, views);

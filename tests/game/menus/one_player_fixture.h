@@ -143,7 +143,7 @@ protected:
     // queue, sounds, progress tables, the presenter, music and the save
     // service faked.
     static constexpr uint32_t text_colour = 0x1504332C, text_pen = 0x150432FC, text_scale = 0x150432BC;
-    static constexpr uint32_t table_load = 0x1509CF28, table_query = 0x1509D08C, table_free = 0x1509D054;
+    static constexpr uint32_t table_load = game::fn::progress_table_load.address, table_query = game::fn::progress_table_query.address, table_free = game::fn::progress_table_free.address;
     static constexpr uint32_t rand_u32 = 0x150ADA20, char_lookup = 0x15083E90, find_move = 0x1507BB28;
     static constexpr uint32_t speech = 0x1001263C, music_stop = 0x1000DE1C, music_select = 0x1000EA94;
     static constexpr uint32_t options_save = 0x15007668, voice_state = 0x151F2CDC, output_mode = 0x10017870;

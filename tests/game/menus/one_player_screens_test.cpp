@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "menus/one_player_fixture.h"
+#include "game/scripting/task_progress.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void test::OnePlayerScreens::task_191(game::vaddr lists) {
 namespace {
 
 TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone) {
-    static constexpr uint32_t mode_request = 0x1501C730, table_load = 0x1509CF28, stats_change = 0x15085710;
+    static constexpr uint32_t mode_request = 0x1501C730, table_load = game::fn::progress_table_load.address, stats_change = 0x15085710;
     for (uint32_t a : {mode_request, table_load, stats_change}) neighbours.fake(a);
     task_191(0x80306000);
     write_u32(0x800E9D00, 0x200);  // the life bonus code

@@ -10,6 +10,8 @@
 #include "game/menus/overlays.h"
 #include "game/menus/play_menus.h"
 #include "menus/frontend_fixture.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ protected:
     static constexpr uint32_t instance_create = 0x1503F62C, instance_free = 0x1503F7B8, set_animation = 0x1503F5B8,
                               update_pose = 0x1503F4B0, rand_u32 = 0x150ADA20, asset_load = 0x1510D0EC;
     static constexpr uint32_t hud_draw = 0x151E89A0, stats_draw = 0x151EA15C, panel_draw = 0x151ED430,
-                              health_draw = 0x150900F0, ortho = 0x151EF954, command_a = 0x1509BE40,
-                              script_data = 0x1509B570, stats_read = 0x150859AC, texture_release = 0x1510D694,
+                              health_draw = 0x150900F0, ortho = 0x151EF954, command_a = game::fn::script_command_call_a.address,
+                              script_data = game::fn::script_data.address, stats_read = 0x150859AC, texture_release = 0x1510D694,
                               texrect = 0x151E86E4, big_number = 0x151EADFC, side_counts = 0x151E9D18,
                               tallies = 0x151E966C, print_cont = 0x15042E3C;
     static constexpr game::vaddr lists = 0x80380000, table = 0x80381000, instance = 0x80382000, out = 0x80390000;

@@ -33,7 +33,7 @@ class RibbonsAndRopesWiring : public test::EntityFixture {
 protected:
     void SetUp() override {
         EntityFixture::SetUp();
-        enter(test::entity_calls::rope_grab_from_entity, game::rope_grab_from_entity);
+        enter(game::fn::rope_grab_from_entity.address, game::rope_grab_from_entity);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(hd::rope_classes, 78);
         write_u32(hd::rope_classes + 4, 47);

@@ -45,7 +45,7 @@ GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(Ptr a0));
 // (bit, byte index out*, mask out*)
 GAME_ROUTINE(flag_bit_locate, 0x15080718, void(uint32_t n, Out index_out, Out mask_out));
 // (player character, entity, which, kind)
-GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t a3));
+GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t kind));
 // (kind) -> 1 when it has a text
 GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t a0));
 
