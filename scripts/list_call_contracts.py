@@ -716,10 +716,16 @@ class Census:
                 self.hooks.append((m.group(1), s.rel, s.line_of(m.start())))
         for fn in self.functions:
             fn.declared = self.declaration(fn)
-            # A function a table enters is a routine, marked or not.
-            if (not fn.routine and fn.source.rel in self.tabled_in.get(fn.name, ()) and fn.ctx and
-                    len(fn.params) == 2):
+            # A function a table enters is a routine, marked or not: in the
+            # table's own file, or the one function of its name anywhere.
+            if (not fn.routine and fn.name in self.tabled_in and fn.ctx and len(fn.params) == 2 and
+                    (fn.source.rel in self.tabled_in[fn.name] or self.sole_entry_point(fn.name))):
                 fn.routine = True
+
+    def sole_entry_point(self, name):
+        """Whether exactly one function of this name takes the routine's two
+        parameters: a table may enter a routine defined in another file."""
+        return sum(1 for f in self.by_name.get(name, ()) if f.name == name and f.ctx and len(f.params) == 2) == 1
 
     def declarations_in(self, text, source, line):
         for m in DECLARED.finditer(text):
