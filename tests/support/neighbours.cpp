@@ -96,6 +96,13 @@ std::vector<DeclaredCall> Neighbours::declared_calls(const game::RoutineShape& s
     return out;
 }
 
+DeclaredCall Neighbours::last_call(const game::RoutineShape& shape) const {
+    for (auto c = calls_.rbegin(); c != calls_.rend(); ++c) {
+        if (c->vram == shape.address) return DeclaredCall(shape, *c);
+    }
+    throw std::logic_error(std::string(shape.name) + " was not called");
+}
+
 // As the console's code leaves them: a 32-bit result sign-extended in v0.
 void Neighbours::give(recomp_context* ctx, uint32_t result) {
     ctx->r2 = static_cast<int32_t>(result);

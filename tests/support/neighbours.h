@@ -99,6 +99,12 @@ public:
     size_t count(const game::Routine<A, S>& routine) const {
         return count(routine.shape.address);
     }
+    // The latest call to a declared routine, read through its declaration:
+    // inside a fake's body, the call the body is answering.
+    template <game::vaddr A, typename S>
+    DeclaredCall last(const game::Routine<A, S>& routine) const {
+        return last_call(routine.shape);
+    }
     void clear_calls() { calls_.clear(); }
 
     // Called by the entered trampolines.
@@ -115,6 +121,7 @@ private:
         give(ctx, static_cast<uint32_t>(static_cast<int32_t>(result)));
     }
     std::vector<DeclaredCall> declared_calls(const game::RoutineShape& shape) const;
+    DeclaredCall last_call(const game::RoutineShape& shape) const;
 
     struct Slot {
         uint32_t vram;
