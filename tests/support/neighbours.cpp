@@ -1,5 +1,6 @@
 #include "support/neighbours.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -182,6 +183,11 @@ std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
         else words.push_back(i < 4 ? call.args[i] : call.stack[i - 4]);
     }
     return words;
+}
+
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to) {
+    const std::vector<uint32_t> all = declared_words(call.raw(), to);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)), all.end()};
 }
 
 uint32_t DeclaredCall::u32(std::string_view name) const {

@@ -51,6 +51,8 @@ private:
 // passed). Naming more words than the declaration gives states another
 // contract than the callee's owner and throws std::logic_error.
 std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
+// Its words from..to-1, as above.
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to);
 
 class Neighbours {
 public:

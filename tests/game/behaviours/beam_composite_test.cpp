@@ -30,7 +30,7 @@ protected:
         ExplosionFixture::SetUp();
         for (vaddr a = parent; a < parent + 0x7000; a += 4) write_u32(a, 0);
         capture(game::fn::sprite_effect_create.address, 0, 88, parent);
-        neighbours.fake(game::fn::class45_effect_create.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::class45_effect_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = trails + 0x100 * (trails_made++ % 2);
         });
         write_u32(trails + 0x60, trails + 0x80);
@@ -142,20 +142,20 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
     EXPECT_TRUE(neighbours.calls().empty());
     capture(game::fn::sprite_effect_create.address, 0, 0, 0);
     EXPECT_EQ(U32(call(game::beam_composite_create, character, 0u, 9u, 1u)), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::class45_effect_create.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::class45_effect_create), 0u);
 }
 
 TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     create(0);
     write_u32(light + 0x14, hit + 0x100);
     write_f32(xd::frame_time, 0.0f);
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r5), 100.5f);
-        game::write_f32(r, U32(c->r5) + 4, 50.0f);
-        game::write_f32(r, U32(c->r5) + 8, 0.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out"), 100.5f);
+        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4, 50.0f);
+        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 8, 0.0f);
     });
-    neighbours.fake(game::fn::ray_cast_world_chars.address, [](uint8_t* r, recomp_context* c) {
-        const vaddr result = game::arg_word(r, c, 7);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        const vaddr result = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
         game::write_u32(r, result + 0x00, hit);
         game::store(r, result, game::ray_hit::kind, game::ray_hit::body);
     });
@@ -167,9 +167,9 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     test::expect_vec_near(vec(q() + 0x30), {-0.005f, 0.0f, -1.0f}, 1e-3f, "unit direction");
     EXPECT_EQ(read_u8(hit + 0x100 + 9), 0u);
     EXPECT_EQ(read_u16(hit + 0x100 + 0x0E), 100u);
-    const auto ray = neighbours.calls_to(game::fn::ray_cast_world_chars.address).at(0);
-    EXPECT_EQ(ray.args[0], character);
-    EXPECT_EQ(std::vector<uint32_t>(ray.stack + 5, ray.stack + 11), (std::vector<uint32_t>{1, 0, 1, 4, 0, 0}));
+    const auto ray = neighbours.calls_to(game::fn::ray_cast_world_chars).at(0);
+    EXPECT_EQ(ray.address("caster"), character);
+    EXPECT_EQ(test::declared_words(ray, 9, 15), (std::vector<uint32_t>{1, 0, 1, 4, 0, 0}));
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_tint_set.address).at(0).args.begin(),
                                     captured(game::fn::char_tint_set.address).at(0).args.begin() + 7),
               (std::vector<uint32_t>{hit, 255, 0, 0, 144, 0, 1}));
@@ -184,7 +184,7 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 1u);
     EXPECT_EQ(read_u8(q() + 0x18) & 1, 0u);
     EXPECT_EQ(read_u8(hit + 0x100 + 9), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars), 1u);
 
     // The owner's item flags take the beam's mask: it ends.
     write_u32(character + 0x94, 0x10);
@@ -209,17 +209,17 @@ TEST_F(BeamComposites, ChildrenFollowTheActiveBeam) {
     test::expect_vec_near(vec(glow + 0x40), {1.0f, 502.0f, 3.0f}, 0.0f);
     EXPECT_EQ(read_u32(glow + 0x58) & 6, 6u);
     // Trail: the beam's points, and its joint point relative to the start.
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 10.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.0f);
     });
     EXPECT_EQ(U32(call(game::beam_trail_update, trails)), 1u);
     test::expect_vec_near(vec(trails + 0x3C), {7.0f, 8.0f, 9.0f}, 0.0f);
     test::expect_vec_near(vec(trails + 0x48), {9.0f, 8.0f, 7.0f}, 0.0f);
     EXPECT_EQ(read_f32(trails + 0x58), 12.0f);
     EXPECT_EQ(read_u8(trails + 0x1C) & 2, 2u);
-    const auto joint = neighbours.calls_to(game::fn::joint_point_to_world.address).at(0);
-    EXPECT_EQ(joint.args[0], 0x800A1620u + 12);
-    EXPECT_EQ(joint.args[2], joints + 64 * 6);
+    const auto joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
+    EXPECT_EQ(joint.address("offset"), 0x800A1620u + 12);
+    EXPECT_EQ(joint.address("m"), joints + 64 * 6);
 
     write_u8(q() + 0x18, 0);
     call(game::beam_glow_sprite_update, glow);
@@ -272,8 +272,8 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
         if (object == glow) call(game::beam_glow_sprite_slot_clear, object);
         if (object == light) call(game::beam_light_slot_clear, object);
     };
-    neighbours.fake(game::fn::object_destroy.address, [&](uint8_t*, recomp_context* c) { child_end(U32(c->r4)); });
-    neighbours.fake(game::fn::object_free.address, [&](uint8_t*, recomp_context* c) { child_end(U32(c->r4)); });
+    neighbours.fake(game::fn::object_destroy, [&](uint8_t*, recomp_context* c) { child_end(neighbours.last(game::fn::object_destroy).address("object")); });
+    neighbours.fake(game::fn::object_free, [&](uint8_t*, recomp_context* c) { child_end(neighbours.last(game::fn::object_free).address("object")); });
 
     // The spark emitter ends first, by its own destroy routine.
     call(game::beam_spark_emitter_destroy, sparks);
@@ -284,7 +284,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, glow, light}));
     for (uint32_t k = 0; k < 5; k++) EXPECT_EQ(read_u32(slot(k)), 0u) << k;
     EXPECT_EQ(captured(game::fn::sprite_effect_destroy_retire.address).at(0).args[0], parent);
-    EXPECT_EQ(neighbours.count(game::fn::object_free.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_free), 0u);
 
     ended.clear();
     call(game::beam_composite_destroy, parent);
@@ -295,7 +295,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     neighbours.clear_calls();
     call(game::beam_composite_free, parent);
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, sparks, glow, light}));
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u) << "freeing uses only object_free";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "freeing uses only object_free";
     EXPECT_EQ(captured(game::fn::sprite_effect_destroy_free.address).at(0).args[0], parent);
 
     // The children's destroy and free routines clear their slot, then end themselves.
@@ -326,9 +326,9 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     make_character(30);
     write_u32(character + 0x94, 0x20);
     call(game::beam_start, character, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u) << "the item mask blocks beam 1";
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 10.5f + k);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u) << "the item mask blocks beam 1";
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.5f + k);
     });
     draws->script_unit({0.0f, 0.0f});
     draws->script_u32({2});

@@ -8,10 +8,12 @@
 #include "game/kernel/scheduler.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/dbobj.h"
 
 namespace clocks_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace cs = game::clock_scenery;
 
 constexpr vaddr hand = 0x80300000, pendulum = 0x80301000;
@@ -25,7 +27,7 @@ protected:
         ObjectFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        neighbours.fake(sound_update, [this](uint8_t*, recomp_context* c) { sounds.push_back(static_cast<int32_t>(c->r5)); });
+        neighbours.fake(fn::object_sound_update, [this](uint8_t*, recomp_context* c) { sounds.push_back(static_cast<int32_t>(c->r5)); });
         write_u32(game::frame_ticks, 1);
         write_u32(hand + cs::time_set, 1);  // the saved word is not asked
     }

@@ -149,7 +149,7 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
 }
 
 TEST_F(DeathEffects, SprayByVictimType) {
-    neighbours.fake(game::fn::char_yaw_byte.address, 0);
+    neighbours.fake(game::fn::char_yaw_byte, 0);
     capture(game::fn::flash_burst_spawn.address, 0, 12);
     capture(game::fn::particle_burst_from_ranges.address, 0, 60);
     capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
@@ -255,10 +255,10 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::particle_spawn_simple.address, 0, 124);
     capture(game::fn::ring_burst_sin.address, 0, 136);
     capture(game::fn::effect_from_template_std.address, 0, 112);
-    neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
-        g::write_vec3(r, U32(c->r5), {1.0f, 2.0f, 3.0f});
-        g::write_f32(r, U32(c->r6), 0.0f);
-        g::write_f32(r, U32(c->r7), 40.0f);
+    neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+        g::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1.0f, 2.0f, 3.0f});
+        g::write_f32(r, neighbours.last(game::fn::char_bounds).address("a2"), 0.0f);
+        g::write_f32(r, neighbours.last(game::fn::char_bounds).address("a3"), 40.0f);
     });
     make_character(13, false);
     call(g::type_death_joint_burst, character, 255u, 1u);
@@ -299,9 +299,10 @@ TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
 
 TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     capture(game::fn::surface_chunk_burst.address, 0, 164);
-    neighbours.fake(game::fn::col_segment_test.address, [](uint8_t* r, recomp_context* c) {
-        for (unsigned i = 8; i <= 10; i++) g::write_f32(r, g::arg_word(r, c, i), 5.0f);
-        g::write_u32(r, g::arg_word(r, c, 12), 3);
+    neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+        for (const char* hit : {"hit_x", "hit_y", "hit_z"}) g::write_f32(r, call.address(hit), 5.0f);
+        g::write_u32(r, call.address("object_index"), 3);
         c->r2 = 1;
     });
     particle_at(-2.0f, 30.0f);

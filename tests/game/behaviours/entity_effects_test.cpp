@@ -47,7 +47,7 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
         const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
         ASSERT_EQ(sound.size(), 1u) << refused;
         ASSERT_EQ(objects_made().size(), 1u);
-        EXPECT_EQ(objects_made()[0].args[1], 0u);  // group 0
+        EXPECT_EQ(objects_made()[0].u32("group"), 0u);  // group 0
         EXPECT_EQ((std::array<uint32_t, 4>{sound[0].args[0], sound[0].args[1], sound[0].args[2], sound[0].args[3]}),
                   (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
         const std::array<uint32_t, 8> tail{12000, 50, 12, game::fn::sound_owner_hold.address, 0, 0, 8, 0};
@@ -81,7 +81,7 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(p + 0x0C + 4 * i), 0x80500000u + 10 + i) << i;
     EXPECT_EQ((std::array<float, 3>{read_f32(p + 0x40), read_f32(p + 0x44), read_f32(p + 0x48)}), (std::array<float, 3>{0, 0, 10}));
     EXPECT_EQ(read_u8(first_object + 0x13), dbobj_set_kind);
-    EXPECT_EQ(objects_made()[0].args[1], 1u);
+    EXPECT_EQ(objects_made()[0].u32("group"), 1u);
 
     // Two partners (the search's kind field 3, sub-kind 21, parameter A the
     // variant): the last one.

@@ -350,7 +350,7 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
     capture(game::fn::player_entity_shake_rumble.address, 0, 0);
     std::vector<vaddr> made;
-    neighbours.fake(game::fn::decal_on_surface_at.address, [&made](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::decal_on_surface_at, [&made](uint8_t*, recomp_context* c) {
         made.push_back(HeavySteps::decals_at + 0x100 * static_cast<uint32_t>(made.size()));
         c->r2 = made.back();
     });
@@ -422,7 +422,7 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address}) capture(a, 0, 0);
     capture(game::fn::light_at_position.address, 0, 6);
     std::vector<uint32_t> emitter;
-    neighbours.fake(game::fn::particle_emitter_create.address, [&emitter](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_emitter_create, [&emitter](uint8_t* r, recomp_context* c) {
         for (unsigned i = 0; i < 49; i++) emitter.push_back(game::arg_word(r, c, i));
     });
     write_u32(game::burst_set_piece_data::model_piece_float, game::float_bits(0.125f));
@@ -592,11 +592,11 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
 
 // A quad's frame scratch: one block per view, fresh on its first request.
 #define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                             \
-    neighbours.fake(game::fn::frame_scratch_get.address, [&](uint8_t* r, recomp_context* c) {                 \
-        const uint32_t view = U32(c->r5);                                                                 \
-        game::write_u32(r, U32(c->r4) + 4 * view, quads::scratch_block + 0x100 * view);                    \
-        game::write_u32(r, U32(c->r7), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
-        game::write_u8(r, game::arg_word(r, c, 4), (fresh_calls)++ == 0 ? 1 : 0);                          \
+    neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {                 \
+        const uint32_t view = neighbours.last(game::fn::frame_scratch_get).u32("index");                                                                 \
+        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).u32("slots") + 4 * view, quads::scratch_block + 0x100 * view);                    \
+        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
+        game::write_u8(r, neighbours.last(game::fn::frame_scratch_get).address("fresh"), (fresh_calls)++ == 0 ? 1 : 0);                          \
     })
 
 TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {

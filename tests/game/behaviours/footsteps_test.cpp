@@ -59,11 +59,11 @@ protected:
         // The floor: found when its height lies between the probe and the
         // lowest height asked for; the contact gets the height, a triangle
         // pattern and the surface word.
-        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r4), contact = U32(c->r7);
-            probes_.push_back({game::read_f32(r, probe + 4), game::bits_float(c->r6)});
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const vaddr probe = neighbours.last(game::fn::floor_find_cached).address("point"), contact = neighbours.last(game::fn::floor_find_cached).address("contact");
+            probes_.push_back({game::read_f32(r, probe + 4), neighbours.last(game::fn::floor_find_cached).f32("limit")});
             c->r2 = 0;
-            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < game::bits_float(c->r6)) return;
+            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < neighbours.last(game::fn::floor_find_cached).f32("limit")) return;
             game::write_f32(r, contact, *floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u32(r, contact + 0x18, surface_word);
@@ -607,11 +607,11 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     namespace pd = game::footstep_probe_data;
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
     std::map<uint32_t, uint32_t> answers;
-    neighbours.fake(game::fn::script_command_call_a.address, [&](uint8_t*, recomp_context* c) {
-        EXPECT_EQ(U32(c->r4), 1u);
-        EXPECT_EQ(U32(c->r6), 6u);
-        sent.push_back({U32(c->r5), U32(c->r7)});
-        c->r2 = answers[U32(c->r5)];
+    neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a0"), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a2"), 6u);
+        sent.push_back({neighbours.last(game::fn::script_command_call_a).u32("a1"), U32(c->r7)});
+        c->r2 = answers[neighbours.last(game::fn::script_command_call_a).u32("a1")];
     });
     struct Case {
         uint32_t a, b, third, before, after;

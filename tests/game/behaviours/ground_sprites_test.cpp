@@ -6,9 +6,11 @@
 
 #include "explosion_fixture.h"
 #include "game/behaviours/block4/ground_sprites.h"
+#include "game/debris_effects/frame_scratch.h"
 
 using game::float_bits;
 namespace gt = game::ground_sprite_tail;
+namespace fn = game::fn;
 namespace gsd = game::ground_sprite_data;
 
 class GroundSprites : public test::ExplosionFixture {
@@ -196,12 +198,12 @@ TEST_F(GroundSprites, EndPhasesShrinkAndRise) {
 TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     const vaddr block = 0x803A0000;
     uint8_t fresh = 1;
-    neighbours.fake(scratch_get, [&](uint8_t* r, recomp_context* c) {
-        const vaddr slots = U32(c->r4), out = U32(c->r7);
+    neighbours.fake(fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {
+        const vaddr slots = neighbours.last(fn::frame_scratch_get).u32("slots"), out = neighbours.last(fn::frame_scratch_get).address("result");
         const auto index = static_cast<uint32_t>(c->r5);
         game::write_u32(r, slots + 4 * index, block);
         game::write_u32(r, out, block + 64);
-        game::write_u8(r, game::arg_word(r, c, 4), fresh);
+        game::write_u8(r, neighbours.last(fn::frame_scratch_get).address("fresh"), fresh);
     });
     for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0xA0000000 + i);
     write_f32(gsd::view_yaw_sin + 4, 0.6f);
@@ -220,7 +222,7 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     call(game::ground_sprite_quad_b, sprite, 1u);
     for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 0u);
 
-    neighbours.fake(scratch_get, [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r7), 0); });
+    neighbours.fake(fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) { game::write_u32(r, neighbours.last(fn::frame_scratch_get).address("result"), 0); });
     EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), 0u);
 }
 

@@ -21,11 +21,14 @@
 #include "game/collision/segment_test.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace lamps_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace rl = game::room26_lamps;
 namespace ls = game::lamp_swing;
 namespace ld = game::lamp_data;
@@ -42,18 +45,18 @@ protected:
     void SetUp() override {
         ObjectFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(rand_u32_at, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::rand_u32, [this](uint8_t*, recomp_context* c) {
             draws++;
             c->r2 = randoms.empty() ? 999 : randoms.front();
             if (!randoms.empty()) randoms.pop_front();
         });
-        neighbours.fake(light_message_at, [this](uint8_t*, recomp_context* c) {
-            messages.push_back({U32(c->r4), U32(c->r5)});
+        neighbours.fake(fn::light_controllers_message, [this](uint8_t*, recomp_context* c) {
+            messages.push_back({neighbours.last(fn::light_controllers_message).u32("type"), neighbours.last(fn::light_controllers_message).u32("message")});
         });
         for (uint32_t i = 0; i < rl::lamp_count; i++) write_u8(rl::group_ids + i, static_cast<uint8_t>(40 + i));
         for (uint32_t i = 0; i < 5; i++) write_u32(rl::asset_ids + 4 * i, 700 + i);
-        neighbours.fake(inflate_at, [](uint8_t*, recomp_context* c) {
-            c->r2 = U32(c->r4) == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (U32(c->r4) - 700);
+        neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(fn::asset_load_inflate).address("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (neighbours.last(fn::asset_load_inflate).address("n") - 700);
         });
     }
     std::deque<uint32_t> randoms;
@@ -121,7 +124,7 @@ TEST_F(RoomLamps, SegmentsFollowTheAnimationAndTheLamps) {
             }
         }
     }
-    for (const auto& c : neighbours.calls_to(inflate_at)) EXPECT_EQ(c.args[2], rl::keep_level);
+    for (const auto& c : neighbours.calls_to(fn::asset_load_inflate)) EXPECT_EQ(c.u32("retain"), rl::keep_level);
 }
 
 // Lamp parts: real class-84 objects with a LampSwingState after a vertex area.
@@ -162,20 +165,20 @@ protected:
 TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     std::vector<std::vector<uint8_t>> templates;
     std::deque<vaddr> parts = {make_part(), make_part()};
-    neighbours.fake(asset_effect_create_at, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(fn::asset_effect_create, [&](uint8_t* r, recomp_context* c) {
         std::vector<uint8_t> t;
-        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, U32(c->r4) + i));
+        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, neighbours.last(fn::asset_effect_create).address("source") + i));
         templates.push_back(t);
-        EXPECT_EQ(U32(c->r6), ls::size);
+        EXPECT_EQ(neighbours.last(fn::asset_effect_create).u32("tail"), ls::size);
         c->r2 = parts.empty() ? 0 : parts.front();
         if (!parts.empty()) parts.pop_front();
     });
     constexpr vaddr controller = 0x80320000;
     std::vector<uint8_t> controller_template;
-    neighbours.fake(light_controller_create_at, [&](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, U32(c->r4) + i));
-        EXPECT_EQ(U32(c->r5), light);
-        EXPECT_EQ(U32(c->r6), 4u);
+    neighbours.fake(fn::light_controller_create, [&](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, neighbours.last(fn::light_controller_create).address("a0") + i));
+        EXPECT_EQ(neighbours.last(fn::light_controller_create).u32("a1"), light);
+        EXPECT_EQ(neighbours.last(fn::light_controller_create).u32("a2"), 4u);
         c->r2 = controller;
     });
     const vaddr body = parts[0], beam = parts[1];
@@ -211,14 +214,14 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     templates.clear();
     neighbours.clear_calls();
     parts = {0, make_part()};
-    neighbours.fake(asset_effect_create_at, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(fn::asset_effect_create, [&](uint8_t*, recomp_context* c) {
         templates.push_back({});
         c->r2 = parts.front();
         parts.pop_front();
     });
     call(game::lamp_create, light);
     EXPECT_EQ(templates.size(), 2u);
-    EXPECT_EQ(neighbours.count(light_controller_create_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::light_controller_create), 0u);
 }
 
 TEST_F(HangingLamp, PhasesWrapAndTheBeamShowsWithTheLamp) {
@@ -322,7 +325,7 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
     for (const Row& r : rows) {
         write_u8(state(body) + ls::on.offset, r.on);
         neighbours.clear_calls();
-        neighbours.fake(col_segment_test_at, [&](uint8_t* m, recomp_context* c) {
+        neighbours.fake(fn::col_segment_test, [&](uint8_t* m, recomp_context* c) {
             const vaddr sp = U32(c->r29);
             if (r.hit) {
                 game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 4), -12.9f);
@@ -349,7 +352,7 @@ TEST_F(HangingLamp, BeamTextureFacesTheCamera) {
     write_f32(ld::eye_guard, 1.0f);
     write_f32(ld::beam_u_factor, 0.5f);
     write_f32(ld::beam_t_factor, 0.25f);
-    neighbours.fake(camera_eye_position_at, [](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    neighbours.fake(fn::camera_eye_position, [](uint8_t*, recomp_context* c) { c->r2 = eye; });
     write_u8(game::frame_parity, 1);
     const vaddr beam = make_part();
     // Seventeen vertices in a buffer of their own: only sixteen are redone.

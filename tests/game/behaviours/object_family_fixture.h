@@ -61,7 +61,7 @@ protected:
         }
         write_u32(ld::kind_destroy, 0x151478F4);
         write_u32(ld::kind_free, 0x15147928);
-        neighbours.fake(game::fn::char_attachment_remove.address);
+        neighbours.fake(game::fn::char_attachment_remove);
         // Light storage from the real heap, so its release shows in the tags.
         for (vaddr a : {game::fn::light_array_alloc.address, game::fn::light_state_alloc.address}) {
             neighbours.fake(a, [](uint8_t* r, recomp_context* c) {

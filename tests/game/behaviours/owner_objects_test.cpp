@@ -10,10 +10,12 @@
 #include "game/char_behaviours/effect_forwarding.h"
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
+#include "game/attach_effects/char_bounds.h"
 
 namespace {
 
 namespace owner_cd = game::character_data;
+namespace fn = game::fn;
 namespace owner_oo = game::owner_object;
 namespace owner_sod = game::simple_object_data;
 
@@ -326,12 +328,12 @@ protected:
     void SetUp() override {
         OwnerObjects::SetUp();
         capture(pieces, 0, 12);
-        neighbours.fake(bounds, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), 100.0f);
-            game::write_f32(r, U32(c->r5) + 4, 60.0f);
-            game::write_f32(r, U32(c->r5) + 8, -200.0f);
-            game::write_f32(r, U32(c->r6), 20.0f);
-            game::write_f32(r, U32(c->r7), 40.0f);
+        neighbours.fake(fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1"), 100.0f);
+            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1") + 4, 60.0f);
+            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1") + 8, -200.0f);
+            game::write_f32(r, neighbours.last(fn::char_bounds).address("a2"), 20.0f);
+            game::write_f32(r, neighbours.last(fn::char_bounds).address("a3"), 40.0f);
         });
         draws->script_u32({0});
         call(game::handler_object_random, character, 0x21u, 0u);

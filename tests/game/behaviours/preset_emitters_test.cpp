@@ -2,6 +2,7 @@
 // argument words), and the emitter particles' fade-and-grow callback.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/preset_emitters.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 class PresetEmitters : public test::DeathEffectFixture {
 protected:
@@ -9,7 +10,7 @@ protected:
     static constexpr vaddr create = 0x1516D99C, particle = 0x80590000;
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        neighbours.fake(create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {
             std::vector<uint32_t> a;
             for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
             emitters.push_back(a);
@@ -19,6 +20,8 @@ protected:
 };
 
 namespace {
+
+namespace fn = game::fn;
 
 TEST_F(PresetEmitters, PairMirroredAcrossZWithTheValue) {
     call(game::class11_spawn_b, 0x12345u);

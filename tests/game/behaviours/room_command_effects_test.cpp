@@ -179,8 +179,8 @@ TEST_F(RoomCommandEffects, RingsShareOneCentreAndTheThirdHasItsOwn) {
 
 TEST_F(RoomCommandEffects, DirectedBurstAnglesAreTheListedFour) {
     std::vector<int16_t> angles;
-    neighbours.fake(game::fn::effect_burst_directed, [&angles](uint8_t* r, recomp_context* c) {
-        const vaddr a = U32(c->r4);
+    neighbours.fake(game::fn::effect_burst_directed, [&angles, this](uint8_t* r, recomp_context* c) {
+        const vaddr a = neighbours.last(game::fn::effect_burst_directed).address("angles");
         angles = {game::read_s16(r, a), game::read_s16(r, a + 2), game::read_s16(r, a + 4), game::read_s16(r, a + 6)};
     });
     call(game::type_spawn_ring_burst_b, 3u);
@@ -252,7 +252,7 @@ protected:
         for (vaddr p = particle; p < particle + 0x180; p += 4) write_u32(p, 0xAAAAAAAA);
         write_u8(particle + 0x0C, 0x21);
         neighbours.fake(game::fn::lit_object_with_effect, [this](uint8_t* r, recomp_context* c) {
-            riding = {game::read_u32(r, U32(c->r4)), game::read_u32(r, U32(c->r4) + 4), U32(c->r5), U32(c->r6), U32(c->r7)};
+            riding = {game::read_u32(r, neighbours.last(game::fn::lit_object_with_effect).address("data")), game::read_u32(r, neighbours.last(game::fn::lit_object_with_effect).address("data") + 4), neighbours.last(game::fn::lit_object_with_effect).u32("kind"), neighbours.last(game::fn::lit_object_with_effect).u32("size"), neighbours.last(game::fn::lit_object_with_effect).u32("tag")};
             c->r2 = lit_answer;
         });
     }
@@ -370,7 +370,7 @@ TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
 
 TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
     std::vector<uint32_t> z;
-    neighbours.fake(game::fn::particle_emitter_create, [&z](uint8_t* r, recomp_context* c) { z.push_back(game::arg_word(r, c, 2)); });
+    neighbours.fake(game::fn::particle_emitter_create, [&z, this](uint8_t* r, recomp_context* c) { z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("a2")); });
     write_u16(command + 6, 1);
     write_u8(command, 5);
     write_u16(command + 2, 27);

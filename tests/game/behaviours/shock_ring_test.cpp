@@ -282,9 +282,9 @@ protected:
                 c->r2 = c->r4;
             });
         }
-        neighbours.fake(game::fn::asset_load_inflate.address, [this](uint8_t* r, recomp_context* c) {
-            asset_ = U32(c->r4);
-            game::write_u32(r, U32(c->r5), 2048);
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
+            asset_ = neighbours.last(game::fn::asset_load_inflate).address("n");
+            game::write_u32(r, neighbours.last(game::fn::asset_load_inflate).address("size_out"), 2048);
             c->r2 = image;
         });
         write_u32(srd::texture_reference, reference);
@@ -695,15 +695,15 @@ protected:
         write_u8(camera + 0x23D, 2);
         write_u32(c_ + 0x184, 3);
         vec(c_ + 0x2C, 100.0f, 50.0f, -200.0f);  // standing still
-        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, game::arg_word(r, c, 7) + 2 * i, static_cast<uint16_t>(corners[i]));
+            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, neighbours.last(game::fn::col_segment_test).address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), i == 2 ? -190.0f : 50.0f);
-            game::write_f32(r, game::arg_word(r, c, 11), distance_);
-            game::write_u32(r, game::arg_word(r, c, 13), surface_);
+            game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("distance"), distance_);
+            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("surface"), surface_);
             c->r2 = 1;
         });
     }
@@ -717,7 +717,10 @@ protected:
         }
         return v;
     }
-    size_t made(vaddr routine) { return calls(routine); }
+    template <vaddr A, typename S>
+    size_t made(const game::Routine<A, S>& routine) {
+        return calls(routine);
+    }
     bool wall_ = false;
     float distance_ = 5.0f;
     uint32_t surface_ = 14;
@@ -735,7 +738,7 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ((std::vector<uint32_t>{sounds[1].args[0], sounds[1].args[2], sounds[1].args[3], sounds[1].args[4]}),
               (std::vector<uint32_t>{695, 32000, 1000, 3000}));
     EXPECT_EQ(sounds[2].args[0], 691u);
-    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap.address) + made(game::fn::rumble_at_position_wrap.address) + made(game::fn::char_mark_finished.address), 3u);
+    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) + made(game::fn::char_mark_finished), 3u);
     EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap.address)[0].args[0] + 4), 100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);
@@ -757,11 +760,11 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ(t.word(0x74), 0x00150000u);
     EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{100, 100, -200}));
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFF, 1}));
-    ASSERT_EQ(made(game::fn::flash_overlay_create.address), 1u);
+    ASSERT_EQ(made(game::fn::flash_overlay_create), 1u);
     EXPECT_EQ(captured(game::fn::flash_overlay_create.address)[0].args[5], 2u);
-    EXPECT_EQ(made(game::fn::random_decal_b.address) + made(game::fn::splat_random_wrap.address), 0u);
-    EXPECT_EQ(made(game::fn::pulse_particle_spawn.address), 1u);
-    EXPECT_EQ(made(game::fn::particle_ring_spawn.address), 1u);
+    EXPECT_EQ(made(game::fn::random_decal_b) + made(game::fn::splat_random_wrap), 0u);
+    EXPECT_EQ(made(game::fn::pulse_particle_spawn), 1u);
+    EXPECT_EQ(made(game::fn::particle_ring_spawn), 1u);
 }
 
 TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
@@ -788,9 +791,9 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         write_u32(game::death_explosion_data::last_view_index, k.last_view);
         write_u32(c_ + 0x318, k.camera);
         blow();
-        EXPECT_EQ(made(game::fn::random_decal_b.address), k.decals) << k.distance << "/" << k.surface;
-        EXPECT_EQ(made(game::fn::splat_random_wrap.address), k.splats) << k.surface;
-        EXPECT_EQ(made(game::fn::flash_overlay_create.address), k.flashes) << k.last_view;
+        EXPECT_EQ(made(game::fn::random_decal_b), k.decals) << k.distance << "/" << k.surface;
+        EXPECT_EQ(made(game::fn::splat_random_wrap), k.splats) << k.surface;
+        EXPECT_EQ(made(game::fn::flash_overlay_create), k.flashes) << k.last_view;
         // Hit or not, the pieces fly back against the motion.
         for (const auto& w : velocities()) {
             EXPECT_NEAR(w[0], 0.0f, 1e-3f);

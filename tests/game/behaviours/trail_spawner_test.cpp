@@ -5,8 +5,10 @@
 #include "game/attach_effects/startup_effects.h"
 #include "game/behaviours/block1/trail_spawner.h"
 #include "game/modes/object_lists.h"
+#include "game/effects/template_effects.h"
 
 namespace ts = game::trail_spawner;
+namespace fn = game::fn;
 
 class TrailSpawners : public test::DeathEffectFixture {
 protected:
@@ -23,7 +25,7 @@ protected:
         write_f32(owner + 0x3C, 5.0f);  // running
         write_u16(owner + 0x84, 29);
         write_u32(game::behaviours_at::frame_ticks, 1);
-        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             templates++;
             if (refuse) {
                 c->r2 = 0;
@@ -177,9 +179,9 @@ TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
     EXPECT_EQ(read_f32(child(0) + ts::child_position), 111.0f);
     EXPECT_EQ(read_f32(child(1) + ts::child_position + 4), 10.0f) << "the floor height";
     // A destroy that hands the slot back mid-walk still reaches every child.
-    neighbours.fake(object_destroy, [this](uint8_t*, recomp_context* c) {
-        destroyed.push_back(U32(c->r4));
-        call(game::trail_child_unlink, U32(c->r4));
+    neighbours.fake(fn::object_destroy, [this](uint8_t*, recomp_context* c) {
+        destroyed.push_back(neighbours.last(fn::object_destroy).address("object"));
+        call(game::trail_child_unlink, neighbours.last(fn::object_destroy).address("object"));
     });
     call(game::trail_spawner_destroy_children, s);
     EXPECT_EQ(destroyed, (std::vector<vaddr>{child(1), child(0)}));

@@ -4,8 +4,10 @@
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/wake_spray.h"
 #include "support/attachment_nodes.h"
+#include "game/behaviours/common/angles.h"
 
 namespace ws = game::wake_spray;
+namespace fn = game::fn;
 namespace wd = game::wake_spray_data;
 
 class WakeSpray : public test::DeathEffectFixture {
@@ -108,7 +110,7 @@ TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
 // tracker by the real lookup, or from the default drift without one.
 TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
     constexpr vaddr node = 0x80583000, tracker = 0x80584000;
-    neighbours.fake(dir, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, game::arg_word(r, c, 3), {0, 0, 0}); });
+    neighbours.fake(fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) { game::write_vec3(r, neighbours.last(fn::dir_from_angles).address("out"), {0, 0, 0}); });
     capture(drop_effect_create, 1, 12);
     write_f32(wd::floats + 0x20, 2.0f);  // K_drift
     game::write_vec3(rdram, wd::default_drift, {1.0f, 0.0f, 1.0f});

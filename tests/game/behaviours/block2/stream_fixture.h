@@ -67,23 +67,23 @@ protected:
         write_u32(ld::draw_routines + 4 * 4, 0x150DD640);
         write_u32(ld::kind_destroy + 4 * 5, 0x151478F4);
         write_u32(ld::kind_free + 4 * 5, 0x15147928);
-        neighbours.fake(game::fn::sound_play_3d.address, handle);
-        neighbours.fake(game::fn::util_random.address, 1);
+        neighbours.fake(game::fn::sound_play_3d, handle);
+        neighbours.fake(game::fn::util_random, 1);
         for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
                         game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address, game::fn::floor_contact_from_ray_hit.address,
                         game::fn::debris_chunk_burst_b.address, game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
                         game::fn::debris_chunk_spawn.address, game::fn::char_lookup.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(game::fn::effect_from_template.address, 0x80560000);
-        neighbours.fake(game::fn::object_create_from_template56.address, 0x80561000);
-        neighbours.fake(game::fn::decal_create_flat.address, 0x80562000);
-        neighbours.fake(game::fn::ray_cast_world_chars.address, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
+        neighbours.fake(game::fn::effect_from_template, 0x80560000);
+        neighbours.fake(game::fn::object_create_from_template56, 0x80561000);
+        neighbours.fake(game::fn::decal_create_flat, 0x80562000);
+        neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
         for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
                          game::fn::rs_set_othermode.address}) {
             neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
 
