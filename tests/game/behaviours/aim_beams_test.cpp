@@ -38,9 +38,6 @@ namespace ab = game::aim_beam;
 namespace se = game::sprite_effect;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr sound_play_at = 0x10010F30, sound_stop_at = 0x100111C8, light_at = 0x151602C0,
-                create_c_at = 0x1513D4B8;
 constexpr vaddr character = 0x800CC2D0 + 812 * 3, player = 0x80680000, camera = 0x80681000, joints = 0x806A0000;
 constexpr vaddr light_record = 0x80690200, cameras = 0x80682000;
 constexpr uint32_t retired = game::object_data::retired_class;
@@ -384,7 +381,7 @@ TEST_F(AimBeam, MessageTwentySixSwitchesTheCharactersBeamOff) {
 class AimBeamRun : public AimBeam {};
 
 TEST_F(AimBeamRun, AnAttachmentsBeamIsBuiltAndADeathFreesEveryPartOnce) {
-    constexpr vaddr record = 0x80690400, char_remove_at = 0x15060F28;
+    constexpr vaddr record = 0x80690400;
     neighbours.fake(fn::char_remove);
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(record + i, 0);
     write_u8(record + 0x06, 5);         // an attach set of the plain kind: beam kind 5

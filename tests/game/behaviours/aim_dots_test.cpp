@@ -45,9 +45,6 @@ namespace so = game::simple_object;
 namespace sd = game::simple_object_data;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr aim_at = 0x15145740, ray_at = 0x15081690, alpha_at = 0x1506196C, tint_at = 0x1502EA98,
-                detach_at = 0x1514EDF0, sound_at = 0x10010F88, light_at = 0x151602C0;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, other = 0x800CC2D0 + 812 * 5, joints = 0x806A0000;
 constexpr vaddr message_data = 0x80690100, light_record = 0x80690200;
 constexpr uint32_t retired = game::object_data::retired_class;
@@ -381,7 +378,7 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
 // aim dot and enters it in its attachments; command 36 of the second
 // dispatcher takes it away again.
 TEST_F(CharacterEffects, ScriptCommandsAddAndRemoveTheAimDot) {
-    constexpr vaddr placement_at = 0x1505EEF4, attach_at = 0x1514EC1C, block = 0x80690400;
+    constexpr vaddr block = 0x80690400;
     neighbours.fake(fn::char_by_placement_index, [this](uint8_t*, recomp_context* c) { c->r2 = neighbours.last(fn::char_by_placement_index).u32("index") == 12 ? character : 0; });
     neighbours.fake(fn::char_attachment_add);
     write_u32(sd::event_classes, so::object_class);

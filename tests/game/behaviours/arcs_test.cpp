@@ -47,9 +47,6 @@ namespace cr = game::arc_chain_ranges;
 namespace so = game::simple_object;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr object_create_at = 0x15167A68, object_destroy_at = 0x1516972C, ray_cast_at = 0x15081690,
-                flash_burst_at = 0x151C329C, sprite_load_texture_at = 0x15094FE8;
 constexpr vaddr params = 0x80600000, colour = 0x80600100, ranges = 0x80600200, ends = 0x80600300;
 constexpr vaddr camera_records = 0x80680000, texture_frames = 0x80690000, message_data = 0x80690100;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, joints = 0x806A0000, offset = 0x806A1000;
@@ -745,7 +742,6 @@ TEST_F(ArcsRun, SceneCharacterEffect15ThrowsABodyArcTheDrawPassDraws) {
 }
 
 TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogether) {
-    constexpr vaddr light_at_position_c = 0x15161E24, light_at_position = 0x151602C0;
     namespace ec = game::electrified_char;
     neighbours.fake(fn::light_at_position_c);
     neighbours.fake(fn::light_at_position);

@@ -23,9 +23,6 @@ using game::float_bits;
 using game::vaddr;
 namespace fn = game::fn;
 namespace cd = game::char_effect_data;
-
-constexpr vaddr sprite_follow_spawn = 0x15102B38, joint_effect_create = 0x1513418C, dir_from_angles = 0x15143794,
-                effect_spray_random = 0x151A26EC;
 constexpr vaddr c = 0x80600000, joints = 0x80601000, att = 0x80602000, draw = 0x80602100, list = 0x80602200;
 constexpr vaddr frame_time = 0x800BE9A4, frame_time_recip = 0x800BE9A8;
 

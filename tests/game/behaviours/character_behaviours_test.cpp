@@ -47,10 +47,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {game::fn::sound_play_character_voice.address, game::fn::path_mover_define.address, game::fn::mtx_xform_point.address,
-                            game::fn::effect_class6_create.address, game::fn::effect_class4_create.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::path_mover_define, game::fn::mtx_xform_point, game::fn::effect_class6_create, game::fn::effect_class4_create);
         neighbours.fake(game::fn::func_1506C460, thrown);
         neighbours.fake(game::fn::path_mover_of_char, 3);
         neighbours.fake(game::fn::path_mover_start, 7);
@@ -97,13 +94,7 @@ protected:
     const vaddr carrier = game::character_of_slot(1);
 
     void plant_carried() {
-        for (vaddr quiet : {game::fn::sound_set_character_voice_param.address, game::fn::sound_stop_character_voice.address, game::fn::sound_play_for_object.address,
-                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address, game::fn::char_steer_towards_yaw.address,
-                            game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_check_dead.address, game::fn::char_clamp_motion.address,
-                            game::fn::char_step.address, game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
-                            game::fn::current_char_set_animation.address, game::fn::sound_character_voice_active.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::sound_set_character_voice_param, game::fn::sound_stop_character_voice, game::fn::sound_play_for_object, game::fn::sound_play_character_voice, game::fn::char_first_attachment, game::fn::char_steer_towards_yaw, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_check_dead, game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_move_speed_update, game::fn::char_attack_reach, game::fn::current_char_set_animation, game::fn::sound_character_voice_active);
         write_u8(co::current_char_slot, 8);
         write_u8(o + cr::life, 1);
         write_f32(o + cr::scale_y, 1.0f);

@@ -17,7 +17,6 @@ namespace fn = game::fn;
 namespace cs = game::clock_scenery;
 
 constexpr vaddr hand = 0x80300000, pendulum = 0x80301000;
-constexpr vaddr sound_update = 0x15114D24;
 
 int32_t at(int32_t h, int32_t m, int32_t s = 0, int32_t t = 0) { return ((h * 60 + m) * 60 + s) * 60 + t; }
 

@@ -71,9 +71,7 @@ protected:
         neighbours.fake(game::fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
-        for (vaddr creator : {game::fn::entity_piece_emitter_create.address, game::fn::stat_pickup_create.address, game::fn::lit_prop_with_light.address}) {
-            neighbours.fake(creator);
-        }
+        neighbours.fake_all(game::fn::entity_piece_emitter_create, game::fn::stat_pickup_create, game::fn::lit_prop_with_light);
     }
 
     // Entity i of the table: position, extents, kind byte's shape bits.

@@ -42,18 +42,18 @@ protected:
 
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        for (vaddr a : recorded) capture(a, 0, 0);
-        capture(game::fn::particle_spawn.address, 0, 124);
-        capture(game::fn::spray_burst_spawn.address, 0, 92);
-        capture(game::fn::ground_sprite_effect.address, 0, 72);
-        capture(game::fn::particle_burst_from_ranges.address, 0, 0x3C);
-        capture(game::fn::particle_burst_sprite_list.address, 0, 0x44);
-        capture(game::fn::effect_template_create.address, 0, 88);
-        capture(game::fn::rumble_start.address, 0, 8);
-        capture(game::fn::burst_spawn_ranged.address, 0, 0x5C);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
-        capture(game::fn::effect_burst_directed.address, 1, 0x40);
-        capture(game::fn::effect_from_template.address, 0, 112);
+        for (vaddr a : recorded) capture_at(a, 0, 0);
+        capture(game::fn::particle_spawn, 0, 124);
+        capture(game::fn::spray_burst_spawn, 0, 92);
+        capture(game::fn::ground_sprite_effect, 0, 72);
+        capture(game::fn::particle_burst_from_ranges, 0, 0x3C);
+        capture(game::fn::particle_burst_sprite_list, 0, 0x44);
+        capture(game::fn::effect_template_create, 0, 88);
+        capture(game::fn::rumble_start, 0, 8);
+        capture(game::fn::burst_spawn_ranged, 0, 0x5C);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::effect_burst_directed, 1, 0x40);
+        capture(game::fn::effect_from_template, 0, 112);
         for (vaddr a = object; a < object + 0x200; a += 4) write_u32(a, 0);
     }
 

@@ -24,9 +24,6 @@ using game::float_bits;
 using game::vaddr;
 namespace fn = game::fn;
 namespace fs = game::follow_streak;
-
-constexpr vaddr sprite_effect_create = 0x1513D2F0, effect_from_template_std = 0x15130374;
-constexpr vaddr camera_eye_position = 0x15144B34, frame_scratch_get = 0x151D5D60;
 constexpr vaddr character = 0x80600000, joints = 0x80601000, points = 0x80602000, sprite = 0x80610000;
 constexpr vaddr seen_template = 0x80620000, seen_companion = 0x80620100, eye = 0x80620200, scratch = 0x80630000;
 
@@ -194,7 +191,6 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
 // and the spray along the joint's line.
 TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     namespace js = game::joint_spray_data;
-    constexpr vaddr char_spray_effect = 0x151D4408;
     neighbours.fake(fn::char_spray_effect);
     const vaddr m = joints + 14 * 64;
     for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);

@@ -32,10 +32,10 @@ protected:
         c_ = make_character(3);
         write_u16(c_ + 0x7A, 0x4000);  // facing byte 64
         for (vaddr a : {game::fn::camera_shake_start.address, game::fn::rumble_at_position.address, game::fn::ring_spawn_callback.address, game::fn::object_destroy.address}) {
-            capture(a, 0, 0);
+            capture_at(a, 0, 0);
         }
-        capture(game::fn::ring_spawn_callback.address, 10, 3);
-        capture(game::fn::floor_contact_from_object.address, 0, 0);
+        capture(game::fn::ring_spawn_callback, 10, 3);
+        capture(game::fn::floor_contact_from_object, 0, 0);
         write_u32(game::footprint_data::camera_records, camera0);
         write_u32(game::footprint_data::shake_camera_index, 2);
         write_f32(game::footprint_data::size_base, 50.0f);
@@ -82,7 +82,7 @@ protected:
     };
 
     void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
-    size_t effects() { return prints_.size() + calls(game::fn::camera_shake_start.address) + calls(game::fn::rumble_at_position.address) + calls(game::fn::ring_spawn_callback.address); }
+    size_t effects() { return prints_.size() + calls(game::fn::camera_shake_start) + calls(game::fn::rumble_at_position) + calls(game::fn::ring_spawn_callback); }
 
     vaddr c_ = 0;
     float floor_ = 700.0f;

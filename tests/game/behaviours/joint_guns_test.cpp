@@ -29,8 +29,6 @@ using game::float_bits;
 using game::vaddr;
 namespace fn = game::fn;
 namespace gd = game::joint_gun_data;
-
-constexpr vaddr ray_hit_trace = 0x151C229C, light_at_position = 0x151602C0, sprite_follow_spawn = 0x15102B38;
 constexpr vaddr shooter = 0x80600000, joints = 0x80601000;
 
 class GunFire : public test::GameFixture {
@@ -168,7 +166,6 @@ TEST_F(GunFire, JointGlowVariantsAndSideMasks) {
 namespace joint_guns_test {
 
 namespace gc = game::gun_c_data;
-constexpr vaddr col_segment_test = 0x150AC9C0, ray_char_hit_test = 0x151D5B6C, sprite_effect_create = 0x1513D2F0;
 
 class GunFireAimLine : public GunFire {
 protected:
@@ -297,8 +294,6 @@ TEST_F(GunFireAimLine, ForwarderFiresThroughTheRealShotTrace) {
 } // namespace joint_guns_test
 
 namespace joint_guns_test {
-
-constexpr vaddr flash_burst_spawn = 0x151C329C, light_at_character = 0x15160A58;
 
 TEST_F(GunFire, JointFlashesAndLights) {
     neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {

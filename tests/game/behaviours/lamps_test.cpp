@@ -33,11 +33,6 @@ namespace rl = game::room26_lamps;
 namespace ls = game::lamp_swing;
 namespace ld = game::lamp_data;
 namespace ae = game::asset_effect;
-
-constexpr vaddr rand_u32_at = 0x150ADA20, light_message_at = 0x151616D0, inflate_at = 0x1510D0EC;
-constexpr vaddr asset_effect_create_at = 0x1513B5E0, light_controller_create_at = 0x1516037C;
-constexpr vaddr col_segment_test_at = 0x150AC9C0, camera_eye_position_at = 0x15144B34;
-constexpr vaddr broadcast_classes_at = 0x15169260;
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, cutscene_flag = 0x800C35EA;
 
 class RoomLamps : public test::ObjectFixture {

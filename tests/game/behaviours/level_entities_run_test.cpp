@@ -13,6 +13,8 @@
 #include "game/chardraw/model_assets.h"
 #include "game/framework/room_data.h"
 #include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
+#include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "room_run_fixture.h"

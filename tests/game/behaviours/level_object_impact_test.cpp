@@ -23,9 +23,6 @@ using game::float_bits;
 using game::vaddr;
 namespace fn = game::fn;
 namespace sd = game::surface_impact_data;
-
-constexpr vaddr col_select_set = 0x1510F800, col_update_dynamic_meshes = 0x150A44F0,
-                col_query_dynamic_list = 0x150A43E0, dbobj_build_matrix = 0x1511490C, util_random = 0x151EF610;
 constexpr vaddr objects = 0x80650000, buffer = 0x80652000, surfaces = 0x80653000, tri_array = 0x80654000;
 constexpr vaddr block = 0x80655000;
 
@@ -35,9 +32,7 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        for (vaddr a : {col_select_set, col_update_dynamic_meshes, game::fn::floor_decal_create.address,
-                        game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address})
-            neighbours.fake(a);
+        neighbours.fake_all(fn::col_select_set, fn::col_update_dynamic_meshes, fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn);
         neighbours.fake(fn::util_random, [this](uint8_t*, recomp_context* c) {
             uint32_t v = 0;
             if (!util.empty()) v = util.front(), util.pop_front();

@@ -34,13 +34,6 @@ using game::float_bits;
 using game::vaddr;
 namespace fn = game::fn;
 namespace md = game::muzzle_gun_data;
-
-constexpr vaddr ray_hit_trace = 0x151C229C, sprite_follow_spawn = 0x15102B38, light_flash_random_b = 0x151D3F14,
-                rumble_start = 0x151D8868, area_attack_wrap = 0x151D3E6C, area_attack_at = 0x1505D1C4,
-                aim_point_ahead = 0x15145740, char_shot_count_tick = 0x151D5148, char_spray_effect = 0x151D4408,
-                joint_follow_sprite = 0x150FEC28, char_muzzle_point = 0x151D5A18, ray_cast_world_chars = 0x15081690,
-                resolve_shot = 0x15081E78, effect_from_template = 0x15130280, angles_from_vector = 0x15145974,
-                dir_from_angles = 0x15143794, char_give_item = 0x15081E0C;
 constexpr vaddr records = 0x800CC2D0, shooter = records + 3 * 812, joints = 0x80601000, camera = 0x80602000,
                 state = 0x80603000, current_room = 0x800BE9F0;
 
@@ -60,9 +53,7 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        for (vaddr a : {ray_hit_trace, light_flash_random_b, area_attack_wrap, area_attack_at, char_shot_count_tick,
-                        char_spray_effect, joint_follow_sprite, ray_cast_world_chars, resolve_shot, char_give_item})
-            neighbours.fake(a);
+        neighbours.fake_all(fn::ray_hit_trace, fn::light_flash_random_b, fn::area_attack_wrap, fn::area_attack_at, fn::char_shot_count_tick, fn::char_spray_effect, fn::joint_follow_sprite, fn::ray_cast_world_chars, fn::func_15081E78, fn::char_give_item);
         neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
             start = vec(neighbours.last(fn::ray_hit_trace).u32("a0"));
             c->r2 = 0x80700000;

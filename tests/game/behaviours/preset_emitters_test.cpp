@@ -7,7 +7,7 @@
 class PresetEmitters : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
-    static constexpr vaddr create = 0x1516D99C, particle = 0x80590000;
+    static constexpr vaddr particle = 0x80590000;
     void SetUp() override {
         DeathEffectFixture::SetUp();
         neighbours.fake(fn::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {

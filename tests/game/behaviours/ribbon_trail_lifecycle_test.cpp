@@ -84,7 +84,7 @@ protected:
             write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
         }
         for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
-        for (vaddr a : {game::fn::camera_shake_start.address, game::fn::arc_spawn_callback.address, game::fn::sound_play_3d.address}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::camera_shake_start, game::fn::arc_spawn_callback, game::fn::sound_play_3d);
         keep(game::fn::spray_burst_spawn.address, 0x5A);
         keep(game::fn::class83_effect_burst.address, 0x48);
         keep(game::fn::ring_piece_burst.address, 0x56);

@@ -48,7 +48,7 @@ protected:
         });
         for (vaddr a : {game::fn::light_class52_create.address, game::fn::effect_class42_create.address, game::fn::particle_spawn.address, game::fn::lit_object_with_effect.address,
                         game::fn::object_destroy.address, game::fn::destroy_retire_group.address}) {
-            capture(a, 0, a == game::fn::particle_spawn.address ? 124 : a == game::fn::effect_class42_create.address ? 28 : 8);
+            capture_at(a, 0, a == game::fn::particle_spawn.address ? 124 : a == game::fn::effect_class42_create.address ? 28 : 8);
         }
     }
 
@@ -210,7 +210,7 @@ TEST_F(RoomCommandEffects, PointLinesRunBetweenTheListedEnds) {
 TEST_F(RoomCommandEffects, LightBlockCarriesTheDuration) {
     call(game::type_spawn_light52, 0xFFFF0123u, 0x2Au, 1u);  // the duration is a signed halfword
     ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
-    const Capture& k = captured(game::fn::light_class52_create.address)[0];
+    const Capture& k = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(k.record, (std::vector<uint8_t>{1, 255, 2, 0, 0x01, 0x23, 0, 0}));
     EXPECT_EQ(k.args[1], 0u) << "no payload";
     EXPECT_EQ(k.args[2], 0x2Au);
@@ -220,10 +220,10 @@ TEST_F(RoomCommandEffects, LightBlockCarriesTheDuration) {
 TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     write_f32(rd::follower_floats, 3.5f);
     write_f32(rd::follower_floats + 4, -2.0f);
-    capture(game::fn::effect_class42_create.address, 0, 28, 0x80400000);
+    capture(game::fn::effect_class42_create, 0, 28, 0x80400000);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0x80300014u, 0x80300018u, 0x8030001Cu, 0xFFFFu, 0x44u, 0u)),
               0x80400000u);
-    const Capture& k = captured(game::fn::effect_class42_create.address)[0];
+    const Capture& k = captured(game::fn::effect_class42_create)[0];
     EXPECT_EQ(k.word(0x00), 0x80300014u);
     EXPECT_EQ(k.word(0x08), 0x8030001Cu);
     EXPECT_EQ(k.real(0x0C), 3.5f);
@@ -233,7 +233,7 @@ TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     EXPECT_EQ(k.word(0x18), 0x03FF0000u) << "the last bytes stay 0";
     EXPECT_EQ(k.args[2], 0x44u);
     EXPECT_EQ(k.args[3], 0u);
-    capture(game::fn::effect_class42_create.address, 0, 28, 0);
+    capture(game::fn::effect_class42_create, 0, 28, 0);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0u, 0u, 0u, 5u, 1u, 0u)), 0u) << "a refusal is passed on";
 }
 
@@ -272,16 +272,16 @@ protected:
 TEST_F(LitEffect, EqualPointsOrARefusedParticleMakeNothing) {
     call(game::type_spawn_lit_effect, a, a, 3u, 1u);
     EXPECT_EQ(calls(game::fn::particle_spawn), 0u);
-    capture(game::fn::particle_spawn.address, 0, 124, 0);
+    capture(game::fn::particle_spawn, 0, 124, 0);
     call(game::type_spawn_lit_effect, a, b, 3u, 1u);
     EXPECT_EQ(calls(game::fn::particle_spawn), 1u);
     EXPECT_TRUE(riding.empty()) << "no riding object without a particle";
 }
 
 TEST_F(LitEffect, ParticleFliesFromAToBWithTheObjectRidingOnIt) {
-    capture(game::fn::particle_spawn.address, 0, 124, particle);
+    capture(game::fn::particle_spawn, 0, 124, particle);
     call(game::type_spawn_lit_effect, a, b, 0x21u, 1u);
-    const Capture& t = captured(game::fn::particle_spawn.address)[0];
+    const Capture& t = captured(game::fn::particle_spawn)[0];
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 7)),
               (std::vector<uint32_t>{3, 255, 0, 4, 0x21, 1}));
     EXPECT_EQ(t.real(0x08), 6.0f);
@@ -319,21 +319,21 @@ TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
         {"no object", 0, false, 0x21, 0},
     };
     for (const auto& row : rows) {
-        capture(game::fn::object_destroy.address, 0, 0);
-        capture(game::fn::destroy_retire_group.address, 0, 0);
+        capture(game::fn::object_destroy, 0, 0);
+        capture(game::fn::destroy_retire_group, 0, 0);
         write_u32(game::object_list_head(1, 40), 0);
         if (row.listed) list_lit(row.tag);
         write_u32(particle + rd::lit_payload, row.held);
         call(game::lit_effect_particle_destroy, particle);
         EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
-        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy.address)[0].args[0], lit);
+        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].args[0], lit);
         EXPECT_EQ(calls(game::fn::destroy_retire_group), 1u) << row.what;
         EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << row.what << ": the reference is dropped";
     }
 }
 
 TEST_F(LitEffect, FailedRidingObjectLeavesTheParticleAlone) {
-    capture(game::fn::particle_spawn.address, 0, 124, particle);
+    capture(game::fn::particle_spawn, 0, 124, particle);
     lit_answer = 0;
     call(game::type_spawn_lit_effect, a, b, 0x21u, 1u);
     EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u);
@@ -349,16 +349,16 @@ TEST_F(RoomCommandEffectsRun, Type46MakesTheSixPiecesWhateverItsArguments) {
 }
 
 TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
-    capture(game::fn::spawn_simple_object.address, 0, 0);
+    capture(game::fn::spawn_simple_object, 0, 0);
     dispatch(101, 0, 11, 0x12);
     ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
-    const Capture& light = captured(game::fn::light_class52_create.address)[0];
+    const Capture& light = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(light.record, (std::vector<uint8_t>{1, 255, 2, 0, 0, 30, 0, 0})) << "the time to the track's end";
     EXPECT_EQ(light.args[2], 0x12u);
 
     start_handler_objects();
-    real(game::fn::spawn_simple_object.address, game::spawn_simple_object);
-    capture(game::fn::effect_from_template.address, 0, 112, 0);
+    real(game::fn::spawn_simple_object, game::spawn_simple_object);
+    capture(game::fn::effect_from_template, 0, 112, 0);
     dispatch(101, 0, 15, 0x12);
     const vaddr o = read_u32(game::object_list_head(1, game::simple_object::object_class));
     ASSERT_NE(o, 0u);
@@ -383,12 +383,12 @@ TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
 
 TEST_F(RoomCommandEffectsRun, Type121DeathRunsTheRealDebrisBursts) {
     neighbours.fake(game::fn::char_part_mask_add);
-    capture(0x1515080C, 0, 0x44);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    capture(game::fn::particle_burst_sprite_list, 0, 0x44);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     call(game::func_1507D754, make_character(121));
     ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
-    EXPECT_EQ(captured(0x1515080C)[0].word(0x00), 10u);
-    EXPECT_EQ(captured(0x1515080C)[0].args[13], 255u) << "the death dispatcher's tag";
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].word(0x00), 10u);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].args[13], 255u) << "the death dispatcher's tag";
     EXPECT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
     EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
 }
@@ -398,7 +398,7 @@ TEST_F(RoomCommandEffectsRun, Type57FollowsThePositionOnlyAtItsStart) {
     EXPECT_EQ(calls(game::fn::effect_class42_create), 0u) << "argument byte 1 makes nothing";
     dispatch(57, 0, 0, 0x12);
     ASSERT_EQ(calls(game::fn::effect_class42_create), 1u);
-    const Capture& k = captured(game::fn::effect_class42_create.address)[0];
+    const Capture& k = captured(game::fn::effect_class42_create)[0];
     EXPECT_EQ(k.word(0x00), position);
     EXPECT_EQ(k.word(0x04), position + 4);
     EXPECT_EQ(k.word(0x08), position + 8);

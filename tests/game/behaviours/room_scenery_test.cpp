@@ -50,14 +50,7 @@ namespace fn = game::fn;
 using namespace level_object_test;
 
 namespace {
-
-constexpr vaddr sound_3d = 0x10010F88, object_destroy = 0x1516972C, spin = 0x151150BC, start_once = 0x15116110;
-constexpr vaddr char_lookup = 0x15083E90, rand_u32 = 0x150ADA20;
-constexpr vaddr crossfade = 0x1000D96C, music_stop = 0x1000DE1C, drifter = 0x15179FE0;
-constexpr vaddr split_death = 0x151951E0, voice = 0x10010154, debris = 0x15136C3C, finished = 0x15145A50,
-                death = 0x1507CD64;
-constexpr vaddr set_state = 0x150A2864, set_position = 0x150A3444, anim_step = 0x151749A0;
-constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874, settimg_pair = 0x1511A410;
+constexpr vaddr crossfade = 0x1000D96C, music_stop = 0x1000DE1C;
 constexpr vaddr scratch_list = 0x80570000;
 
 class RoomScenery : public LevelObjectFixture {
@@ -558,7 +551,6 @@ TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
 // ---- room 60 ------------------------------------------------------------
 
 TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {
-    const vaddr set_rates = 0x15196318, remove = 0x15060F28, once = 0x10010630;
     neighbours.fake_all(fn::tex_scroll_set_speed, fn::char_remove, fn::sound_play_character_once);
     object_with_id(2, 250);
     object_with_id(3, 249);
@@ -623,7 +615,7 @@ TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
 // ---- light groups and the weather hold ----------------------------------
 
 TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
-    const vaddr controllers = 0x151616D0, classes = 0x151417C4, by_owner = 0x1515F170, mesh = 0x1513BAE8;
+    const vaddr controllers = 0x151616D0, classes = 0x151417C4;
     neighbours.fake_all(fn::light_controllers_message, fn::halo_broadcast_byte, fn::light_set_by_owner, fn::projected_mesh_create, fn::func_15179008);
     for (uint32_t n = 0; n < 4; n++) {
         write_u32(0x800A0D08 + 4 * n, 0x100 + 20 + n);

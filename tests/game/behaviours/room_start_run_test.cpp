@@ -9,9 +9,10 @@
 
 #include "game/behaviours/common/anim_surface_setup.h"
 #include "game/behaviours/common/room_start.h"
-#include "game/framework/anim_surfaces.h"
 #include "game/frame.h"
+#include "game/framework/anim_surfaces.h"
 #include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
 #include "game/lights/lights.h"
 #include "game/tables.h"
 #include "room_run_fixture.h"

@@ -20,8 +20,6 @@ namespace fn = game::fn;
 namespace sq = game::screen_seq;
 namespace ss = game::screen_sprite;
 namespace lo = game::listed_object;
-
-constexpr vaddr effect_create = 0x151A4FD0;
 constexpr uint32_t effect_class = 90;
 
 class ScreenSequence : public test::ObjectFixture {

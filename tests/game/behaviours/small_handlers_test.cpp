@@ -4,13 +4,15 @@
 #include "game/behaviours/block1/small_handlers.h"
 #include "game/behaviours/common/matrix_builders.h"
 #include "game/kernel/segment_library.h"
+#include "game/effects/decals.h"
 #include "game/modes/object_lists.h"
+#include "game/scripting/script_commands.h"
 
 class SmallHandlers : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr record = 0x80570000, quad = 0x80571000, message = 0x80572000;
-    static constexpr vaddr script_call = 0x1509BE40, look_along = 0x15142600, decal = 0x1513C4EC;
+    static constexpr vaddr look_along = 0x15142600;
     vaddr first_handler() { return read_u32(game::object_list_head(1, game::simple_object::object_class)); }
 };
 
@@ -57,11 +59,13 @@ TEST_F(SmallHandlers, TableEntries) {
     EXPECT_EQ(U32(call(game::handler_return_9, 1u, 2u)), 9u);
 
     for (uint32_t answer : {1u, 0u}) {
-        capture(script_call, 0, 0, answer);
+        capture(game::fn::script_command_call_a, 0, 0, answer);
         write_u32(record + 0x84, answer ? 0x80000001u : 0x80001001u);
         call(game::script_flag_sync_b, record);
         EXPECT_EQ(read_u32(record + 0x84), answer ? 0x80001001u : 0x80000001u) << "only bit 0x1000 follows";
-        EXPECT_EQ((std::vector<uint32_t>(captured(script_call)[0].args.begin(), captured(script_call)[0].args.begin() + 4)),
+        // One further word, as the first says: past the declared three, read as passed.
+        const test::DeclaredCall command = neighbours.calls_to(game::fn::script_command_call_a).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{command.u32("a0"), command.u32("a1"), command.u32("a2"), command.raw().args[3]}),
                   (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
     }
 
@@ -92,7 +96,7 @@ TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
 }
 
 TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
-    capture(decal, 0, 0x28);
+    capture(game::fn::decal_free_lit, 0, 0x28);
     for (vaddr a = quad; a < quad + 0xB0; a += 4) write_u32(a, 0);
     write_u8(quad + 0x01, 1);
     write_u8(quad + 0x0C, 0x44);
@@ -102,12 +106,12 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
     write_u16(quad + 0xA2, 12);
     write_u16(quad + 0xA6, 8);
     call(game::quad_end_floor_mark, quad);
-    EXPECT_EQ(calls(decal), 0u) << "still animating";
+    EXPECT_EQ(calls(game::fn::decal_free_lit), 0u) << "still animating";
     write_u16(quad + 0x98, 0xFFFF);
     draws->script_u32({0x1C3, 1, 1});
     call(game::quad_end_floor_mark, quad);
-    ASSERT_EQ(calls(decal), 1u);
-    const auto& k = captured(decal)[0];
+    ASSERT_EQ(calls(game::fn::decal_free_lit), 1u);
+    const auto& k = captured(game::fn::decal_free_lit)[0];
     EXPECT_EQ(k.word(0x00), 0x11u);
     EXPECT_EQ(k.word(0x04), (100u << 16) | 4u);
     EXPECT_EQ(k.word(0x10), 0xFF7F0000u);

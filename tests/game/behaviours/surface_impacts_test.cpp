@@ -58,9 +58,7 @@ protected:
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
-        for (vaddr a : {game::fn::floor_decal_create.address, game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address, game::fn::sprite_quad_init.address,
-                        game::fn::particle_spawn_simple.address, game::fn::area_attack_at.address, game::fn::surface_hit_effects.address})
-            neighbours.fake(a);
+        neighbours.fake_all(fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn, fn::sprite_quad_init, fn::particle_spawn_simple, fn::area_attack_at, fn::surface_hit_effects);
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t*, recomp_context* c) {
             pieces++;
             if (pieces == 1) for (uint32_t i = 0; i < 56; i += 4) write_u32(first_piece + i, read_u32(neighbours.last(game::fn::object_create_from_template56).address("source") + i));
@@ -654,7 +652,6 @@ namespace surface_impacts_test {
 
 TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
     constexpr vaddr c = 0x80660000, joints = 0x80661000;
-    constexpr vaddr contact_from = 0x1504715C, floor_find = 0x15046C80, palette_splat = 0x15141F78, entity_check = 0x151420F8;
     uint32_t floor_found = 1;
     float searched_from = 0.0f, lowest = 0.0f;
     neighbours.fake(fn::floor_contact_from_object);

@@ -57,14 +57,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_vertex_uv_scroll.address,
-                            game::fn::attach_kind_message.address, game::fn::player_timer_store.address, game::fn::pickup_release.address, game::fn::char_type_find_move.address,
-                            game::fn::camera_follow_character.address, game::fn::screen_tint_set.address, game::fn::char_effect_cue_300_1800.address,
-                            game::fn::char_turn_towards.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
-                            game::fn::char_check_dead.address, game::fn::scene_char_place.address, game::fn::util_mtx_fixed_to_float.address, game::fn::mtx_xform_point.address,
-                            game::fn::col_segment_test.address, game::fn::ray_sphere_intersect.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_vertex_uv_scroll, game::fn::attach_kind_message, game::fn::player_timer_store, game::fn::pickup_release, game::fn::char_type_find_move, game::fn::camera_follow_character, game::fn::screen_tint_set, game::fn::char_effect_cue_300_1800, game::fn::char_turn_towards, game::fn::char_run_move, game::fn::char_hold_step, game::fn::char_step, game::fn::char_check_dead, game::fn::scene_char_place, game::fn::util_mtx_fixed_to_float, game::fn::mtx_xform_point, game::fn::col_segment_test, game::fn::ray_sphere_intersect);
         write_u32(td::pad_pointers, pads);
         for (uint32_t p = 0; p < 4; p++) write_u32(pads + 4 * p, td::controller_pads + 6 * p);
         write_f32(game::character_frame::frame_time, 1.0f);
@@ -438,10 +431,7 @@ namespace fd = game::flyer_data;
 
 TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
-        neighbours.fake(quiet);
-    }
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command, game::fn::char_distance_xz);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
@@ -472,10 +462,7 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
 
 TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
-        neighbours.fake(quiet);
-    }
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command, game::fn::char_distance_xz);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
@@ -523,10 +510,7 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
 
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address}) {
-        neighbours.fake(quiet);
-    }
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
@@ -563,7 +547,7 @@ namespace fmd = game::flyer_marker_data;
 
 TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
-    for (vaddr quiet : {game::fn::joint_points_to_world.address, game::fn::char_tint_set.address}) neighbours.fake(quiet);
+    neighbours.fake_all(game::fn::joint_points_to_world, game::fn::char_tint_set);
     neighbours.fake(game::fn::vec3_perpendicular_basis, 1);
     neighbours.fake(game::fn::sprite_effect_create, sprite);
     write_u32(f, 3);

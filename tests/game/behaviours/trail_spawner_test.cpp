@@ -15,7 +15,6 @@ protected:
     using vaddr = game::vaddr;
     static constexpr vaddr desc = 0x80570000, children = 0x80600000, owner = 0x80300000;
     static constexpr uint32_t child_size = 0x100;
-    static constexpr vaddr effect_from_template = 0x15130280, object_destroy = 0x1516972C;
 
     void SetUp() override {
         DeathEffectFixture::SetUp();
@@ -35,7 +34,7 @@ protected:
             for (vaddr a = child; a < child + child_size; a += 4) game::write_u32(r, a, 0);
             c->r2 = child;
         });
-        capture(object_destroy, 0, 0);
+        capture(game::fn::object_destroy, 0, 0);
     }
     vaddr child(uint32_t n) const { return children + child_size * n; }
 
@@ -191,20 +190,20 @@ TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
 TEST_F(TrailSpawners, EndsWithItsCharacterOrItsLife) {
     const vaddr s = create(3);
     step(s, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 0u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
     write_u8(owner + 0x3B, 8);
     step(s, 0.0f);
-    ASSERT_EQ(calls(object_destroy), 1u) << "the slot now holds another character";
-    EXPECT_EQ(captured(object_destroy)[0].args[0], s);
+    ASSERT_EQ(calls(game::fn::object_destroy), 1u) << "the slot now holds another character";
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].args[0], s);
     write_u8(owner + 0x3B, 7);
     const vaddr timed = create(3, 1.0f, ts::timed);
     write_u32(game::behaviours_at::frame_ticks, 150);
     step(timed, 0.0f);
     step(timed, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 1u) << "life 0 is not yet below 0";
+    EXPECT_EQ(calls(game::fn::object_destroy), 1u) << "life 0 is not yet below 0";
     write_u32(game::behaviours_at::frame_ticks, 1);
     step(timed, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 2u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 2u);
 }
 
 // The landed character set-up that starts a trail, reaching the real creator.

@@ -69,12 +69,7 @@ protected:
         write_u32(ld::kind_free + 4 * 5, 0x15147928);
         neighbours.fake(game::fn::sound_play_3d, handle);
         neighbours.fake(game::fn::util_random, 1);
-        for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
-                        game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address, game::fn::floor_contact_from_ray_hit.address,
-                        game::fn::debris_chunk_burst_b.address, game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
-                        game::fn::debris_chunk_spawn.address, game::fn::char_lookup.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::music_crossfade, game::fn::sound_update_position, game::fn::sound_stop, game::fn::sound_play, game::fn::char_hit_from_object, game::fn::move_towards_xz, game::fn::floor_contact_from_ray_hit, game::fn::debris_chunk_burst_b, game::fn::debris_cone_burst, game::fn::splat_on_surface, game::fn::debris_chunk_spawn, game::fn::char_lookup);
         neighbours.fake(game::fn::effect_from_template, 0x80560000);
         neighbours.fake(game::fn::object_create_from_template56, 0x80561000);
         neighbours.fake(game::fn::decal_create_flat, 0x80562000);
