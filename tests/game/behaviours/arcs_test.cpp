@@ -75,7 +75,7 @@ protected:
         neighbours.fake(fn::sprite_load_texture, [this](uint8_t* r, recomp_context* c) {
             game::write_u32(r, neighbours.last(fn::sprite_load_texture).address("list"), 0xFD000000);  // stands for the texture load
             game::write_u32(r, neighbours.last(fn::sprite_load_texture).address("list") + 4, neighbours.last(fn::sprite_load_texture).address("a1"));
-            c->r2 = c->r4 + 8;
+            c->r2 = game::reg_of(neighbours.last(fn::sprite_load_texture).address("list") + 8);
         });
         neighbours.fake(fn::flash_burst_spawn);
         bind(ae::object_class, ocd::update, 0x1510608C);

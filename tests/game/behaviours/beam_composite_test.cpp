@@ -174,10 +174,10 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
                                     captured(game::fn::char_tint_set).at(0).args.begin() + 7),
               (std::vector<uint32_t>{hit, 255, 0, 0, 144, 0, 1}));
     const auto& h = captured(game::fn::char_hit_from_object).at(0);
-    EXPECT_EQ(h.args[0], hit);
-    EXPECT_EQ(h.args[1], 0x000A0038u);
-    EXPECT_EQ(h.args[2], 0u);
-    EXPECT_EQ(static_cast<int32_t>(h.args[3]), static_cast<int32_t>((character - 0x800CC2D0) / 812));
+    EXPECT_EQ(h.address("t"), hit);
+    EXPECT_EQ(h.u32("f"), 0x000A0038u);
+    EXPECT_EQ(h.u32("yaw"), 0u);
+    EXPECT_EQ(static_cast<int32_t>(h.u32("owner")), static_cast<int32_t>((character - 0x800CC2D0) / 812));
 
     // Without joint matrices it never becomes active: no ray, the light off.
     write_u32(character + 0x1D4, 0);
@@ -258,7 +258,7 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     test::expect_vec_near(floats3(d, 0), {7.0f, 8.0f, 9.0f}, 0.0f, "at the beam's end");
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);
-    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4), (std::vector<uint32_t>{0, d.args[2], 0}));
+    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4), (std::vector<uint32_t>{0, d.u32("params"), 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
@@ -283,7 +283,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     call(game::beam_composite_destroy, parent);
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, glow, light}));
     for (uint32_t k = 0; k < 5; k++) EXPECT_EQ(read_u32(slot(k)), 0u) << k;
-    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_retire).at(0).args[0], parent);
+    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_retire).at(0).address("object"), parent);
     EXPECT_EQ(neighbours.count(game::fn::object_free), 0u);
 
     ended.clear();
@@ -296,7 +296,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     call(game::beam_composite_free, parent);
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, sparks, glow, light}));
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "freeing uses only object_free";
-    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_free).at(0).args[0], parent);
+    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_free).at(0).address("object"), parent);
 
     // The children's destroy and free routines clear their slot, then end themselves.
     create(0);
@@ -355,7 +355,7 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     EXPECT_EQ(stop.word(0), character);
     EXPECT_EQ(stop.byte(4), 7u);
     EXPECT_EQ(stop.byte(5), 1u);
-    EXPECT_EQ(stop.args[1], 67u);
+    EXPECT_EQ(stop.u32("a1"), 67u);
 
     EXPECT_EQ(U32(call(game::char_is_type40, character, 0u, 0u)), 0u);
     write_u8(character + 4, 40);

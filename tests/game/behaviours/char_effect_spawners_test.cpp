@@ -104,7 +104,7 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     write_f32(cd::sprite_offsets + 12, 7.0f);
     std::vector<float> sizes, at;
     neighbours.fake(fn::sprite_follow_spawn, [&](uint8_t*, recomp_context* x) {
-        const vaddr s = game::arg_word(rdram, x, 4), p = game::arg_word(rdram, x, 8);
+        const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes"), p = neighbours.last(fn::sprite_follow_spawn).address("position");
         sizes = {read_f32(s), read_f32(s + 4)};
         at = {read_f32(p), read_f32(p + 4), read_f32(p + 8)};
     });

@@ -7,6 +7,8 @@
 #include <bit>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "behaviour_fixture.h"
@@ -77,6 +79,11 @@ protected:
         }
         float real(uint32_t at) const { return std::bit_cast<float>(word(at)); }
         float arg_float(size_t i) const { return std::bit_cast<float>(args.at(i)); }
+        // The words by the names and kinds the routine's declaration gives them.
+        std::optional<DeclaredCall> call;
+        uint32_t u32(std::string_view name) const { return call.value().u32(name); }
+        float f32(std::string_view name) const { return call.value().f32(name); }
+        vaddr address(std::string_view name) const { return call.value().address(name); }
     };
 
     void SetUp() override {
@@ -280,6 +287,7 @@ protected:
         const std::vector<uint32_t> words = declared_words(call, shape != nullptr ? shape->words : 20);
         k.args.assign(words.begin(), words.end());
         k.f12 = call.f12;
+        if (shape != nullptr) k.call.emplace(*shape, call);
         const vaddr at = pointer_arg < k.args.size() ? k.args[pointer_arg] : 0;
         if (size != 0 && game::in_ram(at, size)) {
             k.record.resize(size);

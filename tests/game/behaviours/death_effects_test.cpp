@@ -71,15 +71,15 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     EXPECT_FLOAT_EQ(t.real(0x28), 750.0f);
     EXPECT_EQ(t.word(0x58), 0xC241u);
     EXPECT_EQ(t.byte(0x1D), 43);
-    EXPECT_EQ(t.args[1], 1u);
+    EXPECT_EQ(t.u32("a1"), 1u);
     draws->script_u32({8, 200});
     call(g::burst_light, at, 9u, 1u);
     const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
-    EXPECT_EQ(l.args[2], 255u);
-    EXPECT_EQ(read_u32(l.args[1]), 10u);                            // truncated toward zero
-    EXPECT_EQ(static_cast<int32_t>(read_u32(l.args[1] + 4)), -2);
-    EXPECT_EQ(l.args[9], 9u);
+    EXPECT_EQ(l.u32("a2"), 255u);
+    EXPECT_EQ(read_u32(l.u32("a1")), 10u);                            // truncated toward zero
+    EXPECT_EQ(static_cast<int32_t>(read_u32(l.u32("a1") + 4)), -2);
+    EXPECT_EQ(l.u32("w9"), 9u);
 }
 
 TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
@@ -90,8 +90,8 @@ TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
     const auto& a = captured(game::fn::flash_overlay_create);
     EXPECT_EQ((std::vector<uint32_t>(a[0].args.begin(), a[0].args.begin() + 8)),
               (std::vector<uint32_t>{0xCC, 0xCC, 0xFF, 255, 25, 0, 0x34, 1}));
-    EXPECT_EQ(a[1].args[3], 200u);
-    EXPECT_EQ(a[1].args[4], 15u);
+    EXPECT_EQ(a[1].u32("alpha"), 200u);
+    EXPECT_EQ(a[1].u32("w4"), 15u);
 }
 
 TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
@@ -127,9 +127,9 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
     EXPECT_EQ(p.word(0x04), 10u);
     EXPECT_FLOAT_EQ(p.real(0x0C), 80.0f);
     EXPECT_EQ(p.shalf(0x18), -40);
-    EXPECT_EQ(p.args[1], fd::ring_particle_sprites);
-    EXPECT_EQ(p.args[3], 5u);
-    EXPECT_EQ(p.args[4], g::float_bits(65.0f));
+    EXPECT_EQ(p.address("ids"), fd::ring_particle_sprites);
+    EXPECT_EQ(p.u32("n"), 5u);
+    EXPECT_EQ(game::float_bits(p.f32("w4")), g::float_bits(65.0f));
 }
 
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
@@ -145,7 +145,7 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
     EXPECT_EQ(r.shalf(0x02), 7);
     EXPECT_FLOAT_EQ(r.real(0x3C), 115.0f);
     EXPECT_EQ(r.word(0x5C), 0x40040E07u);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{255, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{255, 255, 1}));
 }
 
 TEST_F(DeathEffects, SprayByVictimType) {
@@ -269,7 +269,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_FLOAT_EQ(a.real(0x2C), 180.0f);
     EXPECT_FLOAT_EQ(b.real(0x28), 80.0f);
     EXPECT_EQ(a.word(0x50), 0x197Du);
-    EXPECT_EQ(a.args[2], 2u);
+    EXPECT_EQ(a.u32("a2"), 2u);
     EXPECT_FLOAT_EQ(captured(game::fn::ring_burst_sin)[1].real(0x00), 80.0f);
     const auto& glow = captured(game::fn::effect_from_template_std)[0];
     EXPECT_FLOAT_EQ(glow.real(0x28), 0.0f);
@@ -377,8 +377,8 @@ TEST_F(DeathEffects, ChunkBurstStopsAtTheFirstRefusal) {
     for (const auto& k : captured(game::fn::lit_model_chunk_create)) {
         const float dx = k.real(0x00) - 100.0f, dz = k.real(0x08) + 200.0f;
         EXPECT_NEAR(std::hypot(dx, dz), 100.0f, 1e-2f);
-        EXPECT_EQ(k.args[13], 7u);
-        EXPECT_EQ(k.args[4], 3u);
+        EXPECT_EQ(k.u32("tag"), 7u);
+        EXPECT_EQ(k.u32("w4"), 3u);
     }
 }
 

@@ -18,4 +18,15 @@ inline uint32_t declared_word(const NeighbourCall& call, unsigned k) {
     return k < 4 ? call.args[k] : call.stack[k - 4];
 }
 
+// Fakes of display-list writers that hand back the list they were given:
+// each answers its first word, where its declaration puts it.
+template <typename... Routines>
+void fake_list_writers(Neighbours& neighbours, const Routines&... routines) {
+    (neighbours.fake(routines,
+                     [&neighbours](uint8_t*, recomp_context* c) {
+                         c->r2 = game::reg_of(declared_word(neighbours.calls().back(), 0));
+                     }),
+     ...);
+}
+
 } // namespace test

@@ -58,7 +58,7 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
               (std::vector<uint32_t>{699, character, 0x7FFF, 1000, 2000}));
-    EXPECT_EQ(sounds[1].args[0], 698u);
+    EXPECT_EQ(sounds[1].u32("a0"), 698u);
 
     ASSERT_EQ(probes.size(), 1u);
     test::expect_vec_near(probes[0].from, {100.0f, 170.0f, -200.0f}, 0.0f, "probe");
@@ -66,8 +66,8 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
 
     const auto& splat = captured(game::fn::splat_random_on_surface).at(0);
     EXPECT_EQ(splat.arg_float(0), 266.5f);
-    EXPECT_EQ(splat.args[1], 165u);
-    EXPECT_EQ(splat.args[2], captured(game::fn::floor_contact_from_object).at(0).args[0] + 4);
+    EXPECT_EQ(splat.u32("a1"), 165u);
+    EXPECT_EQ(splat.u32("a2"), captured(game::fn::floor_contact_from_object).at(0).address("contact") + 4);
     test::expect_vec_near(floats3(splat, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "floor point");
     EXPECT_EQ(std::vector<uint32_t>(splat.args.begin() + 4, splat.args.begin() + 12),
               (std::vector<uint32_t>{596, 0, 1, 0, 0, 0, 9, 0}))
@@ -84,7 +84,7 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
 
     const auto& linger = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(linger, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "lingering emitter on the floor");
-    EXPECT_EQ(linger.args[1], 181u);
+    EXPECT_EQ(linger.u32("a1"), 181u);
     const auto& ring = captured(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(std::vector<uint32_t>(ring.args.begin() + 1, ring.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
@@ -118,7 +118,7 @@ TEST_F(Explosions, CharacterExplosionEdgeCases) {
     write_u8(xd::cutscene_flag, 1);
     neighbours.clear_calls();
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once), 0u);
     EXPECT_EQ(order({game::fn::area_attack_pair.address, game::fn::char_debris_effects.address}).size(), 2u);
 }
 
@@ -174,8 +174,8 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
                                     captured(game::fn::effect_class4_create).at(0).args.begin() + 9),
               (std::vector<uint32_t>{0xFFFFFFFF, 10, 20, static_cast<uint32_t>(-30), 30, 50, 0, 9, 1}));
     const auto& rumble = captured(game::fn::rumble_at_position).at(0);
-    EXPECT_EQ(rumble.args[2], float_bits(2000.0f));
-    EXPECT_EQ(rumble.args[3], float_bits(0.0005f));
+    EXPECT_EQ(rumble.f32("span"), 2000.0f);
+    EXPECT_EQ(rumble.f32("slope"), 0.0005f);
 
     const auto& spray = captured(game::fn::spray_burst_spawn).at(0);
     EXPECT_EQ(spray.half(0x00), 5u);
@@ -186,7 +186,7 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     EXPECT_EQ(spray.shalf(0x1E), 90);
     EXPECT_EQ(spray.real(0x3C), 0.25f);
     EXPECT_EQ(spray.half(0x58), 50u);
-    EXPECT_EQ(spray.args[1], 0u);
+    EXPECT_EQ(spray.u32("mode"), 0u);
 
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object).at(0).args.begin(),
                                     captured(game::fn::spawn_simple_object).at(0).args.begin() + 9),
@@ -226,9 +226,9 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
 
 TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
-    neighbours.fake(game::fn::polar_to_xz.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r6), 3.0f);
-        game::write_f32(r, U32(c->r7), 4.0f);
+    neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::polar_to_xz).address("out_x"), 3.0f);
+        game::write_f32(r, neighbours.last(game::fn::polar_to_xz).address("out_z"), 4.0f);
     });
     vec(point, 1.0f, 2.0f, 3.0f);
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -254,8 +254,8 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(0).args[0], 64u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(1).args[0], 128u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(0).u32("a"), 64u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(1).u32("a"), 128u);
 }
 
 TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
@@ -314,7 +314,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     // Bit 3 of the draw picks the sound; a null character makes nothing.
     draws->script_u32({7});
     call(game::type_death_explosion, character, 9u, 1u);
-    EXPECT_EQ(captured(game::fn::sound_play_3d).at(1).args[0], 694u);
+    EXPECT_EQ(captured(game::fn::sound_play_3d).at(1).u32("a0"), 694u);
     neighbours.clear_calls();
     call(game::type_death_explosion, 0u, 9u, 1u);
     EXPECT_TRUE(neighbours.calls().empty());
@@ -345,8 +345,8 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     }
     // No floor: no mark, the handler object at the point itself.
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
-    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).args[0], point);
-    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).args[1], character) << "the subject seeds the floor";
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), point);
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character) << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.
     floor_at(game::fn::floor_find_cached.address, -5.0f);
@@ -393,7 +393,7 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     call(game::char_breakup_burst, character, 9u, 1u);
     const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 50.0f, -200.0f}, 0.0f);
-    EXPECT_EQ(marker.args[1], 700u);
+    EXPECT_EQ(marker.u32("a1"), 700u);
     const auto& burst = captured(game::fn::particle_burst_from_ranges).at(1);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 8),
               (std::vector<uint32_t>{xd::breakup_sprite, xd::breakup_size, 1, float_bits(40.0f), 0, 9, 1}));
@@ -418,8 +418,8 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_TRUE(neighbours.calls().empty()) << "without joint matrices nothing, not even the flash";
 
     make_character(30);
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 1.0f + k);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 1.0f + k);
     });
     capture(game::fn::flash_burst_spawn, 0, 12);
     capture_answers(game::fn::effect_from_template, 0, 112, {object});
@@ -429,9 +429,9 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     draws->script_u32({1, 0});
     call(game::char_break_effects, character, 2u, 9u, 1u);
 
-    const test::NeighbourCall joint = neighbours.calls_to(game::fn::joint_point_to_world.address).at(0);
-    EXPECT_EQ(joint.args[0], xd::break_points + 24);
-    EXPECT_EQ(joint.args[2], joints + 0x140);
+    const test::DeclaredCall joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
+    EXPECT_EQ(joint.address("offset"), xd::break_points + 24);
+    EXPECT_EQ(joint.address("m"), joints + 0x140);
     const auto& debris = captured(game::fn::debris_burst_from_ranges).at(0);
     test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(debris.real(0x0C), 4.0f);
@@ -440,7 +440,7 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
     EXPECT_EQ(debris.byte(0x34), 1u);
     EXPECT_EQ(debris.word(0x3C), 0x0010000Fu);
-    EXPECT_EQ(debris.args[2], captured(game::fn::floor_contact_from_object).at(0).args[0]);
+    EXPECT_EQ(debris.u32("collision"), captured(game::fn::floor_contact_from_object).at(0).address("contact"));
     const auto& pieces = captured(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
     EXPECT_EQ(pieces.real(0x28), 123.0f);

@@ -51,12 +51,12 @@ TEST_F(ExplosionsRun, TypeSeventyFourDeathRunsTheTypeDeathExplosion) {
     make_character(74);
     call(game::func_1507D754, character);
     ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
-    const uint32_t sound = captured(game::fn::sound_play_3d)[0].args[0];
+    const uint32_t sound = captured(game::fn::sound_play_3d)[0].u32("a0");
     EXPECT_TRUE(sound == 694 || sound == 702) << sound;
     ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
-    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].args[1], xd::group_sprites);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].address("ids"), xd::group_sprites);
     EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].real(0x0C), 70.0f) << "20 above the feet";
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges).at(0).args[1], xd::spray_sprites);
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges).at(0).address("ids"), xd::spray_sprites);
 }
 
 TEST_F(ExplosionsRun, EffectSystemHitRunsTheSmallParticleBurst) {
@@ -65,7 +65,7 @@ TEST_F(ExplosionsRun, EffectSystemHitRunsTheSmallParticleBurst) {
     vec(point, 4.0f, 5.0f, 6.0f);
     call(game::func_15137610, character, point, point, 0u, 9u, 1u);
     const auto& burst = captured(game::fn::particle_burst_from_ranges).at(0);
-    EXPECT_EQ(burst.args[1], xd::wrap_sprite);
+    EXPECT_EQ(burst.address("ids"), xd::wrap_sprite);
     EXPECT_EQ(burst.word(0x00), 8u);
     test::expect_vec_near(floats3(burst, 0x08), {4.0f, 5.0f, 6.0f}, 0.0f);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 5, burst.args.begin() + 8), (std::vector<uint32_t>{1, 9, 1}));
@@ -109,7 +109,7 @@ TEST_F(ExplosionsRun, BeamCuesStartAndStopTheComposite) {
 
     game::call_address(rdram, &ctx, 0x150706C4, 63u);
     const auto& stop = captured(game::fn::object_broadcast_classes).at(0);
-    EXPECT_EQ(stop.args[3], 67u);
+    EXPECT_EQ(stop.u32("message"), 67u);
     EXPECT_EQ(stop.word(0), character);
     EXPECT_EQ(stop.byte(5), 1u) << "cue 63 stops beam 1";
 }
@@ -125,10 +125,10 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     capture(game::fn::effect_from_template, 0, 112);
     game::call_address(rdram, &ctx, 0x15071764);
     ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
-    EXPECT_EQ(captured(game::fn::effect_from_template)[0].args[3], 20u) << "the glow's tail";
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("a3"), 20u) << "the glow's tail";
     ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);
-    EXPECT_EQ(captured(game::fn::spawn_simple_object)[0].args[2], 76u) << "the dust trail's update";
-    EXPECT_EQ(captured(game::fn::char_lookup).at(0).args[0], 18u);
+    EXPECT_EQ(captured(game::fn::spawn_simple_object)[0].u32("update"), 76u) << "the dust trail's update";
+    EXPECT_EQ(captured(game::fn::char_lookup).at(0).u32("id"), 18u);
 }
 
 } // namespace

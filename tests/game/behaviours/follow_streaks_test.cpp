@@ -45,7 +45,7 @@ protected:
         neighbours.fake(fn::camera_eye_position, eye);
         neighbours.fake(fn::frame_scratch_get, [this](uint8_t*, recomp_context* c) {
             const vaddr slot = neighbours.last(fn::frame_scratch_get).u32("slots") + 4 * neighbours.last(fn::frame_scratch_get).u32("index");
-            const vaddr fresh = game::arg_word(rdram, c, 4);
+            const vaddr fresh = neighbours.last(fn::frame_scratch_get).address("fresh");
             write_u8(fresh, 0);
             if (read_u32(slot) == 0) write_u32(slot, scratch), write_u8(fresh, 1);
             write_u32(neighbours.last(fn::frame_scratch_get).address("result"), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);

@@ -62,7 +62,7 @@ TEST_F(GroundImpacts, ThirteenStepsLeaveTwelvePrintsTheOldestFading) {
     }
     // Only the list's node of the released print goes; no print is destroyed.
     for (const auto& d : captured(game::fn::object_destroy)) {
-        for (const Print& p : prints_) EXPECT_NE(d.args[0], p.at);
+        for (const Print& p : prints_) EXPECT_NE(d.address("object"), p.at);
     }
     // The fade over the released print's 32 ticks: 8 x life, never raised.
     const vaddr p = prints_[0].at;
@@ -140,24 +140,24 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_FLOAT_EQ(read_f32(p.at + 0x12C), 45.0f * size * 0.1f);
 
     ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].args[0], camera0 + 2 * 2464);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].args[1], 7u);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), camera0 + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 7u);
     const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.arg_float(1), 1502.0f);
-    EXPECT_EQ(rumble.args[3], 0x39AEC33Eu);
-    EXPECT_EQ(rumble.args[4], 12u);
-    EXPECT_EQ(rumble.args[5], 15u);
+    EXPECT_EQ(game::float_bits(rumble.f32("slope")), 0x39AEC33Eu);
+    EXPECT_EQ(rumble.u32("minimum"), 12u);
+    EXPECT_EQ(rumble.u32("range"), 15u);
 
     const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     // Both rings at the foot joint's height, not the floor's.
     EXPECT_EQ(rings[0].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[0].args[6], rings[0].args[7], rings[0].args[10]}), (std::vector<uint32_t>{17, 14, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("w6"), rings[0].u32("w7"), rings[0].u32("w10")}), (std::vector<uint32_t>{17, 14, 0}));
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
-    EXPECT_EQ(rings[1].args[6], 14u);
-    EXPECT_EQ(rings[1].args[7], 15u);
+    EXPECT_EQ(rings[1].u32("w6"), 14u);
+    EXPECT_EQ(rings[1].u32("w7"), 15u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{221, 209, 185}));
 }
 
@@ -166,7 +166,7 @@ TEST_F(GroundImpacts, PrintTheListCannotHoldIsDestroyed) {
     step(2);
     ASSERT_EQ(prints_.size(), 1u);
     ASSERT_EQ(calls(game::fn::object_destroy), 1u);
-    EXPECT_EQ(captured(game::fn::object_destroy)[0].args[0], prints_[0].at);
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), prints_[0].at);
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
 }
 
@@ -219,17 +219,17 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     const auto& m = captured(game::fn::splat_random_on_surface)[0];
     EXPECT_EQ(m.arg_float(0), 249.0f);
     EXPECT_EQ(m.f12, 249.0f) << "the splat reads its size from f12";
-    EXPECT_EQ(m.args[1], 255u);
-    EXPECT_EQ(read_u16(m.args[2]), 1);  // the contact's triangle
+    EXPECT_EQ(m.u32("a1"), 255u);
+    EXPECT_EQ(read_u16(m.u32("a2")), 1);  // the contact's triangle
     EXPECT_EQ(m.real(0), 100.0f);
     EXPECT_EQ(m.real(4), -150.0f);
-    EXPECT_EQ(m.args[4], 750u);
+    EXPECT_EQ(m.u32("w4"), 750u);
     EXPECT_EQ((std::vector<uint32_t>(m.args.begin() + 5, m.args.begin() + 12)), (std::vector<uint32_t>{0, 1, 0, 0, 0, 255, 0}));
     const auto& o = captured(game::fn::simple_object_with_payload).at(0);
     EXPECT_EQ(o.real(4), -150.0f);
-    EXPECT_EQ((std::vector<uint32_t>{o.args[1], o.args[2], o.args[3]}), (std::vector<uint32_t>{181, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}), (std::vector<uint32_t>{181, 0xFF, 1}));
     const auto& r = captured(game::fn::ring_effect_burst).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{0xFF, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{0xFF, 0xFF, 1}));
     // The ring: 26 + 0..7 pieces, pitch -16 + 0..20, from 35 above the mark.
     EXPECT_EQ(r.shalf(0x00), 26);
     EXPECT_EQ(r.shalf(0x02), 7);
@@ -297,7 +297,7 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
     call(game::char_ground_impact, c_, 0u, 0x42u);
     const auto& shake = captured(game::fn::player_entity_shake_rumble);
     ASSERT_EQ(shake.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{shake[0].args[0], shake[0].args[1]}), (std::vector<uint32_t>{5, 0x4022}));
+    EXPECT_EQ((std::vector<uint32_t>{shake[0].u32("a0"), shake[0].u32("a1")}), (std::vector<uint32_t>{5, 0x4022}));
     const auto& flash = captured(game::fn::effect_class4_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>(flash.args.begin(), flash.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 17, 16, static_cast<uint32_t>(-17), 25, 18, 0, 0x42, 1}));
@@ -308,7 +308,7 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{90, static_cast<uint32_t>(-30), 33, 5, 0, 0, 0, 0x42}));
     EXPECT_EQ(rings[1].arg_float(3), 100.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[1].args[6], rings[1].args[7]}), (std::vector<uint32_t>{8, 6}));
+    EXPECT_EQ((std::vector<uint32_t>{rings[1].u32("w6"), rings[1].u32("w7")}), (std::vector<uint32_t>{8, 6}));
     const auto& decal = captured(game::fn::decal_on_surface_at).at(0);
     EXPECT_EQ(decal.word(0x00), 0x7340u);
     EXPECT_EQ(decal.shalf(0x04), 300);
@@ -345,7 +345,7 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
     EXPECT_EQ(calls(game::fn::decal_on_surface_at), 0u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].args[1], 26u);  // joint 26 for foot 1
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a1"), 26u);  // joint 26 for foot 1
 }
 
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
@@ -371,7 +371,7 @@ TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
     const auto decals_destroyed = [&] {
         std::vector<vaddr> list;
         for (const auto& d : captured(game::fn::object_destroy)) {
-            if (std::find(made.begin(), made.end(), d.args[0]) != made.end()) list.push_back(d.args[0]);
+            if (std::find(made.begin(), made.end(), d.address("object")) != made.end()) list.push_back(d.address("object"));
         }
         return list;
     };
@@ -410,7 +410,7 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     const auto& ring = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(ring.arg_float(1), 10.5f);
     EXPECT_EQ(ring.arg_float(3), 40.0f);
-    EXPECT_EQ((std::vector<uint32_t>{ring.args[6], ring.args[7], ring.args[11]}), (std::vector<uint32_t>{40, 5, 255}));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("w6"), ring.u32("w7"), ring.u32("w11")}), (std::vector<uint32_t>{40, 5, 255}));
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     // No model: nothing, not even the rumble.
     write_u32(c_ + 0x1D4, 0);
@@ -423,8 +423,8 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address}) capture_at(a, 0, 0);
     capture(game::fn::light_at_position, 0, 6);
     std::vector<uint32_t> emitter;
-    neighbours.fake(game::fn::particle_emitter_create, [&emitter](uint8_t* r, recomp_context* c) {
-        for (unsigned i = 0; i < 49; i++) emitter.push_back(game::arg_word(r, c, i));
+    neighbours.fake(game::fn::particle_emitter_create, [&emitter, this](uint8_t*, recomp_context*) {
+        emitter = test::declared_words(neighbours.calls().back(), 49);
     });
     write_u32(game::burst_set_piece_data::model_piece_float, game::float_bits(0.125f));
     vec(c_ + 0x14, -10.75f, 30.5f, 7.9f);
@@ -451,7 +451,7 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     const auto& light = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
     EXPECT_EQ(light.byte(4), 0);
-    EXPECT_EQ(read_u32(light.args[1]), static_cast<uint32_t>(-10));
+    EXPECT_EQ(read_u32(light.u32("a1")), static_cast<uint32_t>(-10));
     EXPECT_EQ((std::vector<uint32_t>(light.args.begin() + 2, light.args.begin() + 11)),
               (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
 }
@@ -497,7 +497,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x58), 0x0E45u);
         EXPECT_EQ(t.word(0x60), 0x03030000u | uint32_t{k.handler} << 8 | 0xFF);
         EXPECT_EQ(t.word(0x3C), 0u);
-        EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 4, 0x33, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}), (std::vector<uint32_t>{1, 4, 0x33, 1}));
         EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
     }
     // No effect made: no tail, the ring goes on.
@@ -806,9 +806,9 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     call(game::type_spawn_composite, c_, 0u, 0x44u);
     EXPECT_EQ(order(), (std::vector<vaddr>{game::fn::joint_stream_create.address, game::fn::ring_piece_burst.address, game::fn::spawn_simple_object_nq.address,
                                            game::fn::template56_ring.address}));
-    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].args[1], 1u);
+    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("n"), 1u);
     const auto& b = captured(game::fn::ring_piece_burst)[0];
-    EXPECT_EQ(b.args[1], 0x44u);
+    EXPECT_EQ(b.u32("tag"), 0x44u);
     const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(b.real(4 * i), floats[i]) << i;
     const int16_t halves[] = {8, 8, -75, 22, -38, 35, 3, 2, 41, 0};  // count, yaw, pitch, items, life
@@ -821,8 +821,8 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
                                     captured(game::fn::spawn_simple_object_nq)[0].args.begin() + 8),
               (std::vector<uint32_t>{30, 0xFFFFFFFF, 0, 1, 0, 0, 0x44, 0}));
     const auto& r = captured(game::fn::template56_ring)[0];
-    EXPECT_EQ(r.args[1], 0x44u);
-    EXPECT_EQ(r.args[2], 1u);
+    EXPECT_EQ(r.u32("tag"), 0x44u);
+    EXPECT_EQ(r.u32("group"), 1u);
     for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(r.real(4 * i), 14.0f + static_cast<float>(i));
     const int16_t ring[] = {6, 3, -74, 21, -38, 35};
     for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(r.shalf(0x0C + 2 * i), ring[i]) << i;
@@ -846,7 +846,7 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     call(game::composite_trickle_update, o);
     ASSERT_EQ(calls(game::fn::ring_piece_burst), 1u);
     const auto& t = captured(game::fn::ring_piece_burst)[0];
-    EXPECT_EQ(t.args[1], 0x37u);
+    EXPECT_EQ(t.u32("tag"), 0x37u);
     const float trickle[] = {19, 20, 21, 2, 2, 22, 0, 7, 5};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(t.real(4 * i), trickle[i]) << i;
     EXPECT_EQ(t.shalf(0x24), 1);
@@ -991,9 +991,9 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
     EXPECT_EQ(calls(game::fn::view_shake_at_position), 3u);
     EXPECT_EQ(calls(game::fn::rumble_at_position), 3u);
     const auto& piece = captured(game::fn::ranged_spray_angles).at(0);
-    EXPECT_EQ(read_f32(piece.args[0] + 4), 20.0f);  // from the impact point
-    EXPECT_EQ(piece.args[18], 0xFFu);
-    EXPECT_EQ(piece.args[19], 1u);
+    EXPECT_EQ(read_f32(piece.u32("a0") + 4), 20.0f);  // from the impact point
+    EXPECT_EQ(piece.u32("w18"), 0xFFu);
+    EXPECT_EQ(piece.u32("w19"), 1u);
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
@@ -1016,7 +1016,7 @@ TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
     EXPECT_EQ(r.real(0x20), 494.0f);  // the fill's spray scale
     EXPECT_EQ(r.real(0x2C), 10.0f);
     EXPECT_EQ(r.real(0x34), 30.0f);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2]}), (std::vector<uint32_t>{0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{0xFF, 1}));
     call(game::shot_impact_surface, 0u, at, dir, 0xFFu, 1u);
     ASSERT_EQ(calls(game::fn::effect_along_basis), 1u);
     const auto& b = captured(game::fn::effect_along_basis)[0];
@@ -1082,7 +1082,7 @@ TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
     capture(game::fn::effect_from_template, 0, 0);
     capture(game::fn::view_shake_at_position, 0, 0);
     call(game::script_entity_burst, 0xFFu, 1u);
-    for (const auto& k : captured(game::fn::func_1514470C)) EXPECT_EQ(k.args[0], table);
+    for (const auto& k : captured(game::fn::func_1514470C)) EXPECT_EQ(k.address("e"), table);
     EXPECT_EQ(calls(game::fn::particle_spawn) + calls(game::fn::effect_from_template), calls(game::fn::func_1514470C));
     EXPECT_EQ(calls(game::fn::view_shake_at_position), 1u);
     // The first entity bad too: no pieces at all, and no centre to shake.

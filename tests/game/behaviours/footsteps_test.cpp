@@ -147,7 +147,7 @@ TEST_F(Footsteps, PickerAnswersBySurfaceClass) {
     EXPECT_EQ(S32(call(game::func_15146970, 6u, c_)), -1);
     const auto& tests = captured(game::fn::entity_list_test_for_player);
     ASSERT_EQ(tests.size(), 2u);
-    EXPECT_EQ(tests[0].args[1], 5u);
+    EXPECT_EQ(tests[0].u32("count"), 5u);
     EXPECT_EQ(tests[0].word(0), 40u);
     EXPECT_EQ(tests[0].word(16), 44u);
 }
@@ -299,10 +299,10 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     const float s = (0.2f * 5.0f + 10.0f) * 5.0f;
     const std::vector<uint32_t> want = {game::float_bits(23.0f), game::float_bits(1000.0f), game::float_bits(-23.0f),
                                         game::float_bits(s), game::float_bits(s), 255u, 1u, 3u, 1u, 0u, 0xFFu, 1u};
-    EXPECT_EQ(d.args[1], 0u);
-    EXPECT_EQ(d.args[2], 0u);
+    EXPECT_EQ(d.u32("a1"), 0u);
+    EXPECT_EQ(d.u32("a2"), 0u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 4, d.args.begin() + 16), want);
-    EXPECT_EQ(read_u16(d.args[3]), 1);  // the contact's triangle
+    EXPECT_EQ(read_u16(d.u32("a3")), 1);  // the contact's triangle
     EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
 }
 
@@ -350,9 +350,9 @@ TEST_F(Footsteps, DebrisBurstDescriptor) {
     EXPECT_EQ(angles.shalf(2), 255);
     EXPECT_EQ(angles.shalf(4), -25);
     EXPECT_EQ(angles.shalf(6), 10);
-    EXPECT_EQ(angles.args[2], 0u);
-    EXPECT_EQ(angles.args[3], 0xFFu);
-    EXPECT_EQ(angles.args[4], 1u);
+    EXPECT_EQ(angles.u32("collision"), 0u);
+    EXPECT_EQ(angles.u32("tag"), 0xFFu);
+    EXPECT_EQ(angles.u32("group"), 1u);
     capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     call(game::debris_burst_wrap, 0x104u, p, surface_word, game::float_bits(2.0f), game::float_bits(4.0f));
     const auto& d = captured(game::fn::debris_burst_from_ranges).at(0);
@@ -394,7 +394,7 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     EXPECT_EQ(d.byte(0x3D), 0);
     EXPECT_EQ(d.shalf(0x3E), 25);
     EXPECT_EQ(d.shalf(0x40), 25);
-    EXPECT_EQ((std::vector<uint32_t>{d.args[1], d.args[2], d.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{d.u32("variant"), d.u32("tag"), d.u32("group")}), (std::vector<uint32_t>{0, 255, 1}));
     EXPECT_TRUE(probes_.empty());
     write_u32(c_ + 0x1D4, 0);
     call(game::footstep_lit_burst, c_, 1u, 0u);
@@ -410,11 +410,11 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 9);
     ASSERT_EQ(calls(game::fn::splat_on_surface), 1u);
     const auto& s = captured(game::fn::splat_on_surface)[0];
-    EXPECT_EQ(s.args[0], 9u);
+    EXPECT_EQ(s.u32("a0"), 9u);
     EXPECT_EQ(s.arg_float(1), 15.0f);
-    EXPECT_EQ(s.args[2], 150u);
-    EXPECT_EQ(read_u16(s.args[3]), 1);
-    EXPECT_EQ(read_f32(s.args[4] + 4), 1000.0f);
+    EXPECT_EQ(s.u32("a2"), 150u);
+    EXPECT_EQ(read_u16(s.u32("a3")), 1);
+    EXPECT_EQ(read_f32(s.u32("w4") + 4), 1000.0f);
     EXPECT_EQ((std::vector<uint32_t>(s.args.begin() + 5, s.args.begin() + 11)), (std::vector<uint32_t>{100, 1, 1, 0, 255, 1}));
     // Even draw, strength 70: no debris, a sprite burst.
     draws->script_u32({2, 7});
@@ -424,8 +424,8 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     ASSERT_EQ(calls(game::fn::sprite_burst_random), 1u);
     const auto& b = captured(game::fn::sprite_burst_random)[0];
     EXPECT_EQ(b.arg_float(1), 7.0f);
-    EXPECT_EQ(b.args[2], 107u);
-    EXPECT_EQ((std::vector<uint32_t>{b.args[4], b.args[5], b.args[6]}), (std::vector<uint32_t>{1, 255, 1}));
+    EXPECT_EQ(b.u32("shade"), 107u);
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("w4"), b.u32("tag"), b.u32("group")}), (std::vector<uint32_t>{1, 255, 1}));
 }
 
 TEST_F(Footsteps, SplashRingAndItsPieces) {
@@ -469,7 +469,7 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     // Speed (0.5 * 396 + 202) * 0.5 = 200 at pitch 5 - 11 = -6 along angle 64.
     const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 200.0f, 0.5f);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 4, 0x42, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}), (std::vector<uint32_t>{1, 4, 0x42, 1}));
     EXPECT_EQ(read_f32(effect + 0xA8), 0.75f);
 }
 
@@ -485,7 +485,7 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
     // Foot 2: joint 23, mirrored; strength 0 makes a zero-sized print.
     const auto& d = captured(game::fn::decal_on_surface)[0];
     EXPECT_EQ(d.arg_float(4), 23.0f);
-    EXPECT_EQ(d.args[10], 1u);
+    EXPECT_EQ(d.u32("w10"), 1u);
     EXPECT_EQ(d.arg_float(7), 0.0f);
 }
 
@@ -544,7 +544,7 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_EQ(d.arg_float(7), 10.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.5 x 2
         EXPECT_EQ(d.arg_float(4), 22.0f);                           // joint 22 for foot 5
-        EXPECT_EQ(d.args[9], 90u);
+        EXPECT_EQ(d.u32("w9"), 90u);
         ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), debris) << t;
         if (debris != 0) {
             const auto& b = captured(game::fn::debris_burst_from_ranges)[0];
@@ -581,7 +581,7 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_FLOAT_EQ(d.arg_float(7), 7.5f * static_cast<float>(k.amount));  // (0 x 5 + 10) x amount x 0.25 x 3
         EXPECT_EQ(d.arg_float(4), k.joint) << k.kind;
-        EXPECT_EQ(d.args[9], 180u);
+        EXPECT_EQ(d.u32("w9"), 180u);
         ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), k.debris) << k.amount;
         if (k.debris != 0) {
             const auto& b = captured(game::fn::debris_burst_from_ranges)[0];
@@ -610,7 +610,9 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
         EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a0"), 1u);
         EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a2"), 6u);
-        sent.push_back({neighbours.last(game::fn::script_command_call_a).u32("a1"), U32(c->r7)});
+        // The owner: one further word, as the first says, past the declared three.
+        sent.push_back({neighbours.last(game::fn::script_command_call_a).u32("a1"),
+                        neighbours.last(game::fn::script_command_call_a).raw().args[3]});
         c->r2 = answers[neighbours.last(game::fn::script_command_call_a).u32("a1")];
     });
     struct Case {
@@ -672,8 +674,8 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     EXPECT_EQ((std::vector<uint32_t>(arcs[0].args.begin() + 4, arcs[0].args.begin() + 12)),
               (std::vector<uint32_t>{80, 16, 8, 0, 0, game::float_bits(70.0f), 0, 0xFF}));
     EXPECT_EQ(arcs[1].arg_float(0), 21.0f);
-    EXPECT_EQ(arcs[1].args[4], 80u);
-    EXPECT_EQ(S32(arcs[1].args[5]), -16);  // the other way round
+    EXPECT_EQ(arcs[1].u32("start"), 80u);
+    EXPECT_EQ(S32(arcs[1].u32("w5")), -16);  // the other way round
     const auto& mark = captured(game::fn::effect_class4_create)[0];
     EXPECT_EQ((std::vector<uint32_t>(mark.args.begin(), mark.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 24, 12, static_cast<uint32_t>(-24), 8, 21, 0, 0xFF, 0}));

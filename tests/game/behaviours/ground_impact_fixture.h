@@ -44,7 +44,7 @@ protected:
         write_f32(game::ground_tint_data::white_band_end, -1000.0f);
         write_f32(game::ground_tint_data::dark_band_rate, 0.01f);
         // Each print is a fresh zeroed block; the template goes with the call.
-        neighbours.fake(game::fn::sprite_effect_create_b.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             Print p;
             for (unsigned i = 0; i < 15; i++) p.args.push_back(test::declared_word(neighbours.calls().back(), i));
             p.tmpl.resize(0x48);
@@ -58,10 +58,10 @@ protected:
             prints_.push_back(p);
             c->r2 = p.at;
         });
-        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r4), contact = U32(c->r7);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const vaddr probe = neighbours.last(game::fn::floor_find_cached).address("point"), contact = neighbours.last(game::fn::floor_find_cached).address("contact");
             c->r2 = 0;
-            if (floor_ > game::read_f32(r, probe + 4) || floor_ < game::bits_float(c->r6)) return;
+            if (floor_ > game::read_f32(r, probe + 4) || floor_ < neighbours.last(game::fn::floor_find_cached).f32("limit")) return;
             game::write_f32(r, contact, floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u8(r, contact + 0x1C, contact_flags_);

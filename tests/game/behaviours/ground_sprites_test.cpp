@@ -117,7 +117,7 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
         EXPECT_EQ(k.word(0x40), 0x41000001u);
         EXPECT_EQ(k.word(0x48), region);
     }
-    EXPECT_EQ(captured(game::fn::col_select_set).at(0).args[0], 0u);
+    EXPECT_EQ(captured(game::fn::col_select_set).at(0).u32("a0"), 0u);
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::coltree_find_region).at(0).args.begin(), captured(game::fn::coltree_find_region).at(0).args.begin() + 2),
               (std::vector<uint32_t>{10, static_cast<uint32_t>(-30)}));
 
@@ -203,7 +203,7 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     uint8_t fresh = 1;
     neighbours.fake(fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {
         const vaddr slots = neighbours.last(fn::frame_scratch_get).u32("slots"), out = neighbours.last(fn::frame_scratch_get).address("result");
-        const auto index = static_cast<uint32_t>(c->r5);
+        const auto index = neighbours.last(fn::frame_scratch_get).u32("index");
         game::write_u32(r, slots + 4 * index, block);
         game::write_u32(r, out, block + 64);
         game::write_u8(r, neighbours.last(fn::frame_scratch_get).address("fresh"), fresh);
@@ -244,9 +244,9 @@ TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     EXPECT_EQ(d.byte(0x2F), 156u);
     EXPECT_EQ(d.byte(0x30), 3u);
     EXPECT_EQ(d.byte(0x31), 0u);
-    EXPECT_EQ(d.args[1], 1u);
-    EXPECT_EQ(captured(game::fn::random_palette_color).at(0).args[0], 3u);
-    EXPECT_EQ(captured(game::fn::random_palette_color).at(1).args[0], 4u);
+    EXPECT_EQ(d.u32("a1"), 1u);
+    EXPECT_EQ(captured(game::fn::random_palette_color).at(0).u32("set"), 3u);
+    EXPECT_EQ(captured(game::fn::random_palette_color).at(1).u32("set"), 4u);
 }
 
 } // namespace

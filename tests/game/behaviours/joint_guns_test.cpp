@@ -50,8 +50,8 @@ protected:
             for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(neighbours.last(fn::light_at_position).u32("a1") + 4 * k));
         });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
-            sizes[0] = read_f32(game::arg_word(rdram, c, 4));
-            sizes[1] = read_f32(game::arg_word(rdram, c, 4) + 4);
+            sizes[0] = read_f32(neighbours.last(fn::sprite_follow_spawn).address("sizes"));
+            sizes[1] = read_f32(neighbours.last(fn::sprite_follow_spawn).address("sizes") + 4);
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -182,7 +182,7 @@ protected:
         neighbours.fake(fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
             c->r2 = world_hit ? 1 : 0;
             if (!world_hit) return;
-            const vaddr x = game::arg_word(rdram, c, 8), y = game::arg_word(rdram, c, 9), z = game::arg_word(rdram, c, 10);
+            const vaddr x = neighbours.last(fn::col_segment_test).address("hit_x"), y = neighbours.last(fn::col_segment_test).address("hit_y"), z = neighbours.last(fn::col_segment_test).address("hit_z");
             write_f32(x, 200.0f);
             write_f32(y, 7.0f);
             write_f32(z, 300.0f);

@@ -321,11 +321,11 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
         write_u8(state(body) + ls::on.offset, r.on);
         neighbours.clear_calls();
         neighbours.fake(fn::col_segment_test, [&](uint8_t* m, recomp_context* c) {
-            const vaddr sp = U32(c->r29);
             if (r.hit) {
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 4), -12.9f);
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 5), 40.5f);
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 6), 7.2f);
+                const test::DeclaredCall call = neighbours.last(fn::col_segment_test);
+                game::write_f32(m, call.address("hit_x"), -12.9f);
+                game::write_f32(m, call.address("hit_y"), 40.5f);
+                game::write_f32(m, call.address("hit_z"), 7.2f);
             }
             c->r2 = r.hit ? 1 : 0;
         });

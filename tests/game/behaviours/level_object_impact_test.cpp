@@ -39,7 +39,7 @@ protected:
             c->r2 = v;
         });
         neighbours.fake(fn::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
-            queries.push_back({S32(c->r4), S32(c->r5)});
+            queries.push_back({static_cast<int32_t>(neighbours.last(fn::col_query_dynamic_list).u32("x")), static_cast<int32_t>(neighbours.last(fn::col_query_dynamic_list).u32("z"))});
             c->r2 = hits;
         });
         // The object matrix: a move by (100, 0, 0).

@@ -127,7 +127,9 @@ TEST_F(HandlerObjects, LitUpdateEndsOnTheTimerOrARoutinesZero) {
 }
 
 TEST_F(HandlerObjects, LitDrawEmitsTheLightSetThenTheRoutine) {
-    neighbours.fake(game::fn::light_set_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+    neighbours.fake(game::fn::light_set_emit, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.last(game::fn::light_set_emit).u32("a0") + 16);
+    });
     const vaddr draw18 = routine_at(ld::draw_routines, 18, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 8; });
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 18, 0);
     EXPECT_EQ(U32(call(game::lit_object_draw, dl, dark, 1u)), dl + 8);
@@ -313,9 +315,11 @@ TEST_F(HandlerObjects, ChunkMovesPartsAndTestsTheFloorFromTheSavedStart) {
     write_f32(0x800BE9A4, 0.5f);  // frame_time
     std::vector<std::vector<uint32_t>> floors;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* r, recomp_context* c) {
-        const vaddr p = neighbours.last(game::fn::floor_find_cached).address("point");
-        floors.push_back({game::read_u32(r, p), game::read_u32(r, p + 4), game::read_u32(r, p + 8), U32(c->r6)});
-        game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), -1.0f);  // the floor's height
+        const test::DeclaredCall call = neighbours.last(game::fn::floor_find_cached);
+        const vaddr p = call.address("point");
+        floors.push_back({game::read_u32(r, p), game::read_u32(r, p + 4), game::read_u32(r, p + 8),
+                          game::float_bits(call.f32("limit"))});
+        game::write_f32(r, call.address("contact"), -1.0f);  // the floor's height
         c->r2 = 1;
     });
     const vaddr hit = answering(cd::floor_routines, 12, 0), hit3 = answering(cd::floor_routines_3, 13, 1);

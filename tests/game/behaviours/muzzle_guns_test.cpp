@@ -60,7 +60,7 @@ protected:
         });
         neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) { light = vec(neighbours.last(fn::light_flash_random_b).u32("position")); });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
-            const vaddr s = game::arg_word(rdram, c, 4);
+            const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes");
             sizes = {read_f32(s), read_f32(s + 4)};
         });
         neighbours.fake(fn::rumble_start, [this](uint8_t*, recomp_context* c) {

@@ -40,7 +40,7 @@ protected:
     }
     size_t destroyed(vaddr o) {
         size_t n = 0;
-        for (const auto& k : captured(game::fn::object_destroy)) n += k.args[0] == o;
+        for (const auto& k : captured(game::fn::object_destroy)) n += k.address("object") == o;
         return n;
     }
 };
@@ -53,9 +53,9 @@ protected:
         write_u32(0x800D3098, entities);
         for (uint32_t i = 0; i < 4; i++) write_u32(0x80088AA0 + 4 * i, 10 + i);
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
-        neighbours.fake(game::fn::entity_segment_test.address, [this](uint8_t*, recomp_context* c) {
-            tested.push_back((U32(c->r4) - entities) / 52);
-            c->r2 = (U32(c->r4) - entities) / 52 == touched ? 1 : 0;
+        neighbours.fake(game::fn::entity_segment_test, [this](uint8_t*, recomp_context* c) {
+            tested.push_back((neighbours.last(game::fn::entity_segment_test).address("e") - entities) / 52);
+            c->r2 = (neighbours.last(game::fn::entity_segment_test).address("e") - entities) / 52 == touched ? 1 : 0;
         });
     }
     uint32_t touched = 0xFFFF;
@@ -237,8 +237,8 @@ TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
     EXPECT_EQ(std::vector<uint32_t>(made[0].args.begin(), made[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 93, 0xFFFFFFFF, 0, 69, 12, 9, 1}))
         << "life -1: timer 300, stopped";
-    EXPECT_EQ(made[1].args[0], 77u);
-    EXPECT_EQ(made[1].args[4], 1u);
+    EXPECT_EQ(made[1].u32("timer"), 77u);
+    EXPECT_EQ(made[1].u32("w4"), 1u);
     EXPECT_EQ(read_u32(object + 0x28), character);
     EXPECT_EQ(read_u32(object + 0x2C), 0x070A141Eu);
     EXPECT_EQ(read_u32(object + 0x30), 0x28050000u);
@@ -280,9 +280,9 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
               (std::vector<uint32_t>{12, 1}));
     EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
     EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u) << "the target explodes";
-    const auto segment = neighbours.calls_to(game::fn::entity_segment_test.address).at(0);
-    EXPECT_EQ(segment.args[1], point);
-    EXPECT_EQ(segment.args[3], point + 24);
+    const auto segment = neighbours.calls_to(game::fn::entity_segment_test).at(0);
+    EXPECT_EQ(segment.u32("a1"), point);
+    EXPECT_EQ(segment.u32("a3"), point + 24);
 
     tested.clear();
     touched = 25;
@@ -317,7 +317,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     call(game::entity_explosion, e, 9u, 1u);
     const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 20.0f, -30.0f}, 0.0f);
-    EXPECT_EQ(marker.args[1], 400u);
+    EXPECT_EQ(marker.u32("a1"), 400u);
     const auto& rumble = captured(game::fn::rumble_start).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000023u);
     EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";
@@ -330,7 +330,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     EXPECT_EQ(flashes[1].real(4), 60.0f);
     EXPECT_EQ(calls(game::fn::burst_preset_spawn), 2u);
     ASSERT_EQ(calls(game::fn::particle_ring_spawn), 2u);
-    EXPECT_EQ(captured(game::fn::particle_ring_spawn)[0].args[2], float_bits(2.0f));
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("a2")), float_bits(2.0f));
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
@@ -344,9 +344,9 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
                                     captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
-    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).args[0], 0x800A149Cu);
-    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).args[0], 0x800A1490u);
-    EXPECT_EQ(captured(game::fn::particle_ring_spawn).at(0).args[2], xd::ring_curve_bits);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
+    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).u32("position"), 0x800A1490u);
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("a2")), xd::ring_curve_bits);
     const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 4u);
     for (uint32_t i = 0; i < 4; i++) {
@@ -356,11 +356,11 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         EXPECT_EQ(particles[i].word(0x60), 0xFF0D000Cu);
         EXPECT_EQ(particles[i].half(0x72), 25u);
         const auto& dir = captured(game::fn::dir_from_angles).at(i);
-        EXPECT_GE(dir.args[0], 45u);
-        EXPECT_LE(dir.args[0], 70u);
-        EXPECT_LE(static_cast<int32_t>(dir.args[1]), -10);
-        EXPECT_GE(static_cast<int32_t>(dir.args[1]), -25);
-        EXPECT_EQ(dir.args[3], particles[i].args[0] + 0x34);
+        EXPECT_GE(dir.u32("yaw"), 45u);
+        EXPECT_LE(dir.u32("yaw"), 70u);
+        EXPECT_LE(static_cast<int32_t>(dir.u32("pitch")), -10);
+        EXPECT_GE(static_cast<int32_t>(dir.u32("pitch")), -25);
+        EXPECT_EQ(dir.address("out"), particles[i].u32("a0") + 0x34);
     }
 }
 
@@ -405,13 +405,13 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
 
     // Mode 2: the swing step; an unchanged angle comes to rest at 0 for good.
     write_f32(o + 0x00, 12.0f);
-    neighbours.fake(game::fn::swing_bounce_update_x.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r4), game::read_f32(r, U32(c->r4)) * 0.5f);
+    neighbours.fake(game::fn::swing_bounce_update_x, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::swing_bounce_update_x).u32("a0"), game::read_f32(r, neighbours.last(game::fn::swing_bounce_update_x).u32("a0")) * 0.5f);
     });
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 6.0f);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 2u);
-    neighbours.fake(game::fn::swing_bounce_update_x.address);
+    neighbours.fake(game::fn::swing_bounce_update_x);
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 3u);
     EXPECT_EQ(read_f32(o + 0x00), 0.0f);

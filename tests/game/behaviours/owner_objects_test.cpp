@@ -105,12 +105,12 @@ TEST_F(CharEventEffects, BeamPairAlongTheJointsMinusZ) {
         const std::vector<float> ends = {b.arg_float(1), b.arg_float(2), b.arg_float(3),
                                          b.arg_float(4), b.arg_float(5), b.arg_float(6)};
         EXPECT_EQ(ends, (std::vector<float>{j, 1000 + j, -j - 20, j, 1000 + j, -j - 150})) << row.which;
-        EXPECT_EQ(b.args[0], 0u);
+        EXPECT_EQ(b.u32("a0"), 0u);
         EXPECT_EQ(b.arg_float(7), 40.0f);
         EXPECT_EQ(b.arg_float(9), 2.0f);
         EXPECT_EQ(b.arg_float(10), 120.0f);
-        EXPECT_EQ(b.args[11], 60u);
-        EXPECT_EQ(b.args[12], 35u);
+        EXPECT_EQ(b.u32("w11"), 60u);
+        EXPECT_EQ(b.u32("w12"), 35u);
         for (unsigned i = 13; i < 20; i++) EXPECT_EQ(b.args[i], 0u) << i;
         const auto& w = captured(game::fn::class11_spawn_facing_wrap)[0];
         EXPECT_EQ((std::vector<uint32_t>(w.args.begin(), w.args.begin() + 4)),
@@ -142,7 +142,7 @@ TEST_F(CharEventEffectsRun, EventsThirteenAndNineReachTheRoutines) {
     write_u32(0x800D1580, 10);
     call(game::func_1506DE84);
     ASSERT_EQ(calls(game::fn::class11_spawn_facing_wrap), 2u);
-    EXPECT_EQ(captured(game::fn::class11_spawn_facing_wrap)[1].args[2], 2u) << "event 10: joint 2";
+    EXPECT_EQ(captured(game::fn::class11_spawn_facing_wrap)[1].u32("a2"), 2u) << "event 10: joint 2";
 }
 
 class OwnerObjects : public test::DeathEffectFixture {
@@ -281,8 +281,8 @@ TEST_F(EntityArcs, EachArrivalAtStateOneSendsMessage74) {
     ASSERT_EQ(calls(game::fn::broadcast_event), 2u) << "1, other, 1: twice";
     EXPECT_EQ(calls(game::fn::arc_chain_create), arcs) << "no arcs while at 1";
     for (const auto& k : captured(game::fn::broadcast_event)) {
-        EXPECT_EQ(k.args[0], 0u);
-        EXPECT_EQ(k.args[1], 74u);
+        EXPECT_EQ(k.u32("a0"), 0u);
+        EXPECT_EQ(k.u32("a1"), 74u);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(EntityArcs, ArcEndsAndLook) {
     tick(0);
     ASSERT_EQ(calls(game::fn::arc_chain_create), 1u);
     const auto& k = captured(game::fn::arc_chain_create)[0];
-    EXPECT_EQ(k.args[2], 4u);
+    EXPECT_EQ(k.u32("depth"), 4u);
     EXPECT_EQ(k.arg_float(4), 6.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 5, k.args.begin() + 8)), (std::vector<uint32_t>{1, 0x21, 0}));
     for (const auto& [i, v] : std::vector<std::pair<uint32_t, float>>{{0, 35}, {4, 35}, {8, 76}, {12, 103}, {16, 0.25f}}) {
@@ -377,7 +377,7 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     EXPECT_EQ(k.arg_float(6), 9.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 7, k.args.begin() + 13)),
               (std::vector<uint32_t>{7, 100, 0, 0, 0x21, 0})) << "flag 7, life 60 + 40, tag and group";
-    EXPECT_EQ(captured(game::fn::lit_tumbler_spawn)[1].args[8], 60u);
+    EXPECT_EQ(captured(game::fn::lit_tumbler_spawn)[1].u32("w8"), 60u);
 }
 
 } // namespace

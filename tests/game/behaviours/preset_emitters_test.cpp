@@ -11,8 +11,7 @@ protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         neighbours.fake(fn::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {
-            std::vector<uint32_t> a;
-            for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
+            const std::vector<uint32_t> a = test::declared_words(neighbours.calls().back(), 49);
             emitters.push_back(a);
         });
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/common/external_routines.h"
@@ -64,10 +65,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         game::store(rdram, trail, rt::ring, ring);
@@ -75,9 +73,7 @@ protected:
         game::store(rdram, tail, tl::alpha_scale, 256);
         game::store(rdram, tail, tl::grey, 0x80);
         // Lit chunk trails: the texture load and colours too.
-        for (vaddr a : {game::fn::sprite_desc_draw.address, game::fn::rs_set_prim_color.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        test::fake_list_writers(neighbours, game::fn::sprite_desc_draw, game::fn::rs_set_prim_color);
         neighbours.fake(game::fn::func_1514306C, 0x80123450);
         neighbours.fake(game::fn::func_151441A4);
         neighbours.fake(game::fn::func_151442FC);

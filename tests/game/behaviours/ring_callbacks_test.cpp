@@ -58,7 +58,7 @@ TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
         EXPECT_NEAR(k.real(0x34), 0.0f, 1e-4f);
         EXPECT_NE(k.real(0x3C), 0.0f);
         EXPECT_EQ(k.word(0x50), 0x9E8u);
-        EXPECT_EQ(k.args[4], 3u);  // the spawner's tag
+        EXPECT_EQ(k.u32("w4"), 3u);  // the spawner's tag
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
     ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
     ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap), 2u);
     const auto& centre = captured(game::fn::object_create_tmpl56_wrap)[0];
-    EXPECT_EQ(centre.args[1], 1u);
+    EXPECT_EQ(centre.u32("a1"), 1u);
     EXPECT_EQ(centre.shalf(0x1E), 0);
     EXPECT_EQ(centre.shalf(0x20), 0);
     EXPECT_EQ(centre.shalf(0x22), 150);
@@ -110,7 +110,7 @@ TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
         ring_point(g::ring_cb_lit_streak, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 1);
         const auto& k = captured(game::fn::lit_model_chunk_create).back();
         EXPECT_EQ(k.byte(0x1B), row.alpha) << row.drawn;
-        EXPECT_EQ(k.args[4], 11u);  // callback B
+        EXPECT_EQ(k.u32("w4"), 11u);  // callback B
     }
 }
 
@@ -127,13 +127,13 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(draws->order().substr(0, 10), "UURURRRRRR");
     ASSERT_EQ(calls(game::fn::ring_step_spawn_callback), 1u);
     const auto& ring = captured(game::fn::ring_step_spawn_callback)[0];
-    EXPECT_EQ(ring.args[2], g::float_bits(-13.0f));  // joint 13's z
-    EXPECT_EQ(ring.args[3], g::float_bits(80.0f));
-    EXPECT_EQ((std::vector<uint32_t>{ring.args[4], ring.args[5], ring.args[6], ring.args[7]}),
+    EXPECT_EQ(game::float_bits(ring.f32("a2")), g::float_bits(-13.0f));  // joint 13's z
+    EXPECT_EQ(game::float_bits(ring.f32("a3")), g::float_bits(80.0f));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("start"), ring.u32("w5"), ring.u32("w6"), ring.u32("w7")}),
               (std::vector<uint32_t>{0, 16, 16, 0}));
-    EXPECT_EQ(ring.args[9], g::float_bits(320.0f));
+    EXPECT_EQ(game::float_bits(ring.f32("w9")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].args[2], 12u);  // floor 10 + 2
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);
@@ -152,7 +152,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(t.word(0x50), 0x29E8u);
     EXPECT_EQ(t.word(0x6C), character);
     EXPECT_EQ(t.byte(0x70), 7);
-    EXPECT_EQ(t.args[3], 4u);
+    EXPECT_EQ(t.u32("a3"), 4u);
     // The payload holds the floor height.
     EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
 }
@@ -183,14 +183,14 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     draws->script_u32({30, 15, 3});
     call(g::char_joint_ring_burst, character, 9u);
     ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].args[0], 0x80400000u + 2 * 2464);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].args[1], 6u);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), 0x80400000u + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 6u);
     ASSERT_EQ(calls(game::fn::arc_spawn_callback), 1u);
     const auto& ring = captured(game::fn::arc_spawn_callback)[0];
-    EXPECT_EQ(ring.args[4], 0x10u + 64);  // tilt
-    EXPECT_EQ(ring.args[7], 70u);         // 30 % 31 + 40
-    EXPECT_EQ(ring.args[8], 8u);
-    EXPECT_EQ(ring.args[12], 9u);
+    EXPECT_EQ(ring.u32("w4"), 0x10u + 64);  // tilt
+    EXPECT_EQ(ring.u32("w7"), 70u);         // 30 % 31 + 40
+    EXPECT_EQ(ring.u32("w8"), 8u);
+    EXPECT_EQ(ring.u32("w12"), 9u);
     EXPECT_EQ(calls(game::fn::rumble_start), 1u);
     EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }
@@ -214,7 +214,7 @@ TEST_F(RingCallbacks, FlashRingPointsLieRoundTheFeetAtFloorHeight) {
         EXPECT_FLOAT_EQ(p[1], 10.0f);
     }
     ASSERT_EQ(calls(game::fn::rumble_at_position), 1u);
-    EXPECT_EQ(captured(game::fn::rumble_at_position)[0].args[1], g::float_bits(1502.0f));
+    EXPECT_EQ(game::float_bits(captured(game::fn::rumble_at_position)[0].f32("near")), g::float_bits(1502.0f));
     EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }
 
@@ -278,7 +278,7 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
 }
 
 TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
-    neighbours.fake(game::fn::particle_floor_bounce.address, 1);
+    neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
     EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.0f))), 1u);
     EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
@@ -286,7 +286,7 @@ TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
 
 // A template naming the probability without a payload has none to read.
 TEST_F(RingCallbacks, NoPayloadCountsAsProbabilityZero) {
-    neighbours.fake(game::fn::particle_floor_bounce.address, 1);
+    neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
     EXPECT_EQ(U32(shatter_hit(heap_particle(0, 0.0f))), 1u);
     EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
@@ -302,8 +302,8 @@ TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
     EXPECT_FLOAT_EQ(d.real(0x0C), 25.0f);  // floor + 20
     EXPECT_EQ(d.byte(0x58), 1);            // lit as the particle
     EXPECT_EQ(d.byte(0x59), 10);
-    EXPECT_EQ(d.args[2], 33u);
-    EXPECT_EQ(d.args[3], 1u);
+    EXPECT_EQ(d.u32("tag"), 33u);
+    EXPECT_EQ(d.u32("group"), 1u);
     ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x00), 1);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x02), 2);

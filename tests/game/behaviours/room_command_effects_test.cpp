@@ -212,9 +212,9 @@ TEST_F(RoomCommandEffects, LightBlockCarriesTheDuration) {
     ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
     const Capture& k = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(k.record, (std::vector<uint8_t>{1, 255, 2, 0, 0x01, 0x23, 0, 0}));
-    EXPECT_EQ(k.args[1], 0u) << "no payload";
-    EXPECT_EQ(k.args[2], 0x2Au);
-    EXPECT_EQ(k.args[3], 1u);
+    EXPECT_EQ(k.u32("size"), 0u) << "no payload";
+    EXPECT_EQ(k.u32("tag"), 0x2Au);
+    EXPECT_EQ(k.u32("group"), 1u);
 }
 
 TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
@@ -231,8 +231,8 @@ TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     EXPECT_EQ(k.shalf(0x14), -1);
     EXPECT_EQ(k.word(0x14), 0xFFFF0506u);
     EXPECT_EQ(k.word(0x18), 0x03FF0000u) << "the last bytes stay 0";
-    EXPECT_EQ(k.args[2], 0x44u);
-    EXPECT_EQ(k.args[3], 0u);
+    EXPECT_EQ(k.u32("tag"), 0x44u);
+    EXPECT_EQ(k.u32("group"), 0u);
     capture(game::fn::effect_class42_create, 0, 28, 0);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0u, 0u, 0u, 5u, 1u, 0u)), 0u) << "a refusal is passed on";
 }
@@ -326,7 +326,7 @@ TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
         write_u32(particle + rd::lit_payload, row.held);
         call(game::lit_effect_particle_destroy, particle);
         EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
-        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].args[0], lit);
+        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit);
         EXPECT_EQ(calls(game::fn::destroy_retire_group), 1u) << row.what;
         EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << row.what << ": the reference is dropped";
     }
@@ -354,7 +354,7 @@ TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
     ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
     const Capture& light = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(light.record, (std::vector<uint8_t>{1, 255, 2, 0, 0, 30, 0, 0})) << "the time to the track's end";
-    EXPECT_EQ(light.args[2], 0x12u);
+    EXPECT_EQ(light.u32("tag"), 0x12u);
 
     start_handler_objects();
     real(game::fn::spawn_simple_object, game::spawn_simple_object);
@@ -388,7 +388,7 @@ TEST_F(RoomCommandEffectsRun, Type121DeathRunsTheRealDebrisBursts) {
     call(game::func_1507D754, make_character(121));
     ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
     EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].word(0x00), 10u);
-    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].args[13], 255u) << "the death dispatcher's tag";
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].u32("tag"), 255u) << "the death dispatcher's tag";
     EXPECT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
     EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
 }
@@ -402,7 +402,7 @@ TEST_F(RoomCommandEffectsRun, Type57FollowsThePositionOnlyAtItsStart) {
     EXPECT_EQ(k.word(0x00), position);
     EXPECT_EQ(k.word(0x04), position + 4);
     EXPECT_EQ(k.word(0x08), position + 8);
-    EXPECT_EQ(k.args[2], 0x12u);
+    EXPECT_EQ(k.u32("tag"), 0x12u);
 }
 
 } // namespace

@@ -649,7 +649,8 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
     neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
-        found.push_back(game::arg_word(rdram, c, 3));
+        // The path's second word, past the declared two: read as passed.
+        found.push_back(neighbours.last(game::fn::asset_find).raw().args[3]);
         game::write_u32(rdram, neighbours.last(game::fn::asset_find).address("size_out"), 0x123);
         c->r2 = 0x00400000;
     });

@@ -44,7 +44,7 @@ TEST_F(ScreenCracks, QuakeWhoseFirstChanceFailsMakesNothing) {
     write_f32(0x800A1340, 0.5f);
     draws->script_unit({0.5f});
     call(game::scripted_quake_effect, 2u, 255u, 0u);
-    EXPECT_TRUE(neighbours.calls_to(game::fn::effect_template_create.address).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::effect_template_create).empty());
     EXPECT_EQ(draws->order(), "R");
     for (vaddr a : {game::fn::sound_play.address, game::fn::func_15164F0C.address, game::fn::rumble_start.address}) EXPECT_EQ(neighbours.count(a), 0u);
 }
@@ -196,10 +196,10 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     EXPECT_EQ(first[0].half(0x14), 0x44u);
     EXPECT_EQ(first[0].word(0x16), 0x000100FFu);
     EXPECT_EQ(first[0].byte(0x1E), 100u);
-    EXPECT_EQ(first[0].args[2], 0u) << "no overlap list";
+    EXPECT_EQ(first[0].address("kinds"), 0u) << "no overlap list";
     EXPECT_EQ(std::vector<uint32_t>(first[0].args.begin() + 5, first[0].args.begin() + 7), (std::vector<uint32_t>{33, 1}));
-    EXPECT_EQ(captured(game::fn::sound_play).at(0).args[2], 39u) << "pan from the crack's x";
-    EXPECT_EQ(captured(game::fn::sound_play).at(1).args[2], 64u);
+    EXPECT_EQ(captured(game::fn::sound_play).at(0).u32("a2"), 39u) << "pan from the crack's x";
+    EXPECT_EQ(captured(game::fn::sound_play).at(1).u32("a2"), 64u);
     EXPECT_EQ(read_f32(p + 4), 0.5f);
     EXPECT_EQ(read_u16(p + 0x0A), 2u);
     EXPECT_EQ(read_u16(object + 0x0E), 200u);
@@ -241,7 +241,7 @@ TEST_F(ScreenCracks, TremorShakesRumblesSoundsAndStartsRegionSources) {
               (std::vector<uint32_t>{0, 3, 0, 255, 1}));
     EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(0), 0x01000019u);
     EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(4), 0x0501FF00u);
-    EXPECT_EQ(captured(game::fn::rumble_start).at(0).args[3], 1u) << "a tremor rumbles in group 1";
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).u32("group"), 1u) << "a tremor rumbles in group 1";
     EXPECT_EQ(calls(game::fn::spawn_simple_object), 0u) << "no emitter regions, no sources";
     const auto& sounds = captured(game::fn::sound_play);
     ASSERT_EQ(sounds.size(), 2u);
@@ -260,8 +260,8 @@ TEST_F(ScreenCracks, TremorShakesRumblesSoundsAndStartsRegionSources) {
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sources[0].args.begin(), sources[0].args.begin() + 9),
               (std::vector<uint32_t>{70, 0xFFFFFFFF, 51, 0xFFFFFFFF, 1, 0, 12, 255, 1}));
-    EXPECT_EQ(sources[1].args[0], 30u);
-    EXPECT_EQ(sources[1].args[2], 54u);
+    EXPECT_EQ(sources[1].u32("timer"), 30u);
+    EXPECT_EQ(sources[1].u32("update"), 54u);
     EXPECT_EQ(read_f32(object + 0x28), 1.5f);
     EXPECT_EQ(read_f32(object + 0x100 + 0x2C), 2.5f);
     EXPECT_EQ(read_f32(object + 0x100 + 0x30), 0.0f);
@@ -291,7 +291,7 @@ TEST_F(ScreenCracks, FixedPointBurstReactsToKindsFourToSeven) {
         EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 3), (std::vector<uint32_t>{9, 1}));
         const auto& rumble = captured(game::fn::rumble_start).back();
         EXPECT_EQ(rumble.word(0), 0x01000028u);
-        EXPECT_EQ(rumble.args[3], 0u) << "group 0";
+        EXPECT_EQ(rumble.u32("group"), 0u) << "group 0";
     }
     EXPECT_EQ(calls(game::fn::light_flash_random), 4u);
 }

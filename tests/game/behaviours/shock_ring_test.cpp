@@ -535,7 +535,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     }
     // Tint at z -200: 255 - (83, 113, 173) x 2, truncated (the blue falls
     // below zero and converts as the game's unsigned conversion does).
-    const vaddr colours = cracks[0].args[1];
+    const vaddr colours = cracks[0].u32("a1");
     const uint16_t corner[] = {89, 29, 255, 255, 0};
     for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(read_u16(colours + 2 * i), corner[i % 5]) << i;
     // The ring burst (kind 19) then the tinted dust ring (kind 20).
@@ -545,8 +545,8 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 10 + 5, 19, 0, 0, 0, 255}));
     EXPECT_EQ(rings[1].arg_float(3), 150.0f + 81.0f * 0.75f);
-    EXPECT_EQ(rings[1].args[6], 10u + 30 % 21);
-    EXPECT_EQ(rings[1].args[7], 20u);
+    EXPECT_EQ(rings[1].u32("w6"), 10u + 30 % 21);
+    EXPECT_EQ(rings[1].u32("w7"), 20u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{89, 29, 255}));
 }
 
@@ -621,8 +621,8 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 41, 17, 0, 0, 0, 0x44}));
     EXPECT_EQ(rings[1].arg_float(3), 105.0f);
-    EXPECT_EQ(rings[1].args[6], 19u);
-    EXPECT_EQ(rings[1].args[7], 18u);
+    EXPECT_EQ(rings[1].u32("w6"), 19u);
+    EXPECT_EQ(rings[1].u32("w7"), 18u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{250, 249, 246}));  // the tint at z -5
     const auto& r = captured(game::fn::shock_ring_create).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{5, 900, -5}));
@@ -638,7 +638,7 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 1, r.args.begin() + 4)), (std::vector<uint32_t>{0, 255, 1}));
     ASSERT_EQ(calls(game::fn::rumble_at_position), 1u);
     const auto& rumble = captured(game::fn::rumble_at_position)[0];
-    EXPECT_EQ(read_f32(rumble.args[0] + 4), 900.0f);
+    EXPECT_EQ(read_f32(rumble.address("position") + 4), 900.0f);
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(5000.0f), game::float_bits(0.0002f), 12, 15}));
     EXPECT_EQ(calls(game::fn::camera_shake_start), 0u);
@@ -701,7 +701,9 @@ protected:
             if (!wall_) return;
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, neighbours.last(game::fn::col_segment_test).address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), i == 2 ? -190.0f : 50.0f);
+            for (const char* hit : {"hit_x", "hit_y", "hit_z"}) {
+                game::write_f32(r, neighbours.last(game::fn::col_segment_test).address(hit), hit[4] == 'z' ? -190.0f : 50.0f);
+            }
             game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("distance"), distance_);
             game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("surface"), surface_);
             c->r2 = 1;
@@ -735,11 +737,11 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     ASSERT_EQ(sounds.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5)),
               (std::vector<uint32_t>{1224, c_, static_cast<uint32_t>(-32000), 700, 2000}));
-    EXPECT_EQ((std::vector<uint32_t>{sounds[1].args[0], sounds[1].args[2], sounds[1].args[3], sounds[1].args[4]}),
+    EXPECT_EQ((std::vector<uint32_t>{sounds[1].u32("a0"), sounds[1].u32("a2"), sounds[1].u32("a3"), sounds[1].u32("w4")}),
               (std::vector<uint32_t>{695, 32000, 1000, 3000}));
-    EXPECT_EQ(sounds[2].args[0], 691u);
+    EXPECT_EQ(sounds[2].u32("a0"), 691u);
     EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) + made(game::fn::char_mark_finished), 3u);
-    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].args[0] + 4), 100.0f);  // 50 above the feet
+    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].u32("position") + 4), 100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);
     for (const auto& w : v) {
@@ -761,7 +763,7 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{100, 100, -200}));
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFF, 1}));
     ASSERT_EQ(made(game::fn::flash_overlay_create), 1u);
-    EXPECT_EQ(captured(game::fn::flash_overlay_create)[0].args[5], 2u);
+    EXPECT_EQ(captured(game::fn::flash_overlay_create)[0].u32("view"), 2u);
     EXPECT_EQ(made(game::fn::random_decal_b) + made(game::fn::splat_random_wrap), 0u);
     EXPECT_EQ(made(game::fn::pulse_particle_spawn), 1u);
     EXPECT_EQ(made(game::fn::particle_ring_spawn), 1u);
@@ -893,7 +895,7 @@ TEST_F(GroundImpactsRunSpawns, Type53MakesTheRealCompositeBurst) {
     EXPECT_EQ(calls(game::fn::joint_stream_create) + calls(game::fn::ring_piece_burst) + calls(game::fn::spawn_simple_object_nq) +
                   calls(game::fn::template56_ring),
               4u);
-    EXPECT_EQ(captured(game::fn::ring_piece_burst)[0].args[1], 0x12u);
+    EXPECT_EQ(captured(game::fn::ring_piece_burst)[0].u32("tag"), 0x12u);
     // Argument bytes of 2 or more count as variant 1: the joint piece only.
     EXPECT_EQ(dispatch(53, 5, 0x12), 1u);
     EXPECT_EQ(calls(game::fn::joint_stream_create), 2u);

@@ -194,7 +194,7 @@ TEST_F(TrailSpawners, EndsWithItsCharacterOrItsLife) {
     write_u8(owner + 0x3B, 8);
     step(s, 0.0f);
     ASSERT_EQ(calls(game::fn::object_destroy), 1u) << "the slot now holds another character";
-    EXPECT_EQ(captured(game::fn::object_destroy)[0].args[0], s);
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), s);
     write_u8(owner + 0x3B, 7);
     const vaddr timed = create(3, 1.0f, ts::timed);
     write_u32(game::behaviours_at::frame_ticks, 150);

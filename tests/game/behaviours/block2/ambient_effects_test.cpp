@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "declared_words.h"
 #include "ambient_fixture.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/camera/camera_record.h"
@@ -218,9 +219,7 @@ TEST_F(AmbientEffects, TintStatesPerHandler) {
 TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
     namespace bq = game::backdrop_quad_data;
     constexpr vaddr records = 0x80560000, slots = 0x80562000, blocks = 0x80563000;
-    for (vaddr r : {game::fn::gfx_set_scissor.address, game::fn::gfx_set_framebuffer.address, game::fn::sprite_desc_draw.address}) {
-        neighbours.fake(r, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-    }
+    test::fake_list_writers(neighbours, game::fn::gfx_set_scissor, game::fn::gfx_set_framebuffer, game::fn::sprite_desc_draw);
     write_u32(bq::viewports, records);
     write_u32(bq::matrix_slots, slots);
     write_u32(bq::image, 0x80570000);
@@ -417,7 +416,10 @@ protected:
         game::store(rdram, object, rl::level_factor, 3.0f);
         game::store(rdram, object, rl::owner_key, 77u);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 10.0f * static_cast<float>(i + 1));
+            const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+            game::write_f32(r, call.address("hit_x"), 10.0f);
+            game::write_f32(r, call.address("hit_y"), 20.0f);
+            game::write_f32(r, call.address("hit_z"), 30.0f);
             game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("distance"), 100.0f);
             c->r2 = 1;
         });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block2/attachment_trail.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_spray.h"
@@ -75,10 +76,7 @@ protected:
             const vaddr t = neighbours.last(game::fn::effect_from_template).u32("a0");
             puffs.push_back(game::read_vec3(r, t + et::position));
         });
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block2/class70_beam.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/following_sparks.h"
@@ -60,10 +61,7 @@ protected:
         write_f32(0x800BE9A4, 1.0f);
         write_f32(0x800BE9A8, 1.0f);
         neighbours.fake(game::fn::object_destroy);
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_prim_color.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_othermode);
     }
     std::optional<test::RandomDraws> draws;
 };

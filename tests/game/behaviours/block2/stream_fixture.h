@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/block2/spray_stream.h"
@@ -74,10 +75,7 @@ protected:
         neighbours.fake(game::fn::object_create_from_template56, 0x80561000);
         neighbours.fake(game::fn::decal_create_flat, 0x80562000);
         neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
