@@ -13,7 +13,7 @@ namespace bd = game::debris_burst_data;
 
 class DebrisBursts : public test::DeathEffectFixture {
 protected:
-    static constexpr game::vaddr dbobj = 0x80540000, grouped = 0x1515080C, simple = 0x15149130;
+    static constexpr game::vaddr dbobj = 0x80540000;
     void SetUp() override {
         DeathEffectFixture::SetUp();
         capture(game::fn::particle_burst_sprite_list, 0, 0x44);

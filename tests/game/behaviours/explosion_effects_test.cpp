@@ -37,7 +37,7 @@ constexpr uint32_t factor = xd::falloff_factor_bits;
 
 TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     make_character(52);
-    floor_at(game::fn::floor_find_cached.address, 12.0f);
+    floor_at(game::fn::floor_find_cached, 12.0f);
     capture(game::fn::splat_random_on_surface, 3, 12);
     capture(game::fn::simple_object_with_payload, 0, 12);
     capture(game::fn::rumble_at_position, 0, 12);
@@ -110,7 +110,7 @@ TEST_F(Explosions, CharacterExplosionEdgeCases) {
     test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
 
     // A floor without its usable bit is no floor either.
-    floor_at(game::fn::floor_find_cached.address, 12.0f, 0x02);
+    floor_at(game::fn::floor_find_cached, 12.0f, 0x02);
     call(game::explosion_effect, character, 255u, 1u);
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
 
@@ -201,7 +201,7 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
     write_u8(object + 0x01, 1);
     capture(game::fn::simple_object_with_payload, 0, 12);
     capture(game::fn::scatter_on_floor, 0, 12);
-    floor_at(game::fn::floor_find.address, 40.0f);
+    floor_at(game::fn::floor_find, 40.0f);
     draws->script_u32({10, 2});
     call(game::explosion_aftermath_expire, object);
     ASSERT_EQ(probes.size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character) << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.
-    floor_at(game::fn::floor_find_cached.address, -5.0f);
+    floor_at(game::fn::floor_find_cached, -5.0f);
     capture(game::fn::simple_object_with_payload, 0, 12);
     neighbours.clear_calls();
     call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);

@@ -58,12 +58,14 @@ protected:
     }
 
     // The floor below the next probe: found at `height` with flags `flags`.
-    void floor_at(vaddr finder, float height, uint8_t flags = 1) {
-        neighbours.fake(finder, [this, finder, height, flags](uint8_t* r, recomp_context* c) {
-            const vaddr contact = U32(c->r7);
+    template <vaddr A, typename S>
+    void floor_at(const game::Routine<A, S>& finder, float height, uint8_t flags = 1) {
+        neighbours.fake(finder, [this, &finder, height, flags](uint8_t* r, recomp_context* c) {
+            const DeclaredCall call = neighbours.last(finder);
+            const vaddr contact = call.address("contact");
             game::write_f32(r, contact, height);
             game::write_u8(r, contact + 0x1C, flags);
-            probes.push_back({finder, vec(U32(c->r4)), game::bits_float(U32(c->r6))});
+            probes.push_back({A, vec(call.address("point")), call.f32("limit")});
             c->r2 = 1;
         });
     }

@@ -29,8 +29,7 @@ protected:
         write_u32(paths + 4 * 2, path);
         write_u16(placements + 48 * 2 + 8, 300);   // placement 2: height 300
         write_u16(path + 8 * 3 + 0x0A, 700);       // waypoint 3: height 700
-        quiet({game::fn::char_hold_step.address, game::fn::char_run_move.address, game::fn::char_step.address, game::fn::char_turn_step.address, game::fn::scene_char_place.address,
-               game::fn::char_clamp_motion.address});
+        neighbours.fake_all(game::fn::char_hold_step, game::fn::char_run_move, game::fn::char_step, game::fn::char_turn_step, game::fn::scene_char_place, game::fn::char_clamp_motion);
         neighbours.fake(game::fn::char_check_dead, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
     }
     vaddr hovering(uint8_t type) {
@@ -241,8 +240,7 @@ protected:
         CharacterBehaviourFixture::SetUp();
         write_f32(data::follower_pitch_blend, 0.5f);
         write_u32(data::follower_puff_sprite, 0xABCD1234);
-        quiet({game::fn::char_follow_owner.address, game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address,
-               game::fn::scene_char_place.address, game::fn::col_select_set.address});
+        neighbours.fake_all(game::fn::char_follow_owner, game::fn::char_step, game::fn::char_try_link_player, game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
         neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
         neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });

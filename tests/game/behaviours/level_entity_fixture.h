@@ -53,9 +53,10 @@ protected:
     // A fake that keeps a copy of `bytes` bytes at its first argument, for
     // records a routine builds on its stack and reuses; answers `result`.
     void keep_first_argument(uint32_t vram, uint32_t bytes, std::vector<std::vector<uint8_t>>& into, uint32_t result = 0) {
-        neighbours.fake(vram, [&into, bytes, result](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(vram, [this, &into, bytes, result](uint8_t* rdram, recomp_context* c) {
             std::vector<uint8_t> copy(bytes);
-            for (uint32_t i = 0; i < bytes; i++) copy[i] = game::read_u8(rdram, U32(c->r4) + i);
+            const game::vaddr from = declared_words(neighbours.calls().back(), 1)[0];
+            for (uint32_t i = 0; i < bytes; i++) copy[i] = game::read_u8(rdram, from + i);
             into.push_back(copy);
             c->r2 = game::reg_of(result);
         });

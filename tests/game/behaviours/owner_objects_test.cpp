@@ -25,7 +25,6 @@ namespace owner_oo = game::owner_object;
 namespace owner_sod = game::simple_object_data;
 
 namespace owner_at {
-constexpr game::vaddr asset_get = 0x151D2AB0, asset_release = 0x151D2B4C;
 } // namespace owner_at
 using namespace owner_at;
 
@@ -160,7 +159,8 @@ protected:
     vaddr owner_object(int16_t lifetime = -1) {
         return U32(call(game::owner_asset6_object_create, character, static_cast<uint32_t>(lifetime), 0x21u, 0u));
     }
-    std::vector<uint32_t> asset_calls(vaddr routine) {
+    template <vaddr A, typename S>
+    std::vector<uint32_t> asset_calls(const game::Routine<A, S>& routine) {
         std::vector<uint32_t> ids;
         for (const auto& k : captured(routine)) ids.push_back(k.args[0]);
         return ids;
@@ -186,7 +186,7 @@ TEST_F(OwnerObjects, CreationTimerAndAsset) {
         EXPECT_EQ(read_f32(o + 0x30), 0.0f);
         EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     }
-    EXPECT_EQ(asset_calls(asset_get), (std::vector<uint32_t>{6, 6, 6})) << "one use per object";
+    EXPECT_EQ(asset_calls(game::fn::effect_asset_get), (std::vector<uint32_t>{6, 6, 6})) << "one use per object";
     EXPECT_EQ(U32(call(game::owner_asset6_object_create, 0u, 0xFFFFFFFFu, 0u, 0u)), 0u);
     EXPECT_EQ(calls(game::fn::effect_asset_get), 3u) << "no owner, no object, no asset";
     EXPECT_EQ(calls(game::fn::block_release_tag), 0u);
@@ -195,9 +195,9 @@ TEST_F(OwnerObjects, CreationTimerAndAsset) {
 TEST_F(OwnerObjects, EitherDestroyFormReleasesTheAssetOnce) {
     const vaddr retired = owner_object(), freed = owner_object();
     call(game::object_destroy, retired);
-    EXPECT_EQ(asset_calls(asset_release), (std::vector<uint32_t>{6}));
+    EXPECT_EQ(asset_calls(game::fn::block_release_tag), (std::vector<uint32_t>{6}));
     call(game::object_free, freed);
-    EXPECT_EQ(asset_calls(asset_release), (std::vector<uint32_t>{6, 6}));
+    EXPECT_EQ(asset_calls(game::fn::block_release_tag), (std::vector<uint32_t>{6, 6}));
     EXPECT_TRUE(objects().empty());
 }
 

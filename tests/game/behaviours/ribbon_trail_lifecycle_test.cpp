@@ -91,9 +91,10 @@ protected:
         keep(game::fn::broadcast_event.address, 1);
     }
     void keep(vaddr routine, uint32_t size) {
-        neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context* c) {
+        neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context*) {
             std::vector<uint8_t>& bytes = kept[routine].emplace_back(size);
-            for (uint32_t i = 0; i < size; i++) bytes[i] = game::read_u8(r, U32(c->r4) + i);
+            const vaddr from = test::declared_words(neighbours.calls().back(), 1)[0];
+            for (uint32_t i = 0; i < size; i++) bytes[i] = game::read_u8(r, from + i);
         });
     }
     static int16_t half(const std::vector<uint8_t>& b, uint32_t at) {

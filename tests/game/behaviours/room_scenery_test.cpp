@@ -50,7 +50,7 @@ namespace fn = game::fn;
 using namespace level_object_test;
 
 namespace {
-constexpr vaddr crossfade = 0x1000D96C, music_stop = 0x1000DE1C;
+constexpr vaddr crossfade = fn::music_crossfade.address, music_stop = fn::music_stop.address;
 constexpr vaddr scratch_list = 0x80570000;
 
 class RoomScenery : public LevelObjectFixture {
@@ -279,8 +279,14 @@ TEST_F(RoomScenery, MusicZoneIsACylinderAboveY2301) {
     }
     std::vector<std::vector<uint32_t>> got;
     for (const auto& c : neighbours.calls()) {
-        if (c.vram == crossfade) got.push_back({c.vram, c.args[0], c.args[1], c.args[2]});
-        if (c.vram == music_stop) got.push_back({c.vram, c.args[0], c.args[1], 0});
+        if (c.vram == crossfade) {
+            const std::vector<uint32_t> words = test::declared_words(c, 3);
+            got.push_back({c.vram, words[0], words[1], words[2]});
+        }
+        if (c.vram == music_stop) {
+            const std::vector<uint32_t> words = test::declared_words(c, 2);
+            got.push_back({c.vram, words[0], words[1], 0});
+        }
     }
     EXPECT_EQ(got, expected);
 }
@@ -615,7 +621,7 @@ TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
 // ---- light groups and the weather hold ----------------------------------
 
 TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
-    const vaddr controllers = 0x151616D0, classes = 0x151417C4;
+    const vaddr controllers = fn::light_controllers_message.address, classes = fn::halo_broadcast_byte.address;
     neighbours.fake_all(fn::light_controllers_message, fn::halo_broadcast_byte, fn::light_set_by_owner, fn::projected_mesh_create, fn::func_15179008);
     for (uint32_t n = 0; n < 4; n++) {
         write_u32(0x800A0D08 + 4 * n, 0x100 + 20 + n);
@@ -623,7 +629,10 @@ TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
     }
     call(game::light_groups_message34_all, 0);
     std::vector<std::vector<uint32_t>> got;
-    for (const auto& c : neighbours.calls()) got.push_back({c.vram, c.args[0], c.args[1]});
+    for (const auto& c : neighbours.calls()) {
+        const std::vector<uint32_t> words = test::declared_words(c, 2);
+        got.push_back({c.vram, words[0], words[1]});
+    }
     ASSERT_EQ(got.size(), 8u);
     for (uint32_t n = 0; n < 4; n++) {
         EXPECT_EQ(got[2 * n], (std::vector<uint32_t>{controllers, 20 + n, 34}));

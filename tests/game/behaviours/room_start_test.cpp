@@ -345,10 +345,10 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         call_address(rdram, &ctx, c.handler, light, c.index);
         const auto made = neighbours.calls_to(c.creator);
         ASSERT_EQ(made.size(), 1u) << std::hex << c.handler;
-        EXPECT_EQ(made[0].args[0], light);
+        const std::vector<uint32_t> words = test::declared_words(made[0], 1 + c.args.size());
+        EXPECT_EQ(words[0], light);
         for (size_t i = 0; i < c.args.size(); i++) {
-            const uint32_t got = i < 3 ? made[0].args[1 + i] : made[0].stack[i - 3];
-            EXPECT_EQ(got, c.args[i]) << std::hex << c.handler << " argument " << i + 1;
+            EXPECT_EQ(words[1 + i], c.args[i]) << std::hex << c.handler << " argument " << i + 1;
         }
     }
 }

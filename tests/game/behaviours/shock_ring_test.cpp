@@ -275,11 +275,12 @@ protected:
         ShockRingFixture::SetUp();
         for (vaddr a : {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address,
                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [this, a](uint8_t* r, recomp_context* c) {
-                std::vector<uint32_t> args;
-                for (unsigned i = 0; i < 8; i++) args.push_back(game::arg_word(r, c, i));
+            // Each records its declared words and hands back the list it was given.
+            neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
+                const test::NeighbourCall& call = neighbours.calls().back();
+                const std::vector<uint32_t> args = test::declared_words(call, game::declared_routine(a)->words);
                 states_.push_back({a, args});
-                c->r2 = c->r4;
+                c->r2 = game::reg_of(args[0]);
             });
         }
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {

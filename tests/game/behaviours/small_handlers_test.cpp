@@ -12,7 +12,6 @@ class SmallHandlers : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr record = 0x80570000, quad = 0x80571000, message = 0x80572000;
-    static constexpr vaddr look_along = 0x15142600;
     vaddr first_handler() { return read_u32(game::object_list_head(1, game::simple_object::object_class)); }
 };
 
@@ -74,7 +73,7 @@ TEST_F(SmallHandlers, TableEntries) {
 // The record's two points reach the real matrix builder as floats: the
 // frame sits on the point at +0x38 and looks towards the point at +0x20.
 TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
-    enter(look_along, game::mtx_fixed_look_along);
+    enter(game::fn::mtx_fixed_look_along.address, game::mtx_fixed_look_along);
     constexpr vaddr matrix = 0x80580000, floats = 0x80581000;
     const auto put = [&](uint32_t off, float x, float y, float z) {
         write_f32(record + off, x);
@@ -126,14 +125,18 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
 } // namespace
 
 #include "game/behaviours/block1/script_callbacks.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace {
 
 TEST_F(SmallHandlers, ScriptBroadcastsGoOutInTheirOrder) {
     std::vector<std::pair<uint32_t, int>> sent;  // message, data byte (-1 none)
-    for (vaddr routine : {0x15147D64u, 0x151494E0u}) {
-        neighbours.fake(routine, [&sent](uint8_t* r, recomp_context* c) {
-            sent.push_back({U32(c->r5), U32(c->r4) == 0 ? -1 : game::read_u8(r, U32(c->r4))});
+    // Both broadcasts take (data, message).
+    for (vaddr routine : {game::fn::broadcast_event_b.address, game::fn::broadcast_event.address}) {
+        neighbours.fake(routine, [this, &sent](uint8_t* r, recomp_context*) {
+            const std::vector<uint32_t> words = test::declared_words(neighbours.calls().back(), 2);
+            sent.push_back({words[1], words[0] == 0 ? -1 : game::read_u8(r, words[0])});
         });
     }
     call(game::script_broadcast_msg5_msg24);

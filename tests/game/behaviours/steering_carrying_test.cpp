@@ -27,7 +27,7 @@ protected:
         write_u8(sd::catch_moves + 1, 21);
         write_f32(sd::lean_scale, 1.0f);
         write_f32(sd::lean_blend, 1.0f);
-        quiet({game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::players_contact_react.address});
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::players_contact_react);
         player = live(0, 1, true);
         steered = live(7, 12);
         put(steered, cr::link, 100);

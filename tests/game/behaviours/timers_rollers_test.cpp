@@ -30,10 +30,7 @@ class Timers : public CharacterBehaviourFixture {
 protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
-        quiet({game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_ground_probe.address, game::fn::char_landing.address,
-               game::fn::char_set_animation.address, game::fn::char_sync_animation.address, game::fn::char_remove.address, game::fn::danger_sphere_add.address,
-               game::fn::effect_class7_create.address, game::fn::char_afterimage_start.address, game::fn::sound_play_character_once.address,
-               game::fn::sound_play_character_effect.address, game::fn::spawn_burst_set_piece.address, game::fn::ring_step_spawn_callback.address, game::fn::char_step.address});
+        neighbours.fake_all(game::fn::char_ground_align, game::fn::char_apply_gravity, game::fn::char_ground_probe, game::fn::char_landing, game::fn::char_set_animation, game::fn::char_sync_animation, game::fn::char_remove, game::fn::danger_sphere_add, game::fn::effect_class7_create, game::fn::char_afterimage_start, game::fn::sound_play_character_once, game::fn::sound_play_character_effect, game::fn::spawn_burst_set_piece, game::fn::ring_step_spawn_callback, game::fn::char_step);
         neighbours.fake(game::fn::spawn_kind_at, [this](uint8_t* r, recomp_context* c) {
             if (neighbours.last(game::fn::spawn_kind_at).address("block") != 0) {
                 for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, neighbours.last(game::fn::spawn_kind_at).address("block") + 4 * i);
@@ -195,9 +192,7 @@ protected:
         write_f32(data::roller_sound_start, 1.0f);
         write_f32(data::roller_sound_scale, 1000.0f);
         write_f32(data::roller_sound_floor, 0.5f);
-        quiet({game::fn::char_move_speed_update.address, game::fn::char_run_move.address, game::fn::char_follow_owner.address, game::fn::char_step.address, game::fn::char_turn_towards.address,
-               game::fn::char_steer_towards_yaw.address, game::fn::sound_stop_character_voice.address, game::fn::sound_set_character_voice_param.address,
-               game::fn::char_voice_cue_300_1800.address, game::fn::char_effect_cue_300_1800.address});
+        neighbours.fake_all(game::fn::char_move_speed_update, game::fn::char_run_move, game::fn::char_follow_owner, game::fn::char_step, game::fn::char_turn_towards, game::fn::char_steer_towards_yaw, game::fn::sound_stop_character_voice, game::fn::sound_set_character_voice_param, game::fn::char_voice_cue_300_1800, game::fn::char_effect_cue_300_1800);
         neighbours.fake(game::fn::sound_character_voice_active, [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
     }
     vaddr roller(uint8_t type, float dx, float dz) {
@@ -291,7 +286,7 @@ protected:
         write_u16(rec + 2, 400);
         write_f32(data::float_gravity_below, -2.0f);
         write_f32(data::float_bank_blend, 1.0f);
-        quiet({game::fn::char_clamp_motion.address, game::fn::char_step.address, game::fn::char_check_dead.address, game::fn::scene_char_place.address});
+        neighbours.fake_all(game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_check_dead, game::fn::scene_char_place);
         neighbours.fake(game::fn::char_run_move, [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
     }
     uint16_t heading_after = 0;
@@ -321,7 +316,7 @@ CHARACTER_TEST(Floaters, ABankTargetFollowsTheTurnAndNeverLeavesSix) {
 }
 
 CHARACTER_TEST(Floaters, TheCarrierHangsItsLoadOrRidesAboveItAndFacesThePlayer) {
-    quiet({game::fn::char_apply_gravity.address});
+    neighbours.fake_all(game::fn::char_apply_gravity);
     neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
     write_f32(data::carrier_swing_rate, 1.0f);
     write_f32(data::carrier_ride_gravity, -1.5f);
@@ -355,7 +350,7 @@ protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
         write_f32(data::grabber_yaw_scale, 2.0f);
-        quiet({game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_nth_child.address});
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_nth_child);
         grabber = live(10, 35);
     }
     vaddr grabber = 0;

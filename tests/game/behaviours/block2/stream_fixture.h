@@ -182,14 +182,10 @@ protected:
         return loads;
     }
 
-    // The first n argument words of every call of `vram`.
+    // The first n argument words of every call of `vram`, where its declaration puts them.
     std::vector<std::vector<uint32_t>> args_of(vaddr vram, int n) {
         std::vector<std::vector<uint32_t>> out;
-        for (const NeighbourCall& c : neighbours.calls_to(vram)) {
-            std::vector<uint32_t> words;
-            for (int k = 0; k < n; k++) words.push_back(k < 4 ? c.args[k] : c.stack[k - 4]);
-            out.push_back(words);
-        }
+        for (const NeighbourCall& c : neighbours.calls_to(vram)) out.push_back(declared_words(c, n));
         return out;
     }
 
