@@ -73,8 +73,9 @@ protected:
         write_f32(ad::aim_scale, 2.0f);
         write_f32(ad::aim_reach, 5000.0f);
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out"), 0.0f), game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out") + 4, 0.0f);
-            game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out") + 8, 1000.0f);
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            game::write_f32(r, received.address("out"), 0.0f), game::write_f32(r, received.address("out") + 4, 0.0f);
+            game::write_f32(r, received.address("out") + 8, 1000.0f);
         });
         neighbours.fake(fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
             const vaddr hit = neighbours.last(fn::ray_cast_world_chars).address("hit");
@@ -167,7 +168,8 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
         ASSERT_EQ(neighbours.count(fn::char_tint_set), row.tinted ? 1u : 0u) << row.what;
         if (row.tinted) {
             const auto k = neighbours.calls_to(fn::char_tint_set)[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.address("c"), k.u32("a1"), k.u32("g"), k.u32("b"), k.u32("strength"), k.u32("bright"), k.u32("rate")}),
+            EXPECT_EQ((std::vector<uint32_t>{k.address("c"), k.u32("a1"), k.u32("g"), k.u32("b"), k.u32("strength"),
+                                             k.u32("bright"), k.u32("rate")}),
                       (std::vector<uint32_t>{other, 255, 0, 0, 127, 0, 16}));
         }
     }
@@ -351,7 +353,8 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     call(game::simple_object_update, o);
     ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
     const auto s = neighbours.calls_to(fn::sound_play_3d)[0];
-    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("w5"), s.u32("w6"), s.u32("w7"), s.u32("w8"), s.u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("w5"), s.u32("w6"), s.u32("w7"), s.u32("w8"),
+                                     s.u32("w9")}),
               (std::vector<uint32_t>{0x679, 6350, 10, 20, 30, 31000, 32000}));
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
     EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].u32("a1")), 5);
@@ -379,7 +382,9 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
 // dispatcher takes it away again.
 TEST_F(CharacterEffects, ScriptCommandsAddAndRemoveTheAimDot) {
     constexpr vaddr block = 0x80690400;
-    neighbours.fake(fn::char_by_placement_index, [this](uint8_t*, recomp_context* c) { c->r2 = neighbours.last(fn::char_by_placement_index).u32("index") == 12 ? character : 0; });
+    neighbours.fake(fn::char_by_placement_index, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(fn::char_by_placement_index).u32("index") == 12 ? character : 0;
+    });
     neighbours.fake(fn::char_attachment_add);
     write_u32(sd::event_classes, so::object_class);
     write_u32(sd::event_classes + 4, so::object_class_b);
@@ -395,7 +400,8 @@ TEST_F(CharacterEffects, ScriptCommandsAddAndRemoveTheAimDot) {
     EXPECT_EQ(read_u8(o + so::kind.offset), ad::kind);
     ASSERT_EQ(neighbours.count(fn::char_attachment_add), 1u);
     const auto k = neighbours.calls_to(fn::char_attachment_add)[0];
-    EXPECT_EQ((std::vector<uint32_t>{k.address("owner"), k.address("character"), k.u32("kind")}), (std::vector<uint32_t>{o, character, ad::attachment_kind}));
+    EXPECT_EQ((std::vector<uint32_t>{k.address("owner"), k.address("character"), k.u32("kind")}),
+              (std::vector<uint32_t>{o, character, ad::attachment_kind}));
     command(game::func_1509D780, 13);
     EXPECT_EQ(class_of(o), so::object_class) << "no character placed there";
     command(game::func_1509D780, 12);

@@ -69,13 +69,15 @@ protected:
         write_u32(0x800BE9E4, 1);  // frame_ticks
         // Object sizes as asked of the real creator.
         neighbours.fake(fn::object_create, [this](uint8_t* r, recomp_context* c) {
-            if (neighbours.last(fn::object_create).u32("cls") == ae::object_class) arc_sizes.push_back(neighbours.last(fn::object_create).u32("size"));
+            const test::DeclaredCall received = neighbours.last(fn::object_create);
+            if (received.u32("cls") == ae::object_class) arc_sizes.push_back(received.u32("size"));
             game::object_create(r, c);
         });
         neighbours.fake(fn::sprite_load_texture, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.last(fn::sprite_load_texture).address("list"), 0xFD000000);  // stands for the texture load
-            game::write_u32(r, neighbours.last(fn::sprite_load_texture).address("list") + 4, neighbours.last(fn::sprite_load_texture).address("a1"));
-            c->r2 = game::reg_of(neighbours.last(fn::sprite_load_texture).address("list") + 8);
+            const test::DeclaredCall received = neighbours.last(fn::sprite_load_texture);
+            game::write_u32(r, received.address("list"), 0xFD000000);  // stands for the texture load
+            game::write_u32(r, received.address("list") + 4, received.address("a1"));
+            c->r2 = game::reg_of(received.address("list") + 8);
         });
         neighbours.fake(fn::flash_burst_spawn);
         bind(ae::object_class, ocd::update, 0x1510608C);
@@ -579,9 +581,10 @@ protected:
         write_u16(character + 0xE8, 40);  // centre height
         write_f32(character + 0xF0, 1.0f);
         neighbours.fake(fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
-            const vaddr hit = neighbours.last(fn::ray_cast_world_chars).address("hit");
-            rays.push_back({neighbours.last(fn::ray_cast_world_chars).f32("dx"), neighbours.last(fn::ray_cast_world_chars).f32("dy"), neighbours.last(fn::ray_cast_world_chars).f32("dz")});
-            reaches.push_back(neighbours.last(fn::ray_cast_world_chars).f32("range"));
+            const test::DeclaredCall received = neighbours.last(fn::ray_cast_world_chars);
+            const vaddr hit = received.address("hit");
+            rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+            reaches.push_back(received.f32("range"));
             game::write_u8(r, hit + 0x59, hit_kind);
             put(hit + 8, {500, 40, 200});
         });
@@ -695,7 +698,9 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
 }
 
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
-    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) { flash = get(neighbours.last(fn::flash_burst_spawn).u32("a0")); });
+    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
+        flash = get(neighbours.last(fn::flash_burst_spawn).u32("a0"));
+    });
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     EXPECT_NEAR(flash.y, 20.0f, 1e-4f) << "pitch 64: the bottom of the bounds";

@@ -30,9 +30,8 @@ protected:
         ExplosionFixture::SetUp();
         for (vaddr a = parent; a < parent + 0x7000; a += 4) write_u32(a, 0);
         capture(game::fn::sprite_effect_create, 0, 88, parent);
-        neighbours.fake(game::fn::class45_effect_create, [this](uint8_t*, recomp_context* c) {
-            c->r2 = trails + 0x100 * (trails_made++ % 2);
-        });
+        neighbours.fake(game::fn::class45_effect_create,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = trails + 0x100 * (trails_made++ % 2); });
         write_u32(trails + 0x60, trails + 0x80);
         write_u32(trails + 0x160, trails + 0x180);
         capture(game::fn::spawn_simple_object, 0, 0, sparks);
@@ -150,9 +149,10 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     write_u32(light + 0x14, hit + 0x100);
     write_f32(xd::frame_time, 0.0f);
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out"), 100.5f);
-        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4, 50.0f);
-        game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 8, 0.0f);
+        const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+        game::write_f32(r, received.address("out"), 100.5f);
+        game::write_f32(r, received.address("out") + 4, 50.0f);
+        game::write_f32(r, received.address("out") + 8, 0.0f);
     });
     neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
         const vaddr result = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
@@ -210,7 +210,8 @@ TEST_F(BeamComposites, ChildrenFollowTheActiveBeam) {
     EXPECT_EQ(read_u32(glow + 0x58) & 6, 6u);
     // Trail: the beam's points, and its joint point relative to the start.
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.0f);
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.0f);
     });
     EXPECT_EQ(U32(call(game::beam_trail_update, trails)), 1u);
     test::expect_vec_near(vec(trails + 0x3C), {7.0f, 8.0f, 9.0f}, 0.0f);
@@ -258,7 +259,8 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     test::expect_vec_near(floats3(d, 0), {7.0f, 8.0f, 9.0f}, 0.0f, "at the beam's end");
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);
-    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4), (std::vector<uint32_t>{0, d.u32("params"), 0}));
+    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4),
+              (std::vector<uint32_t>{0, d.u32("params"), 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
@@ -272,8 +274,12 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
         if (object == glow) call(game::beam_glow_sprite_slot_clear, object);
         if (object == light) call(game::beam_light_slot_clear, object);
     };
-    neighbours.fake(game::fn::object_destroy, [&](uint8_t*, recomp_context* c) { child_end(neighbours.last(game::fn::object_destroy).address("object")); });
-    neighbours.fake(game::fn::object_free, [&](uint8_t*, recomp_context* c) { child_end(neighbours.last(game::fn::object_free).address("object")); });
+    neighbours.fake(game::fn::object_destroy, [&](uint8_t*, recomp_context* c) {
+        child_end(neighbours.last(game::fn::object_destroy).address("object"));
+    });
+    neighbours.fake(game::fn::object_free, [&](uint8_t*, recomp_context* c) {
+        child_end(neighbours.last(game::fn::object_free).address("object"));
+    });
 
     // The spark emitter ends first, by its own destroy routine.
     call(game::beam_spark_emitter_destroy, sparks);
@@ -328,7 +334,8 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     call(game::beam_start, character, 1u);
     EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u) << "the item mask blocks beam 1";
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.5f + k);
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.5f + k);
     });
     draws->script_unit({0.0f, 0.0f});
     draws->script_u32({2});

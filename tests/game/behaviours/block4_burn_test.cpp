@@ -25,7 +25,6 @@ namespace fn = game::fn;
 namespace bt = game::burn_tail;
 namespace bd = game::burn_data;
 
-
 constexpr vaddr made_sprite = 0x80660000, made_floor = 0x80661000, made_light = 0x80662000, quad = 0x80663000;
 
 class BurnOut : public BlockFourEmitters {
@@ -44,10 +43,9 @@ protected:
         play_result = 0x1234;
         neighbours.fake(fn::sound_play_at_position, [this](uint8_t*, recomp_context* c) { c->r2 = play_result; });
         neighbours.fake_all(fn::floor_contact_from_object, fn::char_hit_from_object, fn::char_tint_set,
-                            fn::char_flash_burst, fn::sound_play_3d, fn::rumble_at_position,
-                            fn::view_shake_at_position, fn::splat_random_on_surface, fn::simple_object_with_payload,
-                            fn::object_destroy, fn::sound_stop, fn::sprite_effect_destroy_retire,
-                            fn::sprite_effect_destroy_free);
+                            fn::char_flash_burst, fn::sound_play_3d, fn::rumble_at_position, fn::view_shake_at_position,
+                            fn::splat_random_on_surface, fn::simple_object_with_payload, fn::object_destroy,
+                            fn::sound_stop, fn::sprite_effect_destroy_retire, fn::sprite_effect_destroy_free);
         write_u8(burning + 0x07, 0xFF);
         write_u32(burning, 1);
         write_u8(burning + 0x3B, 6);
@@ -139,7 +137,8 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(read_u32(light.u32("a0")), 0x0202012Cu);
     const vaddr place = light.u32("a1");
     EXPECT_EQ((std::vector<uint32_t>{read_u32(place), read_u32(place + 4), read_u32(place + 8)}),
-              (std::vector<uint32_t>{100, 5, U32(-30)})) << "whole numbers";
+              (std::vector<uint32_t>{100, 5, U32(-30)}))
+        << "whole numbers";
     const std::vector<uint32_t> light_words = words_of(light, 11);
     EXPECT_EQ((std::vector<uint32_t>(light_words.begin() + 2, light_words.end())),
               (std::vector<uint32_t>{255, 0, 0, 255, 0, 0, 23, 9, 1}));
@@ -224,17 +223,24 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(splat[0].u32("w4"), 322u);
     EXPECT_EQ(neighbours.calls_to(fn::simple_object_with_payload).at(0).u32("a1"), 243u + 30u);
     frame(1.0f);
-    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) + neighbours.count(fn::splat_random_on_surface), 0u) << "once";
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) +
+                  neighbours.count(fn::splat_random_on_surface),
+              0u)
+        << "once";
 
     // From above 10 to below 0 in one frame: no final phase at all (kept).
     sprite_with(10.5f);
     EXPECT_EQ(frame(11.0f), 0u);
-    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) + neighbours.count(fn::splat_random_on_surface), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) +
+                  neighbours.count(fn::splat_random_on_surface),
+              0u);
     // Without a floor or a character: rumble and shake, no hit, no marks.
     sprite_with(9.0f, false);
     write_u8(burning + 0x3B, 7);  // the slot holds another character now
     frame(1.0f);
-    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::splat_random_on_surface) + neighbours.count(fn::char_tint_set), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::splat_random_on_surface) +
+                  neighbours.count(fn::char_tint_set),
+              0u);
     EXPECT_EQ(neighbours.count(fn::rumble_at_position), 1u);
     EXPECT_EQ(game::load(rdram, tail(), bt::character), 0u);
 }
@@ -291,7 +297,8 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     game::store(rdram, tail(), bt::s_low, 2.9f);
     game::store(rdram, tail(), bt::s_high, -2.9f);
     vaddr answer = quad;
-    neighbours.fake(fn::sprite_quad_upright_turned, [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
+    neighbours.fake(fn::sprite_quad_upright_turned,
+                    [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
     EXPECT_EQ(U32(call(game::burn_sprite_vertices, made_sprite, 1u)), quad);
     EXPECT_EQ(neighbours.calls_to(fn::sprite_quad_upright_turned)[0].u32("a1"), 1u);
     const int16_t s[4] = {2, -2, -2, 2};
@@ -310,11 +317,12 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     call(game::burn_sprite_destroy_retire, made_sprite);
     std::vector<std::pair<uint32_t, uint32_t>> seen;
     for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, test::declared_words(c, 1)[0]);
-    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
-                                                                 {fn::object_destroy.address, made_floor},
-                                                                 {fn::sound_stop.address, 0x21},
-                                                                 {fn::sound_stop.address, 0x32},
-                                                                 {fn::sprite_effect_destroy_retire.address, made_sprite}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
+                                                          {fn::object_destroy.address, made_floor},
+                                                          {fn::sound_stop.address, 0x21},
+                                                          {fn::sound_stop.address, 0x32},
+                                                          {fn::sprite_effect_destroy_retire.address, made_sprite}}));
     // Without a floor sprite or a second sound; the free form.
     game::store(rdram, tail(), bt::floor_sprite, 0u);
     game::store(rdram, tail(), bt::sound_b, uint16_t{0});
@@ -322,9 +330,10 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     call(game::burn_sprite_destroy_free, made_sprite);
     seen.clear();
     for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, test::declared_words(c, 1)[0]);
-    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
-                                                                 {fn::sound_stop.address, 0x21},
-                                                                 {fn::sprite_effect_destroy_free.address, made_sprite}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
+                                                          {fn::sound_stop.address, 0x21},
+                                                          {fn::sprite_effect_destroy_free.address, made_sprite}}));
 }
 
 } // namespace block4_burn_test

@@ -16,7 +16,6 @@ using game::vaddr;
 namespace fn = game::fn;
 namespace jd = game::joint_drip_data;
 
-
 constexpr vaddr trail = 0x80680000, points = 0x80681000;
 
 TEST_F(BlockFourEmitters, DripTrailFollowsJointThreeInBurstsForItsLifetime) {

@@ -76,7 +76,8 @@ protected:
             events.push_back(e);
             if (forward_events) game::broadcast_event(r, c);
         });
-        neighbours.fake(game::fn::object_hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = all_hidden; });
+        neighbours.fake(game::fn::object_hidden_in_all_views,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = all_hidden; });
         // x = the radius, z = the angle: each strike's pieces tell where they came from.
         neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall call = neighbours.last(game::fn::polar_to_xz);
@@ -92,7 +93,8 @@ protected:
             record(r, c, chains, 12, 1, 12);
             game::read_bytes(r, chains.back().args[3], chains.back().ranges.data(), 48);
         });
-        neighbours.fake(game::fn::lit_piece_spawn, [this](uint8_t* r, recomp_context* c) { record(r, c, sparks, 28, 2, 60); });
+        neighbours.fake(game::fn::lit_piece_spawn,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, sparks, 28, 2, 60); });
         neighbours.fake(game::fn::surface_particle_spray, [this](uint8_t* r, recomp_context* c) {
             record(r, c, sprays, 0x58, 1, 4);
             sprays.back().args.push_back(read_u32(sprays.back().args[2]));  // [16]: the size list
@@ -141,7 +143,8 @@ protected:
     // The eruption's neighbours: the bursts' descriptors and the rumble's
     // recorded, the falloff answering 0.25.
     void fake_site_routines() {
-        neighbours.fake(game::fn::burst_spawn_ranged, [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 0x5C, 0, 0); });
+        neighbours.fake(game::fn::burst_spawn_ranged,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 0x5C, 0, 0); });
         neighbours.fake(game::fn::rumble_start, [this](uint8_t* r, recomp_context*) {
             rumble.resize(8);
             game::read_bytes(r, neighbours.last(game::fn::rumble_start).address("descriptor"), rumble.data(), 8);
@@ -172,7 +175,7 @@ protected:
         return o;
     }
     vaddr spark_emitter(float scale = 1.0f) {
-        const vaddr e = entity(3, {10, 20, 30}, {5, 5, 5});
+        const vaddr e = entity(3, {10, 20, 30}, {5, 6, 7});
         call(game::entity_area_object_68, e);
         const vaddr o = only_object(0);
         game::store(rdram, o, game::spark_emitter::scale, scale);

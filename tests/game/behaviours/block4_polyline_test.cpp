@@ -43,7 +43,8 @@ protected:
             record(r, c, effects, 112, 0, 0);
             c->r2 = game::reg_of(made_effect);
         });
-        neighbours.fake(fn::lit_piece_burst, [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 116, 0, 0); });
+        neighbours.fake(fn::lit_piece_burst,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 116, 0, 0); });
         const float w[6] = {1, 2, 3, 0, 4, 6};
         for (uint32_t i = 0; i < 6; i++) write_f32(pd::weights + 4 * i, w[i]);
         write_f32(pd::total_weight, 16.0f);

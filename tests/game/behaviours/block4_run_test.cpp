@@ -98,7 +98,8 @@ TEST_F(BlockFourRun, TheSoundFrameRunsTheWeaponKeyAndTheFramedSoundCallbacks) {
     const vaddr placed = character(6);
     write_u32(placed, 1);
     game::write_f32(rdram, placed + 0x1C, -400.0f);
-    neighbours.fake(fn::char_by_placement_index, [placed](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(placed); });
+    neighbours.fake(fn::char_by_placement_index,
+                    [placed](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(placed); });
     call(game::char_sound_loop_effect, 300u, 12u, 0u, 2u, 0u);
     // The slot's first pass runs at its creation: the main id is held back
     // and the wind-up plays on the character as a slot of its own.
@@ -175,7 +176,8 @@ TEST_F(BlockFourRun, ScriptCommand42BurnsACharacterWhoseSpriteRunsAndReleases) {
     write_u8(burning + 0x07, 0xFF);
     write_u8(burning + 0x3B, 3);
     game::write_f32(rdram, burning + 0x1C, -300.0f);
-    neighbours.fake(fn::char_by_placement_index, [burning](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(burning); });
+    neighbours.fake(fn::char_by_placement_index,
+                    [burning](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(burning); });
     neighbours.fake_all(fn::floor_contact_from_object, fn::floor_find_cached, fn::char_hit_from_object,
                         fn::char_tint_set, fn::rumble_at_position, fn::view_shake_at_position, fn::sound_play_3d);
     vaddr light = 0;

@@ -18,7 +18,6 @@ using game::vaddr;
 namespace sx = game::site_eruption_data;
 namespace fn = game::fn;
 
-
 TEST_F(BlockFourEmitters, EruptionSkipsMissingSitesWhileSoundsShakesAndRumbleCome) {
     fake_site_routines();
     write_u32(0x80082FA0, 1);  // two views
@@ -131,7 +130,8 @@ TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
     const auto f = neighbours.calls_to(fn::distance_falloff)[0];
     EXPECT_EQ(f.address("shake"), view_object);
     EXPECT_EQ(vec3_at(f.address("point")), (std::array<float, 3>{7, -8, 9}));
-    EXPECT_EQ((std::vector<float>{f.f32("a2"), f.f32("a3"), f.f32("w4")}), (std::vector<float>{2007.0f, 9005.0f, 0.5f}));
+    EXPECT_EQ((std::vector<float>{f.f32("a2"), f.f32("a3"), f.f32("w4")}),
+              (std::vector<float>{2007.0f, 9005.0f, 0.5f}));
 
     for (uint32_t i = 0; i < 26; i++) write_u8(character(i) + 4, 255);
     for (uint32_t i : {0u, 2u, 25u}) write_u8(character(i) + 4, 40);

@@ -25,13 +25,10 @@ namespace st = game::site_timer_data;
 namespace fc = game::freeze_cutaway;
 namespace fd = game::freeze_data;
 
-
 constexpr vaddr frame_ticks = 0x800BE9E4;
 
 // The first n words of a recorded call, where its routine's declaration puts them.
-std::vector<uint32_t> words(const test::DeclaredCall& c, unsigned n) {
-    return test::declared_words(c.raw(), n);
-}
+std::vector<uint32_t> words(const test::DeclaredCall& c, unsigned n) { return test::declared_words(c.raw(), n); }
 
 TEST_F(BlockFourEmitters, SiteTimersTickToZeroNeverBelow) {
     const uint16_t start[4] = {0, 10, 5, 3};
@@ -109,7 +106,8 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         EXPECT_EQ(play.u32("volume"), is_player ? 30000u : 32700u);
         EXPECT_EQ(play.u32("far"), 0x7FFFu);
         EXPECT_EQ(play.u32("near"), 0x7FFEu);
-        EXPECT_EQ(play.u32("callback"), is_player ? fn::sound_loop_player_callback.address : fn::sound_loop_world_callback.address);
+        EXPECT_EQ(play.u32("callback"),
+                  is_player ? fn::sound_loop_player_callback.address : fn::sound_loop_world_callback.address);
         EXPECT_EQ(play.u32("data1"), is_player ? 20u : (c.mode << 15 | 20u));
         EXPECT_EQ(play.u32("data2"), is_player ? player : other);
         EXPECT_EQ(play.u32("flags"), 0x100u);
@@ -156,7 +154,8 @@ TEST_F(FramedSoundCallbacks, PlayerFormHoldsTheMainSoundForTheWindUpAndFreesAfte
     EXPECT_EQ(read_u16(slot), 0u);
     EXPECT_EQ(read_u16(id_cell), 0u);
     ASSERT_EQ(neighbours.count(fn::sound_play_character_effect), 1u);
-    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5), (std::vector<uint32_t>{1456, who, 25000, 100, 120}));
+    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5),
+              (std::vector<uint32_t>{1456, who, 25000, 100, 120}));
     EXPECT_EQ((std::vector<uint16_t>{read_u16(slot + 2), read_u16(slot + 4), read_u16(slot + 6)}),
               (std::vector<uint16_t>{100, 200, 300})) << "the slot follows the character";
 
@@ -186,7 +185,8 @@ TEST_F(FramedSoundCallbacks, PlayerFormHoldsTheMainSoundForTheWindUpAndFreesAfte
     write_u16(slot + 0x24, 0);
     EXPECT_EQ(frame(game::sound_loop_player_callback, 777), 1u);
     ASSERT_EQ(neighbours.count(fn::sound_play_character_effect), 1u);
-    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5), (std::vector<uint32_t>{1457, who, 22222, 300, 900}));
+    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5),
+              (std::vector<uint32_t>{1457, who, 22222, 300, 900}));
 }
 
 TEST_F(FramedSoundCallbacks, WorldFormKeepsItsModeBitAndLowersTheLoopUnlessTheModeIsSet) {
@@ -235,7 +235,6 @@ TEST_F(FramedSoundCallbacks, TheWeaponKeyCallbackKeepsTheSlotAndChangesNothing) 
 
 class TimeFreeze : public HandlerObjects {
 protected:
-
     static constexpr vaddr player = 0x800CC2D0 + 812 * 1, focus = 0x800CC2D0 + 812 * 4;
     static constexpr vaddr camera = 0x80640000, anim = 0x80641000, list = 0x80642000;
 
@@ -262,7 +261,8 @@ protected:
     uint8_t level(vaddr o) { return game::load(rdram, o, fc::level); }
     std::vector<uint32_t> passes() {
         std::vector<uint32_t> out;
-        for (const auto& c : neighbours.calls_to(fn::screen_effect_pass_switch)) out.push_back(c.u32("a0") << 8 | c.u32("a1"));
+        for (const auto& c : neighbours.calls_to(fn::screen_effect_pass_switch))
+            out.push_back(c.u32("a0") << 8 | c.u32("a1"));
         return out;
     }
 };
@@ -371,7 +371,8 @@ TEST_F(TimeFreeze, DarkensViewportZeroOnlyAtAQuarterOfTheLevel) {
         }
         EXPECT_EQ(out, list + 40);
         ASSERT_EQ(neighbours.count(fn::viewport_fill_rect), 1u);
-        EXPECT_EQ(words(neighbours.calls_to(fn::viewport_fill_rect)[0], 6), (std::vector<uint32_t>{list, U32(c.alpha), 0, 0, 0, 0}));
+        EXPECT_EQ(words(neighbours.calls_to(fn::viewport_fill_rect)[0], 6),
+                  (std::vector<uint32_t>{list, U32(c.alpha), 0, 0, 0, 0}));
     }
 }
 

@@ -20,7 +20,6 @@ namespace fn = game::fn;
 namespace sb = game::stage_break;
 namespace sd = game::stage_break_data;
 
-
 constexpr vaddr stages = 0x806B0000, key = 0x806B1000;
 
 class StageBreak : public BlockFourEmitters {
@@ -134,8 +133,9 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
         call(game::stage_break_step, o);
         EXPECT_EQ(stage(), s);
     }
-    EXPECT_EQ(words_of(neighbours.calls_to(fn::sound_play_3d).at(0), 8),
-              (std::vector<uint32_t>{neighbours.calls_to(fn::sound_play_3d)[0].u32("a0"), 24000, 0, 0, U32(-1), 0, 0, 0}));
+    EXPECT_EQ(
+        words_of(neighbours.calls_to(fn::sound_play_3d).at(0), 8),
+        (std::vector<uint32_t>{neighbours.calls_to(fn::sound_play_3d)[0].u32("a0"), 24000, 0, 0, U32(-1), 0, 0, 0}));
     EXPECT_EQ(read_u8(stages + 0x600 + sd::dbobj_switch), 0u);
 }
 

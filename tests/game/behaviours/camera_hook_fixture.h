@@ -40,12 +40,10 @@ protected:
         CameraFixture::SetUp();
         fake_command_calls();
         // The real service runs; the fake only counts its calls.
-        neighbours.fake(game::fn::camera_follow_character, [](uint8_t* rdram, recomp_context* c) {
-            game::camera_follow_character(rdram, c);
-        });
-        neighbours.fake(game::fn::camera_apply_distance_preset, [](uint8_t* rdram, recomp_context* c) {
-            game::camera_apply_distance_preset(rdram, c);
-        });
+        neighbours.fake(game::fn::camera_follow_character,
+                        [](uint8_t* rdram, recomp_context* c) { game::camera_follow_character(rdram, c); });
+        neighbours.fake(game::fn::camera_apply_distance_preset,
+                        [](uint8_t* rdram, recomp_context* c) { game::camera_apply_distance_preset(rdram, c); });
     }
 
     // The answer to table A's (word; operands...).

@@ -29,9 +29,11 @@ protected:
         write_u32(game::simple_object_data::kind_free + 4 * ce::kind, 0x150C4B34);
         for (uint32_t i = 0; i < 4; i++) write_u32(game::room_command_data::pair_colours + 4 * i, 0x100 + 10 * i);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back(112);
-            game::read_bytes(r, neighbours.last(game::fn::effect_from_template).u32("a0"), templates.back().data(), 112);
-            c->r2 = game::call(r, c, game::object_create, 82u, neighbours.last(game::fn::effect_from_template).u32("w5"), 0xC0u, 1u, neighbours.last(game::fn::effect_from_template).u32("w4") & 0xFF, 1u);
+            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
+            c->r2 = game::call(r, c, game::object_create, 82u, received.u32("w5"), 0xC0u, 1u, received.u32("w4") & 0xFF,
+                               1u);
         });
     }
     vaddr start(uint8_t type, int16_t duration, uint32_t tag = 0x21) {
@@ -158,10 +160,12 @@ protected:
             capture_at(a, 0, 0, a == game::fn::sound_play_character_voice.address ? 0x55u : 0u);
         }
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
-            joint_calls.push_back({game::read_f32(r, neighbours.last(game::fn::joint_point_to_world).address("offset")), game::read_f32(r, neighbours.last(game::fn::joint_point_to_world).address("offset") + 4), neighbours.last(game::fn::joint_point_to_world).address("m")});
-            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out"), 1.0f);
-            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4, 2.0f);
-            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 8, 3.0f);
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            joint_calls.push_back({game::read_f32(r, received.address("offset")),
+                                   game::read_f32(r, received.address("offset") + 4), received.address("m")});
+            game::write_f32(r, received.address("out"), 1.0f);
+            game::write_f32(r, received.address("out") + 4, 2.0f);
+            game::write_f32(r, received.address("out") + 8, 3.0f);
         });
         write_f32(rd::pair_floats, 0.25f);  // the joint step
         for (uint32_t n = 0; n < 3; n++) vec(rd::pair_joint_offsets + 12 * n, 10.0f * (n + 1), 1.0f, 0.0f);
@@ -250,7 +254,8 @@ TEST_F(CharEffectPairUpdate, PuffsDriftAgainstTheCarriersMotion) {
     test::plant_drift(rdram, character, 0x80573000, 0x80573100, {10.0f, 7.0f, -20.0f});
     write_f32(rd::pair_floats + 0x14, 0.5f);
     neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::dir_from_angles).address("out") + 4 * k, 0.0f);
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::dir_from_angles).address("out") + 4 * k, 0.0f);
     });
     capture(game::fn::drop_effect_create, 1, 12);
     rates(0.0f, 1.5f);

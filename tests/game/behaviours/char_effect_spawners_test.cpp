@@ -104,7 +104,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     write_f32(cd::sprite_offsets + 12, 7.0f);
     std::vector<float> sizes, at;
     neighbours.fake(fn::sprite_follow_spawn, [&](uint8_t*, recomp_context* x) {
-        const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes"), p = neighbours.last(fn::sprite_follow_spawn).address("position");
+        const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
+        const vaddr s = received.address("sizes"), p = received.address("position");
         sizes = {read_f32(s), read_f32(s + 4)};
         at = {read_f32(p), read_f32(p + 4), read_f32(p + 8)};
     });
@@ -127,7 +128,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
 
     std::vector<uint8_t> t;
     neighbours.fake(fn::joint_effect_create, [&](uint8_t*, recomp_context* x) {
-        for (uint32_t k = 0; k < 48; k++) t.push_back(read_u8(neighbours.last(fn::joint_effect_create).u32("source") + k));
+        for (uint32_t k = 0; k < 48; k++)
+            t.push_back(read_u8(neighbours.last(fn::joint_effect_create).u32("source") + k));
     });
     write_u8(c + 0x3B, 17);
     write_f32(cd::joint_effect_sizes, 3.0f);
@@ -155,7 +157,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     });
     std::vector<float> v;
     neighbours.fake(fn::effect_spray_random, [&](uint8_t*, recomp_context* x) {
-        v = {read_f32(neighbours.last(fn::effect_spray_random).u32("a2")), read_f32(neighbours.last(fn::effect_spray_random).u32("a2") + 4), read_f32(neighbours.last(fn::effect_spray_random).u32("a2") + 8)};
+        const test::DeclaredCall received = neighbours.last(fn::effect_spray_random);
+        v = {read_f32(received.u32("a2")), read_f32(received.u32("a2") + 4), read_f32(received.u32("a2") + 8)};
     });
     draws->clear();
     draws->script_u32({300, 0});

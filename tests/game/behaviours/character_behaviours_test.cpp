@@ -47,7 +47,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::path_mover_define, game::fn::mtx_xform_point, game::fn::effect_class6_create, game::fn::effect_class4_create);
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::path_mover_define,
+                            game::fn::mtx_xform_point, game::fn::effect_class6_create, game::fn::effect_class4_create);
         neighbours.fake(game::fn::func_1506C460, thrown);
         neighbours.fake(game::fn::path_mover_of_char, 3);
         neighbours.fake(game::fn::path_mover_start, 7);
@@ -94,7 +95,13 @@ protected:
     const vaddr carrier = game::character_of_slot(1);
 
     void plant_carried() {
-        neighbours.fake_all(game::fn::sound_set_character_voice_param, game::fn::sound_stop_character_voice, game::fn::sound_play_for_object, game::fn::sound_play_character_voice, game::fn::char_first_attachment, game::fn::char_steer_towards_yaw, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_check_dead, game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_move_speed_update, game::fn::char_attack_reach, game::fn::current_char_set_animation, game::fn::sound_character_voice_active);
+        neighbours.fake_all(game::fn::sound_set_character_voice_param, game::fn::sound_stop_character_voice,
+                            game::fn::sound_play_for_object, game::fn::sound_play_character_voice,
+                            game::fn::char_first_attachment, game::fn::char_steer_towards_yaw,
+                            game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_check_dead,
+                            game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_move_speed_update,
+                            game::fn::char_attack_reach, game::fn::current_char_set_animation,
+                            game::fn::sound_character_voice_active);
         write_u8(co::current_char_slot, 8);
         write_u8(o + cr::life, 1);
         write_f32(o + cr::scale_y, 1.0f);
@@ -407,7 +414,8 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     bool takes_hold = false;
     neighbours.fake(game::fn::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
         const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("c");
-        if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
+        if (takes_hold)
+            game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read
     });
     write_f32(o + cr::speed, 30.0f);

@@ -26,7 +26,9 @@ protected:
         ObjectFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        neighbours.fake(fn::object_sound_update, [this](uint8_t*, recomp_context* c) { sounds.push_back(static_cast<int32_t>(neighbours.last(fn::object_sound_update).u32("id"))); });
+        neighbours.fake(fn::object_sound_update, [this](uint8_t*, recomp_context* c) {
+            sounds.push_back(static_cast<int32_t>(neighbours.last(fn::object_sound_update).u32("id")));
+        });
         write_u32(game::frame_ticks, 1);
         write_u32(hand + cs::time_set, 1);  // the saved word is not asked
     }

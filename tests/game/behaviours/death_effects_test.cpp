@@ -77,7 +77,7 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
     EXPECT_EQ(l.u32("a2"), 255u);
-    EXPECT_EQ(read_u32(l.u32("a1")), 10u);                            // truncated toward zero
+    EXPECT_EQ(read_u32(l.u32("a1")), 10u);  // truncated toward zero
     EXPECT_EQ(static_cast<int32_t>(read_u32(l.u32("a1") + 4)), -2);
     EXPECT_EQ(l.u32("w9"), 9u);
 }
@@ -120,7 +120,8 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
         const size_t before = calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std);
         draws->script_u32({drawn});
         call(g::type_death_ring_particles, character, 255u, 1u);
-        EXPECT_EQ(calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std) - before, 10u + drawn);
+        EXPECT_EQ(calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std) - before,
+                  10u + drawn);
     }
     const auto& p = captured(game::fn::particle_burst_from_ranges)[0];
     EXPECT_EQ(p.word(0x00), 36u);
@@ -145,7 +146,8 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
     EXPECT_EQ(r.shalf(0x02), 7);
     EXPECT_FLOAT_EQ(r.real(0x3C), 115.0f);
     EXPECT_EQ(r.word(0x5C), 0x40040E07u);
-    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{255, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+              (std::vector<uint32_t>{255, 255, 1}));
 }
 
 TEST_F(DeathEffects, SprayByVictimType) {
@@ -256,9 +258,10 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::ring_burst_sin, 0, 136);
     capture(game::fn::effect_from_template_std, 0, 112);
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
-        g::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1.0f, 2.0f, 3.0f});
-        g::write_f32(r, neighbours.last(game::fn::char_bounds).address("a2"), 0.0f);
-        g::write_f32(r, neighbours.last(game::fn::char_bounds).address("a3"), 40.0f);
+        const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+        g::write_vec3(r, received.u32("a1"), {1.0f, 2.0f, 3.0f});
+        g::write_f32(r, received.address("a2"), 0.0f);
+        g::write_f32(r, received.address("a3"), 40.0f);
     });
     make_character(13, false);
     call(g::type_death_joint_burst, character, 255u, 1u);
@@ -301,7 +304,9 @@ TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     capture(game::fn::surface_chunk_burst, 0, 164);
     neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
-        for (const char* hit : {"hit_x", "hit_y", "hit_z"}) g::write_f32(r, call.address(hit), 5.0f);
+        g::write_f32(r, call.address("hit_x"), 5.0f);
+        g::write_f32(r, call.address("hit_y"), 7.0f);
+        g::write_f32(r, call.address("hit_z"), -9.0f);
         g::write_u32(r, call.address("object_index"), 3);
         c->r2 = 1;
     });
@@ -312,7 +317,9 @@ TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     EXPECT_EQ(calls(game::fn::sprite_spawn_at), 0u);
     ASSERT_EQ(calls(game::fn::surface_chunk_burst), 1u);
     const auto& s = captured(game::fn::surface_chunk_burst)[0];
-    EXPECT_FLOAT_EQ(s.real(0x00), 5.0f);
+    EXPECT_EQ((std::array<float, 3>{s.real(0x00), s.real(0x04), s.real(0x08)}),
+              (std::array<float, 3>{5.0f, 7.0f, -9.0f}))
+        << "the burst at the hit point";
     EXPECT_FLOAT_EQ(s.real(0x0C), -6.0f);  // back from the wall
     EXPECT_EQ(s.shalf(0x48), 6);
     EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);

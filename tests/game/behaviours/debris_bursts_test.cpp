@@ -22,8 +22,9 @@ protected:
         for (uint32_t i = 0; i < 14; i++) write_f32(bd::burst_floats + 4 * i, 500.0f + static_cast<float>(i));
         // The bounds put the centre 40 above the character.
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
-            const game::vaddr ch = neighbours.last(game::fn::char_bounds).u32("a0");
-            const game::vaddr out = neighbours.last(game::fn::char_bounds).u32("a1");
+            const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+            const game::vaddr ch = received.u32("a0");
+            const game::vaddr out = received.u32("a1");
             game::write_f32(r, out, game::read_f32(r, ch + 0x14));
             game::write_f32(r, out + 4, game::read_f32(r, ch + 0x18) + 40.0f);
             game::write_f32(r, out + 8, game::read_f32(r, ch + 0x1C));
@@ -98,8 +99,8 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     EXPECT_EQ(g.real(0x3C), 1.0f);
     EXPECT_EQ(g.byte(0x40), 11);
     EXPECT_EQ((std::vector<uint32_t>(g.args.begin() + 1, g.args.begin() + 15)),
-              (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF, g.u32("collision"),
-                                     game::float_bits(55.0f), 0, 0, 0x44, 1}));
+              (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF,
+                                     g.u32("collision"), game::float_bits(55.0f), 0, 0, 0x44, 1}));
     const auto& r = captured(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(r.word(0x00), 17u);
     EXPECT_EQ(r.word(0x04), 9u) << "17 to 26";

@@ -168,7 +168,8 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     draws->script_u32({125, 0x1FF, 163, 31, 0, 0, 0, 0, 0x102, 37});
     call(game::char_arc_tint_update, h);
     ASSERT_EQ(calls(game::fn::char_tint_set), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_tint_set)[0].args.begin(), captured(game::fn::char_tint_set)[0].args.begin() + 7)),
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_tint_set)[0].args.begin(),
+                                     captured(game::fn::char_tint_set)[0].args.begin() + 7)),
               (std::vector<uint32_t>{character, 255, 255, 255, 30, 0, 10}));
     ASSERT_EQ(calls(game::fn::char_type_effect_block4), 2u);
     const auto& a = captured(game::fn::char_type_effect_block4)[0];
@@ -180,7 +181,8 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     EXPECT_EQ((std::vector<uint32_t>(a.args.begin() + 10, a.args.begin() + 12)), (std::vector<uint32_t>{0x33, 1}));
     EXPECT_FLOAT_EQ(read_f32(h + 0x30), 0.5f);
     ASSERT_EQ(calls(game::fn::char_flash_burst), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_flash_burst)[0].args.begin(), captured(game::fn::char_flash_burst)[0].args.begin() + 5)),
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_flash_burst)[0].args.begin(),
+                                     captured(game::fn::char_flash_burst)[0].args.begin() + 5)),
               (std::vector<uint32_t>{character, 2, static_cast<uint32_t>(-63 + 37), 0x33, 1}));
     EXPECT_EQ(read_u16(h + 0x0E), 50u);
 

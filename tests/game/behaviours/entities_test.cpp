@@ -212,12 +212,14 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     write_u32(last_view_index, 1);
     write_u32(main_loop_data::requested_last_view, 3);
     uint32_t inside_player = 1;
-    neighbours.fake(game::fn::entity_test_for_player,
-                    [&](uint8_t*, recomp_context* x) { x->r2 = neighbours.last(game::fn::entity_test_for_player).u32("n") == inside_player ? 0 : 1; });
+    neighbours.fake(game::fn::entity_test_for_player, [&](uint8_t*, recomp_context* x) {
+        x->r2 = neighbours.last(game::fn::entity_test_for_player).u32("n") == inside_player ? 0 : 1;
+    });
     neighbours.fake(game::fn::camera_shake_start);
     std::array<uint8_t, 8> rumble{};
-    neighbours.fake(game::fn::rumble_start,
-                    [&](uint8_t* r, recomp_context* x) { game::read_bytes(r, neighbours.last(game::fn::rumble_start).address("descriptor"), rumble.data(), 8); });
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* x) {
+        game::read_bytes(r, neighbours.last(game::fn::rumble_start).address("descriptor"), rumble.data(), 8);
+    });
 
     // Nobody alive: nothing asked, nothing drawn.
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u);

@@ -48,8 +48,9 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
         ASSERT_EQ(sound.size(), 1u) << refused;
         ASSERT_EQ(objects_made().size(), 1u);
         EXPECT_EQ(objects_made()[0].u32("group"), 0u);  // group 0
-        EXPECT_EQ((std::array<uint32_t, 4>{sound[0].u32("id"), sound[0].u32("x"), sound[0].u32("y"), sound[0].u32("z")}),
-                  (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
+        EXPECT_EQ(
+            (std::array<uint32_t, 4>{sound[0].u32("id"), sound[0].u32("x"), sound[0].u32("y"), sound[0].u32("z")}),
+            (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
         const std::array<uint32_t, 8> tail{12000, 50, 12, game::fn::sound_owner_hold.address, 0, 0, 8, 0};
         EXPECT_EQ(test::declared_words(sound[0], 4, 12), std::vector<uint32_t>(tail.begin(), tail.end()));
     }
@@ -66,7 +67,10 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
 TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 4);
-    neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) { c->r2 = reg_of(neighbours.last(game::fn::dbobj_find).u32("id") == 0 ? 0 : 0x80500000 + neighbours.last(game::fn::dbobj_find).u32("id")); });
+    neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::dbobj_find);
+        c->r2 = reg_of(received.u32("id") == 0 ? 0 : 0x80500000 + received.u32("id"));
+    });
     for (uint32_t i = 0; i < 8; i++) {
         for (uint32_t v = 0; v < 8; v++) write_u8(dbobj_set_ids + 8 * i + v, static_cast<uint8_t>(v == 2 ? 10 + i : 0));
     }
@@ -136,7 +140,8 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     EXPECT_EQ(region[0].u32("a1"), 60u);
     const auto sound = neighbours.calls_to(game::fn::sound_play_at_position);
     EXPECT_EQ(sound[0].u32("id"), volume_sound);
-    EXPECT_EQ((std::array<uint32_t, 3>{sound[0].u32("volume"), sound[0].u32("far"), sound[0].u32("near")}), (std::array<uint32_t, 3>{24000, 1000, 300}));
+    EXPECT_EQ((std::array<uint32_t, 3>{sound[0].u32("volume"), sound[0].u32("far"), sound[0].u32("near")}),
+              (std::array<uint32_t, 3>{24000, 1000, 300}));
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
 
     // A cylinder: radius squared times the footprint factor, top y + height.
@@ -224,7 +229,8 @@ TEST_F(LevelEntities, GroundSpriteDescriptor) {
     EXPECT_EQ(d[0][0x2D], 255u);
     EXPECT_EQ(test::float_at(d[0], 0x44), 9.0f);
     const auto calls = neighbours.calls_to(game::fn::ground_sprite_effect);
-    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].u32("vertex"), calls[0].u32("a2"), calls[0].u32("variant")}), (std::array<uint32_t, 3>{10, 1, 1}));
+    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].u32("vertex"), calls[0].u32("a2"), calls[0].u32("variant")}),
+              (std::array<uint32_t, 3>{10, 1, 1}));
     EXPECT_EQ(calls[1].u32("variant"), 2u);
     EXPECT_EQ((std::array<uint32_t, 2>{calls[0].u32("tag"), calls[0].u32("group")}), (std::array<uint32_t, 2>{255, 1}));
 }

@@ -63,7 +63,8 @@ protected:
         write_u32(0x800BE9F0, 5);  // an ordinary room
         namespace at = game::behaviours_at;
         neighbours.fake(game::fn::halo_create, [this](uint8_t* r, recomp_context* c) {
-            record_sprite(r, c, neighbours.last(game::fn::halo_create).u32("a2"), neighbours.last(game::fn::halo_create).u32("a0"), neighbours.last(game::fn::halo_create).u32("a1"));
+            const test::DeclaredCall received = neighbours.last(game::fn::halo_create);
+            record_sprite(r, c, received.u32("a2"), received.u32("a0"), received.u32("a1"));
         });
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             record_sprite(r, c, neighbours.last(game::fn::sprite_effect_create).u32("a0"), 0, 0);
@@ -71,7 +72,8 @@ protected:
         neighbours.fake(game::fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
-        neighbours.fake_all(game::fn::entity_piece_emitter_create, game::fn::stat_pickup_create, game::fn::lit_prop_with_light);
+        neighbours.fake_all(game::fn::entity_piece_emitter_create, game::fn::stat_pickup_create,
+                            game::fn::lit_prop_with_light);
     }
 
     // Entity i of the table: position, extents, kind byte's shape bits.

@@ -131,7 +131,9 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
 
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
     neighbours.fake(game::fn::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
-        seen_point = {read_f32(neighbours.last(game::fn::stat_pickup_create).address("pos")), read_f32(neighbours.last(game::fn::stat_pickup_create).address("pos") + 4), read_f32(neighbours.last(game::fn::stat_pickup_create).address("pos") + 8)};
+        const test::DeclaredCall received = neighbours.last(game::fn::stat_pickup_create);
+        seen_point = {read_f32(received.address("pos")), read_f32(received.address("pos") + 4),
+                      read_f32(received.address("pos") + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {
         neighbours.clear_calls();

@@ -107,7 +107,8 @@ TEST_F(Explosions, CharacterExplosionEdgeCases) {
     capture(game::fn::simple_object_with_payload, 0, 12);
     call(game::explosion_effect, character, 255u, 1u);
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
-    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f},
+                          0.0f);
 
     // A floor without its usable bit is no floor either.
     floor_at(game::fn::floor_find_cached, 12.0f, 0x02);
@@ -227,8 +228,9 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
 TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
     neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, neighbours.last(game::fn::polar_to_xz).address("out_x"), 3.0f);
-        game::write_f32(r, neighbours.last(game::fn::polar_to_xz).address("out_z"), 4.0f);
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz);
+        game::write_f32(r, received.address("out_x"), 3.0f);
+        game::write_f32(r, received.address("out_z"), 4.0f);
     });
     vec(point, 1.0f, 2.0f, 3.0f);
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -346,7 +348,8 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     // No floor: no mark, the handler object at the point itself.
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), point);
-    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character) << "the subject seeds the floor";
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character)
+        << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.
     floor_at(game::fn::floor_find_cached, -5.0f);
@@ -419,7 +422,8 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
 
     make_character(30);
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 1.0f + k);
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 1.0f + k);
     });
     capture(game::fn::flash_burst_spawn, 0, 12);
     capture_answers(game::fn::effect_from_template, 0, 112, {object});

@@ -81,21 +81,25 @@ TEST_F(ExplosionsRun, HostBodiesMoveSideCracksToTheWideEdges) {
         draws->script_unit({0.5f});
         ctx.f12.fl = 25.0f;
         call(game::screen_crack_at_edge, float_bits(25.0f), 500u, 9u, 100u, 255u, 64u, 3u, 0u, 0u, 255u, 0u);
-        EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), edge == 0 ? 280.0f : -280.0f, 1e-3) << edge;
+        EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), edge == 0 ? 280.0f : -280.0f, 1e-3)
+            << edge;
     }
     set_window(320, 240, 1);
     draws->script_u32({0, 0});
     draws->script_unit({0.5f});
     ctx.f12.fl = 25.0f;
     call(game::screen_crack_at_edge, float_bits(25.0f), 500u, 9u, 100u, 255u, 64u, 3u, 0u, 0u, 255u, 0u);
-    EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), 120.0f, 1e-3) << "a 4:3 view keeps 145 - size";
+    EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), 120.0f, 1e-3)
+        << "a 4:3 view keeps 145 - size";
 }
 
 TEST_F(ExplosionsRun, BeamCuesStartAndStopTheComposite) {
     const vaddr parent = 0x80380000;
     for (vaddr a = parent; a < parent + 0x200; a += 4) write_u32(a, 0);
     capture(game::fn::sprite_effect_create, 0, 88, parent);
-    for (vaddr a : {game::fn::class45_effect_create.address, game::fn::halo_create.address, game::fn::light_at_position.address, game::fn::lit_piece_burst.address}) capture_at(a, 0, 0);
+    for (vaddr a : {game::fn::class45_effect_create.address, game::fn::halo_create.address,
+                    game::fn::light_at_position.address, game::fn::lit_piece_burst.address})
+        capture_at(a, 0, 0);
     capture(game::fn::object_broadcast_classes, 2, 6);
     capture_at(0x15FF0000, 0, 0);  // the glow's image routine named by game data
     write_u32(0x8008FD00, 0x15FF0000);

@@ -23,9 +23,10 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, facings[r]);
     std::vector<std::array<float, 3>> rays;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
-        rays.push_back({neighbours.last(game::fn::col_segment_test).f32("dx"), neighbours.last(game::fn::col_segment_test).f32("dy"), neighbours.last(game::fn::col_segment_test).f32("dz")});
-        EXPECT_EQ(neighbours.last(game::fn::col_segment_test).f32("x"), 0.0f);
-        EXPECT_EQ(neighbours.last(game::fn::col_segment_test).f32("y"), 300.0f);
+        const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
+        rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+        EXPECT_EQ(received.f32("x"), 0.0f);
+        EXPECT_EQ(received.f32("y"), 300.0f);
         c->r2 = 0;
     });
     std::vector<std::pair<int32_t, int32_t>> angles;  // what each point's draws should give

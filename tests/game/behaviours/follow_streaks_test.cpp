@@ -35,20 +35,23 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         neighbours.fake(fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < fs::template_size; i += 4) write_u32(seen_template + i, read_u32(neighbours.last(fn::sprite_effect_create).u32("a0") + i));
+            for (uint32_t i = 0; i < fs::template_size; i += 4)
+                write_u32(seen_template + i, read_u32(neighbours.last(fn::sprite_effect_create).u32("a0") + i));
             c->r2 = sprite_made ? sprite : 0;
         });
         neighbours.fake(fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < fs::companion_size; i += 4) write_u32(seen_companion + i, read_u32(neighbours.last(fn::effect_from_template_std).u32("a0") + i));
+            for (uint32_t i = 0; i < fs::companion_size; i += 4)
+                write_u32(seen_companion + i, read_u32(neighbours.last(fn::effect_from_template_std).u32("a0") + i));
             c->r2 = 0x80640000;
         });
         neighbours.fake(fn::camera_eye_position, eye);
         neighbours.fake(fn::frame_scratch_get, [this](uint8_t*, recomp_context* c) {
-            const vaddr slot = neighbours.last(fn::frame_scratch_get).u32("slots") + 4 * neighbours.last(fn::frame_scratch_get).u32("index");
-            const vaddr fresh = neighbours.last(fn::frame_scratch_get).address("fresh");
+            const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
+            const vaddr slot = received.u32("slots") + 4 * received.u32("index");
+            const vaddr fresh = received.address("fresh");
             write_u8(fresh, 0);
             if (read_u32(slot) == 0) write_u32(slot, scratch), write_u8(fresh, 1);
-            write_u32(neighbours.last(fn::frame_scratch_get).address("result"), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);
+            write_u32(received.address("result"), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);
         });
         write_u32(character, 1);
         write_u8(character + 0x3B, 0x42);
@@ -215,7 +218,7 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x28), 300.0f);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x30), 1001.0f);  // at W1
     const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
-    EXPECT_FLOAT_EQ(read_f32(s.u32("start")), 1002.0f);  // from W2
+    EXPECT_FLOAT_EQ(read_f32(s.u32("start")), 1002.0f);           // from W2
     EXPECT_FLOAT_EQ(read_f32(s.address("direction") + 8), 5.0f);  // along W3 - W2
     EXPECT_EQ(s.address("matrix"), m);
     EXPECT_EQ(s.address("owner"), character);

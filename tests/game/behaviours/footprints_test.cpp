@@ -153,7 +153,8 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     // Both rings at the foot joint's height, not the floor's.
     EXPECT_EQ(rings[0].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("w6"), rings[0].u32("w7"), rings[0].u32("w10")}), (std::vector<uint32_t>{17, 14, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("w6"), rings[0].u32("w7"), rings[0].u32("w10")}),
+              (std::vector<uint32_t>{17, 14, 0}));
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
     EXPECT_EQ(rings[1].u32("w6"), 14u);
@@ -227,9 +228,11 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     EXPECT_EQ((std::vector<uint32_t>(m.args.begin() + 5, m.args.begin() + 12)), (std::vector<uint32_t>{0, 1, 0, 0, 0, 255, 0}));
     const auto& o = captured(game::fn::simple_object_with_payload).at(0);
     EXPECT_EQ(o.real(4), -150.0f);
-    EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}), (std::vector<uint32_t>{181, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}),
+              (std::vector<uint32_t>{181, 0xFF, 1}));
     const auto& r = captured(game::fn::ring_effect_burst).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{0xFF, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+              (std::vector<uint32_t>{0xFF, 0xFF, 1}));
     // The ring: 26 + 0..7 pieces, pitch -16 + 0..20, from 35 above the mark.
     EXPECT_EQ(r.shalf(0x00), 26);
     EXPECT_EQ(r.shalf(0x02), 7);
@@ -337,7 +340,9 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
     write_u32(c_, 2);
     write_u32(c_ + 0x1D4, 0);
     call(game::char_ground_impact, c_, 1u, 255u);
-    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble) + calls(game::fn::effect_class4_create) + calls(game::fn::ring_spawn_callback), 0u);
+    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble) + calls(game::fn::effect_class4_create) +
+                  calls(game::fn::ring_spawn_callback),
+              0u);
     // No floor within 100: the flash and both rings, no footprint.
     make_character(3);
     floor_ = -91.0f;
@@ -371,7 +376,8 @@ TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
     const auto decals_destroyed = [&] {
         std::vector<vaddr> list;
         for (const auto& d : captured(game::fn::object_destroy)) {
-            if (std::find(made.begin(), made.end(), d.address("object")) != made.end()) list.push_back(d.address("object"));
+            if (std::find(made.begin(), made.end(), d.address("object")) != made.end())
+                list.push_back(d.address("object"));
         }
         return list;
     };
@@ -410,7 +416,8 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     const auto& ring = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(ring.arg_float(1), 10.5f);
     EXPECT_EQ(ring.arg_float(3), 40.0f);
-    EXPECT_EQ((std::vector<uint32_t>{ring.u32("w6"), ring.u32("w7"), ring.u32("w11")}), (std::vector<uint32_t>{40, 5, 255}));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("w6"), ring.u32("w7"), ring.u32("w11")}),
+              (std::vector<uint32_t>{40, 5, 255}));
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     // No model: nothing, not even the rumble.
     write_u32(c_ + 0x1D4, 0);
@@ -420,7 +427,9 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
 
 TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     namespace ba = game::burst_set_piece_at;
-    for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address}) capture_at(a, 0, 0);
+    for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address,
+                    game::fn::particle_spark_burst.address})
+        capture_at(a, 0, 0);
     capture(game::fn::light_at_position, 0, 6);
     std::vector<uint32_t> emitter;
     neighbours.fake(game::fn::particle_emitter_create, [&emitter, this](uint8_t*, recomp_context*) {
@@ -497,7 +506,8 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x58), 0x0E45u);
         EXPECT_EQ(t.word(0x60), 0x03030000u | uint32_t{k.handler} << 8 | 0xFF);
         EXPECT_EQ(t.word(0x3C), 0u);
-        EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}), (std::vector<uint32_t>{1, 4, 0x33, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+                  (std::vector<uint32_t>{1, 4, 0x33, 1}));
         EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
     }
     // No effect made: no tail, the ring goes on.
@@ -592,12 +602,13 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
 } // namespace quads
 
 // A quad's frame scratch: one block per view, fresh on its first request.
-#define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                             \
-    neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {                 \
-        const uint32_t view = neighbours.last(game::fn::frame_scratch_get).u32("index");                                                                 \
-        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).u32("slots") + 4 * view, quads::scratch_block + 0x100 * view);                    \
-        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
-        game::write_u8(r, neighbours.last(game::fn::frame_scratch_get).address("fresh"), (fresh_calls)++ == 0 ? 1 : 0);                          \
+#define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                                  \
+    neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context*) {                              \
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);                        \
+        const uint32_t view = received.u32("index");                                                             \
+        game::write_u32(r, received.u32("slots") + 4 * view, quads::scratch_block + 0x100 * view);               \
+        game::write_u32(r, received.address("result"), refuse ? 0u : quads::scratch_block + 0x100 * view);       \
+        game::write_u8(r, received.address("fresh"), (fresh_calls)++ == 0 ? 1 : 0);                              \
     })
 
 TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {

@@ -60,10 +60,11 @@ protected:
         // lowest height asked for; the contact gets the height, a triangle
         // pattern and the surface word.
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = neighbours.last(game::fn::floor_find_cached).address("point"), contact = neighbours.last(game::fn::floor_find_cached).address("contact");
-            probes_.push_back({game::read_f32(r, probe + 4), neighbours.last(game::fn::floor_find_cached).f32("limit")});
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            const vaddr probe = received.address("point"), contact = received.address("contact");
+            probes_.push_back({game::read_f32(r, probe + 4), received.f32("limit")});
             c->r2 = 0;
-            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < neighbours.last(game::fn::floor_find_cached).f32("limit")) return;
+            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < received.f32("limit")) return;
             game::write_f32(r, contact, *floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u32(r, contact + 0x18, surface_word);
@@ -394,7 +395,8 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     EXPECT_EQ(d.byte(0x3D), 0);
     EXPECT_EQ(d.shalf(0x3E), 25);
     EXPECT_EQ(d.shalf(0x40), 25);
-    EXPECT_EQ((std::vector<uint32_t>{d.u32("variant"), d.u32("tag"), d.u32("group")}), (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{d.u32("variant"), d.u32("tag"), d.u32("group")}),
+              (std::vector<uint32_t>{0, 255, 1}));
     EXPECT_TRUE(probes_.empty());
     write_u32(c_ + 0x1D4, 0);
     call(game::footstep_lit_burst, c_, 1u, 0u);
@@ -469,7 +471,8 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     // Speed (0.5 * 396 + 202) * 0.5 = 200 at pitch 5 - 11 = -6 along angle 64.
     const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 200.0f, 0.5f);
-    EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}), (std::vector<uint32_t>{1, 4, 0x42, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+              (std::vector<uint32_t>{1, 4, 0x42, 1}));
     EXPECT_EQ(read_f32(effect + 0xA8), 0.75f);
 }
 
@@ -608,12 +611,12 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
     std::map<uint32_t, uint32_t> answers;
     neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
-        EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a0"), 1u);
-        EXPECT_EQ(neighbours.last(game::fn::script_command_call_a).u32("a2"), 6u);
+        const test::DeclaredCall received = neighbours.last(game::fn::script_command_call_a);
+        EXPECT_EQ(received.u32("a0"), 1u);
+        EXPECT_EQ(received.u32("a2"), 6u);
         // The owner: one further word, as the first says, past the declared three.
-        sent.push_back({neighbours.last(game::fn::script_command_call_a).u32("a1"),
-                        neighbours.last(game::fn::script_command_call_a).raw().args[3]});
-        c->r2 = answers[neighbours.last(game::fn::script_command_call_a).u32("a1")];
+        sent.push_back({received.u32("a1"), received.raw().args[3]});
+        c->r2 = answers[received.u32("a1")];
     });
     struct Case {
         uint32_t a, b, third, before, after;
@@ -659,7 +662,9 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     for (uint32_t bad : {0u, 3u}) call(game::foot_dust_effect, c_, bad, 0u);
     write_u32(c_ + 0x1D4, 0);
     call(game::foot_dust_effect, c_, 1u, 0u);
-    EXPECT_EQ(calls(game::fn::ring_step_spawn_callback) + calls(game::fn::effect_class4_create) + calls(game::fn::particle_spawn_simple), 0u);
+    EXPECT_EQ(calls(game::fn::ring_step_spawn_callback) + calls(game::fn::effect_class4_create) +
+                  calls(game::fn::particle_spawn_simple),
+              0u);
     write_u32(c_ + 0x1D4, 0x80310000);
     draws->script_u32({2, 64, 3});  // 7 particles; the first at angle 64 with life 33
     draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});

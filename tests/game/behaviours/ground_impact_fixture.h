@@ -59,9 +59,10 @@ protected:
             c->r2 = p.at;
         });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = neighbours.last(game::fn::floor_find_cached).address("point"), contact = neighbours.last(game::fn::floor_find_cached).address("contact");
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            const vaddr probe = received.address("point"), contact = received.address("contact");
             c->r2 = 0;
-            if (floor_ > game::read_f32(r, probe + 4) || floor_ < neighbours.last(game::fn::floor_find_cached).f32("limit")) return;
+            if (floor_ > game::read_f32(r, probe + 4) || floor_ < received.f32("limit")) return;
             game::write_f32(r, contact, floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u8(r, contact + 0x1C, contact_flags_);
@@ -82,7 +83,10 @@ protected:
     };
 
     void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
-    size_t effects() { return prints_.size() + calls(game::fn::camera_shake_start) + calls(game::fn::rumble_at_position) + calls(game::fn::ring_spawn_callback); }
+    size_t effects() {
+        return prints_.size() + calls(game::fn::camera_shake_start) + calls(game::fn::rumble_at_position) +
+               calls(game::fn::ring_spawn_callback);
+    }
 
     vaddr c_ = 0;
     float floor_ = 700.0f;

@@ -118,7 +118,8 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
         EXPECT_EQ(k.word(0x48), region);
     }
     EXPECT_EQ(captured(game::fn::col_select_set).at(0).u32("a0"), 0u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::coltree_find_region).at(0).args.begin(), captured(game::fn::coltree_find_region).at(0).args.begin() + 2),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::coltree_find_region).at(0).args.begin(),
+                                    captured(game::fn::coltree_find_region).at(0).args.begin() + 2),
               (std::vector<uint32_t>{10, static_cast<uint32_t>(-30)}));
 
     capture(game::fn::sprite_effect_create_std, 0, 0, 0);
@@ -202,11 +203,12 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     const vaddr block = 0x803A0000;
     uint8_t fresh = 1;
     neighbours.fake(fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {
-        const vaddr slots = neighbours.last(fn::frame_scratch_get).u32("slots"), out = neighbours.last(fn::frame_scratch_get).address("result");
-        const auto index = neighbours.last(fn::frame_scratch_get).u32("index");
+        const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
+        const vaddr slots = received.u32("slots"), out = received.address("result");
+        const auto index = received.u32("index");
         game::write_u32(r, slots + 4 * index, block);
         game::write_u32(r, out, block + 64);
-        game::write_u8(r, neighbours.last(fn::frame_scratch_get).address("fresh"), fresh);
+        game::write_u8(r, received.address("fresh"), fresh);
     });
     for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0xA0000000 + i);
     write_f32(gsd::view_yaw_sin + 4, 0.6f);
@@ -225,7 +227,9 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     call(game::ground_sprite_quad_b, sprite, 1u);
     for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 0u);
 
-    neighbours.fake(fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) { game::write_u32(r, neighbours.last(fn::frame_scratch_get).address("result"), 0); });
+    neighbours.fake(fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), 0u);
 }
 

@@ -278,9 +278,10 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     // Off the record the aim comes from the pose: 2000 units along the key,
     // pitched by 200 angle units per lean step.
     neighbours.fake(fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, neighbours.last(fn::vec_from_yaw16_pitch).address("x_out"), 3.0f);
-        game::write_f32(r, neighbours.last(fn::vec_from_yaw16_pitch).address("z_out"), 5.0f);
-        game::write_f32(r, neighbours.last(fn::vec_from_yaw16_pitch).address("y_out"), 7.0f);
+        const test::DeclaredCall received = neighbours.last(fn::vec_from_yaw16_pitch);
+        game::write_f32(r, received.address("x_out"), 3.0f);
+        game::write_f32(r, received.address("z_out"), 5.0f);
+        game::write_f32(r, received.address("y_out"), 7.0f);
     });
     write_u16(record, 0);
     write_u8(game::streak_data::multiplayer_flag, 0);
@@ -612,8 +613,9 @@ TEST_F(StrafingFire, AShotWhoseFloorPointIsItsStartHasNoLength) {
     });
     std::vector<uint8_t> record(100);
     neighbours.fake(fn::ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
-        game::read_bytes(r, neighbours.last(fn::ray_hit_trace).u32("w5"), record.data(), 100);
-        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, neighbours.last(fn::ray_hit_trace).u32("a0") + 4 * k);
+        const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
+        game::read_bytes(r, received.u32("w5"), record.data(), 100);
+        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, received.u32("a0") + 4 * k);
     });
     const vaddr source = 0x80680000;
     vec(source, 0, 20, 0);
@@ -675,7 +677,8 @@ protected:
             }
             for (vaddr a = object; a < object + 320; a += 4) game::write_u32(r, a, 0);
             const test::DeclaredCall call = neighbours.last(fn::sprite_effect_create_std);
-            for (uint32_t k = 0; k < 88; k++) game::write_u8(r, object + 0x18 + k, game::read_u8(r, call.u32("a0") + k));
+            for (uint32_t k = 0; k < 88; k++)
+                game::write_u8(r, object + 0x18 + k, game::read_u8(r, call.u32("a0") + k));
             const uint32_t colour[4] = {call.u32("a1"), call.u32("a2"), call.u32("a3"), call.u32("w4")};
             for (uint32_t k = 0; k < 4; k++) game::write_u8(r, object + 0x70 + k, static_cast<uint8_t>(colour[k]));
             for (uint32_t k = 0; k < 64; k++) game::write_u8(r, object + 0xC0 + k, static_cast<uint8_t>(0x40 + k));
@@ -716,9 +719,11 @@ TEST_F(Tracers, SpawnBuildsTheTemplateAndKnowsTheHitPoint) {
     ASSERT_EQ(spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0), object);
     const auto made_it = made(fn::sprite_effect_create_std);
     ASSERT_EQ(made_it.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made_it[0].u32("a1"), made_it[0].u32("a2"), made_it[0].u32("a3"), word(made_it[0], 4),
-                                     word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
-              (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9})) << "handlers, mirror bits 2 + 0, tail, tag";
+    EXPECT_EQ(
+        (std::vector<uint32_t>{made_it[0].u32("a1"), made_it[0].u32("a2"), made_it[0].u32("a3"), word(made_it[0], 4),
+                               word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
+        (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9}))
+        << "handlers, mirror bits 2 + 0, tail, tag";
     EXPECT_EQ(read_u8(object + 0x18), 65);
     EXPECT_EQ(read_u16(object + 0x1A), 0x2301);
     EXPECT_EQ(read_u16(object + tr::life), 100);
@@ -901,7 +906,6 @@ namespace tss = game::tracer_shot;
 
 class TracerShots : public test::GunfireFixture {
 protected:
-
     static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000;
     void SetUp() override {
         GunfireFixture::SetUp();
@@ -914,9 +918,11 @@ protected:
             c->r2 = 0;
         });
         neighbours.fake(fn::particle_spawn, [this](uint8_t* r, recomp_context* c) {
-            for (uint32_t k = 0; k < 124; k++) game::write_u8(r, particle + 0x10 + k, game::read_u8(r, neighbours.last(fn::particle_spawn).u32("a0") + k));
-            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(neighbours.last(fn::particle_spawn).u32("w5")));
-            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(neighbours.last(fn::particle_spawn).u32("w6")));
+            const test::DeclaredCall received = neighbours.last(fn::particle_spawn);
+            for (uint32_t k = 0; k < 124; k++)
+                game::write_u8(r, particle + 0x10 + k, game::read_u8(r, received.u32("a0") + k));
+            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(received.u32("w5")));
+            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(received.u32("w6")));
             c->r2 = particle;
         });
         // The character test itself, with its body test and their maths.
@@ -937,12 +943,13 @@ protected:
     // A trace that hits at `distance` along -z (or misses with distance -1).
     void trace(float distance, float time_factor, float miss_time) {
         neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
-            const vaddr hit = neighbours.last(fn::ray_trace_segment).u32("a1");
+            const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
+            const vaddr hit = received.u32("a1");
             game::write_f32(r, hit + 0x04, distance);
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
-            const vaddr flags = neighbours.last(fn::ray_trace_segment).u32("w9");
+            const vaddr flags = received.u32("w9");
             if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
-            game::write_f32(r, neighbours.last(fn::ray_trace_segment).u32("w4"), distance < 0 ? miss_time : distance * time_factor);
+            game::write_f32(r, received.u32("w4"), distance < 0 ? miss_time : distance * time_factor);
             c->r2 = 1;
         });
     }
@@ -1062,16 +1069,18 @@ namespace agd = game::attachment_gun_data;
 
 class AttachmentGuns : public test::GunfireFixture {
 protected:
-
     static constexpr vaddr gun = 0x80780000;
     void SetUp() override {
         GunfireFixture::SetUp();
         neighbours.fake_all(fn::char_shot_count_tick, fn::light_flash_random_b, fn::char_spray_effect,
                             fn::sprite_effect_create, fn::tracer_shot_fire);
-        neighbours.fake(fn::char_find_attachment, [this](uint8_t*, recomp_context* c) { c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("a1") == 130 ? gun : 0; });
+        neighbours.fake(fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
+            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("a1") == 130 ? gun : 0;
+        });
         neighbours.fake(fn::char_attachment_world_positions, [this](uint8_t* r, recomp_context* c) {
-            const vaddr locals = neighbours.last(fn::char_attachment_world_positions).address("offsets"), outs = neighbours.last(fn::char_attachment_world_positions).address("outputs");
-            const uint32_t n = neighbours.last(fn::char_attachment_world_positions).u32("count");
+            const test::DeclaredCall received = neighbours.last(fn::char_attachment_world_positions);
+            const vaddr locals = received.address("offsets"), outs = received.address("outputs");
+            const uint32_t n = received.u32("count");
             locals_seen.clear();
             for (uint32_t k = 0; k < n; k++) locals_seen.push_back(game::read_u32(r, locals + 4 * k));
             if (ready) {
@@ -1085,13 +1094,15 @@ protected:
             c->r2 = ready ? 1 : 0;
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out"), 0.6f);
-            game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out") + 4, 0.0f);
-            game::write_f32(r, neighbours.last(fn::aim_offset_ahead).address("out") + 8, -0.8f);
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            game::write_f32(r, received.address("out"), 0.6f);
+            game::write_f32(r, received.address("out") + 4, 0.0f);
+            game::write_f32(r, received.address("out") + 8, -0.8f);
         });
         neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.last(fn::aim_line_plane_point).u32("w7"), 0);
-            game::write_u32(r, neighbours.last(fn::aim_line_plane_point).u32("w8"), 0);
+            const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
+            game::write_u32(r, received.u32("w7"), 0);
+            game::write_u32(r, received.u32("w8"), 0);
         });
         shooter = character(4, 100, 0, 200);
         write_u32(shooter + 0x1D4, joints);
@@ -1181,7 +1192,6 @@ TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     EXPECT_TRUE(neighbours.calls_to(fn::light_flash_random_b).empty()) << "gun points not ready: not even the light";
     EXPECT_TRUE(made(fn::sprite_effect_create).empty());
 
-
     neighbours.fake(fn::sprite_follow_spawn);
     write_u8(0x80088B50, 2);
     vec(0x800A1C48, 1, 2, 3);
@@ -1226,9 +1236,10 @@ protected:
         write_u8(gun + 0x74, 0x0F);  // not drawn: no light or streak
         neighbours.fake_all(fn::rumble_start, fn::object_destroy, fn::broadcast_event_table);
         neighbours.fake(fn::effect_template_create, [this](uint8_t* r, recomp_context* c) {
-            flash_x = game::read_f32(r, neighbours.last(fn::effect_template_create).address("templ"));
-            flash_flags = game::read_u16(r, neighbours.last(fn::effect_template_create).address("templ") + 0x14);
-            flash_view = game::read_u8(r, neighbours.last(fn::effect_template_create).address("templ") + 0x44);
+            const test::DeclaredCall received = neighbours.last(fn::effect_template_create);
+            flash_x = game::read_f32(r, received.address("templ"));
+            flash_flags = game::read_u16(r, received.address("templ") + 0x14);
+            flash_view = game::read_u8(r, received.address("templ") + 0x44);
         });
         neighbours.fake(fn::view_shake_create, 0x80793000u);
         neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
@@ -1295,9 +1306,11 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
 }
 
 TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
-
     std::vector<std::pair<uint32_t, float>> fired;
-    neighbours.fake(fn::gun_fire_shot, [&](uint8_t*, recomp_context* c) { fired.push_back({neighbours.last(fn::gun_fire_shot).u32("side"), neighbours.last(fn::gun_fire_shot).f32("lateness")}); });
+    neighbours.fake(fn::gun_fire_shot, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::gun_fire_shot);
+        fired.push_back({received.u32("side"), received.f32("lateness")});
+    });
     call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
     ASSERT_EQ(made(fn::view_shake_create).size(), 1u);
     const vaddr shake_block = made(fn::view_shake_create)[0].address("params");

@@ -126,7 +126,8 @@ TEST_F(HandlerObjects, DestroyFormsReleaseScratchThenRetireOrFree) {
     // Never drawn: nothing to re-tag, still retired; a second destroy does nothing.
     const vaddr bare = spawn(300, -1, -1, -1, 0, 0);
     neighbours.fake(game::fn::frame_scratch_release, [this](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(game::read_u32(r, neighbours.last(game::fn::frame_scratch_release).address("slots") + 4 * i), 0u);
+        for (uint32_t i = 0; i < 4; i++)
+            EXPECT_EQ(game::read_u32(r, neighbours.last(game::fn::frame_scratch_release).address("slots") + 4 * i), 0u);
     });
     destroy(bare);
     EXPECT_EQ(class_of(bare), retired);

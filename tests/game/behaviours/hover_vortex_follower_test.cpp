@@ -29,7 +29,8 @@ protected:
         write_u32(paths + 4 * 2, path);
         write_u16(placements + 48 * 2 + 8, 300);   // placement 2: height 300
         write_u16(path + 8 * 3 + 0x0A, 700);       // waypoint 3: height 700
-        neighbours.fake_all(game::fn::char_hold_step, game::fn::char_run_move, game::fn::char_step, game::fn::char_turn_step, game::fn::scene_char_place, game::fn::char_clamp_motion);
+        neighbours.fake_all(game::fn::char_hold_step, game::fn::char_run_move, game::fn::char_step,
+                            game::fn::char_turn_step, game::fn::scene_char_place, game::fn::char_clamp_motion);
         neighbours.fake(game::fn::char_check_dead, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
     }
     vaddr hovering(uint8_t type) {
@@ -240,12 +241,15 @@ protected:
         CharacterBehaviourFixture::SetUp();
         write_f32(data::follower_pitch_blend, 0.5f);
         write_u32(data::follower_puff_sprite, 0xABCD1234);
-        neighbours.fake_all(game::fn::char_follow_owner, game::fn::char_step, game::fn::char_try_link_player, game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
+        neighbours.fake_all(game::fn::char_follow_owner, game::fn::char_step, game::fn::char_try_link_player,
+                            game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
         neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
         neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* r, recomp_context* c) {
-            for (uint32_t i = 0; i < 56; i++) puff[i] = game::read_u8(r, neighbours.last(game::fn::object_create_from_template56).address("source") + i);
+            for (uint32_t i = 0; i < 56; i++)
+                puff[i] =
+                    game::read_u8(r, neighbours.last(game::fn::object_create_from_template56).address("source") + i);
         });
         follower = live(5, 60);
         put_pos(follower, 100.0f, 50.0f, 200.0f);

@@ -39,19 +39,22 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
             for (uint32_t k = 0; k < 3; k++) {
-                muzzle[k] = read_f32(neighbours.last(fn::ray_hit_trace).u32("a0") + 4 * k);
-                direction[k] = read_f32(neighbours.last(fn::ray_hit_trace).u32("a1") + 4 * k);
+                muzzle[k] = read_f32(received.u32("a0") + 4 * k);
+                direction[k] = read_f32(received.u32("a1") + 4 * k);
             }
             c->r2 = 0x80700000;
         });
         neighbours.fake(fn::light_at_position, [this](uint8_t*, recomp_context* c) {
-            light_template = read_u32(neighbours.last(fn::light_at_position).u32("a0"));
-            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(neighbours.last(fn::light_at_position).u32("a1") + 4 * k));
+            const test::DeclaredCall received = neighbours.last(fn::light_at_position);
+            light_template = read_u32(received.u32("a0"));
+            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.u32("a1") + 4 * k));
         });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
-            sizes[0] = read_f32(neighbours.last(fn::sprite_follow_spawn).address("sizes"));
-            sizes[1] = read_f32(neighbours.last(fn::sprite_follow_spawn).address("sizes") + 4);
+            const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
+            sizes[0] = read_f32(received.address("sizes"));
+            sizes[1] = read_f32(received.address("sizes") + 4);
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -69,7 +72,8 @@ protected:
         write_f32(gd::sprite_a + 4, 0.5f);
     }
     size_t made() {
-        return neighbours.count(fn::ray_hit_trace) + neighbours.count(fn::light_at_position) + neighbours.count(fn::sprite_follow_spawn);
+        return neighbours.count(fn::ray_hit_trace) + neighbours.count(fn::light_at_position) +
+               neighbours.count(fn::sprite_follow_spawn);
     }
 
     std::optional<test::RandomDraws> draws;
@@ -100,7 +104,7 @@ TEST_F(GunFire, JointGunShotLightAndSpriteArguments) {
     EXPECT_EQ(light_at[0], 498);  // truncated toward zero
     EXPECT_EQ(l.u32("a2"), 89u);
     EXPECT_EQ(l.u32("a3"), 255u);
-    EXPECT_EQ(l.u32("w8"), 0u);    // no follow block
+    EXPECT_EQ(l.u32("w8"), 0u);  // no follow block
     EXPECT_EQ(l.u32("w9"), 6u);
     const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
     EXPECT_EQ(f.u32("joint"), 5u);
@@ -180,9 +184,10 @@ protected:
         const float k[] = {1.0f, 2.0f, 3.0f, 4.0f, 0.5f, 100.0f};  // sprite b x3, sprite a x2, third spread
         for (uint32_t i = 0; i < 6; i++) write_f32(gc::sprite_b + 4 * i, k[i]);
         neighbours.fake(fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::col_segment_test);
             c->r2 = world_hit ? 1 : 0;
             if (!world_hit) return;
-            const vaddr x = neighbours.last(fn::col_segment_test).address("hit_x"), y = neighbours.last(fn::col_segment_test).address("hit_y"), z = neighbours.last(fn::col_segment_test).address("hit_z");
+            const vaddr x = received.address("hit_x"), y = received.address("hit_y"), z = received.address("hit_z");
             write_f32(x, 200.0f);
             write_f32(y, 7.0f);
             write_f32(z, 300.0f);
@@ -277,8 +282,9 @@ TEST_F(GunFireAimLine, ForwarderFiresThroughTheRealShotTrace) {
     neighbours.fake(fn::light_at_position);
     neighbours.fake(fn::sprite_follow_spawn);
     neighbours.fake(fn::ray_char_hit_test, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(neighbours.last(fn::ray_char_hit_test).address("origin") + 4 * k);
-        owner = neighbours.last(fn::ray_char_hit_test).u32("shooter");
+        const test::DeclaredCall received = neighbours.last(fn::ray_char_hit_test);
+        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(received.address("origin") + 4 * k);
+        owner = received.u32("shooter");
         c->r2 = 0;
     });
     neighbours.fake(fn::sprite_effect_create, 0);  // no heap for the shot sprite: the trace gives up there

@@ -46,12 +46,14 @@ protected:
             if (!randoms.empty()) randoms.pop_front();
         });
         neighbours.fake(fn::light_controllers_message, [this](uint8_t*, recomp_context* c) {
-            messages.push_back({neighbours.last(fn::light_controllers_message).u32("type"), neighbours.last(fn::light_controllers_message).u32("message")});
+            const test::DeclaredCall received = neighbours.last(fn::light_controllers_message);
+            messages.push_back({received.u32("type"), received.u32("message")});
         });
         for (uint32_t i = 0; i < rl::lamp_count; i++) write_u8(rl::group_ids + i, static_cast<uint8_t>(40 + i));
         for (uint32_t i = 0; i < 5; i++) write_u32(rl::asset_ids + 4 * i, 700 + i);
         neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(fn::asset_load_inflate).address("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (neighbours.last(fn::asset_load_inflate).address("n") - 700);
+            const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+            c->r2 = received.address("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (received.address("n") - 700);
         });
     }
     std::deque<uint32_t> randoms;
@@ -161,19 +163,21 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     std::vector<std::vector<uint8_t>> templates;
     std::deque<vaddr> parts = {make_part(), make_part()};
     neighbours.fake(fn::asset_effect_create, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::asset_effect_create);
         std::vector<uint8_t> t;
-        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, neighbours.last(fn::asset_effect_create).address("source") + i));
+        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, received.address("source") + i));
         templates.push_back(t);
-        EXPECT_EQ(neighbours.last(fn::asset_effect_create).u32("tail"), ls::size);
+        EXPECT_EQ(received.u32("tail"), ls::size);
         c->r2 = parts.empty() ? 0 : parts.front();
         if (!parts.empty()) parts.pop_front();
     });
     constexpr vaddr controller = 0x80320000;
     std::vector<uint8_t> controller_template;
     neighbours.fake(fn::light_controller_create, [&](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, neighbours.last(fn::light_controller_create).address("a0") + i));
-        EXPECT_EQ(neighbours.last(fn::light_controller_create).u32("a1"), light);
-        EXPECT_EQ(neighbours.last(fn::light_controller_create).u32("a2"), 4u);
+        const test::DeclaredCall received = neighbours.last(fn::light_controller_create);
+        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, received.address("a0") + i));
+        EXPECT_EQ(received.u32("a1"), light);
+        EXPECT_EQ(received.u32("a2"), 4u);
         c->r2 = controller;
     });
     const vaddr body = parts[0], beam = parts[1];

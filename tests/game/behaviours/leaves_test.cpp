@@ -138,7 +138,8 @@ TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     std::vector<uint32_t> queried;
     neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::coltree_query_point, [&](uint8_t*, recomp_context* x) {
-        queried = {neighbours.last(game::fn::coltree_query_point).u32("x"), neighbours.last(game::fn::coltree_query_point).u32("z")};
+        const test::DeclaredCall received = neighbours.last(game::fn::coltree_query_point);
+        queried = {received.u32("x"), received.u32("z")};
         x->r2 = hits.count;
     });
     const vaddr out = scratch;

@@ -77,7 +77,8 @@ protected:
             }
             const game::vaddr o = next_object;
             next_object += 0x200;
-            for (uint32_t i = 0; i < neighbours.last(game::fn::object_create).u32("size"); i++) game::write_u8(rdram, o + i, 0);
+            for (uint32_t i = 0; i < neighbours.last(game::fn::object_create).u32("size"); i++)
+                game::write_u8(rdram, o + i, 0);
             c->r2 = game::reg_of(o);
         });
     }
@@ -93,10 +94,11 @@ protected:
     void place_elements() {
         namespace at = game::behaviours_at;
         neighbours.fake(game::fn::emitter_pick_position, [this](uint8_t* rdram, recomp_context* c) {
-            game::write_f32(rdram, neighbours.last(game::fn::emitter_pick_position).address("out_x"), 10.0f);
-            game::write_f32(rdram, neighbours.last(game::fn::emitter_pick_position).address("out_z"), 20.0f);
-            game::write_f32(rdram, neighbours.last(game::fn::emitter_pick_position).address("out_top"), 100.0f);
-            game::write_f32(rdram, neighbours.last(game::fn::emitter_pick_position).address("out_bottom"), 0.0f);
+            const test::DeclaredCall received = neighbours.last(game::fn::emitter_pick_position);
+            game::write_f32(rdram, received.address("out_x"), 10.0f);
+            game::write_f32(rdram, received.address("out_z"), 20.0f);
+            game::write_f32(rdram, received.address("out_top"), 100.0f);
+            game::write_f32(rdram, received.address("out_bottom"), 0.0f);
         });
         neighbours.fake(game::fn::col_select_set);
         neighbours.fake(game::fn::coltree_find_region, region);

@@ -40,13 +40,13 @@ namespace fn = game::fn;
 
 namespace {
 
-
-
 class LevelObjectBehaviours : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        neighbours.fake_all(fn::char_hit_from_object, fn::func_15179008, fn::object_sound_update, fn::dbobj_sounds_retune, fn::scenery_streak_burst, fn::palette_particle_ring, fn::dbobj_group_clear, fn::func_15164F0C, fn::rumble_start);
+        neighbours.fake_all(fn::char_hit_from_object, fn::func_15179008, fn::object_sound_update,
+                            fn::dbobj_sounds_retune, fn::scenery_streak_burst, fn::palette_particle_ring,
+                            fn::dbobj_group_clear, fn::func_15164F0C, fn::rumble_start);
     }
 };
 
@@ -125,7 +125,8 @@ TEST_F(LevelObjectBehaviours, SpanSpawnSearchesFromTheTopOfTheEntity) {
     write_u16(e + 8, 100);
     call(game::view_relative_handler_spawn_span, player, e);
     ASSERT_EQ(neighbours.count(fn::view_relative_handler_spawn), 1u);
-    EXPECT_EQ(args_of(fn::view_relative_handler_spawn, 3)[0], (std::vector<uint32_t>{player, bits(60.0f), bits(-40.0f)}));
+    EXPECT_EQ(args_of(fn::view_relative_handler_spawn, 3)[0],
+              (std::vector<uint32_t>{player, bits(60.0f), bits(-40.0f)}));
 }
 
 // ---- the lift -----------------------------------------------------------
@@ -396,8 +397,9 @@ TEST_F(LevelObjectBehaviours, FlyingPieceSpinsFallsAndFades) {
 TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame) {
     neighbours.fake(fn::segment_override_add);
     neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
-        const uint32_t id = neighbours.last(fn::asset_load_inflate).address("n");
-        game::write_u32(mem, neighbours.last(fn::asset_load_inflate).address("size_out"), 0x1000);
+        const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+        const uint32_t id = received.address("n");
+        game::write_u32(mem, received.address("size_out"), 0x1000);
         c->r2 = id == 99 ? 0x80000000 : 0x80600000 + (id << 12);
     });
     test::DbObject p = object(1);
@@ -406,7 +408,8 @@ TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame
     write_u32(0x80090204 + 12, 8);
     call(game::dbobj_fly_off_update, p.at);
     EXPECT_EQ(args_of(fn::segment_override_add, 5),
-              (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5}, {p.at, 0x80608000, 0x80608E00, 6, 7}}));
+              (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5},
+                                                  {p.at, 0x80608000, 0x80608E00, 6, 7}}));
     neighbours.clear_calls();
     write_u32(0x80090204 + 12, 99);
     call(game::dbobj_fly_off_update, p.at);
@@ -469,7 +472,8 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 0, 7);
     EXPECT_EQ(object(5).state(), 3u);
     EXPECT_EQ(object(6).state(), 0u) << "its volume does not hold the point";
-    EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{5, 1}})) << "id 41 is missing: skipped";
+    EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{5, 1}}))
+        << "id 41 is missing: skipped";
     EXPECT_EQ(neighbours.count(fn::entity_contains_object), 8u);
 }
 
@@ -489,8 +493,9 @@ protected:
     }
     void points(std::array<float, 3> a, std::array<float, 3> b) {
         neighbours.fake(fn::func_1514470C, [a, b, this](uint8_t* mem, recomp_context* c) {
-            const auto& p = neighbours.last(fn::func_1514470C).address("e") == level_entities + 52 * 72 ? a : b;
-            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, neighbours.last(fn::func_1514470C).address("out") + 4 * k, p[k]);
+            const test::DeclaredCall received = neighbours.last(fn::func_1514470C);
+            const auto& p = received.address("e") == level_entities + 52 * 72 ? a : b;
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, received.address("out") + 4 * k, p[k]);
         });
     }
 };
@@ -733,8 +738,14 @@ TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
         got.push_back({c.vram, words[0], words[1]});
     }
     const vaddr light = fn::light_set_by_owner.address, event = fn::broadcast_event.address;
-    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{light, 8, 0}, {light, 11, 1}, {event, e25, 48}, {event, 0, 77},
-                                                        {light, 8, 1}, {light, 7, 0}, {event, e25, 49}, {event, 0, 76}}));
+    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{light, 8, 0},
+                                                       {light, 11, 1},
+                                                       {event, e25, 48},
+                                                       {event, 0, 77},
+                                                       {light, 8, 1},
+                                                       {light, 7, 0},
+                                                       {event, e25, 49},
+                                                       {event, 0, 76}}));
     const vaddr sprite = 0x80560000;
     for (auto [code, before, after] : {std::tuple{83u, 0x10u, 0x12u}, {83u, 0x13u, 0x13u}, {84u, 0xFFu, 0xFDu},
                                        {0x153u, 0x10u, 0x12u}, {85u, 0x10u, 0x10u}}) {
@@ -770,7 +781,8 @@ TEST_F(LevelObjectBehaviours, WatchEndsOnEvent72NamingItsCharacter) {
         EXPECT_EQ(neighbours.count(fn::object_destroy), r.destroyed) << r.what;
         EXPECT_EQ(neighbours.count(fn::effect_message_default), r.passed_on) << r.what;
     }
-    EXPECT_EQ(args_of(fn::effect_message_default, 5)[0], (std::vector<uint32_t>{data, 45, watch + 0x28, watch + 0x2C, watch}));
+    EXPECT_EQ(args_of(fn::effect_message_default, 5)[0],
+              (std::vector<uint32_t>{data, 45, watch + 0x28, watch + 0x2C, watch}));
 }
 
 TEST_F(LevelObjectBehaviours, WatchUpdateCountsDownOnlyForAPlayerAndEndsWhenTheSlotChanges) {

@@ -32,14 +32,16 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        neighbours.fake_all(fn::col_select_set, fn::col_update_dynamic_meshes, fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn);
+        neighbours.fake_all(fn::col_select_set, fn::col_update_dynamic_meshes, fn::floor_decal_create,
+                            fn::floor_decal_create_b, fn::flash_burst_spawn);
         neighbours.fake(fn::util_random, [this](uint8_t*, recomp_context* c) {
             uint32_t v = 0;
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
         neighbours.fake(fn::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
-            queries.push_back({static_cast<int32_t>(neighbours.last(fn::col_query_dynamic_list).u32("x")), static_cast<int32_t>(neighbours.last(fn::col_query_dynamic_list).u32("z"))});
+            const test::DeclaredCall received = neighbours.last(fn::col_query_dynamic_list);
+            queries.push_back({static_cast<int32_t>(received.u32("x")), static_cast<int32_t>(received.u32("z"))});
             c->r2 = hits;
         });
         // The object matrix: a move by (100, 0, 0).
@@ -118,9 +120,7 @@ TEST_F(LevelObjectImpact, NoSurfaceOrNoObjectMakesNothing) {
     command(5);
     EXPECT_EQ(queries.size(), 5u);  // five tries at the same point
     for (const auto& q : queries) EXPECT_EQ(q, (std::pair<int32_t, int32_t>{40, -20}));
-    EXPECT_EQ(neighbours.count(game::fn::floor_decal_create) +
-                  neighbours.count(game::fn::floor_decal_create_b),
-              0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_decal_create) + neighbours.count(game::fn::floor_decal_create_b), 0u);
     queries.clear();
     call(game::dynamic_mesh_effect, objects - 100);  // not in the array
     call(game::dynamic_mesh_effect, objects + 2 * 160);

@@ -28,7 +28,8 @@ class LevelObjectPasses : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        neighbours.fake_all(fn::object_sound_update, fn::dbobj_sounds_retune, fn::scenery_streak_burst, fn::palette_particle_ring);
+        neighbours.fake_all(fn::object_sound_update, fn::dbobj_sounds_retune, fn::scenery_streak_burst,
+                            fn::palette_particle_ring);
         for (uint32_t i = 0; i < 8; i++) object(i).u8(db::set_up_byte, 0);
     }
 };

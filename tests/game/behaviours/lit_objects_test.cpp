@@ -190,7 +190,9 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         EXPECT_EQ(neighbours.count(game::fn::light_set_emit), c.cached.empty() ? 1u : 0u);
         if (c.cached.empty()) continue;
         const auto k = neighbours.calls_to(game::fn::light_set_emit_cached)[0];
-        EXPECT_EQ(std::vector<uint32_t>({k.address("dl"), k.u32("buffer"), k.u32("a2"), k.u32("count"), k.u32("ambient")}), c.cached);
+        EXPECT_EQ(
+            std::vector<uint32_t>({k.address("dl"), k.u32("buffer"), k.u32("a2"), k.u32("count"), k.u32("ambient")}),
+            c.cached);
     }
     neighbours.clear_calls();
     write_u32(block + 0x18, 0);
@@ -561,7 +563,8 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
     };
     std::vector<uint8_t> mark(0x1C);
     neighbours.fake(game::fn::decal_on_surface_at, [&mark, this](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < mark.size(); i++) mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).u32("a0") + i);
+        for (uint32_t i = 0; i < mark.size(); i++)
+            mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).u32("a0") + i);
         c->r2 = 0;  // no mark could be fitted
     });
     neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
@@ -587,10 +590,10 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         const vaddr part = game::load(rdram, o, lo::parts) + cp::size;
         EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3")}),
                   (std::vector<uint32_t>{5, 0, o + lo::floor_contact + 4}));
-        EXPECT_EQ(test::declared_words(made, 4, 14),
-                  (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
-                                         game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0,
-                                         0x55, 1}));
+        EXPECT_EQ(
+            test::declared_words(made, 4, 14),
+            (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
+                                   game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0, 0x55, 1}));
         const std::vector<uint8_t> expected = {0, 0, 0, 0x11, 0, 100, c.frame, 0, 0, 0, 0, 0, 0, 0,
                                                0, 0, 0xFF, 0xFF, 0, 0, 0, c.colour, 0, 0, 0, 3, 0, 2};
         EXPECT_EQ(mark, expected);

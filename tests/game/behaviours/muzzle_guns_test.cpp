@@ -53,12 +53,16 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake_all(fn::ray_hit_trace, fn::light_flash_random_b, fn::area_attack_wrap, fn::area_attack_at, fn::char_shot_count_tick, fn::char_spray_effect, fn::joint_follow_sprite, fn::ray_cast_world_chars, fn::func_15081E78, fn::char_give_item);
+        neighbours.fake_all(fn::ray_hit_trace, fn::light_flash_random_b, fn::area_attack_wrap, fn::area_attack_at,
+                            fn::char_shot_count_tick, fn::char_spray_effect, fn::joint_follow_sprite,
+                            fn::ray_cast_world_chars, fn::func_15081E78, fn::char_give_item);
         neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
             start = vec(neighbours.last(fn::ray_hit_trace).u32("a0"));
             c->r2 = 0x80700000;
         });
-        neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) { light = vec(neighbours.last(fn::light_flash_random_b).u32("position")); });
+        neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) {
+            light = vec(neighbours.last(fn::light_flash_random_b).u32("position"));
+        });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
             const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes");
             sizes = {read_f32(s), read_f32(s + 4)};
@@ -68,13 +72,15 @@ protected:
             rumbles.push_back({read_u8(d), read_u16(d + 2), read_u8(d + 4), read_u8(d + 5), read_u8(d + 6)});
         });
         neighbours.fake(fn::char_spray_effect, [this](uint8_t*, recomp_context* c) {
-            spray = vec(neighbours.last(fn::char_spray_effect).u32("start"));
-            spray_dir = vec(neighbours.last(fn::char_spray_effect).address("direction"));
+            const test::DeclaredCall received = neighbours.last(fn::char_spray_effect);
+            spray = vec(received.u32("start"));
+            spray_dir = vec(received.address("direction"));
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t*, recomp_context* c) {
-            write_vec(neighbours.last(fn::aim_offset_ahead).address("out"), {0.0f, 0.0f, 1000.0f});
-            if (neighbours.last(fn::aim_offset_ahead).u32("up") != 0) write_vec(neighbours.last(fn::aim_offset_ahead).u32("up"), {0.0f, 1000.0f, 0.0f});
-            if (neighbours.last(fn::aim_offset_ahead).u32("tilted") != 0) write_vec(neighbours.last(fn::aim_offset_ahead).u32("tilted"), {0.0f, 700.0f, 700.0f});
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            write_vec(received.address("out"), {0.0f, 0.0f, 1000.0f});
+            if (received.u32("up") != 0) write_vec(received.u32("up"), {0.0f, 1000.0f, 0.0f});
+            if (received.u32("tilted") != 0) write_vec(received.u32("tilted"), {0.0f, 700.0f, 700.0f});
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -312,16 +318,19 @@ protected:
         write_vec(md::piece_draw_offset, {4.0f, 5.0f, 6.0f});
         write_vec(muzzle, {10.0f, 20.0f, 30.0f});
         neighbours.fake(fn::angles_from_vector, [this](uint8_t*, recomp_context* c) {
-            write_f32(neighbours.last(fn::angles_from_vector).address("yaw_out"), 90.0f);
-            write_f32(neighbours.last(fn::angles_from_vector).address("pitch_out"), aim_pitch);
+            const test::DeclaredCall received = neighbours.last(fn::angles_from_vector);
+            write_f32(received.address("yaw_out"), 90.0f);
+            write_f32(received.address("pitch_out"), aim_pitch);
         });
         neighbours.fake(fn::dir_from_angles, [this](uint8_t*, recomp_context* c) {
-            pending = {neighbours.last(fn::dir_from_angles).u32("yaw"), neighbours.last(fn::dir_from_angles).u32("pitch"), neighbours.last(fn::dir_from_angles).f32("a2")};
-            write_vec(neighbours.last(fn::dir_from_angles).address("out"), {0.0f, -1.0f, 0.0f});
+            const test::DeclaredCall received = neighbours.last(fn::dir_from_angles);
+            pending = {received.u32("yaw"), received.u32("pitch"), received.f32("a2")};
+            write_vec(received.address("out"), {0.0f, -1.0f, 0.0f});
         });
         neighbours.fake(fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             Piece p{{}, std::get<0>(pending), std::get<1>(pending), std::get<2>(pending)};
-            for (uint32_t k = 0; k < 112; k++) p.bytes.push_back(read_u8(neighbours.last(fn::effect_from_template).u32("a0") + k));
+            for (uint32_t k = 0; k < 112; k++)
+                p.bytes.push_back(read_u8(neighbours.last(fn::effect_from_template).u32("a0") + k));
             pieces.push_back(p);
         });
     }
@@ -428,8 +437,9 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
     const float k[] = {10.0f, 0.5f, 2.0f, 100.0f, 200.0f, 300.0f, 0.25f};  // streak x3, distances x3, trace factor
     for (uint32_t i = 0; i < 7; i++) write_f32(md::b_streak + 4 * i, k[i]);
     neighbours.fake(fn::char_muzzle_point, [this](uint8_t*, recomp_context* c) {
-        write_vec(neighbours.last(fn::char_muzzle_point).address("muzzle"), {10.0f, 20.0f, 30.0f});
-        write_vec(neighbours.last(fn::char_muzzle_point).address("aim"), {0.0f, 0.0f, 1000.0f});
+        const test::DeclaredCall received = neighbours.last(fn::char_muzzle_point);
+        write_vec(received.address("muzzle"), {10.0f, 20.0f, 30.0f});
+        write_vec(received.address("aim"), {0.0f, 0.0f, 1000.0f});
     });
     std::vector<std::vector<float>> attack_points;
     neighbours.fake(fn::area_attack_at, [&](uint8_t*, recomp_context* c) {

@@ -54,8 +54,9 @@ protected:
         for (uint32_t i = 0; i < 4; i++) write_u32(0x80088AA0 + 4 * i, 10 + i);
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
         neighbours.fake(game::fn::entity_segment_test, [this](uint8_t*, recomp_context* c) {
-            tested.push_back((neighbours.last(game::fn::entity_segment_test).address("e") - entities) / 52);
-            c->r2 = (neighbours.last(game::fn::entity_segment_test).address("e") - entities) / 52 == touched ? 1 : 0;
+            const test::DeclaredCall received = neighbours.last(game::fn::entity_segment_test);
+            tested.push_back((received.address("e") - entities) / 52);
+            c->r2 = (received.address("e") - entities) / 52 == touched ? 1 : 0;
         });
     }
     uint32_t touched = 0xFFFF;
@@ -406,7 +407,8 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     // Mode 2: the swing step; an unchanged angle comes to rest at 0 for good.
     write_f32(o + 0x00, 12.0f);
     neighbours.fake(game::fn::swing_bounce_update_x, [this](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, neighbours.last(game::fn::swing_bounce_update_x).u32("a0"), game::read_f32(r, neighbours.last(game::fn::swing_bounce_update_x).u32("a0")) * 0.5f);
+        const test::DeclaredCall received = neighbours.last(game::fn::swing_bounce_update_x);
+        game::write_f32(r, received.u32("a0"), game::read_f32(r, received.u32("a0")) * 0.5f);
     });
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 6.0f);

@@ -24,9 +24,6 @@ namespace fn = game::fn;
 namespace owner_oo = game::owner_object;
 namespace owner_sod = game::simple_object_data;
 
-namespace owner_at {
-} // namespace owner_at
-using namespace owner_at;
 
 class CharEventEffects : public test::DeathEffectFixture {
 protected:
@@ -120,7 +117,8 @@ TEST_F(CharEventEffects, BeamPairAlongTheJointsMinusZ) {
     }
     write_u32(character + 0x1D4, 0);
     call(game::char_joint_beam_pair, 0u);
-    EXPECT_EQ(calls(game::fn::class11_spawn_facing) + calls(game::fn::class11_spawn_facing_wrap), 2u) << "no joint matrices: no beams";
+    EXPECT_EQ(calls(game::fn::class11_spawn_facing) + calls(game::fn::class11_spawn_facing_wrap), 2u)
+        << "no joint matrices: no beams";
 }
 
 // The animation event dispatcher into the real routines, nothing between.
@@ -333,11 +331,12 @@ protected:
         OwnerObjects::SetUp();
         capture(game::fn::lit_tumbler_spawn, 0, 12);
         neighbours.fake(fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1"), 100.0f);
-            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1") + 4, 60.0f);
-            game::write_f32(r, neighbours.last(fn::char_bounds).u32("a1") + 8, -200.0f);
-            game::write_f32(r, neighbours.last(fn::char_bounds).address("a2"), 20.0f);
-            game::write_f32(r, neighbours.last(fn::char_bounds).address("a3"), 40.0f);
+            const test::DeclaredCall received = neighbours.last(fn::char_bounds);
+            game::write_f32(r, received.u32("a1"), 100.0f);
+            game::write_f32(r, received.u32("a1") + 4, 60.0f);
+            game::write_f32(r, received.u32("a1") + 8, -200.0f);
+            game::write_f32(r, received.address("a2"), 20.0f);
+            game::write_f32(r, received.address("a3"), 40.0f);
         });
         draws->script_u32({0});
         call(game::handler_object_random, character, 0x21u, 0u);

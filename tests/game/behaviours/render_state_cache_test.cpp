@@ -26,13 +26,14 @@ protected:
         // The texture loader writes one load command naming the header and
         // the frame bits it was given, and records the call.
         neighbours.fake(game::fn::sprite_load_texture, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_load_texture);
             Load l{};
             const std::vector<uint32_t> words = test::declared_words(neighbours.calls().back(), 11);
             std::copy(words.begin(), words.end(), l.args);
             loads.push_back(l);
-            DisplayListWriter out(r, neighbours.last(game::fn::sprite_load_texture).address("list"));
+            DisplayListWriter out(r, received.address("list"));
             out.put(0xE7000000, 0);
-            out.put(0xFD100000, neighbours.last(game::fn::sprite_load_texture).address("a1"));
+            out.put(0xFD100000, received.address("a1"));
             x->r2 = reg_of(out.position());
         });
         // Sprite 3 of the effect sprites: frames 0.. of images 0x80290000 + frame.

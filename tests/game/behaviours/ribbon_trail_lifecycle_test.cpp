@@ -369,8 +369,9 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
 
     const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({sounds[0].u32("a0"), sounds[0].u32("a3"), sounds[1].u32("a0"), sounds[1].u32("a3")}),
-              (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
+    EXPECT_EQ(
+        std::vector<uint32_t>({sounds[0].u32("a0"), sounds[0].u32("a3"), sounds[1].u32("a0"), sounds[1].u32("a3")}),
+        (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
     EXPECT_EQ(test::declared_words(sounds[1], 4, 10),
               (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));
     EXPECT_EQ(draws.order(), "UURURUU") << "the last draw is the ribbon's sound";

@@ -388,7 +388,8 @@ TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
             for (uint32_t i = from; i <= to; i++) EXPECT_EQ(k.byte(i), 0) << what << " +0x" << std::hex << i;
         }
     };
-    zero(captured(game::fn::effect_from_template_std)[0], {{0x3C, 0x47}, {0x5C, 0x5F}, {0x64, 0x6F}}, "templated spark");
+    zero(captured(game::fn::effect_from_template_std)[0], {{0x3C, 0x47}, {0x5C, 0x5F}, {0x64, 0x6F}},
+         "templated spark");
     zero(captured(game::fn::effect_from_template_std)[1], {{0x5C, 0x5F}, {0x66, 0x6F}}, "glow puff");
     zero(captured(game::fn::particle_spawn_simple)[0], {{0x59, 0x5B}, {0x69, 0x69}, {0x76, 0x7B}}, "shed particle");
 }

@@ -48,7 +48,10 @@ protected:
         });
         for (vaddr a : {game::fn::light_class52_create.address, game::fn::effect_class42_create.address, game::fn::particle_spawn.address, game::fn::lit_object_with_effect.address,
                         game::fn::object_destroy.address, game::fn::destroy_retire_group.address}) {
-            capture_at(a, 0, a == game::fn::particle_spawn.address ? 124 : a == game::fn::effect_class42_create.address ? 28 : 8);
+            capture_at(a, 0,
+                       a == game::fn::particle_spawn.address          ? 124
+                       : a == game::fn::effect_class42_create.address ? 28
+                                                                      : 8);
         }
     }
 
@@ -252,7 +255,9 @@ protected:
         for (vaddr p = particle; p < particle + 0x180; p += 4) write_u32(p, 0xAAAAAAAA);
         write_u8(particle + 0x0C, 0x21);
         neighbours.fake(game::fn::lit_object_with_effect, [this](uint8_t* r, recomp_context* c) {
-            riding = {game::read_u32(r, neighbours.last(game::fn::lit_object_with_effect).address("data")), game::read_u32(r, neighbours.last(game::fn::lit_object_with_effect).address("data") + 4), neighbours.last(game::fn::lit_object_with_effect).u32("kind"), neighbours.last(game::fn::lit_object_with_effect).u32("size"), neighbours.last(game::fn::lit_object_with_effect).u32("tag")};
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_object_with_effect);
+            riding = {game::read_u32(r, received.address("data")), game::read_u32(r, received.address("data") + 4),
+                      received.u32("kind"), received.u32("size"), received.u32("tag")};
             c->r2 = lit_answer;
         });
     }
@@ -370,7 +375,9 @@ TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
 
 TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
     std::vector<uint32_t> z;
-    neighbours.fake(game::fn::particle_emitter_create, [&z, this](uint8_t* r, recomp_context* c) { z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("a2")); });
+    neighbours.fake(game::fn::particle_emitter_create, [&z, this](uint8_t* r, recomp_context* c) {
+        z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("a2"));
+    });
     write_u16(command + 6, 1);
     write_u8(command, 5);
     write_u16(command + 2, 27);

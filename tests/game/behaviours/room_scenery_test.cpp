@@ -57,7 +57,11 @@ class RoomScenery : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        neighbours.fake_all(fn::sound_play_3d, fn::object_destroy, fn::spin_angle_update, fn::event_start_update, fn::music_crossfade, fn::music_stop, fn::tumble_piece_create, fn::char_cut_in_half, fn::sound_play_character_voice, fn::char_debris_effects, fn::char_mark_finished, fn::func_1507CD64, fn::entity_set_state, fn::entity_find_by_position, fn::shared_anim_counter_step, fn::segment_override_add);
+        neighbours.fake_all(fn::sound_play_3d, fn::object_destroy, fn::spin_angle_update, fn::event_start_update,
+                            fn::music_crossfade, fn::music_stop, fn::tumble_piece_create, fn::char_cut_in_half,
+                            fn::sound_play_character_voice, fn::char_debris_effects, fn::char_mark_finished,
+                            fn::func_1507CD64, fn::entity_set_state, fn::entity_find_by_position,
+                            fn::shared_anim_counter_step, fn::segment_override_add);
     }
     // rand_u32 answers these words in turn.
     void script_random(std::deque<uint32_t> words) {
@@ -98,7 +102,8 @@ TEST_F(RoomScenery, RockingPlaysItsSoundEvery256TicksAndPullsBackSigned) {
     ticks(6);
     call(game::dbobj_rocking_update, o.at);
     EXPECT_EQ(o.u32(0x7C), 0u);
-    EXPECT_EQ(args_of(fn::sound_play_3d, 10), (std::vector<std::vector<uint32_t>>{{15, 22000, 0, 0, 0, 10, 20, 30, 500, 1000}}));
+    EXPECT_EQ(args_of(fn::sound_play_3d, 10),
+              (std::vector<std::vector<uint32_t>>{{15, 22000, 0, 0, 0, 10, 20, 30, 500, 1000}}));
     EXPECT_FLOAT_EQ(o.f32(0x60), 0.5f) << "359 pulls back as -1";
     EXPECT_FLOAT_EQ(o.angle(0), 359.5f);
     ticks(1);
@@ -114,8 +119,9 @@ protected:
         RoomScenery::SetUp();
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, neighbours.last(fn::asset_load_inflate).address("size_out"), 0x800);
-            c->r2 = 0x80600000 + (neighbours.last(fn::asset_load_inflate).address("n") << 12);
+            const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+            game::write_u32(mem, received.address("size_out"), 0x800);
+            c->r2 = 0x80600000 + (received.address("n") << 12);
         });
         neighbours.fake(fn::dl_find_texture_images, [this](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, neighbours.last(fn::dl_find_texture_images).address("out"), palette_index);
@@ -300,8 +306,8 @@ TEST_F(RoomScenery, DriftersScatterBelowTheZoneOneTimeInEight) {
     script_random({0x12340000 | 0x1FFF, 450 + 900 * 7, 0x140, 0xC000});
     call(game::camera_zone_music_and_spawns, 0);
     ASSERT_EQ(neighbours.count(fn::tumble_piece_create), 1u);
-    EXPECT_EQ(args_of(fn::tumble_piece_create, 11)[0], (std::vector<uint32_t>{1, 235, 1583, static_cast<uint32_t>(-92), 7, 1200, 37, 10,
-                                                               30, 3, 8}));
+    EXPECT_EQ(args_of(fn::tumble_piece_create, 11)[0],
+              (std::vector<uint32_t>{1, 235, 1583, static_cast<uint32_t>(-92), 7, 1200, 37, 10, 30, 3, 8}));
     EXPECT_EQ(args_of(fn::byte_angle_cosf, 1)[0][0], 0x40u);
     script_random({0x2000});
     call(game::camera_zone_music_and_spawns, 0);
@@ -322,7 +328,8 @@ TEST_F(RoomScenery, SoundLoopQuietOnceProgressBit83IsSet) {
     write_u8(progress + 10, 0x08);
     call(game::dbobj_sound_loop_behaviour, object(1).at);
     EXPECT_EQ(args_of(fn::setpiece_sound_loop),
-              (std::vector<std::vector<uint32_t>>{{object(1).at, 1, 0x353, bits(1000.0f)}, {object(1).at, 1, 0x43, bits(400.0f)}}));
+              (std::vector<std::vector<uint32_t>>{{object(1).at, 1, 0x353, bits(1000.0f)},
+                                                  {object(1).at, 1, 0x43, bits(400.0f)}}));
 }
 
 // ---- the hazard room ----------------------------------------------------
@@ -339,7 +346,8 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
     for (uint32_t i = 0; i < 4; i++) write_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i, 1000);
     call(game::hazard_room_update, 0);
     EXPECT_EQ(args_of(fn::char_cut_in_half, 1), (std::vector<std::vector<uint32_t>>{{player}, {player}}));
-    EXPECT_EQ(args_of(fn::sound_play_character_voice, 5), (std::vector<std::vector<uint32_t>>(2, {1575, player, 0x7FFF, 200, 700})));
+    EXPECT_EQ(args_of(fn::sound_play_character_voice, 5),
+              (std::vector<std::vector<uint32_t>>(2, {1575, player, 0x7FFF, 200, 700})));
     EXPECT_EQ(neighbours.count(fn::char_debris_effects), 0u);
     const int32_t scrolled[] = {1080, 868, 984, 1184};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i)), scrolled[i]);
@@ -353,7 +361,8 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
     write_u32(test::DbObjects::masks + 8, 0);
     write_u32(test::DbObjects::masks + 16, 0);
     call(game::hazard_room_update, 0);
-    EXPECT_EQ(args_of(fn::char_debris_effects, 8), (std::vector<std::vector<uint32_t>>{{player, 1, 1, 1, 1, 0, 255, 1}}));
+    EXPECT_EQ(args_of(fn::char_debris_effects, 8),
+              (std::vector<std::vector<uint32_t>>{{player, 1, 1, 1, 1, 0, 255, 1}}));
     EXPECT_EQ(args_of(fn::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
     EXPECT_EQ(neighbours.count(fn::char_mark_finished), 1u);
 }
@@ -361,13 +370,14 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
 TEST_F(RoomScenery, SplitHalvesPulseOnOppositeSides) {
     std::vector<float> sides;
     neighbours.fake(fn::effect_class41_create, [&sides, this](uint8_t* mem, recomp_context* c) {
-        const vaddr t = neighbours.last(fn::effect_class41_create).u32("source");
+        const test::DeclaredCall received = neighbours.last(fn::effect_class41_create);
+        const vaddr t = received.u32("source");
         sides.push_back(game::read_f32(mem, t + 0x1C));
         EXPECT_EQ(game::read_u32(mem, t + 4), player + 812);
         EXPECT_EQ(game::read_u8(mem, t), 0x21u);
         EXPECT_EQ(game::read_u16(mem, t + 0x2A), 2000u);
         EXPECT_EQ(game::read_f32(mem, t + 0x34), 0.75f);
-        EXPECT_EQ(neighbours.last(fn::effect_class41_create).u32("payload"), 0u);
+        EXPECT_EQ(received.u32("payload"), 0u);
     });
     write_f32(0x800A0890, 0.75f);
     write_u8(player + 812 + 0x3B, 0x21);
@@ -389,9 +399,10 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
     EXPECT_FLOAT_EQ(read_f32(effect + 0x74), 4.25f);
     std::vector<std::vector<float>> seen;
     neighbours.fake(fn::effect_burst_random, [&seen, this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::effect_burst_random);
         std::vector<float> row;
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, neighbours.last(fn::effect_burst_random).u32("a1") + 4 * k));
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, neighbours.last(fn::effect_burst_random).u32("a2") + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a1") + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a2") + 4 * k));
         seen.push_back(row);
     });
     write_f32(effect + 0x74, 2.0f);
@@ -427,7 +438,10 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     neighbours.fake(fn::wobble_strip_update);
     std::vector<uint32_t> inside;
     neighbours.fake(fn::entity_test_for_player, [&inside, this](uint8_t*, recomp_context* c) {
-        c->r2 = std::find(inside.begin(), inside.end(), neighbours.last(fn::entity_test_for_player).address("id")) != inside.end() ? 0 : 1;
+        c->r2 = std::find(inside.begin(), inside.end(), neighbours.last(fn::entity_test_for_player).address("id")) !=
+                        inside.end()
+                    ? 0
+                    : 1;
     });
     write_u8(0x800D98F0, 3);
     ticks(5);
@@ -531,7 +545,8 @@ TEST_F(Room19, ActiveFlowsScrollAndIdleOnesResetToTwoTwo) {
     EXPECT_EQ(read_u32(list + 36 - 4), 0xF2002002u);
     EXPECT_EQ(read_u32(list + 56), 0xF2000000u) << "past G_ENDDL";
     EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{3, 0}, {4, 1}}));
-    EXPECT_EQ(args_of(fn::entity_find_by_position), (std::vector<std::vector<uint32_t>>{{3, 10, static_cast<uint32_t>(-100), 7}}));
+    EXPECT_EQ(args_of(fn::entity_find_by_position),
+              (std::vector<std::vector<uint32_t>>{{3, 10, static_cast<uint32_t>(-100), 7}}));
     EXPECT_EQ(args_of(fn::shared_anim_counter_step, 2), (std::vector<std::vector<uint32_t>>{{5, 4}}));
     active(0, false);
     call(game::room19_flow_update, 0);
@@ -545,7 +560,9 @@ TEST_F(Room19, ActiveFlowsScrollAndIdleOnesResetToTwoTwo) {
 TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
     for (uint32_t i = 0; i < 5; i++) write_u32(0x80090344 + 4 * i, 500 + i);
     write_u8(0x800DD405, 2);
-    neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) { c->r2 = 0x80600000 + neighbours.last(fn::asset_load_inflate).address("n"); });
+    neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+        c->r2 = 0x80600000 + neighbours.last(fn::asset_load_inflate).address("n");
+    });
     const vaddr gfx = 0x80580000;
     EXPECT_EQ(U32(call(game::block3_assets_load, gfx)), gfx + 24);
     const uint32_t expected[6] = {0xDB060008, 0x80600000 + 503, 0xDB06000C, 0x80600000 + 500, 0xDB060010, 0x80600000 + 503};
@@ -576,9 +593,10 @@ TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {
     EXPECT_EQ(args_of(fn::sound_play_character_once, 5)[0], (std::vector<uint32_t>{1575, player, 28000, 500, 1000}));
     EXPECT_EQ(read_u8(player + 0x1CA), 0u);
     EXPECT_EQ(args_of(fn::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
-    EXPECT_EQ(args_of(fn::tex_scroll_set_speed, 3), (std::vector<std::vector<uint32_t>>{{0x80561000, 0x34, 0},
-                                                                          {0x80561100, 0, static_cast<uint32_t>(-0x34)},
-                                                                          {0x80561300, static_cast<uint32_t>(-0x34), 0}}));
+    EXPECT_EQ(args_of(fn::tex_scroll_set_speed, 3),
+              (std::vector<std::vector<uint32_t>>{{0x80561000, 0x34, 0},
+                                                  {0x80561100, 0, static_cast<uint32_t>(-0x34)},
+                                                  {0x80561300, static_cast<uint32_t>(-0x34), 0}}));
     neighbours.clear_calls();
     character(99, fourteen);
     write_u8(player_state + 0x120, 0);
@@ -622,7 +640,8 @@ TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
 
 TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
     const vaddr controllers = fn::light_controllers_message.address, classes = fn::halo_broadcast_byte.address;
-    neighbours.fake_all(fn::light_controllers_message, fn::halo_broadcast_byte, fn::light_set_by_owner, fn::projected_mesh_create, fn::func_15179008);
+    neighbours.fake_all(fn::light_controllers_message, fn::halo_broadcast_byte, fn::light_set_by_owner,
+                        fn::projected_mesh_create, fn::func_15179008);
     for (uint32_t n = 0; n < 4; n++) {
         write_u32(0x800A0D08 + 4 * n, 0x100 + 20 + n);
         write_u32(0x800A0D28 + 4 * n, 40 + n);

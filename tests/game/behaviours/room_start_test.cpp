@@ -372,8 +372,9 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     std::vector<uint32_t> ids;
     bool present = true;
     neighbours.fake(game::fn::dbobj_follow_block_fill, [&](uint8_t* rdram, recomp_context* c) {
-        ids.push_back(neighbours.last(game::fn::dbobj_follow_block_fill).u32("id"));
-        for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, neighbours.last(game::fn::dbobj_follow_block_fill).address("block") + i, static_cast<uint8_t>(i));
+        const test::DeclaredCall received = neighbours.last(game::fn::dbobj_follow_block_fill);
+        ids.push_back(received.u32("id"));
+        for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, received.address("block") + i, static_cast<uint8_t>(i));
         c->r2 = present ? 1 : 0;
     });
     std::vector<std::vector<uint8_t>> templates;
@@ -430,8 +431,8 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     write_bytes(entity_light_data::cycle_tails + 4, {0x42});
     call_address(rdram, &ctx, 0x15009990, light, 4u);
     const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"), c.u32("w7"), c.u32("w8"),
-                                     c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
+                                     c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
               (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
@@ -530,7 +531,8 @@ TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
     neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
     int32_t next_random = 0;
-    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    neighbours.fake(game::fn::util_random,
+                    [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
     write_u16(header + ass::capacity_offset, 50);
     write_u32(rs::current_room, 12);
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -616,8 +618,8 @@ TEST_F(RoomStart, CentreFillSoundLevels) {
         EXPECT_EQ(call(anim_surface_fill_centre, parameter, 0u, 0u, 3u, 0u, faces), 0);
         const auto s = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{s[0].u32("id"), s[0].u32("x"), s[0].u32("y"), s[0].u32("z"), s[0].u32("volume"), s[0].u32("far"),
-                                         s[0].u32("near")}),
+        EXPECT_EQ((std::vector<uint32_t>{s[0].u32("id"), s[0].u32("x"), s[0].u32("y"), s[0].u32("z"),
+                                         s[0].u32("volume"), s[0].u32("far"), s[0].u32("near")}),
                   (std::vector<uint32_t>{77, 3, 2, 3, 0x8000, level, second}))
             << parameter;
     }
@@ -649,9 +651,10 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
     neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::asset_find);
         // The path's second word, past the declared two: read as passed.
-        found.push_back(neighbours.last(game::fn::asset_find).raw().args[3]);
-        game::write_u32(rdram, neighbours.last(game::fn::asset_find).address("size_out"), 0x123);
+        found.push_back(received.raw().args[3]);
+        game::write_u32(rdram, received.address("size_out"), 0x123);
         c->r2 = 0x00400000;
     });
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -721,7 +724,8 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
     }
     EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set).at(0).u32("a0"), 100u);
     const auto wobble = neighbours.calls_to(game::fn::texture_wobble_setup).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{wobble.u32("paused"), wobble.u32("speed"), wobble.u32("amplitude")}), (std::vector<uint32_t>{0, 173, 117}));
+    EXPECT_EQ((std::vector<uint32_t>{wobble.u32("paused"), wobble.u32("speed"), wobble.u32("amplitude")}),
+              (std::vector<uint32_t>{0, 173, 117}));
     EXPECT_EQ(read_u32(room_setup_data::flicker_object), first_object + 0x200);
 }
 
@@ -739,8 +743,10 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
         EXPECT_EQ(test::word_at(templates[0], 0), 0x00020014u);
         EXPECT_EQ(templates[0][6], 56);
         const auto c = neighbours.calls_to(game::fn::decal_create_flat).back();
-        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(c.f32("w4")), game::float_bits(c.f32("w5")), game::float_bits(c.f32("w6")), game::float_bits(c.f32("w7")), c.u32("w12")}),
-                  (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{game::float_bits(c.f32("w4")), game::float_bits(c.f32("w5")),
+                                   game::float_bits(c.f32("w6")), game::float_bits(c.f32("w7")), c.u32("w12")}),
+            (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
     }
 }
 
@@ -757,8 +763,9 @@ TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
         const auto s = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
         EXPECT_EQ(s.u32("id"), 1567u);
         EXPECT_EQ(s.u32("x"), id) << room;
-        EXPECT_EQ((std::vector<uint32_t>{s.u32("volume"), s.u32("far"), s.u32("near"), s.u32("callback"), s.u32("flags")}),
-                  (std::vector<uint32_t>{12000, 1000, 400, 0x1000EF40, 72}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{s.u32("volume"), s.u32("far"), s.u32("near"), s.u32("callback"), s.u32("flags")}),
+            (std::vector<uint32_t>{12000, 1000, 400, 0x1000EF40, 72}));
     }
 }
 
@@ -787,9 +794,10 @@ TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
     const auto c = neighbours.calls_to(fn::tex_scroll_add_level);
     ASSERT_EQ(c.size(), 2u);
     for (uint32_t slot = 0; slot < 2; slot++) {
-        EXPECT_EQ((std::vector<uint32_t>{c[slot].u32("a0"), c[slot].u32("a1"), c[slot].u32("a2"), c[slot].u32("a3"), c[slot].u32("w4"),
-                                         c[slot].u32("w5"), c[slot].u32("w6"), c[slot].u32("w7")}),
-                  (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{c[slot].u32("a0"), c[slot].u32("a1"), c[slot].u32("a2"), c[slot].u32("a3"),
+                                   c[slot].u32("w4"), c[slot].u32("w5"), c[slot].u32("w6"), c[slot].u32("w7")}),
+            (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
     }
 }
 
@@ -809,7 +817,8 @@ TEST_F(RoomStart, TrailStartSkipsRoom24) {
     EXPECT_EQ(test::half_at(blocks[0], 6), 300);
     EXPECT_EQ(blocks[0][10], 2);
     const auto c = neighbours.calls_to(game::fn::char_drip_emitter_create)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("extra"), c.u32("tag"), c.u32("group")}), (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("extra"), c.u32("tag"), c.u32("group")}),
+              (std::vector<uint32_t>{0, 255, 1}));
 }
 
 TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
@@ -823,7 +832,8 @@ TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     EXPECT_TRUE(objects_made().empty());
     const auto q = neighbours.calls_to(game::fn::coltree_find_region).at(0);
-    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.u32("a0"), q.u32("a1")}), (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.u32("a0"), q.u32("a1")}),
+              (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
     neighbours.fake(game::fn::coltree_find_region, 0x80470000);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     ASSERT_EQ(objects_made().size(), 1u);

@@ -86,7 +86,8 @@ TEST_F(LevelEntities, SmallStartUpSteps) {
     EXPECT_EQ(read_u32(room_class29_object), 0x80310000u);
     const auto made = neighbours.calls_to(game::fn::class29_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::array<uint32_t, 3>{made[0].u32("limit"), made[0].u32("hold"), made[0].u32("flags")}), (std::array<uint32_t, 3>{4, 300, 0}));
+    EXPECT_EQ((std::array<uint32_t, 3>{made[0].u32("limit"), made[0].u32("hold"), made[0].u32("flags")}),
+              (std::array<uint32_t, 3>{4, 300, 0}));
 
     for (uint32_t i = 0; i < 6; i++) write_u8(lamp_states + i, 7);
     call(room_flag_bytes_clear);

@@ -28,8 +28,9 @@ protected:
         ObjectFixture::SetUp();
         enter_game_routines();
         neighbours.fake(fn::effect_class90_create, [this](uint8_t* r, recomp_context* c) {
-            effect_args.push_back({neighbours.last(fn::effect_class90_create).u32("a0"), neighbours.last(fn::effect_class90_create).u32("a1"), neighbours.last(fn::effect_class90_create).u32("a2"), neighbours.last(fn::effect_class90_create).u32("a3"),
-                                   neighbours.last(fn::effect_class90_create).u32("w5")});
+            const test::DeclaredCall received = neighbours.last(fn::effect_class90_create);
+            effect_args.push_back(
+                {received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3"), received.u32("w5")});
             c->r2 = game::call(r, c, game::object_create, effect_class, 0u, 32u, 0u, 0xFFu, 1u);
         });
         write_u32(game::frame_ticks, 1);

@@ -284,8 +284,9 @@ protected:
             });
         }
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
-            asset_ = neighbours.last(game::fn::asset_load_inflate).address("n");
-            game::write_u32(r, neighbours.last(game::fn::asset_load_inflate).address("size_out"), 2048);
+            const test::DeclaredCall received = neighbours.last(game::fn::asset_load_inflate);
+            asset_ = received.address("n");
+            game::write_u32(r, received.address("size_out"), 2048);
             c->r2 = image;
         });
         write_u32(srd::texture_reference, reference);
@@ -697,16 +698,18 @@ protected:
         write_u32(c_ + 0x184, 3);
         vec(c_ + 0x2C, 100.0f, 50.0f, -200.0f);  // standing still
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, neighbours.last(game::fn::col_segment_test).address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, received.address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
             for (const char* hit : {"hit_x", "hit_y", "hit_z"}) {
-                game::write_f32(r, neighbours.last(game::fn::col_segment_test).address(hit), hit[4] == 'z' ? -190.0f : 50.0f);
+                game::write_f32(r, received.address(hit), hit[4] == 'z' ? -190.0f : 50.0f);
             }
-            game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("distance"), distance_);
-            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("surface"), surface_);
+            game::write_f32(r, received.address("distance"), distance_);
+            game::write_u32(r, received.address("surface"), surface_);
             c->r2 = 1;
         });
     }
@@ -738,11 +741,15 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     ASSERT_EQ(sounds.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5)),
               (std::vector<uint32_t>{1224, c_, static_cast<uint32_t>(-32000), 700, 2000}));
-    EXPECT_EQ((std::vector<uint32_t>{sounds[1].u32("a0"), sounds[1].u32("a2"), sounds[1].u32("a3"), sounds[1].u32("w4")}),
-              (std::vector<uint32_t>{695, 32000, 1000, 3000}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{sounds[1].u32("a0"), sounds[1].u32("a2"), sounds[1].u32("a3"), sounds[1].u32("w4")}),
+        (std::vector<uint32_t>{695, 32000, 1000, 3000}));
     EXPECT_EQ(sounds[2].u32("a0"), 691u);
-    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) + made(game::fn::char_mark_finished), 3u);
-    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].u32("position") + 4), 100.0f);  // 50 above the feet
+    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) +
+                  made(game::fn::char_mark_finished),
+              3u);
+    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].u32("position") + 4),
+              100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);
     for (const auto& w : v) {
@@ -786,7 +793,9 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         {5, 14, 0, 0, 0, 0, 0},         // not a player
     };
     for (const Case& k : cases) {
-        for (vaddr a : {game::fn::random_decal_b.address, game::fn::splat_random_wrap.address, game::fn::flash_overlay_create.address}) capture_at(a, 0, 0);
+        for (vaddr a : {game::fn::random_decal_b.address, game::fn::splat_random_wrap.address,
+                        game::fn::flash_overlay_create.address})
+            capture_at(a, 0, 0);
         capture(game::fn::particle_spawn_simple, 0, 0x7C);
         klass(4);
         distance_ = k.distance;
@@ -877,7 +886,8 @@ TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
     EXPECT_EQ(dispatch(49, 0, 0x12), 1u);
     ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 1u);
     EXPECT_EQ(captured(game::fn::sprite_effect_create_std)[0].shalf(0x04), 40);
-    EXPECT_EQ((std::vector<float>{captured(game::fn::sprite_effect_create_std)[0].real(0x1C), captured(game::fn::sprite_effect_create_std)[0].real(0x20)}),
+    EXPECT_EQ((std::vector<float>{captured(game::fn::sprite_effect_create_std)[0].real(0x1C),
+                                  captured(game::fn::sprite_effect_create_std)[0].real(0x20)}),
               (std::vector<float>{7.0f, 1007.0f}));  // joint 7's point
     EXPECT_EQ(dispatch(50, 0, 0x12), 1u);
     ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 2u);
@@ -893,8 +903,8 @@ TEST_F(GroundImpactsRunSpawns, Type53MakesTheRealCompositeBurst) {
     capture(game::fn::spawn_simple_object_nq, 0, 0);
     capture(game::fn::template56_ring, 0, cd::ring_block_size);
     EXPECT_EQ(dispatch(53, 0, 0x12), 1u);
-    EXPECT_EQ(calls(game::fn::joint_stream_create) + calls(game::fn::ring_piece_burst) + calls(game::fn::spawn_simple_object_nq) +
-                  calls(game::fn::template56_ring),
+    EXPECT_EQ(calls(game::fn::joint_stream_create) + calls(game::fn::ring_piece_burst) +
+                  calls(game::fn::spawn_simple_object_nq) + calls(game::fn::template56_ring),
               4u);
     EXPECT_EQ(captured(game::fn::ring_piece_burst)[0].u32("tag"), 0x12u);
     // Argument bytes of 2 or more count as variant 1: the joint piece only.

@@ -64,8 +64,9 @@ TEST_F(SmallHandlers, TableEntries) {
         EXPECT_EQ(read_u32(record + 0x84), answer ? 0x80001001u : 0x80000001u) << "only bit 0x1000 follows";
         // One further word, as the first says: past the declared three, read as passed.
         const test::DeclaredCall command = neighbours.calls_to(game::fn::script_command_call_a).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{command.u32("a0"), command.u32("a1"), command.u32("a2"), command.raw().args[3]}),
-                  (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{command.u32("a0"), command.u32("a1"), command.u32("a2"), command.raw().args[3]}),
+            (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
     }
 
 }

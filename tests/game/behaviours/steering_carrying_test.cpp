@@ -27,7 +27,8 @@ protected:
         write_u8(sd::catch_moves + 1, 21);
         write_f32(sd::lean_scale, 1.0f);
         write_f32(sd::lean_blend, 1.0f);
-        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::players_contact_react);
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::players_contact_react);
         player = live(0, 1, true);
         steered = live(7, 12);
         put(steered, cr::link, 100);
@@ -143,7 +144,8 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
-    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u) << "no catching";
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u)
+        << "no catching";
 
     write_u16(sd::pad_pressed_words + 2 * 2, 0);
     put(steered, cr::landing_marker, 0);
@@ -169,7 +171,8 @@ protected:
         put(holder, cr::anim_state, anim);
         neighbours.fake(game::fn::util_mtx_fixed_to_float);
         neighbours.fake(game::fn::mtx_decompose, [this](uint8_t* r, recomp_context*) {
-            const std::vector<uint32_t> outs = test::declared_words(neighbours.calls_to(game::fn::mtx_decompose).back(), 1, 7);
+            const std::vector<uint32_t> outs =
+                test::declared_words(neighbours.calls_to(game::fn::mtx_decompose).back(), 1, 7);
             for (uint32_t i = 0; i < 6; i++) game::write_f32(r, outs[i], 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_spawn_at_joint, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));

@@ -58,18 +58,25 @@ protected:
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
-        neighbours.fake_all(fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn, fn::sprite_quad_init, fn::particle_spawn_simple, fn::area_attack_at, fn::surface_hit_effects);
+        neighbours.fake_all(fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn,
+                            fn::sprite_quad_init, fn::particle_spawn_simple, fn::area_attack_at,
+                            fn::surface_hit_effects);
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t*, recomp_context* c) {
             pieces++;
-            if (pieces == 1) for (uint32_t i = 0; i < 56; i += 4) write_u32(first_piece + i, read_u32(neighbours.last(game::fn::object_create_from_template56).address("source") + i));
+            if (pieces == 1)
+                for (uint32_t i = 0; i < 56; i += 4)
+                    write_u32(first_piece + i,
+                              read_u32(neighbours.last(game::fn::object_create_from_template56).address("source") + i));
             c->r2 = pieces <= piece_room ? object : 0;
         });
         neighbours.fake(game::fn::sprite_object_create, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 168; i += 4) write_u32(quad + i, read_u32(neighbours.last(game::fn::sprite_object_create).address("block") + i));
+            for (uint32_t i = 0; i < 168; i += 4)
+                write_u32(quad + i, read_u32(neighbours.last(game::fn::sprite_object_create).address("block") + i));
             c->r2 = object;
         });
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 40; i += 4) write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
+            for (uint32_t i = 0; i < 40; i += 4)
+                write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
             c->r2 = 0x80620000;
         });
         // Mode table: puff width, height; mark scales 1, 2, 3.
@@ -118,7 +125,8 @@ protected:
     size_t made() {
         return neighbours.count(game::fn::floor_decal_create) + neighbours.count(game::fn::floor_decal_create_b) +
                neighbours.count(game::fn::flash_burst_spawn) + neighbours.count(game::fn::sprite_object_create) +
-               neighbours.count(game::fn::object_create_from_template56) + neighbours.count(game::fn::particle_spawn_simple);
+               neighbours.count(game::fn::object_create_from_template56) +
+               neighbours.count(game::fn::particle_spawn_simple);
     }
 
     static constexpr vaddr first_piece = 0x80630000, quad = 0x80630100, decal_template = 0x80630200;
@@ -137,12 +145,12 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         impact(mode, 3, triangle, 255);
         const auto c = only(game::fn::floor_decal_create);
         EXPECT_EQ(c.f32("a2"), 7.9f);
-        EXPECT_EQ(c.u32("a3"), 30u);                       // life 30 whatever the mode
-        EXPECT_EQ(c.u32("w4"), 0u);                       // colour
-        EXPECT_EQ(c.u32("w5"), 19u);                      // preset
-        EXPECT_EQ(c.u32("w8"), 5u * (mode + 1));          // (base + 1) x scale with a range of 1
-        EXPECT_EQ(c.u32("w9"), 15u);                      // flags
-        EXPECT_EQ(c.u32("w10"), 85u);                      // animation speed
+        EXPECT_EQ(c.u32("a3"), 30u);              // life 30 whatever the mode
+        EXPECT_EQ(c.u32("w4"), 0u);               // colour
+        EXPECT_EQ(c.u32("w5"), 19u);              // preset
+        EXPECT_EQ(c.u32("w8"), 5u * (mode + 1));  // (base + 1) x scale with a range of 1
+        EXPECT_EQ(c.u32("w9"), 15u);              // flags
+        EXPECT_EQ(c.u32("w10"), 85u);             // animation speed
         EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b), 0u);
     }
 }
@@ -385,7 +393,8 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     // The particle: kind 9's restitution and sprite, flags, handler bytes.
     write_f32(sd::bounce_restitution + 4, 0.25f);
     neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 124; i += 4) write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
+        for (uint32_t i = 0; i < 124; i += 4)
+            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
     });
     util = {7};
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
@@ -656,8 +665,9 @@ TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
     float searched_from = 0.0f, lowest = 0.0f;
     neighbours.fake(fn::floor_contact_from_object);
     neighbours.fake(fn::floor_find_cached, [&](uint8_t*, recomp_context* k) {
-        searched_from = read_f32(neighbours.last(fn::floor_find_cached).address("point") + 4);
-        lowest = neighbours.last(fn::floor_find_cached).f32("limit");
+        const test::DeclaredCall received = neighbours.last(fn::floor_find_cached);
+        searched_from = read_f32(received.address("point") + 4);
+        lowest = received.f32("limit");
         k->r2 = floor_found;
     });
     neighbours.fake(fn::splat_random_palette);

@@ -57,7 +57,14 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_vertex_uv_scroll, game::fn::attach_kind_message, game::fn::player_timer_store, game::fn::pickup_release, game::fn::char_type_find_move, game::fn::camera_follow_character, game::fn::screen_tint_set, game::fn::char_effect_cue_300_1800, game::fn::char_turn_towards, game::fn::char_run_move, game::fn::char_hold_step, game::fn::char_step, game::fn::char_check_dead, game::fn::scene_char_place, game::fn::util_mtx_fixed_to_float, game::fn::mtx_xform_point, game::fn::col_segment_test, game::fn::ray_sphere_intersect);
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::char_vertex_uv_scroll, game::fn::attach_kind_message,
+                            game::fn::player_timer_store, game::fn::pickup_release, game::fn::char_type_find_move,
+                            game::fn::camera_follow_character, game::fn::screen_tint_set,
+                            game::fn::char_effect_cue_300_1800, game::fn::char_turn_towards, game::fn::char_run_move,
+                            game::fn::char_hold_step, game::fn::char_step, game::fn::char_check_dead,
+                            game::fn::scene_char_place, game::fn::util_mtx_fixed_to_float, game::fn::mtx_xform_point,
+                            game::fn::col_segment_test, game::fn::ray_sphere_intersect);
         write_u32(td::pad_pointers, pads);
         for (uint32_t p = 0; p < 4; p++) write_u32(pads + 4 * p, td::controller_pads + 6 * p);
         write_f32(game::character_frame::frame_time, 1.0f);
@@ -431,7 +438,9 @@ namespace fd = game::flyer_data;
 
 TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     const vaddr f = slot(2);
-    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command, game::fn::char_distance_xz);
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command, game::fn::char_distance_xz);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
@@ -462,7 +471,9 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
 
 TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames) {
     const vaddr f = slot(2);
-    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command, game::fn::char_distance_xz);
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command, game::fn::char_distance_xz);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
@@ -510,7 +521,9 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
 
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
-    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude, game::fn::char_set_animation, game::fn::char_voice_cue_300_1800, game::fn::char_spawn_from_command);
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command);
     neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);

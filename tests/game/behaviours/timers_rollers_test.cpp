@@ -30,10 +30,16 @@ class Timers : public CharacterBehaviourFixture {
 protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
-        neighbours.fake_all(game::fn::char_ground_align, game::fn::char_apply_gravity, game::fn::char_ground_probe, game::fn::char_landing, game::fn::char_set_animation, game::fn::char_sync_animation, game::fn::char_remove, game::fn::danger_sphere_add, game::fn::effect_class7_create, game::fn::char_afterimage_start, game::fn::sound_play_character_once, game::fn::sound_play_character_effect, game::fn::spawn_burst_set_piece, game::fn::ring_step_spawn_callback, game::fn::char_step);
+        neighbours.fake_all(game::fn::char_ground_align, game::fn::char_apply_gravity, game::fn::char_ground_probe,
+                            game::fn::char_landing, game::fn::char_set_animation, game::fn::char_sync_animation,
+                            game::fn::char_remove, game::fn::danger_sphere_add, game::fn::effect_class7_create,
+                            game::fn::char_afterimage_start, game::fn::sound_play_character_once,
+                            game::fn::sound_play_character_effect, game::fn::spawn_burst_set_piece,
+                            game::fn::ring_step_spawn_callback, game::fn::char_step);
         neighbours.fake(game::fn::spawn_kind_at, [this](uint8_t* r, recomp_context* c) {
-            if (neighbours.last(game::fn::spawn_kind_at).address("block") != 0) {
-                for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, neighbours.last(game::fn::spawn_kind_at).address("block") + 4 * i);
+            const test::DeclaredCall received = neighbours.last(game::fn::spawn_kind_at);
+            if (received.address("block") != 0) {
+                for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, received.address("block") + 4 * i);
             }
         });
         carried = live(6, 70);
@@ -192,8 +198,12 @@ protected:
         write_f32(data::roller_sound_start, 1.0f);
         write_f32(data::roller_sound_scale, 1000.0f);
         write_f32(data::roller_sound_floor, 0.5f);
-        neighbours.fake_all(game::fn::char_move_speed_update, game::fn::char_run_move, game::fn::char_follow_owner, game::fn::char_step, game::fn::char_turn_towards, game::fn::char_steer_towards_yaw, game::fn::sound_stop_character_voice, game::fn::sound_set_character_voice_param, game::fn::char_voice_cue_300_1800, game::fn::char_effect_cue_300_1800);
-        neighbours.fake(game::fn::sound_character_voice_active, [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
+        neighbours.fake_all(game::fn::char_move_speed_update, game::fn::char_run_move, game::fn::char_follow_owner,
+                            game::fn::char_step, game::fn::char_turn_towards, game::fn::char_steer_towards_yaw,
+                            game::fn::sound_stop_character_voice, game::fn::sound_set_character_voice_param,
+                            game::fn::char_voice_cue_300_1800, game::fn::char_effect_cue_300_1800);
+        neighbours.fake(game::fn::sound_character_voice_active,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
     }
     vaddr roller(uint8_t type, float dx, float dz) {
         const vaddr c = live(4, type);
@@ -286,8 +296,10 @@ protected:
         write_u16(rec + 2, 400);
         write_f32(data::float_gravity_below, -2.0f);
         write_f32(data::float_bank_blend, 1.0f);
-        neighbours.fake_all(game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_check_dead, game::fn::scene_char_place);
-        neighbours.fake(game::fn::char_run_move, [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
+        neighbours.fake_all(game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_check_dead,
+                            game::fn::scene_char_place);
+        neighbours.fake(game::fn::char_run_move,
+                        [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
     }
     uint16_t heading_after = 0;
 };
@@ -350,7 +362,8 @@ protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
         write_f32(data::grabber_yaw_scale, 2.0f);
-        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_nth_child);
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::char_nth_child);
         grabber = live(10, 35);
     }
     vaddr grabber = 0;

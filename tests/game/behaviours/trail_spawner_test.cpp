@@ -179,8 +179,9 @@ TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
     EXPECT_EQ(read_f32(child(1) + ts::child_position + 4), 10.0f) << "the floor height";
     // A destroy that hands the slot back mid-walk still reaches every child.
     neighbours.fake(fn::object_destroy, [this](uint8_t*, recomp_context* c) {
-        destroyed.push_back(neighbours.last(fn::object_destroy).address("object"));
-        call(game::trail_child_unlink, neighbours.last(fn::object_destroy).address("object"));
+        const test::DeclaredCall received = neighbours.last(fn::object_destroy);
+        destroyed.push_back(received.address("object"));
+        call(game::trail_child_unlink, received.address("object"));
     });
     call(game::trail_spawner_destroy_children, s);
     EXPECT_EQ(destroyed, (std::vector<vaddr>{child(1), child(0)}));

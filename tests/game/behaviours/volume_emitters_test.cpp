@@ -158,7 +158,8 @@ TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     EXPECT_EQ(static_cast<int8_t>(t[et::update_callback]), 23);
     EXPECT_EQ(static_cast<int8_t>(t[et::expire_callback]), -1);
     const auto create = neighbours.calls_to(game::fn::effect_from_template)[0];
-    EXPECT_EQ((std::array<uint32_t, 3>{create.u32("a1"), create.u32("a2"), create.u32("a3")}), (std::array<uint32_t, 3>{2, 0, 28}));
+    EXPECT_EQ((std::array<uint32_t, 3>{create.u32("a1"), create.u32("a2"), create.u32("a3")}),
+              (std::array<uint32_t, 3>{2, 0, 28}));
 }
 
 // The lit fill sprites: the size before the place, then the payload, three

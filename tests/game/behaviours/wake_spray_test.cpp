@@ -110,7 +110,9 @@ TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
 // tracker by the real lookup, or from the default drift without one.
 TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
     constexpr vaddr node = 0x80583000, tracker = 0x80584000;
-    neighbours.fake(fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) { game::write_vec3(r, neighbours.last(fn::dir_from_angles).address("out"), {0, 0, 0}); });
+    neighbours.fake(fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(fn::dir_from_angles).address("out"), {0, 0, 0});
+    });
     capture(game::fn::drop_effect_create, 1, 12);
     write_f32(wd::floats + 0x20, 2.0f);  // K_drift
     game::write_vec3(rdram, wd::default_drift, {1.0f, 0.0f, 1.0f});

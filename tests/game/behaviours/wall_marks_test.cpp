@@ -54,7 +54,8 @@ protected:
         keep(game::fn::surface_sprite_burst.address, 0x74, &sprays_);
         neighbours.fake(game::fn::entity_find_for_object, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(game::fn::entity_find_for_object);
-            lookups_.push_back({call.u32("sub"), static_cast<int16_t>(call.u32("x")), static_cast<int16_t>(call.u32("y"))});
+            lookups_.push_back(
+                {call.u32("sub"), static_cast<int16_t>(call.u32("x")), static_cast<int16_t>(call.u32("y"))});
             c->r2 = call.u32("sub") == entity_kind_ ? 0x80700000u : 0u;
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
@@ -66,7 +67,8 @@ protected:
             segment_ = {call.f32("x"), call.f32("y"), call.f32("z"), call.f32("dx"), call.f32("dy"), call.f32("dz")};
             c->r2 = 0;
             if (!wall_) return;
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, call.address("vertices") + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, call.address("vertices") + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
             game::write_f32(r, call.address("hit_x"), 50.0f);
             game::write_f32(r, call.address("hit_y"), 80.0f);
             game::write_f32(r, call.address("hit_z"), -3.0f);
@@ -180,7 +182,9 @@ TEST_F(WallMarks, WhatEachRefusalLeaves) {
 // marks with its position before the push.
 TEST_F(GroundImpactsRunWalls, GroundProbeIntoWallMarks) {
     recomp::overlays::add_loaded_function(0x150B9ED0, game::char_wall_hit_marks);
-    neighbours.fake(game::fn::col_find_floor, [this](uint8_t* r, recomp_context* c) { game::write_f32(r, neighbours.last(game::fn::col_find_floor).address("floor_out"), 0.0f); });
+    neighbours.fake(game::fn::col_find_floor, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::col_find_floor).address("floor_out"), 0.0f);
+    });
     neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
         const vaddr ch = neighbours.last(game::fn::char_col_probe_sets).address("c");
         game::store(r, ch, cr::pos[0], game::load(r, ch, cr::pos[0]) + 10.0f);

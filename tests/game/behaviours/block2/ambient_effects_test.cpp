@@ -62,7 +62,9 @@ protected:
         write_u32(td::texture_oscillators, oscillators);
         write_u32(frame_ticks, 1);
         write_u8(frame_steps, 1);
-        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n"))); });
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+        });
     }
     vaddr entry(uint32_t k) { return oscillators + to::size * k; }
     int16_t field(uint32_t k, uint32_t offset) { return static_cast<int16_t>(read_u16(entry(k) + offset)); }
@@ -166,11 +168,14 @@ TEST_F(Oscillators, BindingPointsSegments1To10AtTheFramesAndResetsFrameSet2) {
         EXPECT_EQ(read_u32(dl + 8 * k + 4), asset_address(ids[k])) << k;
     }
     EXPECT_EQ(read_u8(entry(0)), 0) << "frame set 2 reset on binding";
-    for (const auto& c : neighbours.calls_to(game::fn::asset_load_inflate)) EXPECT_EQ(c.u32("retain"), 3u) << "kept at level 3";
+    for (const auto& c : neighbours.calls_to(game::fn::asset_load_inflate))
+        EXPECT_EQ(c.u32("retain"), 3u) << "kept at level 3";
 }
 
 TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
-    neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n"))); });
+    neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+    });
     write_u32(td::segment_tables, tables);
     write_u32(td::segment_tables + 4, tables + 0x20);
     for (uint32_t i = 0; i < 5; i++) {
@@ -219,7 +224,8 @@ TEST_F(AmbientEffects, TintStatesPerHandler) {
 TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
     namespace bq = game::backdrop_quad_data;
     constexpr vaddr records = 0x80560000, slots = 0x80562000, blocks = 0x80563000;
-    test::fake_list_writers(neighbours, game::fn::gfx_set_scissor, game::fn::gfx_set_framebuffer, game::fn::sprite_desc_draw);
+    test::fake_list_writers(neighbours, game::fn::gfx_set_scissor, game::fn::gfx_set_framebuffer,
+                            game::fn::sprite_desc_draw);
     write_u32(bq::viewports, records);
     write_u32(bq::matrix_slots, slots);
     write_u32(bq::image, 0x80570000);
@@ -416,11 +422,12 @@ protected:
         game::store(rdram, object, rl::level_factor, 3.0f);
         game::store(rdram, object, rl::owner_key, 77u);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
-            const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
+            const test::DeclaredCall call = received;
             game::write_f32(r, call.address("hit_x"), 10.0f);
             game::write_f32(r, call.address("hit_y"), 20.0f);
             game::write_f32(r, call.address("hit_z"), 30.0f);
-            game::write_f32(r, neighbours.last(game::fn::col_segment_test).address("distance"), 100.0f);
+            game::write_f32(r, received.address("distance"), 100.0f);
             c->r2 = 1;
         });
     }

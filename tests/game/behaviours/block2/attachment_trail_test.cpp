@@ -76,7 +76,8 @@ protected:
             const vaddr t = neighbours.last(game::fn::effect_from_template).u32("a0");
             puffs.push_back(game::read_vec3(r, t + et::position));
         });
-        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);

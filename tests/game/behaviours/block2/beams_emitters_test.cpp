@@ -61,7 +61,9 @@ protected:
         write_f32(0x800BE9A4, 1.0f);
         write_f32(0x800BE9A8, 1.0f);
         neighbours.fake(game::fn::object_destroy);
-        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_othermode);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_prim_color,
+                                game::fn::rs_set_othermode);
     }
     std::optional<test::RandomDraws> draws;
 };
@@ -283,10 +285,10 @@ TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
         draws->script_unit({0.5f, 0.0f, 0.0f});
         call(game::effect_launch_toward, a, b, 0u, 0u, 0u, emitter);
         const auto c = neighbours.calls_to(game::fn::effect_burst_random).at(0);
-        EXPECT_EQ(c.u32("w7"), 42 + drawn);      // life
-        EXPECT_EQ(c.u32("w9"), 42 + drawn);      // fade start
-        EXPECT_EQ(c.u32("w10"), step);            // alpha step
-        EXPECT_EQ(c.u32("w8"), 155u);            // alpha
+        EXPECT_EQ(c.u32("w7"), 42 + drawn);  // life
+        EXPECT_EQ(c.u32("w9"), 42 + drawn);  // fade start
+        EXPECT_EQ(c.u32("w10"), step);       // alpha step
+        EXPECT_EQ(c.u32("w8"), 155u);        // alpha
         EXPECT_EQ(c.u32("w12"), 0x21u);
         EXPECT_EQ(c.u32("w13"), 3u);
         EXPECT_EQ(game::bits_float(game::float_bits(c.f32("a3"))), 65.0f);  // scale 30 + 70 u1
@@ -302,9 +304,10 @@ protected:
     void SetUp() override {
         Block2Effects::SetUp();
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {100, 200, 300});
-            game::write_f32(r, neighbours.last(game::fn::char_bounds).address("a2"), 30.0f);
-            game::write_f32(r, neighbours.last(game::fn::char_bounds).address("a3"), 50.0f);
+            const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+            game::write_vec3(r, received.u32("a1"), {100, 200, 300});
+            game::write_f32(r, received.address("a2"), 30.0f);
+            game::write_f32(r, received.address("a3"), 50.0f);
         });
         neighbours.fake(game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::drop_effect_create);
@@ -351,9 +354,8 @@ class FollowingSparks : public Block2Effects {
 protected:
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(effects + 0x200 * made++);
-        });
+        neighbours.fake(game::fn::effect_from_template,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(effects + 0x200 * made++); });
         game::write_vec3(rdram, owner + cr::pos.offset, {10, 20, 30});
         write_f32(game::following_spark_data::damping, 0.5f);
     }

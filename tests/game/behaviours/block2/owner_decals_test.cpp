@@ -62,7 +62,8 @@ protected:
         game::write_vec3(rdram, character + cr::pos.offset, {10, 20, 30});
         write_u32(0x800BE9E4, 1);
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* r, recomp_context* c) {
-            if (floor) game::write_f32(r, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"), -5.0f);
+            if (floor)
+                game::write_f32(r, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"), -5.0f);
             c->r2 = floor ? 1 : 0;
         });
         neighbours.fake(game::fn::room_effect_variant, 2);

@@ -70,12 +70,17 @@ protected:
         write_u32(ld::kind_free + 4 * 5, 0x15147928);
         neighbours.fake(game::fn::sound_play_3d, handle);
         neighbours.fake(game::fn::util_random, 1);
-        neighbours.fake_all(game::fn::music_crossfade, game::fn::sound_update_position, game::fn::sound_stop, game::fn::sound_play, game::fn::char_hit_from_object, game::fn::move_towards_xz, game::fn::floor_contact_from_ray_hit, game::fn::debris_chunk_burst_b, game::fn::debris_cone_burst, game::fn::splat_on_surface, game::fn::debris_chunk_spawn, game::fn::char_lookup);
+        neighbours.fake_all(game::fn::music_crossfade, game::fn::sound_update_position, game::fn::sound_stop,
+                            game::fn::sound_play, game::fn::char_hit_from_object, game::fn::move_towards_xz,
+                            game::fn::floor_contact_from_ray_hit, game::fn::debris_chunk_burst_b,
+                            game::fn::debris_cone_burst, game::fn::splat_on_surface, game::fn::debris_chunk_spawn,
+                            game::fn::char_lookup);
         neighbours.fake(game::fn::effect_from_template, 0x80560000);
         neighbours.fake(game::fn::object_create_from_template56, 0x80561000);
         neighbours.fake(game::fn::decal_create_flat, 0x80562000);
         neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
-        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode, game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
