@@ -37,7 +37,8 @@ protected:
         std::string text;  // the 9 bytes a named switch points at
     };
     struct Recorded {
-        std::vector<uint32_t> args;
+        test::DeclaredWords args;
+        std::vector<uint32_t> sizes;  // a spray's size list
         std::vector<uint8_t> block;  // the record the first argument points at
         std::vector<uint8_t> block2;
         std::array<uint8_t, 48> ranges{};
@@ -97,7 +98,7 @@ protected:
                         [this](uint8_t* r, recomp_context* c) { record(r, c, sparks, 28, 2, 60); });
         neighbours.fake(game::fn::surface_particle_spray, [this](uint8_t* r, recomp_context* c) {
             record(r, c, sprays, 0x58, 1, 4);
-            sprays.back().args.push_back(read_u32(sprays.back().args[2]));  // [16]: the size list
+            sprays.back().sizes.push_back(read_u32(sprays.back().args[2]));  // the size list's first entry
         });
         neighbours.fake(game::fn::entity_random_point, [this](uint8_t*, recomp_context*) {
             footprint_draws.push_back(draws->order().size());
@@ -121,7 +122,7 @@ protected:
     void record(uint8_t* r, recomp_context* c, std::vector<Recorded>& into, uint32_t size, unsigned second,
                 uint32_t size2) {
         Recorded rec;
-        for (unsigned i = 0; i < 16; i++) rec.args.push_back(test::declared_word(neighbours.calls().back(), i));
+        rec.args = test::declared_args(neighbours.calls().back());
         rec.block.resize(size);
         game::read_bytes(r, rec.args[0], rec.block.data(), size);
         if (size2 != 0) {

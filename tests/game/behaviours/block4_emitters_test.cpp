@@ -425,7 +425,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     EXPECT_EQ(s.u32(0x48), 0x000F000Fu);
     for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(s.f32(0x4C + 4 * i), 200.0f + i);
     EXPECT_EQ(s.u32b(0), 0xABCDu) << "the one-entry sprite list";
-    EXPECT_EQ(std::bit_cast<float>(s.args[16]), 2.5f) << "the one-entry size list";
+    EXPECT_EQ(std::bit_cast<float>(s.sizes.at(0)), 2.5f) << "the one-entry size list";
     EXPECT_EQ((std::vector<uint32_t>{s.args[3], s.args[4], s.args[5]}), (std::vector<uint32_t>{1, 7, 1}));
 }
 

@@ -61,13 +61,8 @@ protected:
     using vaddr = game::vaddr;
     static constexpr vaddr character = 0x80300000, joints = 0x80310000, data = 0x80320000;
 
-    // The argument words of a call, as many as its routine declares: a word
-    // past them states another contract than the routine's owner and throws.
-    struct Words : std::vector<uint32_t> {
-        const uint32_t& operator[](size_t i) const { return at(i); }
-    };
     struct Capture {
-        Words args;                      // the argument words, a0 first, where the declaration puts them
+        DeclaredWords args;              // the argument words, a0 first, where the declaration puts them
         std::vector<uint8_t> record;     // bytes at the pointer argument
         float f12 = 0;                   // a leading float argument's register
         uint8_t byte(uint32_t at) const { return record.at(at); }
@@ -284,8 +279,7 @@ protected:
         const NeighbourCall& call = neighbours.calls().back();
         Capture k;
         const game::RoutineShape* shape = game::declared_routine(routine);
-        const std::vector<uint32_t> words = declared_words(call, shape != nullptr ? shape->words : 20);
-        k.args.assign(words.begin(), words.end());
+        k.args = declared_args(call);
         k.f12 = call.f12;
         if (shape != nullptr) k.call.emplace(*shape, call);
         const vaddr at = pointer_arg < k.args.size() ? k.args[pointer_arg] : 0;

@@ -18,6 +18,19 @@ inline uint32_t declared_word(const NeighbourCall& call, unsigned k) {
     return k < 4 ? call.args[k] : call.stack[k - 4];
 }
 
+// A recorded call's words, as many as its routine declares (20 as passed for
+// a test's own callback): reading a word past them states another contract
+// than the routine's owner and throws.
+struct DeclaredWords : std::vector<uint32_t> {
+    using std::vector<uint32_t>::vector;
+    const uint32_t& operator[](size_t i) const { return at(i); }
+};
+inline DeclaredWords declared_args(const NeighbourCall& call) {
+    const game::RoutineShape* shape = game::declared_routine(call.vram);
+    const std::vector<uint32_t> words = declared_words(call, shape != nullptr ? shape->words : 20);
+    return {words.begin(), words.end()};
+}
+
 // Fakes of display-list writers that hand back the list they were given:
 // each answers its first word, where its declaration puts it.
 template <typename... Routines>

@@ -34,7 +34,7 @@ protected:
 
     // A sprite creator's call as it saw it: the template and the tail.
     struct SpriteCall {
-        std::vector<uint32_t> args;  // argument words
+        test::DeclaredWords args;  // argument words
         std::array<uint8_t, 88> templ;
         std::vector<uint8_t> tail;
         uint32_t u32(uint32_t offset) const { return be32(templ.data() + offset); }
@@ -151,7 +151,7 @@ protected:
 private:
     void record_sprite(uint8_t* r, recomp_context* c, vaddr templ, vaddr tail, uint32_t tail_size) {
         SpriteCall call;
-        for (unsigned i = 0; i < 12; i++) call.args.push_back(test::declared_word(neighbours.calls().back(), i));
+        call.args = test::declared_args(neighbours.calls().back());
         game::read_bytes(r, templ, call.templ.data(), call.templ.size());
         call.tail.resize(tail_size);
         if (tail_size != 0) game::read_bytes(r, tail, call.tail.data(), tail_size);

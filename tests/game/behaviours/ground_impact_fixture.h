@@ -46,7 +46,7 @@ protected:
         // Each print is a fresh zeroed block; the template goes with the call.
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             Print p;
-            for (unsigned i = 0; i < 15; i++) p.args.push_back(test::declared_word(neighbours.calls().back(), i));
+            p.args = test::declared_args(neighbours.calls().back());
             p.tmpl.resize(0x48);
             game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
             p.colours.resize(40);
@@ -74,7 +74,7 @@ protected:
     }
 
     struct Print {
-        std::vector<uint32_t> args;
+        DeclaredWords args;
         std::vector<uint8_t> tmpl, colours;
         vaddr at;
         uint16_t half(uint32_t o) const { return static_cast<uint16_t>(tmpl.at(o) << 8 | tmpl.at(o + 1)); }

@@ -59,13 +59,10 @@ protected:
     void record(vaddr routine, uint32_t pointer_arg, uint32_t size, F name) {
         neighbours.fake(routine, [this, pointer_arg, size, name](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 14; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
+            k.args = test::declared_args(neighbours.calls().back());
             if (size != 0) {
                 k.record.resize(size);
                 game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);
-            } else {
-                k.args.push_back(game::float_bits(c->f12.fl));
-                k.args.push_back(game::float_bits(c->f14.fl));
             }
             pieces.push_back(name(k));
             c->r2 = 0;
@@ -196,8 +193,8 @@ TEST_F(RoomCommandEffects, PointLinesRunBetweenTheListedEnds) {
     ASSERT_EQ(pieces.size(), 2u);
     const auto line = [](const Piece& p) {
         const auto& a = p.k.args;
-        return std::vector<float>{std::bit_cast<float>(a[14]), std::bit_cast<float>(a[15]), std::bit_cast<float>(a[2]),
-                                  std::bit_cast<float>(a[3]),  std::bit_cast<float>(a[4]),  std::bit_cast<float>(a[5]),
+        return std::vector<float>{std::bit_cast<float>(a[0]), std::bit_cast<float>(a[1]), std::bit_cast<float>(a[2]),
+                                  std::bit_cast<float>(a[3]), std::bit_cast<float>(a[4]), std::bit_cast<float>(a[5]),
                                   std::bit_cast<float>(a[6])};
     };
     EXPECT_EQ(line(pieces[0]), (std::vector<float>{F(14), -490.0f, -328.0f, F(14), -490.0f, 328.0f, 12.0f}));

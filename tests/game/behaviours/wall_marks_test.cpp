@@ -27,7 +27,7 @@ namespace at = game::characters_at;
 namespace cr = game::character_record;
 
 struct Record {
-    std::vector<uint32_t> args;
+    test::DeclaredWords args;
     std::vector<uint8_t> bytes;
     uint8_t byte(uint32_t o) const { return bytes.at(o); }
     uint16_t half(uint32_t o) const { return static_cast<uint16_t>(bytes.at(o) << 8 | bytes.at(o + 1)); }
@@ -44,7 +44,7 @@ protected:
         const auto keep = [this](vaddr routine, uint32_t size, std::vector<Record>* into) {
             neighbours.fake(routine, [this, size, into](uint8_t* r, recomp_context*) {
                 Record k;
-                for (unsigned i = 0; i < 18; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
+                k.args = test::declared_args(neighbours.calls().back());
                 k.bytes.resize(size);
                 game::read_bytes(r, k.args[0], k.bytes.data(), size);
                 into->push_back(std::move(k));
