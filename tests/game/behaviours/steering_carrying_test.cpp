@@ -206,7 +206,7 @@ CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
     }
     const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint)[0];
     EXPECT_EQ(spawn.u32("a1"), 0xFFFFFFFFu);
-    EXPECT_EQ(spawn.address("kind"), 78u);
+    EXPECT_EQ(spawn.u32("kind"), 78u);
     EXPECT_EQ(spawn.u32("param"), 200u);
     const vaddr n = game::character_of_slot(12);
     EXPECT_FLOAT_EQ(get(n, cr::pos[0]), 10.0f);
