@@ -1,9 +1,11 @@
 #pragma once
-// The argument words of the call a fake is running, as its routine's
-// declaration takes them: a word declared to travel in f12 or f14 is read
-// there, every other word from a0-a3 and the stack.
+// Recorded calls read as their routines' declarations take them: a word
+// declared to travel in f12 or f14 is read there, every other word from
+// a0-a3 and the stack, and no more words than declared.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game/kit.h"
 #include "support/neighbours.h"
