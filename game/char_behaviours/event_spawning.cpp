@@ -43,7 +43,7 @@ struct JointSpawn {
 };
 
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr owner, const JointSpawn& j) {
-    return U32(fn::char_spawn_at_joint(rdram, ctx, ptr(owner), static_cast<uint32_t>(j.joint), ptr(j.kind), j.offset.x,
+    return U32(fn::char_spawn_at_joint(rdram, ctx, ptr(owner), static_cast<uint32_t>(j.joint), j.kind, j.offset.x,
                                        j.offset.y, j.offset.z, j.yaw_offset, j.speed, j.vel_y, j.gravity, spawn_param));
 }
 

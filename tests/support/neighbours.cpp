@@ -1,5 +1,6 @@
 #include "support/neighbours.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,13 @@ std::vector<DeclaredCall> Neighbours::declared_calls(const game::RoutineShape& s
     return out;
 }
 
+DeclaredCall Neighbours::last_call(const game::RoutineShape& shape) const {
+    for (auto c = calls_.rbegin(); c != calls_.rend(); ++c) {
+        if (c->vram == shape.address) return DeclaredCall(shape, *c);
+    }
+    throw std::logic_error(std::string(shape.name) + " was not called");
+}
+
 // As the console's code leaves them: a 32-bit result sign-extended in v0.
 void Neighbours::give(recomp_context* ctx, uint32_t result) {
     ctx->r2 = static_cast<int32_t>(result);
@@ -175,6 +183,11 @@ std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
         else words.push_back(i < 4 ? call.args[i] : call.stack[i - 4]);
     }
     return words;
+}
+
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to) {
+    const std::vector<uint32_t> all = declared_words(call.raw(), to);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)), all.end()};
 }
 
 uint32_t DeclaredCall::u32(std::string_view name) const {

@@ -51,6 +51,8 @@ private:
 // passed). Naming more words than the declaration gives states another
 // contract than the callee's owner and throws std::logic_error.
 std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
+// Its words from..to-1, as above.
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to);
 
 class Neighbours {
 public:
@@ -99,6 +101,12 @@ public:
     size_t count(const game::Routine<A, S>& routine) const {
         return count(routine.shape.address);
     }
+    // The latest call to a declared routine, read through its declaration:
+    // inside a fake's body, the call the body is answering.
+    template <game::vaddr A, typename S>
+    DeclaredCall last(const game::Routine<A, S>& routine) const {
+        return last_call(routine.shape);
+    }
     void clear_calls() { calls_.clear(); }
 
     // Called by the entered trampolines.
@@ -115,6 +123,7 @@ private:
         give(ctx, static_cast<uint32_t>(static_cast<int32_t>(result)));
     }
     std::vector<DeclaredCall> declared_calls(const game::RoutineShape& shape) const;
+    DeclaredCall last_call(const game::RoutineShape& shape) const;
 
     struct Slot {
         uint32_t vram;

@@ -37,7 +37,7 @@ void throw_item(uint8_t* rdram, recomp_context* ctx, vaddr c, bool long_throw) {
     const uint32_t from = U32(fn::path_mover_of_char(rdram, ctx, c));
     if (from == no_mover) return;
     const uint32_t to = U32(fn::path_mover_start(rdram, ctx, thrown));
-    if (to != no_mover) fn::path_mover_define(rdram, ctx, ptr(from), ptr(to));
+    if (to != no_mover) fn::path_mover_define(rdram, ctx, from, to);
 }
 
 } // namespace

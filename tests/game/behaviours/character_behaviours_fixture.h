@@ -62,10 +62,6 @@ protected:
     }
     game::vaddr state_of(uint32_t slot) { return states + 0x400 * slot; }
 
-    // Fakes answering 0 at each address, recorded.
-    void quiet(std::initializer_list<game::vaddr> addresses) {
-        for (game::vaddr a : addresses) neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = 0, c->f0.fl = 0.0f; });
-    }
     // The addresses of the recorded calls to any of these, in order.
     std::vector<game::vaddr> order_of(std::initializer_list<game::vaddr> of) {
         std::vector<game::vaddr> out;

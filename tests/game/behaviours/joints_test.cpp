@@ -138,16 +138,16 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     test::write_fixed_matrix(rdram, parent_matrices + 64, test::translation_matrix(200, 0, 0));
     vaddr found = 0, parent_matrix = parent_matrices;
     gpr matrix_result = 1;
-    neighbours.fake(game::fn::char_find_attachment.address, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
-    neighbours.fake(game::fn::attachment_world_matrix.address, [&](uint8_t* r, recomp_context* x) {
-        game::write_u32(r, U32(x->r6), parent_matrix);
+    neighbours.fake(game::fn::char_find_attachment, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
+    neighbours.fake(game::fn::attachment_world_matrix, [&](uint8_t* r, recomp_context* x) {
+        game::write_u32(r, neighbours.last(game::fn::attachment_world_matrix).address("frame_out"), parent_matrix);
         x->r2 = matrix_result;
     });
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no parent";
-    const auto finds = neighbours.calls_to(game::fn::char_find_attachment.address);
+    const auto finds = neighbours.calls_to(game::fn::char_find_attachment);
     ASSERT_EQ(finds.size(), 1u);
-    EXPECT_EQ(finds[0].args[1], 9u);
-    EXPECT_EQ(finds[0].args[2], 0u);
+    EXPECT_EQ(finds[0].u32("a1"), 9u);
+    EXPECT_EQ(finds[0].u32("a2"), 0u);
     found = parent;
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{100, 0, 1})) << "the parent's matrix itself";
