@@ -4,8 +4,9 @@
 
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/frame.h"
-#include "game/gfx/world_sprite_quads.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_sprite_quads.h"
+#include "game/hud/sprites.h"
 #include "game/screen_globals.h"
 #include "platform/memory.h"
 #include "support/game_fixture.h"
@@ -44,7 +45,7 @@ protected:
         write_u16(object + q::payload + q::half_width, 10);
         write_u16(object + q::payload + q::half_height, 20);
         game::render_state_cache_reset(rdram);
-        neighbours.fake(sprite_draw, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t* mem, recomp_context* c) {
             frames_drawn.push_back(game::arg_word(mem, c, 2));
             drawer_words.push_back({game::arg_word(mem, c, 6), game::arg_word(mem, c, 7), game::arg_word(mem, c, 8)});
             game::write_u32(mem, U32(c->r4), 0xE7000000);

@@ -122,9 +122,9 @@ protected:
     int16_t triangle_x0(game::vaddr c) { return static_cast<int16_t>(read_u16(c + game::floor_contact::triangle)); }
 
     size_t walker_calls() {
-        return neighbours.count(game::fn::coltree_query_point.address) +
-               neighbours.count(game::fn::col_query_char_meshes.address) +
-               neighbours.count(game::fn::col_query_dynamic_list.address);
+        return neighbours.count(game::fn::coltree_query_point) +
+               neighbours.count(game::fn::col_query_char_meshes) +
+               neighbours.count(game::fn::col_query_dynamic_list);
     }
 
     int32_t selected_set = -1;

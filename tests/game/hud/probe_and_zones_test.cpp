@@ -313,13 +313,13 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
         write_u8(player + cr::hit_immunity, r.reacting);
         write_u8(game::character_frame::scene_running, r.cutscene);
         call(r.fn, 0u);
-        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object.address);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), r.flags != 0 ? 1u : 0u);
         if (r.flags != 0) {
-            EXPECT_EQ(hits[0].args[0], player);
-            EXPECT_EQ(hits[0].args[1], r.flags);
-            EXPECT_EQ(hits[0].args[2], 0x1234u);
-            EXPECT_EQ(hits[0].args[3], 0xFFFFFFFFu);
+            EXPECT_EQ(hits[0].address("t"), player);
+            EXPECT_EQ(hits[0].u32("f"), r.flags);
+            EXPECT_EQ(hits[0].u32("yaw"), 0x1234u);
+            EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
         }
     }
 }
