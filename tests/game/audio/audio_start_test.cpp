@@ -10,8 +10,11 @@
 #include "game/audio/audio_start.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
+#include "game/audio/speech.h"
+#include "game/dialogue/speech.h"
 #include "game/hud/message_ring.h"
 #include "game/kernel/fatal.h"
+#include "game/sections/console_library.h"
 #include "start_fixture.h"
 
 namespace audio_start_test {
@@ -78,13 +81,13 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     // The speech ring and the decoder's message routine.
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::base), at::speech_message_storage);
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::size), 64u);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::speech_decoder_set_print_hook).at(0).args[0], at::speech_message_hook);
+    EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook).at(0).u32("a0"), game::fn::speech_message_hook.address);
 
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.
-    const auto created = neighbours.calls_to(game::at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3],
-                                     created.stack[0], created.stack[1]}),
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"),
+                                     created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{at::audio_thread, 4, 0x10009400, 0, 0x800406A0, 12}));
     EXPECT_EQ(started_when_thread_started, 1);
 
@@ -123,7 +126,7 @@ TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
     accepted_rate = 22080;
     call(game::sound_init);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::ai_set_frequency_recomp).at(0).args[0], output_rate);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ai_set_frequency_recomp).at(0).u32("frequency"), output_rate);
     EXPECT_EQ(read_u32(at::audio_frame_normal), 920u);
     EXPECT_EQ(read_u32(at::audio_frame_largest), 1004u);
     EXPECT_EQ(read_u32(read_u32(at::audio_synthesizer) + synthesizer::output_rate), 22080u);
@@ -163,8 +166,8 @@ TEST_P(AudioStartHeap, RunningOutStopsTheGameWithTheHeapMessage) {
     const auto stop = start(used - GetParam());
     ASSERT_TRUE(stop);
     EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
-    EXPECT_EQ(stop->caller, at::audio_start);
-    EXPECT_TRUE(neighbours.calls_to(game::at::thread_create_recomp).empty());
+    EXPECT_EQ(stop->caller, game::fn::audio_start.address);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::thread_create_recomp).empty());
     EXPECT_EQ(read_u8(at::audio_started), 0u);
     for (vaddr a = 0x80000000; a < 0x80000100; a += 4) EXPECT_EQ(read_u32(a), 0x5A5A5A5Au) << std::hex << a;
 }
