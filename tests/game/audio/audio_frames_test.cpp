@@ -8,11 +8,9 @@
 
 #include "game/audio/audio_frames.h"
 #include "game/audio/data_cache.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/audio/sample_dma.h"
 #include "game/audio/synthesizer.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/sections/console_library.h"
 #include "osemu/audio.h"

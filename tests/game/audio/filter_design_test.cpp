@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "game/audio/external_routines.h"
 #include "game/audio/filter_design.h"
 #include "game/audio/records.h"
 #include "game/frame.h"

@@ -10,7 +10,6 @@
 #include "game/audio/music_service.h"
 #include "game/characters/expressions.h"
 #include "game/dialogue/speech.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "music_fixture.h"
 

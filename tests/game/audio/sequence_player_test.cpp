@@ -12,7 +12,6 @@
 #include "game/audio/sequence_reader.h"
 #include "game/audio/speech.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "seq_fixture.h"
 #include "support/hook_recorder.h"

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "game/audio/audio_start.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/dialogue/speech.h"
-#include "game/framework/external_routines.h"
 #include "game/sections/console_library.h"
 #include "support/audio_data.h"
 #include "support/cartridge_fixture.h"

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "game/audio/data_cache.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/sample_dma.h"
 #include "game/hud/angles.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "support/audio_data.h"
 

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"

@@ -19,7 +19,7 @@ namespace rs = game::render_state_cache;
 
 constexpr vaddr list = 0x80200000, object = 0x80210000, header = 0x80220000, frames = 0x15100000,
                 cameras = 0x80230000;
-constexpr vaddr sprite_draw = 0x15094F70;
+constexpr vaddr sprite_draw = game::fn::sprite_draw.address;
 
 struct Cmd {
     uint32_t w0, w1;

@@ -16,7 +16,6 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/dynamic_gather.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
 

@@ -12,7 +12,6 @@
 #include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/hud/collision_probe.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/timed_zones.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"

@@ -6,6 +6,7 @@
 
 #include "game/audio/music_tracks.h"
 #include "game/kernel/heap.h"
+#include "game/menus/frontend.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
 
@@ -18,7 +19,7 @@ namespace fr = game::frontend_record;
 
 class FrontEndScreens : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t fade_out_step = 0x151E4EE8;
+    static constexpr uint32_t fade_out_step = game::fn::frontend_fade_out_step.address;
 
     void SetUp() override {
         FrontEndFixture::SetUp();

@@ -11,6 +11,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
@@ -33,8 +34,10 @@ namespace ov = game::overlay;
 
 class Overlays : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t stats_draw = 0x151EA15C, panel_draw = 0x151ED430, health_draw = 0x150900F0,
-                              texrect = 0x151E86E4, big_number = 0x151EADFC;
+    static constexpr uint32_t stats_draw = game::fn::mp_stats_table_draw.address,
+                              panel_draw = game::fn::frontend_panel_draw.address,
+                              health_draw = game::fn::hud_health_meter_draw.address,
+                              texrect = game::fn::hud_texrect.address, big_number = game::fn::big_number_draw.address;
     static constexpr game::vaddr lists = 0x80380000, table = 0x80381000, instance = 0x80382000, out = 0x80390000;
     static constexpr game::vaddr not_resident = 0x80000000;
     std::vector<std::vector<std::array<uint32_t, 2>>> sources;  // display lists the model asset holds

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/handler_objects.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/flash_overlays.h"
 #include "game/menus/letterbox.h"
 #include "menus/screen_fades_fixture.h"

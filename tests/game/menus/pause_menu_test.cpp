@@ -7,6 +7,7 @@
 #include "game/audio/sound_channels.h"
 #include "game/framework/save_records.h"
 #include "game/hud/text_queue.h"
+#include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/play_menus.h"
 #include "game/menus/screen_fades.h"
@@ -22,7 +23,8 @@ constexpr uint16_t start = 0x1000, button_a = 0x8000, button_b = 0x4000;
 
 class PauseMenu : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t quit_action = 0x151DDBA0, restart_action = 0x151E2834;
+    static constexpr uint32_t quit_action = game::fn::pause_quit_to_frontend.address,
+                              restart_action = game::fn::game_round_start.address;
     bool fading = false;
 
     void SetUp() override {

@@ -8,6 +8,7 @@
 #include "game/dialogue/speech.h"
 #include "game/hud/text_queue.h"
 #include "game/hud/time_displays.h"
+#include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/play_menus.h"
 #include "game/modes/game_modes.h"
@@ -22,8 +23,10 @@ namespace re = game::round_end_state;
 
 class RoundEnd : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t finish_action = 0x151E4BD8, quit_action = 0x151DDBA0, restart_action = 0x151E2834,
-                              menu_action = 0x151E4E00;
+    static constexpr uint32_t finish_action = game::fn::mp_round_finish.address,
+                              quit_action = game::fn::pause_quit_to_frontend.address,
+                              restart_action = game::fn::game_round_start.address,
+                              menu_action = game::fn::frontend_back_to_menu.address;
     static constexpr game::vaddr states = 0x80330000;
     int32_t voice = 0;
 

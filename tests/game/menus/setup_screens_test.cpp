@@ -23,8 +23,9 @@ namespace st = game::setup;
 
 class MultiplayerSetup : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t editor = 0x151E3344;
-    static constexpr uint32_t round_start_action = 0x151E2834, kind_start_action = 0x151E4314;
+    static constexpr uint32_t editor = game::fn::func_151E3344.address;
+    static constexpr uint32_t round_start_action = game::fn::game_round_start.address,
+                              kind_start_action = game::fn::game_kind_start.address;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
