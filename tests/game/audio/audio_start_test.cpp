@@ -8,6 +8,7 @@
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/audio_start.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
 #include "game/audio/speech.h"
@@ -40,8 +41,12 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     EXPECT_EQ(read_u32(at::audio_globals_record_ptr), at::audio_globals_record);
     namespace s = synthesizer;
     const std::pair<uint32_t, uint32_t> synth_words[] = {
-        {s::dma_setup, 0x10009980},   {s::loader_select, 0x10009FFC}, {s::release, 0x10009B2C},
-        {s::retain, 0x10009B90},      {s::release_free, 0x10009B4C},  {s::sample_rom_base, where.at({23, 2})},
+        {s::dma_setup, game::fn::sample_dma_setup.address},
+        {s::loader_select, game::fn::audio_data_cache_new.address},
+        {s::release, game::fn::audio_data_release.address},
+        {s::retain, game::fn::audio_data_retain.address},
+        {s::release_free, game::fn::audio_data_release_free.address},
+        {s::sample_rom_base, where.at({23, 2})},
         {s::output_rate, output_rate}, {s::fx_bus_count, 2},           {s::max_pvoices, 40},
     };
     for (const auto& [offset, value] : synth_words) EXPECT_EQ(read_u32(synth + offset), value) << "synthesizer +" << offset;
@@ -86,9 +91,9 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.
     const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"),
-                                     created.u32("stack_top"), created.u32("priority")}),
-              (std::vector<uint32_t>{at::audio_thread, 4, 0x10009400, 0, 0x800406A0, 12}));
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"),
+                                     created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
+              (std::vector<uint32_t>{at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12}));
     EXPECT_EQ(started_when_thread_started, 1);
 
     // The bank file in place, three idle sequence players on its first bank,

@@ -11,6 +11,7 @@
 #include "game/collision/character_passes.h"
 #include "game/collision/world.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/collision_probe.h"
 #include "game/hud/timed_zones.h"
 #include "game/kernel/heap.h"
@@ -240,7 +241,7 @@ TEST_F(TimedZones, AFullHeapStopsTheGameAndLeavesTheList) {
     const vaddr first = alloc(-1, 0, 1);
     const auto stop = stop_of([&] { call(game::timed_block_alloc, 0x20000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u); });
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->trap, 0x150AD770u);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(list(), std::vector<vaddr>{first});
 }
 

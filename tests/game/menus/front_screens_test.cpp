@@ -12,6 +12,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/text_queue.h"
+#include "game/menus/match.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
 #include "game/modes/scene_player.h"
@@ -111,7 +112,7 @@ TEST_F(OnePlayerScreens, TheCursorStaysOnTheListAndAChosenTaskContinuesTheGame) 
     write_u8(fe::screen_alpha, 255);
     chapter_frame(0x10);
     EXPECT_EQ(read_u8(fe::screen), 7u);
-    EXPECT_EQ(read_u32(fe::deferred_action), 0x151E30C4u);
+    EXPECT_EQ(read_u32(fe::deferred_action), game::fn::game_continue_task.address);
     EXPECT_EQ(read_u8(fe::fade_speed), 3u);
     EXPECT_EQ(sounds_of(1280), 1u);
 }

@@ -9,6 +9,7 @@
 #include "game/framework/script_progress.h"
 #include "game/hud/glyphs.h"
 #include "game/hud/text_queue.h"
+#include "game/menus/match.h"
 #include "game/modes/game_modes.h"
 #include "game/scripting/task_progress.h"
 #include "menus/one_player_fixture.h"
@@ -188,7 +189,7 @@ TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
     EXPECT_EQ(sounds(), std::vector<uint32_t>{1581});
     slot_frame(game::menu_input::confirm);
     EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
-    EXPECT_EQ(read_u32(game::frontend::deferred_action), 0x151E327Cu);
+    EXPECT_EQ(read_u32(game::frontend::deferred_action), game::fn::game_resume_saved.address);
     EXPECT_EQ(read_u8(game::frontend::chosen_slot), 1u);
     ASSERT_EQ(neighbours.count(game::fn::load_request), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::load_request)[0].u32("index"), 0xFFFFFFFFu);

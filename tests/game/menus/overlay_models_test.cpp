@@ -34,10 +34,6 @@ namespace ov = game::overlay;
 
 class Overlays : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t stats_draw = game::fn::mp_stats_table_draw.address,
-                              panel_draw = game::fn::frontend_panel_draw.address,
-                              health_draw = game::fn::hud_health_meter_draw.address,
-                              texrect = game::fn::hud_texrect.address, big_number = game::fn::big_number_draw.address;
     static constexpr game::vaddr lists = 0x80380000, table = 0x80381000, instance = 0x80382000, out = 0x80390000;
     static constexpr game::vaddr not_resident = 0x80000000;
     std::vector<std::vector<std::array<uint32_t, 2>>> sources;  // display lists the model asset holds
@@ -73,9 +69,12 @@ protected:
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* ctx) {
             ctx->r2 = resident != 0 ? 0x80600000 + 16 * ctx->r4 : not_resident;
         });
-        for (uint32_t a : {panel_draw, health_draw, texrect, big_number, stats_draw}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
-        }
+        const test::Neighbours::Body draw_one_command = [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; };
+        neighbours.fake(game::fn::frontend_panel_draw, draw_one_command);
+        neighbours.fake(game::fn::hud_health_meter_draw, draw_one_command);
+        neighbours.fake(game::fn::hud_texrect, draw_one_command);
+        neighbours.fake(game::fn::big_number_draw, draw_one_command);
+        neighbours.fake(game::fn::mp_stats_table_draw, draw_one_command);
         neighbours.fake(game::fn::func_150859AC,
                         [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(stats[ctx->r5 & 7]); });
         write_f32(0x8008FE1C, 1.0f);
