@@ -64,11 +64,11 @@ protected:
         neighbours.fake(game::fn::text_colour);
         for (uint32_t p = 0; p < 4; p++) write_u32(character(p) + mt::char_player_state, states + 0x200 * p);
         teams(2, {0, 1});
-        // The zone's centre: marker 73 at (100, 0, 100).
+        // The zone's centre: marker 73 at (100, 0, 160), x and z apart so a swap shows.
         write_u32(game::room_markers::table, markers);
         write_u16(game::room_markers::count, 1);
         write_u16(markers, 100);
-        write_u16(markers + 4, 100);
+        write_u16(markers + 4, 160);
         write_u8(markers + game::room_marker::id, sd::zone_marker_id);
         write_f32(sd::zone_radius_sq, 400.0f);
         write_u32(game::frame_state::ticks_total, 20);

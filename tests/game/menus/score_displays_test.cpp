@@ -159,7 +159,7 @@ TEST_F(MultiplayerHud, IndicatorsBlinkButTheZoneIsAlwaysReported) {
     // Player 1 stands in the zone (10 units from its centre), player 0 carries.
     write_u8(states + 0x200 + 0x75, 0x80 | sd::zone_action);
     write_f32(character(1) + 0x14, 110.0f);
-    write_f32(character(1) + 0x1C, 100.0f);
+    write_f32(character(1) + 0x1C, 160.0f);
     write_u8(character(0) + 0x13C, 1);
     struct Row {
         uint32_t ticks;
