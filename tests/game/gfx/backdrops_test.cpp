@@ -439,19 +439,20 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     write_u32(game::current_room, 12);
     write_u8(header + header_variant, 0);
     call(game::backdrop_select, 0);
-    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "already the current variant";
+    EXPECT_EQ(count_calls("asset_load_into"), 0u) << "already the current variant";
     write_u8(header + header_kind, 2);
     call(game::backdrop_select, 3);
-    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "not a sky box";
+    EXPECT_EQ(count_calls("asset_load_into"), 0u) << "not a sky box";
     write_u8(header + header_kind, 4);
     write_u32(sky_tile_formats, 0);
     call(game::backdrop_select, 3);
-    const auto loads = neighbours.calls_to(address_of("asset_load_into"));
+    const auto loads = calls_to("asset_load_into");
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0].args[0], sky_tile_formats);
-    EXPECT_EQ(loads[0].args[3], 3u);
+    EXPECT_EQ(loads[0].address("out"), sky_tile_formats);
+    ASSERT_EQ(loads[0].u32("n"), 2u);
+    EXPECT_EQ(loads[0].raw().args[3], 3u) << "the path's last word: the variant";
     EXPECT_EQ(read_u8(header + header_variant), 3);
-    EXPECT_EQ(neighbours.count(address_of("texture_release")), 0u) << "nothing preloaded";
+    EXPECT_EQ(count_calls("texture_release"), 0u) << "nothing preloaded";
 }
 
 } // namespace backdrops_test

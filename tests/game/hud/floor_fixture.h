@@ -16,7 +16,6 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/dynamic_gather.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
 
@@ -122,9 +121,9 @@ protected:
     int16_t triangle_x0(game::vaddr c) { return static_cast<int16_t>(read_u16(c + game::floor_contact::triangle)); }
 
     size_t walker_calls() {
-        return neighbours.count(game::fn::coltree_query_point.address) +
-               neighbours.count(game::fn::col_query_char_meshes.address) +
-               neighbours.count(game::fn::col_query_dynamic_list.address);
+        return neighbours.count(game::fn::coltree_query_point) +
+               neighbours.count(game::fn::col_query_char_meshes) +
+               neighbours.count(game::fn::col_query_dynamic_list);
     }
 
     int32_t selected_set = -1;

@@ -250,9 +250,9 @@ TEST_F(GameMaths, Powers) {
         {0.5f, 1e30f, 0}, {2, 1e30f, inf}, {2, inf, inf}, {0.5f, -inf, inf}, {1, inf, 1},
     };
     for (const Row& r : rows) EXPECT_EQ(f(game::powf, r.x, r.y), r.expected) << r.x << "^" << r.y;
-    EXPECT_EQ(neighbours.count(game::fn::logf.address), 0u) << "whole exponents multiply";
+    EXPECT_EQ(neighbours.count(game::fn::logf), 0u) << "whole exponents multiply";
     EXPECT_NEAR(f(game::powf, 4.0f, 0.5f), 2.0f, 1e-6f);
-    EXPECT_EQ(neighbours.count(game::fn::logf.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::logf), 1u);
     // Past 2^24 the float countdown could not finish: the exponent is split
     // into 2^24 steps and a squaring.
     const float steps = f(game::powf, 1.0000001f, 16777216.0f);

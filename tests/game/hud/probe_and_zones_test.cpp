@@ -11,8 +11,8 @@
 #include "game/collision/character_passes.h"
 #include "game/collision/world.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/collision_probe.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/timed_zones.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
@@ -241,7 +241,7 @@ TEST_F(TimedZones, AFullHeapStopsTheGameAndLeavesTheList) {
     const vaddr first = alloc(-1, 0, 1);
     const auto stop = stop_of([&] { call(game::timed_block_alloc, 0x20000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u); });
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->trap, 0x150AD770u);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(list(), std::vector<vaddr>{first});
 }
 
@@ -313,13 +313,13 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
         write_u8(player + cr::hit_immunity, r.reacting);
         write_u8(game::character_frame::scene_running, r.cutscene);
         call(r.fn, 0u);
-        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object.address);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), r.flags != 0 ? 1u : 0u);
         if (r.flags != 0) {
-            EXPECT_EQ(hits[0].args[0], player);
-            EXPECT_EQ(hits[0].args[1], r.flags);
-            EXPECT_EQ(hits[0].args[2], 0x1234u);
-            EXPECT_EQ(hits[0].args[3], 0xFFFFFFFFu);
+            EXPECT_EQ(hits[0].address("t"), player);
+            EXPECT_EQ(hits[0].u32("f"), r.flags);
+            EXPECT_EQ(hits[0].u32("yaw"), 0x1234u);
+            EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
         }
     }
 }

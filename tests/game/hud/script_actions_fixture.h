@@ -1,6 +1,8 @@
 #pragma once
 // The action dispatcher's tests: every service an action reaches is faked
 // and recorded, and the record with its surroundings can be compared whole.
+#include "game/characters/character_services.h"
+#include "game/hud/angles.h"
 #include "script_command_fixture.h"
 
 namespace test::script_cmd {
@@ -11,8 +13,8 @@ class ScriptActions : public ScriptCommandTest {
 protected:
     void SetUp() override {
         ScriptCommandTest::SetUp();
-#define FAKE_SERVICE(name, address) \
-        if (address != act_at::angle_delta_int_deg) neighbours.fake(address);
+#define FAKE_SERVICE(name, at) \
+        if (at != game::fn::angle_delta_int_deg.address) neighbours.fake(at);
         GAME_SCRIPT_ACTION_NEIGHBOURS(FAKE_SERVICE)
 #undef FAKE_SERVICE
     }
@@ -32,22 +34,16 @@ protected:
     };
     // The calls of the last action after the dispatcher's own lookup of the
     // character, each compared on as many words as the expected one lists;
-    // a word its routine's declaration puts in f12 or f14 is read there.
+    // each word is read where its routine's declaration puts it.
     void expect_calls(const std::vector<Call>& expected, uint32_t code) {
         std::vector<const NeighbourCall*> made;
         for (const NeighbourCall& c : neighbours.calls()) made.push_back(&c);
-        if (!made.empty() && made.front()->vram == at::char_by_placement_index) made.erase(made.begin());
+        if (!made.empty() && made.front()->vram == game::fn::char_by_placement_index.address) made.erase(made.begin());
         ASSERT_EQ(made.size(), expected.size()) << "code " << code;
         for (size_t i = 0; i < expected.size(); i++) {
             EXPECT_EQ(made[i]->vram, expected[i].routine) << "code " << code << " call " << i;
-            const game::RoutineShape* shape = game::declared_routine(made[i]->vram);
-            for (size_t w = 0; w < expected[i].args.size(); w++) {
-                const bool in_register = shape != nullptr && w < 2 && shape->kinds[w] == game::WordKind::float_reg;
-                const uint32_t got = in_register ? std::bit_cast<uint32_t>(w == 0 ? made[i]->f12 : made[i]->f14)
-                                     : w < 4     ? made[i]->args[w]
-                                                 : made[i]->stack[w - 4];
-                EXPECT_EQ(got, expected[i].args[w]) << "code " << code << " call " << i << " word " << w;
-            }
+            EXPECT_EQ(declared_words(*made[i], expected[i].args.size()), expected[i].args)
+                << "code " << code << " call " << i;
         }
     }
 };
