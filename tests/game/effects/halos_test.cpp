@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/matrix_builders.h"
 #include "game/camera/camera_record.h"
 #include "game/effects/halos.h"
 #include "game/gfx/viewports.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::sprite_effect;
 namespace ht = game::halo_tail;
 namespace hf = game::halo_flags;
@@ -86,7 +86,7 @@ TEST_F(Halos, MessagesActOnTheirKind) {
         write_u8(data, c.data_kind);
         call(game::halo_message, sprite, data, uint32_t{c.message});
         EXPECT_EQ(tail_get(ht::gate), c.gate_after);
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroyed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed ? 1u : 0u);
         // The kind's own routine runs first, whatever the message.
         ASSERT_FALSE(neighbours.calls().empty());
         EXPECT_EQ(neighbours.calls()[0].vram, kind_message);
@@ -163,7 +163,7 @@ protected:
         set_vec(cameras + game::camera_record::eye.offset, 0, 0, 100);
         write_f32(hd::proximity_limit, 1.0f);
         write_f32(hd::facing_scale, 0.0f);
-        neighbours.fake(at::world_to_screen, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::world_to_screen, [this](uint8_t* r, recomp_context* c) {
             game::write_f32(r, U32(c->r5), sx);
             game::write_f32(r, U32(c->r5) + 4, 100.0f);
             game::write_f32(r, U32(c->r6), 1.0f);

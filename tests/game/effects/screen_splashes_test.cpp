@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/screen_template.h"
 #include "game/effects/screen_splashes.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::screen_effect;
 namespace ss = game::screen_splash;
 namespace sd = game::screen_splash_data;
@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::effect_template_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_template_create, [this](uint8_t*, recomp_context* c) {
             Made m{};
             for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(U32(c->r4) + i);
             m.routine = U32(c->r5);
