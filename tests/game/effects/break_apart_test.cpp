@@ -32,19 +32,20 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::hit_splatter.address, game::fn::hit_effect_chunks.address, game::fn::flash_burst_spawn.address, game::fn::particle_burst_wrap.address,
-                        game::fn::floor_contact_from_object.address, game::fn::break_pieces_four.address, game::fn::break_pieces_four_extra.address,
-                        game::fn::break_pieces_scaled.address, game::fn::break_pieces_three.address, game::fn::break_pieces_two_sets.address,
-                        game::fn::break_pieces_two.address, game::fn::break_pieces_burst_only.address, game::fn::break_pieces_generic.address}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), {5, 6, 7});
+        neighbours.fake_all(game::fn::hit_splatter, game::fn::hit_effect_chunks, game::fn::flash_burst_spawn,
+                            game::fn::particle_burst_wrap, game::fn::floor_contact_from_object,
+                            game::fn::break_pieces_four, game::fn::break_pieces_four_extra,
+                            game::fn::break_pieces_scaled, game::fn::break_pieces_three,
+                            game::fn::break_pieces_two_sets, game::fn::break_pieces_two,
+                            game::fn::break_pieces_burst_only, game::fn::break_pieces_generic);
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::joint_point_to_world).back().address("out"), {5, 6, 7});
         });
         neighbours.fake(game::fn::sound_play_at_position, 0x1234);
-        neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(U32(c->r4) + i);
-            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(U32(c->r5) + i);
+        neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::debris_burst_from_ranges).back();
+            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(call.u32("angles") + i);
+            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(call.u32("d") + i);
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(dd::info_of(uint8_t(c)) + dd::info_mode.offset, 0);
         game::store(rdram, character, cr::life, uint8_t{6});
@@ -56,7 +57,9 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address) v.push_back(c.vram);
+            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address) {
+                v.push_back(c.vram);
+            }
         }
         return v;
     }
@@ -67,8 +70,8 @@ protected:
 };
 
 TEST_F(BreakApart, HitKindByTypeAndState) {
-    const uint32_t splatter = game::fn::hit_splatter.address, chunks = game::fn::hit_effect_chunks.address, flash = game::fn::flash_burst_spawn.address,
-                   wrap = game::fn::particle_burst_wrap.address;
+    const uint32_t splatter = game::fn::hit_splatter.address, chunks = game::fn::hit_effect_chunks.address,
+                   flash = game::fn::flash_burst_spawn.address, wrap = game::fn::particle_burst_wrap.address;
     struct Case {
         const char* name;
         uint8_t type, reaction, busy;
@@ -156,8 +159,10 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
         neighbours.clear_calls();
         set_type(c.type);
         break_apart();
-        std::vector<uint32_t> expected = {game::fn::joint_point_to_world.address, game::fn::sound_play_at_position.address,
-                                          game::fn::floor_contact_from_object.address, game::fn::debris_burst_from_ranges.address};
+        std::vector<uint32_t> expected = {game::fn::joint_point_to_world.address,
+                                          game::fn::sound_play_at_position.address,
+                                          game::fn::floor_contact_from_object.address,
+                                          game::fn::debris_burst_from_ranges.address};
         if (c.generator) expected.push_back(*c.generator);
         EXPECT_EQ(callees(), expected);
         if (!c.generator) continue;
@@ -195,7 +200,8 @@ TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {
     } cases[] = {
         {"no class", 21, 0, true, {}},
         {"pieces only", 0, 2, true,
-         {game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address, game::fn::break_pieces_four.address}},
+         {game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address,
+          game::fn::break_pieces_four.address}},
         {"no joint matrices", 0, 0, false, {game::fn::sound_play_at_position.address}},
     };
     for (const Case& c : cases) {
@@ -244,7 +250,9 @@ TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
         EXPECT_EQ(sound.u32("x"), 0xFFFFu);  // -1.5 toward zero
         EXPECT_EQ(sound.u32("y"), 70000u & 0xFFFF);
         EXPECT_EQ(sound.u32("z"), 2u);
-        EXPECT_EQ((std::vector<uint32_t>{sound.u32("volume"), sound.u32("far"), sound.u32("near"), sound.u32("callback"), sound.u32("data1"), sound.u32("data2"), sound.u32("flags"), sound.u32("pitch")}),
+        EXPECT_EQ((std::vector<uint32_t>{sound.u32("volume"), sound.u32("far"), sound.u32("near"),
+                                         sound.u32("callback"), sound.u32("data1"), sound.u32("data2"),
+                                          sound.u32("flags"), sound.u32("pitch")}),
                   (std::vector<uint32_t>{24000, 600, 300, 0x1000EBC4, 120, 0, 0, 0}));
         std::vector<uint8_t> bytes;
         for (uint32_t i = 0; i < re::template_size; i++) bytes.push_back(read_u8(emitter + re::body + i));

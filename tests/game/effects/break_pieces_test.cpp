@@ -43,7 +43,8 @@ protected:
         EmitterFixture::SetUp();
         for (vaddr a : {game::fn::particle_spawn.address, game::fn::particle_spawn_simple.address}) {
             neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
-                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()), {}, {}, 0};
+                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()), {},
+                        {}, 0};
                 for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(U32(c->r4) + i));
                 s.args[0] = U32(c->r4), s.args[1] = U32(c->r5), s.args[2] = U32(c->r6), s.args[3] = U32(c->r7);
                 for (uint32_t i = 0; i < 3; i++) s.stack[i] = read_u32(U32(c->r29) + 0x10 + 4 * i);
@@ -52,25 +53,32 @@ protected:
                 spawns.push_back(s);
             });
         }
-        for (vaddr a : {game::fn::particle_burst_wrap.address, game::fn::effect_template_random.address}) neighbours.fake(a);
-        neighbours.fake(game::fn::particle_burst_from_ranges, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake_all(game::fn::particle_burst_wrap, game::fn::effect_template_random);
+        neighbours.fake(game::fn::particle_burst_from_ranges, [this](uint8_t*, recomp_context*) {
             ranges.clear();
-            for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(U32(c->r4) + 4 * i));
+            const vaddr d = neighbours.calls_to(game::fn::particle_burst_from_ranges).back().address("d");
+            for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(d + 4 * i));
         });
         // Parts land where their offset says: the joint is a translation by 0.
-        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), point_at(U32(c->r4)));
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::joint_point_to_world).back();
+            write_point(call.address("out"), point_at(call.address("offset")));
         });
         // The direction carries its own angles and length, to be read back.
-        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r7), {float(U32(c->r4)), float(int32_t(U32(c->r5))), game::bits_float(c->r6)});
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::dir_from_angles).back();
+            write_point(call.address("out"),
+                        {float(call.u32("yaw")), float(int32_t(call.u32("pitch"))), call.f32("a2")});
         });
-        neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context* c) {
-            decomposed = U32(c->r4);
-            for (uint32_t i = 0; i < 3; i++) write_f32(read_u32(U32(c->r29) + 0x10 + 4 * i), 10.0f * (i + 1));
+        neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();
+            decomposed = call.address("m");
+            const vaddr angles[] = {call.u32("w4"), call.u32("w5"), call.u32("w6")};
+            for (uint32_t i = 0; i < 3; i++) write_f32(angles[i], 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            c->r2 = attachment_kind && U32(c->r5) == *attachment_kind ? 0x80650000 : 0;
+            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("a1");
+            c->r2 = attachment_kind && kind == *attachment_kind ? 0x80650000 : 0;
         });
         game::store(rdram, character, cr::scale_x, 1.0f);
         game::store(rdram, character, cr::scale_y, 2.0f);
@@ -208,9 +216,11 @@ TEST_F(BreakPieces, FamilyMembers) {
     };
     const Case cases[] = {
         {"three", [&] { call(game::break_pieces_three, character, point, contact, 21u, 1u); },
-         0x800A4218, 0x800A421C, 0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f, game::fn::particle_burst_from_ranges.address},
+         0x800A4218, 0x800A421C, 0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
         {"two sets, set 1", [&] { call(game::break_pieces_two_sets, character, point, 1u, contact, 21u, 1u); },
-         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f, game::fn::particle_burst_from_ranges.address},
+         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
         {"two", [&] { call(game::break_pieces_two, character, point, contact, 21u, 1u); },
          0x800A4324, 0x800A4328, 0x800A4330, 0x800A4338, 3, 2, 0, 100, 2.0f, game::fn::particle_burst_wrap.address},
         {"scaled", [&] { call(game::break_pieces_scaled, character, point, game::float_bits(1.0f), contact, 21u, 1u); },
@@ -218,7 +228,8 @@ TEST_F(BreakPieces, FamilyMembers) {
         {"four with the extra piece off", [&] {
              call(game::break_pieces_four_extra, character, point, 0u, contact, 21u, 1u);
          },
-         0x800A4160, 0x800A4168, 0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f, game::fn::particle_burst_from_ranges.address},
+         0x800A4160, 0x800A4168, 0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +307,8 @@ TEST_F(BreakPieces, ScaledPartsAndTheirTemplatedEffects) {
         EXPECT_EQ(e.u32("position"), point);
         EXPECT_EQ(game::float_bits(e.f32("lift")), game::float_bits(3.0f + 0.25f * 4.0f));
         EXPECT_EQ(game::float_bits(e.f32("tail")), 0x3F736BE3u);
-        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("w5"), game::float_bits(e.f32("size")), e.u32("w7"), e.u32("floor"), e.u32("tag"), e.u32("group")}),
+        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("w5"), game::float_bits(e.f32("size")), e.u32("w7"),
+                                         e.u32("floor"), e.u32("tag"), e.u32("group")}),
                   (std::vector<uint32_t>{200, 64, game::float_bits(60.0f), 0, contact, 21, 1}));
     }
     EXPECT_EQ(sizes[0], 1.5f);
@@ -396,7 +408,8 @@ TEST_F(BreakPieces, FixedBursts) {
         ASSERT_EQ(burst.size(), 1u);
         EXPECT_EQ((std::vector<uint32_t>{burst[0].address("ids"), burst[0].address("scales"), burst[0].u32("n")}),
                   (std::vector<uint32_t>{c.sprites, c.sizes, c.entries}));
-        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(burst[0].f32("w4")), burst[0].u32("w5"), burst[0].u32("tag"), burst[0].u32("group")}), (std::vector<uint32_t>{0, 1, 21, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(burst[0].f32("w4")), burst[0].u32("w5"), burst[0].u32("tag"),
+                                         burst[0].u32("group")}), (std::vector<uint32_t>{0, 1, 21, 1}));
     }
     // Class 4's generator is this burst alone.
     neighbours.clear_calls();

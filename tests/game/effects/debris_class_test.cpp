@@ -26,18 +26,17 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::class_piece_burst.address, game::fn::small_piece_burst.address, game::fn::debris_spark_burst.address,
-                        game::fn::floor_contact_from_object.address}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), {1, 2, 3});
+        neighbours.fake_all(game::fn::class_piece_burst, game::fn::small_piece_burst, game::fn::debris_spark_burst,
+                            game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
         });
-        neighbours.fake(game::fn::splat_below_point, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < rs::size; i++) descriptor[i] = read_u8(U32(c->r4) + i);
+        neighbours.fake(game::fn::splat_below_point, [this](uint8_t*, recomp_context*) {
+            const vaddr d = neighbours.calls_to(game::fn::splat_below_point).back().address("d");
+            for (uint32_t i = 0; i < rs::size; i++) descriptor[i] = read_u8(d + i);
         });
-        neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t*, recomp_context* c) {
-            scatter_flag = read_u8(read_u32(U32(c->r29) + 0x18));
+        neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t*, recomp_context*) {
+            scatter_flag = read_u8(neighbours.calls_to(game::fn::scatter_on_floor).back().u32("word"));
         });
         for (uint32_t c = 0; c < 20; c++) {
             write_u32(dd::piece_counts + 4 * c, 10 + c);
@@ -107,8 +106,10 @@ TEST_F(DebrisClass, PieceCounts) {
 }
 
 TEST_F(DebrisClass, FlagsChooseTheParts) {
-    const std::vector<uint32_t> everything = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::class_piece_burst.address,
-                                              game::fn::splat_below_point.address, game::fn::scatter_on_floor.address, game::fn::small_piece_burst.address};
+    const std::vector<uint32_t> everything = {game::fn::char_bounds.address,
+                                              game::fn::floor_contact_from_object.address,
+                                              game::fn::class_piece_burst.address, game::fn::splat_below_point.address,
+                                              game::fn::scatter_on_floor.address, game::fn::small_piece_burst.address};
     struct Case {
         const char* name;
         vaddr who;
@@ -120,12 +121,15 @@ TEST_F(DebrisClass, FlagsChooseTheParts) {
     } cases[] = {
         {"no character", 0, 22, {1, 1, 1, 1}, 0, {}, 0},
         {"no class", character, 21, {1, 1, 1, 1}, 0, {game::fn::char_bounds.address}, 0},
-        {"all flags off", character, 22, {0, 0, 0, 0}, 0, {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address}, 0},
+        {"all flags off", character, 22, {0, 0, 0, 0}, 0, {game::fn::char_bounds.address,
+                                                           game::fn::floor_contact_from_object.address}, 0},
         {"everything", character, 22, {1, 1, 1, 1}, 0, everything, 1},
         {"pieces only by mode", character, 22, {1, 1, 1, 1}, 2,
-         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::class_piece_burst.address}, 0},
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::class_piece_burst.address}, 0},
         {"spraying class", character, 90, {0, 0, 0, 1}, 0,
-         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::debris_spark_burst.address}, 0},
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::debris_spark_burst.address}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

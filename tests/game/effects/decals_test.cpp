@@ -451,7 +451,8 @@ TEST_F(DecalDraw, CommandsInOrder) {
               (Words{0, 2, sprite_index, 3})) << "frame, parameter 2, sprite, load mode 3";
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("w7"), lights[0].u32("light_word")}),
+    EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("w7"),
+                     lights[0].u32("light_word")}),
               (Words{decal + dc::light_block, decal + dc::light_position, 2, 0}));
 }
 
@@ -536,7 +537,8 @@ TEST_F(Decals, MessagesAndDestroy) {
     // The light arrays and state go to the heap's sweep three frames on
     // (tag 4), then the decal is retired or unlinked and freed.
     const std::pair<recomp_func_t*, vaddr> destroys[] = {{game::decal_destroy_retire, game::fn::object_retire.address},
-                                                         {game::decal_destroy_free, game::fn::object_unlink_free.address}};
+                                                         {game::decal_destroy_free,
+                                                          game::fn::object_unlink_free.address}};
     for (auto [destroy, then] : destroys) {
         neighbours.clear_calls();
         ASSERT_EQ(create(2), decal);

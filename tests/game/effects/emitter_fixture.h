@@ -40,13 +40,11 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         random.emplace(neighbours);
-                neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = refuse_objects ? 0 : game::reg_of(emitter);
         });
-        for (game::vaddr a : {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address, game::fn::sound_stop.address,
-                              game::fn::trail_spray_message.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free,
+                            game::fn::sound_stop, game::fn::trail_spray_message);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(emitter + i, 0);
         game::store(rdram, character, game::character_record::class_word, 5u);
         game::store(rdram, character, game::character_record::id, character_id);

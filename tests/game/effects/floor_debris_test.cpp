@@ -25,13 +25,17 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::debris_chunk_spawn.address, game::fn::effect_burst_random.address, game::fn::drop_effect_create.address, game::fn::splat_on_surface.address,
-                        game::fn::floor_contact_from_object.address, game::fn::dir_from_angles.address, game::fn::polar_to_xz.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::debris_chunk_spawn, game::fn::effect_burst_random, game::fn::drop_effect_create,
+                            game::fn::splat_on_surface, game::fn::floor_contact_from_object, game::fn::dir_from_angles,
+                            game::fn::polar_to_xz);
+        // Both searches declare the same words; the call is read through the
+        // one that ran.
         const auto floor_found_here = [this](uint8_t* r, recomp_context* c) {
-            game::store(r, U32(c->r7), fc::source, floor_source);
-            game::store(r, U32(c->r7), fc::height, 12.0f);
+            const vaddr contact = neighbours.calls().back().vram == game::fn::floor_find_cached.address
+                                      ? neighbours.calls_to(game::fn::floor_find_cached).back().address("contact")
+                                      : neighbours.calls_to(game::fn::floor_search_dynamic).back().address("contact");
+            game::store(r, contact, fc::source, floor_source);
+            game::store(r, contact, fc::height, 12.0f);
             c->r2 = floor_found;
         };
         neighbours.fake(game::fn::floor_search_dynamic, floor_found_here);

@@ -33,32 +33,34 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::effect_template_random_b.address, game::fn::effect_burst_random.address, game::fn::debris_chunk_spawn.address,
-                        game::fn::splat_on_surface.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::effect_template_random_b, game::fn::effect_burst_random,
+                            game::fn::debris_chunk_spawn, game::fn::splat_on_surface);
         // px = the radius, pz = the angle.
-        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r6), game::bits_float(c->r5));
-            write_f32(U32(c->r7), float(U32(c->r4)));
+        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::polar_to_xz).back();
+            write_f32(call.address("out_x"), call.f32("a1"));
+            write_f32(call.address("out_z"), float(call.u32("a")));
         });
         neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
-            const Point d = point_at(U32(c->r4));
-            write_point(U32(c->r5), {1, 0, 0});
-            write_point(U32(c->r6), {0, 1, 0});
+            const auto call = neighbours.calls_to(game::fn::vec3_perpendicular_basis).back();
+            const Point d = point_at(call.address("a0"));
+            write_point(call.address("u_out"), {1, 0, 0});
+            write_point(call.address("w_out"), {0, 1, 0});
             c->r2 = d == Point{0, 0, 0} ? 0 : 1;
         });
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
             const Ray ray = rays.empty() ? Ray{0, 0, 0} : rays.front();
             if (!rays.empty()) rays.pop_front();
-            const vaddr sp = U32(c->r29);
-            write_point(read_u32(sp + 0x20), {9, 9, 9});
-            write_f32(read_u32(sp + 0x2C), ray.distance);
-            write_u32(read_u32(sp + 0x30), static_cast<uint32_t>(ray.index));
+            const auto call = neighbours.calls_to(game::fn::col_segment_test).back();
+            write_point(call.address("hit_x"), {9, 9, 9});
+            write_f32(call.address("distance"), ray.distance);
+            write_u32(call.address("object_index"), static_cast<uint32_t>(ray.index));
             c->r2 = ray.hit;
         });
         // Scenery index 1 fails the flag test.
-        neighbours.fake(game::fn::dbobj_flag_test, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::dbobj_flag_test).back().u32("index") == 1 ? 0 : 1;
+        });
         for (vaddr a = 0x800A4634; a <= 0x800A464C; a += 4) write_f32(a, 1.0f);
         write_f32(hs::mark_reach, 50.0f);
         write_u8(game::particle_globals::multiplayer_flag, 1);
@@ -72,8 +74,8 @@ protected:
     std::vector<uint32_t> made() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == game::fn::effect_template_random_b.address || c.vram == game::fn::effect_burst_random.address ||
-                c.vram == game::fn::debris_chunk_spawn.address || c.vram == game::fn::splat_on_surface.address) {
+            if (c.vram == game::fn::effect_template_random_b.address || c.vram == game::fn::effect_burst_random.address
+                || c.vram == game::fn::debris_chunk_spawn.address || c.vram == game::fn::splat_on_surface.address) {
                 v.push_back(c.vram);
             }
         }
@@ -147,7 +149,6 @@ TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
 TEST_F(HitSplatter, FrameDecidesWhatComes) {
     const vaddr zero = 0x80640030;
     write_point(zero, {0, 0, 0});
-    const uint32_t effect = game::fn::effect_template_random_b.address, burst = game::fn::effect_burst_random.address;
     struct Case {
         const char* name;
         vaddr a, b, d;
@@ -164,8 +165,8 @@ TEST_F(HitSplatter, FrameDecidesWhatComes) {
         neighbours.clear_calls();
         draws().script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         splatter(c.a, c.b, c.d);
-        EXPECT_EQ(neighbours.count(effect), c.effects);
-        EXPECT_EQ(neighbours.count(burst), 4 * c.effects);
+        EXPECT_EQ(neighbours.count(game::fn::effect_template_random_b), c.effects);
+        EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 4 * c.effects);
         EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), c.chunks);
     }
 }

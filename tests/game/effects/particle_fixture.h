@@ -25,9 +25,7 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         plant_game_maths(rdram);
-        for (game::vaddr a : {game::fn::object_destroy.address, game::fn::object_broadcast_classes.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_broadcast_classes);
         neighbours.fake(game::fn::pos_in_world_bounds, 1);
         for (uint32_t i = 0; i < 0x200; i += 4) write_u32(particle + i, 0);
         game::store(rdram, particle, game::particle::group, group);

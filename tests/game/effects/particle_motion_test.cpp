@@ -33,9 +33,10 @@ protected:
     void SetUp() override {
         ParticleFixture::SetUp();
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            floor_query = {game::read_vec3(r, U32(c->r4)).y, game::bits_float(c->r6)};
-            game::store(r, U32(c->r7), fc::height, -1.0f);
-            game::store(r, U32(c->r7), fc::object, floor_object);
+            const auto call = neighbours.calls_to(game::fn::floor_find_cached).back();
+            floor_query = {game::read_vec3(r, call.address("point")).y, call.f32("limit")};
+            game::store(r, call.address("contact"), fc::height, -1.0f);
+            game::store(r, call.address("contact"), fc::object, floor_object);
             c->r2 = floor_found ? 1 : 0;
         });
         neighbours.fake(game::fn::sound_play_3d);
@@ -195,7 +196,8 @@ TEST_F(ParticleMotion, BounceSoundsOnOneDrawInTwo) {
         if (c.sound == 0) continue;
         const auto s = sounds.at(0);
         // The previous position, truncated toward zero.
-        EXPECT_EQ((Words{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("w4"), s.u32("w5"), s.u32("w6"), s.u32("w7"),
+        EXPECT_EQ((Words{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("w4"), s.u32("w5"), s.u32("w6"),
+                         s.u32("w7"),
                          s.u32("w8"), s.u32("w9")}),
                   (Words{c.sound, c.volume, 0, 0, 0, 1, 12, static_cast<uint32_t>(-2), 500, 1000}));
     }
@@ -266,7 +268,10 @@ TEST_F(ParticleMotion, BroadcastReachesBothParticleClasses) {
     write_u32(pd::classes + 4, 72);
     std::vector<uint32_t> classes;
     neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < U32(c->r5); i++) classes.push_back(game::read_u32(r, U32(c->r4) + 4 * i));
+        const auto call = neighbours.calls_to(game::fn::object_broadcast_classes).back();
+        for (uint32_t i = 0; i < call.u32("count"); i++) {
+            classes.push_back(game::read_u32(r, call.address("classes") + 4 * i));
+        }
     });
     call(game::broadcast_particle_classes, 0u, 69u);
     EXPECT_EQ(classes, (std::vector<uint32_t>{25, 72}));

@@ -33,9 +33,10 @@ protected:
     void SetUp() override {
         ParticleFixture::SetUp();
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            const vaddr contact = U32(c->r7);
-            floor_point = game::read_vec3(r, U32(c->r4));
-            floor_lowest = game::bits_float(c->r6);
+            const auto call = neighbours.calls_to(game::fn::floor_find_cached).back();
+            const vaddr contact = call.address("contact");
+            floor_point = game::read_vec3(r, call.address("point"));
+            floor_lowest = call.f32("limit");
             if (floor_source != 0) {
                 game::store(r, contact, fc::source, floor_source);
                 game::store(r, contact, fc::flags, floor_flags);
@@ -44,7 +45,7 @@ protected:
             c->r2 = floor_source != 0;
         });
         neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r7);
+            const vaddr probe = neighbours.calls_to(game::fn::char_col_probe_sets).back().address("c");
             probe_at = probe;
             probe_sp = U32(c->r29);
             probe_seen.clear();

@@ -48,10 +48,8 @@ protected:
         neighbours.fake(game::fn::light_state_alloc, [](uint8_t* r, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
         });
-        for (vaddr a : {game::fn::gfx_dl_load_textures.address, game::fn::gfx_dl_relocate.address, game::fn::texture_release_list.address, game::fn::object_retire.address,
-                        game::fn::object_unlink_free.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::gfx_dl_load_textures, game::fn::gfx_dl_relocate, game::fn::texture_release_list,
+                            game::fn::object_retire, game::fn::object_unlink_free);
         write_u32(gl::last_view_index, 1);
         write_f32(gl::no_floor_height, -5000.0f);
         for (uint32_t i = 0; i < pt::size; i += 4) write_u32(source + i, 0);
@@ -93,7 +91,8 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
     const vaddr p = spawn();
     ASSERT_NE(p, 0u);
     const auto create = neighbours.calls_to(game::fn::object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"), create.u32("w4"),
+    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"),
+                                     create.u32("w4"),
                                      create.u32("kind")}),
               (std::vector<uint32_t>{25, 1, 388, 1, 9, 1}));
     EXPECT_FLOAT_EQ(game::load(rdram, p, pr::impact_speed), 5.0f);

@@ -32,31 +32,35 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(game::fn::particle_burst_sprite_list, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::particle_burst_sprite_list, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::particle_burst_sprite_list).back();
             grouped.clear();
-            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(U32(c->r4) + 4 * i));
+            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(call.address("d") + 4 * i));
             payload.clear();
-            const vaddr p = read_u32(U32(c->r29) + 0x10);
+            const vaddr p = call.u32("payload");
             for (uint32_t i = 0; i < 3; i++) payload.push_back(read_u32(p + 4 * i));
         });
-        neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
-            broadcast_data = read_u32(U32(c->r6)) | read_u32(U32(c->r6) + 4);
+        neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context*) {
+            const vaddr data = neighbours.calls_to(game::fn::object_broadcast_classes).back().u32("data");
+            broadcast_data = read_u32(data) | read_u32(data + 4);
         });
-        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) { write_point(U32(c->r5), {1, 2, 3}); });
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
+        });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            game::store(r, U32(c->r7), fc::height, 40.0f);
-            game::store(r, U32(c->r7), fc::flags, floor_flags);
+            const vaddr found = neighbours.calls_to(game::fn::floor_find_cached).back().address("contact");
+            game::store(r, found, fc::height, 40.0f);
+            game::store(r, found, fc::flags, floor_flags);
             c->r2 = floor_found;
         });
-        neighbours.fake(game::fn::scatter_sprites_random, [this](uint8_t*, recomp_context* c) {
-            ground_sprite = {c->f12.fl, c->f14.fl};
-            ground_point = point_at(read_u32(U32(c->r29) + 0x18));
+        neighbours.fake(game::fn::scatter_sprites_random, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::scatter_sprites_random).back();
+            ground_sprite = {call.f32("a0"), call.f32("a1")};
+            ground_point = point_at(call.u32("position"));
         });
-        for (vaddr a : {game::fn::floor_contact_from_object.address, game::fn::particle_burst_from_ranges.address, game::fn::func_151B5BF0.address,
-                        game::fn::pulse_particle_spawn_b.address, game::fn::char_mark_finished.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::floor_contact_from_object, game::fn::particle_burst_from_ranges,
+                            game::fn::func_151B5BF0, game::fn::pulse_particle_spawn_b, game::fn::char_mark_finished);
         for (uint32_t c = 0; c < 20; c++) {
             write_u32(dd::piece_counts + 4 * c, 10 + c);
             write_u32(dd::burst_bytes + 4 * c, 0x1200 + c);
@@ -130,7 +134,9 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
         const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).at(0);
         EXPECT_EQ((std::vector<uint32_t>{g.address("ids"), g.address("scales"), g.u32("a3")}),
                   (std::vector<uint32_t>{sprite_lists, dd::piece_size_factors, 12}));
-        EXPECT_EQ((std::vector<uint32_t>{g.u32("payload_size"), g.u32("w6"), g.u32("w7"), g.u32("w8"), g.u32("collision"), game::float_bits(g.f32("w10")), g.u32("w11"), g.u32("w12"), g.u32("tag"), g.u32("group")}),
+        EXPECT_EQ((std::vector<uint32_t>{g.u32("payload_size"), g.u32("w6"), g.u32("w7"), g.u32("w8"),
+                                         g.u32("collision"), game::float_bits(g.f32("w10")), g.u32("w11"), g.u32("w12"),
+                                          g.u32("tag"), g.u32("group")}),
                   (std::vector<uint32_t>{12, 6, 1, c.callback, contact, bits(5.0f), 1, 0, 21, 1}));
         // Every burst counts the pieces already out down once.
         const auto sent = neighbours.calls_to(game::fn::object_broadcast_classes);
@@ -161,9 +167,12 @@ TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
 }
 
 TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
-    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address, told = game::fn::object_broadcast_classes.address,
-                   small = game::fn::particle_burst_from_ranges.address, finished = game::fn::char_mark_finished.address;
-    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::pos_in_world_bounds.address};
+    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address,
+                   told = game::fn::object_broadcast_classes.address,
+                   small = game::fn::particle_burst_from_ranges.address,
+                   finished = game::fn::char_mark_finished.address;
+    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+                                         game::fn::pos_in_world_bounds.address};
     const auto with = [&](std::vector<uint32_t> tail) {
         std::vector<uint32_t> v = start;
         v.push_back(game::fn::floor_find_cached.address);
@@ -178,7 +187,8 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"on the floor", 0, 0, 1, 1, 1,
-         with({grouped_at, told, small, game::fn::scatter_sprites_random.address, game::fn::pulse_particle_spawn_b.address, finished})},
+         with({grouped_at, told, small, game::fn::scatter_sprites_random.address,
+               game::fn::pulse_particle_spawn_b.address, finished})},
         {"no floor below", 0, 0, 1, 0, 1, with({grouped_at, told, small, finished})},
         {"a floor that does not carry", 0, 0, 1, 1, 0, with({grouped_at, told, small, finished})},
         {"pieces only", 0, 2, 1, 1, 1, with({grouped_at, told, finished})},
@@ -197,7 +207,7 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         break_full();
         EXPECT_EQ(callees(), c.calls);
         if (c.calls.size() > start.size()) {
-            EXPECT_EQ(neighbours.calls_to(finished).at(0).args[0], character);
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_mark_finished).at(0).address("c"), character);
         }
     }
     neighbours.clear_calls();
@@ -236,14 +246,17 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     EXPECT_EQ(sprite.u32("grey"), 150u);
     EXPECT_EQ(sprite.u32("w4"), 258u);
     EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
-    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("w7"), sprite.u32("w8"), sprite.u32("tag"), sprite.u32("group")}), (std::vector<uint32_t>{1, 1, 21, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("w7"), sprite.u32("w8"), sprite.u32("tag"), sprite.u32("group")}),
+              (std::vector<uint32_t>{1, 1, 21, 1}));
     const auto remains = neighbours.calls_to(game::fn::func_151B5BF0).at(0);
     EXPECT_EQ(point_at(remains.u32("a0")), (test::Point{1, 50, 3}));
     EXPECT_EQ(point_at(remains.u32("a1")), (test::Point{0, 0, 0}));
     EXPECT_EQ(game::float_bits(remains.f32("a2")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
     EXPECT_EQ(point_at(remains.u32("a3")), (test::Point{180, 90, 270}));
     EXPECT_EQ(point_at(remains.u32("w4")), (test::Point{0, 0, 0}));
-    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("w5")), remains.u32("w6"), remains.u32("w7"), remains.u32("w8"), game::float_bits(remains.f32("w9")), remains.u32("w10"), remains.u32("w11"), remains.u32("w12"), remains.u32("w13")}),
+    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("w5")), remains.u32("w6"), remains.u32("w7"),
+                                     remains.u32("w8"), game::float_bits(remains.f32("w9")), remains.u32("w10"),
+                                      remains.u32("w11"), remains.u32("w12"), remains.u32("w13")}),
               (std::vector<uint32_t>{bits(0.0f), 1000, 255, 255, bits(1.0f), 3, 0, 21, 1}));
 }
 

@@ -2,7 +2,6 @@
 // the segment they sweep.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 
 #include "game/debris_effects/drops.h"
@@ -20,8 +19,6 @@ using game::Vec3;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pl = game::piece_landing_data;
-
-float as_float(uint32_t w) { return std::bit_cast<float>(w); }
 
 class PieceLanding : public test::ParticleFixture {
 protected:
@@ -126,7 +123,8 @@ TEST_F(PieceLanding, MarkArguments) {
         EXPECT_EQ(mark.u32("a2"), 100u + 205 % 101);
         EXPECT_EQ(mark.u32("a3"), triangle);
         EXPECT_EQ(mark.u32("w5"), c.lifetime);
-        EXPECT_EQ((std::vector<uint32_t>{mark.u32("w6"), mark.u32("w7"), mark.u32("w8"), mark.u32("w9"), mark.u32("w10")}), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{mark.u32("w6"), mark.u32("w7"), mark.u32("w8"), mark.u32("w9"),
+                                         mark.u32("w10")}), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
         // The point was on the console stack during the call.
         EXPECT_EQ(read_f32(mark.u32("w4")), 7.0f);
         EXPECT_EQ(read_f32(mark.u32("w4") + 4), 50.0f);
@@ -196,7 +194,10 @@ TEST_F(SegmentBursts, StepThrowsOneBurstInTheRibbonsTagAndGroup) {
     EXPECT_EQ(game::read_vec3(rdram, burst.u32("a1")).z, 2.0f);
     EXPECT_EQ(burst.u32("a2"), 0u);
     EXPECT_EQ(burst.f32("a3"), -456.0f * 0.25f);
-    const std::vector<uint32_t> rest{burst.u32("w4"), burst.u32("w5"), game::float_bits(burst.f32("w6")), burst.u32("w7"), game::float_bits(burst.f32("w8")), game::float_bits(burst.f32("w9")), burst.u32("w10"), burst.u32("w11"), burst.u32("w12"), burst.u32("w13"), burst.u32("w14"), burst.u32("w15")};
+    const std::vector<uint32_t> rest{burst.u32("w4"), burst.u32("w5"), game::float_bits(burst.f32("w6")),
+                                     burst.u32("w7"), game::float_bits(burst.f32("w8")),
+                                      game::float_bits(burst.f32("w9")), burst.u32("w10"), burst.u32("w11"),
+                                      burst.u32("w12"), burst.u32("w13"), burst.u32("w14"), burst.u32("w15")};
     EXPECT_EQ(rest, (std::vector<uint32_t>{30, 100, game::float_bits(40.0f), 0, game::float_bits(1.0f),
                                            game::float_bits(1.0f), 1, 0, 1, 0, 255, 0}));
 }

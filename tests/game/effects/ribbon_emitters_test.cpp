@@ -239,8 +239,9 @@ TEST_F(RibbonEmitters, ValueRoutines) {
     EXPECT_EQ(call(game::ribbon_set_value_one, emitter), 1);
     EXPECT_EQ(get(re::value), 1.0f);
 
-    neighbours.fake(game::fn::arg5_passthrough,
-                    [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 4); });
+    neighbours.fake(game::fn::arg5_passthrough, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::arg5_passthrough).back().u32("w4"));
+    });
     write_f32(ed::fixed_value_scale, 0.25f);
     call(game::ribbon_value_fixed, emitter);
     EXPECT_EQ(ctx.f0.fl, 250.0f);

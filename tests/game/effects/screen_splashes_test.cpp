@@ -34,12 +34,14 @@ protected:
     void SetUp() override {
         EmitterFixture::SetUp();
         neighbours.fake(game::fn::effect_template_create, [this](uint8_t*, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::effect_template_create).back();
             Made m{};
-            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(U32(c->r4) + i);
-            m.routine = U32(c->r5);
-            m.list_word = U32(c->r6) != 0 ? read_u32(U32(c->r6)) : 0;
-            m.count = U32(c->r7);
-            m.payload = read_u32(U32(c->r29) + 0x10);
+            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(call.address("templ") + i);
+            m.routine = call.u32("behaviour");
+            const vaddr kinds = call.address("kinds");
+            m.list_word = kinds != 0 ? read_u32(kinds) : 0;
+            m.count = call.u32("count");
+            m.payload = call.u32("tail");
             made.push_back(m);
             c->r2 = made.size() == 1 ? (refuse_blot ? 0 : game::reg_of(emitter)) : game::reg_of(droplet);
         });

@@ -36,8 +36,9 @@ protected:
         neighbours.fake(game::fn::tri_plane_gradients, [this](uint8_t* r, recomp_context* c) {
             c->r2 = plane ? 1 : 0;
             if (!plane) return;
-            game::write_f32(r, game::arg_word(r, c, 2), g1);
-            game::write_f32(r, game::arg_word(r, c, 3), g2);
+            const auto call = neighbours.calls_to(game::fn::tri_plane_gradients).back();
+            game::write_f32(r, call.address("gx_at"), g1);
+            game::write_f32(r, call.address("gz_at"), g2);
         });
     }
 

@@ -34,7 +34,7 @@ protected:
         TemplateEffectFixture::SetUp();
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = inside_world; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r7), 2.0f);
+            write_f32(neighbours.calls_to(game::fn::floor_find_cached).back().address("contact"), 2.0f);
             c->r2 = floor_found;
         });
         neighbours.fake(handler, [this](uint8_t*, recomp_context* c) {
@@ -267,9 +267,11 @@ TEST_F(TemplateCallbacks, BroadcastAndPlainDestroyRoutines) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>{calls[0].vram, calls[0].args[0], calls[0].args[1], calls[0].args[2],
                                      calls[0].args[3]}),
-              (std::vector<uint32_t>{game::fn::object_broadcast_classes.address, ed::broadcast_classes, 3, 0x80610080u, 67}));
+              (std::vector<uint32_t>{game::fn::object_broadcast_classes.address, ed::broadcast_classes, 3, 0x80610080u,
+                                     67}));
     EXPECT_EQ((std::vector<uint32_t>{calls[1].vram, calls[1].args[0], calls[2].vram, calls[2].args[0]}),
-              (std::vector<uint32_t>{game::fn::object_retire.address, effect, game::fn::object_unlink_free.address, effect}));
+              (std::vector<uint32_t>{game::fn::object_retire.address, effect, game::fn::object_unlink_free.address,
+                                     effect}));
 }
 
 TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {

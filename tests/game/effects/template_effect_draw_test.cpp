@@ -61,20 +61,23 @@ protected:
         write_u32(0x800D2C9C, 0x8000);  // the last sprite texture had a palette
 
         neighbours.fake(game::fn::world_to_screen, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), sx);
-            game::write_f32(r, U32(c->r5) + 4, sy);
-            game::write_f32(r, U32(c->r6), 0.5f);
-            game::write_f32(r, U32(c->r7), 1.0f);
-            game::write_f32(r, game::arg_word(r, c, 4), 1.0f);
+            const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
+            game::write_f32(r, call.address("screen"), sx);
+            game::write_f32(r, call.address("screen") + 4, sy);
+            game::write_f32(r, call.u32("z_out"), 0.5f);
+            game::write_f32(r, call.address("w_out"), 1.0f);
+            game::write_f32(r, call.address("inverse_w_out"), 1.0f);
             c->r2 = projects ? 1 : 0;
         });
-        neighbours.fake(game::fn::rs_set_texture, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0x7E7E7E7E);  // stands for the texture load
-            game::write_u32(r, U32(c->r4) + 4, U32(c->r5));
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::rs_set_texture).back();
+            const vaddr dl = call.u32("a0");
+            game::write_u32(r, dl, 0x7E7E7E7E);  // stands for the texture load
+            game::write_u32(r, dl + 4, call.u32("a1"));
+            c->r2 = game::reg_of(dl + 8);
         });
-        neighbours.fake(game::fn::light_point_colour, [](uint8_t* r, recomp_context* c) {
-            const vaddr out = game::arg_word(r, c, 5);
+        neighbours.fake(game::fn::light_point_colour, [this](uint8_t* r, recomp_context*) {
+            const vaddr out = neighbours.calls_to(game::fn::light_point_colour).back().address("out");
             for (uint8_t i = 0; i < 3; i++) game::write_u8(r, out + i, static_cast<uint8_t>(0x40 + i));
         });
         neighbours.fake(predraw_routine, [this](uint8_t*, recomp_context* c) { c->r2 = predraw_answer; });
@@ -158,7 +161,10 @@ TEST_F(TemplateEffectDraw, DrawsTheExtendedRectangleAfterTheCacheCommands) {
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
     EXPECT_EQ((test::declared_words(texture[0].raw(), 4)), (Words{list + 56, header, 0x00020000, 2}));
-    EXPECT_EQ((Words{texture[0].u32("w4"), texture[0].u32("w5"), texture[0].u32("w6"), texture[0].u32("w7"), texture[0].u32("w8"), texture[0].u32("w9"), texture[0].u32("w10")}), (Words{0, 0, sprite, 0, 0, texture[0].u32("w9"), 3}));
+    EXPECT_EQ((Words{texture[0].u32("w4"), texture[0].u32("w5"), texture[0].u32("w6"), texture[0].u32("w7"),
+                     texture[0].u32("w8"), texture[0].u32("w9"), texture[0].u32("w10")}), (Words{0, 0, sprite, 0, 0,
+                                                                                                 texture[0].u32("w9"),
+                                                                                                  3}));
     EXPECT_EQ(read_u8(texture[0].u32("w9")), 0) << "the pipe sync is spent on the enable";
 }
 

@@ -23,10 +23,8 @@ protected:
         neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = heap_full ? 0 : game::reg_of(effect);
         });
-        for (game::vaddr a : {game::fn::object_destroy.address, game::fn::object_retire.address,
-                              game::fn::object_unlink_free.address, game::fn::object_broadcast_classes.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free,
+                            game::fn::object_broadcast_classes);
         set_frame(1, 0.5f);
     }
 

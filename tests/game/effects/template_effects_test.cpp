@@ -72,7 +72,8 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
         ASSERT_EQ(U32(call(game::effect_from_template, source, c.kind, c.with_contact ? contact : 0u, 12u, 9u, 1u)),
                   effect);
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"),
+                                         made.u32("w4"),
                                          made.u32("kind")}),
                   (std::vector<uint32_t>{c.cls, 1, 168 + 12, 1, 9, 1}));  // align mode 1, heap owner 1
         for (uint32_t i = 0; i < et::size; i++) ASSERT_EQ(read_u8(body + i), read_u8(source + i)) << i;
