@@ -33,9 +33,8 @@ protected:
 
     struct Spawn {
         bool simple;
-        vaddr t;        // the snapshot
-        uint32_t args[4];
-        uint32_t stack[3];
+        vaddr t;                      // the snapshot
+        std::vector<uint32_t> words;  // as the spawn's declaration takes them
         vaddr particle;
     };
 
@@ -43,11 +42,10 @@ protected:
         EmitterFixture::SetUp();
         for (vaddr a : {game::fn::particle_spawn.address, game::fn::particle_spawn_simple.address}) {
             neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
-                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()), {},
-                        {}, 0};
-                for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(U32(c->r4) + i));
-                s.args[0] = U32(c->r4), s.args[1] = U32(c->r5), s.args[2] = U32(c->r6), s.args[3] = U32(c->r7);
-                for (uint32_t i = 0; i < 3; i++) s.stack[i] = read_u32(U32(c->r29) + 0x10 + 4 * i);
+                const test::NeighbourCall& call = neighbours.calls().back();
+                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()),
+                        test::declared_words(call, game::declared_routine(a)->words), 0};
+                for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(s.words[0] + i));
                 if (!(s.simple && refuse_staying)) s.particle = particles + 0x200 * uint32_t(spawns.size());
                 c->r2 = game::reg_of(s.particle);
                 spawns.push_back(s);
@@ -151,7 +149,7 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
         EXPECT_EQ(field(s, pt::owner), character);
         EXPECT_EQ(field(s, pt::owner_id), character_id);
         EXPECT_EQ(at_offset(s, pt::angles), 0.0f);
-        EXPECT_EQ(std::vector<uint32_t>(s.args + 1, s.args + 4), (std::vector<uint32_t>{3, 255, 1}));
+        EXPECT_EQ(std::vector<uint32_t>(s.words.begin() + 1, s.words.begin() + 4), (std::vector<uint32_t>{3, 255, 1}));
         EXPECT_EQ(read_u8(s.particle + game::particle::payload), 12u);  // the joint it rides
     }
 
@@ -173,8 +171,8 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
     EXPECT_EQ(field(f, pt::matrix), 2u);
     EXPECT_EQ(field(f, pt::variant), 0u);
     EXPECT_EQ(field(f, pt::fade_factor), 21);
-    EXPECT_EQ(f.args[3], contact);
-    EXPECT_EQ(std::vector<uint32_t>(f.stack, f.stack + 3), (std::vector<uint32_t>{0, 21, 1}));
+    EXPECT_EQ(f.words[3], contact);
+    EXPECT_EQ(std::vector<uint32_t>(f.words.begin() + 4, f.words.end()), (std::vector<uint32_t>{0, 21, 1}));
     EXPECT_EQ(field(fly[1], pt::sprite), 0x203);
     EXPECT_EQ(decomposed, joints + 12 * 64);
     EXPECT_EQ(draws().order(), "U" "UURRRRU" "UURRRRU");
@@ -362,7 +360,7 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         ASSERT_EQ(spawns.size(), 1 + c.extras.size());
         const Spawn& body = spawns[0];
         EXPECT_FALSE(body.simple);
-        EXPECT_EQ(body.args[3], contact);
+        EXPECT_EQ(body.words[3], contact);
         EXPECT_EQ(field(body, pt::sprite), 0x40 + c.c);
         EXPECT_EQ(field(body, pt::radius), 20.0f);
         EXPECT_EQ(field(body, pt::width), c.size);
@@ -376,7 +374,7 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         for (size_t i = 0; i < c.extras.size(); i++) {
             const Spawn& e = spawns[1 + i];
             EXPECT_TRUE(e.simple);
-            EXPECT_EQ(e.args[3], 0u);  // no payload
+            EXPECT_EQ(e.words[3], 0u);  // no payload
             EXPECT_EQ(field(e, pt::sprite), c.extras[i]);
             EXPECT_EQ(field(e, pt::life), 300);
         }

@@ -35,11 +35,11 @@ protected:
         neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = heap_full ? 0 : game::reg_of(sprite);
         });
-        for (game::vaddr a : {game::fn::light_array_alloc.address, game::fn::light_state_alloc.address}) {
-            neighbours.fake(a, [](uint8_t* r, recomp_context* c) {
-                c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
-            });
-        }
+        const auto from_the_heap = [](uint8_t* r, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
+        };
+        neighbours.fake(game::fn::light_array_alloc, from_the_heap);
+        neighbours.fake(game::fn::light_state_alloc, from_the_heap);
         neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free);
         neighbours.fake(game::fn::object_lights_emit, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(neighbours.calls_to(game::fn::object_lights_emit).back().address("dl"));
