@@ -99,7 +99,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
         const bool reduced = fewer || (c == dc::fewer_by_type && load(rdram, character, cr::type) != dc::full_count_type);
         const uint32_t count = read_u32(rdram, dd::piece_counts + 4 * c) - (reduced ? 2 : 0);
         fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * c)),
-                              ptr(dd::piece_size_factors), count, float_bits(scale), uint32_t{c},
+                              ptr(dd::piece_size_factors), count, scale, uint32_t{c},
                               read_u32(rdram, dd::burst_bytes + 4 * c) & 0xFF, ptr(character), contact, tag, group);
     }
     if (load(rdram, dd::info_of(c), dd::info_mode) == dd::mode_pieces_only) return;

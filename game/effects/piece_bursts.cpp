@@ -213,7 +213,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
 
     fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * cls) + 8),
                           ptr(dd::piece_size_factors), read_u32(rdram, dd::piece_counts + 4 * cls) - 2,
-                          float_bits(scale), uint32_t{cls}, read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF,
+                          scale, uint32_t{cls}, read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF,
                           ptr(character), contact, tag, group);
     if (load(rdram, dd::info_of(cls), dd::info_mode) != dd::mode_pieces_only) {
         fn::small_piece_burst(rdram, ctx, centre, tag, group);

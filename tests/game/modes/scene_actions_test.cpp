@@ -5,8 +5,16 @@
 #include <random>
 #include <string>
 
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/dialogue/dialogue_box.h"
 #include "game/frame.h"
+#include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
+#include "game/modes/scene_player.h"
 #include "scene_fixture.h"
 
 namespace scene_actions_test {
@@ -44,14 +52,21 @@ protected:
     if (vram != game::scene_action_at::heap_alloc) neighbours.fake(vram);
         GAME_SCENE_ACTION_ROUTINES(FAKE_ACTION_ROUTINE)
 #undef FAKE_ACTION_ROUTINE
-        test::fake_neighbours(neighbours, {"dialogue_box_destroy", "char_set_animation", "char_set_expression"});
+        neighbours.fake_all(game::fn::dialogue_box_destroy, game::fn::char_set_animation,
+                            game::fn::char_set_expression);
         ASSERT_TRUE(test::enter_game_routine("heap_alloc"));
-        neighbours.fake(test::neighbour_address("char_lookup"), [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == character_id ? character : 0; });
-        neighbours.fake(test::neighbour_address("dbobj_find"), [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == scenery_id ? scenery : 0; });
-        const std::pair<const char*, recomp_func_t*> dispatchers[] = {
-            {"func_1502460C", game::func_1502460C}, {"func_150265CC", game::func_150265CC}, {"scene_event_actions_media", game::scene_event_actions_media}};
+        neighbours.fake(game::fn::char_lookup, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::char_lookup).back().u32("id") == character_id ? character : 0;
+        });
+        neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::dbobj_find).back().u32("id") == scenery_id ? scenery : 0;
+        });
+        const std::pair<vaddr, recomp_func_t*> dispatchers[] = {
+            {game::fn::func_1502460C.address, game::func_1502460C},
+            {game::fn::func_150265CC.address, game::func_150265CC},
+            {game::fn::scene_event_actions_media.address, game::scene_event_actions_media}};
         for (int n = 0; n < 3; ++n) {
-            neighbours.fake(test::neighbour_address(dispatchers[n].first), [this, n, run = dispatchers[n].second](uint8_t* r, recomp_context* c) {
+            neighbours.fake(dispatchers[n].first, [this, n, run = dispatchers[n].second](uint8_t* r, recomp_context* c) {
                 asked.push_back(n);
                 run(r, c);
                 if (c->r2 == 1) taken.push_back(n);
@@ -100,22 +115,24 @@ protected:
         }
         return out;
     }
-    static uint32_t word_of(const test::NeighbourCall& c, size_t n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    // The leading words of the one call to `routine`, where its declaration
+    // puts them (a float in f12/f14 as its bits).
     void expect_call(const char* routine, const std::vector<uint32_t>& args) {
         const auto calls = calls_to(routine);
         ASSERT_EQ(calls.size(), 1u) << routine;
+        const std::vector<uint32_t> words = test::declared_words(calls[0], args.size());
         for (size_t n = 0; n < args.size(); ++n) {
             if (args[n] != ignored) {
-                EXPECT_EQ(word_of(calls[0], n), args[n]) << routine << " argument " << n;
+                EXPECT_EQ(words[n], args[n]) << routine << " argument " << n;
             }
         }
     }
 
     std::vector<int> asked, taken;
     std::vector<vaddr> quiet;
-    const vaddr dispatcher_names[3] = {test::neighbour_address("func_1502460C"), test::neighbour_address("func_150265CC"),
-                                       test::neighbour_address("scene_event_actions_media")};
-    const vaddr lookup_names[2] = {test::neighbour_address("char_lookup"), test::neighbour_address("dbobj_find")};
+    const vaddr dispatcher_names[3] = {game::fn::func_1502460C.address, game::fn::func_150265CC.address,
+                                       game::fn::scene_event_actions_media.address};
+    const vaddr lookup_names[2] = {game::fn::char_lookup.address, game::fn::dbobj_find.address};
 };
 
 // One row per record kind and command code: the record (the first runs; a
@@ -401,8 +418,8 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
         {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channels_volume", {9, 50, 1}},
     };
-    neighbours.fake(test::neighbour_address("music_track_is_playing"), 1);
-    quiet.push_back(test::neighbour_address("music_track_is_playing"));
+    neighbours.fake(game::fn::music_track_is_kind_1_or_3, 1);
+    quiet.push_back(game::fn::music_track_is_kind_1_or_3.address);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         run(row.records, 2, [&] { write_u8(skip_state, 2); });
@@ -449,15 +466,15 @@ TEST_F(SceneActions, SoundRecordsCarryVolumeLengthAndRamps) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         run(row.records);
-        const auto calls = calls_to("sound_play_at_position");
+        const auto calls = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(calls.size(), 1u);
         const auto& c = calls[0];
-        EXPECT_EQ(c.args[1], 10u) << "x of the subject";
-        EXPECT_EQ(c.stack[0], row.volume);
-        EXPECT_EQ(c.stack[3], 0x150238D8u) << "the scene sound update";
-        EXPECT_EQ(c.stack[6], row.flags);
+        EXPECT_EQ(c.u32("x"), 10u) << "x of the subject";
+        EXPECT_EQ(c.u32("volume"), row.volume);
+        EXPECT_EQ(c.u32("callback"), 0x150238D8u) << "the scene sound update";
+        EXPECT_EQ(c.u32("flags"), row.flags);
         namespace sound = game::scene_sound_record;
-        const vaddr d = c.stack[4];
+        const vaddr d = c.u32("data1");
         EXPECT_EQ(game::load(rdram, d, sound::volume), row.volume);
         EXPECT_EQ(game::load(rdram, d, sound::ticks_left), row.length);
         EXPECT_EQ(game::load(rdram, d, sound::ramp_in), row.ramp_in);
@@ -492,14 +509,14 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
         SCOPED_TRACE(row.what);
         write_u16(character + 0x84, row.playing);
         run(row.records, 2, [&] { write_u16(start_time, static_cast<uint16_t>(row.start)); });
-        const auto calls = calls_to("char_set_animation");
+        const auto calls = neighbours.calls_to(game::fn::char_set_animation);
         ASSERT_EQ(calls.size(), row.calls);
         for (const auto& c : calls) {
-            EXPECT_EQ(c.args[1], 6u);
-            EXPECT_EQ(c.args[3], f(row.blend));
-            EXPECT_EQ(c.stack[2], row.hold);
+            EXPECT_EQ(c.u32("id"), 6u);
+            EXPECT_EQ(c.f32("a3"), row.blend);
+            EXPECT_EQ(c.u32("hold"), row.hold);
         }
-        EXPECT_EQ(calls.back().args[2], f(row.rate));
+        EXPECT_EQ(calls.back().f32("rate"), row.rate);
         drop_scene();
     }
 }
@@ -553,7 +570,9 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(read_u8(r + 0x2C), read_u8(0x80084118 + 6));
     const uint32_t box = 0x80600000;
     write_u32(r + 0x34, box);
-    neighbours.fake(test::neighbour_address("dialogue_box_mark_done"), [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
+    neighbours.fake(game::fn::dialogue_box_advance_instant, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::dialogue_box_advance_instant).back().u32("a0") + 0x100);
+    });
     const vaddr hold = first_record() + 8;
     game::call(rdram, &ctx, game::scene_event_run, hold, 0u, 5u, 10u, 0u);
     EXPECT_EQ(read_u32(r + 0x34), box + 0x100) << "the marked box";
@@ -567,9 +586,9 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     write_u32(r + 0x34, box + 0x200);
     neighbours.clear_calls();
     game::call(rdram, &ctx, game::scene_event_run, first_record(), 0u, 4u, 0u, 0u);
-    const auto destroyed = calls_to("dialogue_box_destroy");
+    const auto destroyed = neighbours.calls_to(game::fn::dialogue_box_destroy);
     ASSERT_FALSE(destroyed.empty());
-    EXPECT_EQ(destroyed[0].args[0], box + 0x200);
+    EXPECT_EQ(destroyed[0].address("b"), box + 0x200);
     expect_call("dialogue_box_create", {0, 0, 0, 0, r + 4, scene});
     EXPECT_EQ(read_u16(r), 1) << "the track's again";
 }
