@@ -2,7 +2,6 @@
 
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/records.h"
@@ -13,7 +12,6 @@
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/reset.h"

@@ -3,7 +3,6 @@
 #include "game/audio/data_guard.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/heap.h"

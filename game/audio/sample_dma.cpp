@@ -3,7 +3,6 @@
 #include "game/audio/links.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 
 namespace game {

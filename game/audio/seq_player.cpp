@@ -13,7 +13,6 @@
 #include "game/audio/synth_access.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 
 namespace game {

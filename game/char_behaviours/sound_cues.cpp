@@ -10,7 +10,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/collision/height_queries.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"

@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_data.h"
@@ -63,7 +62,6 @@
 namespace game {
 
 using namespace room_state;
-namespace fw = framework_at;
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
 #include "game/audio/music_handlers.h"

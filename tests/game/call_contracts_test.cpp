@@ -436,9 +436,10 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
                 "a form the census does not read, %zu name no contract, %zu at addresses that are no routine of the "
                 "tables, %zu at routines without a contract\n",
                 std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
-    // A reader that took in nothing would pass without checking anything
-    // (the folders called through declarations keep no such comments).
-    EXPECT_GT(agreeing, 150u);
+    // A reader that took in nothing would pass without checking anything.
+    // The folders called through declarations keep no such comments, nor
+    // constants to put them beside: those left are the scripting folder's.
+    EXPECT_GT(agreeing, 40u);
 }
 
 std::string place(const Declared& d) {

@@ -13,7 +13,6 @@
 #include "game/audio/sample_dma.h"
 #include "game/framework/room_resets.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/lights/class52.h"
 #include "game/sections/console_library.h"
 #include "support/cartridge_fixture.h"
@@ -21,7 +20,6 @@
 namespace boot_test {
 
 using game::vaddr;
-namespace at = game::at;
 
 // Thrown where a thread would idle for the rest of the run.
 struct Idled {};

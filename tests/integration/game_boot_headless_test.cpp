@@ -9,7 +9,6 @@
 #include "game/audio/sample_dma.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/font_glyphs.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_entry_steps.h"
@@ -19,7 +18,6 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/menus/frontend.h"
@@ -45,7 +43,6 @@ namespace {
 
 using game::vaddr;
 using namespace game::boot_data;
-namespace fw = game::framework_at;
 
 constexpr size_t frames_wanted = 5;
 constexpr vaddr code_bits = 0x800E9D00;

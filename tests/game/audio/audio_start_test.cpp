@@ -78,11 +78,11 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     // The speech ring and the decoder's message routine.
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::base), at::speech_message_storage);
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::size), 64u);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::speech_decoder_set_print_hook).at(0).args[0], at::speech_message_hook);
+    EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook.address).at(0).args[0], at::speech_message_hook);
 
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.
-    const auto created = neighbours.calls_to(game::at::thread_create_recomp).at(0);
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3],
                                      created.stack[0], created.stack[1]}),
               (std::vector<uint32_t>{at::audio_thread, 4, 0x10009400, 0, 0x800406A0, 12}));
@@ -123,7 +123,7 @@ TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
     accepted_rate = 22080;
     call(game::sound_init);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::ai_set_frequency_recomp).at(0).args[0], output_rate);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ai_set_frequency_recomp.address).at(0).args[0], output_rate);
     EXPECT_EQ(read_u32(at::audio_frame_normal), 920u);
     EXPECT_EQ(read_u32(at::audio_frame_largest), 1004u);
     EXPECT_EQ(read_u32(read_u32(at::audio_synthesizer) + synthesizer::output_rate), 22080u);
@@ -164,7 +164,7 @@ TEST_P(AudioStartHeap, RunningOutStopsTheGameWithTheHeapMessage) {
     ASSERT_TRUE(stop);
     EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
     EXPECT_EQ(stop->caller, at::audio_start);
-    EXPECT_TRUE(neighbours.calls_to(game::at::thread_create_recomp).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::thread_create_recomp.address).empty());
     EXPECT_EQ(read_u8(at::audio_started), 0u);
     for (vaddr a = 0x80000000; a < 0x80000100; a += 4) EXPECT_EQ(read_u32(a), 0x5A5A5A5Au) << std::hex << a;
 }

@@ -11,6 +11,7 @@
 #include "game/audio/names.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/characters/character_record.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace character_sounds_test {
 
@@ -387,7 +388,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         if (!c.ends) want.push_back(c.id);
         std::sort(want.begin(), want.end());
         int randoms = 0;
-        neighbours.fake(game::audio_ext::rand_u32, [&](uint8_t*, recomp_context* x) {
+        neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) {
             randoms++;
             x->r2 = 4;  // 4 % 3 = 1: the second after-sound
         });

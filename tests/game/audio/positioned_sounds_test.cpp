@@ -7,6 +7,7 @@
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/characters/placements.h"
 
 namespace positioned_sounds_test {
 
@@ -88,14 +89,14 @@ TEST_F(PositionedSounds, CreationStartsAtOnceUpToThirtyTwoSlots) {
         {0, sf::keep | sf::centre | sf::mirror, sf::keep | sf::centre | sf::follow},
         {owner_routine, sf::doppler | sf::mirror, sf::doppler | sf::mirror | sf::callback | sf::follow},
     };
-    neighbours.fake(game::audio_ext::room_placement_index, 7);
+    neighbours.fake(game::fn::room_placement_index.address, 7);
     for (const Row& r : rows) {
         call(game::sound_positional_reset);
         create({.z = -5000, .callback = r.callback, .flags = r.flags | sf::keep});
         EXPECT_EQ(flags(0) & ~(sf::fresh | sf::keep), r.stored & ~sf::keep) << std::hex << r.flags;
     }
     call(game::sound_positional_reset);
-    neighbours.fake(game::audio_ext::room_placement_index, -1);
+    neighbours.fake(game::fn::room_placement_index.address, -1);
     EXPECT_EQ(create({.callback = owner_routine, .flags = sf::path}), 0);
     EXPECT_EQ(count(), 0u) << "a path that is not in the room gives the slot back";
 }

@@ -6,6 +6,7 @@
 
 #include "game/audio/names.h"
 #include "game/audio/sample_dma.h"
+#include "game/sections/console_library.h"
 #include "support/audio_fixture.h"
 #include "support/cartridge.h"
 
@@ -171,7 +172,7 @@ TEST_F(SampleDma, TheResetStopsTheAudioThreadOnlyOnceStarted) {
         neighbours.clear_calls();
         write_u8(at::audio_started, started);
         call(game::audio_stop);
-        ASSERT_EQ(neighbours.count(game::at::thread_stop_recomp), started);
+        ASSERT_EQ(neighbours.count(game::fn::thread_stop_recomp), started);
         if (started) {
             EXPECT_EQ(neighbours.calls().back().args[0], at::audio_thread);
         }

@@ -10,7 +10,7 @@
 #include "game/audio/seq_access.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 #include "seq_fixture.h"
 #include "support/hook_recorder.h"
 #include "support/mutator.h"
@@ -557,7 +557,7 @@ TEST_F(SequencePlayer, NotesSoundThroughTheFrameBuild) {
 }
 
 TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
-    neighbours.fake(game::at::message_send_recomp);
+    neighbours.fake(game::fn::message_send_recomp);
     test::HookRecorder notes_probe(game::hooks::sound_notes_probe);
     ready();
     constexpr vaddr reports = 0x80123400;
@@ -573,7 +573,7 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     midi(0xB0, 92, 0x0B);  // a marker
     midi(0xB0, 30, 3);
     midi(0xB0, 31, 7);
-    const auto sent = neighbours.calls_to(game::at::message_send_recomp);
+    const auto sent = neighbours.calls_to(game::fn::message_send_recomp.address);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].args[1], (30000u & ~0xFFu) | 5) << "note-on: the note's length and the report id";
     EXPECT_EQ(sent[1].args[1], (62u << 16) | 8 | 5) << "note-off: the key";

@@ -14,6 +14,7 @@
 #include "game/audio/names.h"
 #include "game/audio/sound_environment.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
 #include "support/audio_fixture.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
             game::write_f32(rdram, at::sound_env_default_cutoffs + 4 * b, default_cutoff[b]);
         }
         game::write_f32(rdram, ext::frame_time, 1.0f);
-        neighbours.fake(ext::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
         neighbours.fake(at::music_player_set_fx_send);
         neighbours.fake(at::music_player_set_effect_param);
         write_u8(at::sound_default_bus, 1);

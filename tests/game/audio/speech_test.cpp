@@ -16,6 +16,7 @@
 #include "game/audio/speech.h"
 #include "game/characters/character_record.h"
 #include "game/dialogue/speech.h"
+#include "game/framework/asset_tree.h"
 #include "game/hud/message_ring.h"
 
 namespace speech_test {
@@ -47,7 +48,7 @@ protected:
         neighbours.fake(fn::sound_play_speech, [](uint8_t* r, recomp_context* c) { game::sound_play_speech(r, c); });
         neighbours.fake(fn::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
         // The clips of group 22: (cartridge address, length).
-        neighbours.fake(ext::asset_find, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::asset_find, [this](uint8_t* rdram, recomp_context* c) {
             EXPECT_EQ(U32(c->r5), 2u);
             EXPECT_EQ(U32(c->r6), game::audio::speech_group);
             const auto it = clips.find(U32(c->r7));

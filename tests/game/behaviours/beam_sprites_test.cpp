@@ -11,7 +11,6 @@
 namespace {
 
 using game::float_bits;
-namespace at = game::behaviours_at;
 namespace bd = game::beam_sprite_data;
 namespace fb = game::fixed_beam_data;
 namespace gd = game::char_glow_data;
@@ -186,14 +185,14 @@ TEST_F(LevelEntitySetup, GlowOneDrawPicksTheFlipsAndNoObjectMakesNothing) {
     sprite_fails = true;
     call(game::char_glow_attach, char_a, 0x21u, 1u);
     EXPECT_EQ(read_u32(objects(1).front() + game::char_glow::sprite), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 1u) << "the light is made anyway";
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 1u) << "the light is made anyway";
 
     neighbours.clear_calls();
     draws->clear();
     neighbours.fake(game::fn::object_create.address, 0);
     call(game::char_glow_attach, char_a, 0x21u, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 0u);
     EXPECT_EQ(draws->order(), "");
 }
 

@@ -11,7 +11,6 @@
 namespace block4_glow_test {
 
 using game::vaddr;
-namespace gc = game::glow_carrier;
 namespace gd = game::glow_data;
 
 constexpr vaddr create_at = 0x1513D2F0, halo_at = 0x151407D0, light_at = 0x15160A58;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/carried_objects.h"
-#include "game/behaviours/block2/item_externals.h"
 #include "game/behaviours/block2/joint_effects.h"
 #include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block2/type_callbacks.h"
@@ -31,11 +30,9 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b2 = game::block2_item_at;
 namespace si = game::special_item_data;
 namespace pc = game::part_callback;
 namespace tc = game::type_callback_data;
-namespace b2c = game::block2_carry_at;
 namespace co = game::carried_object_data;
 
 class CharacterBehaviours : public test::GameFixture {
@@ -144,10 +141,10 @@ TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
     use(48);
     EXPECT_TRUE(neighbours.calls().empty());
     use(50);
-    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460), 1u);
     EXPECT_EQ(read_u8(thrown + cr::target), 5u);  // the current slot + 1
     use(7);
-    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460), 1u);
 }
 
 TEST_F(CharacterBehaviours, ThrowsByCode) {
@@ -187,14 +184,14 @@ TEST_F(CharacterBehaviours, FailedThrowStillUsesTheCharge) {
     give_player_state(1);
     use(51);
     EXPECT_EQ(charges(), 0);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char), 0u);
 }
 
 TEST_F(CharacterBehaviours, ThrowerWithoutPathCopiesNone) {
     neighbours.fake(game::fn::path_mover_of_char.address, 0xFFFFFFFF);
     use(51);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_start.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_define.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_start), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_define), 0u);
 }
 
 // The type callbacks.
@@ -414,19 +411,19 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     plant_carried();
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
-    neighbours.fake(game::fn::char_catch_target.address, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
         const vaddr catcher = U32(c->r4);
         if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read
     });
     write_f32(o + cr::speed, 30.0f);
     update();
-    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u) << "out of reach: the call goes on";
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u) << "out of reach: the call goes on";
     neighbours.clear_calls();
     takes_hold = true;
     update();
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
 }
 
 TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {

@@ -49,7 +49,6 @@
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/entity_volumes.h"
 
-namespace fx = game::block1_effects_at;
 namespace fd = game::death_effect_data;
 
 namespace test {

@@ -2,7 +2,6 @@
 #include <numbers>
 
 #include "behaviour_fixture.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
@@ -212,20 +211,20 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     write_u32(last_view_index, 1);
     write_u32(main_loop_data::requested_last_view, 3);
     uint32_t inside_player = 1;
-    neighbours.fake(game::fn::entity_test_for_player.address,
+    neighbours.fake(game::fn::entity_test_for_player,
                     [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == inside_player ? 0 : 1; });
-    neighbours.fake(game::fn::camera_shake_start.address);
+    neighbours.fake(game::fn::camera_shake_start);
     std::array<uint8_t, 8> rumble{};
-    neighbours.fake(game::fn::rumble_start.address,
+    neighbours.fake(game::fn::rumble_start,
                     [&](uint8_t* r, recomp_context* x) { game::read_bytes(r, U32(x->r4), rumble.data(), 8); });
 
     // Nobody alive: nothing asked, nothing drawn.
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player), 0u);
     store(rdram, character_of_slot(0), character_record::life, 3);
     inside_player = 9;
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u) << "alive but outside";
-    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player), 2u);
 
     inside_player = 1;
     draws->script_u32({0x13, 0x6});
@@ -280,7 +279,7 @@ TEST_F(ObjectHelpers, WorldLimitsFlagsAndViews) {
 }
 
 TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
-    neighbours.fake(game::fn::char_set_fading_body.address);
+    neighbours.fake(game::fn::char_set_fading_body);
     const vaddr c = character_of_slot(4), ps = 0x80260000;
     struct Row {
         uint32_t room;
@@ -306,7 +305,7 @@ TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
         EXPECT_EQ(load(rdram, c, character_record::sub_kind), 3) << r.room << " " << r.state;
         EXPECT_EQ(load(rdram, c, character_record::class_word), r.state_after) << r.room << " " << r.state;
         EXPECT_EQ(read_u8(ps + 0x78), r.state_after != r.state || r.state == 5 ? 0 : 7);
-        EXPECT_EQ(neighbours.count(game::fn::char_set_fading_body.address), r.corpse ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_set_fading_body), r.corpse ? 1u : 0u);
     }
     // The blend test of the animation state.
     const vaddr anim = 0x80261000;

@@ -18,17 +18,16 @@ namespace entity_effects_test {
 
 using namespace game;
 using namespace entity_effect_data;
-namespace at = behaviours_at;
 namespace so = simple_object;
 
 TEST_F(LevelEntities, AxisObjectWithoutHeightMakesNothing) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     table.place(0, {10, 20, 30, 5, 0, 0, 0});
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::sound_play_at_position);
     EXPECT_EQ(call(entity_axis_object, table[0]), 1);
     EXPECT_TRUE(objects_made().empty());
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 // An upright axis: the unit axis straight up, L twice the height; the
@@ -66,7 +65,7 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
 TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 4);
-    neighbours.fake(game::fn::dbobj_find.address, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
+    neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
     for (uint32_t i = 0; i < 8; i++) {
         for (uint32_t v = 0; v < 8; v++) write_u8(dbobj_set_ids + 8 * i + v, static_cast<uint8_t>(v == 2 ? 10 + i : 0));
     }
@@ -98,7 +97,7 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     neighbours.clear_calls();
     store(rdram, table[0], level_entity::param_b, 9u);
     call(entity_dbobj_set_object, table[0]);
-    EXPECT_EQ(neighbours.count(game::fn::dbobj_find.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::dbobj_find), 0u);
     p = payload_of(2);
     EXPECT_EQ(read_u8(p + 5), 1u);
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(p + 0x0C + 4 * i), 0u);
@@ -114,10 +113,10 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     write_u8(row + 0x33, 1);
     write_u8(row + 0x34, 1);
     write_f32(volume_payload_constant, 0.75f);
-    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::coltree_find_region.address, 0x80450000);
     neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
-    neighbours.fake(game::fn::sound_stop.address);
+    neighbours.fake(game::fn::sound_stop);
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
     EXPECT_EQ(load(rdram, table[0], level_entity::flags) & 0x04, 0x04);
     const vaddr p = payload_of(0);
@@ -137,7 +136,7 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
     EXPECT_EQ(sound[0].args[0], volume_sound);
     EXPECT_EQ((std::array<uint32_t, 3>{sound[0].stack[0], sound[0].stack[1], sound[0].stack[2]}), (std::array<uint32_t, 3>{24000, 1000, 300}));
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
 
     // A cylinder: radius squared times the footprint factor, top y + height.
     table.place(0, {0, 8, 0, 10, 30, 4, level_entity::upright_cylinder});
@@ -154,7 +153,7 @@ TEST_F(LevelEntities, VolumeObjectStopsItsSoundWhenNoObjectIsMade) {
     test::LevelEntities table(rdram, entity_table, 1);
     write_u8(volume_params + 0x33, 1);
     neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
-    neighbours.fake(game::fn::sound_stop.address);
+    neighbours.fake(game::fn::sound_stop);
     refuse = true;
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
     const auto stops = neighbours.calls_to(game::fn::sound_stop.address);

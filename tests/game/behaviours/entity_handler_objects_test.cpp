@@ -13,7 +13,6 @@
 
 namespace {
 
-namespace at = game::behaviours_at;
 namespace od = game::entity_object_data;
 namespace ent = game::level_entity;
 
@@ -253,7 +252,7 @@ TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
 
 TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
     for (uint32_t i = 0; i < 18; i++) write_u8(od::light_colours + i, static_cast<uint8_t>(10 + i));
-    neighbours.fake(game::fn::clock_get_count_recomp.address, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
+    neighbours.fake(game::fn::clock_get_count_recomp, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
     for (uint32_t i = 0; i < 3; i++) write_f32(od::light_angle_factors[i], 1.0f / 65536.0f);
     for (const uint32_t room : {5u, 64u}) {
         SCOPED_TRACE(room);
@@ -288,7 +287,7 @@ TEST_F(LevelEntitySetup, RoomSixtyFourLightsWithoutTheirObjectDestroyTheirContro
     write_u32(0x800BE9F0, 64);
     neighbours.fake(game::fn::clock_get_count_recomp.address, 1);
     neighbours.fake(game::fn::object_create.address, 0);
-    neighbours.fake(game::fn::object_destroy.address);
+    neighbours.fake(game::fn::object_destroy);
     const vaddr e = entity(0);
     EXPECT_EQ(call(game::entity_lights_object_46, e), 1);
     const auto destroyed = neighbours.calls_to(game::fn::object_destroy.address);
@@ -300,7 +299,7 @@ TEST_F(LevelEntitySetup, RoomSixtyFourLightsWithoutTheirObjectDestroyTheirContro
     neighbours.clear_calls();
     lights_fail = true;
     call(game::entity_lights_object_46, e);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 } // namespace

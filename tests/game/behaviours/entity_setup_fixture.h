@@ -10,7 +10,6 @@
 
 #include "declared_words.h"
 #include "game/behaviours/common/beam_sprites.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
 #include "game/scripting/level_entity.h"
 #include "object_family_fixture.h"
@@ -61,14 +60,13 @@ protected:
         write_u32(0x800D2E4C, progress);
         write_u32(0x80082FA0, 1);  // two views
         write_u32(0x800BE9F0, 5);  // an ordinary room
-        namespace at = game::behaviours_at;
-        neighbours.fake(game::fn::halo_create.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::halo_create, [this](uint8_t* r, recomp_context* c) {
             record_sprite(r, c, U32(c->r6), U32(c->r4), game::arg_word(r, c, 1));
         });
-        neighbours.fake(game::fn::sprite_effect_create.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             record_sprite(r, c, U32(c->r4), 0, 0);
         });
-        neighbours.fake(game::fn::light_at_position.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
         for (vaddr creator : {game::fn::entity_piece_emitter_create.address, game::fn::stat_pickup_create.address, game::fn::lit_prop_with_light.address}) {

@@ -10,7 +10,6 @@
 namespace {
 
 using game::float_bits;
-namespace at = game::behaviours_at;
 namespace les = game::level_entity_setup;
 namespace er = game::entity_registries;
 namespace ent = game::level_entity;
@@ -130,7 +129,7 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
 }
 
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
-    neighbours.fake(game::fn::stat_pickup_create.address, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
         seen_point = {read_f32(U32(c->r4)), read_f32(U32(c->r4) + 4), read_f32(U32(c->r4) + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {

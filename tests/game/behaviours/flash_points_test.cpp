@@ -13,7 +13,6 @@
 namespace {
 
 using game::float_bits;
-namespace at = game::behaviours_at;
 namespace fp = game::flash_point_data;
 
 game::vaddr point_at(uint32_t row, uint32_t i) { return fp::flash_points + fp::row_size * row + fp::point_size * i; }
@@ -22,7 +21,7 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
     const uint8_t facings[3] = {134, 0, 200};
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, facings[r]);
     std::vector<std::array<float, 3>> rays;
-    neighbours.fake(game::fn::col_segment_test.address, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
         rays.push_back({game::bits_float(c->r7), game::arg_float(r, c, 4), game::arg_float(r, c, 5)});
         EXPECT_EQ(c->f12.fl, 0.0f);
         EXPECT_EQ(c->f14.fl, 300.0f);

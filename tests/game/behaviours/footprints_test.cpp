@@ -16,7 +16,6 @@
 #include "game/behaviours/block2/shot_impacts.h"
 #include "game/behaviours/block2/spawn_sprite_quads.h"
 #include "game/behaviours/block2/stomp_bursts.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_tint.h"
 #include "game/emitters/effect_queue.h"
 #include "game/attach_effects/bursts.h"
@@ -199,8 +198,6 @@ TEST_F(GroundImpacts, DecalFadeAndConstantHandler) {
     EXPECT_EQ(call(game::const_handler_11, 5u, 6u), 11u);
 }
 
-namespace sa = game::floor_splat_at;
-
 TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     capture(game::fn::splat_random_on_surface.address, 3, 12);
     capture(game::fn::simple_object_with_payload.address, 0, 12);
@@ -274,7 +271,6 @@ TEST_F(GroundImpacts, FloorSplatWithoutAUsableFloorKeepsMarkerAndRing) {
     for (const auto& r : captured(game::fn::ring_effect_burst.address)) EXPECT_EQ(r.real(0x3C), 55.0f);
 }
 
-namespace ga = game::ground_impact_at;
 namespace gd = game::ground_impact_data;
 
 // The heavy-step fixture: camera 1 looks along yaw 30 (A = 30 with the
@@ -350,7 +346,7 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
     capture(game::fn::player_entity_shake_rumble.address, 0, 0);
     std::vector<vaddr> made;
-    neighbours.fake(game::fn::decal_on_surface_at.address, [&made](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::decal_on_surface_at, [&made](uint8_t*, recomp_context* c) {
         made.push_back(HeavySteps::decals_at + 0x100 * static_cast<uint32_t>(made.size()));
         c->r2 = made.back();
     });
@@ -418,11 +414,10 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
 }
 
 TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
-    namespace ba = game::burst_set_piece_at;
     for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address}) capture(a, 0, 0);
     capture(game::fn::light_at_position.address, 0, 6);
     std::vector<uint32_t> emitter;
-    neighbours.fake(game::fn::particle_emitter_create.address, [&emitter](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_emitter_create, [&emitter](uint8_t* r, recomp_context* c) {
         for (unsigned i = 0; i < 49; i++) emitter.push_back(game::arg_word(r, c, i));
     });
     write_u32(game::burst_set_piece_data::model_piece_float, game::float_bits(0.125f));
@@ -592,7 +587,7 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
 
 // A quad's frame scratch: one block per view, fresh on its first request.
 #define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                             \
-    neighbours.fake(game::fn::frame_scratch_get.address, [&](uint8_t* r, recomp_context* c) {                 \
+    neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {                 \
         const uint32_t view = U32(c->r5);                                                                 \
         game::write_u32(r, U32(c->r4) + 4 * view, quads::scratch_block + 0x100 * view);                    \
         game::write_u32(r, U32(c->r7), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
@@ -974,7 +969,6 @@ TEST_F(GroundImpacts, DeathExplosionClosingPieces) {
 }
 
 TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
-    namespace sa = game::shot_impact_at;
     constexpr vaddr ring_spawn = 0x151541B8, view_shake = 0x151D5334, spray_piece = 0x151A2A14;
     for (vaddr a : {ring_spawn, view_shake, spray_piece}) capture(a, 0, 0);
     write_u32(game::shot_impact_data::burst_floats, game::float_bits(0.5f));
@@ -995,7 +989,6 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
-    namespace sa = game::shot_impact_at;
     for (vaddr a : {vaddr{0x151541B8}, vaddr{0x151D5334}}) capture(a, 0, 0);
     capture(game::fn::orient_from_triangle.address, 0, 0x78);
     capture(game::fn::effect_along_basis.address, 0, 0x78);
@@ -1025,7 +1018,6 @@ TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
 }
 
 TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 2);
@@ -1069,7 +1061,6 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
 }
 
 TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 1);

@@ -59,7 +59,7 @@ protected:
         // The floor: found when its height lies between the probe and the
         // lowest height asked for; the contact gets the height, a triangle
         // pattern and the surface word.
-        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
             const vaddr probe = U32(c->r4), contact = U32(c->r7);
             probes_.push_back({game::read_f32(r, probe + 4), game::bits_float(c->r6)});
             c->r2 = 0;
@@ -491,7 +491,6 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
 
 // The kill-by-type dispatcher's type 58 into the real floor splat.
 TEST_F(GroundImpactsRun, TypeDeathDispatchLeavesTheFloorSplat) {
-    namespace sa = game::floor_splat_at;
     capture(game::fn::splat_random_on_surface.address, 3, 12);
     capture(game::fn::simple_object_with_payload.address, 0, 12);
     capture(game::fn::ring_effect_burst.address, 0, 108);
@@ -607,7 +606,7 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     namespace pd = game::footstep_probe_data;
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
     std::map<uint32_t, uint32_t> answers;
-    neighbours.fake(game::fn::script_command_call_a.address, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
         EXPECT_EQ(U32(c->r4), 1u);
         EXPECT_EQ(U32(c->r6), 6u);
         sent.push_back({U32(c->r5), U32(c->r7)});
@@ -640,7 +639,6 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
 }
 
 TEST_F(Footsteps, FootDustArcMarkAndParticles) {
-    namespace da = game::foot_dust_at;
     namespace dd = game::foot_dust_data;
     capture(game::fn::ring_step_spawn_callback.address, 0, 0);
     capture(game::fn::effect_class4_create.address, 0, 0);

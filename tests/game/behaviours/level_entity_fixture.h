@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
@@ -44,7 +43,7 @@ protected:
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 1u << 20);
         draws = std::make_unique<RandomDraws>(neighbours);
-        neighbours.fake(game::fn::clock_get_count_recomp.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
             clock_reads++;
             c->r2 = static_cast<gpr>(static_cast<int32_t>(clock));
         });
@@ -69,7 +68,7 @@ protected:
     // none while `refuse` is set.
     static constexpr game::vaddr first_object = 0x80300000;
     void make_objects() {
-        neighbours.fake(game::fn::object_create.address, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t* rdram, recomp_context* c) {
             if (refuse) {
                 c->r2 = 0;
                 return;
@@ -90,14 +89,13 @@ protected:
     // emitter a point entity (volume 1.0).
     static constexpr game::vaddr region = 0x80470000;
     void place_elements() {
-        namespace at = game::behaviours_at;
-        neighbours.fake(game::fn::emitter_pick_position.address, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_pick_position, [](uint8_t* rdram, recomp_context* c) {
             game::write_f32(rdram, U32(c->r5), 10.0f);
             game::write_f32(rdram, U32(c->r6), 20.0f);
             game::write_f32(rdram, U32(c->r7), 100.0f);
             game::write_f32(rdram, game::arg_word(rdram, c, 4), 0.0f);
         });
-        neighbours.fake(game::fn::col_select_set.address);
+        neighbours.fake(game::fn::col_select_set);
         neighbours.fake(game::fn::coltree_find_region.address, region);
         keep_first_argument(game::fn::particle_spawn_simple.address, game::particle_template::size, made);
         keep_first_argument(game::fn::effect_from_template.address, game::effect_template::size, made);

@@ -26,7 +26,6 @@ namespace ld = game::lit_object_data;
 namespace lc = game::lit_chunk;
 namespace cp = game::chunk_part;
 namespace cd = game::lit_chunk_data;
-namespace at = game::behaviours_at;
 
 constexpr vaddr desc = 0x80520000, contact = 0x80520100, header = 0x80520200, render = 0x80520300;
 constexpr vaddr dl = 0x80700000;
@@ -79,13 +78,13 @@ TEST_F(HandlerObjects, LitCreateKeepsTheDescriptorAndLightStorage) {
     neighbours.clear_calls();
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 0, 0);
     EXPECT_TRUE(listed(34, dark));
-    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc.address) + neighbours.count(game::fn::light_state_alloc.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc) + neighbours.count(game::fn::light_state_alloc), 0u);
     for (uint32_t i = 0; i < 20; i += 4) EXPECT_EQ(read_u32(dark + 0x3C + i), 0u);
     EXPECT_EQ(read_u8(dark + 0x7C), 0u) << "no contact: its flags cleared";
 
     neighbours.fake(game::fn::object_create.address, 0);
     EXPECT_EQ(make_lit(rdram, &ctx, Desc{}, 0, 0, 0, 2), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
 }
 
 TEST_F(HandlerObjects, LitUpdateIndicesBeyondTheirTablesDestroy) {
@@ -127,11 +126,11 @@ TEST_F(HandlerObjects, LitUpdateEndsOnTheTimerOrARoutinesZero) {
 }
 
 TEST_F(HandlerObjects, LitDrawEmitsTheLightSetThenTheRoutine) {
-    neighbours.fake(game::fn::light_set_emit.address, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+    neighbours.fake(game::fn::light_set_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
     const vaddr draw18 = routine_at(ld::draw_routines, 18, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 8; });
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 18, 0);
     EXPECT_EQ(U32(call(game::lit_object_draw, dl, dark, 1u)), dl + 8);
-    EXPECT_EQ(neighbours.count(game::fn::light_set_emit.address), 0u) << "no lights, no light commands";
+    EXPECT_EQ(neighbours.count(game::fn::light_set_emit), 0u) << "no lights, no light commands";
     const auto d = neighbours.calls_to(draw18).at(0);
     EXPECT_EQ(std::vector<uint32_t>(d.args, d.args + 3), (std::vector<uint32_t>{dark, dl, 1u}));
 
@@ -164,8 +163,8 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
     write_u8(ld::room_byte_a, 1);
     write_u8(ld::room_byte_b, 2);
     write_u8(game::frame_parity, 1);
-    neighbours.fake(game::fn::light_set_emit_cached.address);
-    neighbours.fake(game::fn::light_set_emit.address);
+    neighbours.fake(game::fn::light_set_emit_cached);
+    neighbours.fake(game::fn::light_set_emit);
     struct Case {
         const char* what;
         uint32_t mode;
@@ -184,8 +183,8 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         SCOPED_TRACE(c.what);
         neighbours.clear_calls();
         call(game::object_lights_emit, dl, block, c.mode, c.character, uint32_t{c.id}, 2u, position, 0u, 0u);
-        ASSERT_EQ(neighbours.count(game::fn::light_set_emit_cached.address), c.cached.empty() ? 0u : 1u);
-        EXPECT_EQ(neighbours.count(game::fn::light_set_emit.address), c.cached.empty() ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::light_set_emit_cached), c.cached.empty() ? 0u : 1u);
+        EXPECT_EQ(neighbours.count(game::fn::light_set_emit), c.cached.empty() ? 1u : 0u);
         if (c.cached.empty()) continue;
         const auto k = neighbours.calls_to(game::fn::light_set_emit_cached.address)[0];
         EXPECT_EQ(std::vector<uint32_t>({k.args[0], k.args[1], k.args[2], k.args[3], k.stack[0]}), c.cached);
@@ -312,7 +311,7 @@ TEST_F(HandlerObjects, ChunkShrinkDropsTheNewestAndRampsTheWeights) {
 TEST_F(HandlerObjects, ChunkMovesPartsAndTestsTheFloorFromTheSavedStart) {
     write_f32(0x800BE9A4, 0.5f);  // frame_time
     std::vector<std::vector<uint32_t>> floors;
-    neighbours.fake(game::fn::floor_find_cached.address, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* r, recomp_context* c) {
         const vaddr p = U32(c->r4);
         floors.push_back({game::read_u32(r, p), game::read_u32(r, p + 4), game::read_u32(r, p + 8), U32(c->r6)});
         game::write_f32(r, U32(c->r7), -1.0f);  // the floor's height
@@ -495,8 +494,8 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     draws.script_u32({4, 0x1234, 1, 1});
     write_u16(0x80088700 + 2, 0x0142);
     write_u32(cd::floor_routines + 4 * 5, 0x150B37C8);
-    neighbours.fake(game::fn::decal_on_surface_at.address);
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::decal_on_surface_at);
+    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r7), -3.0f);
         c->r2 = 1;
     });
@@ -556,11 +555,11 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         {0x150DE12C, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
     };
     std::vector<uint8_t> mark(0x1C);
-    neighbours.fake(game::fn::decal_on_surface_at.address, [&mark](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::decal_on_surface_at, [&mark](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < mark.size(); i++) mark[i] = game::read_u8(r, U32(c->r4) + i);
         c->r2 = 0;  // no mark could be fitted
     });
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r7), -3.0f);
         c->r2 = 1;
     });

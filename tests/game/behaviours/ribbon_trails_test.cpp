@@ -8,9 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/hud/angles.h"
@@ -32,15 +30,12 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block1_at;
 namespace rt = game::ribbon_trail;
 namespace rp = game::ribbon_point;
 namespace tl = game::ribbon_tail;
 namespace lo = game::lit_object;
 namespace lc = game::lit_chunk;
 namespace cp = game::chunk_part;
-namespace ba = game::behaviours_at;
-namespace rr = game::ribbon_trail_routines;
 
 struct Vertex {
     int16_t x, y, z, s, t;
@@ -79,8 +74,8 @@ protected:
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
         neighbours.fake(game::fn::func_1514306C.address, 0x80123450);
-        neighbours.fake(game::fn::func_151441A4.address);
-        neighbours.fake(game::fn::func_151442FC.address);
+        neighbours.fake(game::fn::func_151441A4);
+        neighbours.fake(game::fn::func_151442FC);
         game::store(rdram, chunk, lo::parts, parts);
         game::store(rdram, chunk, lo::tail, chunk_tail);
         game::store(rdram, chunk_tail, lc::half_width, 5.0f);
@@ -89,7 +84,7 @@ protected:
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::ribbon_emitter_shed_chunks.address);
+        neighbours.fake(game::fn::ribbon_emitter_shed_chunks);
         game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
         game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
         game::store(rdram, tail, tl::scale, 1.0f);
@@ -177,18 +172,18 @@ protected:
 TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
     plant({{{0, 0, -100}, 5, 3, 255}}, 4);
     EXPECT_EQ(draw(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
 }
 
 TEST_F(RibbonTrails, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
     // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get.address, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, game::arg_word(r, c, 3), 0);
         c->r2 = 0x1234;
     });
     EXPECT_EQ(draw(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
     plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 16}}, 4);
     EXPECT_EQ(draw_trail(), dl) << "a lit chunk's trail alike";
 }
@@ -324,7 +319,7 @@ TEST_F(RibbonTrails, RingsOutOfShapeAreNotDrawn) {
 TEST_F(RibbonTrails, ChunkOnePointDrawsNothing) {
     plant_trail({{{0, 0, -100}, 0}}, 4);
     EXPECT_EQ(draw_trail(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 0u);
 }
 
 TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
@@ -404,7 +399,7 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
                                          game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
     neighbours.clear_calls();
     draw_trail();
-    EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw.address), 0u) << "the same image is already loaded";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw), 0u) << "the same image is already loaded";
 }
 
 TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
@@ -514,9 +509,9 @@ TEST_F(RibbonTrails, AStoppedTrailEndsBelowTwoPoints) {
 }
 
 TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
-    neighbours.fake(game::fn::frame_scratch_release.address);
-    neighbours.fake(game::fn::object_retire.address);
-    neighbours.fake(game::fn::sound_stop_at_position.address);
+    neighbours.fake(game::fn::frame_scratch_release);
+    neighbours.fake(game::fn::object_retire);
+    neighbours.fake(game::fn::sound_stop_at_position);
     for (const auto [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
         neighbours.clear_calls();
         game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});

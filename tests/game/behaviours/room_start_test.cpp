@@ -53,7 +53,6 @@ namespace room_start_test {
 
 using namespace game;
 using test::NeighbourCall;
-namespace at = behaviours_at;
 namespace rs = room_start_data;
 namespace asd = anim_surface_data;
 namespace ass = anim_surface_setup_data;
@@ -158,19 +157,19 @@ TEST_F(RoomStart, LightGroupsFollowBitSevenOfProgressByteFour) {
 }
 
 TEST_F(RoomStart, OnlyRoom43GetsItsReset) {
-    neighbours.fake(game::fn::effect_block_clear_b.address);
+    neighbours.fake(game::fn::effect_block_clear_b);
     for (const uint32_t room : {0u, 42u, 44u, 143u, 43u}) {
         neighbours.clear_calls();
         for (uint32_t i = 0; i < 3; i++) write_u32(rs::room43_entity_slots + 4 * i, 0x80300000);
         call(room43_setup, room);
         const bool reset = room == 43;
-        EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b.address), reset ? 1u : 0u) << room;
+        EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b), reset ? 1u : 0u) << room;
         EXPECT_EQ(read_u32(rs::room43_entity_slots + 8), reset ? 0u : 0x80300000u) << room;
     }
 }
 
 TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::ambient_color_request);
     write_u32(rs::light_list, 0x80300000);
     write_u32(rs::ambient_zone_list, 0x80300010);
     for (uint32_t i = 0; i < 0x60; i++) write_u8(rs::default_colour_a + i, 0x5A);
@@ -193,12 +192,12 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
 // ---- Entity lights --------------------------------------------------------
 
 TEST_F(RoomStart, EmptyTableMakesNoCalls) {
-    neighbours.fake(game::fn::light_add_forward.address);
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::light_add_forward);
+    neighbours.fake(game::fn::ambient_color_request);
     entities(0);
     write_u8(rs::default_colour_a, 9);
     call(level_entity_lights_setup);
-    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward) + neighbours.count(game::fn::ambient_color_request), 0u);
     EXPECT_EQ(read_u8(rs::default_colour_a), 9);
 }
 
@@ -220,7 +219,7 @@ TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
 }
 
 TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::ambient_color_request);
     constexpr vaddr handler = 0x15500100;
     neighbours.fake(handler);
     for (uint32_t i = 0; i <= 6; i++) write_u32(entity_light_data::ambient_handlers + 4 * i, handler);
@@ -246,8 +245,8 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
 }
 
 TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
-    neighbours.fake(game::fn::light_add_forward.address);
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::light_add_forward);
+    neighbours.fake(game::fn::ambient_color_request);
     for (const uint32_t k : {11u, 12u, 13u, 14u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 8u, 25u}) {
         entities(1);
         kind(0, k, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
@@ -255,7 +254,7 @@ TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
         call(level_entity_lights_setup);
         EXPECT_EQ(read_u8(entity(0) + 0x16), 0xA0) << k;
     }
-    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward) + neighbours.count(game::fn::ambient_color_request), 0u);
     EXPECT_EQ(read_u32(rs::ambient_zone_list) | read_u32(rs::light_zone_list), 0u);
 }
 
@@ -369,7 +368,7 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
 TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     std::vector<uint32_t> ids;
     bool present = true;
-    neighbours.fake(game::fn::dbobj_follow_block_fill.address, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::dbobj_follow_block_fill, [&](uint8_t* rdram, recomp_context* c) {
         ids.push_back(U32(c->r4));
         for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, U32(c->r5) + i, static_cast<uint8_t>(i));
         c->r2 = present ? 1 : 0;
@@ -434,7 +433,7 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
     neighbours.fake(game::fn::light_controller_kind_c.address, made);
-    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
     std::vector<std::vector<uint8_t>> particles;
     constexpr vaddr particle = 0x80310000;
@@ -504,8 +503,8 @@ constexpr uint32_t attribute(uint32_t group, uint32_t variant, uint32_t shade_bi
 }
 
 TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::anim_surface_sort.address);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 1; });
     write_u32(asd::callback_table, builder);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 0, 0, 0, 0, 10}, attribute(0, 0, 0)}});
@@ -524,11 +523,11 @@ TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
 }
 
 TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::anim_surface_sort.address);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
     int32_t next_random = 0;
-    neighbours.fake(game::fn::util_random.address, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
     write_u16(header + ass::capacity_offset, 50);
     write_u32(rs::current_room, 12);
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -600,11 +599,11 @@ TEST_F(RoomStart, PointWriterPhaseSlotsAndSizes) {
     call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 128u, 0u, 1u);
     EXPECT_EQ(read_u8(points + 14 * 3 + 7), 4 * 2 + 1);
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), (40 * 356) >> 10);
-    EXPECT_EQ(neighbours.count(game::fn::util_random.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::util_random), 1u);
 }
 
 TEST_F(RoomStart, CentreFillSoundLevels) {
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::sound_play_at_position);
     write_u16(header + ass::capacity_offset, 1);  // full: the sound still plays
     write_u32(asd::points, points);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 3, 0, 0, 5, 11}, 0}});
@@ -646,7 +645,7 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
 
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
-    neighbours.fake(game::fn::asset_find.address, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
         found.push_back(game::arg_word(rdram, c, 3));
         game::write_u32(rdram, U32(c->r4), 0x123);
         c->r2 = 0x00400000;
@@ -697,10 +696,10 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
 }
 
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
-    neighbours.fake(game::fn::texture_wobble_setup.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
+    neighbours.fake(game::fn::texture_wobble_setup);
     make_objects();
-    neighbours.fake(game::fn::ambient_level_set.address, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::ambient_level_set, [](uint8_t* rdram, recomp_context* c) {
         const vaddr list = game::read_u32(rdram, room_setup_data::flicker_list);
         for (uint32_t i = 0; i < 10; i++) game::write_u16(rdram, list + 10 * i + 8, static_cast<uint16_t>(117 + 7 * i));
     });
@@ -744,9 +743,9 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
 // ---- Set pieces -----------------------------------------------------------
 
 TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
-    neighbours.fake(game::fn::room_region_object_create.address);
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
+    neighbours.fake(game::fn::room_region_object_create);
+    neighbours.fake(game::fn::sound_play_at_position);
     for (const auto& [room, id] : std::vector<std::pair<uint32_t, uint32_t>>{{6, 52}, {7, 7}, {12, 7}}) {
         neighbours.clear_calls();
         write_u32(rs::current_room, room);
@@ -760,7 +759,7 @@ TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
 }
 
 TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
     make_objects();
     draws->script_u32({0, 50, 51, 101});
     write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
@@ -776,7 +775,7 @@ TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
 }
 
 TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
     write_u32(room_setup_data::level_lists, 0x80500000);
     write_u32(room_setup_data::level_lists + 4, 0x80510000);
     write_u32(0x80090320, 0x1234);
@@ -811,8 +810,8 @@ TEST_F(RoomStart, TrailStartSkipsRoom24) {
 
 TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
     make_objects();
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::object_scale_by_mode.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
     constexpr vaddr e = 0x80240000;
     write_u16(e, 100);
     write_u16(e + 4, static_cast<uint16_t>(-200));
@@ -832,9 +831,9 @@ TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
 
 TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
     make_objects();
-    neighbours.fake(game::fn::dbobj_wave_create.address);
-    neighbours.fake(game::fn::float_block_registry_clear.address);
-    neighbours.fake(game::fn::float_block_register.address);
+    neighbours.fake(game::fn::dbobj_wave_create);
+    neighbours.fake(game::fn::float_block_registry_clear);
+    neighbours.fake(game::fn::float_block_register);
     write_u32(room_data::entities, 0x80240000);
     for (const bool set : {false, true}) {
         next_object = first_object;
@@ -855,8 +854,8 @@ TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
 }
 
 TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
-    neighbours.fake(game::fn::handler_object_53.address);
-    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::handler_object_53);
+    neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
     neighbours.fake(game::fn::particle_spawn_simple.address, 0);  // refused
     neighbours.fake(game::fn::asset_effect_create.address, 0);
@@ -866,8 +865,8 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     write_bytes(0x80096498, {0, 1, 0, 0, 0, 0});
     write_f32(0x80096450 + 12 + 4, 33.7f);
     call(level_setup_lit_particles);
-    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple.address), 6u);
-    EXPECT_EQ(neighbours.count(game::fn::asset_effect_create.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_effect_create), 1u);
     const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(read_u32(lights[0].args[1] + 4), 33u);

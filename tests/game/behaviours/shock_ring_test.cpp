@@ -9,7 +9,6 @@
 #include "ground_impact_fixture.h"
 #include "game/behaviours/block2/composite_spawn_burst.h"
 #include "game/behaviours/block2/death_explosion.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/block2/shock_ring.h"
@@ -282,7 +281,7 @@ protected:
                 c->r2 = c->r4;
             });
         }
-        neighbours.fake(game::fn::asset_load_inflate.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
             asset_ = U32(c->r4);
             game::write_u32(r, U32(c->r5), 2048);
             c->r2 = image;
@@ -695,7 +694,7 @@ protected:
         write_u8(camera + 0x23D, 2);
         write_u32(c_ + 0x184, 3);
         vec(c_ + 0x2C, 100.0f, 50.0f, -200.0f);  // standing still
-        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             segments_++;
             c->r2 = 0;
             if (!wall_) return;

@@ -1,7 +1,6 @@
 // The player-steered character and the spawn from a carried object.
 #include "character_behaviours_fixture.h"
 #include "game/behaviours/block2/carried_spawn.h"
-#include "game/behaviours/block2/character_externals.h"
 #include "game/behaviours/block2/steered_control.h"
 #include "game/camera/camera_record.h"
 #include "game/screen_globals.h"
@@ -16,7 +15,6 @@ namespace {
 using game::vaddr;
 using namespace test;
 namespace sd = game::steered_control_data;
-namespace b2 = game::block2_chars_at;
 
 class Steering : public CharacterBehaviourFixture {
 protected:
@@ -90,7 +88,7 @@ CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRu
     put(steered, cr::target, 9);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::landing_marker), 0);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
     const auto react = neighbours.calls_to(game::fn::char_owner_react.address);
     ASSERT_EQ(react.size(), 1u);
     EXPECT_FLOAT_EQ(as_float(react[0].args[1]), 50.0f);
@@ -143,7 +141,7 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
-    EXPECT_EQ(neighbours.count(game::fn::char_owner_react.address) + neighbours.count(game::fn::char_catch_target.address), 0u) << "no catching";
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u) << "no catching";
 
     write_u16(sd::pad_pressed_words + 2 * 2, 0);
     put(steered, cr::landing_marker, 0);
@@ -167,8 +165,8 @@ protected:
         write_f32(game::carried_spawn_data::degrees_to_yaw16, 100.0f);
         holder = live(2, 50);
         put(holder, cr::anim_state, anim);
-        neighbours.fake(game::fn::util_mtx_fixed_to_float.address);
-        neighbours.fake(game::fn::mtx_decompose.address, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::util_mtx_fixed_to_float);
+        neighbours.fake(game::fn::mtx_decompose, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 6; i++) game::write_f32(r, game::arg_word(r, c, 1 + i), 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_spawn_at_joint.address, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
@@ -187,7 +185,7 @@ CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFram
         write_f32(anim + 8, k.frame);
         EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), k.made) << k.anim << " " << k.frame;
     }
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_at_joint.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_at_joint), 2u);
     put(holder, cr::anim_state, 0u);
     EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), 0u) << "no animation state";
 }

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
 #include "game/behaviours/block3/ridden_creature.h"
@@ -42,7 +41,6 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b3 = game::block3_at;
 namespace td = game::tank_data;
 namespace tt = game::tank_turret;
 namespace rc = game::ridden_creature_data;
@@ -192,11 +190,11 @@ TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
     EXPECT_EQ(tints[0].args[3], 180u);
     EXPECT_EQ(tints[0].stack[1], 3u);
 
-    neighbours.fake(game::fn::empty_hook_3.address);
+    neighbours.fake(game::fn::empty_hook_3);
     const vaddr wreck = slot(6);
     for (int frame = 0; frame < 3; frame++) call(game::tank_wreck_update, wreck);
-    EXPECT_EQ(neighbours.count(game::fn::empty_hook_3.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::empty_hook_3), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 3u);
     EXPECT_EQ(read_u8(wreck + cr::sub_kind), 3);
 }
 
@@ -215,7 +213,7 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_u8(dps + 0x75), 31);
     EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
     EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
     hold(0, 0, 0, 70);
     call(game::tank_update, tank);
     EXPECT_EQ(read_u8(dps + 0x78), 0);
@@ -358,7 +356,7 @@ TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {
     write_u8(td::gunner_table, 3);  // a gunner past the camera records is never used
     call(game::tank_update, tank);
     EXPECT_EQ(read_f32(tank + cr::speed_target), 9.0f);
-    EXPECT_EQ(neighbours.count(game::fn::pickup_release.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_release), 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), -1500);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 500);
 }
@@ -379,7 +377,7 @@ TEST_F(TankAndFlyer, RideOf60StepsGivesNoCueAnd61One) {
         EXPECT_EQ(read_u8(creature + 0x83), steps);
         call(game::ridden_creature_update, creature);
         EXPECT_EQ(read_u8(creature + 0x83), 0);
-        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), steps == 61 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), steps == 61 ? 1u : 0u);
         if (steps == 61) {
             EXPECT_EQ(read_u32(rc::current_command_word), rc::dismount_cue);
             EXPECT_EQ(read_u32(rc::current_char), creature);
@@ -426,10 +424,10 @@ TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     call(game::ridden_creature_update, creature);
     EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
     EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
     neighbours.fake(game::fn::char_check_dead.address, 1);
     call(game::ridden_creature_update, creature);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
 }
 
 // The flyer.
@@ -442,7 +440,7 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
                         game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -476,7 +474,7 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
                         game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -486,13 +484,13 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     write_u16(fd::pad_pressed, 0x2000);
     write_u32(fd::current_room, 59);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 0u);
     write_u32(fd::current_room, 60);
     for (int frame = 0; frame < 9; frame++) {
         write_f32(f + cr::floor_dist, 200.0f);
         call(game::flyer_control_update, f);
     }
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 3u);  // frames 0, 4 and 8
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 3u);  // frames 0, 4 and 8
     EXPECT_EQ(read_u32(fd::current_command_word), 6u);
     for (uint32_t n = 1; n <= 5; n++) {
         write_u32(slot(10 + n), 3);
@@ -501,7 +499,7 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     neighbours.clear_calls();
     write_u8(f + fd::spawn_cooldown, 0);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 0u);
 }
 
 TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
@@ -517,8 +515,8 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
     EXPECT_EQ(read_u8(load_char + cr::default_key), 33);
     EXPECT_EQ(read_u32(load_char + cr::flags), 0x1u);
     EXPECT_EQ(read_f32(load_char + cr::speed), 12.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::char_hold_step.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
 }
 
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
@@ -527,7 +525,7 @@ TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
                         game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -576,8 +574,8 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     write_f32(fmd::ring_rate, 10.0f);
     write_f32(fmd::ring_scale, 2.5f);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(game::fn::char_tint_set.address), 0u) << "no target, no tint";
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_tint_set), 0u) << "no target, no tint";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u);
     write_u8(f + cr::target_slot, 7);
     for (int frame = 0; frame < 3; frame++) call(game::flyer_target_marker_update, marker);
     const auto rings = neighbours.calls_to(game::fn::sprite_effect_create.address);
@@ -605,7 +603,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     // Another target starts a new batch.
     write_u8(f + cr::target_slot, 8);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 6u);
     // The owner's slot reused: the marker ends.
     write_u8(f + cr::id, 0x22);
     call(game::flyer_target_marker_update, marker);
@@ -614,7 +612,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
 
 TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     const vaddr f = slot(2), sprite = 0x80621000;
-    neighbours.fake(game::fn::joint_point_to_world.address);
+    neighbours.fake(game::fn::joint_point_to_world);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
     write_u32(f + cr::joints, 0x80630000);

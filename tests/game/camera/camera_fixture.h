@@ -14,7 +14,6 @@
 #include "game/attach_effects/water_effects.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/player_stats.h"

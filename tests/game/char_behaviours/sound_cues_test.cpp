@@ -10,7 +10,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"

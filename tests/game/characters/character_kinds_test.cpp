@@ -15,7 +15,6 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
@@ -37,7 +36,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace kd = game::kinds_data;
-namespace at = game::characters_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 class DrivenCharacters : public test::PlayerMovesFixture {
@@ -157,7 +155,7 @@ protected:
         set(catcher, cr::pos[1], 100.0f);
         set(catcher, cr::yaw, 0x2000);
         write_u8(game::character_data::current_slot, 6);
-        for (const uint32_t a : {game::fn::char_voice_cue_300_1800.address, at::char_set_animation, game::fn::char_attach.address, game::fn::char_fade.address,
+        for (const uint32_t a : {game::fn::char_voice_cue_300_1800.address, game::fn::char_set_animation.address, game::fn::char_attach.address, game::fn::char_fade.address,
                                  game::fn::char_remove.address, game::fn::pos_from_fixed16.address})
             neighbours.fake(a);
     }
@@ -295,7 +293,7 @@ protected:
         set(r, cr::anim_state, 0x80704400u);
         set(r, cr::life, 6);
         set(state, ps::action_kind, 18);
-        for (const uint32_t a : {game::fn::char_remove_with_message.address, at::char_set_animation, game::fn::char_attach.address, at::char_detach,
+        for (const uint32_t a : {game::fn::char_remove_with_message.address, game::fn::char_set_animation.address, game::fn::char_attach.address, game::fn::char_detach.address,
                                  game::fn::char_sync_animation.address, game::fn::func_151026BC.address, game::fn::broadcast_message4_code26.address})
             neighbours.fake(a);
     }
@@ -324,7 +322,7 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
 
 TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {

@@ -5,13 +5,17 @@
 #include <bit>
 
 #include "emitter_fixture.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/floor_debris.h"
 #include "game/hud/floor_contact.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace fd = game::floor_debris_data;
 namespace fc = game::floor_contact;
 
@@ -21,8 +25,8 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::debris_chunk_spawn, at::effect_burst_random, at::drop_effect_create, at::splat_on_surface,
-                        at::floor_contact_from_object, at::dir_from_angles, at::polar_to_xz}) {
+        for (vaddr a : {game::fn::debris_chunk_spawn.address, game::fn::effect_burst_random.address, game::fn::drop_effect_create.address, game::fn::splat_on_surface.address,
+                        game::fn::floor_contact_from_object.address, game::fn::dir_from_angles.address, game::fn::polar_to_xz.address}) {
             neighbours.fake(a);
         }
         const auto floor_found_here = [this](uint8_t* r, recomp_context* c) {
@@ -30,7 +34,7 @@ protected:
             game::store(r, U32(c->r7), fc::height, 12.0f);
             c->r2 = floor_found;
         };
-        neighbours.fake(at::floor_search_dynamic, floor_found_here);
+        neighbours.fake(game::fn::floor_search_dynamic.address, floor_found_here);
         neighbours.fake(game::fn::floor_find_cached, floor_found_here);
         for (vaddr a = 0x800A45D8; a <= 0x800A462C; a += 4) write_f32(a, 1.0f);
         write_point(points, {0, 10, 0});
@@ -48,9 +52,9 @@ TEST_F(FloorDebris, MovableSceneryGetsOnlyFadingPieces) {
     draws().script_unit({0.0f});
     draws().script_u32({1});  // lifetime 100
     burst();
-    EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 0u);
-    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u);
-    const auto pieces = neighbours.calls_to(at::effect_burst_random);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
+    const auto pieces = neighbours.calls_to(game::fn::effect_burst_random.address);
     ASSERT_EQ(pieces.size(), 13u);
     EXPECT_EQ(point_at(pieces[0].args[2]).z, 2.0f * 86.0f);
     EXPECT_EQ(pieces[0].stack[3], 100u);       // lifetime
@@ -58,7 +62,7 @@ TEST_F(FloorDebris, MovableSceneryGetsOnlyFadingPieces) {
     EXPECT_EQ(pieces[0].stack[6], 255u / 100);  // fade factor
     EXPECT_EQ(pieces[0].stack[8], 21u);
     EXPECT_EQ(pieces[0].stack[9], 1u);
-    const auto search = neighbours.calls_to(at::floor_search_dynamic).at(0);
+    const auto search = neighbours.calls_to(game::fn::floor_search_dynamic.address).at(0);
     EXPECT_EQ(search.args[2], game::float_bits(10.0f));  // down to A.y
 }
 
@@ -69,12 +73,12 @@ TEST_F(FloorDebris, ElsewhereChunksAndPieces) {
         floor_source = source;
         draws().script_u32({4});  // 3 + 4 % 5 = 7 chunks
         burst();
-        EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 7u);
-        EXPECT_EQ(neighbours.count(at::effect_burst_random), 0u);
-        const size_t pieces = neighbours.count(at::drop_effect_create);
+        EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 7u);
+        EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 0u);
+        const size_t pieces = neighbours.count(game::fn::drop_effect_create);
         EXPECT_GE(pieces, 10u);
         EXPECT_LE(pieces, 20u);
-        const auto chunk = neighbours.calls_to(at::debris_chunk_spawn).at(0);
+        const auto chunk = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
         EXPECT_EQ(chunk.stack[12], 21u);
         EXPECT_EQ(chunk.stack[13], 1u);
     }
@@ -104,7 +108,7 @@ TEST_F(FloorDebris, SplatsAroundACharacter) {
         write_f32(fd::splat_count_scale, c.radius == 2 ? 4.5f / 432.0f : 1.0f);
         draws().script_unit({0.0f});
         call(game::type_spawn_floor_splats, c.who, game::float_bits(c.radius), 21u, 1u);
-        const auto marks = neighbours.calls_to(at::splat_on_surface);
+        const auto marks = neighbours.calls_to(game::fn::splat_on_surface.address);
         EXPECT_EQ(marks.size(), c.marks);
         if (!marks.empty()) {
             EXPECT_EQ(read_f32(marks[0].stack[0] + 4), 12.0f);  // on the floor found
@@ -123,7 +127,7 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     ctx.f14.fl = 2.0f;
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
-    const auto piece = neighbours.calls_to(at::drop_effect_create).at(0);
+    const auto piece = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(point_at(piece.args[0]).z, 3.0f);
     EXPECT_EQ(point_at(piece.args[1]).x, 247.0f);  // along the travel
     EXPECT_EQ(piece.stack[0], 25u + 3);
@@ -143,7 +147,7 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
     draws().script_unit({0.5f});
     // (0.5 × 40 + 108) / 64 × 0.5 × 2² = 4: marks while more than one remains.
     call(game::type_spawn_floor_splats, character, game::float_bits(2.0f), 21u, 1u);
-    EXPECT_EQ(neighbours.count(at::splat_on_surface), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 3u);
     const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(searches.size(), 3u);
     EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
@@ -160,7 +164,7 @@ TEST_F(FloorDebris, PathPieceFactorsEachTakeTheirOwnPlace) {
     ctx.f14.fl = 2.0f;
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
-    const auto piece = neighbours.calls_to(at::drop_effect_create).at(0);
+    const auto piece = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(point_at(piece.args[1]).x, (112.0f * 0.5f + 247.0f) * 2.0f);
     EXPECT_EQ(piece.args[3], game::float_bits(0.25f * 8.0f - 3.0f));
 }

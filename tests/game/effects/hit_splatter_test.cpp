@@ -5,13 +5,19 @@
 #include <deque>
 
 #include "emitter_fixture.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/hit_splatter.h"
 #include "game/effects/particles.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace hs = game::hit_splatter_data;
 using test::Point;
 
@@ -27,22 +33,22 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::effect_template_random_b, at::effect_burst_random, at::debris_chunk_spawn,
-                        at::splat_on_surface}) {
+        for (vaddr a : {game::fn::effect_template_random_b.address, game::fn::effect_burst_random.address, game::fn::debris_chunk_spawn.address,
+                        game::fn::splat_on_surface.address}) {
             neighbours.fake(a);
         }
         // px = the radius, pz = the angle.
-        neighbours.fake(at::polar_to_xz, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context* c) {
             write_f32(U32(c->r6), game::bits_float(c->r5));
             write_f32(U32(c->r7), float(U32(c->r4)));
         });
-        neighbours.fake(at::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
             const Point d = point_at(U32(c->r4));
             write_point(U32(c->r5), {1, 0, 0});
             write_point(U32(c->r6), {0, 1, 0});
             c->r2 = d == Point{0, 0, 0} ? 0 : 1;
         });
-        neighbours.fake(at::col_segment_test, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
             const Ray ray = rays.empty() ? Ray{0, 0, 0} : rays.front();
             if (!rays.empty()) rays.pop_front();
             const vaddr sp = U32(c->r29);
@@ -52,7 +58,7 @@ protected:
             c->r2 = ray.hit;
         });
         // Scenery index 1 fails the flag test.
-        neighbours.fake(at::dbobj_flag_test, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
+        neighbours.fake(game::fn::dbobj_flag_test, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
         for (vaddr a = 0x800A4634; a <= 0x800A464C; a += 4) write_f32(a, 1.0f);
         write_f32(hs::mark_reach, 50.0f);
         write_u8(game::particle_globals::multiplayer_flag, 1);
@@ -66,8 +72,8 @@ protected:
     std::vector<uint32_t> made() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == at::effect_template_random_b || c.vram == at::effect_burst_random ||
-                c.vram == at::debris_chunk_spawn || c.vram == at::splat_on_surface) {
+            if (c.vram == game::fn::effect_template_random_b.address || c.vram == game::fn::effect_burst_random.address ||
+                c.vram == game::fn::debris_chunk_spawn.address || c.vram == game::fn::splat_on_surface.address) {
                 v.push_back(c.vram);
             }
         }
@@ -89,7 +95,7 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
                                "U" "URURU" "URURU" "URURU" "URURU"
                                "U" "UR" "UR" "UR" "URRUU");
 
-    const auto origin = neighbours.calls_to(at::effect_template_random_b).at(0);
+    const auto origin = neighbours.calls_to(game::fn::effect_template_random_b.address).at(0);
     EXPECT_EQ(point_at(origin.args[0]), (Point{1, 2, 3}));
     EXPECT_EQ(origin.args[1], game::float_bits(288.0f));
     EXPECT_EQ(origin.args[2], 158u);
@@ -97,7 +103,7 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     EXPECT_EQ(origin.stack[0], 1u);  // variant
     EXPECT_EQ(origin.stack[1], 21u);
 
-    const auto spray = neighbours.calls_to(at::effect_burst_random);
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_random.address);
     ASSERT_EQ(spray.size(), 4u);
     EXPECT_EQ(spray[0].args[0], 1u);
     EXPECT_EQ(point_at(spray[0].args[1]), (Point{1, 2, 3}));
@@ -106,7 +112,7 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     EXPECT_EQ(spray[0].stack[6], 5u);
     EXPECT_EQ(spray[0].stack[8], 21u);
 
-    const auto chunks = neighbours.calls_to(at::debris_chunk_spawn);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
     ASSERT_EQ(chunks.size(), 4u);
     EXPECT_EQ(point_at(chunks[0].args[0]), (Point{1, 2, 3}));
     EXPECT_EQ(chunks[0].stack[6], 1u);   // two kept floats, then lit
@@ -115,11 +121,11 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     EXPECT_EQ(chunks[0].stack[9], 16u);
     EXPECT_EQ(chunks[0].stack[12], 21u);
 
-    const auto rays_cast = neighbours.calls_to(at::col_segment_test);
+    const auto rays_cast = neighbours.calls_to(game::fn::col_segment_test.address);
     ASSERT_EQ(rays_cast.size(), 4u);
     EXPECT_EQ(rays_cast[0].f12, 1.0f);  // from the end point, in f12
     EXPECT_EQ(rays_cast[0].stack[10], game::float_bits(0.0f));  // no length limit
-    const auto marks = neighbours.calls_to(at::splat_on_surface);
+    const auto marks = neighbours.calls_to(game::fn::splat_on_surface.address);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].args[0], 1u);
     EXPECT_EQ(point_at(marks[0].stack[0]), (Point{9, 9, 9}));
@@ -131,17 +137,17 @@ TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
     write_u8(game::particle_globals::multiplayer_flag, 0);
     draws().script_u32({0, 0, 0});
     splatter(from, to, 0);
-    EXPECT_EQ(neighbours.count(at::col_segment_test), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
     EXPECT_EQ(draws().order().size(), std::string("RUU" "U").size() + 4 * 7 + 1 + 4 * 5);
     // The direction from the points is normalised: the spray leaves along +z.
-    const auto spray = neighbours.calls_to(at::effect_burst_random).at(0);
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_random.address).at(0);
     EXPECT_EQ(point_at(spray.args[1]), (Point{1, 2, 13}));
 }
 
 TEST_F(HitSplatter, FrameDecidesWhatComes) {
     const vaddr zero = 0x80640030;
     write_point(zero, {0, 0, 0});
-    const uint32_t effect = at::effect_template_random_b, burst = at::effect_burst_random;
+    const uint32_t effect = game::fn::effect_template_random_b.address, burst = game::fn::effect_burst_random.address;
     struct Case {
         const char* name;
         vaddr a, b, d;
@@ -160,7 +166,7 @@ TEST_F(HitSplatter, FrameDecidesWhatComes) {
         splatter(c.a, c.b, c.d);
         EXPECT_EQ(neighbours.count(effect), c.effects);
         EXPECT_EQ(neighbours.count(burst), 4 * c.effects);
-        EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), c.chunks);
+        EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), c.chunks);
     }
 }
 

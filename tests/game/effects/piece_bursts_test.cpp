@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
+#include "game/effects/decals.h"
 #include "game/effects/particles.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_messages.h"
+#include "game/spray_effects/pulse_particles.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace pr = game::particle_ranges;
@@ -26,29 +32,29 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::particle_burst_sprite_list, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::particle_burst_sprite_list, [this](uint8_t*, recomp_context* c) {
             grouped.clear();
             for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(U32(c->r4) + 4 * i));
             payload.clear();
             const vaddr p = read_u32(U32(c->r29) + 0x10);
             for (uint32_t i = 0; i < 3; i++) payload.push_back(read_u32(p + 4 * i));
         });
-        neighbours.fake(at::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
             broadcast_data = read_u32(U32(c->r6)) | read_u32(U32(c->r6) + 4);
         });
-        neighbours.fake(at::char_bounds, [this](uint8_t*, recomp_context* c) { write_point(U32(c->r5), {1, 2, 3}); });
-        neighbours.fake(at::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
-        neighbours.fake(at::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) { write_point(U32(c->r5), {1, 2, 3}); });
+        neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
             game::store(r, U32(c->r7), fc::height, 40.0f);
             game::store(r, U32(c->r7), fc::flags, floor_flags);
             c->r2 = floor_found;
         });
-        neighbours.fake(at::scatter_sprites_random, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::scatter_sprites_random, [this](uint8_t*, recomp_context* c) {
             ground_sprite = {c->f12.fl, c->f14.fl};
             ground_point = point_at(read_u32(U32(c->r29) + 0x18));
         });
-        for (vaddr a : {at::floor_contact_from_object, at::particle_burst_from_ranges, at::func_151B5BF0,
-                        at::pulse_particle_spawn_b, at::char_mark_finished}) {
+        for (vaddr a : {game::fn::floor_contact_from_object.address, game::fn::particle_burst_from_ranges.address, game::fn::func_151B5BF0.address,
+                        game::fn::pulse_particle_spawn_b.address, game::fn::char_mark_finished.address}) {
             neighbours.fake(a);
         }
         for (uint32_t c = 0; c < 20; c++) {
@@ -121,13 +127,13 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
         };
         EXPECT_EQ(grouped, expected);
         EXPECT_EQ(payload, c.payload);
-        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
+        const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list.address).at(0);
         EXPECT_EQ(std::vector<uint32_t>(g.args + 1, g.args + 4),
                   (std::vector<uint32_t>{sprite_lists, dd::piece_size_factors, 12}));
         EXPECT_EQ(std::vector<uint32_t>(g.stack + 1, g.stack + 11),
                   (std::vector<uint32_t>{12, 6, 1, c.callback, contact, bits(5.0f), 1, 0, 21, 1}));
         // Every burst counts the pieces already out down once.
-        const auto sent = neighbours.calls_to(at::object_broadcast_classes);
+        const auto sent = neighbours.calls_to(game::fn::object_broadcast_classes.address);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].args[3], 69u);
         EXPECT_EQ(broadcast_data, 0u);
@@ -136,7 +142,7 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
     write_u8(game::particle_globals::multiplayer_flag, 1);
     neighbours.clear_calls();
     burst(0, -2);
-    const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
+    const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list.address).at(0);
     EXPECT_EQ(g.stack[8], 1u);
     EXPECT_EQ(g.args[3], 0u);  // a negative count serves as none
 }
@@ -155,12 +161,12 @@ TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
 }
 
 TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
-    const uint32_t grouped_at = at::particle_burst_sprite_list, told = at::object_broadcast_classes,
-                   small = at::particle_burst_from_ranges, finished = at::char_mark_finished;
-    const std::vector<uint32_t> start = {at::char_bounds, at::floor_contact_from_object, at::pos_in_world_bounds};
+    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address, told = game::fn::object_broadcast_classes.address,
+                   small = game::fn::particle_burst_from_ranges.address, finished = game::fn::char_mark_finished.address;
+    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::pos_in_world_bounds.address};
     const auto with = [&](std::vector<uint32_t> tail) {
         std::vector<uint32_t> v = start;
-        v.push_back(at::floor_find_cached);
+        v.push_back(game::fn::floor_find_cached.address);
         v.insert(v.end(), tail.begin(), tail.end());
         return v;
     };
@@ -172,7 +178,7 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"on the floor", 0, 0, 1, 1, 1,
-         with({grouped_at, told, small, at::scatter_sprites_random, at::pulse_particle_spawn_b, finished})},
+         with({grouped_at, told, small, game::fn::scatter_sprites_random.address, game::fn::pulse_particle_spawn_b.address, finished})},
         {"no floor below", 0, 0, 1, 0, 1, with({grouped_at, told, small, finished})},
         {"a floor that does not carry", 0, 0, 1, 1, 0, with({grouped_at, told, small, finished})},
         {"pieces only", 0, 2, 1, 1, 1, with({grouped_at, told, finished})},
@@ -206,7 +212,7 @@ TEST_F(PieceBursts, FullBreakApartAsksForTwoFewerPieces) {
         floor_found = 0;
         write_u32(dd::piece_counts, uint32_t(count));
         break_full();
-        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).back();
+        const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list.address).back();
         EXPECT_EQ(g.args[1], sprite_lists + 8);  // the first two entries are skipped
         EXPECT_EQ(g.args[3], uint32_t(asked));
         EXPECT_EQ(point_at(g.args[0] + pr::position), (test::Point{1, 2, 3}));  // the body centre
@@ -221,9 +227,9 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     draws().script_unit({0.5f, 0.25f, 0.75f, 0.5f});
     break_full();
     EXPECT_EQ(draws().order(), "RRUUUURRRR");
-    const auto probe = neighbours.calls_to(at::floor_find_cached).at(0);
+    const auto probe = neighbours.calls_to(game::fn::floor_find_cached.address).at(0);
     EXPECT_EQ(probe.args[2], bits(102.0f - 500.0f));
-    const auto sprite = neighbours.calls_to(at::scatter_sprites_random).at(0);
+    const auto sprite = neighbours.calls_to(game::fn::scatter_sprites_random.address).at(0);
     EXPECT_EQ(ground_sprite.first, (25.0f * 0.5f + 75.0f) * 2.0f);
     EXPECT_EQ(ground_sprite.second, (106.0f * 0.25f + 75.0f) * 4.0f);
     EXPECT_EQ(sprite.args[2], 255u);
@@ -231,7 +237,7 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     EXPECT_EQ(sprite.stack[0], 258u);
     EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
     EXPECT_EQ(std::vector<uint32_t>(sprite.stack + 3, sprite.stack + 7), (std::vector<uint32_t>{1, 1, 21, 1}));
-    const auto remains = neighbours.calls_to(at::func_151B5BF0).at(0);
+    const auto remains = neighbours.calls_to(game::fn::func_151B5BF0.address).at(0);
     EXPECT_EQ(point_at(remains.args[0]), (test::Point{1, 50, 3}));
     EXPECT_EQ(point_at(remains.args[1]), (test::Point{0, 0, 0}));
     EXPECT_EQ(remains.args[2], bits((0.5f * 101.0f + 600.0f) * 0.5f));

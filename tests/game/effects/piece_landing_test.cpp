@@ -5,6 +5,8 @@
 #include <bit>
 #include <optional>
 
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
 #include "game/effects/emitters.h"
 #include "game/effects/piece_landing.h"
 #include "game/frame.h"
@@ -15,9 +17,7 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
-namespace pf = game::particle_flags;
 namespace pl = game::piece_landing_data;
 
 float as_float(uint32_t w) { return std::bit_cast<float>(w); }
@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         ParticleFixture::SetUp();
         random.emplace(neighbours);
-        neighbours.fake(at::splat_on_surface);
-        neighbours.fake(at::drop_effect_create, 0x80650000);
+        neighbours.fake(game::fn::splat_on_surface);
+        neighbours.fake(game::fn::drop_effect_create.address, 0x80650000);
         for (auto [at_, v] : {std::pair{pl::mark_size_base, 1.0f}, std::pair{pl::mark_size_range, 2.0f},
                               std::pair{pl::mark_size_base_b, 3.0f}, std::pair{pl::mark_size_range_b, 4.0f},
                               std::pair{pl::burst_speed_scale, 0.5f}, std::pair{pl::burst_gravity_scale, 0.25f}}) {
@@ -90,7 +90,7 @@ TEST_F(PieceLanding, BouncesSettlesAndSelectsTheMark) {
             EXPECT_EQ(vec(pt::spin).y, 4.0f);
             EXPECT_EQ(get(pt::flags), 0xFFu);
         }
-        const auto marks = neighbours.calls_to(at::splat_on_surface);
+        const auto marks = neighbours.calls_to(game::fn::splat_on_surface.address);
         ASSERT_EQ(marks.size(), c.mark_kind < 0 ? 0u : 1u);
         if (c.mark_kind >= 0) {
             EXPECT_EQ(marks[0].args[0], static_cast<uint32_t>(c.mark_kind));
@@ -120,7 +120,7 @@ TEST_F(PieceLanding, MarkArguments) {
         random->script_u32({205, 250});
         land(c.routine, 50.0f);
         EXPECT_EQ(random->order(), "RUU");
-        const auto mark = neighbours.calls_to(at::splat_on_surface).at(0);
+        const auto mark = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
         EXPECT_EQ(as_float(mark.args[1]), c.size);
         EXPECT_EQ(mark.args[2], 100u + 205 % 101);
         EXPECT_EQ(mark.args[3], triangle);
@@ -190,7 +190,7 @@ TEST_F(SegmentBursts, StepThrowsOneBurstInTheRibbonsTagAndGroup) {
     random->script_u32({0, 0});
     const gpr made = call(game::segment_burst_step, ends, ends + 12, ends + 24, ends + 36, game::float_bits(0.0f), ribbon);
     EXPECT_EQ(U32(made), 0x80650000u);
-    const auto burst = neighbours.calls_to(at::drop_effect_create).at(0);
+    const auto burst = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(game::read_vec3(rdram, burst.args[0]).z, 3.0f);
     EXPECT_EQ(game::read_vec3(rdram, burst.args[1]).z, 2.0f);
     EXPECT_EQ(burst.args[2], 0u);

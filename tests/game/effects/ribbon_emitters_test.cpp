@@ -1,6 +1,7 @@
 // Ribbon emitters: the first cycle, the band between two segments, the
 // active bit and the dead character, restart, condition and life, the
 // owned sound, the message rules of the kinds and the value routines.
+#include "game/behaviours/common/handler_objects.h"
 #include <gtest/gtest.h>
 
 #include "emitter_fixture.h"
@@ -52,7 +53,7 @@ protected:
 TEST_F(RibbonEmitters, CreationIsACharacterEffect) {
     set_template(re::phase, 77);
     create();
-    const auto made = neighbours.calls_to(game::effects_at::object_create).at(0);
+    const auto made = neighbours.calls_to(game::fn::object_create.address).at(0);
     EXPECT_EQ(made.args[0], 41u);
     EXPECT_EQ(made.args[1], 0u);
     EXPECT_EQ(made.args[2], 12u + re::payload);
@@ -180,7 +181,7 @@ TEST_F(RibbonEmitters, EndingStopsTheOwnedSound) {
             const auto& calls = neighbours.calls();
             ASSERT_EQ(calls.size(), sound != 0 ? 2u : 1u);
             if (sound != 0) {
-                EXPECT_EQ(calls[0].vram, game::effects_at::sound_stop);
+                EXPECT_EQ(calls[0].vram, game::fn::sound_stop.address);
                 EXPECT_EQ(calls[0].args[0], sound);
             }
             EXPECT_EQ(calls.back().vram, routine);
@@ -236,12 +237,12 @@ TEST_F(RibbonEmitters, ValueRoutines) {
     EXPECT_EQ(call(game::ribbon_set_value_one, emitter), 1);
     EXPECT_EQ(get(re::value), 1.0f);
 
-    neighbours.fake(game::effects_at::arg5_passthrough,
+    neighbours.fake(game::fn::arg5_passthrough,
                     [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 4); });
     write_f32(ed::fixed_value_scale, 0.25f);
     call(game::ribbon_value_fixed, emitter);
     EXPECT_EQ(ctx.f0.fl, 250.0f);
-    const auto asked = neighbours.calls_to(game::effects_at::arg5_passthrough).at(0);
+    const auto asked = neighbours.calls_to(game::fn::arg5_passthrough.address).at(0);
     EXPECT_EQ(asked.args[3], 2000u);
     EXPECT_EQ(asked.stack[0], 1000u);
 }

@@ -11,7 +11,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::screen_effect;
 namespace ss = game::screen_splash;
 namespace sd = game::screen_splash_data;
@@ -33,7 +32,7 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::effect_template_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_template_create, [this](uint8_t*, recomp_context* c) {
             Made m{};
             for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(U32(c->r4) + i);
             m.routine = U32(c->r5);

@@ -11,7 +11,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace et = game::effect_template;
 namespace ef = game::effect_flags;
 namespace ed = game::effect_data;
@@ -47,7 +46,7 @@ protected:
         for (const test::NeighbourCall& c : neighbours.calls()) {
             if (c.vram == update_routine) out += 'u';
             if (c.vram == end_routine) out += 'e';
-            if (c.vram == at::object_destroy) out += 'd';
+            if (c.vram == game::fn::object_destroy.address) out += 'd';
         }
         return out;
     }
@@ -71,7 +70,7 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
         neighbours.clear_calls();
         ASSERT_EQ(U32(call(game::effect_from_template, source, c.kind, c.with_contact ? contact : 0u, 12u, 9u, 1u)),
                   effect);
-        const test::NeighbourCall made = neighbours.calls_to(at::object_create).at(0);
+        const test::NeighbourCall made = neighbours.calls_to(game::fn::object_create.address).at(0);
         EXPECT_EQ((std::vector<uint32_t>{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0],
                                          made.stack[1]}),
                   (std::vector<uint32_t>{c.cls, 1, 168 + 12, 1, 9, 1}));  // align mode 1, heap owner 1
@@ -87,7 +86,7 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
 TEST_F(TemplateEffects, ShortFormsAndAFullHeap) {
     call(game::effect_from_template_std, source, 2u, 4u, 7u, 1u);
     call(game::effect_from_template_g255, source, 1u, 8u);
-    const auto made = neighbours.calls_to(at::object_create);
+    const auto made = neighbours.calls_to(game::fn::object_create.address);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[1], made[0].args[2], made[0].stack[0]}),
               (std::vector<uint32_t>{71, 1, 172, 7}));

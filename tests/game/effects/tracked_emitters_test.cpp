@@ -44,7 +44,7 @@ protected:
 // template keeps the flag the creator set in it.
 TEST_F(TrackedPointEmitters, FirstUpdateOnlyRecordsThePoint) {
     ASSERT_EQ(create(0), emitter);
-    const auto made = neighbours.calls_to(game::effects_at::object_create);
+    const auto made = neighbours.calls_to(game::fn::object_create.address);
     EXPECT_EQ(made.at(0).args[0], 42u);
     EXPECT_EQ(made.at(0).args[2], 4u + te::payload);
     EXPECT_EQ(made.at(0).stack[0], 9u);
@@ -101,7 +101,7 @@ TEST_F(TrackedPointEmitters, OwnerMessagesOnlyInModeOne) {
         neighbours.clear_calls();
         game::store(rdram, emitter, te::message_mode, mode);
         call(game::tracked_emitter_message, emitter, message, 45u);
-        const auto calls = neighbours.calls_to(game::effects_at::trail_spray_message);
+        const auto calls = neighbours.calls_to(game::fn::trail_spray_message.address);
         ASSERT_EQ(calls.size(), forwarded ? 1u : 0u) << int{mode};
         if (forwarded) {
             EXPECT_EQ(calls[0].args[0], emitter);
@@ -116,7 +116,7 @@ TEST_F(TrackedPointEmitters, TypedSpawner) {
     write_f32(ed::spawned_rate, 0.75f);
     const gpr made = call(game::type_spawn_class42, tracked, tracked + 4, tracked + 8, 0xFFFFFF9Cu, 6u, 1u);
     EXPECT_EQ(U32(made), emitter);
-    const auto create = neighbours.calls_to(game::effects_at::object_create).at(0);
+    const auto create = neighbours.calls_to(game::fn::object_create.address).at(0);
     EXPECT_EQ(create.args[1], 1u);
     EXPECT_EQ(create.args[2], te::payload);
     EXPECT_EQ(create.stack[0], 6u);

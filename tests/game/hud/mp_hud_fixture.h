@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/player_stats.h"
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_draw.h"
 #include "game/hud/mp_hud.h"
 #include "game/hud/text_queue.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/score_displays.h"
@@ -57,10 +57,10 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_u8(game::digit_rows + i, static_cast<uint8_t>(10 + i));
         write_u32(game::frontend::record, record);
         write_u8(sd::points_to_win, 5);
-        neighbours.fake(game::menus_at::player_stats_read, [this](uint8_t*, recomp_context* ctx) {
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* ctx) {
             ctx->r2 = static_cast<gpr>(stats[{static_cast<uint32_t>(ctx->r4), static_cast<uint32_t>(ctx->r5)}]);
         });
-        neighbours.fake(game::menus_at::print_text);
+        neighbours.fake(game::fn::print_text);
         neighbours.fake(game::fn::text_colour);
         for (uint32_t p = 0; p < 4; p++) write_u32(character(p) + mt::char_player_state, states + 0x200 * p);
         teams(2, {0, 1});
@@ -146,7 +146,7 @@ protected:
     }
     std::vector<uint32_t> printed_values() {
         std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(game::menus_at::print_text)) out.push_back(c.stack[0]);
+        for (const test::NeighbourCall& c : neighbours.calls_to(game::fn::print_text.address)) out.push_back(c.stack[0]);
         return out;
     }
     game::vaddr tally(int32_t highlight, bool live, int32_t base = 800) {

@@ -1,5 +1,6 @@
 // The multiplayer HUD's panels, race texts and overview map: what each view
 // shows for the elements the game kind asks for.
+#include "game/hud/text_queue.h"
 #include "hud/mp_hud_fixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ TEST_F(MultiplayerHud, NoElementsWriteOnlyTheSetUpCall) {
     draw_flags(0);
     write_u32(mh::path_movers, movers);
     EXPECT_EQ(words(draw()), (std::vector<Words>{{0xDE000000, mh::setup_dl}}));
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 }
 
 TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
@@ -37,7 +38,7 @@ TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
     write_u16(state(0) + 0x12C, 0x100);
     const game::vaddr end = draw();
     for (const Rect& r : rects(end)) EXPECT_LT(r.x1, 4 * 160) << "nothing in view 1";
-    const auto texts = neighbours.calls_to(game::menus_at::print_text);
+    const auto texts = neighbours.calls_to(game::fn::print_text.address);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].args[0], 72u) << "score: the middle of view 0, 8 to the left";
     EXPECT_EQ(texts[0].stack[0], 12u);
@@ -121,7 +122,7 @@ TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
     write_u32(mh::path_movers, 0);
     draw();
     EXPECT_EQ(neighbours.count(print_time), 0u) << "no track";
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 
     write_u32(mh::path_movers, movers);
     write_u32(movers + mh::mover_clock, 5000);
@@ -136,7 +137,7 @@ TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
         write_u32(movers + mh::mover_last_lap, static_cast<uint32_t>(r.last_lap));
         draw();
         EXPECT_EQ(neighbours.count(print_time), r.times) << int{r.laps_done};
-        const auto texts = neighbours.calls_to(game::menus_at::print_text);
+        const auto texts = neighbours.calls_to(game::fn::print_text.address);
         ASSERT_EQ(texts.size(), r.texts) << int{r.laps_done};
         if (r.texts) {
             EXPECT_EQ(texts[1].stack[0], static_cast<uint32_t>(r.laps_done + 1)) << "lap number";
@@ -192,7 +193,7 @@ TEST_F(MultiplayerHud, AMissingImageSkipsItsPiecesAndKeepsTheCursor) {
 
     test::plant_loaded_asset(rdram, game::score_assets::side_icons, game::assets::NULL_ASSET, 0);
     EXPECT_EQ(U32(call(game::mp_side_counts_draw, list, 800, 1)), list);
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 }
 
 } // namespace

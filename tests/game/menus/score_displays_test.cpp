@@ -1,5 +1,6 @@
 // The multiplayer score displays: tally rows, side counters and the round
 // HUD, read back as the marks, icons and numbers their rectangles show.
+#include "game/hud/text_queue.h"
 #include "hud/mp_hud_fixture.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(MultiplayerHud, SideCountersAddUpEachSide) {
     const std::vector<Rect> icons = rects(end);
     EXPECT_EQ(icons[1].t, 16) << "the narrow sheet's second icon";
     EXPECT_EQ(printed_values(), (std::vector<uint32_t>{8, 6}));
-    const test::NeighbourCall print = neighbours.calls_to(game::menus_at::print_text)[0];
+    const test::NeighbourCall print = neighbours.calls_to(game::fn::print_text.address)[0];
     EXPECT_EQ(print.args[0], 79u);
     EXPECT_EQ(print.args[1], 197u) << "(800 - 16) / 4 + 1";
     EXPECT_EQ(print.args[3], sd::side_format_left);

@@ -40,8 +40,8 @@ class SceneActions : public test::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-#define FAKE_ACTION_ROUTINE(name, vram) \
-    if (vram != game::scene_action_at::heap_alloc) neighbours.fake(vram);
+#define FAKE_ACTION_ROUTINE(name) \
+    if (std::string_view(#name) != "heap_alloc") neighbours.fake(test::neighbour_address(#name));
         GAME_SCENE_ACTION_ROUTINES(FAKE_ACTION_ROUTINE)
 #undef FAKE_ACTION_ROUTINE
         test::fake_neighbours(neighbours, {"dialogue_box_destroy", "char_set_animation", "char_set_expression"});
@@ -177,10 +177,10 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 23", {command(23, 0, 4, 9)}, first, nullptr, {}, character + 0x201, 9},
         {"command 24", {command(24)}, first},
         {"command 30 chains a scene", {command(30, 4)}, first, nullptr, {}, chained_scene, 5},
-        {"command 37", {command(37, 40)}, first, "view_set_depth_range", {0, f(40.0f)}},
+        {"command 37", {command(37, 40)}, first, "view_set_clip", {0, f(40.0f)}},
         {"command 48", {command(48, 2)}, first, "attach_kind_message", {character, 13, 7, 0}},
         {"command 54 lit effect", {command(54)}, first, "joint_trail_create", {character, 0, 300, 0, scene, 0}},
-        {"command 54 message", {command(54, 1)}, first, "msg_send_type2", {ignored, 7}},
+        {"command 54 message", {command(54, 1)}, first, "broadcast_event_b", {ignored, 7}},
         {"command 55 tint", {command(55, 0, 1), end_mark(55)}, first, "screen_tint_set", {13, 14, 15, 127, 30, 0}},
         {"command 55 tint colour out of range", {command(55, 0, 3)}, first},
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
@@ -198,7 +198,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 75", {command(75, 1, 2, 3)}, first, nullptr, {}, character + 0x9C, 0x01020003, 4},
         {"command 84 with +4 = 1", {command(84, 1)}, first, nullptr, {}, 0x800C3660, 0xFE},
         {"command 85", {command(85, 3)}, first, "ambient_level_set", {3}},
-        {"command 88", {command(88, 0, 0, 7)}, first, "view_set_depth_range", {0, ignored, f(70.0f)}},
+        {"command 88", {command(88, 0, 0, 7)}, first, "view_set_clip", {0, ignored, f(70.0f)}},
         {"command 89", {command(89, 1)}, first, nullptr, {}, fade_in_at_end, 1},
         {"command 90 catches", {command(90)}, first, "char_catch_target", {character, f(156.0f), 1, 4, 0, 10, 255, 0, 1, 0}},
         {"command 92 outside its rooms", {command(92, 0, 1)}, first},
@@ -220,7 +220,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 112", {command(112)}, first, nullptr, {}, walking_stop, 1},
         {"command 113", {command(113)}, first, nullptr, {}, character + 0x13C, 0},
         {"command 114", {command(114)}, first, nullptr, {}, character + 0xC8, f(70.0f), 4},
-        {"command 115", {command(115)}, first, "mp_round_setup", {0}},
+        {"command 115", {command(115)}, first, "round_end", {0}},
         {"command 116", {command(116, 0, 4)}, first, nullptr, {}, 0x800BEA0C, 4},
         {"command 120", {command(120, 1)}, first, nullptr, {}, fade_hold, 1},
         {"command 122", {command(122, 0, 2, 5)}, first, nullptr, {}, camera_override_word, 120, 4},
@@ -264,7 +264,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
-        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk_ring", {15}},
+        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15}},
         {"command 53", {command(53, 5)}, second, "type_spawn_composite", {character, 1, scene}},
         {"command 57", {command(57), end_mark(57)}, second, "type_spawn_class42_b", {position}},
         {"command 58", {command(58)}, second, "type_spawn_debris", {ignored, 10, 6, scene, 0}},
@@ -287,12 +287,12 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
-        {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channels_volume", {9, 100, 4}},
-        {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channels_volume", {9, 0, 0x80000000}},
+        {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
+        {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channel_gates", {9, 0, 0x80000000}},
         {"music parameter", {{8, 0, 9, 2, 0, 2}}, media, "music_set_track_param", {9, 656, 1}},
         {"music volume ramp", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, media, "music_set_volume", {9, 50, 1, 30}},
         {"music parameter ramp at one time", {{8, 0, 9, 6, 0, 1}, {8, 0, 9, 7}}, media, "music_set_track_param", {9, 328, 1}},
-        {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_track_send_value", {9, 5, 0, w(-1)}},
+        {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_goto_marker", {9, 5, 0, w(-1)}},
         {"music stops", {{8, 0, 9, 9}}, media, "music_stop", {9, 0}},
         {"fade", {command(1, 0, 1), end_mark(1)}, media, "fade_start", {43, 44, 45, 30, 1, 0}},
         {"part change", {command(4, 2)}, media, "char_part_mask_add", {character, 2, 1}, {}, {}, 1, 75},
@@ -399,10 +399,10 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"a one-shot sound does not", {{6, 0, 33}}, {first, media}, nullptr, {}},
         {"weather stops", {command(86, 1)}, {first, media}, "weather_request", {2}},
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
-        {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channels_volume", {9, 50, 1}},
+        {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channel_gates", {9, 50, 1}},
     };
-    neighbours.fake(test::neighbour_address("music_track_is_playing"), 1);
-    quiet.push_back(test::neighbour_address("music_track_is_playing"));
+    neighbours.fake(test::neighbour_address("music_track_is_kind_1_or_3"), 1);
+    quiet.push_back(test::neighbour_address("music_track_is_kind_1_or_3"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         run(row.records, 2, [&] { write_u8(skip_state, 2); });
@@ -553,7 +553,7 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(read_u8(r + 0x2C), read_u8(0x80084118 + 6));
     const uint32_t box = 0x80600000;
     write_u32(r + 0x34, box);
-    neighbours.fake(test::neighbour_address("dialogue_box_mark_done"), [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
+    neighbours.fake(test::neighbour_address("dialogue_box_advance_instant"), [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
     const vaddr hold = first_record() + 8;
     game::call(rdram, &ctx, game::scene_event_run, hold, 0u, 5u, 10u, 0u);
     EXPECT_EQ(read_u32(r + 0x34), box + 0x100) << "the marked box";

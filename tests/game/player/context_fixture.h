@@ -21,7 +21,6 @@
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
 #include "game/characters/expressions.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/talk.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/bound_groups.h"

@@ -9,7 +9,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/player/player_moves.h"

@@ -14,7 +14,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/player_life.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ambient_fixture.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -23,7 +22,6 @@
 namespace ambient_emitters_test {
 
 using game::vaddr;
-namespace at = game::block3_at;
 namespace so = game::simple_object;
 
 constexpr vaddr eye = 0x80598000, dbobj = 0x80599000, leaf = 0x8059A000, items = 0x8059B000;
@@ -39,10 +37,10 @@ protected:
         creator(game::fn::light_at_position.address, 8);
         neighbours.fake(game::fn::camera_eye_position.address, eye);
         game::write_vec3(rdram, eye, {0.0f, 0.0f, 0.0f});
-        neighbours.fake(game::fn::func_1514470C.address, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::func_1514470C, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {10.0f, 0.0f, 10.0f});
         });
-        neighbours.fake(game::fn::entity_random_point.address);
+        neighbours.fake(game::fn::entity_random_point);
         neighbours.fake(game::fn::object_hidden_in_all_views.address, 0);
         write_f32(0x800A138C, 1.0e9f);  // the region emitters' distance limits
         write_f32(0x800A13C4, 1.0e9f);
@@ -179,7 +177,7 @@ TEST_F(Emitters, RegionsByWeight) {
     neighbours.clear_calls();
     call(game::region_emitter_update_b, o);
     EXPECT_EQ(read_f32(o + 0x30), 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::func_1514470C.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1514470C), 0u);
 }
 
 TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
@@ -285,7 +283,7 @@ TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     EXPECT_EQ(call(game::floor_light_slide, controller), 1u);
     EXPECT_EQ(read_u16(light + 0x0E), 12);
     EXPECT_EQ(read_u16(light + 0x10), 55) << "no floor: the start height";
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r7), 7.0f);
         c->r2 = 1;
     });
@@ -301,15 +299,15 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     const vaddr piece = made_base;
     for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
     neighbours.fake(game::fn::particle_integrate.address, 1);
-    neighbours.fake(game::fn::decal_on_surface_at.address);
+    neighbours.fake(game::fn::decal_on_surface_at);
     write_f32(piece + 0x3C, 1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 1u);
     write_f32(piece + 0x3C, -1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u);
     write_u32(piece + 0x174, 10);  // a surface of kind 10 marks its landing
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 1u);
 }
 
 

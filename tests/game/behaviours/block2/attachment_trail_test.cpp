@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/attachment_trail.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_spray.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/chardraw/attachments.h"
@@ -32,7 +31,6 @@ namespace attachment_trail_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 namespace so = game::simple_object;
@@ -67,11 +65,11 @@ protected:
         write_u32(sd::kind_free + 4 * gs::kind, 0x150D5A4C);
         write_u32(sd::kind_message + 4 * gs::kind, 0x150D596C);
         neighbours.fake(game::fn::char_find_attachment.address, attachment);
-        neighbours.fake(game::fn::sound_play_at_position.address);
-        neighbours.fake(game::fn::sound_stop_positional_by_owner.address);
-        neighbours.fake(game::fn::sound_stop.address);
-        neighbours.fake(game::fn::halo_create.address);
-        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sound_play_at_position);
+        neighbours.fake(game::fn::sound_stop_positional_by_owner);
+        neighbours.fake(game::fn::sound_stop);
+        neighbours.fake(game::fn::halo_create);
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             const vaddr t = U32(c->r4);
             puffs.push_back(game::read_vec3(r, t + et::position));
         });
@@ -154,7 +152,7 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
 TEST_F(AttachmentTrail, WithoutTheAttachmentNothingIsMade) {
     neighbours.fake(game::fn::char_find_attachment.address, 0);
     EXPECT_EQ(make_trail(), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
@@ -275,10 +273,10 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
     draws->clear();
     draws->script_u32({0});  // ten puffs
     update(trail);
-    EXPECT_EQ(neighbours.count(game::fn::effect_from_template.address), 10u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
     EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
     update(trail);
-    EXPECT_EQ(neighbours.count(game::fn::effect_from_template.address), 10u) << "already at full thrust";
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u) << "already at full thrust";
 }
 
 // Messages and release.
@@ -392,7 +390,7 @@ TEST_F(AttachmentTrailDraw, HiddenOrUnposedOwnersDrawNothing) {
 TEST_F(AttachmentTrailDraw, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}});
     // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get.address, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, game::arg_word(r, c, 3), 0);
         c->r2 = 0x1234;
     });
@@ -467,7 +465,7 @@ TEST_F(TrailSounds, SilenceStopsTheChannelAndAudibleRestarts) {
     game::store(rdram, slot, ps::handle, uint16_t{5});
     write_u16(id_cell, 1460);
     run(1460, 1, 0.0f, 12000, 0, 0);
-    ASSERT_EQ(neighbours.count(game::fn::sound_stop.address), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop.address)[0].args[0], 5u);
     EXPECT_EQ(game::load(rdram, slot, ps::handle), 0);
     EXPECT_EQ(read_u16(id_cell), 0);
@@ -475,7 +473,7 @@ TEST_F(TrailSounds, SilenceStopsTheChannelAndAudibleRestarts) {
     const Frame f = run(1460, 1, 0.0f, 12000, 0, 900);
     EXPECT_EQ(f.id, 1460);
     EXPECT_EQ(game::load(rdram, slot, ps::id), 1460);
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 1u) << "handle 0 stops nothing";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u) << "handle 0 stops nothing";
 }
 
 TEST_F(AttachmentTrail, TheFlameFlickersAndEases) {

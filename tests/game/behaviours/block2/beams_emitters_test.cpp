@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/class70_beam.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/following_sparks.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -35,7 +34,6 @@ namespace beams_emitters_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace cb = game::class70_beam;
 namespace bd = game::class70_beam_data;
 namespace cr = game::character_record;
@@ -59,7 +57,7 @@ protected:
         write_u32(0x800BE9E4, 1);
         write_f32(0x800BE9A4, 1.0f);
         write_f32(0x800BE9A8, 1.0f);
-        neighbours.fake(game::fn::object_destroy.address);
+        neighbours.fake(game::fn::object_destroy);
         for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
                          game::fn::rs_set_prim_color.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
@@ -173,10 +171,10 @@ TEST_F(ClassBeam, FollowersMoveTheFarEndOrEndTheBeam) {
     make({0, 0, 0}, {0, 0, 10}, 1);
     call(game::beam_update, beam);
     EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{30, 40, 50}));
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     write_u8(owner + cr::id.offset, 8);
     call(game::beam_update, beam);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
     // No follower: both ends stay.
     make({0, 0, 0}, {0, 0, 10}, -1);
     call(game::beam_update, beam);
@@ -195,7 +193,7 @@ TEST_F(ClassBeam, MessagesEndOrHandOverTheBeam) {
     write_u32(data, 0);
     write_u8(data + 4, 9);
     call(game::beam_message, beam, data, 0u);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(ClassBeam, TheKind21TestsSendTheirOperations) {
@@ -220,8 +218,8 @@ protected:
     };
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::object_broadcast_about.address);
-        neighbours.fake(game::fn::effect_class41_create.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::object_broadcast_about);
+        neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* r, recomp_context* c) {
             const vaddr t = U32(c->r4);
             made.push_back({game::read_u8(r, t), game::read_u8(r, t + 8), game::read_u8(r, t + 0x24),
                             game::read_u32(r, t + 4), game::read_vec3(r, t + 0x0C), game::read_vec3(r, t + 0x18),
@@ -229,7 +227,7 @@ protected:
                             game::read_s8(r, t + 0x2F)});
             order.push_back('C');
         });
-        neighbours.fake(game::fn::object_broadcast_about.address, [this](uint8_t*, recomp_context*) { order.push_back('B'); });
+        neighbours.fake(game::fn::object_broadcast_about, [this](uint8_t*, recomp_context*) { order.push_back('B'); });
     }
     std::vector<Made> made;
     std::string order;
@@ -267,11 +265,11 @@ TEST_F(JointEmitters, WithoutADurationThePairIsUntimedAndNoCharacterMakesNone) {
     made.clear();
     call(game::effect_class41_pair, 0u, 500u, 0u, 0u);
     EXPECT_TRUE(made.empty());
-    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about), 1u);
 }
 
 TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
-    neighbours.fake(game::fn::effect_burst_random.address);
+    neighbours.fake(game::fn::effect_burst_random);
     constexpr vaddr a = 0x80550000, b = 0x80550010, emitter = 0x80550100;
     game::write_vec3(rdram, a, {0, 0, 0});
     game::write_vec3(rdram, b, {10, 20, 30});
@@ -303,13 +301,13 @@ protected:
     static constexpr vaddr object = 0x80560000;
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {100, 200, 300});
             game::write_f32(r, U32(c->r6), 30.0f);
             game::write_f32(r, U32(c->r7), 50.0f);
         });
-        neighbours.fake(game::fn::floor_contact_from_object.address);
-        neighbours.fake(game::fn::drop_effect_create.address);
+        neighbours.fake(game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::drop_effect_create);
         game::store(rdram, object, game::body_burst::owner, owner);
         game::store(rdram, object, game::body_burst::id, uint8_t{7});
         game::store(rdram, owner, cr::joints, 0x80570000u);
@@ -321,7 +319,7 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     draws->script_unit({0.0f});
     draws->script_u32({0, 0, 0, 20, 155});  // yaw 0, pitch -64: straight up, out 40
     call(game::char_body_burst_update, object);
-    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 2u);
     EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.5f);
     const auto first = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     const Vec3 at = game::read_vec3(rdram, first.args[0]);
@@ -353,7 +351,7 @@ class FollowingSparks : public Block2Effects {
 protected:
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(effects + 0x200 * made++);
         });
         game::write_vec3(rdram, owner + cr::pos.offset, {10, 20, 30});
@@ -442,7 +440,7 @@ TEST_F(FollowingSparks, HandOversMoveBothKindsAndRemovalEndsThem) {
     write_u32(data, 0);
     write_u8(data + 4, 9);
     call(game::spark_message, spark, data, 0u);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 } // namespace beams_emitters_test

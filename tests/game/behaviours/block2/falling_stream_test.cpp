@@ -11,7 +11,6 @@ namespace {
 using game::vaddr;
 using game::Vec3;
 using test::Vertex;
-namespace at = game::block2_at;
 namespace ft = game::fall_tail;
 namespace fp = game::fall_part;
 namespace fd = game::falling_stream_data;
@@ -131,7 +130,7 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
     scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 25 * 32 + 160, 0);
     plant_falling(o, {50}, 3);
     EXPECT_EQ(U32(call(game::fall_stream_ribbon_draw, o, dl, 0u)), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
     plant_falling(o, {50, 40}, 3);
     write_u8(fall_part_at(o, 3) + 0x16, 1);
     write_u8(fall_part_at(o, 2) + 0x16, 254);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/owner_decals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -24,7 +23,6 @@ namespace owner_decals_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace oc = game::owner_companions;
 namespace od = game::owner_decal;
 namespace jp = game::joint_puffs;
@@ -61,7 +59,7 @@ protected:
         write_u8(character + cr::id.offset, 7);
         game::write_vec3(rdram, character + cr::pos.offset, {10, 20, 30});
         write_u32(0x800BE9E4, 1);
-        neighbours.fake(game::fn::floor_find_cached_dynamic.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* r, recomp_context* c) {
             if (floor) game::write_f32(r, U32(c->r7), -5.0f);
             c->r2 = floor ? 1 : 0;
         });
@@ -69,8 +67,8 @@ protected:
         neighbours.fake(game::fn::decal_on_surface_at.address, decal);
         neighbours.fake(game::fn::joint_effect_create.address, effect);
         neighbours.fake(game::fn::effect_from_template_g255.address, puff);
-        neighbours.fake(game::fn::decal_set_handler_kinds.address);
-        neighbours.fake(game::fn::destroy_retire_wrap.address);
+        neighbours.fake(game::fn::decal_set_handler_kinds);
+        neighbours.fake(game::fn::destroy_retire_wrap);
         for (uint32_t i = 0; i < 3; i++) write_u8(game::owner_decal_data::colours + 6 + i, static_cast<uint8_t>(40 + i));
     }
     bool floor = true;
@@ -107,7 +105,7 @@ TEST_F(OwnerDecals, WithoutAFloorTheNextFrameTriesAgain) {
     floor = false;
     call(game::owner_decal_refresh_a, owner);
     EXPECT_EQ(read_u32(owner + 0x58), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u);
     floor = true;
     call(game::owner_decal_refresh_a, owner);
     EXPECT_EQ(read_u32(owner + 0x58), decal);
@@ -146,7 +144,7 @@ TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
         EXPECT_EQ(call(v.alive, effect), 0u);
         call(v.retire, effect);
         EXPECT_EQ(read_u32(owner + v.puff_slot), 0u);
-        EXPECT_EQ(neighbours.count(game::fn::destroy_retire_wrap.address), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::destroy_retire_wrap), 1u);
     }
 }
 

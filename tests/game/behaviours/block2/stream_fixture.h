@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/characters/character_record.h"
@@ -54,7 +53,6 @@ protected:
     void SetUp() override {
         HandlerObjects::SetUp();
         namespace ld = game::lit_object_data;
-        namespace at = game::block2_at;
         write_u32(ld::update_a + 4 * 14, 0x150D8E4C);
         write_u32(ld::update_b + 4 * 1, 0x150D8FAC);
         write_u32(ld::update_c + 4 * 5, 0x150D942C);
@@ -78,7 +76,7 @@ protected:
         neighbours.fake(game::fn::effect_from_template.address, 0x80560000);
         neighbours.fake(game::fn::object_create_from_template56.address, 0x80561000);
         neighbours.fake(game::fn::decal_create_flat.address, 0x80562000);
-        neighbours.fake(game::fn::ray_cast_world_chars.address, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
+        neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
         for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
                          game::fn::rs_set_othermode.address}) {
             neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
