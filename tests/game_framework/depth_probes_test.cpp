@@ -94,8 +94,8 @@ TEST_F(ScreenPixelsSample, CopiesFourPixelsOfARowFromTheDepthAndColourImages) {
     EXPECT_EQ(lines(rdram, list, end), expected);
     const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({scissor[0].address("v"), scissor[0].u32("a2"), scissor[0].u32("a3"), scissor[0].u32("w4"),
-                                     scissor[0].u32("mode")}),
+    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("a2"), scissor[0].u32("a3"),
+                                     scissor[0].u32("bottom_limit"), scissor[0].u32("mode")}),
               (std::vector<uint32_t>{0, 0, 0, 0, 0}));
 }
 
@@ -119,7 +119,7 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         EXPECT_EQ(word(16), c.scissor_right << 12 | 4) << c.width;
         EXPECT_EQ(word(11), word(23)) << "both images load alike";
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().address("v"), 2u) << "the view's own scissor again";
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 2u) << "the view's own scissor again";
 }
 
 // Three probe slots over two frames of each parity. The point's projection

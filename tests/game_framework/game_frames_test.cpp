@@ -24,13 +24,15 @@ namespace fs = game::frame_state;
 struct RunOver {};
 
 // Drawing routines of subsystems not built here: a position inside the frame
-// lists comes back unchanged, anything else answers 0.
+// lists comes back unchanged, anything else answers 0 (in f0 too, for those
+// that give a float).
 void draws_nothing(uint8_t* rdram, recomp_context* c) {
     const vaddr a = game::read_u32(rdram, game::frame_data::frame_display_lists);
     const vaddr b = game::read_u32(rdram, game::frame_data::frame_display_lists + 4);
     const vaddr low = std::min(a, b), high = std::max(a, b) + (std::max(a, b) - std::min(a, b));
     const vaddr a0 = U32(c->r4);
     c->r2 = (low != 0 && a0 >= low && a0 <= high) ? c->r4 : 0;
+    c->f0.fl = 0.0f;
 }
 
 // The main loop with the room set-up and the whole frame real: the frame

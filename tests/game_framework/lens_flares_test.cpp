@@ -336,8 +336,8 @@ TEST_F(FlareProjection, APointInReachGetsItsScreenPlaceAndBothDepths) {
     EXPECT_EQ(read_u32(sampled), 700u);
     const auto c = neighbours.calls_to(game::fn::viewport_project_point);
     ASSERT_EQ(c.size(), 1u);
-    EXPECT_EQ(game::bits_float(c[0].u32("z")), 300.0f) << "z as its bit pattern";
-    EXPECT_EQ(c[0].f32("w7"), 4000.0f) << "the reach";
+    EXPECT_EQ(c[0].f32("z"), 300.0f) << "z as its bit pattern";
+    EXPECT_EQ(c[0].f32("limit"), 4000.0f) << "the reach";
 }
 
 TEST_F(FlareProjection, APointOutOfReachOrBehindLeavesTheDepthsAlone) {

@@ -138,9 +138,9 @@ TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
     EXPECT_EQ(read_u8(0x800D2460 + 0x0D), 0u);
     EXPECT_EQ(read_u32(0x800D2460), game::float_bits(7.0f));
     const auto p = neighbours.calls_to(game::fn::mtx_perspective).at(0);
-    EXPECT_EQ(p.address("m"), hud_projection);
+    EXPECT_EQ(p.address("fixed"), hud_projection);
     EXPECT_EQ(p.address("norm"), hud_persp_norm);
-    EXPECT_EQ((std::vector<float>{p.f32("a2"), p.f32("a3"), p.f32("w4"), p.f32("w5"), p.f32("w6")}),
+    EXPECT_EQ((std::vector<float>{p.f32("vertical"), p.f32("horizontal"), p.f32("near"), p.f32("far"), p.f32("scale")}),
               (std::vector<float>{50.0f, game::bits_float(0x42726666), 53.0f, 4000.0f, 1.0f}));
 }
 
