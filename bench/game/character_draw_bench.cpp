@@ -101,7 +101,8 @@ public:
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
         for (vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::scene_char_look_target.address,
-                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address, game::fn::scene_has_character.address,
+                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address,
+                        game::fn::scene_has_character.address,
                         game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }

@@ -102,14 +102,15 @@ public:
             if (real.count(n.vram) == 0) recomp::overlays::add_loaded_function(n.vram, answers_zero);
         }
         for (const vaddr draw :
-             {game::fn::gfx_viewport_begin.address, game::fn::light_frame_setup.address, game::fn::light_set_emit.address,
-              game::fn::light_set_emit_cached.address, game::fn::depth_probes_run.address, game::fn::draw_nothing.address,
-              game::fn::text_flush.address, game::fn::frontend_overlay_text.address, game::fn::shadow_pass_draw.address,
-              game::fn::reflections_draw_bodies.address, game::fn::afterimage_list_draw.address, game::fn::screen_overlays_draw.address,
-              game::fn::screen_fill_pass.address, game::fn::letterbox_draw.address, game::fn::screen_pulse_draw.address,
-              game::fn::hud_draw.address, game::fn::sprite_begin.address, game::fn::screen_tint_draw.address,
-              game::fn::fade_draw.address, game::fn::iris_draw.address, game::fn::frontend_view_hook.address,
-              backdrop}) {
+             {game::fn::gfx_viewport_begin.address, game::fn::light_frame_setup.address,
+              game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address,
+              game::fn::depth_probes_run.address, game::fn::draw_nothing.address, game::fn::text_flush.address,
+              game::fn::frontend_overlay_text.address, game::fn::shadow_pass_draw.address,
+              game::fn::reflections_draw_bodies.address, game::fn::afterimage_list_draw.address,
+              game::fn::screen_overlays_draw.address, game::fn::screen_fill_pass.address,
+              game::fn::letterbox_draw.address, game::fn::screen_pulse_draw.address, game::fn::hud_draw.address,
+              game::fn::sprite_begin.address, game::fn::screen_tint_draw.address, game::fn::fade_draw.address,
+              game::fn::iris_draw.address, game::fn::frontend_view_hook.address, backdrop}) {
             recomp::overlays::add_loaded_function(draw, draws_nothing);
         }
         recomp::overlays::add_loaded_function(game::fn::view_light_dir_step.address, answers_zero);

@@ -156,7 +156,8 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t rate_byte = load(rdram, v, ca::step_rate);
         if (anim != 0) {
             store(rdram, ch, cr::action_step, step + 1);
-            start_animation(rdram, ctx, fn::func_1505E874.address, ch, {anim, rate_byte != 0 ? rate_byte / 100.0f : 1.0f, blend});
+            start_animation(rdram, ctx, fn::func_1505E874.address, ch,
+                            {anim, rate_byte != 0 ? rate_byte / 100.0f : 1.0f, blend});
             return;
         }
     }

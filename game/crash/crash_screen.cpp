@@ -369,7 +369,8 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shown_buffer = read_u32(rdram, read_u32(rdram, vi_current_state) + 4);
     write_u8(rdram, crash_text_data::frame_index, shown_buffer == read_u32(rdram, framebuffer_table + 4) ? 1 : 0);
     write_u32(rdram, data::shown_thread, t);
-    const bool in_fatal_trap = read_u32(rdram, t + thread::cause) == syscall_cause && read_u32(rdram, t + thread::pc) == fn::fatal_error_trap.address;
+    const bool in_fatal_trap = read_u32(rdram, t + thread::cause) == syscall_cause &&
+                               read_u32(rdram, t + thread::pc) == fn::fatal_error_trap.address;
     write_u8(rdram, data::fatal_trap_flag, in_fatal_trap ? 1 : 0);
 
     // The first screen is drawn over the game's last picture.

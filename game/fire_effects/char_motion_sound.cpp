@@ -28,8 +28,8 @@ uint32_t coordinate(uint8_t* rdram, vaddr ch, uint32_t i) { return U32(trunc_w_s
 
 void play(uint8_t* rdram, recomp_context* ctx, uint16_t id, vaddr ch, int32_t volume, uint32_t state) {
     fn::sound_play_at_position(rdram, ctx, uint32_t{id}, coordinate(rdram, ch, 0), coordinate(rdram, ch, 1),
-                               coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near, fn::char_motion_sound_update.address, ch, state,
-                               ms::slot_flags, 0u);
+                               coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near,
+                               fn::char_motion_sound_update.address, ch, state, ms::slot_flags, 0u);
 }
 
 uint32_t motion_of(float s, float q) {

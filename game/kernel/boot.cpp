@@ -124,7 +124,8 @@ RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
     fn::cart_io_setup(rdram, ctx);
-    fn::thread_create_recomp(rdram, ctx, into(main_thread_record), 3u, fn::main_thread_start.address, argument, main_stack_top, 10u);
+    fn::thread_create_recomp(rdram, ctx, into(main_thread_record), 3u, fn::main_thread_start.address, argument,
+                             main_stack_top, 10u);
     fn::thread_start_recomp(rdram, ctx, into(main_thread_record));
     fn::thread_set_priority_recomp(rdram, ctx, nullptr, 0u);
     idle_forever(rdram);

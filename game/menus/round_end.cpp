@@ -165,7 +165,8 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::fade_speed, 8);
     const int32_t field = results_field(rdram);
     set_page(rdram, field != -1 ? 4 : 3);
-    write_u32(rdram, fe::deferred_action, field != -1 ? fn::mp_round_finish.address : fn::pause_quit_to_frontend.address);
+    write_u32(rdram, fe::deferred_action,
+              field != -1 ? fn::mp_round_finish.address : fn::pause_quit_to_frontend.address);
 
     // Each human's shots go into its hit record (there are four).
     const vaddr record = read_u32(rdram, fe::record);

@@ -112,7 +112,8 @@ void dialogue(const Event& e) {
     if (hold) {
         const vaddr box = load(rdram, r, rec::box);
         store(rdram, r, rec::box,
-              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, box) : fn::dialogue_box_advance_instant(e.rdram, e.ctx, box));
+              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, box)
+                        : fn::dialogue_box_advance_instant(e.rdram, e.ctx, box));
         if (e.p6 == 0) return;
         copy_colour(rdram, dialogue_colours, e.p6 - 1, r + colour);
         const uint32_t flags = load(rdram, r, rec::box_flags);

@@ -35,12 +35,16 @@ protected:
         CartridgeFixture::SetUp();
         previous_idle_ = game::set_idle_routine([](uint8_t*) { throw Idled{}; });
         for (vaddr a : {game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
-                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address, game::fn::dcache_writeback_all_recomp.address,
-                        game::fn::vi_manager_create_recomp.address, game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
-                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address, game::fn::timer_set_recomp.address,
-                        game::fn::sp_task_load_recomp.address, game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
-                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address, game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
-                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address, game::fn::disable_interrupts_recomp.address,
+                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address,
+                        game::fn::dcache_writeback_all_recomp.address, game::fn::vi_manager_create_recomp.address,
+                        game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
+                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address,
+                        game::fn::timer_set_recomp.address, game::fn::sp_task_load_recomp.address,
+                        game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
+                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address,
+                        game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
+                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address,
+                        game::fn::disable_interrupts_recomp.address,
                         game::fn::restore_interrupts_recomp.address}) {
             neighbours.fake(a);
         }

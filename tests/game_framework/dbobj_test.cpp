@@ -297,7 +297,8 @@ protected:
     void SetUp() override {
         DbObjects::SetUp();
         fake_all({game::fn::sound_stop.address, game::fn::sound_stop_deferred.address});
-        neighbours.fake(game::fn::sound_handle_sound_id, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(state); });
+        neighbours.fake(game::fn::sound_handle_sound_id,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(state); });
         neighbours.fake(game::fn::sound_play_3d_impl.address, 0x31);
         neighbours.fake(game::fn::sound_play_at_position.address, 0x42);
         o = object(1);

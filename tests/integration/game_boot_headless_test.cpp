@@ -91,9 +91,10 @@ protected:
         plant_boot_segment_data();
 
         for (vaddr a : {game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::sound_startup.address, game::fn::talk_texts_scan.address,
-                        game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::font_glyphs_load.address,
-                        game::fn::frontend_enter.address,
-                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address, game::fn::room_change.address, game::fn::func_15007B3C.address,
+                        game::fn::controller_queue_setup.address, game::fn::controller_start.address,
+                        game::fn::font_glyphs_load.address, game::fn::frontend_enter.address,
+                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address,
+                        game::fn::room_change.address, game::fn::func_15007B3C.address,
                         game::fn::audio_stop.address, game::fn::screen_mode_setup.address}) {
             neighbours.fake(a);
         }

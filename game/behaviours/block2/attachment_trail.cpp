@@ -434,7 +434,8 @@ RECOMP_FUNC void attach_trail_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attach_trail_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = load(rdram, U32(ctx->r4), lo::tail);
     if (read_s8(rdram, td::player_count) < 5) {
-        fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_a});
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail,
+                                           uint32_t{td::sound_a});
     }
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_b});
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_c});

@@ -125,14 +125,16 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     store(rdram, sprite, se::half_width, width);
 
     const float pulse = load(rdram, tail, bt::pulse);
-    const uint8_t alpha = static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
+    const uint8_t alpha =
+        static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
     store(rdram, sprite, se::alpha_level, alpha);
     store(rdram, tail, bt::pulse, wrap_degrees(pulse + k(rdram, bd::pulse_speed) * dt));
     const float w1 = wrap_degrees(load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);
     const float w2 = wrap_degrees(load(rdram, tail, bt::wave2) + k(rdram, bd::wave2_speed) * dt);
     store(rdram, tail, bt::wave1, w1);
     store(rdram, tail, bt::wave2, w2);
-    store(rdram, tail, bt::s_low, sine(rdram, ctx, fn::fast_sinf.address, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
+    store(rdram, tail, bt::s_low,
+          sine(rdram, ctx, fn::fast_sinf.address, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
     store(rdram, tail, bt::s_high, sine(rdram, ctx, fn::fast_sinf.address, w2) * 1192.0f + k(rdram, bd::wave2_base));
 
     if (const vaddr f = load(rdram, tail, bt::floor_sprite)) {

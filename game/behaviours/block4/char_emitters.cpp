@@ -170,7 +170,9 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ce::arc_countdown, static_cast<int16_t>(draw_range(rdram, ctx, 90, 90)));
 }
 
-RECOMP_FUNC void owner_bound_message(uint8_t* rdram, recomp_context* ctx) { owner_message(rdram, ctx, fn::effect_message_default.address); }
+RECOMP_FUNC void owner_bound_message(uint8_t* rdram, recomp_context* ctx) {
+    owner_message(rdram, ctx, fn::effect_message_default.address);
+}
 RECOMP_FUNC void owner_bound_message_b(uint8_t* rdram, recomp_context* ctx) {
     owner_message(rdram, ctx, fn::object_message_owner_helper.address);
 }

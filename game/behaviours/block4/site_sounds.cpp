@@ -107,7 +107,8 @@ RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx) {
     } else {
         if (mode != 0) id += 1;
         fn::sound_play_at_position(rdram, ctx, id, x, y, z, U32(world_volume), loop_far, loop_near,
-                                   fn::sound_loop_world_callback.address, (mode << 15) | st::wind_up_ticks, c, loop_flags, 0u);
+                                   fn::sound_loop_world_callback.address, (mode << 15) | st::wind_up_ticks, c,
+                                   loop_flags, 0u);
     }
     write_u16(rdram, timer_at(slot), st::cooldown);
 }

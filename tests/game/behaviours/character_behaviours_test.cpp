@@ -95,9 +95,11 @@ protected:
 
     void plant_carried() {
         for (vaddr quiet : {game::fn::sound_set_character_voice_param.address, game::fn::sound_stop_character_voice.address, game::fn::sound_play_for_object.address,
-                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address, game::fn::char_steer_towards_yaw.address,
-                            game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_check_dead.address, game::fn::char_clamp_motion.address,
-                            game::fn::char_step.address, game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
+                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address,
+                            game::fn::char_steer_towards_yaw.address, game::fn::char_catch_target.address,
+                            game::fn::char_owner_react.address, game::fn::char_check_dead.address,
+                            game::fn::char_clamp_motion.address, game::fn::char_step.address,
+                            game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
                             game::fn::current_char_set_animation.address, game::fn::sound_character_voice_active.address}) {
             neighbours.fake(quiet);
         }

@@ -65,7 +65,8 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
 TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 4);
-    neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
+    neighbours.fake(game::fn::dbobj_find,
+                    [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
     for (uint32_t i = 0; i < 8; i++) {
         for (uint32_t v = 0; v < 8; v++) write_u8(dbobj_set_ids + 8 * i + v, static_cast<uint8_t>(v == 2 ? 10 + i : 0));
     }

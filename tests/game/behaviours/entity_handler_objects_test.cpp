@@ -252,7 +252,8 @@ TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
 
 TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
     for (uint32_t i = 0; i < 18; i++) write_u8(od::light_colours + i, static_cast<uint8_t>(10 + i));
-    neighbours.fake(game::fn::clock_get_count_recomp, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
+    neighbours.fake(game::fn::clock_get_count_recomp,
+                    [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
     for (uint32_t i = 0; i < 3; i++) write_f32(od::light_angle_factors[i], 1.0f / 65536.0f);
     for (const uint32_t room : {5u, 64u}) {
         SCOPED_TRACE(room);

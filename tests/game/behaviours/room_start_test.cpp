@@ -111,9 +111,12 @@ protected:
 // ---- Start-up -------------------------------------------------------------
 
 constexpr vaddr startup_steps[] = {
-    game::fn::room_effect_variant_pick.address, game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, game::fn::fog_presets_init.address,
-    game::fn::look_points_load.address, game::fn::level_vertex_colors_snapshot.address, game::fn::tex_scroll_reset.address, game::fn::room_start_nop.address,
-    game::fn::class29_singleton_start.address, game::fn::room_class29_object_create.address, game::fn::player_ref_reset.address, setup_routine, game::fn::asset_load_to.address,
+    game::fn::room_effect_variant_pick.address, game::fn::viewport_ortho_setup.address,
+    game::fn::util_vi_set_special_features.address, game::fn::fog_presets_init.address,
+    game::fn::look_points_load.address, game::fn::level_vertex_colors_snapshot.address,
+    game::fn::tex_scroll_reset.address, game::fn::room_start_nop.address, game::fn::class29_singleton_start.address,
+    game::fn::room_class29_object_create.address, game::fn::player_ref_reset.address, setup_routine,
+    game::fn::asset_load_to.address,
     game::fn::shadow_room_setup.address, game::fn::weather_reset.address, game::fn::room_light_groups_setup.address};
 
 TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
@@ -307,8 +310,10 @@ struct StarterCase {
 
 TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
     const vaddr creators[] = {game::fn::light_controller_kind_a.address, game::fn::light_controller_kind_b.address, game::fn::light_controller_kind_c.address,
-                              game::fn::light_controller_kind_e.address, game::fn::light_controller_kind_f.address, game::fn::light_controller_kind_i.address,
-                              game::fn::light_controller_kind_l.address, game::fn::light_controller_kind_h.address, game::fn::light_controller_plain_create.address,
+                              game::fn::light_controller_kind_e.address, game::fn::light_controller_kind_f.address,
+                              game::fn::light_controller_kind_i.address, game::fn::light_controller_kind_l.address,
+                              game::fn::light_controller_kind_h.address,
+                              game::fn::light_controller_plain_create.address,
                               game::fn::light_controller_on_dbobj.address, game::fn::swing_lamp_spawn.address, game::fn::lamp_create.address};
     for (const vaddr c : creators) neighbours.fake(c);
     write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
@@ -527,7 +532,8 @@ TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
     neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
     int32_t next_random = 0;
-    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    neighbours.fake(game::fn::util_random,
+                    [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
     write_u16(header + ass::capacity_offset, 50);
     write_u32(rs::current_room, 12);
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);

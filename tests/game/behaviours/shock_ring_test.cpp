@@ -668,7 +668,8 @@ protected:
         GroundImpactFixture::SetUp();
         namespace ed = game::death_explosion_data;
         for (vaddr a : {game::fn::sound_play_character_once.address, game::fn::view_shake_at_position_wrap.address, game::fn::rumble_at_position_wrap.address,
-                        game::fn::char_mark_finished.address, game::fn::splat_random_wrap.address, game::fn::random_decal_b.address, game::fn::flash_overlay_create.address,
+                        game::fn::char_mark_finished.address, game::fn::splat_random_wrap.address,
+                        game::fn::random_decal_b.address, game::fn::flash_overlay_create.address,
                         game::fn::pulse_particle_spawn.address, game::fn::particle_ring_spawn.address}) {
             capture(a, 0, 0);
         }

@@ -141,7 +141,8 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
-    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u) << "no catching";
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u)
+        << "no catching";
 
     write_u16(sd::pad_pressed_words + 2 * 2, 0);
     put(steered, cr::landing_marker, 0);

@@ -56,10 +56,14 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         for (vaddr quiet : {game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_vertex_uv_scroll.address,
-                            game::fn::attach_kind_message.address, game::fn::player_timer_store.address, game::fn::pickup_release.address, game::fn::char_type_find_move.address,
-                            game::fn::camera_follow_character.address, game::fn::screen_tint_set.address, game::fn::char_effect_cue_300_1800.address,
-                            game::fn::char_turn_towards.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
-                            game::fn::char_check_dead.address, game::fn::scene_char_place.address, game::fn::util_mtx_fixed_to_float.address, game::fn::mtx_xform_point.address,
+                            game::fn::attach_kind_message.address, game::fn::player_timer_store.address,
+                            game::fn::pickup_release.address, game::fn::char_type_find_move.address,
+                            game::fn::camera_follow_character.address, game::fn::screen_tint_set.address,
+                            game::fn::char_effect_cue_300_1800.address, game::fn::char_turn_towards.address,
+                            game::fn::char_run_move.address, game::fn::char_hold_step.address,
+                            game::fn::char_step.address, game::fn::char_check_dead.address,
+                            game::fn::scene_char_place.address, game::fn::util_mtx_fixed_to_float.address,
+                            game::fn::mtx_xform_point.address,
                             game::fn::col_segment_test.address, game::fn::ray_sphere_intersect.address}) {
             neighbours.fake(quiet);
         }

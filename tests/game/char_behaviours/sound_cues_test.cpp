@@ -38,7 +38,8 @@ protected:
         c = character(1, 30);
         draws.emplace(neighbours);
         for (vaddr a : {game::fn::sound_play_character_voice.address, game::fn::sound_play_character_effect.address, game::fn::sound_play_character_once.address,
-                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address, game::fn::sound_stop_character_effect.address,
+                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address,
+                        game::fn::sound_stop_character_effect.address,
                         game::fn::char_sound_once.address}) {
             neighbours.fake(a);
         }

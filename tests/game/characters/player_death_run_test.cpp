@@ -56,8 +56,11 @@ protected:
             {game::fn::char_fade.address, game::char_fade},                 {game::fn::func_1507C3E0.address, game::func_1507C3E0},
         };
         for (const auto& r : real) enter(r.address, r.func);
-        for (vaddr fake : {game::fn::char_collide_chars.address, game::fn::camera_place_at_entry.address, game::fn::object_broadcast_all.address, game::fn::fade_start.address,
-                           game::fn::iris_off.address, game::fn::kill_shake_rumble.address, game::fn::char_release_link.address, game::fn::char_sound_resolve.address, game::fn::char_effect_sound.address}) {
+        for (vaddr fake :
+             {game::fn::char_collide_chars.address, game::fn::camera_place_at_entry.address,
+              game::fn::object_broadcast_all.address, game::fn::fade_start.address, game::fn::iris_off.address,
+              game::fn::kill_shake_rumble.address, game::fn::char_release_link.address,
+              game::fn::char_sound_resolve.address, game::fn::char_effect_sound.address}) {
             neighbours.fake(fake);
         }
         neighbours.fake(game::fn::rand_unit, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });

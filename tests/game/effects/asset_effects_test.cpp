@@ -219,8 +219,9 @@ TEST_F(AssetEffects, UpdateEndsOnLifeOrKind) {
 
 TEST_F(AssetEffects, FamilyRoutines) {
     for (vaddr a : {game::fn::lamp_message.address, game::fn::char_asset_effect_message.address}) neighbours.fake(a);
-    for (auto [family, routine] : {std::pair{uint8_t{1}, game::fn::lamp_message.address},
-                                   std::pair{uint8_t{2}, game::fn::char_asset_effect_message.address}, std::pair{uint8_t{3}, 0u}}) {
+    for (auto [family, routine] :
+         {std::pair{uint8_t{1}, game::fn::lamp_message.address},
+          std::pair{uint8_t{2}, game::fn::char_asset_effect_message.address}, std::pair{uint8_t{3}, 0u}}) {
         SCOPED_TRACE(family);
         neighbours.clear_calls();
         set(-1, -1, 0, 0, family);
@@ -239,8 +240,9 @@ TEST_F(AssetEffects, FamilyRoutines) {
     EXPECT_EQ(neighbours.calls_to(destroy).at(0).args[0], emitter);
     EXPECT_EQ(neighbours.calls_to(free).at(0).args[0], emitter);
 
-    for (auto [routine, ends] : {std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_retire, game::fn::object_retire.address},
-                                 std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_free, game::fn::object_unlink_free.address}}) {
+    for (auto [routine, ends] :
+         {std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_retire, game::fn::object_retire.address},
+          std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_free, game::fn::object_unlink_free.address}}) {
         neighbours.clear_calls();
         const vaddr block = game::heap::alloc(rdram, &ctx, {64, game::heap::Owner::level});
         game::store(rdram, emitter, ae::asset, block);

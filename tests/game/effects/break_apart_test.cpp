@@ -32,10 +32,13 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::hit_splatter.address, game::fn::hit_effect_chunks.address, game::fn::flash_burst_spawn.address, game::fn::particle_burst_wrap.address,
-                        game::fn::floor_contact_from_object.address, game::fn::break_pieces_four.address, game::fn::break_pieces_four_extra.address,
-                        game::fn::break_pieces_scaled.address, game::fn::break_pieces_three.address, game::fn::break_pieces_two_sets.address,
-                        game::fn::break_pieces_two.address, game::fn::break_pieces_burst_only.address, game::fn::break_pieces_generic.address}) {
+        for (vaddr a :
+             {game::fn::hit_splatter.address, game::fn::hit_effect_chunks.address, game::fn::flash_burst_spawn.address,
+              game::fn::particle_burst_wrap.address, game::fn::floor_contact_from_object.address,
+              game::fn::break_pieces_four.address, game::fn::break_pieces_four_extra.address,
+              game::fn::break_pieces_scaled.address, game::fn::break_pieces_three.address,
+              game::fn::break_pieces_two_sets.address, game::fn::break_pieces_two.address,
+              game::fn::break_pieces_burst_only.address, game::fn::break_pieces_generic.address}) {
             neighbours.fake(a);
         }
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context* c) {
@@ -56,7 +59,8 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address) v.push_back(c.vram);
+            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address)
+                v.push_back(c.vram);
         }
         return v;
     }
@@ -67,8 +71,8 @@ protected:
 };
 
 TEST_F(BreakApart, HitKindByTypeAndState) {
-    const uint32_t splatter = game::fn::hit_splatter.address, chunks = game::fn::hit_effect_chunks.address, flash = game::fn::flash_burst_spawn.address,
-                   wrap = game::fn::particle_burst_wrap.address;
+    const uint32_t splatter = game::fn::hit_splatter.address, chunks = game::fn::hit_effect_chunks.address,
+                   flash = game::fn::flash_burst_spawn.address, wrap = game::fn::particle_burst_wrap.address;
     struct Case {
         const char* name;
         uint8_t type, reaction, busy;
@@ -156,8 +160,9 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
         neighbours.clear_calls();
         set_type(c.type);
         break_apart();
-        std::vector<uint32_t> expected = {game::fn::joint_point_to_world.address, game::fn::sound_play_at_position.address,
-                                          game::fn::floor_contact_from_object.address, game::fn::debris_burst_from_ranges.address};
+        std::vector<uint32_t> expected = {
+            game::fn::joint_point_to_world.address, game::fn::sound_play_at_position.address,
+            game::fn::floor_contact_from_object.address, game::fn::debris_burst_from_ranges.address};
         if (c.generator) expected.push_back(*c.generator);
         EXPECT_EQ(callees(), expected);
         if (!c.generator) continue;
@@ -194,8 +199,12 @@ TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"no class", 21, 0, true, {}},
-        {"pieces only", 0, 2, true,
-         {game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address, game::fn::break_pieces_four.address}},
+        {"pieces only",
+         0,
+         2,
+         true,
+         {game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address,
+          game::fn::break_pieces_four.address}},
         {"no joint matrices", 0, 0, false, {game::fn::sound_play_at_position.address}},
     };
     for (const Case& c : cases) {

@@ -43,7 +43,11 @@ protected:
         EmitterFixture::SetUp();
         for (vaddr a : {game::fn::particle_spawn.address, game::fn::particle_spawn_simple.address}) {
             neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
-                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()), {}, {}, 0};
+                Spawn s{a == game::fn::particle_spawn_simple.address,
+                        snapshots + 0x80 * uint32_t(spawns.size()),
+                        {},
+                        {},
+                        0};
                 for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(U32(c->r4) + i));
                 s.args[0] = U32(c->r4), s.args[1] = U32(c->r5), s.args[2] = U32(c->r6), s.args[3] = U32(c->r7);
                 for (uint32_t i = 0; i < 3; i++) s.stack[i] = read_u32(U32(c->r29) + 0x10 + 4 * i);
@@ -52,7 +56,8 @@ protected:
                 spawns.push_back(s);
             });
         }
-        for (vaddr a : {game::fn::particle_burst_wrap.address, game::fn::effect_template_random.address}) neighbours.fake(a);
+        for (vaddr a : {game::fn::particle_burst_wrap.address, game::fn::effect_template_random.address})
+            neighbours.fake(a);
         neighbours.fake(game::fn::particle_burst_from_ranges, [this](uint8_t*, recomp_context* c) {
             ranges.clear();
             for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(U32(c->r4) + 4 * i));
@@ -207,18 +212,18 @@ TEST_F(BreakPieces, FamilyMembers) {
         uint32_t opening;  // the call before the variant draw or after the joint check
     };
     const Case cases[] = {
-        {"three", [&] { call(game::break_pieces_three, character, point, contact, 21u, 1u); },
-         0x800A4218, 0x800A421C, 0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f, game::fn::particle_burst_from_ranges.address},
+        {"three", [&] { call(game::break_pieces_three, character, point, contact, 21u, 1u); }, 0x800A4218, 0x800A421C,
+         0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f, game::fn::particle_burst_from_ranges.address},
         {"two sets, set 1", [&] { call(game::break_pieces_two_sets, character, point, 1u, contact, 21u, 1u); },
-         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f, game::fn::particle_burst_from_ranges.address},
-        {"two", [&] { call(game::break_pieces_two, character, point, contact, 21u, 1u); },
-         0x800A4324, 0x800A4328, 0x800A4330, 0x800A4338, 3, 2, 0, 100, 2.0f, game::fn::particle_burst_wrap.address},
+         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f,
+         game::fn::particle_burst_from_ranges.address},
+        {"two", [&] { call(game::break_pieces_two, character, point, contact, 21u, 1u); }, 0x800A4324, 0x800A4328,
+         0x800A4330, 0x800A4338, 3, 2, 0, 100, 2.0f, game::fn::particle_burst_wrap.address},
         {"scaled", [&] { call(game::break_pieces_scaled, character, point, game::float_bits(1.0f), contact, 21u, 1u); },
          0x800A41C4, 0x800A41C8, 0x800A41D8, 0x800A41E8, 4, 4, 0, 100, 1.0f, game::fn::effect_template_random.address},
-        {"four with the extra piece off", [&] {
-             call(game::break_pieces_four_extra, character, point, 0u, contact, 21u, 1u);
-         },
-         0x800A4160, 0x800A4168, 0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f, game::fn::particle_burst_from_ranges.address},
+        {"four with the extra piece off",
+         [&] { call(game::break_pieces_four_extra, character, point, 0u, contact, 21u, 1u); }, 0x800A4160, 0x800A4168,
+         0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f, game::fn::particle_burst_from_ranges.address},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

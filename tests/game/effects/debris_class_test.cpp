@@ -26,8 +26,8 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::class_piece_burst.address, game::fn::small_piece_burst.address, game::fn::debris_spark_burst.address,
-                        game::fn::floor_contact_from_object.address}) {
+        for (vaddr a : {game::fn::class_piece_burst.address, game::fn::small_piece_burst.address,
+                        game::fn::debris_spark_burst.address, game::fn::floor_contact_from_object.address}) {
             neighbours.fake(a);
         }
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) {
@@ -107,8 +107,10 @@ TEST_F(DebrisClass, PieceCounts) {
 }
 
 TEST_F(DebrisClass, FlagsChooseTheParts) {
-    const std::vector<uint32_t> everything = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::class_piece_burst.address,
-                                              game::fn::splat_below_point.address, game::fn::scatter_on_floor.address, game::fn::small_piece_burst.address};
+    const std::vector<uint32_t> everything = {
+        game::fn::char_bounds.address,       game::fn::floor_contact_from_object.address,
+        game::fn::class_piece_burst.address, game::fn::splat_below_point.address,
+        game::fn::scatter_on_floor.address,  game::fn::small_piece_burst.address};
     struct Case {
         const char* name;
         vaddr who;
@@ -120,12 +122,30 @@ TEST_F(DebrisClass, FlagsChooseTheParts) {
     } cases[] = {
         {"no character", 0, 22, {1, 1, 1, 1}, 0, {}, 0},
         {"no class", character, 21, {1, 1, 1, 1}, 0, {game::fn::char_bounds.address}, 0},
-        {"all flags off", character, 22, {0, 0, 0, 0}, 0, {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address}, 0},
+        {"all flags off",
+         character,
+         22,
+         {0, 0, 0, 0},
+         0,
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address},
+         0},
         {"everything", character, 22, {1, 1, 1, 1}, 0, everything, 1},
-        {"pieces only by mode", character, 22, {1, 1, 1, 1}, 2,
-         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::class_piece_burst.address}, 0},
-        {"spraying class", character, 90, {0, 0, 0, 1}, 0,
-         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::debris_spark_burst.address}, 0},
+        {"pieces only by mode",
+         character,
+         22,
+         {1, 1, 1, 1},
+         2,
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::class_piece_burst.address},
+         0},
+        {"spraying class",
+         character,
+         90,
+         {0, 0, 0, 1},
+         0,
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::debris_spark_burst.address},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -531,8 +531,9 @@ TEST_F(Decals, MessagesAndDestroy) {
 
     // The light arrays and state go to the heap's sweep three frames on
     // (tag 4), then the decal is retired or unlinked and freed.
-    const std::pair<recomp_func_t*, vaddr> destroys[] = {{game::decal_destroy_retire, game::fn::object_retire.address},
-                                                         {game::decal_destroy_free, game::fn::object_unlink_free.address}};
+    const std::pair<recomp_func_t*, vaddr> destroys[] = {
+        {game::decal_destroy_retire, game::fn::object_retire.address},
+        {game::decal_destroy_free, game::fn::object_unlink_free.address}};
     for (auto [destroy, then] : destroys) {
         neighbours.clear_calls();
         ASSERT_EQ(create(2), decal);

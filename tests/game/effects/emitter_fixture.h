@@ -43,8 +43,9 @@ protected:
         neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = refuse_objects ? 0 : game::reg_of(emitter);
         });
-        for (game::vaddr a : {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address, game::fn::sound_stop.address,
-                              game::fn::trail_spray_message.address}) {
+        for (game::vaddr a :
+             {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address,
+              game::fn::sound_stop.address, game::fn::trail_spray_message.address}) {
             neighbours.fake(a);
         }
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(emitter + i, 0);

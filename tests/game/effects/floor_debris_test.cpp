@@ -25,8 +25,10 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::debris_chunk_spawn.address, game::fn::effect_burst_random.address, game::fn::drop_effect_create.address, game::fn::splat_on_surface.address,
-                        game::fn::floor_contact_from_object.address, game::fn::dir_from_angles.address, game::fn::polar_to_xz.address}) {
+        for (vaddr a : {game::fn::debris_chunk_spawn.address, game::fn::effect_burst_random.address,
+                        game::fn::drop_effect_create.address, game::fn::splat_on_surface.address,
+                        game::fn::floor_contact_from_object.address, game::fn::dir_from_angles.address,
+                        game::fn::polar_to_xz.address}) {
             neighbours.fake(a);
         }
         const auto floor_found_here = [this](uint8_t* r, recomp_context* c) {

@@ -104,7 +104,8 @@ TEST_F(Halos, DestroyCountsDownAndRemovesTheOverlay) {
     call(game::halo_destroy, sprite);
     EXPECT_EQ(read_u32(hd::halo_count), 1u);
     ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ((Words{neighbours.calls()[0].vram, neighbours.calls()[0].args[0]}), (Words{game::fn::flare_destroy.address, overlay}));
+    EXPECT_EQ((Words{neighbours.calls()[0].vram, neighbours.calls()[0].args[0]}),
+              (Words{game::fn::flare_destroy.address, overlay}));
     EXPECT_EQ((Words{neighbours.calls()[1].vram, neighbours.calls()[1].args[0]}), (Words{kind_destroy, sprite}));
 }
 

@@ -33,8 +33,8 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {game::fn::effect_template_random_b.address, game::fn::effect_burst_random.address, game::fn::debris_chunk_spawn.address,
-                        game::fn::splat_on_surface.address}) {
+        for (vaddr a : {game::fn::effect_template_random_b.address, game::fn::effect_burst_random.address,
+                        game::fn::debris_chunk_spawn.address, game::fn::splat_on_surface.address}) {
             neighbours.fake(a);
         }
         // px = the radius, pz = the angle.
@@ -58,7 +58,8 @@ protected:
             c->r2 = ray.hit;
         });
         // Scenery index 1 fails the flag test.
-        neighbours.fake(game::fn::dbobj_flag_test, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
+        neighbours.fake(game::fn::dbobj_flag_test,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
         for (vaddr a = 0x800A4634; a <= 0x800A464C; a += 4) write_f32(a, 1.0f);
         write_f32(hs::mark_reach, 50.0f);
         write_u8(game::particle_globals::multiplayer_flag, 1);
@@ -72,8 +73,9 @@ protected:
     std::vector<uint32_t> made() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == game::fn::effect_template_random_b.address || c.vram == game::fn::effect_burst_random.address ||
-                c.vram == game::fn::debris_chunk_spawn.address || c.vram == game::fn::splat_on_surface.address) {
+            if (c.vram == game::fn::effect_template_random_b.address ||
+                c.vram == game::fn::effect_burst_random.address || c.vram == game::fn::debris_chunk_spawn.address ||
+                c.vram == game::fn::splat_on_surface.address) {
                 v.push_back(c.vram);
             }
         }

@@ -48,7 +48,8 @@ protected:
         neighbours.fake(game::fn::light_state_alloc, [](uint8_t* r, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
         });
-        for (vaddr a : {game::fn::gfx_dl_load_textures.address, game::fn::gfx_dl_relocate.address, game::fn::texture_release_list.address, game::fn::object_retire.address,
+        for (vaddr a : {game::fn::gfx_dl_load_textures.address, game::fn::gfx_dl_relocate.address,
+                        game::fn::texture_release_list.address, game::fn::object_retire.address,
                         game::fn::object_unlink_free.address}) {
             neighbours.fake(a);
         }

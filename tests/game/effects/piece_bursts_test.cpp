@@ -42,7 +42,9 @@ protected:
         neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
             broadcast_data = read_u32(U32(c->r6)) | read_u32(U32(c->r6) + 4);
         });
-        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) { write_point(U32(c->r5), {1, 2, 3}); });
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context* c) {
+            write_point(U32(c->r5), {1, 2, 3});
+        });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
             game::store(r, U32(c->r7), fc::height, 40.0f);
@@ -53,8 +55,9 @@ protected:
             ground_sprite = {c->f12.fl, c->f14.fl};
             ground_point = point_at(read_u32(U32(c->r29) + 0x18));
         });
-        for (vaddr a : {game::fn::floor_contact_from_object.address, game::fn::particle_burst_from_ranges.address, game::fn::func_151B5BF0.address,
-                        game::fn::pulse_particle_spawn_b.address, game::fn::char_mark_finished.address}) {
+        for (vaddr a : {game::fn::floor_contact_from_object.address, game::fn::particle_burst_from_ranges.address,
+                        game::fn::func_151B5BF0.address, game::fn::pulse_particle_spawn_b.address,
+                        game::fn::char_mark_finished.address}) {
             neighbours.fake(a);
         }
         for (uint32_t c = 0; c < 20; c++) {
@@ -161,9 +164,12 @@ TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
 }
 
 TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
-    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address, told = game::fn::object_broadcast_classes.address,
-                   small = game::fn::particle_burst_from_ranges.address, finished = game::fn::char_mark_finished.address;
-    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address, game::fn::pos_in_world_bounds.address};
+    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address,
+                   told = game::fn::object_broadcast_classes.address,
+                   small = game::fn::particle_burst_from_ranges.address,
+                   finished = game::fn::char_mark_finished.address;
+    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+                                         game::fn::pos_in_world_bounds.address};
     const auto with = [&](std::vector<uint32_t> tail) {
         std::vector<uint32_t> v = start;
         v.push_back(game::fn::floor_find_cached.address);
@@ -178,7 +184,8 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"on the floor", 0, 0, 1, 1, 1,
-         with({grouped_at, told, small, game::fn::scatter_sprites_random.address, game::fn::pulse_particle_spawn_b.address, finished})},
+         with({grouped_at, told, small, game::fn::scatter_sprites_random.address,
+               game::fn::pulse_particle_spawn_b.address, finished})},
         {"no floor below", 0, 0, 1, 0, 1, with({grouped_at, told, small, finished})},
         {"a floor that does not carry", 0, 0, 1, 1, 0, with({grouped_at, told, small, finished})},
         {"pieces only", 0, 2, 1, 1, 1, with({grouped_at, told, finished})},

@@ -40,7 +40,9 @@ protected:
                 c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
             });
         }
-        for (game::vaddr a : {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address}) neighbours.fake(a);
+        for (game::vaddr a :
+             {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address})
+            neighbours.fake(a);
         neighbours.fake(game::fn::object_lights_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         // The texture load: a marker pair, and the owed pipe sync paid.
         neighbours.fake(game::fn::rs_set_texture, [](uint8_t* r, recomp_context* c) {

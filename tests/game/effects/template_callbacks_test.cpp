@@ -263,11 +263,12 @@ TEST_F(TemplateCallbacks, BroadcastAndPlainDestroyRoutines) {
     call(game::destroy_free_wrap, effect);
     const auto& calls = neighbours.calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].vram, calls[0].args[0], calls[0].args[1], calls[0].args[2],
-                                     calls[0].args[3]}),
-              (std::vector<uint32_t>{game::fn::object_broadcast_classes.address, ed::broadcast_classes, 3, 0x80610080u, 67}));
-    EXPECT_EQ((std::vector<uint32_t>{calls[1].vram, calls[1].args[0], calls[2].vram, calls[2].args[0]}),
-              (std::vector<uint32_t>{game::fn::object_retire.address, effect, game::fn::object_unlink_free.address, effect}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{calls[0].vram, calls[0].args[0], calls[0].args[1], calls[0].args[2], calls[0].args[3]}),
+        (std::vector<uint32_t>{game::fn::object_broadcast_classes.address, ed::broadcast_classes, 3, 0x80610080u, 67}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{calls[1].vram, calls[1].args[0], calls[2].vram, calls[2].args[0]}),
+        (std::vector<uint32_t>{game::fn::object_retire.address, effect, game::fn::object_unlink_free.address, effect}));
 }
 
 TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {

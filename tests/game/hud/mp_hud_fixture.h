@@ -146,7 +146,8 @@ protected:
     }
     std::vector<uint32_t> printed_values() {
         std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(game::fn::print_text.address)) out.push_back(c.stack[0]);
+        for (const test::NeighbourCall& c : neighbours.calls_to(game::fn::print_text.address))
+            out.push_back(c.stack[0]);
         return out;
     }
     game::vaddr tally(int32_t highlight, bool live, int32_t base = 800) {

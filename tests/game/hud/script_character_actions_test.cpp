@@ -27,11 +27,16 @@ protected:
     int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
     void SetUp() override {
         ScriptActions::SetUp();
-        neighbours.fake(game::fn::char_type_find_move, [](uint8_t*, recomp_context* c) { c->r2 = 0x80500000 + U32(c->r5); });
-        neighbours.fake(game::fn::char_nth_child, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 1 ? other : 0; });
-        neighbours.fake(game::fn::char_lookup, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == lookup_id ? other : 0; });
-        neighbours.fake(game::fn::char_find_attachment, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 2 ? attachment : 0; });
-        neighbours.fake(game::fn::room_marker_index_of_id, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 2 : 255; });
+        neighbours.fake(game::fn::char_type_find_move,
+                        [](uint8_t*, recomp_context* c) { c->r2 = 0x80500000 + U32(c->r5); });
+        neighbours.fake(game::fn::char_nth_child,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 1 ? other : 0; });
+        neighbours.fake(game::fn::char_lookup,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == lookup_id ? other : 0; });
+        neighbours.fake(game::fn::char_find_attachment,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 2 ? attachment : 0; });
+        neighbours.fake(game::fn::room_marker_index_of_id,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 2 : 255; });
         neighbours.fake(game::fn::room_marker_position, [](uint8_t* m, recomp_context* c) {
             game::write_f32(m, U32(c->r5), 10.75f);
             game::write_f32(m, U32(c->r6), -20.5f);
@@ -79,79 +84,137 @@ TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
     };
     std::vector<Row> rows = {
         {7, {}, {{game::fn::char_release_link.address, {rec}}}, [&] { EXPECT_EQ(read_u32(0x800D154C), rec); }},
-        {20, {0x1FF}, {{game::fn::char_type_find_move.address, {0, 0xFF}}}, [&] {
+        {20,
+         {0x1FF},
+         {{game::fn::char_type_find_move.address, {0, 0xFF}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x232), 0xFF);
              EXPECT_EQ(read_u32(rec + 0x218), 0x805000FFu);
              EXPECT_EQ(read_u16(rec + 0x21C), 0);
              EXPECT_EQ(read_u8(0x800C3E78), 3);
-         }, [&] { write_u16(rec + 0x21C, 9); }},
-        {53, {0x1FF}, {{game::fn::char_type_find_move.address, {0, 0x1FF}}}, [&] {
+         },
+         [&] { write_u16(rec + 0x21C, 9); }},
+        {53,
+         {0x1FF},
+         {{game::fn::char_type_find_move.address, {0, 0x1FF}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x232), 0x12);
              EXPECT_EQ(read_u32(rec + 0x218), 0x805001FFu);
-         }, [&] { write_u8(rec + 0x232, 0x12); }},
+         },
+         [&] { write_u8(rec + 0x232, 0x12); }},
         {23, {1}, {{game::fn::func_1518BA90.address, {rec, 255, 0}}}},
         {23, {0}, {{game::fn::char_marker_remove.address, {rec}}}},
-        {36, {0}, {{game::fn::char_clear_base_expression.address, {rec}}}, [&] {
+        {36,
+         {0},
+         {{game::fn::char_clear_base_expression.address, {rec}}},
+         [&] {
              EXPECT_EQ(read_u16(ps + 8), 0);
              EXPECT_EQ(read_u8(ps + 0x16), 0);
-         }, [&] { write_u16(ps + 8, 1); write_u8(ps + 0x16, 0xFF); }},
+         },
+         [&] {
+             write_u16(ps + 8, 1);
+             write_u8(ps + 0x16, 0xFF);
+         }},
         {36, {1}, {{game::fn::char_set_base_expression.address, {rec, 21}}}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
-        {36, {2}, {{game::fn::char_set_base_expression.address, {rec, 42}}}, [&] { EXPECT_EQ(read_u8(ps + 0x16), 0xFF); }},
+        {36,
+         {2},
+         {{game::fn::char_set_base_expression.address, {rec, 42}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x16), 0xFF); }},
         {36, {2}, {{game::fn::char_set_base_expression.address, {rec, 42}}}, [] {}, [&] { write_u32(rec + 0x31C, 0); }},
         {36, {3}, {}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
         {42, {0x10, 0x12345}, {{game::fn::char_hit_from_object.address, {rec, 0x10, 0x2345, 0xFFFFFFFF}}}},
         {43, {0x10, 0x12345, 7}, {{game::fn::char_hit_from_object.address, {rec, 0x10, 0x2345, 7}}}},
-        {44, {9, 1, 2, -3, 5, 6}, {{game::fn::area_attack_at.address,
-             {one, float_bits(2.0f), float_bits(-3.0f), 9, 5, 6, 0, 0}}}},
+        {44,
+         {9, 1, 2, -3, 5, 6},
+         {{game::fn::area_attack_at.address, {one, float_bits(2.0f), float_bits(-3.0f), 9, 5, 6, 0, 0}}}},
         {47, {2, 0, 0x10000, 0x20000}, {{game::fn::char_nth_child.address, {rec, 2}}}},
-        {47, {1, 0, 0x10000, 0x20000}, {{game::fn::char_nth_child.address, {rec, 1}},
-             {game::fn::char_set_scale.address, {rec, one, float_bits(2.0f)}}}},
-        {47, {1, 1, 0x10007, 0x8000, 0x10000}, {{game::fn::char_nth_child.address, {rec, 1}}, anim(other, 7, 0.5f, 1.0f)}},
-        {47, {1, 2, 0x1AB}, {{game::fn::char_nth_child.address, {rec, 1}}}, [&] {
+        {47,
+         {1, 0, 0x10000, 0x20000},
+         {{game::fn::char_nth_child.address, {rec, 1}},
+          {game::fn::char_set_scale.address, {rec, one, float_bits(2.0f)}}}},
+        {47,
+         {1, 1, 0x10007, 0x8000, 0x10000},
+         {{game::fn::char_nth_child.address, {rec, 1}}, anim(other, 7, 0.5f, 1.0f)}},
+        {47,
+         {1, 2, 0x1AB},
+         {{game::fn::char_nth_child.address, {rec, 1}}},
+         [&] {
              EXPECT_EQ(read_u32(other + 0x218), 0u);
              EXPECT_EQ(read_u8(other + 0x232), 0xAB);
-         }, [&] { write_u32(other + 0x218, 0x80500001); }},
+         },
+         [&] { write_u32(other + 0x218, 0x80500001); }},
         {58, {0x18000}, {{game::fn::char_set_scale.address, {rec, float_bits(1.5f), float_bits(1.5f)}}}},
         {62, {4, 5}, {{game::fn::char_part_mask_add.address, {rec, 4, 5}}}},
         {74, {9}, {{game::fn::char_set_base_expression.address, {rec, 9}}}},
         {75, {3}, {{game::fn::char_attach.address, {rec, 3, 0, 0}}}},
         {76, {3}, {{game::fn::char_detach.address, {rec, 3}}}},
-        {77, {2, 1, 0x55}, {{game::fn::char_find_attachment.address, {rec, 2, 1}}},
-             [&] { EXPECT_EQ(read_u32(attachment + 0x38), 0x55u); }},
-        {78, {0x100 | lookup_id, 0x99, 0}, {{game::fn::char_lookup.address, {lookup_id}}}, [&] {
+        {77,
+         {2, 1, 0x55},
+         {{game::fn::char_find_attachment.address, {rec, 2, 1}}},
+         [&] { EXPECT_EQ(read_u32(attachment + 0x38), 0x55u); }},
+        {78,
+         {0x100 | lookup_id, 0x99, 0},
+         {{game::fn::char_lookup.address, {lookup_id}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x65), 6);
              EXPECT_EQ(read_u32(rec + 0x5C), 0x99u);
              EXPECT_EQ(read_u8(rec + 0x101), 0x4);
          }},
-        {78, {lookup_id, 0x99, 1}, {{game::fn::char_lookup.address, {lookup_id}}}, [&] { EXPECT_EQ(read_u8(rec + 0x101), 0); }},
-        {78, {7, 0x99, 0}, {{game::fn::char_lookup.address, {7}}}, [&] {
+        {78,
+         {lookup_id, 0x99, 1},
+         {{game::fn::char_lookup.address, {lookup_id}}},
+         [&] { EXPECT_EQ(read_u8(rec + 0x101), 0); }},
+        {78,
+         {7, 0x99, 0},
+         {{game::fn::char_lookup.address, {7}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x65), 0);
              EXPECT_EQ(read_u8(rec + 0x101), 0);
          }},
         {84, {0x1FF, 0x120}, {{game::fn::char_fade.address, {rec, 2, 0xFF, 0x20, 0}}}},
         {84, {0x1FF}, {{game::fn::char_fade.address, {rec, 1, 0xFF, 0, 0}}}},
-        {120, {0}, {{game::fn::char_attach.address, {rec, 121, 0, 0}}, anim(rec, 5, 1.0f, 0.0f)},
-             [&] { EXPECT_EQ(read_u8(ps + 0x4E), 2); }},
-        {120, {0}, {{game::fn::char_attach.address, {rec, 121, 0, 0}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
-             [&] { write_u8(game::match::human_count, 3); }},
+        {120,
+         {0},
+         {{game::fn::char_attach.address, {rec, 121, 0, 0}}, anim(rec, 5, 1.0f, 0.0f)},
+         [&] { EXPECT_EQ(read_u8(ps + 0x4E), 2); }},
+        {120,
+         {0},
+         {{game::fn::char_attach.address, {rec, 121, 0, 0}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
+         [&] { write_u8(game::match::human_count, 3); }},
         {120, {1}, {{game::fn::char_attach_set60_lights.address, {rec}}}},
-        {120, {2}, {}, [&] {
+        {120,
+         {2},
+         {},
+         [&] {
              EXPECT_EQ(read_u8(ps + 0x17), 1);
              EXPECT_EQ(read_u8(rec + 0x1C9), 6);
          }},
-        {120, {3, 0x3000 | other_placement}, {{game::fn::char_by_placement_index.address, {other_placement}},
-             {game::fn::char_catch_target.address, {other, float_bits(50.0f), 23, 4, 0, 1, 0, 0, 1, 0}}},
-             [&] { EXPECT_EQ(read_u8(ps + 0x4E), 1); }},
-        {120, {3, missing}, {{game::fn::char_by_placement_index.address, {missing}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
-        {120, {4}, {{game::fn::char_joint_effect.address, {rec, 255, 1}}, {game::fn::effect_class41_wrap.address, {rec}},
-             {game::fn::counter_popup_spawn.address, {rec, 255, 1}}}},
+        {120,
+         {3, 0x3000 | other_placement},
+         {{game::fn::char_by_placement_index.address, {other_placement}},
+          {game::fn::char_catch_target.address, {other, float_bits(50.0f), 23, 4, 0, 1, 0, 0, 1, 0}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x4E), 1); }},
+        {120,
+         {3, missing},
+         {{game::fn::char_by_placement_index.address, {missing}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
+        {120,
+         {4},
+         {{game::fn::char_joint_effect.address, {rec, 255, 1}},
+          {game::fn::effect_class41_wrap.address, {rec}},
+          {game::fn::counter_popup_spawn.address, {rec, 255, 1}}}},
         {120, {5}, {anim(rec, 22, 1.0f, 0.0f)}},
         {120, {6}, {}},
         {120, {-1}, {}},
-        {122, {lookup_id}, {{game::fn::char_lookup.address, {lookup_id}}, {game::fn::char_link_to.address, {other, 3}}}, [&] {
+        {122,
+         {lookup_id},
+         {{game::fn::char_lookup.address, {lookup_id}}, {game::fn::char_link_to.address, {other, 3}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x13C), 105);
              EXPECT_EQ(f32(rec + 0x3C), 0.0f);
-         }, [&] { write_f32(rec + 0x3C, 4.0f); }},
+         },
+         [&] { write_f32(rec + 0x3C, 4.0f); }},
         {122, {1}, {{game::fn::char_lookup.address, {1}}}, [&] { EXPECT_EQ(read_u8(rec + 0x13C), 0); }},
         {128, {3, 4, 2}, {{game::fn::char_change_type.address, {rec, 3, 4, one}}}},
     };
@@ -206,42 +269,73 @@ TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
         };
     };
     std::vector<Row> rows = {
-        {8, {100, sa::keep, -50}, {}, [&] {
+        {8,
+         {100, sa::keep, -50},
+         {},
+         [&] {
              EXPECT_EQ(f32(rec + 0x14), 100.0f);
              EXPECT_EQ(f32(rec + 0x18), 7.0f);
              EXPECT_EQ(f32(rec + 0x1C), -50.0f);
-         }, [&] { place(rec, 1, 7, 1); }},
-        {9, {4}, {{game::fn::room_marker_index_of_id.address, {4}}, {game::fn::room_marker_position.address, {2, rec + 0x14, rec + 0x18, rec + 0x1C}}},
-             [&] { EXPECT_EQ(f32(rec + 0x14), 10.75f); }},
-        {9, {5}, {{game::fn::room_marker_index_of_id.address, {5}}}, [&] { EXPECT_EQ(f32(rec + 0x14), 1.0f); },
-             [&] { place(rec, 1, 2, 3); }},
+         },
+         [&] { place(rec, 1, 7, 1); }},
+        {9,
+         {4},
+         {{game::fn::room_marker_index_of_id.address, {4}},
+          {game::fn::room_marker_position.address, {2, rec + 0x14, rec + 0x18, rec + 0x1C}}},
+         [&] { EXPECT_EQ(f32(rec + 0x14), 10.75f); }},
+        {9,
+         {5},
+         {{game::fn::room_marker_index_of_id.address, {5}}},
+         [&] { EXPECT_EQ(f32(rec + 0x14), 1.0f); },
+         [&] { place(rec, 1, 2, 3); }},
         {16, {90 << 16}, {}, facing(0), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
         {16, {0}, {}, facing(0xC000), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
         {17, {-512}, {}, facing(0xFFFF)},
         {17, {0x4000 * 256 + 255}, {}, facing(0x4000)},
         {18, {0x123 * 256}, {}, [&] { EXPECT_EQ(read_u16(rec + 0x78), 0x123); }},
-        {67, {0, 1, -2, 3}, {}, [&] {
+        {67,
+         {0, 1, -2, 3},
+         {},
+         [&] {
              EXPECT_EQ(point(1), (std::vector<int16_t>{1, -2, 3}));
              EXPECT_EQ(point(0), (std::vector<int16_t>{0, 0, 0}));
-         }, plant_route},
+         },
+         plant_route},
         {67, {2, 1, 2, 3}, {}, [&] { EXPECT_EQ(read_u32(points + 24), 0u); }, plant_route},  // point 3 of 3
-        {68, {1, 4}, {{game::fn::room_marker_index_of_id.address, {4}}, {game::fn::room_marker_position.address, {2}}},
-             [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{10, -20, 30})); }, plant_route},
-        {68, {1, 5}, {{game::fn::room_marker_index_of_id.address, {5}}}, [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0})); },
-             plant_route},
+        {68,
+         {1, 4},
+         {{game::fn::room_marker_index_of_id.address, {4}}, {game::fn::room_marker_position.address, {2}}},
+         [&] {
+             EXPECT_EQ(point(2), (std::vector<int16_t>{10, -20, 30}));
+         },
+         plant_route},
+        {68,
+         {1, 5},
+         {{game::fn::room_marker_index_of_id.address, {5}}},
+         [&] {
+             EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0}));
+         },
+         plant_route},
         {90, {}, {{game::fn::room_place_character_now.address, {rec, 0xFFFFFFFF}}}},
         {91, {-1}, {}, [&] { EXPECT_EQ(read_u8(rec + 0x211), 0xFF); }},
         {92, {4}, {{game::fn::room_marker_index_of_id.address, {4}}}, [&] { EXPECT_EQ(read_u8(rec + 0x20F), 2); }},
         {93, {6}, {{game::fn::room_marker_index_of_id.address, {6}}}, [&] { EXPECT_EQ(read_u8(rec + 0x212), 0xFF); }},
-        {96, {4, 0x133}, {{game::fn::room_marker_index_of_id.address, {4}}, {game::fn::char_type_find_move.address, {0, 0x33}}}, [&] {
+        {96,
+         {4, 0x133},
+         {{game::fn::room_marker_index_of_id.address, {4}}, {game::fn::char_type_find_move.address, {0, 0x33}}},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x211), 2);
              EXPECT_EQ(read_u8(rec + 0x20F), 0xFF);
              EXPECT_EQ(read_u32(rec + 0x25C), 0x1001u);
              EXPECT_EQ(read_u8(rec + 0x232), 0x33);
              EXPECT_EQ(read_u32(rec + 0x218), 0x80500033u);
              EXPECT_EQ(read_u32(0x800D154C), rec);
-         }, [&] { write_u32(rec + 0x25C, 0x1801); }},
-        {119, {1, -2, 0x10003}, {}, [&] {
+         },
+         [&] { write_u32(rec + 0x25C, 0x1801); }},
+        {119,
+         {1, -2, 0x10003},
+         {},
+         [&] {
              EXPECT_EQ(s16(sa::look_target), 1);
              EXPECT_EQ(s16(sa::look_target + 2), -2);
              EXPECT_EQ(s16(sa::look_target + 4), 3);
@@ -272,7 +366,8 @@ TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
     write_f32(camera + 0x300, 2000.2f);
     write_f32(sa::probe_extent_a, 3.0f);
     write_f32(sa::probe_extent_b, 4.0f);
-    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* m, recomp_context* c) { game::write_f32(m, U32(c->r6), 12.0f); });
+    neighbours.fake(game::fn::col_probe_surfaces,
+                    [](uint8_t* m, recomp_context* c) { game::write_f32(m, U32(c->r6), 12.0f); });
     struct Case {
         uint32_t x_draw, z_draw;
         std::vector<int32_t> box;  // min x, max x, min z, max z
@@ -340,26 +435,43 @@ TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
     });
     neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = 0x700 + U32(c->r4); });
     std::vector<Row> rows = {
-        {97, {-1}, {}, [&] {
+        {97,
+         {-1},
+         {},
+         [&] {
              EXPECT_EQ(read_u16(ps + 0x8C), 0x8000);
              EXPECT_EQ(read_u16(ps + 0x8A), 0x8000);
              EXPECT_EQ(read_u8(ps + 0x8E), 2);
          }},
-        {97, {5}, {}, [&] {
+        {97,
+         {5},
+         {},
+         [&] {
              EXPECT_EQ(read_u16(ps + 0x8C), 5);
              EXPECT_EQ(read_u16(ps + 0x8A), 0);
              EXPECT_EQ(read_u8(ps + 0x8F), 0);
-         }, [&] { write_u8(ps + 0x8F, 9); }},
+         },
+         [&] { write_u8(ps + 0x8F, 9); }},
         {97, {0x2000}, {}, [&] { EXPECT_EQ(read_u16(ps + 0x8A), 0x2000); }},
-        {37, {0x1234}, {}, [&] {
+        {37,
+         {0x1234},
+         {},
+         [&] {
              EXPECT_EQ(read_u16(ps + 0x8), 0x1234);
              EXPECT_EQ(read_u16(ps + 0xE), 166);
          }},
         {54, {0, 0x5}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x20), 0xFA); }, [&] { write_u8(ps + 0x20, 0xFF); }},
-        {59, {0x3}, {}, [&] {
+        {59,
+         {0x3},
+         {},
+         [&] {
              EXPECT_EQ(read_u16(ps + 0x32), 0x13);
              EXPECT_EQ(read_u16(ps + 0x34), 7);
-         }, [&] { write_u16(ps + 0x32, 0x10); write_u16(ps + 0x34, 7); }},
+         },
+         [&] {
+             write_u16(ps + 0x32, 0x10);
+             write_u16(ps + 0x34, 7);
+         }},
         {59, {0x3, 9}, {}, [&] { EXPECT_EQ(read_u16(ps + 0x34), 9); }},
         {60, {5}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x1A), 1); }},
         {112, {0x3, 0}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x128), 0xFC); }, [&] { write_u8(ps + 0x128, 0xFF); }},
@@ -367,51 +479,97 @@ TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
         {140, {7}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x11A), 7); }},
         {31, {0x1234}, {{game::fn::player_mode_byte_set.address, {rec, 0x234}}}},
         {38, {6}, {{game::fn::player_state_byte_set.address, {own_placement, 0, 6}}}},
-        {39, {0}, {{game::fn::player_state_byte_set.address, {own_placement, 1, 0}}},
-             [&] { EXPECT_EQ(read_u8(ps + 0x78), 0); }, [&] { write_u8(ps + 0x78, 3); }},
-        {39, {0, 1}, {{game::fn::player_state_byte_set.address, {own_placement, 1, 0}}},
-             [&] { EXPECT_EQ(read_u8(ps + 0x78), 3); }, [&] { write_u8(ps + 0x78, 3); }},
+        {39,
+         {0},
+         {{game::fn::player_state_byte_set.address, {own_placement, 1, 0}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x78), 0); },
+         [&] { write_u8(ps + 0x78, 3); }},
+        {39,
+         {0, 1},
+         {{game::fn::player_state_byte_set.address, {own_placement, 1, 0}}},
+         [&] { EXPECT_EQ(read_u8(ps + 0x78), 3); },
+         [&] { write_u8(ps + 0x78, 3); }},
         {108, {59}, {{game::fn::player_equip_kind59.address, {rec}}}},
         {108, {10}, {}},
         {109, {9}, {{game::fn::player_unequip.address, {rec}}}},
         {33, {0x10003, 8}, {{game::fn::func_15085710.address, {own_placement, 3, 8}}}},
-        {98, {4}, {{game::fn::func_15085710.address, {3, 10, 4}}, {game::fn::func_150859AC.address, {3, 6}}},
-             [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); }},
-        {99, {4}, {{game::fn::func_150859AC.address, {3, 6}}}, [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); },
-             [&] { write_u8(game::match::player_count, 3); }},  // slot 3 is no player: only the copy
+        {98,
+         {4},
+         {{game::fn::func_15085710.address, {3, 10, 4}}, {game::fn::func_150859AC.address, {3, 6}}},
+         [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); }},
+        {99,
+         {4},
+         {{game::fn::func_150859AC.address, {3, 6}}},
+         [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); },
+         [&] { write_u8(game::match::player_count, 3); }},  // slot 3 is no player: only the copy
         {100, {7}, {{game::fn::func_15085710.address, {3, 2, 7}}}},
-        {100, {7}, {{game::fn::func_15085710.address, {3, 2, 51}}}, [] {}, [&] { write_u32(game::screens::code_bits, 0x200); }},
-        {100, {7}, {{game::fn::func_15085710.address, {3, 2, 7}}}, [] {}, [&] {
+        {100,
+         {7},
+         {{game::fn::func_15085710.address, {3, 2, 51}}},
+         [] {},
+         [&] { write_u32(game::screens::code_bits, 0x200); }},
+        {100,
+         {7},
+         {{game::fn::func_15085710.address, {3, 2, 7}}},
+         [] {},
+         [&] {
              write_u32(game::screens::code_bits, 0x200);
              write_u8(game::match::multiplayer_room, 1);
          }},
         {101, {2}, {{game::fn::func_15085710.address, {3, 3, 2}}}},
-        {130, {}, {{game::fn::player_respawn.address, {rec}}}, [&] {
+        {130,
+         {},
+         {{game::fn::player_respawn.address, {rec}}},
+         [&] {
              EXPECT_EQ(*rule_seen, 0);
              EXPECT_EQ(read_u16(game::match::rule_options), 0x1234);
-         }, [&] { write_u16(game::match::rule_options, 0x1234); }},
+         },
+         [&] { write_u16(game::match::rule_options, 0x1234); }},
         {133, {}, {{game::fn::player_lose_life.address, {3}}}},
         {135, {}, {{game::fn::func_1507CD64.address, {rec, 15}}}},
         {136, {}, {{game::fn::func_1507CD64.address, {rec, 9}}}},
         {102, {40}, {{game::fn::text_set_anchor.address, {rec, 40}}}},
-        {103, {3}, {{game::fn::text_set_flags.address, {0}}}, [] {}, [&] { write_u32(game::match::last_view_index, 0); }},
-        {103, {3}, {{game::fn::text_set_flags.address, {0}}, {game::fn::text_set_pen.address, {160, 115}}}, [] {},
-             [&] { write_u32(game::match::last_view_index, 3); }},
-        {103, {2}, {{game::fn::text_set_flags.address, {0}}, {game::fn::text_set_pen.address, {10, 115}}}, [] {},
-             [&] { write_u32(game::match::last_view_index, 2); }},
-        {139, {1, 2, 3, 4, 5}, {{game::fn::fade_start.address, {1, 2, 3, 4, 5, 3}}}, [] {},
-             [&] { write_u32(game::match::last_view_index, 3); }},
+        {103,
+         {3},
+         {{game::fn::text_set_flags.address, {0}}},
+         [] {},
+         [&] { write_u32(game::match::last_view_index, 0); }},
+        {103,
+         {3},
+         {{game::fn::text_set_flags.address, {0}}, {game::fn::text_set_pen.address, {160, 115}}},
+         [] {},
+         [&] { write_u32(game::match::last_view_index, 3); }},
+        {103,
+         {2},
+         {{game::fn::text_set_flags.address, {0}}, {game::fn::text_set_pen.address, {10, 115}}},
+         [] {},
+         [&] { write_u32(game::match::last_view_index, 2); }},
+        {139,
+         {1, 2, 3, 4, 5},
+         {{game::fn::fade_start.address, {1, 2, 3, 4, 5, 3}}},
+         [] {},
+         [&] { write_u32(game::match::last_view_index, 3); }},
         {139, {1, 2, 3, 4, 5}, {}, [] {}, [&] { write_u32(game::match::last_view_index, 2); }},
-        {32, {0x105}, {}, [&] {
+        {32,
+         {0x105},
+         {},
+         [&] {
              EXPECT_EQ(read_u8(rec + 0x1CA), 5);
              EXPECT_EQ(read_u16(sa::hud_health_segments), 0x0909);
-         }, [&] { write_u16(sa::hud_health_segments, 0x0909); }},
+         },
+         [&] { write_u16(sa::hud_health_segments, 0x0909); }},
         {32, {4, 0}, {}, [&] { EXPECT_EQ(read_u16(sa::hud_health_segments), 0x0404); }},
         {51, {1, -0x8000}, {}, [&] { EXPECT_EQ(f32(sa::script_float_table + 4), -0.5f); }},
-        {51, {2, 0x10000}, {}, [&] { EXPECT_EQ(read_u32(sa::script_float_table + 8), 0xABCDu); },
-             [&] { write_u32(sa::script_float_table + 8, 0xABCD); }},  // past the table: players_out stays
-        {105, {0x12}, {}, [&] { EXPECT_EQ(read_u8(sa::script_flag_byte), 0x13); },
-             [&] { write_u8(sa::script_flag_byte, 1); }},
+        {51,
+         {2, 0x10000},
+         {},
+         [&] { EXPECT_EQ(read_u32(sa::script_float_table + 8), 0xABCDu); },
+         [&] { write_u32(sa::script_float_table + 8, 0xABCD); }},  // past the table: players_out stays
+        {105,
+         {0x12},
+         {},
+         [&] { EXPECT_EQ(read_u8(sa::script_flag_byte), 0x13); },
+         [&] { write_u8(sa::script_flag_byte, 1); }},
     };
     run_rows(rows);
 }

@@ -399,7 +399,11 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"a one-shot sound does not", {{6, 0, 33}}, {first, media}, nullptr, {}},
         {"weather stops", {command(86, 1)}, {first, media}, "weather_request", {2}},
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
-        {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channel_gates", {9, 50, 1}},
+        {"a volume ramp is set at once",
+         {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}},
+         {first, media},
+         "music_set_channel_gates",
+         {9, 50, 1}},
     };
     neighbours.fake(test::neighbour_address("music_track_is_kind_1_or_3"), 1);
     quiet.push_back(test::neighbour_address("music_track_is_kind_1_or_3"));
@@ -553,7 +557,8 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(read_u8(r + 0x2C), read_u8(0x80084118 + 6));
     const uint32_t box = 0x80600000;
     write_u32(r + 0x34, box);
-    neighbours.fake(test::neighbour_address("dialogue_box_advance_instant"), [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
+    neighbours.fake(test::neighbour_address("dialogue_box_advance_instant"),
+                    [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
     const vaddr hold = first_record() + 8;
     game::call(rdram, &ctx, game::scene_event_run, hold, 0u, 5u, 10u, 0u);
     EXPECT_EQ(read_u32(r + 0x34), box + 0x100) << "the marked box";

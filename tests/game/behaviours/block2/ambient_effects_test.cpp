@@ -59,7 +59,8 @@ protected:
         write_u32(td::texture_oscillators, oscillators);
         write_u32(frame_ticks, 1);
         write_u8(frame_steps, 1);
-        neighbours.fake(game::fn::asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+        neighbours.fake(game::fn::asset_load_inflate,
+                        [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
     }
     vaddr entry(uint32_t k) { return oscillators + to::size * k; }
     int16_t field(uint32_t k, uint32_t offset) { return static_cast<int16_t>(read_u16(entry(k) + offset)); }
@@ -167,7 +168,8 @@ TEST_F(Oscillators, BindingPointsSegments1To10AtTheFramesAndResetsFrameSet2) {
 }
 
 TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
-    neighbours.fake(game::fn::asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+    neighbours.fake(game::fn::asset_load_inflate,
+                    [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
     write_u32(td::segment_tables, tables);
     write_u32(td::segment_tables + 4, tables + 0x20);
     for (uint32_t i = 0; i < 5; i++) {

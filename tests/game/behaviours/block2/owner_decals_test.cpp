@@ -42,7 +42,8 @@ const Variant variants[] = {
      game::joint_puffs_alive_a, game::joint_puff_spawn_a, game::joint_puffs_destroy_retire_a, 0x58, 0x5C, 8, 2, 100, 50,
      0x800A0410},
     {'B', game::owner_decal_refresh_b, game::owner_decal_flicker_b, game::owner_decal_release_b, game::joint_puffs_refresh_b,
-     game::joint_puffs_alive_b, game::joint_puff_spawn_b, game::joint_puffs_destroy_retire_b, 0x6C, 0x70, 9, 3, 200, 100,
+     game::joint_puffs_alive_b, game::joint_puff_spawn_b, game::joint_puffs_destroy_retire_b, 0x6C, 0x70, 9, 3, 200,
+     100,
      0x800A0450},
 };
 

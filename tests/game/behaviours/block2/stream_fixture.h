@@ -68,8 +68,9 @@ protected:
         neighbours.fake(game::fn::sound_play_3d.address, handle);
         neighbours.fake(game::fn::util_random.address, 1);
         for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
-                        game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address, game::fn::floor_contact_from_ray_hit.address,
-                        game::fn::debris_chunk_burst_b.address, game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
+                        game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address,
+                        game::fn::floor_contact_from_ray_hit.address, game::fn::debris_chunk_burst_b.address,
+                        game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
                         game::fn::debris_chunk_spawn.address, game::fn::char_lookup.address}) {
             neighbours.fake(a);
         }
