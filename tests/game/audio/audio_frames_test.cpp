@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "game/audio/audio_frames.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/names.h"
+#include "game/audio/sample_dma.h"
+#include "game/audio/synthesizer.h"
 #include "game/kernel/scheduler.h"
 #include "game/sections/console_library.h"
 #include "osemu/audio.h"
@@ -45,11 +48,11 @@ protected:
             write_u32(records[i] + frame_rec::self, records[i]);
         }
 
-        for (vaddr v : {at::sample_dma_new_frame, at::audio_data_service, game::fn::dcache_writeback_all_recomp.address,
+        for (vaddr v : {game::fn::sample_dma_new_frame.address, game::fn::audio_data_service.address, game::fn::dcache_writeback_all_recomp.address,
                         game::fn::ai_set_next_buffer_recomp.address, game::fn::message_send_recomp.address}) {
             neighbours.fake(v);
         }
-        neighbours.fake(at::synth_frame_build, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::synth_frame_build.address, [this](uint8_t* rdram, recomp_context* c) {
             synth_outputs.push_back(U32(c->r6));
             synth_counts.push_back(U32(c->r7));
             game::write_u32(rdram, U32(c->r5), commands);
@@ -123,8 +126,8 @@ TEST_F(AudioFrames, AFullAudioInterfaceReducesAtMostOneFrameInThree) {
 TEST_F(AudioFrames, ThePreviousFrameGoesToTheAudioInterfaceAndTheFirstHandsNothingOut) {
     build(records[0], 0);
     EXPECT_EQ(neighbours.count(game::fn::ai_set_next_buffer_recomp), 0u);
-    EXPECT_EQ(neighbours.count(at::sample_dma_new_frame), 1u);
-    EXPECT_EQ(neighbours.count(at::audio_data_service), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sample_dma_new_frame.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::audio_data_service.address), 1u);
 
     build(records[1], records[0]);
     ASSERT_EQ(neighbours.count(game::fn::ai_set_next_buffer_recomp), 1u);

@@ -10,6 +10,7 @@
 #include "game/audio/audio_start.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
+#include "game/audio/speech.h"
 #include "game/hud/message_ring.h"
 #include "game/kernel/fatal.h"
 #include "start_fixture.h"
@@ -79,7 +80,7 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::base), at::speech_message_storage);
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::size), 64u);
     EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook.address).at(0).args[0],
-              at::speech_message_hook);
+              game::fn::speech_message_hook.address);
 
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.
@@ -164,7 +165,7 @@ TEST_P(AudioStartHeap, RunningOutStopsTheGameWithTheHeapMessage) {
     const auto stop = start(used - GetParam());
     ASSERT_TRUE(stop);
     EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
-    EXPECT_EQ(stop->caller, at::audio_start);
+    EXPECT_EQ(stop->caller, game::fn::audio_start.address);
     EXPECT_TRUE(neighbours.calls_to(game::fn::thread_create_recomp.address).empty());
     EXPECT_EQ(read_u8(at::audio_started), 0u);
     for (vaddr a = 0x80000000; a < 0x80000100; a += 4) EXPECT_EQ(read_u32(a), 0x5A5A5A5Au) << std::hex << a;

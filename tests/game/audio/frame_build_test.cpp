@@ -24,7 +24,7 @@ protected:
 
     void SetUp() override {
         SynthFixture::SetUp();
-        neighbours.fake(game::audio_at::fx_bus_pull, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::fx_bus_pull.address, [](uint8_t* rdram, recomp_context* c) {
             const vaddr cmd = U32(c->r5);
             game::write_u32(rdram, cmd, 0x07000000 | U32(c->r6));
             game::write_u32(rdram, cmd + 4, U32(c->r4));
@@ -268,7 +268,7 @@ TEST_F(SynthFrame, GroupedVoicesShareOneGain) {
 // A list that fills stops taking commands; the frame's count says how many
 // there are. Reported once.
 TEST_F(SynthFrame, AFullListStopsTakingCommands) {
-    enter(game::audio_at::fx_bus_pull, game::fx_bus_pull);  // writes through the bounded writer
+    enter(game::fn::fx_bus_pull.address, game::fx_bus_pull);  // writes through the bounded writer
     make_synth();
     neighbours.fake(handler_a, 1000000);
     add_client(handler_a);

@@ -250,7 +250,7 @@ TEST_F(PositionedSounds, OwnerRoutineEndsItsSlot) {
 }
 
 TEST_F(PositionedSounds, TimedFadeEndsOnTheThirdPassAfterItsCountdown) {
-    create({.callback = at::sound_cb_timed_fade, .data1 = 1, .flags = 0});
+    create({.callback = game::fn::sound_cb_timed_fade.address, .data1 = 1, .flags = 0});
     write_u32(slot(0) + ps::volume, 2500);
     write_u32(slot(0) + ps::data1, 1);
     std::vector<int32_t> volumes;
@@ -264,7 +264,7 @@ TEST_F(PositionedSounds, TimedFadeEndsOnTheThirdPassAfterItsCountdown) {
 
 TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
     write_u32(game::audio_ext::frame_ticks, 2);
-    create({.id = 4, .callback = at::sound_cb_delayed_one_shot, .data1 = 5});
+    create({.id = 4, .callback = game::fn::sound_cb_delayed_one_shot.address, .data1 = 5});
     EXPECT_EQ(read_u16(slot(0) + ps::id), 0);
     EXPECT_EQ(read_u32(slot(0) + ps::data2), 4u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0) << "the slot never plays it itself";
@@ -279,7 +279,7 @@ TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
 
 TEST_F(PositionedSounds, RandomChirpWaitsThenPicksOneOfThreeIds) {
     write_u32(game::audio_ext::frame_ticks, 1);
-    create({.id = 0, .callback = at::sound_cb_random_chirp, .data1 = 2});
+    create({.id = 0, .callback = game::fn::sound_cb_random_chirp.address, .data1 = 2});
     EXPECT_EQ(read_u32(slot(0) + ps::data1), 1u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0);
     frame();

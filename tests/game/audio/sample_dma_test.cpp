@@ -36,7 +36,7 @@ protected:
         }
         const vaddr state_word = reserve(4);
         write_u32(state_word, 0xDEAD);
-        EXPECT_EQ(U32(call(game::sample_dma_setup, state_word)), at::sample_dma_fetch);
+        EXPECT_EQ(U32(call(game::sample_dma_setup, state_word)), game::fn::sample_dma_fetch.address);
         EXPECT_EQ(read_u32(state_word), 0u);
     }
     void TearDown() override {

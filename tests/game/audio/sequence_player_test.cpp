@@ -53,7 +53,7 @@ TEST_F(SequencePlayer, ANewPlayerIsStoppedAndTicks) {
     EXPECT_EQ(read_u32(player + sp::usec_per_tick), 488u);
     EXPECT_EQ(read_u16(player + sp::next_event), seq_type::tick);
     EXPECT_EQ(read_u32(player + sp::frame_time), 16000u);
-    EXPECT_EQ(read_u32(player + audio_client::handler), game::audio_at::__n_CSPVoiceHandler);
+    EXPECT_EQ(read_u32(player + audio_client::handler), game::fn::__n_CSPVoiceHandler.address);
     EXPECT_EQ(read_u32(synth + synthesizer::clients), player);
     // The states are pushed one by one: the last is first.
     std::vector<vaddr> free_list;
@@ -198,7 +198,7 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
         uint8_t controller;
         bool reaches_released;
     } cases[] = {{10, true}, {71, true}, {7, false}, {91, false}};
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::audio_at::ctl_gain_group);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::fn::ctl_gain_group.address);
     for (const Case& c : cases) {
         const size_t s = updates_of(sounding), r = updates_of(released);
         midi(0xB0, c.controller, 40);
@@ -568,8 +568,8 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     midi(0x90, 62, 100, 30);
     const vaddr vs = notes().back();
     midi(0x80, 62);
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::audio_at::ctl_speech_bank);
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::audio_at::ctl_speech_play);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::fn::ctl_speech_bank.address);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::fn::ctl_speech_play.address);
     midi(0xB0, 92, 0x0B);  // a marker
     midi(0xB0, 30, 3);
     midi(0xB0, 31, 7);

@@ -11,6 +11,7 @@
 
 #include "game/audio/external_routines.h"
 #include "game/audio/listeners.h"
+#include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/sound_environment.h"
 #include "game/frame.h"
@@ -47,8 +48,8 @@ protected:
         }
         game::write_f32(rdram, ext::frame_time, 1.0f);
         neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::music_player_set_fx_send);
-        neighbours.fake(at::music_player_set_effect_param);
+        neighbours.fake(game::fn::music_player_set_fx_send.address);
+        neighbours.fake(game::fn::music_player_set_effect_param.address);
         write_u8(at::sound_default_bus, 1);
         frame();  // the defaults go out once
     }
@@ -57,12 +58,12 @@ protected:
         neighbours.clear_calls();
         call(game::func_10012020);
         Sent s;
-        for (const auto& c : neighbours.calls_to(at::music_player_set_fx_send)) {
+        for (const auto& c : neighbours.calls_to(game::fn::music_player_set_fx_send.address)) {
             EXPECT_EQ(game::bits_float(c.args[2]), 1.0f);
             s.level = game::bits_float(c.args[1]) * 127.0f;
         }
-        EXPECT_TRUE(neighbours.count(at::music_player_set_fx_send) % 3 == 0);
-        for (const auto& c : neighbours.calls_to(at::music_player_set_effect_param)) {
+        EXPECT_TRUE(neighbours.count(game::fn::music_player_set_fx_send.address) % 3 == 0);
+        for (const auto& c : neighbours.calls_to(game::fn::music_player_set_effect_param.address)) {
             EXPECT_EQ(c.args[0], c.args[1]) << "the player of index b carries bus b";
             EXPECT_EQ(c.args[3], 0u);
             s.params[{c.args[1], c.args[2]}] = static_cast<int32_t>(c.stack[0]);

@@ -56,7 +56,7 @@ TEST_F(SynthSetup, EveryBusGetsAnIdleFilterAndTypedBusesAnEffect) {
         EXPECT_EQ(read_u32(bus(b) + fx_bus::voices), 0u);
     }
     const vaddr main = read_u32(synth + synthesizer::main_bus);
-    EXPECT_EQ(read_u32(main + main_bus::pull_handler), game::audio_at::fx_bus_pull);
+    EXPECT_EQ(read_u32(main + main_bus::pull_handler), game::fn::fx_bus_pull.address);
 }
 
 TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
