@@ -46,8 +46,9 @@ contract_comments.py reads it: the census test holds it against the
 contract of the routine at that address.
 
 A RESTATED row is a constant of the game's code whose value is a declared
-routine's entry address (a `constexpr` or an (name, address) row of an
-X-macro list the declaration is not made from), with the declaration's name:
+routine's entry address (a `constexpr`, an element of a constant array of
+addresses, or an (name, address) row of an X-macro list the declaration is
+not made from), with the declaration's name:
 it copies the declaration, and the census test fails at each.
 
     RESTATED("game/menus/pause_menu.cpp", 19, "quit_at", 0x151DDBA0u, "pause_quit_to_frontend")
@@ -458,6 +459,7 @@ def wrappers_in(text, source):
 # A constant: a `constexpr`/`const` declaration (each of its declarators) or
 # an enumerator with a literal value.
 CONSTANT_DECL = re.compile(r"\b(?:constexpr|const)\b[^;(){}]*?=[^;]*;|\benum\b[^;{]*\{[^}]*\}")
+CONSTANT_ARRAY = re.compile(r"[^=]*?\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}()]*)\}?\s*$", re.S)
 CONSTANT = re.compile(r"\b(\w+)(?:\[\w*\])?\s*=\s*(0[xX][0-9A-Fa-f']+|\d[\d']*)[uU]?\s*(?=[,;}]|$)")
 
 
@@ -481,6 +483,17 @@ class Constants:
                         table.setdefault(m.group(1), set()).add(value)
                         line = s.line_of(d.start() + max(0, d.group(0).find(m.group(0))))
                         self.named.append((s, line, m.group(1), value, False))
+                    # An array of addresses: each element is a constant of its own.
+                    a = CONSTANT_ARRAY.match(part.strip())
+                    if a:
+                        start = d.start() + max(0, d.group(0).find(a.group(0)))
+                        offset = a.start(2)
+                        for k, element in enumerate(a.group(2).split(",")):
+                            e = re.fullmatch(r"\s*(0[xX]1[0-9A-Fa-f]{7})[uU]?\s*", element)
+                            if e:
+                                self.named.append((s, s.line_of(start + offset), "%s[%d]" % (a.group(1), k),
+                                                   int(e.group(1), 16), False))
+                            offset += len(element) + 1
             for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", s.text, re.M):
                 table.setdefault(m.group(2), set()).add(int(m.group(1), 16))
             # The (name, address) rows of X-macro lists.
