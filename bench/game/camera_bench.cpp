@@ -9,7 +9,6 @@
 #include "game/attach_effects/water_effects.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_stats.h"
 #include "game/collision/height_queries.h"

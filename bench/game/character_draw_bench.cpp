@@ -10,7 +10,6 @@
 
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/collision/char_meshes.h"
 #include "game/collision/dynamic_meshes.h"
@@ -19,6 +18,11 @@
 #include "game/collision/world.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
@@ -26,9 +30,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/scene_player.h"
@@ -38,6 +40,7 @@
 #include "game/gfx/shadows.h"
 #include "game/gfx/skeletal_pose.h"
 #include "game/lights/lights.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -81,7 +84,7 @@ class Console : public bench::GameConsole {
 public:
     Console() {
         register_game_routines();
-        enter(game::at::set_interrupt_mask_recomp, nothing);
+        enter(game::fn::set_interrupt_mask_recomp.address, nothing);
         test::init_game_heap(rdram, &ctx, 3u << 20);
     }
     void enter(vaddr at, recomp_func_t* fn) { recomp::overlays::add_loaded_function(at, fn); }
@@ -103,7 +106,8 @@ public:
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
         for (vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::scene_char_look_target.address,
-                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address, game::fn::scene_has_character.address,
+                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address,
+                        game::fn::scene_has_character.address,
                         game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/collision/probe.h"
@@ -29,7 +28,6 @@ class WalkingCharacters : public bench::GameConsole {
 public:
     WalkingCharacters() {
         register_game_routines();
-        namespace at = game::characters_at;
         recomp::overlays::add_loaded_function(game::fn::scene_char_place.address, nothing);
         recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);
         test::plant_game_maths(rdram);

@@ -13,10 +13,10 @@
 #include "game/char_behaviours/anim_cues.h"
 #include "game/char_behaviours/player_handlers.h"
 #include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/collision/probe.h"
@@ -55,13 +55,15 @@ class ControlledCharacters : public bench::GameConsole {
 public:
     ControlledCharacters() {
         register_game_routines();
-        namespace at = game::characters_at;
         // Cameras, sounds, scenes and effects are not measured here.
         for (const vaddr a : {game::fn::scene_char_place.address, game::fn::scene_has_character.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address,
-                              game::fn::player_special_action_effect.address, game::fn::player_lose_life_checked.address, game::fn::char_death_explosion.address, game::fn::char_effect_cue_700_4000.address,
-                              game::fn::player_rider_anim.address, game::fn::player_move_anim_select.address, game::fn::sound_character_voice_active.address,
-                              game::fn::sound_character_effect_active.address, game::fn::sound_random_id.address, game::fn::current_char_anim_reset.address,
-                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address, at::char_set_animation,
+                              game::fn::player_special_action_effect.address,
+                              game::fn::player_lose_life_checked.address, game::fn::char_death_explosion.address,
+                              game::fn::char_effect_cue_700_4000.address, game::fn::player_rider_anim.address,
+                              game::fn::player_move_anim_select.address, game::fn::sound_character_voice_active.address,
+                              game::fn::sound_character_effect_active.address, game::fn::sound_random_id.address,
+                              game::fn::current_char_anim_reset.address, game::fn::func_15065A5C.address,
+                              game::fn::func_150642AC.address, game::fn::char_set_animation.address,
                               game::fn::char_col_probe_sets.address, game::fn::char_collide_chars.address, game::fn::char_run_move.address})
             recomp::overlays::add_loaded_function(a, nothing);
         recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);

@@ -40,7 +40,6 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/projection.h"
 #include "game/hud/sprites.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
@@ -57,7 +56,6 @@
 namespace scene_effects_bench {
 
 using game::vaddr;
-namespace fx = game::scene_fx_at;
 namespace vr = game::viewport_record;
 namespace cam = game::camera_record;
 
@@ -160,7 +158,7 @@ private:
             recomp::overlays::add_loaded_function(a, answer_one);
         }
         recomp::overlays::add_loaded_function(game::fn::clock_get_count_recomp.address, clock);
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
     }
 
     // A 4,000-unit square of floor at height 0.

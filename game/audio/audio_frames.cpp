@@ -1,9 +1,7 @@
 #include "game/audio/audio_frames.h"
 
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/audio/data_cache.h"
 #include "game/audio/sample_dma.h"

@@ -2,18 +2,18 @@
 
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
-#include "game/audio/external_routines.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sound_player.h"
+#include "game/audio/speech.h"
 #include "game/audio/synthesizer.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/reset.h"
@@ -80,12 +80,12 @@ void chain(uint8_t* rdram, vaddr first, uint32_t size, uint32_t count) {
 
 bool make_frame_records(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_t largest) {
     for (uint32_t i = 0; i < frame_rec::count; i++) {
-        const vaddr r = start_block(rdram, ctx, heap, frame_rec::size, audio_at::audio_start);
+        const vaddr r = start_block(rdram, ctx, heap, frame_rec::size, fn::audio_start.address);
         if (r == 0) return false;
         write_u32(rdram, audio_at::audio_frame_records + 4 * i, r);
         store(rdram, r, frame_rec::done_type, 2);
         store(rdram, r, frame_rec::self, r);
-        const vaddr buffer = start_block(rdram, ctx, heap, largest * 4, audio_at::audio_start);
+        const vaddr buffer = start_block(rdram, ctx, heap, largest * 4, fn::audio_start.address);
         if (buffer == 0) return false;
         store(rdram, r, frame_rec::buffer, buffer);
     }
@@ -135,7 +135,7 @@ void make_sequence_players(uint8_t* rdram, recomp_context* ctx, vaddr heap, vadd
     for (uint32_t slot = 0; slot < 3; slot++) {
         write_u16(rdram, audio_at::seq_slot_loaded + 2 * slot, 0xFFFF);
         write_u32(rdram, audio_at::seq_slot_buffers + 4 * slot, 0);
-        const vaddr player = start_block(rdram, ctx, heap, 144, audio_at::sound_init);
+        const vaddr player = start_block(rdram, ctx, heap, 144, fn::sound_init.address);
         if (player == 0) return;
         write_u32(rdram, audio_at::music_players + 4 * slot, player);
         fn::seqplayer_new(rdram, ctx, into(player), ptr(config));
@@ -196,13 +196,13 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fx_params = frame.at(0x10);
 
     fn::speech_messages_setup(rdram, ctx, into(audio_at::audio_heap));
-    store(rdram, config, synth_config::dma_setup, audio_at::sample_dma_setup);
+    store(rdram, config, synth_config::dma_setup, fn::sample_dma_setup.address);
     const uint32_t rate = U32(fn::ai_set_frequency_recomp(rdram, ctx, read_u32(rdram, output)));
     store(rdram, config, synth_config::output_rate, rate);
-    store(rdram, config, synth_config::loader_select, audio_at::audio_data_cache_new);
-    store(rdram, config, synth_config::release, audio_at::audio_data_release);
-    store(rdram, config, synth_config::retain, audio_at::audio_data_retain);
-    store(rdram, config, synth_config::release_free, audio_at::audio_data_release_free);
+    store(rdram, config, synth_config::loader_select, fn::audio_data_cache_new.address);
+    store(rdram, config, synth_config::release, fn::audio_data_release.address);
+    store(rdram, config, synth_config::retain, fn::audio_data_retain.address);
+    store(rdram, config, synth_config::release_free, fn::audio_data_release_free.address);
 
     const FrameSizes sizes = frame_sizes(rate, read_u32(rdram, output + 4));
     write_u32(rdram, audio_at::audio_frame_reduced, sizes.reduced);
@@ -223,7 +223,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     namespace dma = sample_dma_buffer;
     chain(rdram, audio_at::sample_dma_buffers, dma::size, dma::count);
     for (uint32_t i = 0; i < dma::count; i++) {
-        const vaddr buffer = start_block(rdram, ctx, heap, dma::window, audio_at::audio_start);
+        const vaddr buffer = start_block(rdram, ctx, heap, dma::window, fn::audio_start.address);
         if (buffer == 0) return;
         store(rdram, audio_at::sample_dma_buffers + dma::size * i, dma::buffer, buffer);
     }
@@ -233,7 +233,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t capacity = read_u32(rdram, output + 8);
     for (uint32_t i = 0; i < 2; i++) {
-        const vaddr list = start_block(rdram, ctx, heap, capacity * 8, audio_at::audio_start);
+        const vaddr list = start_block(rdram, ctx, heap, capacity * 8, fn::audio_start.address);
         if (list == 0) return;
         write_u32(rdram, audio_at::audio_command_lists + 4 * i, list);
     }
@@ -243,7 +243,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     for (const Queue& q : start_queues) {
         fn::message_queue_create_recomp(rdram, ctx, into(q.queue), into(q.slots), q.count);
     }
-    fn::thread_create_recomp(rdram, ctx, into(audio_at::audio_thread), audio_thread_id, audio_at::audio_thread_main, 0u,
+    fn::thread_create_recomp(rdram, ctx, into(audio_at::audio_thread), audio_thread_id, fn::audio_thread_main.address, 0u,
                              audio_stack_top, priority);
     write_u8(rdram, audio_at::audio_started, 1);
     fn::thread_start_recomp(rdram, ctx, into(audio_at::audio_thread));
@@ -293,7 +293,7 @@ RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 0x18);
     fn::voice_stream_setup(rdram, ctx, into(heap));
     fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), audio_at::speech_message_storage, 64u);
-    fn::speech_decoder_set_print_hook(rdram, ctx, audio_at::speech_message_hook);
+    fn::speech_decoder_set_print_hook(rdram, ctx, fn::speech_message_hook.address);
 }
 
 } // namespace game

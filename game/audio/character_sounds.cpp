@@ -29,7 +29,7 @@ std::array<int32_t, 3> character_point(uint8_t* rdram, vaddr character) {
 
 namespace {
 
-constexpr vaddr follow = audio_at::sound_owner_character;
+constexpr vaddr follow = fn::sound_owner_character.address;
 constexpr uint32_t centre = 64;
 constexpr uint32_t resting = 5;  // an activity word that refuses voices and effects
 constexpr uint8_t doubled_near_type = 0x16;
@@ -196,11 +196,11 @@ RECOMP_FUNC void sound_play_character_once(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void sound_play_character_effect_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_effect, audio_at::sound_owner_delay_effect);
+    play_later(rdram, ctx, sound_play_character_effect, fn::sound_owner_delay_effect.address);
 }
 
 RECOMP_FUNC void sound_play_character_once_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_once, audio_at::sound_owner_delay_once);
+    play_later(rdram, ctx, sound_play_character_once, fn::sound_owner_delay_once.address);
 }
 
 RECOMP_FUNC void sound_character_voice_active(uint8_t* rdram, recomp_context* ctx) {

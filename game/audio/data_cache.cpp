@@ -3,7 +3,6 @@
 #include "game/audio/data_guard.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/heap.h"
@@ -126,7 +125,7 @@ RECOMP_FUNC void audio_data_cache_new(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cache::free_list, audio_at::audio_data_records);
         store(rdram, c, cache::initialised, 1);
     }
-    ctx->r2 = reg_of(audio_at::audio_data_get);
+    ctx->r2 = reg_of(fn::audio_data_get.address);
 }
 
 RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
@@ -224,7 +223,7 @@ RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     if (is_token(r)) {
         write_u32(rdram, run_phase, fatal_retire_token);
-        ctx->r31 = reg_of(audio_at::audio_data_release_free);
+        ctx->r31 = reg_of(fn::audio_data_release_free.address);
         fatal_error_trap_boot(rdram, ctx);
         return;
     }

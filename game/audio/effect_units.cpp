@@ -168,7 +168,7 @@ RECOMP_FUNC void synth_set_fx_param(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 bool pulls_effect_buses(uint8_t* rdram) {
-    return load(rdram, load(rdram, synth_record(rdram), synthesizer::main_bus), main_bus::pull_handler) == audio_at::fx_bus_pull;
+    return load(rdram, load(rdram, synth_record(rdram), synthesizer::main_bus), main_bus::pull_handler) == fn::fx_bus_pull.address;
 }
 
 } // namespace

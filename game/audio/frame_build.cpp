@@ -12,7 +12,6 @@
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/sections/console_library.h"
 

@@ -197,7 +197,7 @@ RECOMP_FUNC void sound_listener_relative(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t span = low32(int64_t{near} - S32(far));
     // The console's divide check: callers never pass near equal to far.
-    if (span == 0) do_break(audio_at::sound_listener_relative);
+    if (span == 0) do_break(fn::sound_listener_relative.address);
     const int32_t scaled = low32(int64_t{low32(int64_t{near} - d)} * 32768);
     const int32_t gain = low32(int64_t{full_gain} - div_or(scaled, span, 0));
     if (gain < faintest_gain) {

@@ -6,7 +6,6 @@
 #include "game/audio/music_tracks.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/characters/expressions.h"
 #include "game/dialogue/speech.h"
 #include "game/sections/console_library.h"

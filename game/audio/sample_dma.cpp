@@ -3,7 +3,6 @@
 #include "game/audio/links.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 
 namespace game {
@@ -52,7 +51,7 @@ RECOMP_FUNC void sample_dma_setup(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, audio_at::sample_dma_state + state::initialised, 1);
     }
     write_u32(rdram, U32(ctx->r4), 0);
-    ctx->r2 = audio_at::sample_dma_fetch;
+    ctx->r2 = fn::sample_dma_fetch.address;
 }
 
 RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {

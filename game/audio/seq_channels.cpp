@@ -11,7 +11,6 @@
 #include "game/audio/synth_access.h"
 #include "game/audio/voices.h"
 #include "game/host_hooks.h"
-#include "game/kernel/external_routines.h"
 #include "game/audio/speech.h"
 #include "game/sections/console_library.h"
 

@@ -13,7 +13,6 @@
 #include "game/audio/synth_access.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 
 namespace game {
@@ -545,7 +544,7 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     const vaddr items = heap_take(rdram, ctx, heap, event_item::size, events);
     fn::event_queue_init(rdram, ctx, into(queue_of(p)), ptr(items), events);
     store(rdram, p, audio_client::next, 0);
-    store(rdram, p, audio_client::handler, audio_at::__n_CSPVoiceHandler);
+    store(rdram, p, audio_client::handler, fn::__n_CSPVoiceHandler.address);
     store(rdram, p, audio_client::data, p);
     fn::synth_add_player(rdram, ctx, p);
 }
@@ -560,9 +559,9 @@ RECOMP_FUNC void osc_pool_setup(uint8_t* rdram, recomp_context* ctx) {
         const vaddr o = pool + oscillator::size * i;
         store(rdram, o, oscillator::next, i + 1 < count ? o + oscillator::size : 0);
     }
-    store(rdram, cfg, OscillatorConfig::start, audio_at::osc_start);
-    store(rdram, cfg, OscillatorConfig::update, audio_at::osc_update);
-    store(rdram, cfg, OscillatorConfig::stop, audio_at::osc_stop);
+    store(rdram, cfg, OscillatorConfig::start, fn::osc_start.address);
+    store(rdram, cfg, OscillatorConfig::update, fn::osc_update.address);
+    store(rdram, cfg, OscillatorConfig::stop, fn::osc_stop.address);
 }
 
 RECOMP_FUNC void osc_update(uint8_t* rdram, recomp_context* ctx) {

@@ -129,7 +129,7 @@ RECOMP_FUNC void sound_random_id(uint8_t* rdram, recomp_context* ctx) {
     const int32_t first = S32(ctx->r4), count = S32(ctx->r5);
     const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     // The console's divide check: callers always pass a count of 1 or more.
-    if (count == 0) do_break(audio_at::sound_random_id);
+    if (count == 0) do_break(fn::sound_random_id.address);
     uint32_t index = r % static_cast<uint32_t>(count);
     const vaddr history = read_u32(rdram, audio_at::sound_history);
     if (first >= static_cast<int32_t>(last_sound_id)) {

@@ -368,7 +368,7 @@ RECOMP_FUNC void sound_player_new(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, audio_at::sound_group_volumes, table);
     for (uint32_t g = 0; table != 0 && g < groups; g++) write_u16(rdram, table + 2 * g, 0x7FFF);
     store(rdram, p, audio_client::next, 0);
-    store(rdram, p, audio_client::handler, audio_at::sound_player_voice_handler);
+    store(rdram, p, audio_client::handler, fn::sound_player_voice_handler.address);
     store(rdram, p, audio_client::data, p);
     fn::synth_add_client(rdram, ctx, p);
     post(rdram, ctx, se::tick, 0, 0, tick_usec, post_tick | post_request);

@@ -14,7 +14,7 @@ using namespace audio;
 
 namespace {
 
-constexpr vaddr fx_bus_pull_address = audio_at::fx_bus_pull;
+constexpr vaddr fx_bus_pull_address = fn::fx_bus_pull.address;
 constexpr uint32_t bus_limit = 2;
 
 // The words of the three physical-voice lists and the client list head.

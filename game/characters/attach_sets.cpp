@@ -9,7 +9,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"

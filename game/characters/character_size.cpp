@@ -4,7 +4,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"

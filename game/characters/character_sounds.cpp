@@ -2,7 +2,6 @@
 // points that route a character's sound flat or positioned.
 #include "game/characters/character_record.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/audio/listeners.h"

@@ -5,7 +5,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"

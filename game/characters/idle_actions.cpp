@@ -5,7 +5,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"

@@ -12,7 +12,6 @@
 #include "game/chardraw/pose.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/framework/external_routines.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"

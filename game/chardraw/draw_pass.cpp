@@ -7,7 +7,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"

@@ -73,7 +73,7 @@ void play_ricochet(uint8_t* rdram, recomp_context* ctx, const Vec3& p, bool spar
         id = 1113 + draw_u32(rdram, ctx) % 3;
         if (read_s32(rdram, wd::last_view_index) == 0) {
             fn::sound_play_at_position(rdram, ctx, id, half_unit(p.x), half_unit(p.y), half_unit(p.z), 0x4000u, 1200u,
-                                       800u, wd::positioned_sound_callback, 40u, 0u, 0u, 0u);
+                                       800u, fn::sound_cb_delayed_one_shot.address, 40u, 0u, 0u, 0u);
             id = 262;
         }
     }

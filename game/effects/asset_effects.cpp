@@ -1,11 +1,13 @@
 // Asset effects: creation with the per-viewport vertex copies, the update
 // and draw of the class, the family routines and the plain kinds.
+#include "game/behaviours/block4/hanging_lamp.h"
 #include "game/effects/asset_effects.h"
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
+#include "game/fire_effects/char_effect_sets.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
@@ -44,7 +46,7 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr asset = 0;
     {
         StackFrame frame(ctx, 8);
-        asset = U32(call_address(rdram, ctx, effects_at::asset_download, frame.at(0), 0u, frame.at(4), 2u,
+        asset = U32(call_address(rdram, ctx, fn::asset_download.address, frame.at(0), 0u, frame.at(4), 2u,
                                  read_u32(rdram, source + ae::path_first.offset - ae::body),
                                  read_u32(rdram, source + ae::path_second.offset - ae::body)));
     }
@@ -118,8 +120,8 @@ RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void asset_effect_message(uint8_t* rdram, recomp_context* ctx) {
     switch (load(rdram, U32(ctx->r4), ae::family)) {
-    case ad::family_toggle: LOOKUP_FUNC(effects_at::lamp_message)(rdram, ctx); break;
-    case ad::family_owner: LOOKUP_FUNC(effects_at::char_asset_effect_message)(rdram, ctx); break;
+    case ad::family_toggle: LOOKUP_FUNC(fn::lamp_message.address)(rdram, ctx); break;
+    case ad::family_owner: LOOKUP_FUNC(fn::char_asset_effect_message.address)(rdram, ctx); break;
     default: break;
     }
 }

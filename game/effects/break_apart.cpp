@@ -10,7 +10,6 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/debris_class.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
@@ -96,18 +95,17 @@ struct Generator {
     std::optional<uint32_t> extra;
 };
 std::optional<Generator> generator_of(uint8_t c) {
-    namespace at = effects_at;
     switch (c) {
-    case 0: case 7: return Generator{at::break_pieces_four, {}};
-    case 1: case 12: case 13: return Generator{at::break_pieces_three, {}};
-    case 2: return Generator{at::break_pieces_scaled, float_bits(1.0f)};
-    case 15: return Generator{at::break_pieces_scaled, float_bits(ba::smaller_pieces)};
-    case 3: return Generator{at::break_pieces_four_extra, 1u};
-    case 5: case 6: return Generator{at::break_pieces_four_extra, 0u};
-    case 4: return Generator{at::break_pieces_burst_only, {}};
-    case 8: return Generator{at::break_pieces_two_sets, 0u};
-    case 9: return Generator{at::break_pieces_two_sets, 1u};
-    case 16: return Generator{at::break_pieces_two, {}};
+    case 0: case 7: return Generator{fn::break_pieces_four.address, {}};
+    case 1: case 12: case 13: return Generator{fn::break_pieces_three.address, {}};
+    case 2: return Generator{fn::break_pieces_scaled.address, float_bits(1.0f)};
+    case 15: return Generator{fn::break_pieces_scaled.address, float_bits(ba::smaller_pieces)};
+    case 3: return Generator{fn::break_pieces_four_extra.address, 1u};
+    case 5: case 6: return Generator{fn::break_pieces_four_extra.address, 0u};
+    case 4: return Generator{fn::break_pieces_burst_only.address, {}};
+    case 8: return Generator{fn::break_pieces_two_sets.address, 0u};
+    case 9: return Generator{fn::break_pieces_two_sets.address, 1u};
+    case 16: return Generator{fn::break_pieces_two.address, {}};
     default: return std::nullopt;
     }
 }
@@ -179,7 +177,7 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
     };
     const auto sound = static_cast<uint16_t>(
         fn::sound_play_at_position(rdram, ctx, uint32_t{ba::sound_id}, coordinate(0), coordinate(1), coordinate(2),
-                                   24000u, 600u, 300u, ba::sound_routine, 120u, 0u, 0u, 0u));
+                                   24000u, 600u, 300u, fn::sound_cb_timed_fade.address, 120u, 0u, 0u, 0u));
     int16_t life = 600;
     if (c == 8 || c == 9) life = (load(rdram, character, cr::part_flags) & 0xE) != 0 ? 120 : 240;
 

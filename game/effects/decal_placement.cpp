@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/effects/decals.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"

@@ -2,7 +2,6 @@
 // loader points a segment at the texels (and the next one at a colour-
 // indexed texture's palette), and the particle draw callbacks run it for
 // the bindings in their payload.
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"

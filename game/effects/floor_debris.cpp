@@ -5,7 +5,6 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/angles.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"

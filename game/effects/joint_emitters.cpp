@@ -3,7 +3,6 @@
 #include "game/behaviours/common/joints.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"

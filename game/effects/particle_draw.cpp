@@ -2,7 +2,6 @@
 // update into the slot of this frame's parity, the draw under it with the
 // group's shared display list, and the particle classes' message and
 // variant routines.
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"

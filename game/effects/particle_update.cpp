@@ -3,7 +3,6 @@
 // stretch after a hard impact.
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

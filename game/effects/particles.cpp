@@ -5,8 +5,8 @@
 #include <cassert>
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
@@ -149,7 +149,7 @@ RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sprite = U32(ctx->r4);
     const vaddr group = U32(ctx->r5);
-    const vaddr asset = U32(call_address(rdram, ctx, effects_at::asset_download, 0u, 0u, 0u, 2u, gl::asset_directory,
+    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, gl::asset_directory,
                                          read_u32(rdram, gl::particle_assets + 4 * sprite)));
     store(rdram, group, pg::asset, asset);
     ctx->r2 = 0;

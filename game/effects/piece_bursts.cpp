@@ -10,7 +10,6 @@
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"

@@ -4,7 +4,6 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/kit.h"

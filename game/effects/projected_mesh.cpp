@@ -6,7 +6,6 @@
 #include "game/behaviours/common/angles.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/asset_effects.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/trig.h"
 #include "game/screen_globals.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/attach_effects/screen_template.h"

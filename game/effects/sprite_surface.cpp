@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"

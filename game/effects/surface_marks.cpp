@@ -3,7 +3,6 @@
 // routines that grow them and fade them over their last 32 ticks.
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/decals.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"

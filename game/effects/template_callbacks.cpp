@@ -5,7 +5,6 @@
 
 #include "game/behaviours/common/angles.h"
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"

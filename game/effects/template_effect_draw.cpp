@@ -2,7 +2,6 @@
 // effect and viewport, sized by perspective, culled against the viewport and
 // given a primitive depth, with the wide-screen hooks reaching into the
 // culling bounds, the enable command and the rectangle itself.
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"

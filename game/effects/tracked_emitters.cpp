@@ -2,7 +2,7 @@
 // through three float pointers every frame.
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
+#include "game/fire_effects/char_effect_sets.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
@@ -87,7 +87,7 @@ RECOMP_FUNC void tracked_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tracked_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, U32(ctx->r4), te::message_mode) != te::owner_messages) return;
-    LOOKUP_FUNC(effects_at::trail_spray_message)(rdram, ctx);
+    LOOKUP_FUNC(fn::trail_spray_message.address)(rdram, ctx);
 }
 
 RECOMP_FUNC void emit_nothing_b(uint8_t*, recomp_context*) {}

@@ -4,7 +4,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/emitters/ambient_sets.h"
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/sprite_particles/particle_bursts.h"
 #include "game/framework/particle_clusters.h"
@@ -15,7 +14,6 @@ namespace game {
 namespace {
 
 using namespace ambient_data;
-namespace at = emitters_at;
 namespace cr = character_record;
 
 constexpr uint32_t view_count = 4;

@@ -20,7 +20,6 @@ namespace {
 using namespace ambient_data;
 namespace eas = effect_asset_slot;
 namespace fp = flyer_params;
-namespace at = emitters_at;
 
 RefusalLog slot_log("ambient asset slot outside 0..10: ignored");
 

@@ -29,8 +29,6 @@ namespace el = char_effect_light;
 namespace tb = char_effect_tables;
 namespace at = emitters_at;
 
-constexpr vaddr sound_follow_address = 0x1518E298;
-
 constexpr uint32_t char_size = 812, char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
 constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
 constexpr uint32_t untimed_duration = 300;
@@ -220,7 +218,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     fn::effect_asset_get(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
     fn::sound_play_at_position(rdram, ctx, tb::sound, static_cast<uint32_t>(whole(rdram, c, 0)),
                                static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)),
-                               15000u, 2000u, 800u, sound_follow_address, e, c, 0u, 0u);
+                               15000u, 2000u, 800u, fn::char_effect_sound_follow.address, e, c, 0u, 0u);
     ctx->r2 = reg_of(e);
 }
 
@@ -303,7 +301,7 @@ RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
     // first is never destroyed twice.
     const vaddr light = load(rdram, e, eo::light);
     if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
-    fn::sound_stop_positional_by_owner(rdram, ctx, sound_follow_address, e, load(rdram, e, ce::owner));
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::char_effect_sound_follow.address, e, load(rdram, e, ce::owner));
     fn::block_release_tag(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
 }
 

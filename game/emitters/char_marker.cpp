@@ -26,9 +26,6 @@ namespace cm = char_marker;
 namespace cmd = char_marker_data;
 namespace lc = lit_chunk_hooks;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 inline constexpr uint8_t trail_mode = 5;

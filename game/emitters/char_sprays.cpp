@@ -1,6 +1,5 @@
 #include "game/emitters/char_sprays.h"
 
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/attach_effects/lit_effects.h"
@@ -16,7 +15,6 @@ namespace game {
 namespace {
 
 namespace sd = spray_data;
-namespace at = emitters_at;
 
 // The lit model pieces: the range-descriptor burst of the piece bursts, and
 // the lit matrix effect made with its motion block.

@@ -2,7 +2,6 @@
 // has, its textures loaded before its display list is relocated.
 #include "game/emitters/effect_assets.h"
 
-#include "game/emitters/external_routines.h"
 #include "game/emitters/use_counts.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
@@ -16,7 +15,6 @@ namespace {
 
 using namespace model_cache;
 using namespace effect_asset_data;
-namespace at = emitters_at;
 
 RefusalLog number_log("effect asset number outside 0..483: refused");
 RefusalLog list_log("effect asset whose display list lies outside its block: not loaded");

@@ -9,9 +9,6 @@ namespace {
 
 namespace eq = effect_queue;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 
 void release(uint8_t* rdram, recomp_context* ctx, uint8_t kind, vaddr effect) {

@@ -15,7 +15,6 @@ namespace {
 
 using namespace effect_table_data;
 namespace e = effect_table_entry;
-namespace at = emitters_at;
 
 constexpr uint32_t flash_pattern_length = 8;
 constexpr int32_t flash_ticks = 8;

@@ -21,9 +21,6 @@ namespace fp = floor_particle;
 namespace fpd = floor_particle_data;
 namespace ringd = ring_descriptor;
 
-namespace at {
-} // namespace at
-
 inline constexpr uint32_t contact_size = 36;
 inline constexpr uint32_t tail_bytes = 4;
 

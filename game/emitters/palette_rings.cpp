@@ -20,9 +20,6 @@ namespace {
 namespace ringd = ring_descriptor;
 namespace fpd = floor_particle_data;
 
-namespace at {
-} // namespace at
-
 inline constexpr uint32_t template_size = 56;
 inline constexpr uint32_t record_size = 0x78;
 

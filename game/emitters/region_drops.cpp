@@ -28,9 +28,6 @@ namespace rd = region_drop;
 namespace rdd = region_drop_data;
 namespace lc = lit_chunk_hooks;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 

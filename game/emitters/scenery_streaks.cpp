@@ -17,9 +17,6 @@ namespace {
 
 namespace ssd = scenery_streak_data;
 
-namespace at {
-} // namespace at
-
 inline constexpr uint32_t template_size = 112;
 inline constexpr uint32_t tail_size = 4;
 inline constexpr uint32_t base_flags = 0x0080CE07;

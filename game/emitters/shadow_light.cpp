@@ -22,9 +22,6 @@ namespace {
 namespace sh = shadow;
 namespace sd = shadow_data;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t record_size = 812;
 inline constexpr vaddr char_type_infos = 0x800D1C90;

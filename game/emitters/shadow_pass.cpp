@@ -25,9 +25,6 @@ namespace {
 namespace sh = shadow;
 namespace sd = shadow_data;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t record_size = 812;
 inline constexpr uint32_t caster_slots = 25;

@@ -19,9 +19,6 @@ namespace {
 
 namespace sh = shadow;
 
-namespace at {
-} // namespace at
-
 inline constexpr vaddr triangle_marks = 0x800D3668;  // word: one byte per set-0 triangle
 inline constexpr vaddr dynamic_ids = 0x800D37E0;     // u16[40], shared with the dynamic collision
 

@@ -13,9 +13,6 @@ namespace {
 namespace cs = camera_overlay_state;
 namespace co = camera_overlay_set;
 
-namespace handler_at {
-} // namespace handler_at
-
 // The sprite's template fields sit 0x10 past their template offsets.
 constexpr vaddr x = 0x10, y = 0x14, half_h = 0x1C, texture = 0x20, colour = 0x2B, alpha = 0x2E;
 constexpr vaddr offset_s = 0x60, offset_t = 0x64;

@@ -17,11 +17,6 @@ namespace {
 
 namespace co = camera_overlay_set;
 
-namespace overlay_at {
-constexpr vaddr scope_lens = 0x151CAD28;
-constexpr vaddr meter = 0x151C9F38;
-} // namespace overlay_at
-
 constexpr uint16_t one_view = 0x10, alt_class = 0x20, hidden_in_cutscenes = 0x40, mirror_across = 0x02,
                    mirror_up_down = 0x04;
 constexpr uint32_t tag_none = 0xFF;
@@ -263,7 +258,6 @@ RECOMP_FUNC void camera_overlay_edge_bars(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = overlay_at;
     const vaddr camera = U32(ctx->r4);
     int32_t mode = static_cast<int32_t>(U32(ctx->r5));
     fn::broadcast_event33_all(rdram, ctx, camera);
@@ -310,7 +304,6 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = overlay_at;
     const vaddr camera = U32(ctx->r4);
     const uint32_t hide = U32(ctx->r5) & 0xFF, record = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);

@@ -22,15 +22,14 @@ namespace ps = audio::positioned_sound;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr update_at = 0x151BB0E0;
 constexpr uint32_t slot_finished = 0x80;
 
 uint32_t coordinate(uint8_t* rdram, vaddr ch, uint32_t i) { return U32(trunc_w_s(load(rdram, ch, cr::pos[i]))) & 0xFFFF; }
 
 void play(uint8_t* rdram, recomp_context* ctx, uint16_t id, vaddr ch, int32_t volume, uint32_t state) {
     fn::sound_play_at_position(rdram, ctx, uint32_t{id}, coordinate(rdram, ch, 0), coordinate(rdram, ch, 1),
-                               coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near, update_at, ch, state,
-                               ms::slot_flags, 0u);
+                               coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near,
+                               fn::char_motion_sound_update.address, ch, state, ms::slot_flags, 0u);
 }
 
 uint32_t motion_of(float s, float q) {

@@ -20,8 +20,6 @@ namespace {
 
 namespace sp = stat_popup;
 
-namespace popup_at {
-} // namespace popup_at
 constexpr vaddr backdrop_tail = 0x120, backdrop_x = 0x54, backdrop_y = 0x58;
 constexpr vaddr digit_x = 0x10, digit_y = 0x14;
 

@@ -25,9 +25,6 @@ namespace {
 
 namespace sp = stat_pickup;
 
-namespace pickup_at {
-} // namespace pickup_at
-
 // The model effect's fields read when it is collected.
 constexpr vaddr tag = 0x0C, group = 0x01, flags = 0x10, look = 0x48, position = 0x54, region = 0x60;
 constexpr vaddr lights = 0xFC, word = 0x118;

@@ -230,8 +230,8 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, payload, wb::light) != 0) {
         const uint32_t r = u32(rdram, ctx);
         fn::sound_play_at_position(rdram, ctx, wb::hum_sound, trunc_half(middle.x), trunc_half(middle.y),
-                                   trunc_half(middle.z), 8000u, 250u, 100u, at::wall_beam_hum_gate, payload, 0u, 8u,
-                                   r & 0xFF);
+                                   trunc_half(middle.z), 8000u, 250u, 100u, fn::wall_beam_hum_gate.address, payload, 0u,
+                                   8u, r & 0xFF);
     }
     ctx->r2 = reg_of(beam);
 }

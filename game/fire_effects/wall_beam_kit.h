@@ -9,12 +9,6 @@
 
 namespace game::wall_beam_kit {
 
-namespace at {
-inline constexpr vaddr sound_stock_callback = 0x1000EC24;
-// The beam's own routines, reached by address from data and stored callbacks.
-inline constexpr vaddr wall_beam_hum_gate = 0x151C87AC;
-} // namespace at
-
 // The console's truncating conversions (never a host trap out of range).
 inline int32_t trunc_s32(float f) { return static_cast<int32_t>(trunc_w_s(f)); }
 inline uint32_t trunc_word(float f) { return static_cast<uint32_t>(trunc_s32(f)); }

@@ -45,7 +45,7 @@ void release_children(uint8_t* rdram, recomp_context* ctx, vaddr beam) {
     const vaddr w = payload_of(beam);
     if (const vaddr light = load(rdram, w, wb::light)) {
         fn::object_destroy(rdram, ctx, ptr(light));
-        fn::sound_stop_positional_by_owner(rdram, ctx, at::wall_beam_hum_gate, w, 0u);
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::wall_beam_hum_gate.address, w, 0u);
     }
     destroy_if(rdram, ctx, load(rdram, w, wb::glow_a));
     destroy_if(rdram, ctx, load(rdram, w, wb::glow_b));
@@ -200,7 +200,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
                       trunc_word(pa.x), trunc_word(pa.y), trunc_word(pa.z), 2000u, 2200u);
     const uint32_t rb = u32(rdram, ctx);
     fn::sound_play_at_position(rdram, ctx, wb::break_sound_b, trunc_half(pb.x), trunc_half(pb.y), trunc_half(pb.z),
-                               32767u, 2200u, 2000u, at::sound_stock_callback, 5u, 0u, 0u, rb % 500);
+                               32767u, 2200u, 2000u, fn::sound_cb_delayed_one_shot.address, 5u, 0u, 0u, rb % 500);
     fn::object_destroy(rdram, ctx, ptr(beam));
 }
 

@@ -38,7 +38,6 @@ namespace bd = bolt_data;
 
 RefusalLog crossing_loop_log("bolt line crosses more pass-through surfaces than a line can: the rest are not followed");
 
-constexpr vaddr bolt_sound_follow_address = 0x151C110C;
 constexpr uint32_t camera_view_index = 0x23D;
 constexpr uint32_t aim_eye = 0x13C, aim_direction = 0x130, first_person = 0x197;  // PlayerState fields
 constexpr uint32_t crossing_limit = 64;  // a line crosses far fewer surfaces; stops a step of 0 from looping
@@ -180,7 +179,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, id, U32(trunc_w_s(s.x)) & 0xFFFF,
                                                                U32(trunc_w_s(s.y)) & 0xFFFF,
                                                                U32(trunc_w_s(s.z)) & 0xFFFF, 30000u, 1000u, 500u,
-                                                               bolt_sound_follow_address, bolt, 0u, 4u, 0u));
+                                                               fn::bolt_sound_follow.address, bolt, 0u, 4u, 0u));
         store(rdram, p, bp::sound, handle);
         store(rdram, p, bp::sprite, U32(fn::tracer_sprite_spawn(rdram, ctx, ptr(bolt))));
         const bool trail = read_s32(rdram, gun_data::last_view_index) < 2 && read_s8(rdram, bd::player_count) < 4;
@@ -436,7 +435,7 @@ RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
     if (glow != 0) fn::object_destroy(rdram, ctx, ptr(glow));
     if (sprite != 0) write_u32(rdram, sprite + 0x110, 0);
     if (trail != 0) fn::object_destroy(rdram, ctx, ptr(trail));
-    fn::sound_stop_positional_by_owner(rdram, ctx, bolt_sound_follow_address, b, 0u);
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::bolt_sound_follow.address, b, 0u);
 }
 
 RECOMP_FUNC void weapon_bolt_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

@@ -7,7 +7,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
@@ -23,7 +22,6 @@
 namespace game {
 
 using namespace camera_data;
-namespace fw = framework_at;
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_data.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"

@@ -19,7 +19,6 @@
 namespace game {
 
 using state_data::flare_list;
-namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_geometry.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"

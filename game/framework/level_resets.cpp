@@ -1,7 +1,6 @@
 #include "game/framework/level_resets.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"

@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 
 namespace game {
-
-namespace fw = scene_fx_at;
 
 namespace {
 

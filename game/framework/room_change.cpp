@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_data.h"
@@ -63,7 +62,6 @@
 namespace game {
 
 using namespace room_state;
-namespace fw = framework_at;
 
 namespace {
 
@@ -189,7 +187,8 @@ RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
     step(fn::talk_state_reset.address);
     step(fn::viewports_setup.address, read_u32(rdram, main_loop_data::requested_last_view), 1u);
     for (const vaddr reset : {fn::asset_refcounts_clear.address, fn::viewport_fx_clear_all.address, fn::level_texcoord_anims_reset.address,
-                              fn::dbobj_waves_clear.address, fn::anim_surface_reset.address, fn::ledge_result_reset.address,
+                              fn::dbobj_waves_clear.address, fn::anim_surface_reset.address,
+                              fn::ledge_result_reset.address,
                               fn::script_flags_clear.address, fn::char_attachments_reset.address}) {
         step(reset);
     }

@@ -1,11 +1,9 @@
 #include "game/framework/room_music.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
-#include "game/kernel/external_routines.h"
 #include "game/kit.h"
 #include "game/audio/music_slots.h"
 #include "game/audio/music_tracks.h"
@@ -15,7 +13,6 @@
 namespace game {
 
 using namespace room_music_data;
-namespace fw = framework_at;
 
 namespace {
 

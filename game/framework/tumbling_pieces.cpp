@@ -19,7 +19,6 @@ namespace game {
 
 namespace tp = tumbling_piece;
 using namespace tumbling_data;
-namespace at = scene_fx_at;
 using namespace scene_fx;
 using scene_fx_data::frame_ticks;
 

@@ -18,7 +18,6 @@
 namespace game {
 
 using namespace weather_data;
-namespace fw = scene_fx_at;
 namespace drop = weather_drop;
 
 namespace {

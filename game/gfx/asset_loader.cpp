@@ -16,7 +16,6 @@ using namespace assets;
 
 namespace {
 
-constexpr vaddr sweep_vram = 0x1510D404;
 constexpr uint8_t op_set_texture_image = 0xFD;
 constexpr uint8_t op_end_display_list = 0xDF;
 
@@ -194,7 +193,7 @@ RECOMP_FUNC void texture_slots_sweep(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, texture_dirty_low, 65535);
     write_u32(rdram, texture_dirty_high, U32(-1));
     if (lo < 0 || hi >= static_cast<int32_t>(asset_count)) {
-        raise_fatal(rdram, ctx, FatalCode::INVALID_TEXTURE_NUMBER, sweep_vram);
+        raise_fatal(rdram, ctx, FatalCode::INVALID_TEXTURE_NUMBER, fn::texture_slots_sweep.address);
         return;
     }
     for (int32_t n = lo; n <= hi; n++) {

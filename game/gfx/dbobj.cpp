@@ -4,7 +4,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/fatal.h"
@@ -20,10 +19,6 @@ namespace game {
 
 namespace {
 
-namespace fw = framework_at;
-
-constexpr vaddr dbobj_sound_follow_vram = 0x15114CC4;
-constexpr vaddr col_triangles_check_vram = 0x15114F44;
 constexpr vaddr check_words = 0x800DBF9C;
 constexpr vaddr col_set_triangles = 0x800DBDD8;
 constexpr vaddr col_set_counts = 0x800DBE18;
@@ -298,7 +293,7 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
             h = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2));
         } else {
             h = U32(fn::sound_play_at_position(rdram, ctx, sound & 0xFFFF, x, y, z, volume, d2, d1,
-                                               dbobj_sound_follow_vram, object, 0u, 0u, 0u));
+                                               fn::dbobj_sound_follow.address, object, 0u, 0u, 0u));
         }
     }
     write_u16(rdram, handle_at, static_cast<uint16_t>(h));
@@ -308,7 +303,7 @@ RECOMP_FUNC void dbobj_sounds_retune(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t a = U32(ctx->r5), b = U32(ctx->r6);
     StackFrame frame(ctx, 32);
-    fn::sound_positional_set_by_owner(rdram, ctx, dbobj_sound_follow_vram, object, 0u, a, b);
+    fn::sound_positional_set_by_owner(rdram, ctx, fn::dbobj_sound_follow.address, object, 0u, a, b);
 }
 
 RECOMP_FUNC void col_triangles_check(uint8_t* rdram, recomp_context* ctx) {
@@ -321,7 +316,7 @@ RECOMP_FUNC void col_triangles_check(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t t = 0; t < 3 * count; t++) {
             const uint32_t vertex = read_u32(rdram, triangles + 4 * t);
             if ((vertex >> 28) != 8 || (vertex & 3) != 0) {
-                raise_fatal(rdram, ctx, FatalCode::GFX_LIST_CHECK, col_triangles_check_vram);
+                raise_fatal(rdram, ctx, FatalCode::GFX_LIST_CHECK, fn::col_triangles_check.address);
                 return;
             }
         }
@@ -341,10 +336,10 @@ const GameFunction functions[] = {
     GAME_FUNC(dbobj_find, 0x151149AC, 0),
     GAME_FUNC(dbobj_vertex_buffers_release, 0x15114A1C, 0),
     GAME_FUNC(dbobj_clear, 0x15114B94, 0),
-    GAME_FUNC(dbobj_sound_follow, dbobj_sound_follow_vram, 0),
+    GAME_FUNC(dbobj_sound_follow, fn::dbobj_sound_follow.address, 0),
     GAME_FUNC(object_sound_update, 0x15114D24, 0),
     GAME_FUNC(dbobj_sounds_retune, 0x15114F04, 0),
-    GAME_FUNC(col_triangles_check, col_triangles_check_vram, 0),
+    GAME_FUNC(col_triangles_check, fn::col_triangles_check.address, 0),
 };
 } // namespace
 

@@ -24,10 +24,6 @@ using namespace shadow_data;
 
 namespace {
 
-constexpr vaddr object_create_vram = 0x15167A68;
-constexpr vaddr byte_angle_cosf_vram = 0x150489B0;
-constexpr vaddr byte_angle_sinf_vram = 0x15048A40;
-constexpr vaddr asset_load_inflate_vram = 0x1510D0EC;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint8_t standing_type = 0x25;  // casts its shadow as if on the floor
 constexpr uint32_t vertex_bytes = 16;

@@ -1,3 +1,26 @@
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/room26_lamps.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/reflections.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/emitters/ambient_sets.h"
+#include "game/emitters/effect_table.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/char_morphs.h"
+#include "game/framework/depth_probes.h"
+#include "game/framework/level_object_waves.h"
+#include "game/framework/room_warps.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/screen_passes.h"
+#include "game/gfx/backdrops.h"
 #include "game/gfx/frame_routine.h"
 #include "list_cursor.h"
 
@@ -6,8 +29,19 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/gfx/frame_neighbours.h"
+#include "game/gfx/scenery.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/gfx/texture_wobble.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_pass.h"
+#include "game/gfx/world_walk.h"
 #include "game/host_hooks.h"
+#include "game/hud/angles.h"
+#include "game/hud/hud_draw.h"
+#include "game/hud/hud_meters.h"
+#include "game/hud/sprites.h"
+#include "game/hud/timed_zones.h"
 #include "game/kit.h"
 #include "game/audio/music_service.h"
 #include "game/audio/music_tracks.h"
@@ -34,13 +68,24 @@
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/lights/lights.h"
+#include "game/lights/quad_effects.h"
 #include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/letterbox.h"
+#include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
 #include "game/modes/object_messages.h"
 #include "game/modes/object_passes.h"
+#include "game/modes/scene_player.h"
+#include "game/player/context_actions.h"
+#include "game/player/frame_pass.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/races.h"
+#include "game/scripting/script_lists.h"
 #include "game/scripting/script_timers.h"
 #include "game/sections/console_library.h"
 #include "game/hud/text_queue.h"
+#include "game/setpieces/tex_scroll.h"
 
 extern "C" void pause_self(uint8_t* rdram);
 
@@ -333,7 +378,7 @@ RECOMP_FUNC void gfx_frame_lists_begin(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const FrameNeighbour neighbour_list[] = {
-#define GAME_FRAME_NEIGHBOUR_ROW(name, vram) {#name, vram},
+#define GAME_FRAME_NEIGHBOUR_ROW(name) {#name, fn::name.address},
     GAME_FRAME_NEIGHBOURS(GAME_FRAME_NEIGHBOUR_ROW)
 #undef GAME_FRAME_NEIGHBOUR_ROW
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kit.h"
 #include "game/hud/trig.h"

@@ -24,7 +24,6 @@ using namespace scenery_state;
 
 namespace {
 
-constexpr vaddr player_active_vram = 0x150859AC;
 constexpr vaddr view_light_blend = 0x800D9E21;
 constexpr uint32_t matrix_bytes = 64;
 constexpr uint32_t segment_base = 0x01000000;

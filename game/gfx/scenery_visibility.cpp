@@ -5,7 +5,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/shadows.h"
 #include "game/gfx/viewports.h"
@@ -25,8 +24,6 @@ using namespace scenery_state;
 
 namespace {
 
-constexpr vaddr player_active_vram = 0x150859AC;     // (player, field 0)
-constexpr vaddr object_destroy_vram = 0x1516972C;
 constexpr vaddr cutscene_flag = 0x800C35EA;
 constexpr vaddr far_plane = 0x800D9B1C;
 constexpr vaddr frame_ticks = 0x800BE9E4;

@@ -4,7 +4,6 @@
 
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/world_pass.h"
 #include "game/kernel/heap.h"
 #include "game/hud/trig.h"
@@ -15,7 +14,6 @@ namespace tw = texture_wobble;
 
 namespace {
 
-constexpr vaddr asset_load_inflate_vram = 0x1510D0EC;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t vertex_bytes = 16;
 constexpr uint8_t op_end = 0xDF, op_texture_image = 0xFD, op_vertex = 0x01, op_tri1 = 0x05, op_tri2 = 0x06;

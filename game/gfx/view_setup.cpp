@@ -1,7 +1,6 @@
 #include "game/gfx/view_setup.h"
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"

@@ -17,8 +17,6 @@ namespace rs = render_state_cache;
 
 namespace {
 
-constexpr vaddr byte_angle_cosf_vram = 0x150489B0;
-constexpr vaddr byte_angle_sinf_vram = 0x15048A40;
 constexpr uint32_t camera_flags = 0x5F0;
 constexpr int32_t frame_table_threshold = 0x10000000;
 

@@ -10,9 +10,6 @@ namespace {
 
 namespace cs = dl_check_state;
 
-constexpr vaddr checker_vram = 0x150403C8;
-
-
 uint32_t opcode(uint8_t* rdram, vaddr p) { return read_u32(rdram, p) >> 24; }
 
 // A segmented address: base of its segment plus the low 24 bits, cached.
@@ -44,7 +41,7 @@ enum class Verdict { go_on, stop };
 // unless the fault leaves nothing to report.
 Verdict stop_game(uint8_t* rdram, recomp_context* ctx, vaddr p, bool report) {
     if (report) fn::dl_error_dump(rdram, ctx, p);
-    raise_fatal(rdram, ctx, FatalCode::DISPLAY_LIST_BAD_COMMAND, checker_vram);
+    raise_fatal(rdram, ctx, FatalCode::DISPLAY_LIST_BAD_COMMAND, fn::func_150403C8.address);
     // Should the trap return, the check ends.
     return Verdict::stop;
 }

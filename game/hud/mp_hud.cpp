@@ -5,7 +5,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/hud_draw.h"
 #include "game/menus/match.h"
 #include "game/menus/screen_rects.h"
@@ -24,7 +23,6 @@ namespace hr = hud_radar;
 namespace vr = viewport_record;
 
 constexpr vaddr not_available = 0x80000000;
-constexpr uint32_t print_text = 0x15042D94, text_colour = 0x1504332C, stats_read = 0x150859AC, print_time = 0x150916B4;
 constexpr uint32_t max_views = 4;  // one timer-bar byte each
 constexpr uint32_t mode_word = 0x00, char_type = 0x04, hides_icon = 0x13C, health_byte = 0x1CA,
                    char_player_state = 0x31C, radar_colour = 0x328;
@@ -163,11 +161,11 @@ private:
                 const vaddr record = read_u32(rdram_, mh::match_record);
                 const int32_t score = record != 0 ? read_s16(rdram_, record + mh::view_scores + 2 * v) : 0;
                 const int32_t x = w0_ / 2 + left - 8 - (wide() ? 8 : 0);
-                call_address(rdram_, ctx_, print_text, x, y, 0x41, mh::score_format, score);
+                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::score_format, score);
             }
             if (flags() & 0x0800) {
                 const int32_t x = w0_ / 2 + left + 16 + (wide() ? 16 : 0);
-                call_address(rdram_, ctx_, print_text, x, y, 0x41, mh::place_format, place_points(v));
+                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::place_format, place_points(v));
             }
         }
     }
@@ -363,8 +361,8 @@ private:
             const int32_t lap = static_cast<int8_t>(read_u8(rdram_, m + mh::mover_lap) + 1);
             const int32_t xm = left + w0_ / 2;
             if (lap > laps) continue;  // finished: only the last lap's time stays
-            call_address(rdram_, ctx_, print_text, xm, y, 0xC1, mh::race_place_format, place_points(v));
-            call_address(rdram_, ctx_, print_text, left + 29, y + 14, 0xC1, mh::lap_format, lap, laps);
+            call_address(rdram_, ctx_, fn::print_text.address, xm, y, 0xC1, mh::race_place_format, place_points(v));
+            call_address(rdram_, ctx_, fn::print_text.address, left + 29, y + 14, 0xC1, mh::lap_format, lap, laps);
             fn::hud_print_time(rdram_, ctx_, xm, trunc_w_s(vw.bottom) - 12, read_s32(rdram_, m + mh::mover_clock), 0xC0);
         }
     }

@@ -3,7 +3,6 @@
 
 #include "../scripting/marker_kit.h"
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
 #include "game/audio/music_tracks.h"

@@ -18,7 +18,6 @@ namespace {
 
 constexpr vaddr chapter_title_format = 0x800AB810;
 constexpr vaddr saved_extra_task = 0x800BE3DE;  // set by the save code: chapter 8 offers task 3
-constexpr vaddr game_continue_task_at = 0x151E30C4;
 constexpr uint32_t all_tasks_code = 0x8000;
 constexpr uint32_t moved_sound = 1279, chosen_sound = 1280;
 constexpr int8_t no_request = -1, to_left = 1, to_right = 2, leaving_left = 3, leaving_right = 4;
@@ -214,7 +213,7 @@ RECOMP_FUNC void chapter_screen_update(uint8_t* rdram, recomp_context* ctx) {
         }
         if ((input & menu_input::confirm) != 0 && read_u8(rdram, sc::continue_task) != 0xFF) {
             write_u8(rdram, fe::screen, fe::fade_out_screen);
-            write_u32(rdram, fe::deferred_action, game_continue_task_at);
+            write_u32(rdram, fe::deferred_action, fn::game_continue_task.address);
             write_u8(rdram, fe::fade_speed, 3);
             sound = chosen_sound;
         }

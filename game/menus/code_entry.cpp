@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
 #include "game/menus/menu_text.h"
@@ -237,7 +238,8 @@ RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
         const vaddr entry = b + sc::key_entries + sc::key_entry_size * i;
         for (uint32_t w = 0; w < sc::key_entry_size; w += 4) write_u32(rdram, entry + w, 0);
         write_u32(rdram, size_word, 0);
-        const vaddr base = U32(call_address(rdram, ctx, menus_at::asset_download, size_word, 1, 0, 2, 9, sc::first_key_asset + i));
+        const vaddr base =
+            U32(call_address(rdram, ctx, fn::asset_download.address, size_word, 1, 0, 2, 9, sc::first_key_asset + i));
         const uint32_t size = read_u32(rdram, size_word);
         if (base == 0 || size < 4 || !in_ram(base, size)) continue;
         const vaddr list = read_u32(rdram, base);

@@ -3,7 +3,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/panels.h"
 #include "game/screen_globals.h"

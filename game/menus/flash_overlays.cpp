@@ -2,7 +2,6 @@
 
 #include "game/division.h"
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
 #include "game/behaviours/common/handler_objects.h"

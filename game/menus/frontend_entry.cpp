@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/iris.h"
 #include "game/kit.h"
@@ -8,6 +7,7 @@
 #include "game/framework/script_progress.h"
 #include "game/hud/text_queue.h"
 #include "game/menus/match.h"
+#include "game/menus/play_menus.h"
 #include "game/modes/game_modes.h"
 
 namespace game {
@@ -137,7 +137,7 @@ RECOMP_FUNC void frontend_timed_page(uint8_t* rdram, recomp_context* ctx) {
     fn::frontend_fade_in_step(rdram, ctx);
     fn::frontend_pulse_step(rdram, ctx);
     if (read_s32(rdram, fe::room_timer) >= 1201) write_u16(rdram, fe::buttons, read_u16(rdram, fe::buttons) | 0x8000);
-    if (read_u16(rdram, fe::buttons) != 0) go_to_screen7(rdram, menus_at::frontend_back_to_menu);
+    if (read_u16(rdram, fe::buttons) != 0) go_to_screen7(rdram, fn::frontend_back_to_menu.address);
 }
 
 RECOMP_FUNC void frontend_press_to_menu(uint8_t* rdram, recomp_context* ctx) {
@@ -155,7 +155,7 @@ RECOMP_FUNC void intro_page_update(uint8_t* rdram, recomp_context* ctx) {
     if (cutscene && U32(fn::voice_stream_get_state(rdram, ctx)) == 1) {
         fn::voice_stream_set_volume(rdram, ctx, 0, 0x2DE0);
     }
-    go_to_screen7(rdram, menus_at::game_round_start);
+    go_to_screen7(rdram, fn::game_round_start.address);
 }
 
 RECOMP_FUNC void frontend_goto_screen10(uint8_t* rdram, recomp_context* ctx) { write_u8(rdram, fe::screen, 10); }

@@ -1,5 +1,4 @@
 #include "game/host_hooks.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
 #include "game/audio/music_tracks.h"

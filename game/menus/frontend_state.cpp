@@ -1,12 +1,13 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
 #include "game/audio/music_handlers.h"
 #include "game/framework/save_records.h"
 #include "game/hud/text_queue.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
 #include "game/modes/scene_player.h"
@@ -23,8 +24,12 @@ constexpr int32_t repeat_first = 51, repeat_next = 40;  // ticks: first repeat a
 
 // Screen routines of each group, by the station in view (group 0) or the
 // multiplayer step (group 1).
-constexpr vaddr group0_screens[7] = {0, 0x151DF1BC, 0x151DF574, 0x151DFF38, 0x151DFF38, 0x151DFF38, 0};
-constexpr vaddr group1_screens[6] = {0x151E0424, 0x151E1744, 0x151E09DC, 0x151E2284, 0x151E0B70, 0x151E1214};
+constexpr vaddr group0_screens[7] = {0, fn::options_screen_update.address, fn::chapter_screen_update.address,
+                                     fn::slot_screen_update.address, fn::slot_screen_update.address,
+                                     fn::slot_screen_update.address, 0};
+constexpr vaddr group1_screens[6] = {fn::game_kind_screen_update.address, fn::frontend_team_page.address,
+                                     fn::rules_screen_update.address, fn::results_page_direct.address,
+                                     fn::join_screen_update.address, fn::computer_players_screen_update.address};
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, fe::frame_ticks); }
 

@@ -1,6 +1,6 @@
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
 #include "game/audio/output_modes.h"
@@ -48,7 +48,8 @@ Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32
     StackFrame frame(ctx, 0x28);
     const vaddr size_word = frame.at(0x20);
     write_u32(rdram, size_word, 0);
-    const vaddr block = U32(call_address(rdram, ctx, menus_at::asset_load, size_word, 3, fb::asset_group, language, entry));
+    const vaddr block =
+        U32(call_address(rdram, ctx, fn::asset_load.address, size_word, 3, fb::asset_group, language, entry));
     const uint32_t size = read_u32(rdram, size_word);
     if (block == 0 || size == 0 || !in_ram(block, size)) {
         if (block != 0) heap::free(rdram, ctx, block);

@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/overlays.h"
@@ -25,7 +24,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr frontend_panel_draw_at = 0x151ED430, script_data_at = 0x1509B570, asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4;
 constexpr vaddr pause_page = 0x8008FEF0;       // the pause menu's close timer: not 0 while it closes
 constexpr vaddr progress_bits = 0x800D2E4C;    // word: the script progress bit set
 constexpr vaddr level_info = 0x800B0DF0;       // word: +8 level kind, +9 texture range

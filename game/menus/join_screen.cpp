@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
@@ -21,8 +20,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr figure_create_at = 0x151E7F60;
-constexpr vaddr char_remove_at = 0x15060F28;
 constexpr vaddr room_placements = 0x800D20FC;  // word: the room's 48-byte placement records
 constexpr vaddr choose_figure_format = 0x800AB854;
 constexpr uint16_t start_button = 0x1000;

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"

@@ -1,7 +1,6 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/overlays.h"
 #include "game/kit.h"
 #include "game/chardraw/model_assets.h"
@@ -15,7 +14,6 @@ namespace mm = menu_model;
 
 namespace {
 
-constexpr vaddr asset_load_inflate_at = 0x1510D0EC;
 constexpr vaddr frame_parity = 0x800BE9C0;
 constexpr vaddr screen_scale_x = 0x8008FE1C, screen_scale_y = 0x8008FE20;
 constexpr vaddr modelview = 0x80089470, setup_list = 0x80090110, closing_list = 0x80090128;

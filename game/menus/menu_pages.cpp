@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/overlays.h"
@@ -24,7 +24,6 @@ namespace fr = frontend_record;
 
 namespace {
 
-constexpr vaddr frontend_panel_draw_at = 0x151ED430, asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4, asset_load_into_at = 0x1502B7F0, cosf_at = 0x15047C00, figure_create_at = 0x151E7F60, char_remove_at = 0x15060F28;
 constexpr vaddr page_alpha = 0x800900D4;         // u8
 constexpr vaddr picture_cached = 0x800E0C85;     // u8: saved room + 1 of the picture in the descriptor
 constexpr vaddr picture_desc = 0x8009013C;       // a panel descriptor; its first word is the image
@@ -89,7 +88,7 @@ void choose_picture(uint8_t* rdram, recomp_context* ctx, uint32_t room) {
     StackFrame frame(ctx, 0x18);
     const vaddr out = frame.at(0x10);
     write_u32(rdram, out, 0);
-    const uint32_t bytes = U32(call_address(rdram, ctx, asset_load_into_at, out, 2, 1, 29));
+    const uint32_t bytes = U32(call_address(rdram, ctx, fn::asset_load_into.address, out, 2, 1, 29));
     const vaddr table = read_u32(rdram, out);
     const uint32_t entries = table != 0 ? bytes / 2 : 0;
     write_u32(rdram, picture_desc, room < entries ? read_u16(rdram, table + 2 * room) : 0);

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "game/gfx/display_list.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/overlays.h"
@@ -16,7 +15,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4;
 constexpr vaddr side_colours = 0x800ABA90;
 constexpr vaddr place_format = 0x800ABAA8, score_format = 0x800ABAAC, accuracy_format = 0x800ABAB0,
                 kills_format = 0x800ABAB8, fixed_kind_format = 0x800ABABC, kind_value_format = 0x800ABAC0,

@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/screens.h"

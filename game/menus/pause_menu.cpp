@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/play_menus.h"
@@ -16,7 +15,6 @@ namespace ps = pause_state;
 
 namespace {
 
-constexpr vaddr pause_quit_to_frontend_at = 0x151DDBA0;
 constexpr vaddr real_ticks = 0x800BEA08;
 constexpr vaddr cutscene_stage = 0x800C35E8, cutscene_hold = 0x800C3683;
 constexpr vaddr current_script = 0x800D2E48;
@@ -180,14 +178,14 @@ RECOMP_FUNC void pause_menu_update(uint8_t* rdram, recomp_context* ctx) {
         }
     } else if ((buttons & button_a) != 0 && confirm == 1) {
         write_u8(rdram, fe::screen, fe::fade_out_screen);
-        write_u32(rdram, fe::deferred_action, pause_quit_to_frontend_at);
+        write_u32(rdram, fe::deferred_action, fn::pause_quit_to_frontend.address);
         write_u8(rdram, fe::fade_speed, 8);
         const vaddr record = read_u32(rdram, fe::record);
         if (multiplayer) {
             if (record != 0) write_u8(rdram, record + frontend_record::mp_step, 4);
             if (cursor == items) {
                 write_u8(rdram, match::round_restart_flag, 1);
-                write_u32(rdram, fe::deferred_action, menus_at::game_round_start);
+                write_u32(rdram, fe::deferred_action, fn::game_round_start.address);
             }
         } else if (read_s8(rdram, fe::chosen_slot) >= 0) {
             fn::save_request(rdram, ctx, static_cast<int32_t>(read_s8(rdram, fe::chosen_slot)));

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/play_menus.h"
@@ -20,7 +19,6 @@ namespace re = round_end_state;
 
 namespace {
 
-constexpr vaddr pause_quit_to_frontend_at = 0x151DDBA0, mp_round_finish_at = 0x151E4BD8;
 constexpr vaddr overlay_alpha = 0x8008FDCC;      // s16
 constexpr vaddr results_skip = 0x800C3C8C;       // u8: 2 leaves the wait at once
 constexpr vaddr controller1_stick_x = 0x800BE91A;
@@ -137,13 +135,13 @@ void results_choice(uint8_t* rdram, recomp_context* ctx, const MenuText& text) {
     if (choice == 0) {
         match_drop_partner_entries(rdram);
         write_u8(rdram, m::removal_count, 0);
-        write_u32(rdram, fe::deferred_action, menus_at::game_round_start);
+        write_u32(rdram, fe::deferred_action, fn::game_round_start.address);
     } else {
         set_page(rdram, 4);
         if (read_u8(rdram, fe::place_request) == re::shown_from_page) {
             write_u8(rdram, fe::screen, 3);
         } else {
-            write_u32(rdram, fe::deferred_action, menus_at::frontend_back_to_menu);
+            write_u32(rdram, fe::deferred_action, fn::frontend_back_to_menu.address);
         }
     }
     write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(choice));
@@ -167,7 +165,8 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::fade_speed, 8);
     const int32_t field = results_field(rdram);
     set_page(rdram, field != -1 ? 4 : 3);
-    write_u32(rdram, fe::deferred_action, field != -1 ? mp_round_finish_at : pause_quit_to_frontend_at);
+    write_u32(rdram, fe::deferred_action,
+              field != -1 ? fn::mp_round_finish.address : fn::pause_quit_to_frontend.address);
 
     // Each human's shots go into its hit record (there are four).
     const vaddr record = read_u32(rdram, fe::record);
@@ -182,7 +181,7 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
         if (argument == 0) {
             fn::mp_round_finish(rdram, ctx);
         } else {
-            write_u32(rdram, fe::deferred_action, pause_quit_to_frontend_at);
+            write_u32(rdram, fe::deferred_action, fn::pause_quit_to_frontend.address);
             set_page(rdram, 3);
         }
     }

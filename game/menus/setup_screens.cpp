@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
@@ -17,7 +16,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr game_kind_start_at = 0x151E4314;
 constexpr vaddr kind_title = 0x800AB844, rules_button = 0x800AB848, kind_line = 0x800AB84C, rules_title = 0x800AB850,
                 computer_title = 0x800AB858, human_mark = 0x800AB85C, computer_mark = 0x800AB860;
 constexpr uint32_t moved_sound = 1581, changed_sound = 1279, entered_sound = 1280;
@@ -216,7 +214,7 @@ RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* 
         chosen = entered_sound;
         volume = 32000;
         const bool preview = read_s8(rdram, kind + m::kind_preview) != -1;
-        write_u32(rdram, fe::deferred_action, preview ? game_kind_start_at : menus_at::game_round_start);
+        write_u32(rdram, fe::deferred_action, preview ? fn::game_kind_start.address : fn::game_round_start.address);
     }
     text.print(148, 85, 1, computer_title, 26);
     int32_t x = 161 - 13 * humans - 10 * count;

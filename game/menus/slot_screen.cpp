@@ -21,8 +21,6 @@ constexpr int32_t counter_cap = 32000, counter_shown_at_cap = 1000000;
 constexpr vaddr saved_room = 0x800BE3DF, saved_entrance = 0x800BE3E0, saved_total = 0x800BE3E4;
 constexpr vaddr resume_marker = 0x800BE3DC, resume_flag = 0x80082BC0;
 constexpr uint8_t erased_room = 41, erased_summary_room = 24;
-constexpr vaddr erase_request = 0x15007750;  // save-service request 3: (slot)
-constexpr vaddr game_resume_saved_at = 0x151E327C;
 // Game data formats of the screen's lines.
 constexpr vaddr counter_format = 0x800AB814, time_format = 0x800AB818, title_format = 0x800AB828,
                 choice_format = 0x800AB82C, question_format = 0x800AB830, empty_format = 0x800AB834,
@@ -83,7 +81,7 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
         if (!empty) screen.print_here(erase_format, cursor != cont ? 25 : 24);
         if (press && cursor == cont) {
             write_u8(rdram, fe::screen, fe::fade_out_screen);
-            write_u32(rdram, fe::deferred_action, game_resume_saved_at);
+            write_u32(rdram, fe::deferred_action, fn::game_resume_saved.address);
             write_u8(rdram, fe::fade_speed, 3);
             write_u8(rdram, fe::chosen_slot, static_cast<uint8_t>(s));
             write_u16(rdram, resume_marker, 0xFFFF);

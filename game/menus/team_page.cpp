@@ -2,7 +2,6 @@
 #include <array>
 
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/setup_screens.h"
@@ -17,7 +16,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr game_kind_start_at = 0x151E4314;
 constexpr vaddr title_format = 0x800AB864, human_format = 0x800AB880, partner_format = 0x800AB884,
                 computer_format = 0x800AB88C;
 constexpr vaddr footer_formats[] = {0x800AB890, 0x800AB894, 0x800AB898};
@@ -138,7 +136,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
 
     if (shown && (input & menu_input::confirm) != 0) {
         write_u8(rdram, fe::screen, fe::fade_out_screen);
-        write_u32(rdram, fe::deferred_action, game_kind_start_at);
+        write_u32(rdram, fe::deferred_action, fn::game_kind_start.address);
         write_u8(rdram, fe::fade_speed, 8);
         sound = start_sound;
     } else if (shown && (input & menu_input::back) != 0) {

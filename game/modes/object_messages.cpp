@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
 #include "game/kit.h"
 #include "game/behaviours/common/scalars.h"

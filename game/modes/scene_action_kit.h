@@ -4,8 +4,6 @@
 // a later record of the same track, and console stack room for the small
 // blocks (position copies, character pairs) the actions pass by address.
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
-#include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 
 namespace game::scene_actions {

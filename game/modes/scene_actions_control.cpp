@@ -57,7 +57,6 @@
 namespace game {
 
 using namespace scene_actions;
-namespace act = scene_action_at;
 
 namespace {
 
@@ -112,7 +111,9 @@ void dialogue(const Event& e) {
     constexpr uint32_t colour = 0x2C, wide = 0x40000;
     if (hold) {
         const vaddr box = load(rdram, r, rec::box);
-        store(rdram, r, rec::box, U32(call_address(e.rdram, e.ctx, e.p5 == 0 ? act::dialogue_box_hold : act::dialogue_box_mark_done, box)));
+        store(rdram, r, rec::box,
+              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, box)
+                        : fn::dialogue_box_advance_instant(e.rdram, e.ctx, box));
         if (e.p6 == 0) return;
         copy_colour(rdram, dialogue_colours, e.p6 - 1, r + colour);
         const uint32_t flags = load(rdram, r, rec::box_flags);

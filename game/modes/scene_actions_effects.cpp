@@ -92,7 +92,6 @@
 namespace game {
 
 using namespace scene_actions;
-namespace act = scene_action_at;
 
 namespace {
 

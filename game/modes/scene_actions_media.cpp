@@ -24,11 +24,9 @@
 namespace game {
 
 using namespace scene_actions;
-namespace act = scene_action_at;
 
 namespace {
 
-constexpr vaddr scene_sound_update_at = 0x150238D8;
 constexpr vaddr fade_kind_rule = scene_data::skip_fade_rule;
 constexpr uint32_t anim_state_at = 0x2D0;
 
@@ -92,7 +90,7 @@ void positioned_sound(const Event& e) {
     store(rdram, d, sound::scene, read_u8(rdram, scene_data::slot_byte(scene_data::scene_number, e.slot)));
     auto coordinate = [&](uint32_t n) { return static_cast<uint32_t>(static_cast<int16_t>(trunc_w_s(e.position_value(n)))); };
     fn::sound_play_at_position(e.rdram, e.ctx, static_cast<uint16_t>(e.p2), coordinate(0), coordinate(1), coordinate(2),
-                               uint32_t{volume}, 32000u, 31000u, scene_sound_update_at, d, 0u, flags,
+                               uint32_t{volume}, 32000u, 31000u, fn::scene_sound_update.address, d, 0u, flags,
                                50 * static_cast<int32_t>(e.p5));
 }
 

@@ -8,7 +8,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"

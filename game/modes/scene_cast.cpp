@@ -10,7 +10,6 @@
 #include "game/characters/placements.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/characters/anim_state.h"

@@ -4,7 +4,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/audio/music_tracks.h"

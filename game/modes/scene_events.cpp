@@ -7,7 +7,6 @@
 // is never acted on. Records with delay 0 share the next record's time: a run
 // of them up to the first non-zero delay is a group.
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/characters/character_services.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/hud/angles.h"

@@ -3,7 +3,6 @@
 #include "game/camera/camera_record.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"

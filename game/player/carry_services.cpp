@@ -2,7 +2,6 @@
 // character carries, dropping the held item, and the numbered spawn kinds
 // through which thrown and fired things leave their effects.
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
@@ -29,7 +28,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 void copy_floats(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));

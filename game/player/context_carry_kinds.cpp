@@ -1,7 +1,6 @@
 // The context kinds in which the player talks, drives the character that
 // carries it, or carries and throws an item or a creature.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/talk.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -28,7 +27,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 namespace pcd = player_control_data;
 
 uint32_t call_word(const ContextCall& c, vaddr at) { return U32(call_address(c.rdram, c.ctx, at)); }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -26,7 +25,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 constexpr uint32_t steer_mask = button_z | button_r;
 

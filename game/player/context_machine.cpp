@@ -2,7 +2,6 @@
 // pending kind, the common exit that ends, marks and animates, and the two
 // services every kind uses to start an action and to pick a melee swing.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "../characters/motion_calls.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"

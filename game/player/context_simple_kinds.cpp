@@ -2,7 +2,6 @@
 // short actions on B, the steered hold mode, commanding the carrier, marking
 // a kind held, and a few flags.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "../characters/motion_calls.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/collision/character_passes.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/block2/death_explosion.h"

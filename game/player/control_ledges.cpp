@@ -3,7 +3,6 @@
 // the game would miss), dropping into deep water, the sink and attack
 // bookkeeping, the short timers and the big fall.
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/collision/character_passes.h"
 #include "game/host_hooks.h"
 #include "game/char_behaviours/anim_cues.h"

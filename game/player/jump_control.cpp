@@ -4,7 +4,6 @@
 // variable jump height; it also runs the action dispatch once a frame.
 #include "../characters/motion_calls.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/frame.h"
 #include "game/player/player_moves.h"

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"

@@ -194,10 +194,10 @@ void chord(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o) {
     for (const Pair& p : {Pair{65566, 512, 0}, Pair{60, 768, 256}}) {
         const uint32_t k = random_word(rdram, ctx) % 5;
         const uint32_t m = (k + (random_word(rdram, ctx) & 3) + 1) % 5;
-        fn::sound_play_at_position(rdram, ctx, 689 + k, x, y, z, 16384u, 10001u, 10000u, gr::positioned_callback, p.w,
-                                   0u, p.u_first, 0u);
-        fn::sound_play_at_position(rdram, ctx, 689 + m, x, y, z, 16384u, 10001u, 10000u, gr::positioned_callback, p.w,
-                                   0u, p.u_second, 0u);
+        fn::sound_play_at_position(rdram, ctx, 689 + k, x, y, z, 16384u, 10001u, 10000u,
+                                   fn::sound_cb_delayed_one_shot.address, p.w, 0u, p.u_first, 0u);
+        fn::sound_play_at_position(rdram, ctx, 689 + m, x, y, z, 16384u, 10001u, 10000u,
+                                   fn::sound_cb_delayed_one_shot.address, p.w, 0u, p.u_second, 0u);
     }
 }
 

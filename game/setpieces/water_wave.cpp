@@ -153,7 +153,7 @@ RECOMP_FUNC void shore_foam_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
     const vaddr water = U32(fn::dbobj_find(rdram, ctx, word & 0xFF));
     // Only a surface the wave handler runs has a wave to follow.
-    if (water == 0 || read_u32(rdram, water + dbobj::routine) != wd::update_routine) return;
+    if (water == 0 || read_u32(rdram, water + dbobj::routine) != fn::water_wave_update.address) return;
     const vaddr wave = read_u32(rdram, water + wd::state);
     if (wave == 0) return;
     const vaddr row = wd::foam_table + wd::foam_row_size * ((word >> 8) & 0xFF);

@@ -1,3 +1,4 @@
+#include "game/audio/character_sounds.h"
 #include "game/spray_effects/prop_fire.h"
 
 #include <cmath>
@@ -155,7 +156,7 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
           U32(fn::light_at_position_ex(rdram, ctx, controller, where, 255u, 121u, 0u, 255u, 0u, 0u, 14u, tag, group)));
     fn::sound_play_at_position(rdram, ctx, uint32_t{pd::sound}, static_cast<uint32_t>(x) & 0xFFFF,
                                static_cast<uint32_t>(y) & 0xFFFF, static_cast<uint32_t>(z) & 0xFFFF, 16384u, 1000u,
-                               750u, pd::stop_key, entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);
+                               750u, fn::sound_owner_hold.address, entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);
     ctx->r2 = reg_of(flame);
 }
 
@@ -248,7 +249,7 @@ RECOMP_FUNC void prop_fire_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
     const vaddr entity = load(rdram, flame, pf::entity);
     if (in_ram(entity, le::size)) store(rdram, entity, le::state, uint8_t{1});
-    fn::sound_stop_positional_by_owner(rdram, ctx, pd::stop_key, entity, 0u);
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::sound_owner_hold.address, entity, 0u);
     const vaddr light = load(rdram, flame, pf::light);
     if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
 }

@@ -18,7 +18,6 @@ namespace game {
 namespace {
 
 namespace jc = joint_chain;
-namespace jd = joint_chain_data;
 namespace lo = lit_object;
 namespace cr = character_record;
 

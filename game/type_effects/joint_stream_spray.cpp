@@ -23,7 +23,6 @@ namespace jp = joint_stream_point;
 namespace jd = joint_stream_data;
 namespace lo = lit_object;
 namespace lod = lit_object_desc;
-namespace cr = character_record;
 
 constexpr uint32_t record_size = 812;
 

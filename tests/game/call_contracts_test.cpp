@@ -121,6 +121,17 @@ struct Declared {
     int empty_body;
 };
 
+// A constant of the game's code whose value is a declared routine's entry
+// address: a copy of the declaration's address.
+struct Restated {
+    const char* file;
+    int line;
+    const char* constant;
+    uint32_t address;
+    const char* declared;  // the declaration at that address
+};
+
+#define RESTATED(...)
 #define DECL(...)
 #define ROUTINE(...) Routine{__VA_ARGS__},
 #define CALL(...)
@@ -166,12 +177,21 @@ constexpr Comment comments[] = {
 constexpr Declared declarations[] = {
 #include "call_contracts.inc"
 };
+#undef DECL
+#define DECL(...)
+#undef RESTATED
+#define RESTATED(...) Restated{__VA_ARGS__},
+constexpr Restated restated[] = {
+    {"", 0, "", 0, ""},  // the list may be empty
+#include "call_contracts.inc"
+};
 #undef ROUTINE
 #undef CALL
 #undef STALE
 #undef HOOK
 #undef COMMENT
 #undef DECL
+#undef RESTATED
 
 std::string slot_name(int k) {
     if (k >= 100) return k == 100 ? "f12" : "f14";
@@ -436,9 +456,10 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
                 "a form the census does not read, %zu name no contract, %zu at addresses that are no routine of the "
                 "tables, %zu at routines without a contract\n",
                 std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
-    // A reader that took in nothing would pass without checking anything
-    // (the folders called through declarations keep no such comments).
-    EXPECT_GT(agreeing, 100u);
+    // A reader that took in nothing would pass without checking anything.
+    // The folders called through declarations keep no such comments, nor
+    // constants to put them beside.
+    EXPECT_GT(agreeing, 40u);
 }
 
 std::string place(const Declared& d) {
@@ -580,6 +601,25 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::printf("call contracts: %zu calls through declarations in the converted folders, %zu bypassing them\n", through,
                 bypassing);
     EXPECT_GT(through, 100u);
+}
+
+// A routine's address is named by its declaration alone (fn::X.address where
+// a value is needed): a constant holding it can drift from the declaration
+// unseen. A section's start names the section, whatever routine opens it.
+TEST(CallContracts, NoConstantRestatesARoutineAddress) {
+    size_t found = 0;
+    for (const Restated& r : restated) {
+        if (r.line == 0) continue;
+        if (std::any_of(std::begin(game::game_sections), std::end(game::game_sections),
+                        [&](const game::SectionLayout& s) { return s.ram == r.address; })) {
+            continue;
+        }
+        found++;
+        ADD_FAILURE() << r.file << ":" << r.line << ": " << r.constant << " restates the address of "
+                      << r.declared << " (" << test::address_text(r.address) << "): use fn::" << r.declared
+                      << ".address, or call through fn::" << r.declared;
+    }
+    std::printf("call contracts: %zu constants restating a routine's address\n", found);
 }
 
 // Every slot the game calls a host hook through is filled by the host; an

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <functional>
 
-#include "game/kernel/external_routines.h"
 #include "game/sections.h"
 #include "game/sections/console_library.h"
 #include "recomp/overlays.h"

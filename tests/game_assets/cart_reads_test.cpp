@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "support/cartridge_fixture.h"
 
@@ -161,7 +160,9 @@ protected:
         neighbours.fake(transfer, gpr{0});
         send(access, 0);
     }
-    void send(vaddr queue, uint32_t message) { game::call_address(rdram, &ctx, game::at::message_send_recomp, queue, message, 0u); }
+    void send(vaddr queue, uint32_t message) {
+        game::call_address(rdram, &ctx, game::fn::message_send_recomp.address, queue, message, 0u);
+    }
     void serve(uint16_t kind) {
         write_u16(request, kind);
         write_u32(request + 4, reply);

@@ -13,7 +13,6 @@
 #include "game/audio/sample_dma.h"
 #include "game/framework/room_resets.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/lights/class52.h"
 #include "game/sections/console_library.h"
 #include "support/cartridge_fixture.h"
@@ -21,7 +20,6 @@
 namespace boot_test {
 
 using game::vaddr;
-namespace at = game::at;
 
 // Thrown where a thread would idle for the rest of the run.
 struct Idled {};
@@ -37,12 +35,16 @@ protected:
         CartridgeFixture::SetUp();
         previous_idle_ = game::set_idle_routine([](uint8_t*) { throw Idled{}; });
         for (vaddr a : {game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
-                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address, game::fn::dcache_writeback_all_recomp.address,
-                        game::fn::vi_manager_create_recomp.address, game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
-                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address, game::fn::timer_set_recomp.address,
-                        game::fn::sp_task_load_recomp.address, game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
-                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address, game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
-                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address, game::fn::disable_interrupts_recomp.address,
+                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address,
+                        game::fn::dcache_writeback_all_recomp.address, game::fn::vi_manager_create_recomp.address,
+                        game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
+                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address,
+                        game::fn::timer_set_recomp.address, game::fn::sp_task_load_recomp.address,
+                        game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
+                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address,
+                        game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
+                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address,
+                        game::fn::disable_interrupts_recomp.address,
                         game::fn::restore_interrupts_recomp.address}) {
             neighbours.fake(a);
         }

@@ -6,7 +6,6 @@
 #include "game/audio/audio_start.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/font_glyphs.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "game/emitters/effect_queue.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/lens_flares.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/heap.h"

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/state_resets.h"
 #include "support/cartridge_fixture.h"
 
 namespace framework_test {
 
 using game::vaddr;
-namespace fw = game::framework_at;  // for the object-table tests, which still fake by address
 
 struct Logged {
     uint32_t vram;

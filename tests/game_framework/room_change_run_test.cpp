@@ -5,7 +5,6 @@
 #include "game/collision/world.h"
 #include "game/framework/camera_setup.h"
 #include "game/framework/entity_bounds.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"

@@ -6,7 +6,7 @@
 #include "game/audio/output_modes.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_music.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 #include "support/level_builder.h"
 
 namespace room_music_test {
@@ -18,7 +18,8 @@ using game::room_state::room_entry_frame;
 
 constexpr uint32_t none = 0xFFFFFFFF;
 const std::vector<vaddr> sound_manager = {game::fn::music_release_stopped.address, game::fn::music_playing_tracks.address, game::fn::music_pause_all.address,
-                                          game::fn::music_set_volume.address,     game::fn::music_set_track_volume.address, game::fn::music_set_track_param.address,
+                                          game::fn::music_set_volume.address, game::fn::music_set_track_volume.address,
+                                          game::fn::music_set_track_param.address,
                                           game::fn::music_stop.address,           game::fn::music_crossfade.address,        game::fn::fx_bus_set_mode.address};
 
 struct Music {
@@ -166,11 +167,13 @@ TEST_F(RoomMusic, WithoutALevelTheMusicStopsAndTheBusTakesItsDefault) {
 }
 
 TEST_F(RoomMusic, StartUpGivesEachPlayerItsQueue) {
-    fake_all({game::at::message_queue_create_recomp, game::fn::music_player_set_marker_queue.address, game::fn::music_player_nop.address, game::fn::music_setup.address});
+    fake_all({game::fn::message_queue_create_recomp.address, game::fn::music_player_set_marker_queue.address,
+              game::fn::music_player_nop.address, game::fn::music_setup.address});
     call(game::sound_startup);
     std::vector<Logged> expected;
     for (uint32_t i = 0; i < 3; i++) {
-        expected.push_back({game::at::message_queue_create_recomp, {player_queues + 24 * i, queue_slots + 32 * i, 8}});
+        expected.push_back(
+            {game::fn::message_queue_create_recomp.address, {player_queues + 24 * i, queue_slots + 32 * i, 8}});
         expected.push_back({game::fn::music_player_set_marker_queue.address, {i, player_queues + 24 * i}});
     }
     expected.push_back({game::fn::music_player_nop.address, {0, 6, 1}});

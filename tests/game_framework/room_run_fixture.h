@@ -13,7 +13,6 @@
 #include "game/audio/sound_rooms.h"
 #include "game/audio/speech.h"
 #include "game/behaviours/block4/site_sounds.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/behaviours/common/room_startup_steps.h"
 #include "game/camera/camera.h"
@@ -32,7 +31,6 @@
 #include "game/framework/asset_tree.h"
 #include "game/framework/collision_build.h"
 #include "game/framework/controllers.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_object_waves.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/level_resets.h"
@@ -51,7 +49,6 @@
 #include "game/hud/collision_probe.h"
 #include "game/hud/floor_contact.h"
 #include "game/hud/matrices.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/segment_library.h"
@@ -113,30 +110,41 @@ inline const std::vector<vaddr> stand_ins = {
     // Room start-up steps of subsystems not built here; the views are the
     // fixture's (no view records, so no per-view projections) and no video
     // interface runs.
-    game::fn::effect_block_clear_b.address,
-    game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, game::fn::char_lookup.address,
-    game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::frontend_word_clear.address, game::fn::controller_queue_setup.address, game::fn::controller_start.address,
-    game::fn::frontend_init.address, game::fn::frontend_enter.address, game::fn::players_room_transfer.address, game::fn::effect_table_reset.address, game::fn::video_framebuffers_setup.address,
-    game::fn::func_15085710.address, game::fn::rumble_stop_all.address, game::fn::asset_refcounts_clear.address, game::fn::dbobj_waves_clear.address, game::fn::ledge_result_reset.address,
-    game::fn::fog_presets_init.address, game::fn::setpiece_links_clear.address,
-    game::fn::sound_level_setup.address, game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address, game::fn::camera_timer_raise.address,
-    game::fn::frontend_figures_forget.address, game::fn::room_markers_load.address, game::fn::lip_sync_reset.address, game::fn::room_allows_autosave.address,
-    game::fn::scripts_frame_update.address, game::fn::level_entities_init.address, game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address,
-    game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address, game::fn::gfx_ucode_load.address, game::fn::func_150A11C4.address,
-    game::fn::stat_counter_popup_create.address, game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address, game::fn::task_select_reset.address,
+    game::fn::effect_block_clear_b.address, game::fn::viewport_ortho_setup.address,
+    game::fn::util_vi_set_special_features.address, game::fn::char_lookup.address,
+    game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::frontend_word_clear.address,
+    game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::frontend_init.address,
+    game::fn::frontend_enter.address, game::fn::players_room_transfer.address, game::fn::effect_table_reset.address,
+    game::fn::video_framebuffers_setup.address, game::fn::func_15085710.address, game::fn::rumble_stop_all.address,
+    game::fn::asset_refcounts_clear.address, game::fn::dbobj_waves_clear.address, game::fn::ledge_result_reset.address,
+    game::fn::fog_presets_init.address, game::fn::setpiece_links_clear.address, game::fn::sound_level_setup.address,
+    game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address,
+    game::fn::camera_timer_raise.address, game::fn::frontend_figures_forget.address,
+    game::fn::room_markers_load.address, game::fn::lip_sync_reset.address, game::fn::room_allows_autosave.address,
+    game::fn::scripts_frame_update.address, game::fn::level_entities_init.address,
+    game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address,
+    game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address, game::fn::gfx_ucode_load.address,
+    game::fn::func_150A11C4.address, game::fn::stat_counter_popup_create.address,
+    game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address, game::fn::task_select_reset.address,
     game::fn::warp_slots_reset.address, game::fn::bot_board_clear.address, game::fn::music_release_stopped.address,
-    game::fn::music_playing_tracks.address, game::fn::music_pause_all.address, game::fn::music_set_volume.address, game::fn::music_set_track_volume.address,
-    game::fn::music_set_track_param.address, game::fn::music_stop.address, game::fn::music_crossfade.address, game::fn::fx_bus_set_mode.address,
-    game::fn::music_player_set_marker_queue.address, game::fn::music_player_nop.address, game::fn::music_setup.address, game::fn::scripts_run_pass.address,
-    game::fn::script_timers_reset.address, game::fn::script_find.address, game::fn::task_exec_pass.address, game::fn::func_150859AC.address,
-    game::fn::room_placement_free_id.address, game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address, game::fn::entity_dir_from_angles.address,
-    game::fn::gfx_dl_load_textures.address, game::fn::asset_load_inflate.address,
-    game::fn::col_update_dynamic_meshes.address, game::fn::col_probe_surfaces.address, game::fn::star_field_generate.address,
-    game::fn::camera_pop_mode.address, game::fn::camera_push_mode.address, game::fn::camera_apply_distance_preset.address,
-    game::fn::camera_update_basis.address, game::fn::camera_mode_from_flags.address, game::fn::camera_queue_clear.address, game::fn::camera_aux_reset.address,
-    game::fn::camera_shake_stop.address, game::fn::camera_underwater_mode_update.address, game::fn::camera_init_level.address, game::fn::camera_load_data.address,
-    game::fn::camera_queue_command.address, game::fn::camera_yaw_to_target.address, game::fn::camera_pitch_to_target.address, game::fn::camera_yaw_behind_target.address,
-    game::fn::player_place_at_entry.address, game::fn::mtx_perspective.address, game::fn::scene_slot_reset.address, game::fn::scene_start.address, game::fn::view_set_ortho.address,
+    game::fn::music_playing_tracks.address, game::fn::music_pause_all.address, game::fn::music_set_volume.address,
+    game::fn::music_set_track_volume.address, game::fn::music_set_track_param.address, game::fn::music_stop.address,
+    game::fn::music_crossfade.address, game::fn::fx_bus_set_mode.address,
+    game::fn::music_player_set_marker_queue.address, game::fn::music_player_nop.address, game::fn::music_setup.address,
+    game::fn::scripts_run_pass.address, game::fn::script_timers_reset.address, game::fn::script_find.address,
+    game::fn::task_exec_pass.address, game::fn::func_150859AC.address, game::fn::room_placement_free_id.address,
+    game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address,
+    game::fn::entity_dir_from_angles.address, game::fn::gfx_dl_load_textures.address,
+    game::fn::asset_load_inflate.address, game::fn::col_update_dynamic_meshes.address,
+    game::fn::col_probe_surfaces.address, game::fn::star_field_generate.address, game::fn::camera_pop_mode.address,
+    game::fn::camera_push_mode.address, game::fn::camera_apply_distance_preset.address,
+    game::fn::camera_update_basis.address, game::fn::camera_mode_from_flags.address,
+    game::fn::camera_queue_clear.address, game::fn::camera_aux_reset.address, game::fn::camera_shake_stop.address,
+    game::fn::camera_underwater_mode_update.address, game::fn::camera_init_level.address,
+    game::fn::camera_load_data.address, game::fn::camera_queue_command.address, game::fn::camera_yaw_to_target.address,
+    game::fn::camera_pitch_to_target.address, game::fn::camera_yaw_behind_target.address,
+    game::fn::player_place_at_entry.address, game::fn::mtx_perspective.address, game::fn::scene_slot_reset.address,
+    game::fn::scene_start.address, game::fn::view_set_ortho.address,
     game::fn::view_light_dir_step.address, game::fn::rand_seed.address, game::fn::game_frame_sync.address, transition_routine};
 
 using test::level_entity;

@@ -4,7 +4,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_warps.h"
 #include "game/framework/state_resets.h"

@@ -9,7 +9,6 @@
 #include "game/audio/sample_dma.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/font_glyphs.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_entry_steps.h"
@@ -19,7 +18,6 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/menus/frontend.h"
@@ -45,7 +43,6 @@ namespace {
 
 using game::vaddr;
 using namespace game::boot_data;
-namespace fw = game::framework_at;
 
 constexpr size_t frames_wanted = 5;
 constexpr vaddr code_bits = 0x800E9D00;
@@ -94,9 +91,10 @@ protected:
         plant_boot_segment_data();
 
         for (vaddr a : {game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::sound_startup.address, game::fn::talk_texts_scan.address,
-                        game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::font_glyphs_load.address,
-                        game::fn::frontend_enter.address,
-                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address, game::fn::room_change.address, game::fn::func_15007B3C.address,
+                        game::fn::controller_queue_setup.address, game::fn::controller_start.address,
+                        game::fn::font_glyphs_load.address, game::fn::frontend_enter.address,
+                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address,
+                        game::fn::room_change.address, game::fn::func_15007B3C.address,
                         game::fn::audio_stop.address, game::fn::screen_mode_setup.address}) {
             neighbours.fake(a);
         }

@@ -5,7 +5,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/inflate.h"
 #include "game/sections/console_library.h"
 
@@ -209,7 +208,8 @@ CartridgeFakes::CartridgeFakes(Neighbours& neighbours, uint8_t* rdram, const Car
         q.pop_front();
         ctx->r2 = 0;
     });
-    for (uint32_t vram : {game::fn::pi_manager_create_recomp.address, game::fn::dcache_invalidate_recomp.address, at::thread_start_recomp, at::thread_stop_recomp}) {
+    for (uint32_t vram : {game::fn::pi_manager_create_recomp.address, game::fn::dcache_invalidate_recomp.address,
+                          fn::thread_start_recomp.address, fn::thread_stop_recomp.address}) {
         neighbours.fake(vram);
     }
     write_u32(rdram, 0x80000308, 0xB0000000);  // the boot word of the cartridge base

@@ -7,11 +7,14 @@
 #include "game/attach_effects/attach_list.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/startup_effects.h"
 #include "game/attach_effects/water_watch.h"
 #include "game/audio/character_sounds.h"
 #include "game/audio/listeners.h"
+#include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
 #include "game/behaviours/block1/char_event_effects.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/block1/ground_impacts.h"
@@ -35,8 +38,11 @@
 #include "game/behaviours/common/footsteps.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/scalars.h"
 #include "game/camera/camera.h"
 #include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/owned_characters.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
@@ -44,12 +50,12 @@
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
 #include "game/characters/expressions.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
 #include "game/characters/talk.h"
+#include "game/characters/texture_animation.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
@@ -57,6 +63,7 @@
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/chardraw/type_assets.h"
+#include "game/collision/probe.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/debris.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -64,6 +71,8 @@
 #include "game/debris_effects/puff_bursts.h"
 #include "game/debris_effects/rumble.h"
 #include "game/debris_effects/wavy_ribbons.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/dialogue/speech.h"
 #include "game/effects/template_effects.h"
 #include "game/emitters/afterimages.h"
 #include "game/emitters/attached_emitter.h"
@@ -74,16 +83,26 @@
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/impact_effects.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/controllers.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/scene_hooks.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/frame_routine.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/vertex_gradients.h"
+#include "game/gfx/view_setup.h"
 #include "game/hud/angles.h"
 #include "game/hud/floor_contact.h"
+#include "game/hud/hud_meters.h"
+#include "game/hud/matrices.h"
 #include "game/hud/projection.h"
-#include "game/kernel/external_routines.h"
+#include "game/hud/sprites.h"
+#include "game/hud/trig.h"
+#include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
 #include "game/kernel/standard_library.h"
@@ -92,15 +111,17 @@
 #include "game/lights/quad_effects.h"
 #include "game/menus/match.h"
 #include "game/menus/screen_fades.h"
-#include "game/modes/external_routines.h"
-#include "game/modes/scene_action_routines.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
 #include "game/modes/scene_player.h"
 #include "game/player/character_death.h"
 #include "game/player/context_actions.h"
+#include "game/player/frame_pass.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/room_markers.h"
 #include "game/scripting/script_commands.h"
 #include "game/sections.h"
+#include "game/sections/console_library.h"
 #include "game/spray_effects/char_spray_emitter.h"
 #include "game/spray_effects/holder_hooks.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
@@ -122,28 +143,28 @@ namespace {
 #define DECLARED(name) NamedNeighbour{#name, game::fn::name.address}
 
 const NamedNeighbour table[] = {
-    NEIGHBOUR(at, message_send_recomp),
-    NEIGHBOUR(at, dcache_writeback_all_recomp),
-    NEIGHBOUR(modes_at, rom_dma_read),
-    NEIGHBOUR(modes_at, rumble_stop_all),
-    NEIGHBOUR(modes_at, gfx_frame_lists_begin),
-    NEIGHBOUR(modes_at, mtx_fixed_rot_scale_trans),
-    NEIGHBOUR(modes_at, cosf),
-    NEIGHBOUR(modes_at, sinf),
-    NEIGHBOUR(modes_at, sprite_draw),
-    NEIGHBOUR(modes_at, sprite_draw_at_world),
-    NEIGHBOUR(modes_at, sprite_draw_transformed),
-    NEIGHBOUR(modes_at, rs_set_combine),
-    NEIGHBOUR(modes_at, rs_set_geometry_mode),
-    NEIGHBOUR(modes_at, rs_set_env_color),
-    NEIGHBOUR(modes_at, rs_set_prim_color),
-    NEIGHBOUR(modes_at, rs_set_texture),
-    NEIGHBOUR(modes_at, rs_set_othermode),
-    NEIGHBOUR(modes_at, index_range_clamp),
+    DECLARED(message_send_recomp),
+    DECLARED(dcache_writeback_all_recomp),
+    DECLARED(rom_dma_read),
+    DECLARED(rumble_stop_all),
+    DECLARED(gfx_frame_lists_begin),
+    DECLARED(mtx_fixed_rot_scale_trans),
+    DECLARED(cosf),
+    DECLARED(sinf),
+    DECLARED(sprite_draw),
+    DECLARED(sprite_draw_at_world),
+    DECLARED(sprite_draw_transformed),
+    DECLARED(rs_set_combine),
+    DECLARED(rs_set_geometry_mode),
+    DECLARED(rs_set_env_color),
+    DECLARED(rs_set_prim_color),
+    DECLARED(rs_set_texture),
+    DECLARED(rs_set_othermode),
+    DECLARED(index_range_clamp),
     DECLARED(player_look_anim_flags),
     DECLARED(char_look_block_check),
     DECLARED(atan2f_positive),
-    NEIGHBOUR(characters_at, char_set_animation),
+    DECLARED(char_set_animation),
     DECLARED(char_action_index),
     DECLARED(func_1505E874),
     DECLARED(char_remove),
@@ -190,28 +211,28 @@ const NamedNeighbour table[] = {
     DECLARED(sphere_in_view),
     DECLARED(tank_sight_mark),
     DECLARED(char_type123_texture_frames),
-    NEIGHBOUR(characters_at, char_group1_init),
-    NEIGHBOUR(characters_at, char_group1_cleanup),
+    DECLARED(char_group1_init),
+    DECLARED(char_group1_cleanup),
     DECLARED(light_state_alloc),
     DECLARED(light_array_alloc),
     DECLARED(screen_tint_set),
     DECLARED(char_afterimage_remove),
     DECLARED(mp_player_setting),
-    NEIGHBOUR(modes_at, music_stop_kinds_1_and_3),
-    NEIGHBOUR(modes_at, voice_stream_busy),
-    NEIGHBOUR(modes_at, func_1501C730),
-    NEIGHBOUR(modes_at, asset_download),
-    NEIGHBOUR(modes_at, catmull_rom_f),
-    NEIGHBOUR(modes_at, char_nth_child),
-    NEIGHBOUR(modes_at, music_sync_char_events),
-    NEIGHBOUR(modes_at, view_set_angles_saved),
-    NEIGHBOUR(modes_at, camera_queue_command),
-    NEIGHBOUR(modes_at, object_broadcast_all),
-    NEIGHBOUR(modes_at, fade_start),
-    NEIGHBOUR(modes_at, char_lookup),
-    NEIGHBOUR(modes_at, voice_stream_stop),
-    NEIGHBOUR(modes_at, voice_stream_get_state),
-    NEIGHBOUR(modes_at, voice_stream_set_volume),
+    DECLARED(music_stop_kinds_1_and_3),
+    DECLARED(voice_stream_busy),
+    DECLARED(func_1501C730),
+    DECLARED(asset_download),
+    DECLARED(catmull_rom_f),
+    DECLARED(char_nth_child),
+    DECLARED(music_sync_char_events),
+    DECLARED(view_set_angles_saved),
+    DECLARED(camera_queue_command),
+    DECLARED(object_broadcast_all),
+    DECLARED(fade_start),
+    DECLARED(char_lookup),
+    DECLARED(voice_stream_stop),
+    DECLARED(voice_stream_get_state),
+    DECLARED(voice_stream_set_volume),
     DECLARED(scene_origin_setup),
     DECLARED(scene_char_list_clear),
     DECLARED(scene_dbobj_list_clear),
@@ -226,30 +247,27 @@ const NamedNeighbour table[] = {
     DECLARED(func_1502460C),
     DECLARED(func_150265CC),
     DECLARED(scene_event_actions_media),
-    NEIGHBOUR(modes_at, dbobj_find),
-    NEIGHBOUR(modes_at, player_frame_update),
-    NEIGHBOUR(modes_at, char_fade),
-    NEIGHBOUR(modes_at, char_texture_anim_update),
-    NEIGHBOUR(modes_at, char_look_reset),
-    NEIGHBOUR(modes_at, char_set_scale),
-    NEIGHBOUR(modes_at, char_expression_tick),
-    NEIGHBOUR(modes_at, player_state_tick),
-    NEIGHBOUR(modes_at, col_probe_surfaces),
-    NEIGHBOUR(modes_at, func_15128CB0),
-    NEIGHBOUR(modes_at, flipbook_quad_add_for_view),
-    NEIGHBOUR(modes_at, char_by_placement_index),
-    NEIGHBOUR(modes_at, room_placement_index),
-    NEIGHBOUR(modes_at, char_init_from_placement),
-    NEIGHBOUR(modes_at, char_set_animation),
-    NEIGHBOUR(modes_at, char_set_expression),
-    NEIGHBOUR(modes_at, func_1507F640),
-    NEIGHBOUR(modes_at, hud_reset),
-    NEIGHBOUR(modes_at, dialogue_box_destroy),
-    NEIGHBOUR(modes_at, dialogue_box_close),
-    NEIGHBOUR(modes_at, heap_free),
-#define SCENE_ACTION_NEIGHBOUR(name, vram) NamedNeighbour{#name, vram},
-    GAME_SCENE_ACTION_ROUTINES(SCENE_ACTION_NEIGHBOUR)
-#undef SCENE_ACTION_NEIGHBOUR
+    DECLARED(dbobj_find),
+    DECLARED(player_frame_update),
+    DECLARED(char_fade),
+    DECLARED(char_texture_anim_update),
+    DECLARED(char_look_reset),
+    DECLARED(char_set_scale),
+    DECLARED(char_expression_tick),
+    DECLARED(player_state_tick),
+    DECLARED(col_probe_surfaces),
+    DECLARED(func_15128CB0),
+    DECLARED(flipbook_quad_add_for_view),
+    DECLARED(char_by_placement_index),
+    DECLARED(room_placement_index),
+    DECLARED(char_init_from_placement),
+    DECLARED(char_set_animation),
+    DECLARED(char_set_expression),
+    DECLARED(func_1507F640),
+    DECLARED(hud_reset),
+    DECLARED(dialogue_box_destroy),
+    DECLARED(dialogue_box_close),
+    DECLARED(heap_free),
 };
 
 #undef NEIGHBOUR
@@ -434,7 +452,13 @@ const uint32_t char_behaviour_table[] = {
 } // namespace
 
 std::span<const NamedNeighbour> game_neighbours() {
-    return table;
+    static const std::vector<NamedNeighbour> all = [] {
+        std::vector<NamedNeighbour> v(std::begin(table), std::end(table));
+        const std::span<const NamedNeighbour> scene = scene_action_neighbours();
+        v.insert(v.end(), scene.begin(), scene.end());
+        return v;
+    }();
+    return all;
 }
 
 std::span<const uint32_t> char_behaviour_neighbours() {
@@ -447,7 +471,7 @@ std::span<const uint32_t> char_behaviour_neighbours() {
 }
 
 uint32_t neighbour_address(std::string_view name) {
-    for (const NamedNeighbour& n : table) {
+    for (const NamedNeighbour& n : game_neighbours()) {
         if (name == n.name) return n.vram;
     }
     throw std::invalid_argument("no neighbour named " + std::string(name));

@@ -14,7 +14,6 @@
 namespace game {
 
 namespace {
-namespace at = burst_set_piece_at;
 namespace chr = character_record;
 } // namespace
 

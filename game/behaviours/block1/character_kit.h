@@ -3,7 +3,6 @@
 // services' addresses and a few small readers.
 #include "game/angles.h"
 #include "game/behaviours/block1/character_behaviours.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/characters/turning.h"
@@ -15,7 +14,6 @@
 namespace game::block1_chars {
 
 namespace cr = character_record;
-namespace at = block1_chars_at;
 using namespace block1_chars_data;
 
 // The word at +0x148, which the record view leaves unnamed: the charge's spin

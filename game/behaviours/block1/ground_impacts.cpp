@@ -19,7 +19,6 @@ namespace game {
 
 namespace {
 
-namespace at = ground_impact_at;
 namespace gd = ground_impact_data;
 namespace chr = character_record;
 

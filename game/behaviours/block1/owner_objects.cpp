@@ -21,8 +21,6 @@ namespace oo = owner_object;
 namespace ea = entity_arc_emitter;
 
 namespace at {
-inline constexpr vaddr asset6_release = 0x150B57C4;
-inline constexpr vaddr char_bounds = 0x1515C244;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace at
 

@@ -1,5 +1,4 @@
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/gfx/matrix.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace bq = backdrop_quad_data;
 

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -17,7 +16,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace bb = body_burst;
 namespace bd = body_burst_data;
 namespace so = simple_object;

@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/carried_spawn.h"
 
-#include "game/behaviours/block2/character_externals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -13,7 +12,6 @@ namespace game {
 
 using namespace carried_spawn_data;
 namespace cr = character_record;
-namespace at = block2_chars_at;
 
 namespace {
 

@@ -13,7 +13,6 @@ namespace game {
 
 namespace {
 
-namespace at = floor_splat_at;
 namespace sd = floor_splat_data;
 namespace chr = character_record;
 

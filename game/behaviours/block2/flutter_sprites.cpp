@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/camera/camera_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace fe = flutter_emitter;
 namespace ft = flutter_tail;

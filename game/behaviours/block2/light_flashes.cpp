@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/chardraw/model_emission.h"
 #include "game/frame.h"
@@ -22,7 +21,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace fc = flash_controller;
 namespace rl = ray_lights;

@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/owner_decals.h"
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -19,7 +18,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace oc = owner_companions;
 namespace od = owner_decal;
 namespace jp = joint_puffs;

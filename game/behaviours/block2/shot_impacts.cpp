@@ -10,8 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = shot_impact_at;
-
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
 }

@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = block3_scenery_at;
     namespace sd = block3_scenery_data;
     const vaddr r = character_of_slot(U32(ctx->r4));
     const uint8_t cooldown = read_u8(rdram, sd::ambient_sound_cooldown);

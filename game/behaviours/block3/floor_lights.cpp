@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "emitter_kit.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/lights/light_controllers.h"
 #include "game/hud/floor_contact.h"
 
@@ -9,7 +8,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_at;
 namespace fl = floor_light_emitter;
 namespace fs = floor_slide;
 using namespace block3_emitters;

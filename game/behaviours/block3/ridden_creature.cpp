@@ -1,6 +1,5 @@
 #include "game/behaviours/block3/ridden_creature.h"
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -13,7 +12,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 using namespace ridden_creature_data;
 
 namespace {

@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 // The six-float oscillator block; a prop's block goes on with its pivot and tilts.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/entities.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/behaviours/common/random.h"
@@ -26,7 +25,6 @@ namespace game {
 
 using namespace entity_effect_data;
 namespace ent = level_entity;
-namespace at = behaviours_at;
 
 namespace {
 

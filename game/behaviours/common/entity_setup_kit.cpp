@@ -1,7 +1,6 @@
 #include "entity_setup_kit.h"
 
 #include "game/behaviours/common/entity_setup.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -11,7 +10,6 @@
 namespace game::entity_setup_kit {
 
 namespace {
-namespace at = behaviours_at;
 namespace les = level_entity_setup;
 namespace ent = level_entity;
 constexpr int16_t lifetime = 300;

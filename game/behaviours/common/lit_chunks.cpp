@@ -26,7 +26,6 @@ namespace lc = lit_chunk;
 namespace cp = chunk_part;
 namespace cd = lit_chunk_data;
 namespace lo = lit_object;
-namespace at = behaviours_at;
 namespace cr = lit_chunk_render;
 
 RefusalLog trail_log("lit chunk trail out of shape: not drawn");

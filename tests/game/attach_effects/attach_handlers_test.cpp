@@ -12,7 +12,6 @@
 namespace attach_handlers_test {
 
 using game::vaddr;
-namespace at = game::attach_at;
 
 class AttachHandlers : public AttachFixture {
 protected:

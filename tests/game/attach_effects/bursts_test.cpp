@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/attach_effects/bursts.h"
-#include "game/attach_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/debris_effects/debris.h"
 #include "game/effects/break_pieces.h"
@@ -26,7 +25,6 @@ using game::bits_float;
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace at = game::attach_at;
 namespace er = game::effect_ranges;
 namespace dr = game::debris_ranges;
 namespace pr = game::particle_ranges;

@@ -15,7 +15,6 @@
 namespace ground_scatters_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 
 class GroundScatter : public PieceBurstFixture {
 protected:

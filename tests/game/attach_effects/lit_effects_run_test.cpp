@@ -18,7 +18,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
 #include "game/effects/break_pieces.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/framework/main_loop.h"
 #include "game/hud/angles.h"
@@ -34,7 +33,6 @@
 namespace lit_effects_run_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 namespace lo = game::lit_object;
 namespace sk = game::streak_effect;
@@ -96,7 +94,6 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
 
 TEST_F(LitEffectsRun, SetPieceBurstLeavesRealStreaksAndLitChunks) {
     namespace sd = game::setpiece_burst_data;
-    namespace rr = game::ribbon_trail_routines;
     constexpr vaddr cameras = 0x80710000, list = 0x80720000;
     write_u32(game::camera_records, cameras);
     write_u32(game::main_loop_data::requested_last_view, 0);

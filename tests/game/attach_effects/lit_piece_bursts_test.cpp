@@ -15,7 +15,6 @@
 namespace lit_piece_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace lod = game::lit_object_desc;
 
 // A velocity worked out in the burst matches the game's dir_from_angles.

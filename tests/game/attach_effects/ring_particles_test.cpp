@@ -10,7 +10,6 @@
 namespace ring_particles_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 constexpr game::vaddr frame_time = 0x800BE9A4;
 

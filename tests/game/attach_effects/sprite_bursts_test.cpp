@@ -13,7 +13,6 @@
 namespace sprite_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace pbd = game::piece_burst_data;
 
 class SpriteBurst : public PieceBurstFixture {

@@ -14,7 +14,6 @@
 namespace sprite_list_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 namespace pr = game::particle_ranges;
 
@@ -240,7 +239,6 @@ TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
 
 namespace surface_spray_test {
 
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 
 // Particles thrown off a surface: along the prepared cone, from the origin,

@@ -472,7 +472,6 @@ protected:
     static constexpr vaddr templ = 0x80549000, viewport = 0x8054A000, dl = 0x8054B000;
     void SetUp() override {
         StartupEffects::SetUp();
-        namespace at = game::attach_at;
         for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
                         game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });

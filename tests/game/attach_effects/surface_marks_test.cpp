@@ -8,7 +8,6 @@
 namespace surface_marks_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 
 class SurfaceMarks : public PieceBurstFixture {
 protected:

@@ -18,7 +18,6 @@
 namespace template_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace et = game::effect_template;
 
 class TemplateBurst : public PieceBurstFixture {
@@ -132,8 +131,6 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
 } // namespace template_bursts_test
 
 namespace records_start_clean_test {
-
-namespace at = game::attach_at;
 
 // Every record a burst builds on its stack and hands on starts from zero:
 // with the stack below sp full of set bytes, the bytes no field names reach

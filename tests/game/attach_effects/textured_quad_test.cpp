@@ -17,7 +17,6 @@
 namespace textured_quad_test {
 
 using game::vaddr;
-namespace at = game::attach_at;
 namespace tq = game::textured_quad;
 namespace td = game::textured_quad_data;
 

@@ -11,7 +11,6 @@
 namespace {
 
 using game::float_bits;
-namespace at = game::behaviours_at;
 namespace bd = game::beam_sprite_data;
 namespace fb = game::fixed_beam_data;
 namespace gd = game::char_glow_data;

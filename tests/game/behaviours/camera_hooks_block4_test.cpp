@@ -3,7 +3,6 @@
 // ambient-light switch. Planted cameras, scripted answers, the camera's
 // services, the springs and the player stats real.
 #include "camera_view_hook_fixture.h"
-#include "game/behaviours/block4/camera_externals.h"
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/player_stats.h"
@@ -15,7 +14,6 @@ namespace camera_hooks_block4_test {
 using game::vaddr;
 using namespace test;
 namespace data = game::block4_camera_data;
-namespace ext = game::block4_camera_at;
 
 constexpr vaddr c = CameraHooks::camera_under_test;
 constexpr uint32_t on_rail = 0xC0001000;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/behaviours/block1/character_behaviours.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/characters/character_frame.h"
@@ -24,7 +23,6 @@ namespace test {
 
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace bat = game::block1_chars_at;
 
 class CharacterBehaviourFixture : public GameFixture {
 protected:

@@ -51,7 +51,6 @@
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/entity_volumes.h"
 
-namespace fx = game::block1_effects_at;
 namespace fd = game::death_effect_data;
 
 namespace test {
@@ -239,18 +238,27 @@ protected:
     float S(int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
 
     static constexpr vaddr services[] = {
-        game::fn::spawn_simple_object_nq.address, game::fn::lit_model_chunk_create.address, game::fn::random_palette_color.address, game::fn::object_create_from_template56.address,
-        game::fn::object_create_tmpl56_wrap.address, game::fn::sprite_quad_init.address, game::fn::sprite_object_create.address, game::fn::sprite_spawn_at.address,
-        game::fn::particle_spawn_simple.address, game::fn::particle_floor_bounce.address, game::fn::effect_from_template.address, game::fn::effect_from_template_std.address,
-        game::fn::char_debris_effects.address, game::fn::ring_effect_burst.address, game::fn::particle_burst_from_ranges.address, game::fn::particle_burst_dir.address,
-        game::fn::debris_burst_from_ranges.address, game::fn::ring_burst_sin.address, game::fn::surface_chunk_burst.address, game::fn::lit_piece_burst.address,
-        game::fn::class83_effect_create.address, game::fn::streak_effect_create_simple.address, game::fn::effect_burst_directed.address, game::fn::drop_effect_create.address,
-        game::fn::char_bounds.address, game::fn::lit_tumbler_spawn.address, game::fn::flash_burst_spawn.address, game::fn::ring_step_spawn_callback.address,
-        game::fn::line_spawn_callback.address, game::fn::ring_spawn_callback.address, game::fn::arc_spawn_callback.address, game::fn::light_at_position.address,
-        game::fn::effect_class4_create.address, game::fn::light_flash_random.address, game::fn::camera_shake_start.address, game::fn::rumble_start.address,
-        game::fn::rumble_at_position.address, game::fn::flash_overlay_create.address, game::fn::floor_contact_from_object.address, game::fn::floor_find_cached.address,
-        game::fn::entity_find_for_object.address, game::fn::col_segment_test.address, game::fn::dbobj_flag_test.address, game::fn::debris_chunk_spawn.address,
-        game::fn::sound_play_3d.address, game::fn::char_lookup.address,
+        game::fn::spawn_simple_object_nq.address, game::fn::lit_model_chunk_create.address,
+        game::fn::random_palette_color.address, game::fn::object_create_from_template56.address,
+        game::fn::object_create_tmpl56_wrap.address, game::fn::sprite_quad_init.address,
+        game::fn::sprite_object_create.address, game::fn::sprite_spawn_at.address,
+        game::fn::particle_spawn_simple.address, game::fn::particle_floor_bounce.address,
+        game::fn::effect_from_template.address, game::fn::effect_from_template_std.address,
+        game::fn::char_debris_effects.address, game::fn::ring_effect_burst.address,
+        game::fn::particle_burst_from_ranges.address, game::fn::particle_burst_dir.address,
+        game::fn::debris_burst_from_ranges.address, game::fn::ring_burst_sin.address,
+        game::fn::surface_chunk_burst.address, game::fn::lit_piece_burst.address,
+        game::fn::class83_effect_create.address, game::fn::streak_effect_create_simple.address,
+        game::fn::effect_burst_directed.address, game::fn::drop_effect_create.address, game::fn::char_bounds.address,
+        game::fn::lit_tumbler_spawn.address, game::fn::flash_burst_spawn.address,
+        game::fn::ring_step_spawn_callback.address, game::fn::line_spawn_callback.address,
+        game::fn::ring_spawn_callback.address, game::fn::arc_spawn_callback.address,
+        game::fn::light_at_position.address, game::fn::effect_class4_create.address,
+        game::fn::light_flash_random.address, game::fn::camera_shake_start.address, game::fn::rumble_start.address,
+        game::fn::rumble_at_position.address, game::fn::flash_overlay_create.address,
+        game::fn::floor_contact_from_object.address, game::fn::floor_find_cached.address,
+        game::fn::entity_find_for_object.address, game::fn::col_segment_test.address, game::fn::dbobj_flag_test.address,
+        game::fn::debris_chunk_spawn.address, game::fn::sound_play_3d.address, game::fn::char_lookup.address,
     };
 
     // A fake at an address: the services' (their declarations' addresses) and the test's own callbacks.

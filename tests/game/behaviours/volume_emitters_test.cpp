@@ -9,7 +9,6 @@ namespace volume_emitters_test {
 
 using namespace game;
 using namespace volume_emitter_data;
-namespace at = behaviours_at;
 namespace pt = particle_template;
 namespace et = effect_template;
 using test::float_at;

@@ -20,10 +20,8 @@
 
 namespace {
 
-namespace wa = game::wall_mark_at;
 namespace wd = game::wall_mark_data;
 using game::vaddr;
-namespace at = game::characters_at;
 namespace cr = game::character_record;
 
 struct Record {

@@ -14,7 +14,6 @@
 #include "game/attach_effects/water_effects.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/player_stats.h"
@@ -115,13 +114,22 @@ protected:
     void fake_neighbours() {
         for (game::vaddr a :
              {game::fn::camera_aim_step.address, game::fn::camera_aim_toggle.address, game::fn::camera_underwater_mode_update.address, game::fn::camera_kind42_shot.address,
-              game::fn::camera_kind_script_update.address, game::fn::camera_input_filter.address, game::fn::camera_aim_view_step.address, game::fn::camera_aim_view_exit.address, game::fn::func_15128CB0.address,
-              game::fn::camera_occlusion_update.address, game::fn::camera_recoil_advance.address, game::fn::camera_mode_400000_stub.address, game::fn::camera_shake_stop.address,
-              game::fn::camera_shake_update.address, game::fn::camera_rail_update.address, game::fn::camera_close_behind_view.address, game::fn::camera_shot_update.address, game::fn::camera_room_handler.address,
-              game::fn::char_col_probe_sets.address, game::fn::func_1507C3E0.address, game::fn::char_joint_position.address, game::fn::vec3_rotate_y_about.address, game::fn::view_project_point.address, game::fn::camera_dir_to_target.address,
-              game::fn::col_tri_height_at.address, game::fn::col_segment_test.address, game::fn::view_set_perspective.address, game::fn::col_probe_surfaces.address, game::fn::col_find_floor.address,
-              game::fn::camera_water_hook_above.address, game::fn::camera_water_hook_under.address, game::fn::camera_water_hook_surface_quiet.address,
-              game::fn::camera_water_hook_surface.address, game::fn::camera_water_hook_dive.address, game::fn::camera_water_hook_dive_b.address,
+              game::fn::camera_kind_script_update.address, game::fn::camera_input_filter.address,
+              game::fn::camera_aim_view_step.address, game::fn::camera_aim_view_exit.address,
+              game::fn::func_15128CB0.address, game::fn::camera_occlusion_update.address,
+              game::fn::camera_recoil_advance.address, game::fn::camera_mode_400000_stub.address,
+              game::fn::camera_shake_stop.address, game::fn::camera_shake_update.address,
+              game::fn::camera_rail_update.address, game::fn::camera_close_behind_view.address,
+              game::fn::camera_shot_update.address, game::fn::camera_room_handler.address,
+              game::fn::char_col_probe_sets.address, game::fn::func_1507C3E0.address,
+              game::fn::char_joint_position.address, game::fn::vec3_rotate_y_about.address,
+              game::fn::view_project_point.address, game::fn::camera_dir_to_target.address,
+              game::fn::col_tri_height_at.address, game::fn::col_segment_test.address,
+              game::fn::view_set_perspective.address, game::fn::col_probe_surfaces.address,
+              game::fn::col_find_floor.address, game::fn::camera_water_hook_above.address,
+              game::fn::camera_water_hook_under.address, game::fn::camera_water_hook_surface_quiet.address,
+              game::fn::camera_water_hook_surface.address, game::fn::camera_water_hook_dive.address,
+              game::fn::camera_water_hook_dive_b.address,
               game::fn::frontend_carousel_update.address}) {
             neighbours.fake(a, 0);
         }

@@ -13,7 +13,6 @@
 #include "game/characters/player_stats.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
 #include "game/modes/scene_player.h"

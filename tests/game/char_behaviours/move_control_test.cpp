@@ -5,7 +5,6 @@
 #include "game/char_behaviours/move_control.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "support/game_maths.h"

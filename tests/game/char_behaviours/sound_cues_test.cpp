@@ -10,7 +10,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
@@ -39,7 +38,8 @@ protected:
         c = character(1, 30);
         draws.emplace(neighbours);
         for (vaddr a : {game::fn::sound_play_character_voice.address, game::fn::sound_play_character_effect.address, game::fn::sound_play_character_once.address,
-                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address, game::fn::sound_stop_character_effect.address,
+                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address,
+                        game::fn::sound_stop_character_effect.address,
                         game::fn::char_sound_once.address}) {
             neighbours.fake(a);
         }

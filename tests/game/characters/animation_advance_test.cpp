@@ -25,7 +25,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace as = game::anim_state;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr vaddr end_routine = 0x15550000;

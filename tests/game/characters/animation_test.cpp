@@ -23,7 +23,6 @@ using test::Bytes;
 namespace cr = game::character_record;
 namespace as = game::anim_state;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 
 constexpr uint8_t type = 12;
 constexpr uint8_t group = 5;

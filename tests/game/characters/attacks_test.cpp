@@ -22,9 +22,7 @@ using game::vaddr;
 using game::Vec3;
 namespace ad = game::attack_data;
 namespace ae = game::attack_entry;
-namespace md = game::motion_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 namespace rh = game::ray_hit;
 

@@ -8,7 +8,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
@@ -39,10 +38,9 @@ protected:
     // The routines creation and removal reach: this issue's own ones by
     // their addresses, fakes for the other subsystems'.
     void life_neighbours() {
-        namespace at = game::characters_at;
         enter(game::fn::char_remove.address, game::char_remove);
         enter(game::fn::char_visibility_reset.address, game::char_visibility_reset);
-        enter(at::char_set_animation, game::char_set_animation);
+        enter(game::fn::char_set_animation.address, game::char_set_animation);
         enter(game::fn::char_init_from_placement.address, game::char_init_from_placement);
         fake_neighbours(neighbours, {"index_range_clamp", "char_group1_init", "char_group1_cleanup", "sound_stop_character_all",
                                      "char_remove_all_attachments", "char_remove_attachments", "char_afterimage_remove",

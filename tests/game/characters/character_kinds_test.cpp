@@ -15,7 +15,6 @@
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
@@ -37,7 +36,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace kd = game::kinds_data;
-namespace at = game::characters_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 class DrivenCharacters : public test::PlayerMovesFixture {
@@ -47,8 +45,10 @@ protected:
         c = record(5, 4, 12);
         write_u8(game::character_data::current_slot, 5);
         for (const uint32_t a : {game::fn::char_hit_flash_emitter.address, game::fn::scene_has_character.address, game::fn::char_pending_flags_apply.address,
-                                 game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address, game::fn::char_try_link_player.address,
-                                 game::fn::char_follow_owner.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_set_scale.address,
+                                 game::fn::char_run_move.address, game::fn::char_hold_step.address,
+                                 game::fn::char_step.address, game::fn::char_try_link_player.address,
+                                 game::fn::char_follow_owner.address, game::fn::char_catch_target.address,
+                                 game::fn::char_owner_react.address, game::fn::char_set_scale.address,
                                  game::fn::scene_char_place.address, game::fn::sound_play_character_voice.address, game::fn::danger_sphere_add.address})
             neighbours.fake(a);
         neighbours.fake(game::fn::char_check_dead, [this](uint8_t* rd, recomp_context* x) {
@@ -157,7 +157,8 @@ protected:
         set(catcher, cr::pos[1], 100.0f);
         set(catcher, cr::yaw, 0x2000);
         write_u8(game::character_data::current_slot, 6);
-        for (const uint32_t a : {game::fn::char_voice_cue_300_1800.address, at::char_set_animation, game::fn::char_attach.address, game::fn::char_fade.address,
+        for (const uint32_t a : {game::fn::char_voice_cue_300_1800.address, game::fn::char_set_animation.address,
+                                 game::fn::char_attach.address, game::fn::char_fade.address,
                                  game::fn::char_remove.address, game::fn::pos_from_fixed16.address})
             neighbours.fake(a);
     }
@@ -295,8 +296,10 @@ protected:
         set(r, cr::anim_state, 0x80704400u);
         set(r, cr::life, 6);
         set(state, ps::action_kind, 18);
-        for (const uint32_t a : {game::fn::char_remove_with_message.address, at::char_set_animation, game::fn::char_attach.address, at::char_detach,
-                                 game::fn::char_sync_animation.address, game::fn::func_151026BC.address, game::fn::broadcast_message4_code26.address})
+        for (const uint32_t a :
+             {game::fn::char_remove_with_message.address, game::fn::char_set_animation.address,
+              game::fn::char_attach.address, game::fn::char_detach.address, game::fn::char_sync_animation.address,
+              game::fn::func_151026BC.address, game::fn::broadcast_message4_code26.address})
             neighbours.fake(a);
     }
     void owner_time(float t) { write_f32(0x80704400u + game::anim_state::frame, t); }
@@ -324,7 +327,7 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
     EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
 
 TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
@@ -453,9 +456,11 @@ protected:
         write_f32(kd::track_speed, 12.0f);
         write_vec3(kd::moving_path_point, {0.0f, 0.0f, 1000.0f});
         for (const uint32_t a : {game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_ground_probe.address,
-                                 game::fn::char_landing.address, game::fn::char_remove.address, game::fn::atan2f_positive.address, game::fn::sound_character_voice_active.address,
-                                 game::fn::sound_play_character_voice.address, game::fn::rand_u32.address, game::fn::racer_update.address,
-                                 game::fn::path_mover_stop.address, game::fn::nearest_floor_height.address, game::fn::shot_impact_burst.address,
+                                 game::fn::char_landing.address, game::fn::char_remove.address,
+                                 game::fn::atan2f_positive.address, game::fn::sound_character_voice_active.address,
+                                 game::fn::sound_play_character_voice.address, game::fn::rand_u32.address,
+                                 game::fn::racer_update.address, game::fn::path_mover_stop.address,
+                                 game::fn::nearest_floor_height.address, game::fn::shot_impact_burst.address,
                                  game::fn::shot_impact_surface.address, game::fn::char_turn_to_move_target.address, game::fn::char_distance.address})
             neighbours.fake(a);
         neighbours.fake(game::fn::path_mover_of_char, 0);

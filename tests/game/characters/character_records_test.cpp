@@ -8,7 +8,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
@@ -22,7 +21,6 @@ using game::vaddr;
 using game::character_of_slot;
 using namespace game::character_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 
 class CharacterRecords : public test::GameFixture {
 protected:

@@ -8,7 +8,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/scheduler.h"
@@ -26,7 +25,6 @@ using namespace game::character_services_data;
 namespace cr = game::character_record;
 namespace ti = game::char_type_info;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
 
 constexpr vaddr info = 0x80300000;  // type 5's info record
 constexpr vaddr state_block = 0x80310000;

@@ -26,7 +26,6 @@ namespace rp = game::room_placement;
 namespace ti = game::char_type_info;
 namespace pd = game::placement_data;
 namespace ld = game::character_life_data;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr uint8_t type = 12;

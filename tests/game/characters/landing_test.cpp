@@ -15,7 +15,6 @@ using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class GroundContact : public test::MotionFixture {

@@ -23,10 +23,10 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
@@ -48,7 +48,6 @@
 #include "game/hud/collision_probe.h"
 #include "game/hud/matrices.h"
 #include "game/menus/match.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
 #include "game/modes/scene_player.h"
@@ -65,7 +64,6 @@
 namespace test {
 
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class MotionFixture : public GameFixture {
@@ -207,18 +205,29 @@ protected:
     // Routines of other subsystems (and services a test watches rather
     // than runs), each answering 0 unless a test scripts it.
     static constexpr game::vaddr faked[] = {
-        at::char_set_animation, game::fn::func_1505E874.address, game::fn::scene_has_character.address, game::fn::scene_char_place.address, game::fn::char_move_advance.address,
-        game::fn::char_lean_towards.address, game::fn::view_cull_point.address, game::fn::col_find_floor.address, game::fn::col_tri_height_at.address, game::fn::col_height_dynamic.address,
-        game::fn::col_segment_test.address, game::fn::char_col_probe_sets.address, game::fn::char_ground_slope_update.address, game::fn::char_tether_clamp.address,
-        game::fn::char_follow_water_level.address, game::fn::room_placement_index.address, game::fn::entity_test_for_player.address, game::fn::char_voice_cue_300_1800.address,
-        game::fn::char_spawn_puff_ahead.address, game::fn::char_wall_hit_marks.address, game::fn::current_char_splash.address, game::fn::char_break_apart_full.address, game::fn::player_die_fall.address,
-        game::fn::func_1507CD64.address, game::fn::char_voice_sound.address, game::fn::char_sound_once.address, at::char_effect_sound, game::fn::char_sound_once_volume.address,
-        game::fn::broadcast_all_code45.address, game::fn::attachments_swap_owner.address, game::fn::object_destroy.address, game::fn::char_look_reset.address,
-        game::fn::char_visibility_reset.address, game::fn::func_15194FF4.address, game::fn::char_anim_events_run.address, game::fn::char_sound_resolve.address, game::fn::rope_release.address,
-        game::fn::mp_hit_record.address, game::fn::object_broadcast_range.address, game::fn::sound_play_character_once.address, game::fn::char_anim_frame_copy.address,
-        game::fn::char_link_to.address, game::fn::spawn_kind_at.address, game::fn::entity_shot_test.address, game::fn::empty_shot_hook.address, game::fn::shot_impact_surface.address,
-        game::fn::func_151D3480.address, game::fn::char_lit_piece_burst.address, game::fn::shot_impact_flash.address, game::fn::func_15137610.address, game::fn::shot_impact_burst.address,
-        game::fn::func_15138C80.address, game::fn::char_give_item.address, game::fn::char_attach_to_joint.address, at::char_detach, game::fn::rand_u32.address, game::fn::func_1507C3E0.address,
+        game::fn::char_set_animation.address, game::fn::func_1505E874.address, game::fn::scene_has_character.address,
+        game::fn::scene_char_place.address, game::fn::char_move_advance.address, game::fn::char_lean_towards.address,
+        game::fn::view_cull_point.address, game::fn::col_find_floor.address, game::fn::col_tri_height_at.address,
+        game::fn::col_height_dynamic.address, game::fn::col_segment_test.address, game::fn::char_col_probe_sets.address,
+        game::fn::char_ground_slope_update.address, game::fn::char_tether_clamp.address,
+        game::fn::char_follow_water_level.address, game::fn::room_placement_index.address,
+        game::fn::entity_test_for_player.address, game::fn::char_voice_cue_300_1800.address,
+        game::fn::char_spawn_puff_ahead.address, game::fn::char_wall_hit_marks.address,
+        game::fn::current_char_splash.address, game::fn::char_break_apart_full.address,
+        game::fn::player_die_fall.address, game::fn::func_1507CD64.address, game::fn::char_voice_sound.address,
+        game::fn::char_sound_once.address, game::fn::char_effect_sound.address,
+        game::fn::char_sound_once_volume.address, game::fn::broadcast_all_code45.address,
+        game::fn::attachments_swap_owner.address, game::fn::object_destroy.address, game::fn::char_look_reset.address,
+        game::fn::char_visibility_reset.address, game::fn::func_15194FF4.address,
+        game::fn::char_anim_events_run.address, game::fn::char_sound_resolve.address, game::fn::rope_release.address,
+        game::fn::mp_hit_record.address, game::fn::object_broadcast_range.address,
+        game::fn::sound_play_character_once.address, game::fn::char_anim_frame_copy.address,
+        game::fn::char_link_to.address, game::fn::spawn_kind_at.address, game::fn::entity_shot_test.address,
+        game::fn::empty_shot_hook.address, game::fn::shot_impact_surface.address, game::fn::func_151D3480.address,
+        game::fn::char_lit_piece_burst.address, game::fn::shot_impact_flash.address, game::fn::func_15137610.address,
+        game::fn::shot_impact_burst.address, game::fn::func_15138C80.address, game::fn::char_give_item.address,
+        game::fn::char_attach_to_joint.address, game::fn::char_detach.address, game::fn::rand_u32.address,
+        game::fn::func_1507C3E0.address,
     };
 };
 

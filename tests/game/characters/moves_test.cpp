@@ -13,7 +13,6 @@ using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ti = game::char_type_info;
 namespace ps = game::player_state;
 

@@ -18,7 +18,6 @@ using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class CharacterPhysics : public test::MotionFixture {

@@ -11,6 +11,7 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/placements.h"
@@ -35,7 +36,6 @@ namespace ps = game::player_state;
 namespace rp = game::room_placement;
 namespace pd = game::placement_data;
 namespace pl = game::player_life_data;
-namespace at = game::characters_at;
 namespace dp = game::death_phase;
 
 constexpr uint8_t player_type = 1;
@@ -56,8 +56,11 @@ protected:
             {game::fn::char_fade.address, game::char_fade},                 {game::fn::func_1507C3E0.address, game::func_1507C3E0},
         };
         for (const auto& r : real) enter(r.address, r.func);
-        for (vaddr fake : {game::fn::char_collide_chars.address, game::fn::camera_place_at_entry.address, game::fn::object_broadcast_all.address, game::fn::fade_start.address,
-                           game::fn::iris_off.address, game::fn::kill_shake_rumble.address, game::fn::char_release_link.address, game::fn::char_sound_resolve.address, at::char_effect_sound}) {
+        for (vaddr fake :
+             {game::fn::char_collide_chars.address, game::fn::camera_place_at_entry.address,
+              game::fn::object_broadcast_all.address, game::fn::fade_start.address, game::fn::iris_off.address,
+              game::fn::kill_shake_rumble.address, game::fn::char_release_link.address,
+              game::fn::char_sound_resolve.address, game::fn::char_effect_sound.address}) {
             neighbours.fake(fake);
         }
         neighbours.fake(game::fn::rand_unit, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });

@@ -12,7 +12,6 @@ using game::vaddr;
 using game::Vec3;
 namespace ad = game::attack_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace rh = game::ray_hit;
 namespace ti = game::char_type_info;
 

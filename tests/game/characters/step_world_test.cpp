@@ -6,7 +6,6 @@
 
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/framework/level_resets.h"

@@ -21,7 +21,6 @@ namespace cr = game::character_record;
 namespace ts = game::texanim_state;
 namespace td = game::texture_animation_data;
 namespace ld = game::character_life_data;
-namespace at = game::characters_at;
 
 constexpr vaddr state = ts::address;
 

@@ -5,7 +5,6 @@
 
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
@@ -20,7 +19,6 @@ using game::float_bits;
 using game::character_of_slot;
 using namespace game::turning_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 
 constexpr float pi = std::numbers::pi_v<float>;
 

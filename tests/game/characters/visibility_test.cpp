@@ -23,7 +23,6 @@ namespace {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 namespace fade = game::fade;
 
 class CharacterVisibility : public test::CharacterFixture {

@@ -43,8 +43,6 @@ protected:
         enter_game_routines();
         // The caller's own neighbours stay recording fakes; the routines of
         // this subsystem it reaches are the real ones.
-        namespace at = game::characters_at;
-        namespace cx = game::context_at;
         fake_all(game::fn::char_set_animation, game::fn::char_effect_sound, game::fn::char_detach, game::fn::stream_create,
                   game::fn::char_set_base_expression, game::fn::func_150DBD70, game::fn::char_yaw_to_target);
         fake_kind_neighbours();

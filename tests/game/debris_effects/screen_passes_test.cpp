@@ -975,9 +975,6 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
 
 // ---- the camera-mode overlays ----
 
-namespace overlay_at {
-} // namespace overlay_at
-
 // One sprite asked of the template maker: its template as made, the
 // arguments and where it was put.
 struct MadeSprite {
@@ -1019,7 +1016,6 @@ protected:
         write_u32(game::hud_radar::viewports, viewports);
     }
     void enter_spawners() {
-        namespace at = overlay_at;
         enter(game::fn::camera_overlay_reticle.address, game::camera_overlay_reticle);
         enter(game::fn::camera_overlay_reticle_wide.address, game::camera_overlay_reticle_wide);
         enter(game::fn::camera_overlay_crosshair.address, game::camera_overlay_crosshair);
@@ -1037,7 +1033,6 @@ protected:
 };
 
 TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
-    namespace at = overlay_at;
     std::vector<std::string> order;
     const std::pair<vaddr, const char*> names[] = {
         {game::fn::broadcast_event33_all.address, "off"},     {game::fn::camera_overlay_reticle.address, "reticle"},        {game::fn::camera_overlay_reticle_wide.address, "wide"},
@@ -1846,7 +1841,6 @@ TEST_F(ScreenPassesWiring, ActorPassWithSlotTwoRunsTheEcho) {
 class ScreenPassesCameraWiring : public test::CameraFixture {};
 
 TEST_F(ScreenPassesCameraWiring, ACameraModeChangeStartsItsOverlays) {
-    namespace at = game::camera_at;
     neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
                         game::fn::sound_play_at_position, game::fn::broadcast_event33_all);
     enter(game::fn::camera_mode_overlays_start.address, game::camera_mode_overlays_start);

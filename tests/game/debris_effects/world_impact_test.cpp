@@ -153,7 +153,7 @@ TEST_F(WorldImpactTest, SoundsTakeWholeUnitsOfThePoint) {
     EXPECT_EQ(std::vector<uint32_t>(positioned[0].args, positioned[0].args + 4),
               (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
     EXPECT_EQ(std::vector<uint32_t>(positioned[0].stack, positioned[0].stack + 8),
-              (std::vector<uint32_t>{0x4000, 1200, 800, wd::positioned_sound_callback, 40, 0, 0, 0}));
+              (std::vector<uint32_t>{0x4000, 1200, 800, game::fn::sound_cb_delayed_one_shot.address, 40, 0, 0, 0}));
     const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl.address);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(sound[0].args, sound[0].args + 4), (std::vector<uint32_t>{0, 262, 26000, 249}));

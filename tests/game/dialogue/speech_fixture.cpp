@@ -7,7 +7,6 @@
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/hud/trig.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/sections/console_library.h"
 #include "support/game_heap.h"

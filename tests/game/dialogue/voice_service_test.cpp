@@ -7,7 +7,6 @@
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "speech_fixture.h"
 #include "support/game_heap.h"

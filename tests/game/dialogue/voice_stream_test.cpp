@@ -1,7 +1,6 @@
 // The voice stream player's operations and its data source.
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 #include "speech_fixture.h"
 #include "support/game_heap.h"

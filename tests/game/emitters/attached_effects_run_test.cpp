@@ -4,12 +4,11 @@
 // flyer marks, and the entity trigger pass starts a real ambient set.
 #include "game/emitters/ambient_sets.h"
 #include "game/emitters/effect_assets.h"
-#include "game/emitters/external_routines.h"
 #include "game/framework/ambient_flyers.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_passes.h"
 #include "game/kernel/heap.h"
+#include "game/modes/object_passes.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "game/gfx/asset_loader.h"
 #include "game/lights/quad_effects.h"
@@ -25,7 +24,6 @@ namespace {
 using game::float_bits;
 using game::vaddr;
 using namespace game::ambient_data;
-namespace at = game::emitters_at;
 namespace eas = game::effect_asset_slot;
 namespace mc = game::model_cache;
 
@@ -61,7 +59,7 @@ protected:
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
             if (n.vram != 0x15183D28 && n.vram != game::fn::heap_free.address) neighbours.fake(n.vram);
         }
-        neighbours.fake(game::frame_at::objects_update_all, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);
         });
         neighbours.fake(game::fn::dist2d_approx, 1000);

@@ -31,7 +31,6 @@ namespace eo = game::char_effect_obj;
 namespace cd = game::char_effect_desc;
 namespace jf = game::joint_follower;
 namespace ss = game::stream_sprite;
-namespace el = game::char_effect_light;
 namespace tb = game::char_effect_tables;
 constexpr vaddr frame_time = 0x800BE9A4;
 

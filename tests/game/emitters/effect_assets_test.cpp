@@ -3,7 +3,6 @@
 // console byte, and numbers outside the table.
 #include "game/debris_effects/frame_scratch.h"
 #include "game/emitters/effect_assets.h"
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
@@ -14,7 +13,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::emitters_at;
 namespace mc = game::model_cache;
 
 class Assets : public test::CartridgeFixture {

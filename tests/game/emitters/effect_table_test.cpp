@@ -17,7 +17,6 @@ namespace {
 using game::float_bits;
 using game::vaddr;
 using namespace game::effect_table_data;
-namespace at = game::emitters_at;
 namespace e = game::effect_table_entry;
 
 class Colours : public test::GameFixture {

@@ -5,7 +5,6 @@
 // shooter's rumble.
 #include "fire_fixture.h"
 #include "game/char_behaviours/effect_forwarding.h"
-#include "game/char_behaviours/external_routines.h"
 #include "game/char_behaviours/weapon_fire.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/shot_trace.h"

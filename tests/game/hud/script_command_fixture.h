@@ -19,7 +19,6 @@
 
 namespace test::script_cmd {
 
-namespace at = game::script_conditions_at;
 namespace sc = game::script_conditions;
 using game::vaddr;
 

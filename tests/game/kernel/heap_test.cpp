@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "game/hud/text_queue.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/sections/console_library.h"

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/segment_library.h"
 #include "game/sections/console_library.h"
 #include "print_support.h"

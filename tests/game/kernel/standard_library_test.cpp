@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/standard_library.h"
 #include "game/sections/console_library.h"
 #include "support/game_fixture.h"

@@ -21,7 +21,6 @@
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
 #include "game/characters/expressions.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/talk.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/bound_groups.h"
@@ -48,14 +47,17 @@ protected:
     // call in other subsystems and in the services beside the machine.
     void fake_kind_neighbours() {
         fake_all(game::fn::char_attach, game::fn::camera_recoil_start, game::fn::player_aim_steer, game::fn::sound_random_id,
-                  game::fn::sound_play_at_position, game::fn::sound_stop_positional_by_owner, game::fn::sound_positional_find,
-                  game::fn::sound_play_character_effect_later, game::fn::sound_play_character_once, game::fn::sound_play_character_once_later,
-                  game::fn::sound_character_effect_active, game::fn::sound_stop_character_voice, game::fn::sound_stop_character_effect,
-                  game::fn::broadcast_event_code60, game::fn::player_effect_pair, game::fn::player_effect_spawn, game::fn::command_routine_call,
-                  game::fn::char_voice_cue_300_1800, game::fn::char_lookup, game::fn::char_find_attachment, game::fn::talk_dialogue_open,
-                  game::fn::talk_dialogue_close, game::fn::talk_dialogue_idle, game::fn::voice_stream_get_state, game::fn::char_set_expression,
-                  game::fn::char_reset_expression, game::fn::char_spawn_from_command, game::fn::char_set_scale, game::fn::handler_effect_pair_wrap,
-                  game::fn::shake_object_spawn, game::fn::spawn_kind_at, game::fn::player_drop_held_item, game::fn::char_find_carried_of_type,
+                  game::fn::sound_play_at_position, game::fn::sound_stop_positional_by_owner,
+                  game::fn::sound_positional_find, game::fn::sound_play_character_effect_later,
+                  game::fn::sound_play_character_once, game::fn::sound_play_character_once_later,
+                  game::fn::sound_character_effect_active, game::fn::sound_stop_character_voice,
+                  game::fn::sound_stop_character_effect, game::fn::broadcast_event_code60, game::fn::player_effect_pair,
+                  game::fn::player_effect_spawn, game::fn::command_routine_call, game::fn::char_voice_cue_300_1800,
+                  game::fn::char_lookup, game::fn::char_find_attachment, game::fn::talk_dialogue_open,
+                  game::fn::talk_dialogue_close, game::fn::talk_dialogue_idle, game::fn::voice_stream_get_state,
+                  game::fn::char_set_expression, game::fn::char_reset_expression, game::fn::char_spawn_from_command,
+                  game::fn::char_set_scale, game::fn::handler_effect_pair_wrap, game::fn::shake_object_spawn,
+                  game::fn::spawn_kind_at, game::fn::player_drop_held_item, game::fn::char_find_carried_of_type,
                   game::fn::player_equip_kind9, game::fn::player_unequip, game::fn::char_find_target);
         enter(game::fn::context_combo_pick.address, game::context_combo_pick);
     }

@@ -5,7 +5,6 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/host_hooks.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"

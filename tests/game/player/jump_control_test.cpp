@@ -9,7 +9,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/player/player_moves.h"
@@ -30,7 +29,8 @@ protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
         fake_all(game::fn::player_action_dispatch, game::fn::char_set_link_state, game::fn::current_char_anim_reset, game::fn::sound_stop_character_voice,
-                  game::fn::sound_play_at_position, game::fn::particle_spawn_wrap_b, game::fn::char_fade, game::fn::char_set_animation,
+                  game::fn::sound_play_at_position, game::fn::particle_spawn_wrap_b, game::fn::char_fade,
+                  game::fn::char_set_animation,
                   game::fn::char_sound_resolve, game::fn::char_effect_sound);
         write_f32(jd::release_gravity, 7.5f);
         write_f32(jd::no_water, -32768.0f);

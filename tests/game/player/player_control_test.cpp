@@ -16,7 +16,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/player_life.h"
@@ -72,18 +71,22 @@ protected:
         });
         neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
         fake_all(game::fn::char_run_move, game::fn::char_aim_view_step, game::fn::aim_scope_view_from_char, game::fn::char_hold_step,
-                  game::fn::char_tint_set_mode4, game::fn::char_tint_set_mode5, game::fn::player_state_tick, game::fn::func_1507CD64, game::fn::racer_clamp_char_yaw,
-                  game::fn::rand_u32, game::fn::char_effect_sound, game::fn::sound_character_effect_active, game::fn::sound_random_id,
-                  game::fn::player_dive_step, game::fn::char_set_animation, game::fn::player_swim_update, game::fn::char_lookup,
-                  game::fn::char_distance_xz, game::fn::char_move_speed_update, game::fn::player_jump_control, game::fn::player_action_dispatch,
-                  game::fn::rope_release, game::fn::char_ground_align, game::fn::scene_char_place,
-                  game::fn::char_apply_gravity, game::fn::char_collide_chars, game::fn::char_effect_cue_300_1800,
-                  game::fn::players_contact_react, game::fn::char_zone_bounds, game::fn::col_tri_height_at, game::fn::char_col_probe_sets,
-                  game::fn::char_death_explosion, game::fn::char_effect_cue_700_4000, game::fn::sound_character_voice_active, game::fn::char_voice_cue_300_1800,
-                  game::fn::char_ride_bob, game::fn::player_special_action_effect, game::fn::char_landing, game::fn::player_landing,
-                  game::fn::char_hit_from_object, game::fn::player_lose_life_checked, game::fn::player_slope_slide_update, game::fn::char_attach,
-                  game::fn::current_char_set_animation, game::fn::char_sink_offset_ease, game::fn::char_attack_reach,
-                  game::fn::current_char_anim_reset, game::fn::char_sound_resolve, game::fn::player_locomotion_update,
+                  game::fn::char_tint_set_mode4, game::fn::char_tint_set_mode5, game::fn::player_state_tick,
+                  game::fn::func_1507CD64, game::fn::racer_clamp_char_yaw, game::fn::rand_u32,
+                  game::fn::char_effect_sound, game::fn::sound_character_effect_active, game::fn::sound_random_id,
+                  game::fn::player_dive_step, game::fn::char_set_animation, game::fn::player_swim_update,
+                  game::fn::char_lookup, game::fn::char_distance_xz, game::fn::char_move_speed_update,
+                  game::fn::player_jump_control, game::fn::player_action_dispatch, game::fn::rope_release,
+                  game::fn::char_ground_align, game::fn::scene_char_place, game::fn::char_apply_gravity,
+                  game::fn::char_collide_chars, game::fn::char_effect_cue_300_1800, game::fn::players_contact_react,
+                  game::fn::char_zone_bounds, game::fn::col_tri_height_at, game::fn::char_col_probe_sets,
+                  game::fn::char_death_explosion, game::fn::char_effect_cue_700_4000,
+                  game::fn::sound_character_voice_active, game::fn::char_voice_cue_300_1800, game::fn::char_ride_bob,
+                  game::fn::player_special_action_effect, game::fn::char_landing, game::fn::player_landing,
+                  game::fn::char_hit_from_object, game::fn::player_lose_life_checked,
+                  game::fn::player_slope_slide_update, game::fn::char_attach, game::fn::current_char_set_animation,
+                  game::fn::char_sink_offset_ease, game::fn::char_attack_reach, game::fn::current_char_anim_reset,
+                  game::fn::char_sound_resolve, game::fn::player_locomotion_update,
                   game::fn::player_still_pose, game::fn::player_move_anim_select, game::fn::player_rider_anim, game::fn::player_sneak_anim_id);
         write_f32(game::turning_data::units_per_radian, 65536.0f / 6.2831853f);
         write_f32(game::turning_data::radians_per_unit, 6.2831853f / 65536.0f);

@@ -14,7 +14,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
 #include "game/characters/player_life.h"
@@ -50,9 +49,11 @@ protected:
     void SetUp() override {
         CollisionFixture::SetUp();
         for (const vaddr a : {game::fn::char_set_animation.address, game::fn::current_char_set_animation.address, game::fn::char_effect_sound.address, game::fn::scene_char_place.address,
-                              game::fn::player_state_tick.address, game::fn::player_move_anim_select.address, game::fn::player_rider_anim.address, game::fn::char_sound_resolve.address,
-                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address, game::fn::char_effect_cue_300_1800.address,
-                              game::fn::char_voice_cue_300_1800.address, game::fn::char_zone_bounds.address, game::fn::char_zone_checks.address,
+                              game::fn::player_state_tick.address, game::fn::player_move_anim_select.address,
+                              game::fn::player_rider_anim.address, game::fn::char_sound_resolve.address,
+                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address,
+                              game::fn::char_effect_cue_300_1800.address, game::fn::char_voice_cue_300_1800.address,
+                              game::fn::char_zone_bounds.address, game::fn::char_zone_checks.address,
                               game::fn::char_attach.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address, game::fn::func_1507CD64.address})
             neighbours.fake(a);
         // Every floor here is flat.

@@ -5,7 +5,6 @@
 
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/talk.h"
 #include "game/characters/turning.h"

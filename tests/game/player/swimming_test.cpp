@@ -4,7 +4,6 @@
 
 #include "game/characters/anim_state.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/player_life.h"
 #include "game/collision/height_queries.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/setpieces/movers.h"
 #include "game/gfx/leaf_maths.h"

@@ -3,13 +3,11 @@
 // touched them: nothing faked between the passes and the handlers.
 #include <gtest/gtest.h>
 
-#include "game/framework/external_routines.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/scenery.h"
 #include "game/setpieces/doors.h"
-#include "game/setpieces/external_routines.h"
 #include "game/tables.h"
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"

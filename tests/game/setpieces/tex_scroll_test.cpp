@@ -8,6 +8,8 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/scenery.h"
+#include "game/gfx/texture_wobble.h"
+#include "game/lights/quad_effects.h"
 #include "game/setpieces/tex_scroll.h"
 #include "support/game_fixture.h"
 #include "support/db_objects.h"
@@ -321,13 +323,12 @@ class SceneryRun : public TextureScroll {};
 
 TEST_F(SceneryRun, TheSceneStepMovesARegisteredLevelScroll) {
     namespace ss = game::scene_state;
-    namespace fa = game::frame_at;
     const vaddr header = 0x80540000;
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(header + i, 0);
     write_u32(ss::level_info_header, header);
     write_u8(ss::mp_room_flag, 1);
-    neighbours.fake(fa::scene_frame_stub);
-    neighbours.fake(fa::texture_wobble_update);
+    neighbours.fake(game::fn::scene_frame_stub);
+    neighbours.fake(game::fn::texture_wobble_update);
     plant(list, {settimg(image_a), tile_size(0, 0, 62, 62), enddl});
     plant(other_list, {sync, settimg(image_a), tile_size(0, 0, 62, 62), enddl});
     write_u32(ss::tile_offset_args, list);

@@ -12,7 +12,6 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_record.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
@@ -35,7 +34,6 @@ namespace ae = game::area_emitter;
 namespace ad = game::area_emitter_data;
 namespace so = game::simple_object;
 namespace cr = game::character_record;
-namespace eat = game::effects_at;
 
 constexpr vaddr scatter_hook = 0x15FF0300;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, record = 0x80680000, states = 0x80680100;

@@ -6,11 +6,9 @@
 #include "game/characters/character_record.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/hud/floor_contact.h"
 #include "game/modes/object_lists.h"
-#include "game/modes/scene_action_routines.h"
 #include "game/modes/sprite_objects.h"
 #include "game/spray_effects/pulse_particles.h"
 #include "game/spray_effects/splash_emitters.h"
@@ -30,7 +28,6 @@
 namespace prop_effects_wiring_test {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace fc = game::floor_contact;

@@ -654,7 +654,6 @@ protected:
     void SetUp() override {
         RibbonFixture::SetUp();
         namespace sd = game::simple_object_data;
-        namespace ocd = game::object_class_descriptor;
         test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         for (uint32_t k = 0; k < sd::kind_count; k++) {
             write_u32(sd::kind_destroy + 4 * k, game::fn::simple_object_destroy_retire.address);

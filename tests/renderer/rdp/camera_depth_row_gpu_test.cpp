@@ -21,7 +21,6 @@ namespace camera_depth_row_gpu_test {
 using game::vaddr;
 using namespace test;
 namespace cd = game::camera_data;
-namespace at = game::camera_at;
 namespace dl = game::dl;
 
 constexpr uint32_t width = 320, height = 240, line = 50;

@@ -46,7 +46,6 @@ inline constexpr vaddr halo_kind_messages = 0x8008A02C;
 inline constexpr vaddr depth_buffer = 0x800BE9C4;      // 16-bit depth image of the last frame
 inline constexpr vaddr proximity_limit = 0x800A51F8;
 inline constexpr vaddr facing_scale = 0x800A51FC;
-inline constexpr vaddr flare_destroy = 0x1517E134;     // (overlay record): off the list and freed
 inline constexpr uint32_t overlay_intensity = 0x30;    // byte of an overlay record
 } // namespace halo_data
 

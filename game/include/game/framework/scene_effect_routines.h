@@ -1,9 +1,8 @@
 #pragma once
-// Console addresses of routines other subsystems own that the framework's
-// scene effects (emitter positions, animated surfaces, ambient flyers,
-// particle clusters, tumbling pieces and chunks, lens flares, depth probes
-// and weather) call through the function registry, the effects' own
-// routines they call by address, and the frame's globals they share.
+// Console addresses of the frame's globals that the framework's scene
+// effects (emitter positions, animated surfaces, ambient flyers, particle
+// clusters, tumbling pieces and chunks, lens flares, depth probes and
+// weather) share.
 #include "game/kit.h"
 
 namespace game::scene_fx_data {
@@ -13,12 +12,3 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;   // byte per player slot
 inline constexpr vaddr second_view_test = 0x800D2138;  // word: 1 also tests viewport 1
 } // namespace game::scene_fx_data
 
-namespace game::scene_fx_at {
-
-// Maths, angles and distances.
-inline constexpr vaddr dist2d_approx = 0x150AD960;
-
-// Objects and effects.
-inline constexpr vaddr object_destroy = 0x1516972C;
-
-} // namespace game::scene_fx_at

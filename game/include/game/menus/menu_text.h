@@ -4,7 +4,6 @@
 // sees every screen's texts (the prints take as many further words as their
 // format names, so they go by the checked run-time path).
 #include "game/hud/text_queue.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 
 namespace game {
@@ -22,11 +21,11 @@ struct MenuText {
     void scale(float s) const { fn::text_set_scale(rdram, ctx, s); }
     template <typename... Args>
     void print(int32_t x, int32_t y, uint32_t flags, vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text, x, y, flags, format, args...);
+        call_address(rdram, ctx, fn::print_text.address, x, y, flags, format, args...);
     }
     template <typename... Args>
     void print_here(vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text_cont, format, args...);
+        call_address(rdram, ctx, fn::print_text_cont.address, format, args...);
     }
 };
 

@@ -75,18 +75,6 @@ inline constexpr vaddr launch_yaw_units = 0x80099798;
 inline constexpr vaddr launch_angle_units = 0x8009979C;
 } // namespace context_data
 
-namespace context_at {
-// Routines of other subsystems the kinds call.
-inline constexpr vaddr char_yaw_to_target = 0x15063390;
-inline constexpr vaddr char_set_base_expression = 0x1507EB4C;
-inline constexpr vaddr func_150DBD70 = 0x150DBD70;  // creates the lit model object of an action kind
-inline constexpr vaddr stream_create = 0x150D8B88;
-inline constexpr vaddr player_effect_pair = 0x151D4D58;
-inline constexpr vaddr player_effect_spawn = 0x151D469C;
-// What the spawn routines create.
-// Sound callbacks passed by address.
-} // namespace context_at
-
 // (character, held buttons, pressed buttons, height bits, sp: forced end,
 // kind, hit, cooldown expired, no animation) -> animation, 999, 0 or 1000
 GAME_ROUTINE(func_15065A5C, 0x15065A5C, uint32_t(Out a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t no_animation));

@@ -23,7 +23,6 @@ inline constexpr uint32_t room = 10, catch_sound = 363, bottom_sound = 421, star
 
 namespace group_reveal_data {
 inline constexpr vaddr chord_ids = 0x800A2F84;           // three s16, game data
-inline constexpr vaddr positioned_callback = 0x1000EC24;
 inline constexpr uint32_t delay = 0x7C, level = 0x80;    // DbObject: s32 each
 inline constexpr uint32_t no_group = 0xFF;
 inline constexpr uint32_t step = 30;

@@ -11,7 +11,6 @@ namespace {
 using game::vaddr;
 using game::Vec3;
 using test::Vertex;
-namespace at = game::block2_at;
 namespace ft = game::fall_tail;
 namespace fp = game::fall_part;
 namespace fd = game::falling_stream_data;
