@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/carried_objects.h"
-#include "game/behaviours/block2/item_externals.h"
 #include "game/behaviours/block2/joint_effects.h"
 #include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block2/type_callbacks.h"
@@ -31,11 +30,9 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b2 = game::block2_item_at;
 namespace si = game::special_item_data;
 namespace pc = game::part_callback;
 namespace tc = game::type_callback_data;
-namespace b2c = game::block2_carry_at;
 namespace co = game::carried_object_data;
 
 class CharacterBehaviours : public test::GameFixture {

@@ -11,7 +11,6 @@
 #include "game/behaviours/block1/script_entity_burst.h"
 #include "game/behaviours/block2/composite_spawn_burst.h"
 #include "game/behaviours/block2/death_explosion.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/floor_splat_death.h"
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
@@ -201,7 +200,6 @@ TEST_F(GroundImpacts, DecalFadeAndConstantHandler) {
     EXPECT_EQ(call(game::const_handler_11, 5u, 6u), 11u);
 }
 
-namespace sa = game::floor_splat_at;
 
 TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     capture(game::fn::splat_random_on_surface, 3, 12);
@@ -278,7 +276,6 @@ TEST_F(GroundImpacts, FloorSplatWithoutAUsableFloorKeepsMarkerAndRing) {
     for (const auto& r : captured(game::fn::ring_effect_burst)) EXPECT_EQ(r.real(0x3C), 55.0f);
 }
 
-namespace ga = game::ground_impact_at;
 namespace gd = game::ground_impact_data;
 
 // The heavy-step fixture: camera 1 looks along yaw 30 (A = 30 with the
@@ -426,7 +423,6 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
 }
 
 TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
-    namespace ba = game::burst_set_piece_at;
     for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address,
                     game::fn::particle_spark_burst.address})
         capture_at(a, 0, 0);
@@ -986,7 +982,6 @@ TEST_F(GroundImpacts, DeathExplosionClosingPieces) {
 }
 
 TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
-    namespace sa = game::shot_impact_at;
     capture(game::fn::particle_ring_spawn, 0, 0);
     capture(game::fn::view_shake_at_position, 0, 0);
     capture(game::fn::ranged_spray_angles, 0, 0);
@@ -1008,7 +1003,6 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
-    namespace sa = game::shot_impact_at;
     capture(game::fn::particle_ring_spawn, 0, 0);
     capture(game::fn::view_shake_at_position, 0, 0);
     capture(game::fn::orient_from_triangle, 0, 0x78);
@@ -1039,7 +1033,6 @@ TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
 }
 
 TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 2);
@@ -1083,7 +1076,6 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
 }
 
 TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 1);

@@ -494,7 +494,6 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
 
 // The kill-by-type dispatcher's type 58 into the real floor splat.
 TEST_F(GroundImpactsRun, TypeDeathDispatchLeavesTheFloorSplat) {
-    namespace sa = game::floor_splat_at;
     capture(game::fn::splat_random_on_surface, 3, 12);
     capture(game::fn::simple_object_with_payload, 0, 12);
     capture(game::fn::ring_effect_burst, 0, 108);
@@ -645,7 +644,6 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
 }
 
 TEST_F(Footsteps, FootDustArcMarkAndParticles) {
-    namespace da = game::foot_dust_at;
     namespace dd = game::foot_dust_data;
     capture(game::fn::ring_step_spawn_callback, 0, 0);
     capture(game::fn::effect_class4_create, 0, 0);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "declared_words.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -33,7 +32,6 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block1_at;
 namespace rt = game::ribbon_trail;
 namespace rp = game::ribbon_point;
 namespace tl = game::ribbon_tail;

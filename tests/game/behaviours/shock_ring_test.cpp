@@ -9,7 +9,6 @@
 #include "ground_impact_fixture.h"
 #include "game/behaviours/block2/composite_spawn_burst.h"
 #include "game/behaviours/block2/death_explosion.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/block2/shock_ring.h"

@@ -1,7 +1,6 @@
 // The player-steered character and the spawn from a carried object.
 #include "character_behaviours_fixture.h"
 #include "game/behaviours/block2/carried_spawn.h"
-#include "game/behaviours/block2/character_externals.h"
 #include "game/behaviours/block2/steered_control.h"
 #include "game/camera/camera_record.h"
 #include "game/screen_globals.h"
@@ -16,7 +15,6 @@ namespace {
 using game::vaddr;
 using namespace test;
 namespace sd = game::steered_control_data;
-namespace b2 = game::block2_chars_at;
 
 class Steering : public CharacterBehaviourFixture {
 protected:

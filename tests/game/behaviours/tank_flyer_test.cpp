@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
 #include "game/behaviours/block3/ridden_creature.h"
@@ -42,7 +41,6 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b3 = game::block3_at;
 namespace td = game::tank_data;
 namespace tt = game::tank_turret;
 namespace rc = game::ridden_creature_data;

@@ -48,8 +48,8 @@ class SceneActions : public test::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-#define FAKE_ACTION_ROUTINE(name, vram) \
-    if (vram != game::scene_action_at::heap_alloc) neighbours.fake(vram);
+#define FAKE_ACTION_ROUTINE(name) \
+    if (std::string_view(#name) != "heap_alloc") neighbours.fake(test::neighbour_address(#name));
         GAME_SCENE_ACTION_ROUTINES(FAKE_ACTION_ROUTINE)
 #undef FAKE_ACTION_ROUTINE
         neighbours.fake_all(game::fn::dialogue_box_destroy, game::fn::char_set_animation,

@@ -7,7 +7,6 @@
 
 #include "declared_words.h"
 #include "ambient_fixture.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/chardraw/model_emission.h"
 #include "game/gfx/matrix.h"
@@ -24,7 +23,6 @@
 namespace ambient_effects_test {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace td = game::texture_animation_data;
 namespace to = game::texture_oscillator;
 namespace so = game::simple_object;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ambient_fixture.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -23,7 +22,6 @@
 namespace ambient_emitters_test {
 
 using game::vaddr;
-namespace at = game::block3_at;
 namespace so = game::simple_object;
 
 constexpr vaddr eye = 0x80598000, dbobj = 0x80599000, leaf = 0x8059A000, items = 0x8059B000;

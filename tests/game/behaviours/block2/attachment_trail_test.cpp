@@ -9,7 +9,6 @@
 
 #include "declared_words.h"
 #include "game/behaviours/block2/attachment_trail.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_spray.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/chardraw/attachments.h"
@@ -33,7 +32,6 @@ namespace attachment_trail_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 namespace so = game::simple_object;

@@ -9,7 +9,6 @@
 
 #include "declared_words.h"
 #include "game/behaviours/block2/class70_beam.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/following_sparks.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -36,7 +35,6 @@ namespace beams_emitters_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace cb = game::class70_beam;
 namespace bd = game::class70_beam_data;
 namespace cr = game::character_record;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/frame.h"
 #include "game/lights/class52.h"
 #include "game/modes/object_lists.h"
@@ -18,7 +17,6 @@
 namespace joint_mosaic_test {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace jm = game::joint_mosaic;
 namespace c52 = game::class52;
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/owner_decals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -24,7 +23,6 @@ namespace owner_decals_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace oc = game::owner_companions;
 namespace od = game::owner_decal;
 namespace jp = game::joint_puffs;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/spray_emitters.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -22,7 +21,6 @@ namespace spray_emitters_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace se = game::spray_emitter;
 namespace ss = game::spray_source;
 namespace sr = game::spray_ribbon;

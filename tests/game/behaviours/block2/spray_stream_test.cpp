@@ -12,7 +12,6 @@ namespace {
 using game::vaddr;
 using game::Vec3;
 using test::Vertex;
-namespace at = game::block2_at;
 namespace st = game::stream_tail;
 namespace sp = game::stream_point;
 namespace sd = game::spray_stream_data;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "declared_words.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/characters/character_record.h"
@@ -55,7 +54,6 @@ protected:
     void SetUp() override {
         HandlerObjects::SetUp();
         namespace ld = game::lit_object_data;
-        namespace at = game::block2_at;
         write_u32(ld::update_a + 4 * 14, 0x150D8E4C);
         write_u32(ld::update_b + 4 * 1, 0x150D8FAC);
         write_u32(ld::update_c + 4 * 5, 0x150D942C);
