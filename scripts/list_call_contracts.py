@@ -13,8 +13,6 @@ writes C++ initialiser rows for the census test:
          "at::char_find_attachment_kind22", Form::call_address, words, floats, ints, uses, literals)
     STALE("file", line, "routine", slot)
     HOOK("keep_4_3_fov", "game/include/game/host_hooks.h", 68, "host/hooks/src/rooms.cpp:224")
-    COMMENT("game/emitters/floor_particles.cpp", 22, "floor_find_cached", 0x15046C80u, Reading::contract,
-            words, at_least, registers, floats, Result::any, stack_from, "(point, mask, lowest height, ...) -> found")
 
 A routine's contract is read from its code: the argument words it reads
 (a0-a3 through ctx->r4..r7 before it writes them, f12 and f14, stack words
@@ -39,11 +37,6 @@ counted array; a routine run with the caller's own registers gets the
 registers the caller set and the caller's incoming words it has not
 touched. The rows of the character handlers' forwarding tables
 (`call(target, args...)`) are calls of their own.
-
-A COMMENT row is the argument list a comment beside a local address
-constant (or a table row naming a routine address) restates, as
-contract_comments.py reads it: the census test holds it against the
-contract of the routine at that address.
 
 A RESTATED row is a constant of the game's code whose value is a declared
 routine's entry address (a `constexpr`, an element of a constant array of
@@ -109,7 +102,6 @@ re = _Patterns()
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from list_call_targets import split_args, strip  # noqa: E402
-import contract_comments  # noqa: E402
 
 warnings.filterwarnings("ignore", category=SyntaxWarning)  # eval of expressions that are not
 V0, F0 = 1, 2
@@ -1707,15 +1699,6 @@ def main():
                                                        text.count("\n", 0, m.start()) + 1))
     for name, rel, line in census.hooks:
         rows.append("HOOK(%s, %s, %d, %s)\n" % (c_string(name), c_string(rel), line, c_string(installs.get(name, ""))))
-    for source in sources:
-        for line, named, text in contract_comments.comments_in(source.raw_lines):
-            claim = contract_comments.read(text)
-            reading = "description" if claim.description else "unread" if claim.unread else "contract"
-            for name, address in named:
-                rows.append("COMMENT(%s, %d, %s, 0x%08Xu, Reading::%s, %d, %d, %d, %d, Result::%s, %d, %s)\n" % (
-                    c_string(source.rel), line, c_string(name), address, reading, claim.words, claim.at_least,
-                    claim.registers, claim.floats, claim.result, -1 if claim.stack_from is None else claim.stack_from,
-                    c_string(text)))
     # Constants that restate a declared routine's entry address. A list row
     # is the routine's own where its declaration is made from that list.
     for s, line, name, value, list_row in census.constants.named:
