@@ -700,6 +700,7 @@ class Census:
         self.wrappers = {}   # name -> wrappers of that name
         self.declared = {}   # name -> its Declaration
         self.declared_at = {}  # address -> the Declaration of the routine there
+        self.rows_by_declaration = []  # table rows naming their address as fn::X.address
 
     def collect(self):
         for s in self.sources:
@@ -731,6 +732,9 @@ class Census:
             for m in re.finditer(r"\bHost\w*Hook\s+(\w+)\s*\{", blanked):
                 self.hook_names.add(m.group(1))
                 self.hooks.append((m.group(1), s.rel, s.line_of(m.start())))
+        for name, declared, source in self.rows_by_declaration:
+            if d := self.declared.get(declared):
+                self.enter(name, d.address, source)
         for fn in self.functions:
             fn.declared = self.declaration(fn)
             # A function a table enters is a routine, marked or not: in the
@@ -785,9 +789,12 @@ class Census:
             self.by_name.setdefault(base, []).append(fn)
 
     def rows_in(self, text, source):
-        for m in re.finditer(r"\bGAME_FUNC\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+|[A-Za-z_][\w:]*)", text):
+        for m in re.finditer(r"\bGAME_FUNC\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+|[A-Za-z_][\w:]*(?:\.address)?)", text):
             address = m.group(2)
-            if address[0].isdigit():
+            if named := re.fullmatch(r"(?:::)?(?:game::)?fn::(\w+)\.address", address):
+                # The declaration's own address, known once every file is read.
+                self.rows_by_declaration.append((m.group(1), named.group(1), source))
+            elif address[0].isdigit():
                 self.enter(m.group(1), int(address, 0), source)
             elif value := self.constants.value(source.rel, address.split("::")[-1]):
                 self.enter(m.group(1), value, source)  # an address named once in the file

@@ -536,7 +536,10 @@ TEST(CallContracts, TheCensusReadsTheTablesRoutines) {
     }
     std::printf("call contracts: %zu table routines, %zu of them without a contract row\n", test::routine_addresses().size(),
                 missing);
-    EXPECT_LT(missing, test::routine_addresses().size() / 50) << "the census finds too few of the tables' routines, not:" << some;
+    // Those left are the instances of templates (the light starters' table,
+    // the shadow clip's plane cuts: 81), whose rows share their template's
+    // declaration; a table row the census cannot follow to its code adds one.
+    EXPECT_LE(missing, 81u) << "the census finds too few of the tables' routines, not:" << some;
 }
 
 } // namespace call_contracts_test
