@@ -46,6 +46,7 @@
 #include "support/game_neighbours.h"
 #include "support/mutator.h"
 #include "support/scene_assets.h"
+#include "scene_neighbours.h"
 
 namespace {
 
@@ -91,20 +92,7 @@ struct Console {
         }
         test::start_game_heap(rdram, &ctx, neighbours, heap_bytes);
         // The scene player's neighbours in other subsystems; the dispatchers decline.
-        neighbours.fake_all(game::fn::music_stop_kinds_1_and_3, game::fn::voice_stream_busy, game::fn::func_1501C730,
-                            game::fn::char_nth_child, game::fn::music_sync_char_events, game::fn::view_set_angles_saved,
-                            game::fn::camera_queue_command, game::fn::object_broadcast_all, game::fn::fade_start,
-                            game::fn::char_lookup, game::fn::char_reset_expression, game::fn::char_remove,
-                            game::fn::voice_stream_stop, game::fn::voice_stream_get_state,
-                            game::fn::voice_stream_set_volume, game::fn::func_1502460C, game::fn::func_150265CC,
-                            game::fn::scene_event_actions_media, game::fn::dbobj_find, game::fn::player_frame_update,
-                            game::fn::char_fade, game::fn::char_texture_anim_update, game::fn::char_look_reset,
-                            game::fn::char_set_scale, game::fn::char_expression_tick, game::fn::player_state_tick,
-                            game::fn::col_probe_surfaces, game::fn::func_15128CB0, game::fn::flipbook_quad_add_for_view,
-                            game::fn::scene_origin_setup, game::fn::scene_chars_claim_all,
-                            game::fn::scene_dbobjs_hold_all, game::fn::scene_chars_place_all,
-                            game::fn::scene_player_settle, game::fn::scene_chars_remove_all,
-                            game::fn::scene_dbobjs_release_all);
+        test::fake_scene_player_neighbours(neighbours);
         neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(table); });
         test::plant_scene_constants(rdram);
         game::write_u32(rdram, sd::camera_records, 0x80300000);

@@ -34,6 +34,7 @@
 #include "support/game_heap.h"
 #include "support/game_neighbours.h"
 #include "support/scene_assets.h"
+#include "scene_neighbours.h"
 
 namespace test {
 
@@ -48,22 +49,10 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         start_game_heap(rdram, &ctx, neighbours, 0x180000);
-        neighbours.fake_all(game::fn::music_stop_kinds_1_and_3, game::fn::voice_stream_busy, game::fn::func_1501C730,
-                            game::fn::char_nth_child, game::fn::music_sync_char_events, game::fn::view_set_angles_saved,
-                            game::fn::camera_queue_command, game::fn::object_broadcast_all, game::fn::fade_start,
-                            game::fn::char_lookup, game::fn::char_reset_expression, game::fn::char_remove,
-                            game::fn::voice_stream_stop, game::fn::voice_stream_get_state,
-                            game::fn::voice_stream_set_volume, game::fn::func_1502460C, game::fn::func_150265CC,
-                            game::fn::scene_event_actions_media, game::fn::dbobj_find, game::fn::player_frame_update,
-                            game::fn::char_fade, game::fn::char_texture_anim_update, game::fn::char_look_reset,
-                            game::fn::char_set_scale, game::fn::char_expression_tick, game::fn::player_state_tick,
-                            game::fn::col_probe_surfaces, game::fn::func_15128CB0, game::fn::flipbook_quad_add_for_view,
-                            game::fn::scene_origin_setup, game::fn::scene_char_list_clear,
-                            game::fn::scene_dbobj_list_clear, game::fn::scene_chars_claim_all,
-                            game::fn::scene_dbobjs_hold_all, game::fn::scene_chars_place_all,
-                            game::fn::scene_player_settle, game::fn::scene_chars_remove_all,
-                            game::fn::scene_dbobjs_release_all, game::fn::scene_dialogue_records_clear,
-                            game::fn::scene_dialogue_boxes_close_all, game::fn::scene_has_character);
+        test::fake_scene_player_neighbours(neighbours);
+        neighbours.fake_all(game::fn::scene_char_list_clear, game::fn::scene_dbobj_list_clear,
+                            game::fn::scene_dialogue_records_clear, game::fn::scene_dialogue_boxes_close_all,
+                            game::fn::scene_has_character);
         neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             asset_table = write_asset();
             c->r2 = asset_table;
