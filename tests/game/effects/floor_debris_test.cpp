@@ -88,6 +88,79 @@ TEST_F(FloorDebris, ElsewhereChunksAndPieces) {
     }
 }
 
+// Each of the burst's game-data constants in its own place, told apart: the
+// search's start and empty height, the fading pieces' speed, scale rate and
+// gravity, the chunks' speed, range, gravity and parameter, the pieces'
+// speed and gravity. Directions come back zero, so a velocity is d x f.
+TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
+    const std::pair<vaddr, float> planted[] = {
+        {fd::no_floor_height, -7.0f},      {fd::search_top, 333.0f},    {fd::fading_speed, 2.0f},
+        {fd::fading_scale_rate, 3.0f},     {fd::fading_gravity, 5.0f},  {fd::chunk_speed, 2.0f},
+        {fd::chunk_speed_range, 3.0f},     {fd::chunk_gravity, 5.0f},   {fd::chunk_parameter_range, 7.0f},
+        {fd::chunk_parameter_base, 11.0f}, {fd::piece_speed, 13.0f},    {fd::piece_gravity_range, 17.0f},
+        {fd::piece_gravity_base, 19.0f},
+    };
+    for (const auto& [at, value] : planted) write_f32(at, value);
+    float search_y = 0, empty_height = 0;
+    neighbours.fake(game::fn::floor_search_dynamic, [&, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::floor_search_dynamic);
+        search_y = read_f32(call.address("point") + 4);
+        empty_height = game::load(r, call.address("contact"), fc::height);
+        game::store(r, call.address("contact"), fc::source, floor_source);
+        c->r2 = 1;
+    });
+    neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+        write_point(neighbours.last(game::fn::dir_from_angles).address("out"), {0, 0, 0});
+    });
+    std::vector<float> velocity_z;
+    const auto keep = [&, this](vaddr v) { velocity_z.push_back(read_f32(v + 8)); };
+    neighbours.fake(game::fn::effect_burst_random, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::effect_burst_random).u32("a2"));
+    });
+    neighbours.fake(game::fn::debris_chunk_spawn, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::debris_chunk_spawn).u32("a1"));
+    });
+    neighbours.fake(game::fn::drop_effect_create, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::drop_effect_create).u32("a1"));
+    });
+
+    // Over movable scenery: ten fading pieces; the first draws r 0 for its
+    // velocity, life 100, r 0.5 for its size, the scale's unused r, r 0.5
+    // for its gravity and alpha 100.
+    floor_source = fc::objects_b;
+    draws().script_u32({0, 1, 0});
+    draws().script_unit({0.0f, 0.5f, 0.25f, 0.5f});
+    burst();
+    EXPECT_EQ(search_y, 333.0f);
+    EXPECT_EQ(empty_height, -7.0f);
+    const auto fading = neighbours.calls_to(game::fn::effect_burst_random);
+    ASSERT_EQ(fading.size(), 10u);
+    EXPECT_EQ(velocity_z.at(0), 2.0f * 86.0f * 2.0f);
+    EXPECT_EQ(fading[0].f32("a3"), 55.0f);  // size
+    EXPECT_EQ(fading[0].f32("w4"), 3.0f);   // scale rate
+    EXPECT_EQ(fading[0].f32("w6"), 2.5f);   // gravity
+
+    // On the world's floor: three chunks, then ten pieces; each chunk draws
+    // r 0.5 for its speed, gravity and parameter, each piece r 0.5 for its
+    // speed, gravity and size.
+    neighbours.clear_calls();
+    velocity_z.clear();
+    floor_source = fc::world;
+    draws().script_u32({0, 0, 63, 0, 0, 0, 0, 63, 0, 0, 0, 0, 63, 0, 0, 0, 0, 0, 63, 0, 0});
+    draws().script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    burst();
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(velocity_z.at(0), 2.0f * (0.5f * 3.0f + 201.0f) * 2.0f);
+    EXPECT_EQ(chunks[0].f32("a2"), 2.5f);   // gravity
+    EXPECT_EQ(chunks[0].f32("w5"), 14.5f);  // parameter
+    const auto pieces = neighbours.calls_to(game::fn::drop_effect_create);
+    ASSERT_EQ(pieces.size(), 10u);
+    EXPECT_EQ(velocity_z.at(3), 2.0f * 200.0f * 0.5f * 13.0f);
+    EXPECT_EQ(pieces[0].f32("a3"), 27.5f);  // gravity
+    EXPECT_EQ(pieces[0].f32("w6"), 75.0f);  // size
+}
+
 TEST_F(FloorDebris, SplatsAroundACharacter) {
     struct Case {
         const char* name;
