@@ -161,8 +161,11 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
                       0u);
         return;
     }
-    call_address(rdram, ctx, op(rdram, 2) == 0 ? fn::char_tint_set_mode2.address : fn::char_tint_set_mode3.address, c,
-                 uint32_t{op(rdram, 0)});
+    if (op(rdram, 2) == 0) {
+        fn::char_tint_set_mode2(rdram, ctx, into(c), uint32_t{op(rdram, 0)});
+    } else {
+        fn::char_tint_set_mode3(rdram, ctx, into(c), uint32_t{op(rdram, 0)});
+    }
 }
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {

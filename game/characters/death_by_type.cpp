@@ -85,7 +85,11 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
         case 13: effect(fn::type_death_joint_burst.address); break;
         case 16: case 56: case 145: fn::type_death_debris_ring(rdram, ctx, ptr(c)); break;
         case 32:
-            call_address(rdram, ctx, load(rdram, c, cr::speed_y) < -20.0f ? fn::type_death_shatter_b.address : fn::type_death_shatter.address, c);
+            if (load(rdram, c, cr::speed_y) < -20.0f) {
+                fn::type_death_shatter_b(rdram, ctx, ptr(c));
+            } else {
+                fn::type_death_shatter(rdram, ctx, ptr(c));
+            }
             break;
         case 37:
             if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(fn::char_death_burst.address);
