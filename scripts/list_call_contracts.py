@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the argument contract of every game routine and the words each call passes.
 
-Usage: list_call_contracts.py OUT.inc --game DIR [--library DIR] [--host DIR ...]
+Usage: list_call_contracts.py OUT.inc --game DIR [--library DIR] [--host DIR ...] [--tests DIR ...]
 
 Reads every .h and .cpp under the game's sources (and the runtime's
 console-library replacements, whose routines the game calls by address) and
@@ -38,8 +38,9 @@ registers the caller set and the caller's incoming words it has not
 touched. The rows of the character handlers' forwarding tables
 (`call(target, args...)`) are calls of their own.
 
-A RESTATED row is a constant of the game's code whose value is a declared
-routine's entry address (a `constexpr`, an element of a constant array of
+A RESTATED row is a constant of the game's code, its tests or its
+benchmarks (--tests: of those only the constants are read) whose value is a
+declared routine's entry address (a `constexpr`, an element of a constant array of
 addresses, or an (name, address) row of an X-macro list the declaration is
 not made from), with the declaration's name:
 it copies the declaration, and the census test fails at each.
@@ -451,7 +452,8 @@ def wrappers_in(text, source):
 # A constant: a `constexpr`/`const` declaration (each of its declarators) or
 # an enumerator with a literal value.
 CONSTANT_DECL = re.compile(r"\b(?:constexpr|const)\b[^;(){}]*?=[^;]*;|\benum\b[^;{]*\{[^}]*\}")
-CONSTANT_ARRAY = re.compile(r"[^=]*?\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}()]*)\}?\s*$", re.S)
+ARRAY_HEAD = re.compile(r"\b(\w+)\s*\[[^\]=;]*\]\s*=\s*\{")
+ADDRESS = re.compile(r"\b(0[xX]1[0-9A-Fa-f]{7})[uU]?(?![\w.])")
 CONSTANT = re.compile(r"\b(\w+)(?:\[\w*\])?\s*=\s*(0[xX][0-9A-Fa-f']+|\d[\d']*)[uU]?\s*(?=[,;}]|$)")
 
 
@@ -466,38 +468,47 @@ class Constants:
         self.everywhere = {}
         self.named = []  # (source, line, name, value, a row of an X-macro list)
         for s in sources:
-            table = {}
-            for d in CONSTANT_DECL.finditer(s.text):
-                for part in split_args(d.group(0).rstrip(";").strip("{}")):
-                    m = CONSTANT.search(part.split("{")[-1])
-                    if m:
-                        value = int(m.group(2).replace("'", ""), 0)
-                        table.setdefault(m.group(1), set()).add(value)
-                        line = s.line_of(d.start() + max(0, d.group(0).find(m.group(0))))
-                        self.named.append((s, line, m.group(1), value, False))
-                    # An array of addresses: each element is a constant of its own.
-                    a = CONSTANT_ARRAY.match(part.strip())
-                    if a:
-                        start = d.start() + max(0, d.group(0).find(a.group(0)))
-                        offset = a.start(2)
-                        for k, element in enumerate(a.group(2).split(",")):
-                            e = re.fullmatch(r"\s*(0[xX]1[0-9A-Fa-f]{7})[uU]?\s*", element)
-                            if e:
-                                self.named.append((s, s.line_of(start + offset), "%s[%d]" % (a.group(1), k),
-                                                   int(e.group(1), 16), False))
-                            offset += len(element) + 1
-            for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", s.text, re.M):
-                table.setdefault(m.group(2), set()).add(int(m.group(1), 16))
-            # The (name, address) rows of X-macro lists.
-            for _, params, body, _, end in defines_of(s.text):
-                for p in params or ():
-                    for m in re.finditer(r"\b%s\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+)[uU]?\s*[,)]" % re.escape(p), body):
-                        table.setdefault(m.group(1), set()).add(int(m.group(2), 16))
-                        self.named.append((s, s.line_of(end - len(body) + m.start()), m.group(1), int(m.group(2), 16), True))
+            table = self.read(s)
             self.by_file[s.rel] = table
             for k, v in table.items():
                 self.everywhere.setdefault(k, set()).update(v)
         self.visible_cache = {}
+
+    def read(self, s, rows=False):
+        """The integer constants of one file by name; each also a row of
+        self.named. An array's element is read where it is an address, or
+        with rows anywhere in an element (a row of a table of structs)."""
+        table = {}
+        for d in CONSTANT_DECL.finditer(s.text):
+            for part in split_args(d.group(0).rstrip(";").strip("{}")):
+                m = CONSTANT.search(part.split("{")[-1])
+                if m:
+                    value = int(m.group(2).replace("'", ""), 0)
+                    table.setdefault(m.group(1), set()).add(value)
+                    line = s.line_of(d.start() + max(0, d.group(0).find(m.group(0))))
+                    self.named.append((s, line, m.group(1), value, False))
+            # An array of addresses, or of rows holding them: each address in
+            # an element is a constant of its own, named by the element.
+            for a in ARRAY_HEAD.finditer(d.group(0)):
+                opening = d.start() + a.end() - 1
+                inside = s.text[opening + 1:matching(s.text, opening, "{", "}") - 1]
+                start = 0
+                for k, element in enumerate(split_args(inside) if inside.strip() else []):
+                    start = inside.index(element, start)
+                    found = ADDRESS.finditer(element) if rows else filter(None, [ADDRESS.fullmatch(element)])
+                    for e in found:
+                        self.named.append((s, s.line_of(opening + 1 + start + e.start()), "%s[%d]" % (a.group(1), k),
+                                           int(e.group(1), 16), False))
+                    start += len(element)
+        for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", s.text, re.M):
+            table.setdefault(m.group(2), set()).add(int(m.group(1), 16))
+        # The (name, address) rows of X-macro lists.
+        for _, params, body, _, end in defines_of(s.text):
+            for p in params or ():
+                for m in re.finditer(r"\b%s\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+)[uU]?\s*[,)]" % re.escape(p), body):
+                    table.setdefault(m.group(1), set()).add(int(m.group(2), 16))
+                    self.named.append((s, s.line_of(end - len(body) + m.start()), m.group(1), int(m.group(2), 16), True))
+        return table
 
     def visible(self, rel):
         """The file and every file it includes, directly or not."""
@@ -1652,6 +1663,8 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--library", action="append", default=[])
     parser.add_argument("--host", action="append", default=[])
+    # Tests and benchmarks: only their constants are read, for the RESTATED rows.
+    parser.add_argument("--tests", action="append", default=[])
     a = parser.parse_args()
     # Paths are named from the folder that holds the game's sources.
     top = os.path.dirname(os.path.abspath(a.game))
@@ -1708,9 +1721,11 @@ def main():
         rows.append("HOOK(%s, %s, %d, %s)\n" % (c_string(name), c_string(rel), line, c_string(installs.get(name, ""))))
     # Constants that restate a declared routine's entry address. A list row
     # is the routine's own where its declaration is made from that list.
+    for path in source_files(a.tests):
+        census.constants.read(Source(top, path), rows=True)
     for s, line, name, value, list_row in census.constants.named:
         d = census.declared_at.get(value)
-        if d is None or not s.rel.startswith("game/") or (list_row and d.source is s):
+        if d is None or s.rel.startswith("runtime/") or (list_row and d.source is s):
             continue
         rows.append("RESTATED(%s, %d, %s, 0x%08Xu, %s)\n" % (c_string(s.rel), line, c_string(name), value,
                                                          c_string(d.name)))
