@@ -40,7 +40,7 @@ public:
         test::init_game_heap(rdram, &ctx, 1u << 20);
         test::plant_game_maths(rdram);
         namespace tables = game::level_entity_tables;
-        const vaddr kinds[] = {0, 0x150142AC, 0x150139AC, 0x15011D60, 0x15013778, 0x15013FC4, 0x15013DE8, 0x150156F4};
+        const vaddr kinds[] = {0, game::fn::entity_slot_register.address, game::fn::entity_volume_object.address, game::fn::entity_dbobj_set_object.address, game::fn::entity_axis_object.address, game::fn::entity_init_by_param_byte.address, game::fn::entity_ground_sprite.address, game::fn::entity_column_effect.address};
         for (uint32_t k = 0; k < 8; k++) game::write_u32(rdram, tables::kind_init + 4 * k, kinds[k]);
         game::write_u32(rdram, tables::param_init + 4 * 2, 0x1501407C);
         test::LevelEntities table(rdram, table_at, entities);

@@ -125,8 +125,8 @@ private:
     }
     void tables() {
         const std::pair<vaddr, vaddr> entries[] = {
-            {ld::update_a + 4 * 14, 0x150D8E4C}, {ld::update_b + 4 * 1, 0x150D8FAC}, {ld::update_c + 4 * 5, 0x150D942C},
-            {ld::update_a + 4 * 4, 0x150DC558},  {ld::update_b + 4 * 4, 0x150DCEA0}};
+            {ld::update_a + 4 * 14, game::fn::stream_integrate_update.address}, {ld::update_b + 4 * 1, game::fn::stream_emit_update.address}, {ld::update_c + 4 * 5, game::fn::stream_collide_update.address},
+            {ld::update_a + 4 * 4, game::fn::fall_stream_drop_update.address},  {ld::update_b + 4 * 4, game::fn::fall_stream_emit_update.address}};
         for (const auto& [slot, routine] : entries) game::write_u32(rdram, slot, routine);
     }
     void data() {

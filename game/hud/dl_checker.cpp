@@ -181,21 +181,10 @@ RECOMP_FUNC void func_15040A78(uint8_t* rdram, recomp_context* ctx) {
 
 // The print routines and the two empty routines: nothing to do in this
 // game, but each at its own address.
-#define GAME_DL_PRINT_ROUTINES(X)                                                                               \
-    X(15040748) X(150407A8) X(150407B4) X(150407C0) X(150407CC) X(150407D8) X(150407E4) X(150407F0)         \
-    X(150407FC) X(15040808) X(15040814) X(15040820) X(1504086C) X(15040878) X(15040884) X(15040890)         \
-    X(1504089C) X(150408A8) X(150408B4) X(150408C0) X(150408F0) X(150408FC) X(15040908) X(15040914)         \
-    X(15040920) X(1504092C) X(15040938) X(15040944) X(15040950) X(1504095C) X(15040968) X(15040974)         \
-    X(15040980) X(1504098C) X(15040998) X(150409A4) X(150409B0) X(150409BC) X(150409C8) X(150409D4)         \
-    X(150409E0) X(150409EC) X(150409F8) X(15040A04) X(15040A10) X(15040A1C) X(15040A28) X(15040A34)         \
-    X(15040A40) X(15040A54) X(15040A60) X(15040A6C) X(15040D60) X(15040D6C) X(15040D78) X(15040D90)
-#define GAME_DL_EMPTY_ROUTINES(X) X(150407A0) X(15040A4C)
-
-#define GAME_DL_EMPTY_ROUTINE(address)                      \
-    GAME_ROUTINE(func_##address, 0x##address, void());      \
+#define GAME_DL_EMPTY_BODY(address) \
     RECOMP_FUNC void func_##address(uint8_t*, recomp_context*) {}
-GAME_DL_PRINT_ROUTINES(GAME_DL_EMPTY_ROUTINE)
-GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_ROUTINE)
+GAME_DL_PRINT_ROUTINES(GAME_DL_EMPTY_BODY)
+GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_BODY)
 
 namespace {
 #define GAME_DL_EMPTY_ROW(address) GAME_FUNC(func_##address, 0x##address, 8),

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/block4/shot_marks.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/trig.h"
@@ -81,32 +83,30 @@ TEST_F(CallHelper, WordsPastTheCallsOwnArePoisoned) {
 // Calls by a run-time address are checked against the target's declaration:
 // its leading floats travel in f12/f14, and no fewer words than it names.
 TEST_F(CallHelper, RunTimeCallsAreCheckedAgainstTheTargetsDeclaration) {
-    constexpr game::vaddr pair_routine = 0x1514C858, single_routine = 0x15102920;  // ring spawn; surface decal
-    ASSERT_NE(game::declared_routine(pair_routine), nullptr);
-    EXPECT_EQ(game::declared_routine(pair_routine)->float_regs, 3u);
-    EXPECT_EQ(game::declared_routine(single_routine)->float_regs, 1u);
+    ASSERT_NE(game::declared_routine(game::fn::arc_spawn_callback.address), nullptr);
+    EXPECT_EQ(game::declared_routine(game::fn::arc_spawn_callback.address)->float_regs, 3u);
+    EXPECT_EQ(game::declared_routine(game::fn::surface_kind_decal.address)->float_regs, 1u);
     EXPECT_EQ(game::declared_routine(0x15001000), nullptr);
-    const unsigned pair_words = game::declared_routine(pair_routine)->words;
-    enter(pair_routine, six_args);
-    enter(single_routine, six_args);
+    const unsigned pair_words = game::declared_routine(game::fn::arc_spawn_callback.address)->words;
+    enter(game::fn::arc_spawn_callback.address, six_args);
+    enter(game::fn::surface_kind_decal.address, six_args);
     const uint32_t x = game::float_bits(3.0f), y = game::float_bits(-2.0f);
     std::vector<uint32_t> words(pair_words, 0u);
     words[0] = x;
     words[1] = y;
     ctx.f12.fl = 3.0f;
     ctx.f14.fl = -2.0f;
-    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 3);
+    game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), words.size(), 3);
     // The words as integers, the caller having set f12/f14 to them itself.
-    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0);
+    game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), words.size(), 0);
     // Or left out: f12 is the caller's.
-    constexpr game::vaddr sine = 0x15047D60;
-    ASSERT_EQ(game::declared_routine(sine)->words, 1u);
-    game::check_run_time_call(&ctx, sine, words.data(), 0, 0);
+    ASSERT_EQ(game::declared_routine(game::fn::sinf.address)->words, 1u);
+    game::check_run_time_call(&ctx, game::fn::sinf.address, words.data(), 0, 0);
 #ifndef NDEBUG
     ctx.f14.fl = 0.0f;  // stale from an earlier call
-    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0), "f12/f14 do not hold");
-    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), 2, 3), "passes 2 argument word");
-    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u), "surface_kind_decal");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), words.size(), 0), "f12/f14 do not hold");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, game::fn::arc_spawn_callback.address, words.data(), 2, 3), "passes 2 argument word");
+    EXPECT_DEATH(game::call_address(rdram, &ctx, game::fn::surface_kind_decal.address, y, 255u), "surface_kind_decal");
 #endif
 }
 

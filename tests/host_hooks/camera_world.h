@@ -12,7 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include "game/collision/probe.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/collision_probe.h"
 #include "game/kit.h"
 #include "support/neighbours.h"
 
@@ -20,8 +22,6 @@ namespace test {
 
 class CameraWorld {
 public:
-    static constexpr uint32_t collision_probe = 0x15044380;
-    static constexpr uint32_t floor_query = 0x1510E8BC;
     static constexpr uint32_t scratch_words = 0x800CBDC0;
     static constexpr uint32_t set_enables = 0x80089120;
     static constexpr uint32_t probe_radius = 0x95C;
@@ -50,8 +50,8 @@ public:
     float floor_at(float x) const { return floor_y + floor_rise_per_x * x; }
 
     void install(Neighbours& neighbours) {
-        neighbours.fake(collision_probe, [this](uint8_t* rdram, recomp_context* ctx) { run_probe(rdram, ctx); });
-        neighbours.fake(floor_query, [this](uint8_t* rdram, recomp_context* ctx) { run_floor(rdram, ctx); });
+        neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* rdram, recomp_context* ctx) { run_probe(rdram, ctx); });
+        neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rdram, recomp_context* ctx) { run_floor(rdram, ctx); });
     }
 
 private:

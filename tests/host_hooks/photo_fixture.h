@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "free_camera_fixture.h"
+#include "game/camera/camera.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/collision/point_queries.h"
+#include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
 #include "host/hooks/attach_traces.h"
 #include "host/hooks/photo_mode.h"
@@ -24,14 +30,6 @@ protected:
     static constexpr uint32_t player = 0x800CC2D0;
     static constexpr uint32_t record_size = 812;
     static constexpr uint32_t block = 0x80260000;
-    static constexpr uint32_t set_animation = 0x1505E650;
-    static constexpr uint32_t attach = 0x15083568;
-    static constexpr uint32_t detach = 0x150836CC;
-    static constexpr uint32_t draw_prepare = 0x1502BD84;
-    static constexpr uint32_t region_lookup = 0x1510FC34;
-    static constexpr uint32_t view_setup = 0x1510B128;
-    static constexpr uint32_t compute_view = 0x1512C490;
-    static constexpr uint32_t build_matrices = 0x1510B690;
     static constexpr game::Vec3 game_eye{300, 50, 0};
     static constexpr game::Vec3 game_look{0, 50, 0};
 
@@ -47,14 +45,14 @@ protected:
         write_u16(player + 0x84, 0x10);
         write_f32(player + 0xB4, 12.5f);
         write_u16(block + 0x5A, 25);
-        neighbours.fake(set_animation, [](uint8_t* ram, recomp_context* c) {
+        neighbours.fake(game::fn::char_set_animation, [](uint8_t* ram, recomp_context* c) {
             game::write_u16(ram, player + 0x84, static_cast<uint16_t>(c->r5));
             game::write_u32(ram, player + 0xB4, static_cast<uint32_t>(c->r7));
         });
-        neighbours.fake(region_lookup, [this](uint8_t* ram, recomp_context*) {
+        neighbours.fake(game::fn::col_region_for_camera, [this](uint8_t* ram, recomp_context*) {
             region_eyes.push_back({game::read_f32(ram, camera + 0x2F8), game::read_f32(ram, camera + 0x300)});
         });
-        for (uint32_t routine : {attach, detach, draw_prepare, view_setup, compute_view, build_matrices}) {
+        for (uint32_t routine : {game::fn::char_attach.address, game::fn::char_detach.address, game::fn::char_draw_prepare.address, game::fn::view_set_perspective.address, game::fn::camera_compute_view.address, game::fn::viewports_build_matrices.address}) {
             neighbours.fake(routine);
         }
         see_camera();
@@ -126,7 +124,7 @@ protected:
     // The animations started on the player, in order.
     std::vector<uint32_t> animations_started() const {
         std::vector<uint32_t> ids;
-        for (const NeighbourCall& call : neighbours.calls_to(set_animation)) ids.push_back(call.args[1]);
+        for (const DeclaredCall& call : neighbours.calls_to(game::fn::char_set_animation)) ids.push_back(call.u32("id"));
         return ids;
     }
 

@@ -1,6 +1,11 @@
 // Photo mode's game hooks (freezing, the repeated view call, the camera
 // placement, what is left out of drawing) and the player's poses, frame,
 // hats, held items and visibility.
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/collision/point_queries.h"
+#include "game/gfx/view_setup.h"
 #include "photo_fixture.h"
 
 namespace {
@@ -19,9 +24,9 @@ TEST_F(PhotoHooks, TheFrameHookFreezesTheGameOnlyWhileOpen) {
         EXPECT_EQ(frame(), 1);
         EXPECT_EQ(ctx.r2, 1);
     }
-    EXPECT_EQ(neighbours.count(compute_view), 4u);
-    EXPECT_EQ(neighbours.count(build_matrices), 4u);
-    EXPECT_EQ(neighbours.calls_to(compute_view)[0].args[0], camera);
+    EXPECT_EQ(neighbours.count(game::fn::camera_compute_view), 4u);
+    EXPECT_EQ(neighbours.count(game::fn::viewports_build_matrices), 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_compute_view)[0].address("c"), camera);
     key_p();
     EXPECT_EQ(frame(), 0);
 }
@@ -32,8 +37,8 @@ TEST_F(PhotoHooks, AHatChangeLetsExactlyTwoFramesRun) {
     std::vector<int> answers{frame(button::d_right)};
     for (int i = 0; i < 3; i++) answers.push_back(frame());
     EXPECT_EQ(answers, (std::vector<int>{0, 0, 1, 1}));
-    ASSERT_EQ(neighbours.count(attach), 1u);
-    EXPECT_EQ(neighbours.calls_to(attach)[0].args[1], 35u);
+    ASSERT_EQ(neighbours.count(game::fn::char_attach), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].u32("set"), 35u);
 }
 
 TEST_F(PhotoHooks, TheRegionLookupSeesThePhotoEyeAndTheCameraKeepsItsOwn) {
@@ -48,7 +53,7 @@ TEST_F(PhotoHooks, TheRegionLookupSeesThePhotoEyeAndTheCameraKeepsItsOwn) {
     EXPECT_NE(eye.z, 0.0f);
     EXPECT_EQ(read_f32(camera + 0x2F8), 100.0f);
     EXPECT_EQ(read_f32(camera + 0x300), 0.0f);
-    EXPECT_EQ(neighbours.calls_to(region_lookup).back().args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_region_for_camera).back().u32("camera"), 0u);
 }
 
 TEST_F(PhotoHooks, OnlyAViewZeroCallBeforeOpeningIsRepeated) {
@@ -63,7 +68,7 @@ TEST_F(PhotoHooks, OnlyAViewZeroCallBeforeOpeningIsRepeated) {
     view_call(1, 0x11);
     open_photo();
     frame();
-    EXPECT_EQ(neighbours.count(view_setup), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::view_set_perspective), 0u);
     key_p();
     frame();
 
@@ -74,11 +79,11 @@ TEST_F(PhotoHooks, OnlyAViewZeroCallBeforeOpeningIsRepeated) {
     view_call(0, 0x55); // while open: not remembered
     neighbours.clear_calls();
     frame();
-    const std::vector<test::NeighbourCall> calls = neighbours.calls_to(view_setup);
+    const auto calls = neighbours.calls_to(game::fn::view_set_perspective);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[1], 0x1234u);
-    EXPECT_EQ(calls[0].args[2], 0x80001111u);
-    EXPECT_EQ(calls[0].stack[0], 0x33u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("a1")), 0x1234u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("a2")), 0x80001111u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("w4")), 0x33u);
     EXPECT_EQ(state().view_args[0], static_cast<gpr>(0x100000000ull));
 }
 
@@ -181,7 +186,7 @@ TEST_F(PhotoPoses, Pose1NeverChangesStepAndItsFrameGrows30ASecond) {
     EXPECT_EQ(animations_started(), (std::vector<uint32_t>{0x26}));
     EXPECT_NEAR(read_f32(player + 0xB4), 30.0f * (0.016f + 29 * 0.1f), 1e-3f);
     EXPECT_NEAR(read_f32(block + 0x1DC), read_f32(player + 0xB4), 1e-6f);
-    EXPECT_GT(neighbours.count(draw_prepare), 0u);
+    EXPECT_GT(neighbours.count(game::fn::char_draw_prepare), 0u);
 }
 
 TEST_F(PhotoPoses, FrameStepsFloorClampAndStopTheMotion) {
@@ -236,18 +241,17 @@ TEST_F(PhotoPoses, HatAndHeldItemStepsSwapTheirSetsAndClosingTakesThemOff) {
     select_row(2);
     press(button::d_right);
     EXPECT_EQ(value(2), "None");
-    ASSERT_EQ(neighbours.count(detach), 1u);
-    const test::NeighbourCall off = neighbours.calls_to(detach)[0];
-    EXPECT_EQ(off.args[0], player);
-    EXPECT_EQ(off.args[1], 124u);
-    EXPECT_EQ(off.args[2], 1u);
-    EXPECT_EQ(neighbours.count(attach), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::char_detach), 1u);
+    const test::DeclaredCall off = neighbours.calls_to(game::fn::char_detach)[0];
+    EXPECT_EQ(off.address("c"), player);
+    EXPECT_EQ(off.u32("set"), 124u);
+    EXPECT_EQ(neighbours.count(game::fn::char_attach), 0u);
 
     neighbours.clear_calls();
     key_p();
     frame();
-    ASSERT_EQ(neighbours.count(detach), 1u); // the club; no hat is on
-    EXPECT_EQ(neighbours.calls_to(detach)[0].args[1], 1u);
+    ASSERT_EQ(neighbours.count(game::fn::char_detach), 1u); // the club; no hat is on
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_detach)[0].u32("set"), 1u);
 }
 
 TEST_F(PhotoPoses, HidingSavesTheVisibilityOnceAndShowingGivesItBack) {

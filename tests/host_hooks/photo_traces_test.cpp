@@ -1,4 +1,5 @@
 // The timed attach tests and the attach and animation traces.
+#include "game/characters/character_life.h"
 #include "photo_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ protected:
         }
     }
     void note_wear_calls() {
-        for (uint32_t routine : {attach, detach}) {
+        for (uint32_t routine : {game::fn::char_attach.address, game::fn::char_detach.address}) {
             neighbours.fake(routine, [this, routine](uint8_t*, recomp_context* c) {
                 wear_calls.push_back({routine, static_cast<uint32_t>(c->r5), static_cast<uint32_t>(c->r6),
                                       fennik::vi_seconds()});
@@ -51,12 +52,12 @@ TEST_F(PhotoTraces, TheSingleTestMountsAndRemovesAtItsTimes) {
         run_until(25.0);
         EXPECT_EQ(log, c.log);
         ASSERT_EQ(wear_calls.size(), c.calls);
-        EXPECT_EQ(wear_calls[0].routine, attach);
+        EXPECT_EQ(wear_calls[0].routine, game::fn::char_attach.address);
         EXPECT_EQ(wear_calls[0].set, 35u);
         EXPECT_EQ(wear_calls[0].a2, 0u);
         EXPECT_NEAR(wear_calls[0].time, 12.5, 1e-9);
         if (c.calls == 2) {
-            EXPECT_EQ(wear_calls[1].routine, detach);
+            EXPECT_EQ(wear_calls[1].routine, game::fn::char_detach.address);
             EXPECT_EQ(wear_calls[1].a2, 1u);
             EXPECT_NEAR(wear_calls[1].time, 20.0, 1e-9);
         }
@@ -68,8 +69,8 @@ TEST_F(PhotoTraces, TheSweepWearsEachSetFor1Point6SecondsEveryTwoSeconds) {
     set_variable("FENNIK_TEST_ATTACH_SWEEP", "30:35,23,60");
     run_until(40.0);
     EXPECT_EQ(log, "[sweep] 35 on\n[sweep] 23 on\n[sweep] 60 on\n");
-    const WearCall expected[] = {{attach, 35, 0, 30.0}, {detach, 35, 1, 31.6}, {attach, 23, 0, 32.0},
-                                 {detach, 23, 1, 33.6}, {attach, 60, 0, 34.0}, {detach, 60, 1, 35.6}};
+    const WearCall expected[] = {{game::fn::char_attach.address, 35, 0, 30.0}, {game::fn::char_detach.address, 35, 1, 31.6}, {game::fn::char_attach.address, 23, 0, 32.0},
+                                 {game::fn::char_detach.address, 23, 1, 33.6}, {game::fn::char_attach.address, 60, 0, 34.0}, {game::fn::char_detach.address, 60, 1, 35.6}};
     ASSERT_EQ(wear_calls.size(), std::size(expected));
     for (size_t i = 0; i < wear_calls.size(); i++) {
         SCOPED_TRACE(i);

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <functional>
 
+#include "game/kernel/segment_library.h"
+#include "game/menus/overlays.h"
+#include "game/menus/panels.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
 #include "host/hooks/cash_counter.h"
 #include "movement_fixture.h"
 #include "support/neighbours.h"
-#include "game/scripting/script_commands.h"
-#include "game/scripting/script_lists.h"
 
 namespace {
 
@@ -19,12 +22,6 @@ constexpr uint32_t race_flag = 0x800C35EA;
 constexpr uint32_t race_amount = 0x800C3B9E;
 constexpr uint32_t script_command_call_a = game::fn::script_command_call_a.address;
 constexpr uint32_t script_data = game::fn::script_data.address;
-constexpr uint32_t digits_load = 0x151ED90C;
-constexpr uint32_t digits_release = 0x151EDB58;
-constexpr uint32_t icon_draw = 0x151EDBDC;
-constexpr uint32_t panel_draw = 0x151ED430;
-constexpr uint32_t number_draw = 0x151EADFC;
-constexpr uint32_t ortho = 0x151EF954;
 constexpr uint32_t display_list = 0x80300000;
 constexpr uint32_t view = 0x80310000;
 constexpr uint32_t handle = 0x80123450;
@@ -44,10 +41,10 @@ protected:
             c->r2 = static_cast<uint32_t>(c->r5) == 0x5082 ? script_running : script_done;
         });
         neighbours.fake(script_data, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(data); });
-        neighbours.fake(digits_load, game::reg_of(handle));
-        neighbours.fake(digits_release);
-        neighbours.fake(ortho);
-        for (auto [routine, advance] : {std::pair{icon_draw, 8u}, {panel_draw, 16u}, {number_draw, 24u}}) {
+        neighbours.fake(game::fn::menu_model_create, game::reg_of(handle));
+        neighbours.fake(game::fn::menu_model_free);
+        neighbours.fake(game::fn::util_mtx_ortho_fixed);
+        for (auto [routine, advance] : {std::pair{game::fn::menu_model_draw.address, 8u}, {game::fn::frontend_panel_draw.address, 16u}, {game::fn::big_number_draw.address, 24u}}) {
             neighbours.fake(routine, [advance](uint8_t*, recomp_context* c) { c->r2 = c->r4 + advance; });
         }
     }
@@ -65,7 +62,7 @@ protected:
     bool drawn() { return draw() != display_list; }
     // The counter's alpha in this frame's first colour command.
     uint8_t alpha() { return static_cast<uint8_t>(read_u32(display_list + 20) & 0xFF); }
-    int32_t shown_number() { return static_cast<int32_t>(neighbours.calls_to(number_draw).back().args[3]); }
+    int32_t shown_number() { return static_cast<int32_t>(neighbours.calls_to(game::fn::big_number_draw).back().u32("a3")); }
 
     test::Neighbours neighbours;
     uint32_t script_running = 0, script_done = 0;
@@ -101,7 +98,7 @@ TEST_F(CashCounter, RollsLastAsLongAsTheChangeAsksInRealTime) {
         int fading = 0;
         while (drawn()) fading++;
         EXPECT_LE(fading, 14) << "then slides out";
-        EXPECT_EQ(neighbours.count(digits_release), 1u) << "and lets the digit set go";
+        EXPECT_EQ(neighbours.count(game::fn::menu_model_free), 1u) << "and lets the digit set go";
         neighbours.clear_calls();
     }
 }
@@ -123,8 +120,8 @@ TEST_F(CashCounter, AlwaysStaysWhileThereIsCash) {
     neighbours.clear_calls();
     set_choice("cash_counter", 0);
     EXPECT_FALSE(drawn()) << "off: removed at once";
-    ASSERT_EQ(neighbours.count(digits_release), 1u);
-    EXPECT_EQ(neighbours.calls_to(digits_release)[0].args[0], handle);
+    ASSERT_EQ(neighbours.count(game::fn::menu_model_free), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::menu_model_free)[0].address("a0"), handle);
 }
 
 TEST_F(CashCounter, TheAmountShown) {
@@ -180,32 +177,32 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
     for (const test::NeighbourCall& c : neighbours.calls()) {
         if (c.vram != script_command_call_a) order.push_back(c.vram);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{ortho, icon_draw, panel_draw, number_draw}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::util_mtx_ortho_fixed.address, game::fn::menu_model_draw.address, game::fn::frontend_panel_draw.address, game::fn::big_number_draw.address}));
 
     const int32_t x = 115 - 24 * 4, y = -128; // four digits, fully slid in
-    const test::NeighbourCall projection = neighbours.calls_to(ortho)[0];
-    EXPECT_EQ(projection.args[1], std::bit_cast<uint32_t>(-160.0f));
-    EXPECT_EQ(projection.stack[0], std::bit_cast<uint32_t>(120.0f));
-    const test::NeighbourCall icon = neighbours.calls_to(icon_draw)[0];
-    EXPECT_EQ(icon.args[0], display_list + 24);
-    EXPECT_EQ(icon.args[1], handle);
-    EXPECT_EQ(icon.args[2], std::bit_cast<uint32_t>(static_cast<float>(x - 10)));
-    EXPECT_EQ(icon.args[3], std::bit_cast<uint32_t>(static_cast<float>(-83 - y)));
-    EXPECT_EQ(icon.stack[0], std::bit_cast<uint32_t>(2.0f));
+    const test::DeclaredCall projection = neighbours.calls_to(game::fn::util_mtx_ortho_fixed)[0];
+    EXPECT_EQ(projection.f32("a1"), -160.0f);
+    EXPECT_EQ(projection.f32("w4"), 120.0f);
+    const test::DeclaredCall icon = neighbours.calls_to(game::fn::menu_model_draw)[0];
+    EXPECT_EQ(icon.address("list"), display_list + 24);
+    EXPECT_EQ(icon.address("a1"), handle);
+    EXPECT_EQ(icon.f32("a2"), static_cast<float>(x - 10));
+    EXPECT_EQ(icon.f32("a3"), static_cast<float>(-83 - y));
+    EXPECT_EQ(icon.f32("w4"), 2.0f);
 
     const uint32_t after_icon = display_list + 24 + 8;
     const uint32_t second[] = {0xDE000000, 0x80090028, 0xEF002C3F, 0x00504244, 0xE7000000, 0, 0xFB000000, 0xFFFFFFFF};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(after_icon + 4 * i), second[i]) << i;
-    const test::NeighbourCall panel = neighbours.calls_to(panel_draw)[0];
-    EXPECT_EQ(panel.args[0], after_icon + 32);
-    EXPECT_EQ(panel.args[1], 0x80090060u);
-    EXPECT_EQ(static_cast<int32_t>(panel.args[2]), x + 165);
-    EXPECT_EQ(static_cast<int32_t>(panel.args[3]), y + 170);
-    const test::NeighbourCall number = neighbours.calls_to(number_draw)[0];
-    EXPECT_EQ(number.args[0], after_icon + 32 + 16);
-    EXPECT_EQ(static_cast<int32_t>(number.args[1]), x + 173);
-    EXPECT_EQ(static_cast<int32_t>(number.args[2]), y + 155);
-    EXPECT_EQ(number.args[3], 1234u);
+    const test::DeclaredCall panel = neighbours.calls_to(game::fn::frontend_panel_draw)[0];
+    EXPECT_EQ(panel.address("list"), after_icon + 32);
+    EXPECT_EQ(panel.address("header"), 0x80090060u);
+    EXPECT_EQ(static_cast<int32_t>(panel.u32("centre_x")), x + 165);
+    EXPECT_EQ(static_cast<int32_t>(panel.u32("centre_y")), y + 170);
+    const test::DeclaredCall number = neighbours.calls_to(game::fn::big_number_draw)[0];
+    EXPECT_EQ(number.address("a0"), after_icon + 32 + 16);
+    EXPECT_EQ(static_cast<int32_t>(number.u32("a1")), x + 173);
+    EXPECT_EQ(static_cast<int32_t>(number.u32("a2")), y + 155);
+    EXPECT_EQ(number.u32("a3"), 1234u);
     EXPECT_EQ(end, after_icon + 32 + 16 + 24) << "v0: past the digits";
 
     EXPECT_EQ(read_u16(0x800E0C30), 0x1111) << "the game's words are put back";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/host_hooks.h"
+#include "game/modes/scene_player.h"
 #include "harness_fixture.h"
 #include "osemu/lockstep.h"
 #include "osemu/vi.h"
@@ -15,7 +16,6 @@ namespace {
 
 using TestHarness = test::HarnessFixture;
 
-constexpr uint32_t room_entry = 0x1501D348;
 constexpr uint32_t player_x = 0x800CC2E4, player_y = 0x800CC2E8, player_z = 0x800CC2EC;
 constexpr uint32_t player_speeds[] = {0x800CC2F0, 0x800CC30C, 0x800CC314, 0x800CC4C4};
 constexpr uint32_t heading = 0x800CC346;
@@ -43,7 +43,7 @@ TEST_F(TestHarness, PlacementsDueInOneFrameAllApplyInListOrder) {
 TEST_F(TestHarness, DueWarpsEnterTheirRoomsOneAFrameOnAScratchFrame) {
     test::Neighbours game;
     uint32_t entry_sp = 0;
-    game.fake(room_entry, [&](uint8_t*, recomp_context* c) {
+    game.fake(game::fn::scene_start, [&](uint8_t*, recomp_context* c) {
         entry_sp = static_cast<uint32_t>(c->r29);
         c->r4 = c->r16 = 0xBAD;
     });
@@ -54,14 +54,14 @@ TEST_F(TestHarness, DueWarpsEnterTheirRoomsOneAFrameOnAScratchFrame) {
     EXPECT_EQ(frame(), "[testing] warp to room 25 entrance 2\n");
     EXPECT_EQ(frame(), "[testing] warp to room 1D entrance 0\n");
     EXPECT_EQ(frame(), "");
-    const std::vector<test::NeighbourCall> calls = game.calls_to(room_entry);
+    const auto calls = game.calls_to(game::fn::scene_start);
     ASSERT_EQ(calls.size(), 2u);
     for (const auto& [call, room, entrance] : {std::tuple{calls[0], 0x25u, 2u}, {calls[1], 0x1Du, 0u}}) {
-        EXPECT_EQ(call.args[0], room);
-        EXPECT_EQ(call.args[1], entrance);
-        EXPECT_EQ(call.args[2], 0u);
-        EXPECT_EQ(call.args[3], 0u);
-        EXPECT_EQ(call.stack[0], 0u);
+        EXPECT_EQ(call.u32("room"), room);
+        EXPECT_EQ(call.u32("scene"), entrance);
+        EXPECT_EQ(call.u32("a2"), 0u);
+        EXPECT_EQ(call.u32("hook"), 0u);
+        EXPECT_EQ(call.u32("arg"), 0u);
     }
     EXPECT_EQ(entry_sp, 0x807FFF00u - 0x40);
     // The hook's registers and the caller's frame are as they were.

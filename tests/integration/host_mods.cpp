@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "game/gfx/backdrops.h"
+#include "game/hud/hud_meters.h"
 #include "mipsrecomp/mod_symbols.h"
 #include "prism/texture_cache.h"
 #include "support/mips_assembler.h"
@@ -25,8 +27,6 @@ using nlohmann::json;
 // mod's hooks and references) and the routines the mods meet.
 constexpr uint32_t game_section_rom = 0x2D4B0;
 constexpr uint32_t game_section_ram = 0x15000000;
-constexpr uint32_t plain_backdrop = 0x151103C8;
-constexpr uint32_t clear_rectangle = 0x15110544;
 constexpr uint32_t mod_base = 0x81000000;
 constexpr uint32_t jal_reloc = 4;
 
@@ -101,7 +101,7 @@ std::vector<File> code_files(std::string_view source, const std::vector<std::str
 }
 
 void hook_hud_update(mipsrecomp::Context& context) {
-    context.hooks.push_back({0, game_section_rom, test_cart::hud_update, 0});
+    context.hooks.push_back({0, game_section_rom, game::fn::hud_meters_update.address, 0});
 }
 
 // Stores `value` into the backdrop colour's byte `channel` (0 red, 1 green,
@@ -168,10 +168,10 @@ clear:    jal 0x81000000
           addiu $sp, $sp, 40
 )";
     return code_files(source, {"sky_band"}, [](mipsrecomp::Context& context, const mips::Assembly& assembly) {
-        context.replacements.push_back({0, game_section_rom, plain_backdrop, 0});
+        context.replacements.push_back({0, game_section_rom, game::fn::backdrop_clear_viewport.address, 0});
         context.reference_sections.push_back({game_section_rom, false});
         context.sections[0].relocs.push_back(
-            {assembly.address("clear"), clear_rectangle - game_section_ram, 0, 0, jal_reloc, true});
+            {assembly.address("clear"), game::fn::gfx_clear_rect.address - game_section_ram, 0, 0, jal_reloc, true});
     });
 }
 

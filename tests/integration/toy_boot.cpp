@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/sections/console_library.h"
 #include "game/tables.h"
 #include "osemu/errors.h"
 #include "recomp/overlays.h"
@@ -10,22 +11,6 @@
 namespace toy {
 
 namespace {
-
-// The console-library routines the toy calls, at the game's addresses.
-namespace lib {
-inline constexpr game::vaddr thread_create = 0x100037F0;
-inline constexpr game::vaddr thread_start = 0x10022A60;
-inline constexpr game::vaddr thread_set_priority = 0x10022BB0;
-inline constexpr game::vaddr thread_get_priority = 0x10023830;
-inline constexpr game::vaddr message_queue_create = 0x10023790;
-inline constexpr game::vaddr message_receive = 0x10023440;
-inline constexpr game::vaddr vi_set_event = 0x10024EA0;
-inline constexpr game::vaddr vi_set_mode = 0x100247C0;
-inline constexpr game::vaddr pi_start_dma = 0x10024920;
-inline constexpr game::vaddr eeprom_probe = 0x151DD460;
-inline constexpr game::vaddr eeprom_read = 0x151DD140;
-inline constexpr game::vaddr eeprom_write = 0x151DD4E0;
-} // namespace lib
 
 inline constexpr game::vaddr idle_entry = 0x80000500;
 inline constexpr game::vaddr main_entry = 0x80000600;
@@ -53,48 +38,48 @@ constexpr uint32_t mode_words[20] = {
 } // namespace
 
 RECOMP_FUNC void toy_main(uint8_t* rdram, recomp_context* ctx) {
-    game::write_u32(rdram, result::main_priority, (uint32_t)game::call_address(rdram, ctx, lib::thread_get_priority, 0));
+    game::write_u32(rdram, result::main_priority, (uint32_t)game::call_address(rdram, ctx, game::fn::thread_get_priority_recomp.address, 0));
     for (uint32_t i = 0; i < 20; i++) {
         game::write_u32(rdram, vi_mode + 4 * i, mode_words[i]);
     }
-    game::call_address(rdram, ctx, lib::vi_set_mode, vi_mode);
-    game::call_address(rdram, ctx, lib::message_queue_create, vi_queue, vi_slots, 4);
-    game::call_address(rdram, ctx, lib::vi_set_event, vi_queue, retrace_message, 1);
-    game::call_address(rdram, ctx, lib::message_queue_create, dma_queue, dma_slots, 1);
+    game::call_address(rdram, ctx, game::fn::vi_set_mode_recomp.address, vi_mode);
+    game::call_address(rdram, ctx, game::fn::message_queue_create_recomp.address, vi_queue, vi_slots, 4);
+    game::call_address(rdram, ctx, game::fn::vi_set_event_recomp.address, vi_queue, retrace_message, 1);
+    game::call_address(rdram, ctx, game::fn::message_queue_create_recomp.address, dma_queue, dma_slots, 1);
     for (int i = 0; i < 2; i++) {
-        game::call_address(rdram, ctx, lib::message_receive, vi_queue, 0, 1);
+        game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, vi_queue, 0, 1);
         game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
     }
 
-    game::call_address(rdram, ctx, lib::pi_start_dma, result::io_message, 0, 0, cartridge_offset, dma_buffer,
+    game::call_address(rdram, ctx, game::fn::pi_start_dma_recomp.address, result::io_message, 0, 0, cartridge_offset, dma_buffer,
                        8 * block_count, dma_queue);
-    game::call_address(rdram, ctx, lib::message_receive, dma_queue, result::dma_message, 1);
+    game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, dma_queue, result::dma_message, 1);
 
-    game::write_u32(rdram, result::probe, (uint32_t)game::call_address(rdram, ctx, lib::eeprom_probe, dma_queue));
+    game::write_u32(rdram, result::probe, (uint32_t)game::call_address(rdram, ctx, game::fn::eeprom_probe_recomp.address, dma_queue));
     for (uint32_t block = 0; block < block_count; block++) {
-        game::call_address(rdram, ctx, lib::eeprom_write, dma_queue, block, dma_buffer + 8 * block);
+        game::call_address(rdram, ctx, game::fn::osEepromWrite_recomp.address, dma_queue, block, dma_buffer + 8 * block);
     }
-    game::call_address(rdram, ctx, lib::eeprom_read, dma_queue, 2, result::read_back);
+    game::call_address(rdram, ctx, game::fn::osEepromRead_recomp.address, dma_queue, 2, result::read_back);
     game::write_u32(rdram, result::done, 1);
 
     for (;;) {
-        game::call_address(rdram, ctx, lib::message_receive, vi_queue, 0, 1);
+        game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, vi_queue, 0, 1);
         game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
     }
 }
 
 RECOMP_FUNC void toy_idle(uint8_t* rdram, recomp_context* ctx) {
-    game::call_address(rdram, ctx, lib::thread_create, main_thread, main_thread_id, main_entry, 0, main_stack_top,
+    game::call_address(rdram, ctx, game::fn::thread_create_recomp.address, main_thread, main_thread_id, main_entry, 0, main_stack_top,
                        main_thread_priority);
-    game::call_address(rdram, ctx, lib::thread_start, main_thread);
-    game::call_address(rdram, ctx, lib::thread_set_priority, 0, 0);
+    game::call_address(rdram, ctx, game::fn::thread_start_recomp.address, main_thread);
+    game::call_address(rdram, ctx, game::fn::thread_set_priority_recomp.address, 0, 0);
     pause_self(rdram);
 }
 
 RECOMP_FUNC void toy_entry(uint8_t* rdram, recomp_context* ctx) {
-    game::call_address(rdram, ctx, lib::thread_create, idle_thread, 1, idle_entry, 0, idle_stack_top,
+    game::call_address(rdram, ctx, game::fn::thread_create_recomp.address, idle_thread, 1, idle_entry, 0, idle_stack_top,
                        idle_thread_priority);
-    game::call_address(rdram, ctx, lib::thread_start, idle_thread);
+    game::call_address(rdram, ctx, game::fn::thread_start_recomp.address, idle_thread);
 }
 
 namespace {

@@ -30,7 +30,7 @@ void HandlerHarness::SetUp() {
     enter_game_routines();
     random.emplace(neighbours);
     for (game::vaddr a : char_behaviour_neighbours()) {
-        if (a != RandomDraws::rand_u32_vram && a != RandomDraws::rand_unit_vram) neighbours.fake(a);
+        if (a != game::fn::rand_u32.address && a != game::fn::rand_unit.address) neighbours.fake(a);
     }
     for (game::vaddr a = game::ram_start; a < poisoned_end; a++) write_u8(a, poison);
 }
@@ -68,7 +68,7 @@ void HandlerHarness::run(game::vaddr handler, uint32_t word, uint32_t kind) {
 std::vector<CallWords> HandlerHarness::calls_like(const std::vector<CallWords>& expected) const {
     std::vector<CallWords> out;
     for (const NeighbourCall& k : neighbours.calls()) {
-        if (k.vram == RandomDraws::rand_u32_vram || k.vram == RandomDraws::rand_unit_vram) continue;
+        if (k.vram == game::fn::rand_u32.address || k.vram == game::fn::rand_unit.address) continue;
         // A call past the expected ones shows its first words, as many as it has.
         const game::RoutineShape* shape = game::declared_routine(k.vram);
         const size_t n = out.size() < expected.size() ? expected[out.size()].words.size()

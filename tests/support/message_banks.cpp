@@ -1,12 +1,12 @@
 #include "support/message_banks.h"
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
 
 namespace test {
 
 namespace {
-constexpr uint32_t asset_load_address = 0x1502B5C8;
 constexpr uint32_t message_group = 28;
 } // namespace
 
@@ -24,7 +24,7 @@ void MessageBanks::put(uint32_t language, uint32_t entry, std::vector<uint8_t> b
 }
 
 void MessageBanks::serve(Neighbours& neighbours) {
-    neighbours.fake(asset_load_address, [this](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::asset_load, [this](uint8_t* rdram, recomp_context* ctx) {
         const game::vaddr size_out = U32(ctx->r4);
         const uint32_t group = game::arg_word(rdram, ctx, 2), language = game::arg_word(rdram, ctx, 3);
         const uint32_t entry = game::arg_word(rdram, ctx, 4);

@@ -3,9 +3,10 @@
 // lit and simple (handler) objects through the real object lists.
 #include <cstdint>
 
+#include "game/behaviours/common/handler_objects.h"
 #include "game/kit.h"
-#include "game/record_view.h"
 #include "game/modes/object_lists.h"
+#include "game/record_view.h"
 
 namespace test {
 
@@ -29,11 +30,10 @@ inline void bind_class_routines(uint8_t* rdram, uint32_t object_class, const Cla
 // A simple object kind's routines: its message routine (0: none), and the
 // shared destroy and free of simple objects.
 inline void bind_simple_object_kind(uint8_t* rdram, uint32_t kind, game::vaddr message) {
-    constexpr game::vaddr destroy_retire = 0x1514933C, destroy_free = 0x15149368;
     constexpr game::vaddr kind_destroy = 0x8008A688, kind_free = 0x8008A7B0, kind_message = 0x8008A8D8;
     game::write_u32(rdram, kind_message + 4 * kind, message);
-    game::write_u32(rdram, kind_destroy + 4 * kind, destroy_retire);
-    game::write_u32(rdram, kind_free + 4 * kind, destroy_free);
+    game::write_u32(rdram, kind_destroy + 4 * kind, game::fn::simple_object_destroy_retire.address);
+    game::write_u32(rdram, kind_free + 4 * kind, game::fn::simple_object_destroy_free.address);
 }
 
 } // namespace test

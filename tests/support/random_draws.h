@@ -14,17 +14,14 @@ namespace test {
 
 class RandomDraws {
 public:
-    static constexpr uint32_t rand_u32_vram = 0x150ADA20;
-    static constexpr uint32_t rand_unit_vram = 0x150ADA68;
-
     explicit RandomDraws(Neighbours& neighbours) {
-        neighbours.fake(rand_u32_vram, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t* rdram, recomp_context* ctx) {
             order_ += 'U';
             if (u32_.empty()) return game::rand_u32(rdram, ctx);
             ctx->r2 = static_cast<gpr>(static_cast<int32_t>(u32_.front()));
             u32_.pop_front();
         });
-        neighbours.fake(rand_unit_vram, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::rand_unit, [this](uint8_t* rdram, recomp_context* ctx) {
             order_ += 'R';
             if (unit_.empty()) return game::rand_unit(rdram, ctx);
             ctx->f0.fl = unit_.front();

@@ -8,10 +8,10 @@ namespace {
 
 constexpr uint8_t arity[] = {4, 4, 4, 4, 4, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 3, 2, 3, 3, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 1, 1};
 constexpr game::vaddr handler_at[] = {
-    0x150ADE24, 0x150ADE30, 0x150ADE3C, 0x150ADE4C, 0x150ADE5C, 0x150ADE6C, 0x150ADE78, 0x150ADE88,
-    0x150ADE94, 0x150ADEA0, 0x150ADEAC, 0x150ADEB8, 0x150ADEC4, 0x150ADED0, 0x150ADEE4, 0x150ADEF4,
-    0x150ADEFC, 0x150ADF08, 0x150ADF1C, 0x150ADF30, 0x150ADF3C, 0x150ADF48, 0x150ADF58, 0x150ADF68,
-    0x150ADF78, 0x150ADF88, 0x150ADFBC, 0x150AE040, 0x150AE054, 0x150AE070, 0x150AE0AC,
+    game::fn::script_op_add.address, game::fn::script_op_sub.address, game::fn::script_op_mul.address, game::fn::script_op_div.address, game::fn::script_op_rem.address, game::fn::script_op_neg.address, game::fn::script_op_lnot.address, game::fn::script_op_not.address,
+    game::fn::script_op_and.address, game::fn::script_op_or.address, game::fn::script_op_xor.address, game::fn::script_op_shl.address, game::fn::script_op_sar.address, game::fn::script_op_load_index.address, game::fn::script_op_store_index.address, game::fn::script_op_move.address,
+    game::fn::script_op_jump.address, game::fn::script_op_jump_if_zero.address, game::fn::script_op_jump_if_nonzero.address, game::fn::script_op_lt.address, game::fn::script_op_gt.address, game::fn::script_op_le.address, game::fn::script_op_ge.address, game::fn::script_op_eq.address,
+    game::fn::script_op_ne.address, game::fn::script_op_push.address, game::fn::script_op_call.address, game::fn::script_op_enter.address, game::fn::script_op_return_value.address, game::fn::script_op_return.address, game::fn::script_op_end.address,
 };
 
 } // namespace

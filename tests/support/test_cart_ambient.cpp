@@ -7,6 +7,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/framework/particle_clusters.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_passes.h"
 #include "support/level_builder.h"
 #include "support/sprites.h"
 #include "support/test_cartridge.h"
@@ -18,11 +19,6 @@ namespace {
 namespace tc = test_cart;
 namespace cd = game::cluster_data;
 
-// The cluster classes' routines: the controller's update, the sprites'
-// update and draw, and the hook before the sprites' draws that keeps the
-// primitive colour each sets.
-constexpr game::vaddr controller_update = 0x151787AC, sprite_update = 0x15178268, sprite_draw = 0x15178750;
-constexpr game::vaddr keep_primitive_colour = 0x15169668;
 // The effect set kind of a cluster at the set's place.
 constexpr uint8_t cluster_set = 0;
 // The sprite table's entries the cluster sprites show, by how they move
@@ -57,10 +53,10 @@ void plant_ambient_data(uint8_t* rdram) {
         game::write_u32(rdram, d + ocd::update.offset, update);
         if (draw != 0) game::write_u32(rdram, d + ocd::draw.offset, draw);
     };
-    bind(game::cluster_controller::class_no, controller_update, 0);
-    bind(game::cluster_sprite::class_no, sprite_update, sprite_draw);
+    bind(game::cluster_controller::class_no, game::fn::target_mover_update.address, 0);
+    bind(game::cluster_sprite::class_no, game::fn::cluster_sprite_update.address, game::fn::cluster_sprite_draw.address);
     game::write_u32(rdram, game::object_class_descriptor_of(game::cluster_sprite::class_no) + ocd::pre_draw.offset,
-                    keep_primitive_colour);
+                    game::fn::sprite_tint_lock_hook.address);
     SpriteHeader{tc::cluster_texture, 0, tc::cluster_sprite_side, tc::cluster_sprite_side, rgba, sixteen_bits}.write(
         rdram, cluster_sprite_header);
     for (uint32_t f = first_frame; f < first_frame + frames; f++) {

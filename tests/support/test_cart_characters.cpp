@@ -15,9 +15,10 @@
 
 #include "game/audio/names.h"
 #include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/idle_actions.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/model_emission.h"
-#include "game/characters/idle_actions.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_control.h"
@@ -37,13 +38,15 @@ constexpr uint32_t texture_side = 16;
 // voice cue (a sound of the voice channel, heard up to 1800 units away),
 // with their handlers; the footstep table's column the walk's steps name.
 constexpr uint8_t step_event = 1, voice_event = 2;
-constexpr std::pair<uint8_t, game::vaddr> event_handlers[] = {{step_event, 0x1506BF5C}, {voice_event, 0x1506E5FC}};
+constexpr std::pair<uint8_t, game::vaddr> event_handlers[] = {{step_event, game::fn::char_step_sound.address}, {voice_event, game::fn::char_voice_cue_300_1800.address}};
 constexpr uint32_t footstep_mode = 0x2000, only_type = 0x4000;
 constexpr uint32_t footstep_column = 1;
 // The floor shadows: their object class, its update and draw, the display
 // list of its render state, and the game data the shadows read (their
 // textures' asset numbers, the limits of a corner's squared length).
 constexpr uint32_t floor_shadow_class = 75;
+// (The shadows' declarations' header clashes with the emitters' shadow
+// record in the unity build of the cartridge's sources.)
 constexpr game::vaddr floor_shadow_update = 0x1510DA84, floor_shadow_draw = 0x1510E120;
 constexpr game::vaddr floor_shadow_class_list = game::emission_data::alternate_mode_list + 0x80;
 constexpr game::vaddr floor_shadow_textures = 0x80091770, floor_shadow_corner_limits = 0x800A2D28;

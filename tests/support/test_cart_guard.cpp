@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/move_branches.h"
+#include "game/char_behaviours/move_control.h"
+#include "game/char_behaviours/move_effects.h"
+#include "game/char_behaviours/move_field_setters.h"
+#include "game/characters/character_kinds.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/kit.h"
@@ -41,8 +46,8 @@ enum Op : uint8_t {
     flags25c_clear,       // events &= ~op0:op1
 };
 constexpr game::vaddr op_handlers[] = {
-    0x1507AD7C, 0x1507ADAC, 0x15077C1C, 0x15075E98, 0x15075BE8, 0x150782CC, 0x15075548,
-    0x15075F40, 0x15076340, 0x1507839C, 0x15075DE8, 0x15077BE4,
+    game::fn::move_op_state_flags_set.address, game::fn::move_op_state_flags_clear.address, game::fn::move_op_set_range.address, game::fn::move_op_param_235.address, game::fn::move_op_param_233.address, game::fn::move_op_set_23e.address, game::fn::move_step_begin.address,
+    game::fn::move_op_step_k3.address, game::fn::move_op_if_not_hit.address, game::fn::move_op_if_target_distance.address, game::fn::move_op_goto_move.address, game::fn::move_op_flags25c_clear.address,
 };
 constexpr uint32_t face_target = 0x00020000;  // state flag: the facing turns to the target
 constexpr uint32_t alerted = 0x0001;          // event flag: alerted by a hit
@@ -50,7 +55,6 @@ constexpr uint32_t can_be_targeted = 0x40;    // the character's flag word (from
 
 // The class of characters driven by their moves, and its per-frame routine.
 constexpr uint32_t driven_class = 2;
-constexpr game::vaddr char_update_driven = 0x15052590;
 
 struct Item {
     uint8_t op;
@@ -157,7 +161,7 @@ void plant_guard_data(uint8_t* rdram) {
     for (uint32_t i = 0; i < std::size(op_handlers); i++) {
         game::write_u32(rdram, game::behaviour_frame::move_op_handlers + 4 * (i + 1), op_handlers[i]);
     }
-    game::write_u32(rdram, game::frame_pass_data::kind_routines + 4 * driven_class, char_update_driven);
+    game::write_u32(rdram, game::frame_pass_data::kind_routines + 4 * driven_class, game::fn::char_update_driven.address);
     // The move step's game data: the player is seen at any distance within
     // the sight reach; the move animation's rate is the speed's share of
     // the animation's base rate, one frame a unit of speed.

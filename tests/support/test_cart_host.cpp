@@ -2,6 +2,7 @@
 // game: the cartridge code of the HUD's per-frame update, which a mod that
 // hooks it has rebuilt with its hooks, and a texture on room 1's floor that
 // a texture pack can replace.
+#include "game/hud/hud_meters.h"
 #include "support/level_builder.h"
 #include "support/sprites.h"
 #include "support/test_cartridge.h"
@@ -19,11 +20,6 @@ constexpr uint32_t i_type(uint32_t op, uint32_t rs, uint32_t rt, uint32_t imm) {
 constexpr uint32_t jal(uint32_t target) { return 3u << 26 | ((target >> 2) & 0x03FFFFFF); }
 constexpr uint32_t sp = 29, ra = 31, nop = 0, return_to_caller = 0x03E00008;
 
-// The HUD's three meter updates, which the per-frame update calls in turn.
-constexpr uint32_t health_meter_update = 0x1508F0D4;
-constexpr uint32_t bubbles_update = 0x1508F9F4;
-constexpr uint32_t air_meter_update = 0x1509093C;
-
 // Texture coordinates of a corner: one copy of the texture over a tile.
 constexpr int16_t texture_span = tc::floor_texture_size * 32;
 constexpr int16_t texture_lift = 2;
@@ -34,9 +30,9 @@ using namespace host_cart;
 
 std::pair<uint32_t, std::vector<uint32_t>> hud_update_code_words() {
     // Its return sits 8 bytes before its end, where the function tables put it.
-    return {tc::hud_update,
-            {i_type(9, sp, sp, -24), i_type(0x2B, sp, ra, 20), jal(health_meter_update), nop, jal(bubbles_update), nop,
-             jal(air_meter_update), nop, i_type(0x23, sp, ra, 20), nop, return_to_caller, i_type(9, sp, sp, 24)}};
+    return {game::fn::hud_meters_update.address,
+            {i_type(9, sp, sp, -24), i_type(0x2B, sp, ra, 20), jal(game::fn::hud_health_meter_update.address), nop, jal(game::fn::hud_bubbles_update.address), nop,
+             jal(game::fn::hud_air_meter_update.address), nop, i_type(0x23, sp, ra, 20), nop, return_to_caller, i_type(9, sp, sp, 24)}};
 }
 
 Bytes floor_texels() {

@@ -14,6 +14,7 @@
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/effects/sprite_effects.h"
 #include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_emitters.h"
 #include "support/level_builder.h"
@@ -27,16 +28,6 @@ namespace {
 namespace tc = test_cart;
 using game::vaddr;
 
-// The routines the tables name: the lit prop's entity set-up, the area
-// emitter's update (a simple object's update handler), its sprite spawn
-// and its message routine, and the handlers of the puffs it drops.
-constexpr vaddr entity_setup_lit_prop = 0x15014144;
-constexpr vaddr area_emitter_update = 0x151A8CEC;
-constexpr vaddr area_spawn_sprite = 0x151A9634;
-constexpr vaddr area_emitter_message = 0x151A9024;
-constexpr vaddr puff_move_trail = 0x1514C258, puff_flicker_handler_a = 0x1514BE00, puff_flicker_handler_b = 0x1514BF7C;
-constexpr vaddr puff_second_phase = 0x1514C2B8, sprite_quad_upright_std = 0x1513EDB4;
-constexpr vaddr light_kind_flicker = 0x15160684;
 constexpr uint32_t flicker_kind = 2;
 constexpr uint32_t area_spawn_handler = 1;
 
@@ -101,18 +92,17 @@ void plant_rooms_data(uint8_t* rdram) {
     namespace lp = game::light_presets;
     // The level entity pass hands entities of the lit prop kind to the lit
     // prop set-up; every other kind has no set-up.
-    game::write_u32(rdram, game::level_entity_tables::kind_init + 4 * tc::lit_prop_entity_kind, entity_setup_lit_prop);
+    game::write_u32(rdram, game::level_entity_tables::kind_init + 4 * tc::lit_prop_entity_kind, game::fn::entity_setup_lit_prop.address);
     // The lowest height the sprites' floor search goes to.
     game::write_f32(rdram, game::level_entity_setup::lit_prop_scale, 0.0f);
     // The area emitter is a simple object (class 35) of kind 34 whose update
     // handler 37 is the emitter's update; spawn handler 1 drops sprites.
     bind_class_routines(rdram, so::object_class, simple_object_class_routines);
     // Retired objects (class 1) go back to the heap at the next update pass.
-    constexpr game::vaddr object_unlink_free = 0x15169824;
-    bind_class_routines(rdram, game::object_data::retired_class, {.update = object_unlink_free});
-    game::write_u32(rdram, sd::update_handlers + 4 * ae::update_handler, area_emitter_update);
-    bind_simple_object_kind(rdram, ae::kind, area_emitter_message);
-    game::write_u32(rdram, ad::spawn_handlers + 4 * area_spawn_handler, area_spawn_sprite);
+    bind_class_routines(rdram, game::object_data::retired_class, {.update = game::fn::object_unlink_free.address});
+    game::write_u32(rdram, sd::update_handlers + 4 * ae::update_handler, game::fn::area_emitter_update.address);
+    bind_simple_object_kind(rdram, ae::kind, game::fn::area_emitter_message.address);
+    game::write_u32(rdram, ad::spawn_handlers + 4 * area_spawn_handler, game::fn::area_spawn_sprite.address);
     game::write_f32(rdram, ad::contact_start_height, -9999.0f);
     game::write_f32(rdram, ad::circle_area, std::numbers::pi_v<float>);
     game::write_f32(rdram, game::behaviour_entity_data::footprint_round, std::numbers::pi_v<float>);
@@ -136,11 +126,11 @@ void plant_rooms_data(uint8_t* rdram) {
     // their second, fading life, which their expiry (2) starts), drawn as
     // upright billboards (vertex kind 28).
     namespace sfx = game::sprite_data;
-    for (const auto& [entry, routine] : {std::pair{sfx::motion_handlers + 4 * 33, puff_move_trail},
-                                         {sfx::motion2_handlers + 4 * 35, puff_flicker_handler_a},
-                                         {sfx::motion2_handlers + 4 * 36, puff_flicker_handler_b},
-                                         {sfx::end_handlers + 4 * 2, puff_second_phase},
-                                         {sfx::vertex_builders + 4 * 28, sprite_quad_upright_std}}) {
+    for (const auto& [entry, routine] : {std::pair{sfx::motion_handlers + 4 * 33, game::fn::puff_move_trail.address},
+                                         {sfx::motion2_handlers + 4 * 35, game::fn::puff_flicker_handler_a.address},
+                                         {sfx::motion2_handlers + 4 * 36, game::fn::puff_flicker_handler_b.address},
+                                         {sfx::end_handlers + 4 * 2, game::fn::puff_second_phase.address},
+                                         {sfx::vertex_builders + 4 * 28, game::fn::sprite_quad_upright_std.address}}) {
         game::write_u32(rdram, entry, routine);
     }
     // Their flicker: sizes from 0.8 to 1.2 of the drop's (the second height
@@ -157,7 +147,7 @@ void plant_rooms_data(uint8_t* rdram) {
     // Their lights flicker (controller kind 2) by curve 0: strengths (a
     // byte: a reach of sqrt(strength << 17)) about a middle, eased a fifth of
     // the way each frame toward targets drawn now and then.
-    game::write_u32(rdram, game::light_tables::kind_table + 4 * flicker_kind, light_kind_flicker);
+    game::write_u32(rdram, game::light_tables::kind_table + 4 * flicker_kind, game::fn::light_kind_flicker.address);
     game::write_f32(rdram, lp::flicker_middle, 40.0f);
     game::write_f32(rdram, lp::flicker_low, 30.0f);
     game::write_f32(rdram, lp::flicker_high, 50.0f);

@@ -5,21 +5,13 @@
 // service, the paced block writer and the console library's EEPROM calls,
 // and the next start of the program reads it back.
 #include "game/behaviours/common/room_start.h"
+#include "game/framework/save_records.h"
 #include "game/kit.h"
 #include "support/test_cartridge.h"
 
 namespace test {
 
 namespace tc = test_cart;
-
-namespace {
-
-// The save service's request routines: 6 reads the front-end set-up
-// record, 7 writes it.
-constexpr game::vaddr options_load_request = 0x1500764C;
-constexpr game::vaddr options_save_request = 0x15007668;
-
-} // namespace
 
 Bytes save_room_header(uint32_t room, Bytes header) {
     namespace rs = game::room_start_data;
@@ -30,8 +22,8 @@ Bytes save_room_header(uint32_t room, Bytes header) {
 
 void plant_save_data(uint8_t* rdram) {
     namespace rs = game::room_start_data;
-    game::write_u32(rdram, rs::room_setup_routines + 4 * tc::options_read_setup, options_load_request);
-    game::write_u32(rdram, rs::room_setup_routines + 4 * tc::options_write_setup, options_save_request);
+    game::write_u32(rdram, rs::room_setup_routines + 4 * tc::options_read_setup, game::fn::frontend_options_load_request.address);
+    game::write_u32(rdram, rs::room_setup_routines + 4 * tc::options_write_setup, game::fn::frontend_setup_save_request.address);
 }
 
 } // namespace test

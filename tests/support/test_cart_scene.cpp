@@ -49,9 +49,8 @@ constexpr uint16_t camera_kind = 1, character_kind = 2, text_kind = 4;
 // and the tail's turn from 55 to 125 degrees.
 constexpr float fraction_scale = 1.0f / 128;
 constexpr float box_across = 64, box_up = 8, tail_turn = 64;
-// The dialogue box's class routines and sprites, and the colour of the
-// scene's boxes (dialogue colour 0).
-constexpr game::vaddr box_update = 0x1516AA70, box_draw = 0x1516B6BC;
+// The dialogue box's sprites, and the colour of the scene's boxes
+// (dialogue colour 0).
 constexpr uint16_t body_width = tc::box_body_width, body_height = tc::box_body_height, tail_side = tc::box_tail_side;
 constexpr uint8_t box_colour[3] = {250, 230, 150};
 constexpr game::vaddr scene_dialogue_colours = 0x80084118;  // 3 RGB triples
@@ -222,8 +221,8 @@ void plant_scene_data(uint8_t* rdram) {
     namespace dd = game::dialogue_data;
     namespace ocd = game::object_class_descriptor;
     const game::vaddr boxes = game::object_class_descriptor_of(game::dialogue_box_record::object_class_id);
-    game::write_u32(rdram, boxes + ocd::update.offset, box_update);
-    game::write_u32(rdram, boxes + ocd::draw.offset, box_draw);
+    game::write_u32(rdram, boxes + ocd::update.offset, game::fn::dialogue_box_update.address);
+    game::write_u32(rdram, boxes + ocd::draw.offset, game::fn::dialogue_box_draw.address);
     game::write_bytes(rdram, scene_dialogue_colours, box_colour, 3);
     SpriteHeader{tc::box_body_texture, 0, body_width, body_height, intensity, eight_bits}.write(rdram, dd::body_sprite);
     SpriteHeader{tc::box_tail_texture, 0, tail_side, tail_side, intensity, eight_bits}.write(rdram, dd::tail_sprite);

@@ -7,10 +7,12 @@
 // watches: a player standing on it is cut in half.
 #include <array>
 
+#include "game/behaviours/block2/room_scenery.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/scene_hooks.h"
 #include "game/gfx/scenery.h"
 #include "game/kit.h"
+#include "game/setpieces/platforms.h"
 #include "support/level_builder.h"
 #include "support/sprites.h"
 #include "support/test_cartridge.h"
@@ -22,9 +24,6 @@ namespace {
 namespace tc = test_cart;
 namespace op = game::object_placement;
 
-// The room routine that steps the scroll offsets at the arena's rates, and
-// the lift's update handler.
-constexpr game::vaddr hazard_room_update = 0x150D0E90, step_lift_update = 0x151155C0;
 constexpr uint32_t panel_texture_side = 16;
 
 // A textured model's display list: the object's render mode (segment 8),
@@ -124,7 +123,7 @@ std::vector<Bytes> scenery_level(LevelBuilder& level) {
     // word and its look from the placement: drawn and solid.
     level.model(tc::lift_model, box_model(tc::lift_texture, tc::lift_half_side, tc::lift_height));
     Record lift = placed(tc::lift_x, tc::lift_z, tc::lift_model);
-    lift.u32(op::type, step_lift_update)
+    lift.u32(op::type, game::fn::step_lift_update.address)
         .u32(op::params, static_cast<uint16_t>(tc::lift_target) | uint32_t{tc::lift_steps} << 16 | uint32_t{tc::lift_pause} << 24)
         .u8(op::collision, game::dbobj::drawable);
     // The trap, of the first list too: a low pad without a handler, whose
@@ -150,7 +149,7 @@ void plant_scenery_data(uint8_t* rdram) {
     game::write_u16(rdram, params + 4, tc::panel_height);
     game::write_u8(rdram, params + 8, game::dbobj::drawable);
     game::write_u16(rdram, params + 0x0A, game::dbobj::scroll_texture);
-    game::write_u32(rdram, game::scene_state::level_frame_routines + 4 * tc::arena_frame_routine, hazard_room_update);
+    game::write_u32(rdram, game::scene_state::level_frame_routines + 4 * tc::arena_frame_routine, game::fn::hazard_room_update.address);
     // The level objects' render modes (segment 8 of their draws): opaque
     // and depth-tested in one cycle; the fading one blends over what is
     // drawn.

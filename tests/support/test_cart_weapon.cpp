@@ -6,15 +6,22 @@
 #include <vector>
 
 #include "game/behaviours/common/handler_objects.h"
+#include "game/char_behaviours/anim_cues.h"
 #include "game/char_behaviours/behaviour_frame.h"
-#include "game/debris_effects/bound_groups.h"
+#include "game/char_behaviours/weapon_fire.h"
 #include "game/characters/attacks.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/fire_effects/gun_fire.h"
 #include "game/framework/level_objects.h"
+#include "game/hud/script_conditions.h"
 #include "game/kit.h"
 #include "game/scripting/bot_board.h"
+#include "game/scripting/match_commands.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_lists.h"
 #include "game/scripting/script_vm.h"
+#include "game/setpieces/pickups.h"
 #include "support/level_builder.h"
 #include "support/object_classes.h"
 #include "support/script_images.h"
@@ -32,13 +39,10 @@ using game::vaddr;
 // dispatcher 2: a character's state, here whether the room's first
 // placement, the player, lives) and the match commands (dispatcher 3).
 constexpr uint32_t command_native = 1;
-constexpr vaddr script_native_command_a = 0x150AE118;
-constexpr vaddr character_state_query = 0x15099C14, match_commands = 0x1509DFC4;
 constexpr uint32_t match_command_word = 0x3000;
 constexpr int32_t make_board = 4, pickups_reset = 10, pickups_pass = 11;
 constexpr uint32_t script_asset_dir = 20;
-// The pickup's handler, and the flag that leaves it where the level puts it.
-constexpr vaddr spinning_pickup = 0x1511DF6C;
+// The flag that leaves the pickup where the level puts it.
 constexpr int32_t never_placed = 4;
 constexpr int32_t respawn_ticks = 600;
 
@@ -47,10 +51,8 @@ constexpr int32_t respawn_ticks = 600;
 constexpr vaddr pickup_growth = 0x800A3308, pickup_wobble = 0x800A330C, pickup_settle = 0x800A3310;
 constexpr vaddr pickup_shrink = 0x800A3318;
 
-// The gun: the animation event handlers of the shot (fire by event kind)
-// and of the release cue; the kind's animation speeds; the hand slots'
-// matrix offsets and the shot's constants.
-constexpr vaddr fire_by_event_kind = 0x1506FB60, release_cue = 0x1506B268;
+// The gun: the kind's animation speeds; the hand slots' matrix offsets and
+// the shot's constants.
 constexpr vaddr kind9_speeds = 0x800999A0, kind9_speeds_end = 0x800999B8;
 constexpr vaddr hand_matrix_offsets = 0x800AAB00;
 constexpr std::pair<vaddr, float> gun_floats[] = {
@@ -62,11 +64,10 @@ constexpr std::pair<vaddr, float> gun_floats[] = {
     {0x800AAC20, 0.0f},   // its angle's base
 };
 
-// The hands' trails: their update, the hands' muzzle points, and the
+// The hands' trails: the hands' muzzle points, and the
 // puffs' rate (base and random share), damping, speed and the two floats of
 // their look.
-constexpr vaddr joint_trail_update = 0x151D4794, joint_trail_message = 0x151D4C38;
-constexpr vaddr muzzle_points[] = {0x151C6974, 0x151C69A0};
+constexpr vaddr muzzle_points[] = {game::fn::gun_muzzle_world_point_0.address, game::fn::gun_muzzle_world_point_1.address};
 constexpr std::pair<vaddr, float> trail_floats[] = {{0x800AB1FC, 0.5f}, {0x800AB200, 0.5f}, {0x800AB204, 0.9f},
                                                     {0x800AB20C, 0.2f}, {0x800AB210, 0.0f}, {0x800AB214, 1.0f}};
 
@@ -126,7 +127,7 @@ Bytes weapon_pickup_placement() {
         .u16(op::pos + 2, static_cast<uint16_t>(tc::floor_height + 40))
         .u16(op::pos + 4, static_cast<uint16_t>(tc::pickup_z))
         .u32(op::model, tc::pickup_model)
-        .u32(op::type, spinning_pickup)
+        .u32(op::type, game::fn::pickup_update.address)
         .f32(op::scale, 1.0f)
         .f32(op::scale + 4, 1.0f)
         .f32(op::scale + 8, 1.0f)
@@ -139,8 +140,8 @@ void plant_weapon_data(uint8_t* rdram) {
     namespace sc = game::script_commands;
     // The gun's animation events: the shot of hand slot 0, and the release
     // cue (the held pose, the action and move locks let go).
-    const std::pair<uint8_t, vaddr> handlers[] = {{tc::fire_event_kind, fire_by_event_kind},
-                                                  {tc::release_event_kind, release_cue}};
+    const std::pair<uint8_t, vaddr> handlers[] = {{tc::fire_event_kind, game::fn::func_1506FB60.address},
+                                                  {tc::release_event_kind, game::fn::func_1506B268.address}};
     for (const auto& [kind, handler] : handlers) {
         game::write_u32(rdram, game::behaviour_frame::anim_event_handlers + 4 * kind, handler);
     }
@@ -154,8 +155,8 @@ void plant_weapon_data(uint8_t* rdram) {
     // handler, their point getters (the hands' muzzles) and their puffs'
     // rates and motion.
     game::write_u32(rdram, game::simple_object_data::update_handlers + 4 * game::player_effect::update_handler,
-                    joint_trail_update);
-    bind_simple_object_kind(rdram, game::player_effect::object_kind, joint_trail_message);
+                    game::fn::joint_trail_update.address);
+    bind_simple_object_kind(rdram, game::player_effect::object_kind, game::fn::func_151D4C38.address);
     for (uint32_t h = 0; h < 2; h++) game::write_u32(rdram, game::bound_group_data::start_callbacks + 4 * h, muzzle_points[h]);
     for (const auto& [at, value] : trail_floats) game::write_f32(rdram, at, value);
     plant_weapon_effects(rdram);
@@ -164,9 +165,9 @@ void plant_weapon_data(uint8_t* rdram) {
     const vaddr shot = game::attack_data::default_attacks + ae::size * tc::shot_attack;
     game::store(rdram, shot, ae::kind, tc::shot_reaction);
     game::store(rdram, shot, ae::damage, 1);
-    game::write_u32(rdram, game::script_vm::natives + 4 * command_native, script_native_command_a);
-    game::write_u32(rdram, sc::table_a + 4, character_state_query);
-    game::write_u32(rdram, sc::table_a + 8, match_commands);
+    game::write_u32(rdram, game::script_vm::natives + 4 * command_native, game::fn::script_native_command_a.address);
+    game::write_u32(rdram, sc::table_a + 4, game::fn::func_15099C14.address);
+    game::write_u32(rdram, sc::table_a + 8, game::fn::script_command_misc.address);
     game::write_f32(rdram, pickup_growth, 0.1f);
     game::write_f32(rdram, pickup_wobble, 0.0f);
     game::write_f32(rdram, pickup_settle, 0.1f);

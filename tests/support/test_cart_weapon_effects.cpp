@@ -13,12 +13,14 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/debris.h"
 #include "game/debris_effects/pickers.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/hit_splatter.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
-#include "game/lights/light_controllers.h"
+#include "game/fire_effects/shot_trace.h"
 #include "game/kit.h"
+#include "game/lights/light_controllers.h"
 #include "support/object_classes.h"
 #include "support/sprites.h"
 #include "support/test_cartridge.h"
@@ -37,23 +39,19 @@ struct ClassBinding {
 // Sprite effects (classes 28, 86 and 73) and templated effects (43, 82 and
 // 71) end through their kind tables, whose entry 0 is the plain retire and
 // free; a rumble object has its own.
-constexpr vaddr sprite_class_update = 0x1513CFE4, sprite_class_draw = 0x1513DB00, sprite_class_message = 0x1513DF9C;
-constexpr vaddr sprite_kind_destroy = 0x1513CB58, sprite_kind_free = 0x1513CBA4;
-constexpr vaddr template_class_update = 0x151303EC, template_class_draw = 0x15130A9C, template_class_message = 0x15131C2C;
-constexpr vaddr template_kind_destroy = 0x1513177C, template_kind_free = 0x151317C8;
 constexpr ClassBinding bindings[] = {
-    {28, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
-    {86, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
-    {73, sprite_class_update, sprite_class_draw, sprite_class_message, sprite_kind_destroy, sprite_kind_free},
-    {43, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
-    {82, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
-    {71, template_class_update, template_class_draw, template_class_message, template_kind_destroy, template_kind_free},
-    {game::rumble_data::object_class, 0x151D8A24, 0, 0, 0x151D8B88, 0x151D8BB4},
+    {28, game::fn::sprite_effect_update.address, game::fn::sprite_effect_draw.address, game::fn::func_1513DF9C.address, game::fn::sprite_effect_kind_destroy.address, game::fn::sprite_effect_kind_free.address},
+    {86, game::fn::sprite_effect_update.address, game::fn::sprite_effect_draw.address, game::fn::func_1513DF9C.address, game::fn::sprite_effect_kind_destroy.address, game::fn::sprite_effect_kind_free.address},
+    {73, game::fn::sprite_effect_update.address, game::fn::sprite_effect_draw.address, game::fn::func_1513DF9C.address, game::fn::sprite_effect_kind_destroy.address, game::fn::sprite_effect_kind_free.address},
+    {43, game::fn::template_effect_update.address, game::fn::template_effect_draw.address, game::fn::template_effect_message.address, game::fn::effect_variant_dispatch_a.address, game::fn::effect_variant_dispatch_b.address},
+    {82, game::fn::template_effect_update.address, game::fn::template_effect_draw.address, game::fn::template_effect_message.address, game::fn::effect_variant_dispatch_a.address, game::fn::effect_variant_dispatch_b.address},
+    {71, game::fn::template_effect_update.address, game::fn::template_effect_draw.address, game::fn::template_effect_message.address, game::fn::effect_variant_dispatch_a.address, game::fn::effect_variant_dispatch_b.address},
+    {game::rumble_data::object_class, game::fn::rumble_object_update.address, 0, 0, game::fn::rumble_object_destroy.address, game::fn::rumble_object_free.address},
     // Lit objects (a hit's debris chunks): their kind tables end them.
-    {34, 0x15147740, 0x15147C4C, 0x15147D1C, 0x151479E0, 0x15147A30},
+    {34, game::fn::lit_object_update.address, game::fn::lit_object_draw.address, game::fn::lit_object_message.address, game::fn::lit_object_kind_destroy.address, game::fn::lit_object_kind_hook.address},
     // Light controllers (the muzzle's flash): they count their light's life
     // down and end by their type's routines, removing the light.
-    {game::light_controller::object_class, 0x151603FC, 0, 0x151604A0, 0x15161804, 0x15161860},
+    {game::light_controller::object_class, game::fn::light_controller_update.address, 0, game::fn::light_controller_message.address, game::fn::light_controller_destroy.address, game::fn::light_controller_free.address},
 };
 constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
 // The sprites' behaviour kinds (template flag bit 22): the tracer's (4)
@@ -61,8 +59,6 @@ constexpr uint32_t tracer_motion = 22, tracer_builder = 20;
 // free are the plain ones; their messages are entries 8 and 2.
 constexpr uint32_t tracer_behaviour = 4, muzzle_behaviour = 5;
 constexpr uint32_t tracer_message = 8, muzzle_message = 2;
-constexpr vaddr sprite_retire = 0x1513CA6C, sprite_free = 0x1513CAA0;
-constexpr vaddr shot_tracer_message = 0x151C4AB0, follow_sprite_message = 0x15102D50;
 namespace sd = game::sprite_data;
 namespace lit = game::lit_object_data;
 // Lit objects of kind 1: debris chunks.
@@ -70,35 +66,34 @@ constexpr uint32_t chunk_kind = 1;
 // The dust puffs a running character leaves pulse in size (update
 // callback 32 of the templated effects).
 constexpr uint32_t puff_pulse_callback = 32;
-constexpr vaddr effect_pulse_size = 0x15131D9C;
 // Entries of the kind tables: (table entry, routine): the plain retire
 // and free of kind 0 and of the two behaviour kinds, their messages; the
 // muzzle sprite's motion (41: following its hand) and vertex builder (22);
 // the shot's tracer's (22: its flight and hits, 20: its streak).
 constexpr std::pair<vaddr, vaddr> kind_entries[] = {
-    {sd::behaviour_table_a, sprite_retire}, {sd::behaviour_table_b, sprite_free},
-    {sd::behaviour_table_a + 4 * tracer_behaviour, sprite_retire}, {sd::behaviour_table_b + 4 * tracer_behaviour, sprite_free},
-    {sd::behaviour_table_a + 4 * muzzle_behaviour, sprite_retire}, {sd::behaviour_table_b + 4 * muzzle_behaviour, sprite_free},
-    {sd::behaviour_messages + 4 * tracer_message, shot_tracer_message},
-    {sd::behaviour_messages + 4 * muzzle_message, follow_sprite_message},
-    {game::effect_data::effect_variant_table_a, 0x1513173C}, {game::effect_data::effect_variant_table_b, 0x1513175C},  // templated: retire, free
-    {game::effect_data::effect_update_callbacks + 4 * puff_pulse_callback, effect_pulse_size},
-    {sd::motion_handlers + 4 * game::follow_streak::update_index, 0x15102D90},
-    {sd::vertex_builders + 4 * game::follow_streak::vertex_index, 0x15102EB8},
-    {sd::motion_handlers + 4 * tracer_motion, 0x151C2734},
-    {sd::vertex_builders + 4 * tracer_builder, 0x151C2AD0},
+    {sd::behaviour_table_a, game::fn::sprite_effect_destroy_retire.address}, {sd::behaviour_table_b, game::fn::sprite_effect_destroy_free.address},
+    {sd::behaviour_table_a + 4 * tracer_behaviour, game::fn::sprite_effect_destroy_retire.address}, {sd::behaviour_table_b + 4 * tracer_behaviour, game::fn::sprite_effect_destroy_free.address},
+    {sd::behaviour_table_a + 4 * muzzle_behaviour, game::fn::sprite_effect_destroy_retire.address}, {sd::behaviour_table_b + 4 * muzzle_behaviour, game::fn::sprite_effect_destroy_free.address},
+    {sd::behaviour_messages + 4 * tracer_message, game::fn::shot_tracer_message.address},
+    {sd::behaviour_messages + 4 * muzzle_message, game::fn::follow_sprite_message.address},
+    {game::effect_data::effect_variant_table_a, game::fn::destroy_retire_wrap_b.address}, {game::effect_data::effect_variant_table_b, game::fn::destroy_free_wrap.address},  // templated: retire, free
+    {game::effect_data::effect_update_callbacks + 4 * puff_pulse_callback, game::fn::effect_pulse_size.address},
+    {sd::motion_handlers + 4 * game::follow_streak::update_index, game::fn::follow_sprite_update.address},
+    {sd::vertex_builders + 4 * game::follow_streak::vertex_index, game::fn::follow_sprite_vertices.address},
+    {sd::motion_handlers + 4 * tracer_motion, game::fn::shot_tracer_update.address},
+    {sd::vertex_builders + 4 * tracer_builder, game::fn::shot_tracer_draw.address},
     // A hit's spray (the splatter of a shot that meets a character): its
     // colour set (the dark red of set 0) and its wobble (update 5).
-    {game::picker_tables::colour_sets, 0x151DB004},
-    {game::effect_data::effect_update_callbacks + 4 * 5, 0x151DB97C},
+    {game::picker_tables::colour_sets, game::fn::colour_set_dark_red.address},
+    {game::effect_data::effect_update_callbacks + 4 * 5, game::fn::effect_random_wobble_step.address},
     // Its debris chunks (lit objects of kind 1): their update (1) moves the
     // pieces (chunk routine 1), their draw (1) draws them; they end as
     // plain lit objects.
-    {lit::update_a + 4 * chunk_kind, 0x15147EB8}, {lit::draw_routines + 4 * chunk_kind, 0x1514803C},
-    {game::lit_chunk_data::first_routines + 4 * chunk_kind, 0x15148BA4}, {lit::kind_destroy + 4 * chunk_kind, 0x151478F4},
-    {lit::kind_free + 4 * chunk_kind, 0x15147928},
+    {lit::update_a + 4 * chunk_kind, game::fn::lit_chunk_update.address}, {lit::draw_routines + 4 * chunk_kind, game::fn::lit_chunk_draw.address},
+    {game::lit_chunk_data::first_routines + 4 * chunk_kind, game::fn::lit_chunk_move_parts.address}, {lit::kind_destroy + 4 * chunk_kind, game::fn::lit_object_destroy_retire.address},
+    {lit::kind_free + 4 * chunk_kind, game::fn::lit_object_destroy_free.address},
     // A flash's controller (type 0) is retired and freed plainly.
-    {game::light_tables::type_destroy_table, 0x151617C4}, {game::light_tables::type_free_table, 0x151617E4},
+    {game::light_tables::type_destroy_table, game::fn::light_controller_destroy_retire.address}, {game::light_tables::type_free_table, game::fn::light_controller_destroy_free.address},
 };
 
 // The effect sprites the tracer (65) and the muzzle sprite (95) show and

@@ -13,7 +13,12 @@
 
 #include "game/audio/audio_start.h"
 #include "game/audio/names.h"
+#include "game/camera/camera.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/model_emission.h"
 #include "game/collision/world.h"
+#include "game/emitters/shadows.h"
 #include "game/framework/collision_build.h"
 #include "game/framework/controllers.h"
 #include "game/framework/font_glyphs.h"
@@ -22,29 +27,28 @@
 #include "game/framework/room_data.h"
 #include "game/framework/save_records.h"
 #include "game/framework/state_resets.h"
-#include "game/chardraw/draw_pass.h"
-#include "game/chardraw/model_emission.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/skeletal_pose.h"
-#include "game/emitters/shadows.h"
 #include "game/hud/glyphs.h"
 #include "game/hud/mp_hud.h"
-#include "game/menus/iris.h"
-#include "game/menus/screen_rects.h"
-#include "game/menus/frontend.h"
-#include "game/modes/game_modes.h"
-#include "game/scripting/script_commands.h"
-#include "game/scripting/task_progress.h"
 #include "game/kernel/boot.h"
-#include "game/player/frame_pass.h"
-#include "game/characters/turning.h"
-#include "game/camera/camera.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
+#include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
+#include "game/menus/screen_rects.h"
+#include "game/menus/screens.h"
+#include "game/modes/game_modes.h"
+#include "game/player/frame_pass.h"
+#include "game/player/player_control.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/task_progress.h"
 #include "game/sections.h"
 #include "host/synthetic_release.h"
 #include "support/audio_data.h"
@@ -58,8 +62,8 @@
 #include "support/speech_codes.h"
 #include "support/sprites.h"
 #include "support/two_room_level.h"
-#include "support/view_constants.h"
 #include "support/ucode_data.h"
+#include "support/view_constants.h"
 
 namespace test {
 
@@ -84,13 +88,12 @@ constexpr uint32_t last_room_resource = 10;
 constexpr uint32_t fx_list_bus1 = 264;
 // The front end's per-frame routines by screen.
 constexpr std::pair<uint32_t, uint32_t> frontend_screens[] = {
-    {0, 0x151DDC20}, {1, 0x151E4E64}, {3, 0x151E4DD8}, {4, 0x151E30C4}, {5, 0x151DE8F0}, {6, 0x151E4E64},
-    {7, 0x151E4EE8}, {8, 0x151E82B8}, {11, 0x151DE6D4},
+    {0, game::fn::pause_menu_update.address}, {1, game::fn::frontend_timed_page.address}, {3, game::fn::frontend_press_to_menu.address}, {4, game::fn::game_continue_task.address}, {5, game::fn::func_151DE8F0.address}, {6, game::fn::frontend_timed_page.address},
+    {7, game::fn::frontend_fade_out_step.address}, {8, game::fn::credits_screen_update.address}, {11, game::fn::intro_room_update.address},
 };
 // The backdrop kinds the level information may name (0 to the sky box's
 // 4), and the game's plain-colour backdrop routine.
 constexpr uint32_t backdrop_kinds = 5;
-constexpr uint32_t plain_backdrop = 0x151103C8;
 // The made-up graphics microcodes: the renderer's names for the family the
 // game's display lists are written in, and the sizes of text and data.
 constexpr const char* scene_microcode = "F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)";
@@ -100,9 +103,7 @@ constexpr uint32_t microcode_text_size = 0x1390, microcode_data_size = 0x420;
 // data.
 constexpr uint32_t fixed_task_on = 0x8008FDB4, fixed_task = 0x8008FDAC;
 // The players' per-frame control routine.
-constexpr uint32_t player_control_update_at = 0x1504CB98;
 // A routine of the game that returns at once.
-constexpr uint32_t empty_routine = 0x15007644;
 
 // The key the chunk table is stored with.
 constexpr uint32_t chunk_key = 0x6C3E91A4;
@@ -539,20 +540,20 @@ TestCartridge make_test_cartridge() {
     write_u32(rdram, level_objects::parity_matrix_words + 4, level_objects::matrix_arrays + 4);
     // The backdrop of every kind is the plain background colour.
     for (uint32_t kind = 0; kind < backdrop_kinds; kind++) {
-        write_u32(rdram, backdrop_state::backdrop_routines + 4 * kind, plain_backdrop);
+        write_u32(rdram, backdrop_state::backdrop_routines + 4 * kind, game::fn::backdrop_clear_viewport.address);
     }
     // Each view's visible list of level objects: one of the four arrays of
     // a word per object that the object table's build allocates.
     for (uint32_t v = 0; v < 4; v++) write_u32(rdram, scenery_state::dbobj_visible_lists + 4 * v, level_objects::side_arrays + 4 * v);
     // The mode-start hooks: the game's empty routine, so starting a mode
     // runs nothing of the cartridge's own.
-    for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, empty_routine);
+    for (uint32_t i = 0; i < 2; i++) write_u32(rdram, state_data::transition_hooks + 4 * i, game::fn::func_15007644.address);
     // The script command dispatchers: the empty routine in every entry of
     // the four tables, so commands run nothing, but for those the arena's
     // script issues (with the rest of the weapon's data).
     for (const vaddr table : {script_commands::table_1, script_commands::table_2, script_commands::table_a,
                               script_commands::table_b}) {
-        for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, empty_routine);
+        for (uint32_t n = 0; n < 15; n++) write_u32(rdram, table + 4 * n, game::fn::func_15007644.address);
     }
     plant_weapon_data(rdram);
     // The front end's per-frame screen routines: in play (screen 0) the
@@ -582,7 +583,7 @@ TestCartridge make_test_cartridge() {
     write_u8(rdram, pad_state::controller_read_done, 1);
     // The per-kind character routine of the players' kind (1): the player
     // control, which reads the pad and moves the character.
-    write_u32(rdram, frame_pass_data::kind_routines + 4 * 1, player_control_update_at);
+    write_u32(rdram, frame_pass_data::kind_routines + 4 * 1, game::fn::player_control_update.address);
     // The room entry's iris opens (closure per tick; negative opens).
     write_f32(rdram, iris_data::in_speed_start, -0.02f);
     write_f32(rdram, iris_data::in_speed_final, -0.02f);

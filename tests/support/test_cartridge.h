@@ -188,7 +188,6 @@ inline constexpr float camera_behind = 450.0f, camera_above = 150.0f;
 // and room 1's floor texture of floor_texture_size texels square, 16-bit
 // texels in quarters of two colours (light in the top left and bottom
 // right), an entry of the graphics bank, each floor tile showing it once.
-inline constexpr uint32_t hud_update = 0x1508F0A4;
 inline constexpr uint32_t floor_texture_asset = 4;
 inline constexpr uint32_t floor_texture_size = 16;
 inline constexpr uint16_t floor_texel_light = 0xF489, floor_texel_dark = 0x24A5;

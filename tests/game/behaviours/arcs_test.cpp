@@ -172,7 +172,7 @@ protected:
 TEST_F(Arcs, BernsteinWeightsSumToOneAndTheDerivativesMatch) {
     recomp_func_t* const b[] = {game::bezier_b0, game::bezier_b1, game::bezier_b2, game::bezier_b3};
     recomp_func_t* const d[] = {game::bezier_d0, game::bezier_d1, game::bezier_d2, game::bezier_d3};
-    const vaddr entries[] = {0x151064B4, 0x151064DC, 0x15106510, 0x15106540, 0x15106558, 0x15106584, 0x151065BC, 0x151065EC};
+    const vaddr entries[] = {fn::bezier_b0.address, fn::bezier_b1.address, fn::bezier_b2.address, fn::bezier_b3.address, fn::bezier_d0.address, fn::bezier_d1.address, fn::bezier_d2.address, fn::bezier_d3.address};
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(LOOKUP_FUNC(entries[i]), b[i]);
         EXPECT_EQ(LOOKUP_FUNC(entries[4 + i]), d[i]);

@@ -16,18 +16,18 @@ namespace es = game::entity_stream;
 namespace ed = game::entity_stream_data;
 
 constexpr vaddr records = 0x80690000, rows = 0x80692000, scales = 0x80692100;
-// The scatter's and the helix's declarations sit beside block 3's ambient
-// emitters, whose spark emitter record shares its name with block 4's: their
-// fakes read the words through the declarations found at their addresses.
-constexpr vaddr scatter_at = 0x1514470C, helix_at = 0x150F4570;
+// The helix's declaration sits beside block 3's ambient emitters, whose spark
+// emitter record shares its name with block 4's: its fake reads the words
+// through the declaration found at its address.
+constexpr vaddr helix_at = 0x150F4570;
 
 class EntityStream : public BlockFourEmitters {
 protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
         write_u32(0x800D3098, records);
-        neighbours.fake(scatter_at, [this](uint8_t*, recomp_context*) {
-            const test::DeclaredCall call(*game::declared_routine(scatter_at), neighbours.calls().back());
+        neighbours.fake(fn::func_1514470C, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall call = neighbours.last(fn::func_1514470C);
             const float base = call.address("e") == records + 52 * 35 ? 1.0f : 4.0f;
             for (uint32_t i = 0; i < 3; i++) write_f32(call.address("out") + 4 * i, base + i);
         });

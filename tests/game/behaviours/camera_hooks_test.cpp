@@ -631,12 +631,12 @@ TEST_F(CameraHooks, FrameRunsTheLevelsRoutineThroughTheRealCommandCallsAndSaveSl
         ScriptCommand seen;
     };
     const Row rows[] = {
-        {"owner follow", 0x150AE5B0, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 8, {'A', 0x2000, {0xBB}}},
-        {"carrier", 0x150BE850, {{{0x2006, 183}, 1}, {{0x2001, 188}, 1}}, {}, 3, {'B', 0x400E, {1}}},
-        {"script hook b", 0x150B67E0, {{{0x200A, 183}, 4}, {{0x2004, 188}, 1}}, {}, 3, {'A', 0x503C, {26}}},
-        {"scripted shots", 0x150C7E00, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 3, {'A', 0x5071, {0x1A}}},
-        {"follow toggle", 0x150D0650, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 8, {'A', 0x2000, {0xBB}}},
-        {"speed distance", 0x150D1530, {}, {}, 3, {'A', 0x2000, {0xAC, 0x400A, 0x400B, 0x400C, 0x400D, 0x400E}}},
+        {"owner follow", game::fn::level_camera_modes_sync.address, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 8, {'A', 0x2000, {0xBB}}},
+        {"carrier", game::fn::camera_carrier_follow_hook.address, {{{0x2006, 183}, 1}, {{0x2001, 188}, 1}}, {}, 3, {'B', 0x400E, {1}}},
+        {"script hook b", game::fn::camera_script_hook_b.address, {{{0x200A, 183}, 4}, {{0x2004, 188}, 1}}, {}, 3, {'A', 0x503C, {26}}},
+        {"scripted shots", game::fn::camera_hook_scripted_shots.address, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 3, {'A', 0x5071, {0x1A}}},
+        {"follow toggle", game::fn::camera_script_follow_toggle.address, {{{0x2000, 0xBB}, 1}}, {{{0x2000, 0xBB}, -1}}, 8, {'A', 0x2000, {0xBB}}},
+        {"speed distance", game::fn::camera_speed_distance_update.address, {}, {}, 3, {'A', 0x2000, {0xAC, 0x400A, 0x400B, 0x400C, 0x400D, 0x400E}}},
     };
     for (const Row& row : rows) {
         plant(row.hook);

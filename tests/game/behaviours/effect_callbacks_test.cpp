@@ -182,7 +182,7 @@ TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
     const Case cases[] = {
         {"decal: alpha set over the last ticks", game::decal_update,
          [&] {
-             write_u32(game::decal_data::motion_handlers + 4 * 3, 0x150DE2A4);
+             write_u32(game::decal_data::motion_handlers + 4 * 3, game::fn::alpha_set_last_ticks.address);
              game::store(rdram, object, dc::active, 1u);
              game::store(rdram, object, dc::motion, uint8_t{3});
              game::store(rdram, object, dc::life, int16_t{31});
@@ -191,7 +191,7 @@ TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
          [&] { EXPECT_EQ(game::load(rdram, object, dc::alpha_level), 248u); }},
         {"decal: fade over the last 64", game::decal_update,
          [&] {
-             write_u32(game::decal_data::motion_handlers + 4 * 4, 0x150B961C);
+             write_u32(game::decal_data::motion_handlers + 4 * 4, game::fn::decal_fade_last64_cb.address);
              game::store(rdram, object, dc::active, 1u);
              game::store(rdram, object, dc::motion, uint8_t{4});
              game::store(rdram, object, dc::life, int16_t{63});
@@ -200,7 +200,7 @@ TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
          [&] { EXPECT_EQ(game::load(rdram, object, dc::alpha_level), 252u); }},
         {"sprite: fade over the last 32", game::sprite_effect_update,
          [&] {
-             write_u32(game::sprite_data::motion_handlers + 4 * 6, 0x150B95FC);
+             write_u32(game::sprite_data::motion_handlers + 4 * 6, game::fn::sprite_fade_last32_cb.address);
              game::store(rdram, object, se::active, 1u);
              game::store(rdram, object, se::motion, uint8_t{6});
              game::store(rdram, object, se::life, int16_t{31});
@@ -209,7 +209,7 @@ TEST_F(HandlerObjects, CallbacksAreReachedThroughTheirClassUpdates) {
          [&] { EXPECT_EQ(game::load(rdram, object, se::alpha_level), 248u); }},
         {"template effect: x and z damped", game::template_effect_update,
          [&] {
-             template_update(0x150BB260);
+             template_update(game::fn::effect_damp_xz_hook.address);
              game::write_vec3(rdram, body + et::velocity, {2, 4, 8});
              write_f32(object + 0xA8, 0.5f);
          },

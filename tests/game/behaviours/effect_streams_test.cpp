@@ -10,12 +10,13 @@
 #include "game/behaviours/block4/ground_sprites.h"
 #include "game/behaviours/common/angles.h"
 #include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/pickers.h"
 #include "game/effects/template_effects.h"
 
 namespace {
 
 namespace stream_at {
-constexpr game::vaddr texture_pick = 0x151D8E6C, frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
+constexpr game::vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 } // namespace stream_at
 
 class EffectStreams : public test::DeathEffectFixture {
@@ -31,7 +32,7 @@ protected:
         write_u32(stream_at::frame_ticks, 1);
         capture(game::fn::effect_from_template, 0, 112, made);
         capture(game::fn::effect_template_create, 0, 88, made);
-        capture_at(stream_at::texture_pick, 0, 0, 77);
+        capture_at(game::fn::look_pick3_bytes.address, 0, 0, 77);
     }
 };
 

@@ -556,10 +556,10 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         uint32_t variant;
     };
     const Case cases[] = {
-        {0x150DDFAC, 0.5f, 1, 1, 1, 45.0f, 30, 0xFF, 2},
-        {0x150DDFAC, 0.0f, 2, 0, 1, 10.0f, 29, 0xFF, 1},
-        {0x150DE12C, 0.5f, 0, 1, 0, 15.0f, 27, 170, 1},
-        {0x150DE12C, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
+        {game::fn::chunk_contact_mark_large.address, 0.5f, 1, 1, 1, 45.0f, 30, 0xFF, 2},
+        {game::fn::chunk_contact_mark_large.address, 0.0f, 2, 0, 1, 10.0f, 29, 0xFF, 1},
+        {game::fn::chunk_contact_mark_small.address, 0.5f, 0, 1, 0, 15.0f, 27, 170, 1},
+        {game::fn::chunk_contact_mark_small.address, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
     };
     std::vector<uint8_t> mark(0x1C);
     neighbours.fake(game::fn::decal_on_surface_at, [&mark, this](uint8_t* r, recomp_context* c) {

@@ -36,9 +36,9 @@ protected:
         write_u32(game::frame_ticks, 1);
         write_u32(game::view_sizes_w, 320);
         // The hook table pairs the callbacks with their indices.
-        const std::pair<int, vaddr> hooks[] = {{sq::scroll, 0x150B6DFC}, {sq::reel_item, 0x150B6E3C},
-                                               {sq::grow, 0x150B71A8}, {sq::converge, 0x150B73F0},
-                                               {sq::reel_result, 0x150B709C}};
+        const std::pair<int, vaddr> hooks[] = {{sq::scroll, fn::screen_sprite_scroll_cb.address}, {sq::reel_item, fn::screen_reel_item_cb.address},
+                                               {sq::grow, fn::screen_sprite_grow_cb.address}, {sq::converge, fn::screen_sprite_converge_cb.address},
+                                               {sq::reel_result, fn::screen_reel_result_cb.address}};
         for (auto [i, at] : hooks) write_u32(game::sprite_data::object_event_hooks + 4 * i, at);
     }
 

@@ -9,14 +9,18 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "game/attach_effects/water_watch.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_kinds.h"
 #include "game/characters/player_stats.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
 #include "game/modes/scene_player.h"
 #include "game/player/frame_pass.h"
+#include "game/player/player_control.h"
 #include "game/sections.h"
 #include "game/tables.h"
 #include "support/game_heap.h"
@@ -74,8 +78,8 @@ const game::FunctionTable* const world_tables[] = {
 
 // Routines no subsystem has built yet that the world reaches.
 const vaddr unbuilt[] = {
-    0x1515942C,  // char_water_state_match
-    0x151C9ED4,  // broadcast_event33_all
+    game::fn::char_water_state_match.address,  // char_water_state_match
+    game::fn::broadcast_event33_all.address,  // broadcast_event33_all
 };
 
 bool in_world(const game::FunctionTable& table) {
@@ -92,7 +96,6 @@ protected:
     static constexpr vaddr backups = 0x80230000, level_header = 0x80236000, entities = 0x80237000;
     static constexpr vaddr handler_base = 0x15E00000;
     static constexpr uint32_t look_entity = 4, rail_entity = 9;
-    static constexpr vaddr player_control_update = 0x1504CB98, char_update_driven = 0x15052590;
 
     void SetUp() override {
         CameraFixture::SetUp();
@@ -115,8 +118,8 @@ protected:
 
     void place_characters() {
         namespace cr = game::character_record;
-        write_u32(game::frame_pass_data::kind_routines + 4 * 1, player_control_update);
-        write_u32(game::frame_pass_data::kind_routines + 4 * driven_kind, char_update_driven);
+        write_u32(game::frame_pass_data::kind_routines + 4 * 1, game::fn::player_control_update.address);
+        write_u32(game::frame_pass_data::kind_routines + 4 * driven_kind, game::fn::char_update_driven.address);
         write_u8(game::character_data::player_count, players);
         for (uint32_t slot = 0; slot < players + driven; slot++) {
             const vaddr r = character(slot);

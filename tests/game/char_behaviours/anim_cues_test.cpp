@@ -14,7 +14,6 @@ namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 namespace ac = game::anim_cues;
 
-
 class AnimationCues : public Behaviours {
 protected:
     void SetUp() override {
@@ -54,13 +53,13 @@ struct FixedCase {
 
 TEST_F(AnimationCues, FixedAnimationsSetTheirBytesFirstThenStart) {
     const FixedCase cases[] = {
-        {0x1506AF74, 0x38, 1.0f, 5.0f, 0x05, 0, 7}, {0x1506AFE0, 0x48, 1.0f, 5.0f, 0x09, 0, 7},
-        {0x1506B020, 0x39, 1.0f, 5.0f, 0x09, 1, 7}, {0x1506B1E8, 0x3C, 1.0f, 3.0f, 0x09, 0, 7},
-        {0x1506B228, 0x54, 1.0f, 3.0f, 0x09, 0, 7}, {0x1506B268, 0x0F, 1.0f, 6.0f, 0x09, 0, 0},
-        {0x1506B328, 0x3E, 1.0f, 5.0f, 0x09, 0, 7}, {0x1506B860, 0xB5, 0.63f, 5.0f, 0x09, 0, 7},
-        {0x1506B88C, 0xB6, 1.0f, 4.0f, 0x09, 0, 7}, {0x1506B8F4, 0xDE, 0.75f, 4.0f, 0x09, 0, 7},
-        {0x1506B91C, 0xBF, 1.0f, 4.0f, 0x09, 0, 7}, {0x1506B944, 0xC5, 1.0f, 4.0f, 0x09, 0, 0},
-        {0x1506B984, 0xAF, 1.0f, 4.0f, 0x09, 0, 7},
+        {game::fn::current_char_anim_reset.address, 0x38, 1.0f, 5.0f, 0x05, 0, 7}, {game::fn::func_1506AFE0.address, 0x48, 1.0f, 5.0f, 0x09, 0, 7},
+        {game::fn::func_1506B020.address, 0x39, 1.0f, 5.0f, 0x09, 1, 7}, {game::fn::func_1506B1E8.address, 0x3C, 1.0f, 3.0f, 0x09, 0, 7},
+        {game::fn::func_1506B228.address, 0x54, 1.0f, 3.0f, 0x09, 0, 7}, {game::fn::func_1506B268.address, 0x0F, 1.0f, 6.0f, 0x09, 0, 0},
+        {game::fn::func_1506B328.address, 0x3E, 1.0f, 5.0f, 0x09, 0, 7}, {game::fn::func_1506B860.address, 0xB5, 0.63f, 5.0f, 0x09, 0, 7},
+        {game::fn::func_1506B88C.address, 0xB6, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B8F4.address, 0xDE, 0.75f, 4.0f, 0x09, 0, 7},
+        {game::fn::func_1506B91C.address, 0xBF, 1.0f, 4.0f, 0x09, 0, 7}, {game::fn::func_1506B944.address, 0xC5, 1.0f, 4.0f, 0x09, 0, 0},
+        {game::fn::func_1506B984.address, 0xAF, 1.0f, 4.0f, 0x09, 0, 7},
     };
     for (const FixedCase& k : cases) {
         write_u8(c + cr::landing_flags, 0x09);

@@ -24,7 +24,11 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
 #include "game/char_behaviours/contact_callbacks.h"
+#include "game/char_behaviours/joint_cues.h"
 #include "game/char_behaviours/motion_setters.h"
+#include "game/char_behaviours/player_handlers.h"
+#include "game/char_behaviours/state_handlers.h"
+#include "game/char_behaviours/weapon_fire.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
@@ -353,17 +357,16 @@ TEST_F(EventHandlers, TheContactBurstTakesTheTouchedCharactersFloor) {
 }
 
 TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
-    const vaddr flash = 0x15070CDC;  // argument 1
-    run(flash, 0);
+    run(game::fn::func_15070CDC.address, 0);
     EXPECT_EQ(calls_to(game::fn::char_ground_flash, 2), (std::vector<CallWords>{{game::fn::char_ground_flash.address, {c, c}}}));
     write_u8(c + 0x124, 3);  // slot + 1 of the source
-    run(flash, 0);
+    run(game::fn::func_15070CDC.address, 0);
     const std::vector<CallWords> k = calls_to(game::fn::char_ground_flash, 4);
     ASSERT_EQ(k.size(), 1u);
     EXPECT_EQ(k[0].words[0], game::character_of_slot(2));
     EXPECT_EQ(k[0].words[3], 1u);
     write_u8(c + 0x124, 200);  // past the records: the character itself
-    run(flash, 0);
+    run(game::fn::func_15070CDC.address, 0);
     EXPECT_EQ(calls_to(game::fn::char_ground_flash, 1)[0].words[0], c);
 }
 
@@ -580,11 +583,11 @@ TEST_F(EventHandlers, CommandWordsPastTheRoutineTableDoNothing) {
 
 TEST_F(EventHandlers, PlayerOnlyHandlersLeaveOthersAlone) {
     const vaddr player_only[] = {
-        0x1506B740, 0x1506B7F4, 0x1506B8B4, 0x1506D74C, 0x1506D898, 0x1506ED0C, 0x1506ED68,  // player handlers
-        0x15072F10, 0x15070300,                                                              // weapon cues
-        0x15072A7C, 0x15072B44,                                                              // follow-ups
-        0x15073B38, 0x15074644,                                                              // player values
-        0x150729D0, 0x15072A14, 0x15072A40, 0x15071F54,                                      // state cues
+        game::fn::player_idle_next.address, game::fn::player_idle_restart.address, game::fn::player_hit_release_unarmed.address, game::fn::player_ledge_climb_up.address, game::fn::player_ledge_climb_down.address, game::fn::player_action_begin.address, game::fn::player_action_end.address,  // player handlers
+        game::fn::aimed_area_attack.address, game::fn::player_weapon_fire_cue.address,                                                              // weapon cues
+        game::fn::func_15072A7C.address, game::fn::func_15072B44.address,                                                              // follow-ups
+        game::fn::event_player_values.address, game::fn::event_ps_byte_11a.address,                                                              // player values
+        game::fn::func_150729D0.address, game::fn::func_15072A14.address, game::fn::func_15072A40.address, game::fn::func_15071F54.address,                                      // state cues
     };
     c = plant(slot, 119);  // the player type of the fire cue, without a PlayerState
     write_u16(c + cr::anim_id, 268);

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "game/char_behaviours/move_branches.h"
+#include "game/char_behaviours/move_control.h"
+#include "game/char_behaviours/move_effects.h"
+#include "game/char_behaviours/move_routes.h"
 #include "game/characters/character_record.h"
 #include "move_scene.h"
 
@@ -277,11 +280,11 @@ TEST_F(MoveBranches, SwitchesKeepTheMoveKeyAndReactionsReachTheCharacterOfAnId) 
 TEST_F(MoveBranches, ScriptsJumpPastMarkersAndInstructionsAndGoOnFromThere) {
     // The game's table names the operations by their console addresses.
     const std::pair<uint8_t, vaddr> table[] = {
-        {10, 0x1507A838},  // if health
-        {11, 0x150764C8},  // executor byte 0x238
-        {12, 0x15075CA0},  // a timed step: waits op0 time units
-        {13, 0x1507A8EC},  // if target type, flip sense
-        {14, 0x15077DA0},  // route point
+        {10, game::fn::move_op_if_health.address},  // if health
+        {11, game::fn::move_op_param_238.address},  // executor byte 0x238
+        {12, game::fn::move_op_step_k1.address},  // a timed step: waits op0 time units
+        {13, game::fn::move_op_if_target_type.address},  // if target type, flip sense
+        {14, game::fn::move_op_set_route_point.address},  // route point
     };
     for (auto [opcode, at] : table) write_u32(bf::move_op_handlers + 4 * opcode, at);
     const vaddr move = MoveScript()

@@ -165,16 +165,16 @@ struct CueCase {
 
 TEST_F(SoundCues, EachCuePlaysOnItsChannelWithItsDistances) {
     const CueCase cases[] = {
-        {0x1506E5FC, voice, 28000, 300, 1800},  {0x1506E63C, voice, 28000, 100, 800},
-        {0x1506E67C, voice, 28000, 190, 1300},  {0x1506E6BC, voice, 28000, 300, 3000},
-        {0x1506E6FC, voice, 28000, 700, 4000},  {0x1506E73C, voice, 28000, 3000, 8000},
-        {0x1506E77C, voice, 14000, 300, 1800},  {0x1506E7BC, voice, 14000, 300, 3000},
-        {0x1506E7FC, voice, 28000, 300, 1800},  {0x1506E848, voice, 28000, 80, 800},
-        {0x1506E898, game::fn::sound_play_speech_nearest.address, 28000, 300, 1800},
-        {0x1506E8D8, effect, 28000, 300, 1800}, {0x1506E918, effect, 28000, 100, 800},
-        {0x1506E958, effect, 28000, 190, 1300}, {0x1506E998, effect, 28000, 300, 3000},
-        {0x1506E9D8, effect, 28000, 700, 4000}, {0x1506EA18, effect, 28000, 3000, 8000},
-        {0x1506EA58, effect, 14000, 300, 3000},
+        {game::fn::char_voice_cue_300_1800.address, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_100_800.address, voice, 28000, 100, 800},
+        {game::fn::char_voice_cue_190_1300.address, voice, 28000, 190, 1300},  {game::fn::char_voice_cue_300_3000.address, voice, 28000, 300, 3000},
+        {game::fn::char_voice_cue_700_4000.address, voice, 28000, 700, 4000},  {game::fn::char_voice_cue_3000_8000.address, voice, 28000, 3000, 8000},
+        {game::fn::char_voice_cue_quiet_300_1800.address, voice, 14000, 300, 1800},  {game::fn::char_voice_cue_quiet_300_3000.address, voice, 14000, 300, 3000},
+        {game::fn::char_voice_cue_grounded.address, voice, 28000, 300, 1800},  {game::fn::char_voice_cue_unique_80_800.address, voice, 28000, 80, 800},
+        {game::fn::char_speech_cue_300_1800.address, game::fn::sound_play_speech_nearest.address, 28000, 300, 1800},
+        {game::fn::char_effect_cue_300_1800.address, effect, 28000, 300, 1800}, {game::fn::char_effect_cue_100_800.address, effect, 28000, 100, 800},
+        {game::fn::char_effect_cue_190_1300.address, effect, 28000, 190, 1300}, {game::fn::char_effect_cue_300_3000.address, effect, 28000, 300, 3000},
+        {game::fn::char_effect_cue_700_4000.address, effect, 28000, 700, 4000}, {game::fn::char_effect_cue_3000_8000.address, effect, 28000, 3000, 8000},
+        {game::fn::char_effect_cue_quiet_300_3000.address, effect, 14000, 300, 3000},
     };
     for (const CueCase& k : cases) {
         write_u32(bf::current_command_word, 0x00010077);  // one alternative: a draw and sound_random_id

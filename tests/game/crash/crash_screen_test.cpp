@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "crash/crash_fixture.h"
+#include "game/crash/crash_screen.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/segment_library.h"
 #include "game/kernel/standard_library.h"
@@ -29,8 +30,8 @@ protected:
 
     void SetUp() override {
         CrashFixture::SetUp();
-        const vaddr draw[4] = {0x16000000, 0x16000058, 0x16000314, 0x1600078C};
-        const vaddr input[4] = {0x16000028, 0x16000224, 0x16000384, 0x16000A5C};
+        const vaddr draw[4] = {0x16000000, game::fn::crash_main_menu_draw.address, game::fn::crash_registers_draw.address, game::fn::crash_stack_draw.address};
+        const vaddr input[4] = {game::fn::crash_press_button_update.address, game::fn::crash_main_menu_update.address, game::fn::crash_registers_update.address, game::fn::crash_stack_update.address};
         for (vaddr i = 0; i < 4; i++) {
             write_u32(data::draw_routines + 4 * i, draw[i]);
             write_u32(data::input_routines + 4 * i, input[i]);

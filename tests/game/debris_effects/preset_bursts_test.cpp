@@ -7,23 +7,24 @@
 #include <optional>
 #include <vector>
 
-#include "game/characters/character_record.h"
-#include "game/debris_effects/preset_bursts.h"
-#include "game/frame.h"
-#include "game/gfx/matrix.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/block2/following_sparks.h"
 #include "game/behaviours/common/joints.h"
+#include "game/characters/character_record.h"
 #include "game/chardraw/decompose.h"
+#include "game/debris_effects/preset_bursts.h"
 #include "game/effects/particles.h"
+#include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
+#include "record_bytes.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
-#include "record_bytes.h"
 
 namespace preset_bursts_tests {
 
@@ -101,7 +102,7 @@ protected:
     std::vector<uint32_t> order() const {
         std::vector<uint32_t> out;
         for (const test::NeighbourCall& x : neighbours.calls())
-            if (x.vram != test::RandomDraws::rand_u32_vram && x.vram != test::RandomDraws::rand_unit_vram)
+            if (x.vram != game::fn::rand_u32.address && x.vram != game::fn::rand_unit.address)
                 out.push_back(x.vram);
         return out;
     }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "speech_fixture.h"
@@ -20,7 +21,6 @@ namespace sg = game::speech_globals;
 namespace ds = game::speech_state;
 
 constexpr game::vaddr dec = sg::speech_decoder_state;
-constexpr uint32_t voice_stream_read_at = 0x151F3C4C;
 
 // Table 1: four short codes. Table 24: an escape value, and codes longer
 // than the 8-bit lookup with gaps that leave the tree incomplete. Table 32:
@@ -522,9 +522,9 @@ protected:
     uint32_t decode() { return U32(call(game::speech_decode_frame, dec)); }
     void reader_serves(const std::vector<uint8_t>& bytes) {
         plant_clip(bytes);
-        write_u32(dec + ds::read_fn, voice_stream_read_at);
+        write_u32(dec + ds::read_fn, game::fn::voice_stream_read.address);
         write_u32(dec + ds::read_handle, 0);
-        call(game::voice_stream_set_reader, voice_stream_read_at);
+        call(game::voice_stream_set_reader, game::fn::voice_stream_read.address);
     }
     int16_t sample(uint32_t slot, uint32_t t, uint32_t s) {
         return static_cast<int16_t>(read_u16(dec + ds::out_ring + 1160 * slot + 8 + 2 * (32 * t + s)));
@@ -625,7 +625,7 @@ TEST_F(SpeechClips, NFramesGiveNMinusOneBlocks) {
     BitWriter w;
     for (int f = 0; f < frames; f++) frame(w, 200 + 4 * static_cast<uint32_t>(f));
     reader_serves(w.data());
-    ASSERT_EQ(U32(call(game::speech_decoder_open, 0u, voice_stream_read_at, static_cast<uint32_t>(w.data().size()))), dec);
+    ASSERT_EQ(U32(call(game::speech_decoder_open, 0u, game::fn::voice_stream_read.address, static_cast<uint32_t>(w.data().size()))), dec);
     set_state(game::voice_state::playing);
     constexpr game::vaddr out = 0x80398000;
     std::vector<uint32_t> results;

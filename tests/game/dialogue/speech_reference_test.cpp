@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "speech_fixture.h"
 #include "support/bit_writer.h"
@@ -27,7 +28,6 @@ namespace speech_reference_test {
 namespace sg = game::speech_globals;
 
 constexpr game::vaddr dec = sg::speech_decoder_state;
-constexpr uint32_t voice_stream_read_at = 0x151F3C4C;
 constexpr int lines = 576;
 constexpr int pair_table = 13;  // no linbits: values 0..15
 constexpr uint32_t frame_bytes = 576;
@@ -261,8 +261,8 @@ protected:
         BitWriter w;
         for (const Granule& g : clip.frames) put_frame(w, g, clip.global_gain);
         plant_clip(w.data());
-        call(game::voice_stream_set_reader, voice_stream_read_at);
-        EXPECT_EQ(U32(call(game::speech_decoder_open, 0u, voice_stream_read_at, static_cast<uint32_t>(w.data().size()))), dec);
+        call(game::voice_stream_set_reader, game::fn::voice_stream_read.address);
+        EXPECT_EQ(U32(call(game::speech_decoder_open, 0u, game::fn::voice_stream_read.address, static_cast<uint32_t>(w.data().size()))), dec);
         set_state(game::voice_state::playing);
         constexpr game::vaddr out = 0x80398000;
         std::vector<Subbands> blocks;

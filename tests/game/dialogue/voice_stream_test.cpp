@@ -1,4 +1,5 @@
 // The voice stream player's operations and its data source.
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/sections/console_library.h"
@@ -12,14 +13,12 @@ namespace sg = game::speech_globals;
 namespace vs = game::voice_stream_record;
 namespace st = game::voice_state;
 
-constexpr uint32_t reader = 0x151F3C4C;
-
 class VoiceStreamPlayer : public SpeechFixture {
 protected:
     void SetUp() override {
         SpeechFixture::SetUp();
         plant_table_data();
-        call(game::voice_stream_set_reader, reader);
+        call(game::voice_stream_set_reader, game::fn::voice_stream_read.address);
     }
     void start(uint32_t length = 1000) { call(game::voice_stream_start, clip_rom, length); }
     uint32_t get_state() { return U32(call(game::voice_stream_get_state)); }
@@ -27,7 +26,7 @@ protected:
 
 TEST_F(VoiceStreamPlayer, SetUpHooksAreStoredWhereTheBootPutsThem) {
     call(game::speech_decoder_set_print_hook, 0x15001234u);
-    EXPECT_EQ(read_u32(field(vs::reader)), reader);
+    EXPECT_EQ(read_u32(field(vs::reader)), game::fn::voice_stream_read.address);
     EXPECT_EQ(read_u32(field(vs::text_hook)), 0x15001234u);
 }
 

@@ -57,7 +57,7 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address) {
+            if (c.vram != game::fn::rand_u32.address && c.vram != game::fn::object_create.address) {
                 v.push_back(c.vram);
             }
         }

@@ -55,7 +55,7 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram) v.push_back(c.vram);
+            if (c.vram != game::fn::rand_u32.address) v.push_back(c.vram);
         }
         return v;
     }

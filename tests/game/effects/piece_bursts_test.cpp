@@ -85,7 +85,7 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != test::RandomDraws::rand_unit_vram) {
+            if (c.vram != game::fn::rand_u32.address && c.vram != game::fn::rand_unit.address) {
                 v.push_back(c.vram);
             }
         }

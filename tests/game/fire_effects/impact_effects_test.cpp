@@ -247,7 +247,7 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
         k.run();
         std::vector<vaddr> made;
         for (const test::NeighbourCall& call : neighbours.calls())
-            if (call.vram != test::RandomDraws::rand_u32_vram && call.vram != test::RandomDraws::rand_unit_vram)
+            if (call.vram != game::fn::rand_u32.address && call.vram != game::fn::rand_unit.address)
                 made.push_back(call.vram);
         EXPECT_EQ(made, basic);
         for (vaddr a : basic) {

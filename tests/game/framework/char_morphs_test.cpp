@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/framework/char_morphs.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
@@ -14,7 +17,6 @@ using game::vaddr;
 namespace m = game::char_morph;
 
 constexpr vaddr state = 0x80200000, buffer = 0x80210000, firsts = 0x80220000;
-constexpr vaddr char_list_selected = 0x150849A0, asset_load = 0x1502B5C8, dcache_writeback = 0x10023D20;
 constexpr uint32_t model = 5, slot = 4;
 
 // Model 5 is morph-set row 1 with one mesh of two vertices and three
@@ -26,9 +28,9 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
-        neighbours.fake(char_list_selected, model);
-        neighbours.fake(dcache_writeback, 0);
-        neighbours.fake(asset_load, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::char_list_selected, model);
+        neighbours.fake(game::fn::dcache_writeback_recomp, 0);
+        neighbours.fake(game::fn::asset_load, [this](uint8_t* mem, recomp_context* c) {
             const uint32_t s = game::arg_word(mem, c, 5);
             loads++;
             const vaddr block = game::heap::alloc(mem, c, {12, game::heap::Owner::level});
@@ -122,7 +124,7 @@ TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
     write_u32(c + 0x28C, buffer);
     EXPECT_EQ(update(1, 4), 0);
     EXPECT_EQ(x(0), 50) << "continues where it stood";
-    neighbours.fake(char_list_selected, 6);
+    neighbours.fake(game::fn::char_list_selected, 6);
     EXPECT_EQ(update(1, 4), -1) << "no morph set for the model";
 }
 

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/framework/controllers.h"
 #include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
 #include "game/host_hooks.h"
 #include "game/sections/console_library.h"
 #include "support/game_fixture.h"
@@ -14,10 +15,6 @@ namespace controllers_test {
 
 using namespace game::pad_state;
 using game::vaddr;
-
-constexpr vaddr message_receive = 0x10023440, timer_set = 0x10024A40, read_data = 0x10024C84,
-                controller_init = 0x10025340, motor_init = 0x100057E0, motor_stop = 0x10005570,
-                motor_start = 0x100056A0, eeprom_probe = 0x151DD460, game_progress_clear = 0x15017790;
 
 struct Reading {
     uint16_t buttons = 0;
@@ -32,8 +29,8 @@ protected:
         for (uint32_t j = 0; j < 4; ++j) write_u8(port_of_player + j, static_cast<uint8_t>(j));
         write_u8(player_count, 4);
         write_u32(current_room_word, 12);
-        neighbours.fake(message_receive, 0);
-        neighbours.fake(read_data, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::message_receive_recomp, 0);
+        neighbours.fake(game::fn::controller_get_read_data_recomp, [this](uint8_t* mem, recomp_context* c) {
             for (uint32_t i = 0; i < 4; ++i) {
                 const vaddr r = U32(c->r4) + 6 * i;
                 game::write_u16(mem, r, readings[i].buttons);
@@ -42,7 +39,7 @@ protected:
                 game::write_u8(mem, r + 4, readings[i].error);
             }
         });
-        for (vaddr a : {motor_init, motor_stop, motor_start, timer_set, eeprom_probe, game_progress_clear}) neighbours.fake(a, 0);
+        for (vaddr a : {game::fn::motor_init_recomp.address, game::fn::motor_stop_recomp.address, game::fn::motor_start_recomp.address, game::fn::timer_set_recomp.address, game::fn::eeprom_probe_recomp.address, game::fn::game_progress_clear.address}) neighbours.fake(a, 0);
     }
 
     void frame() { EXPECT_EQ(U32(call(game::controller_update)), pad_table); }
@@ -158,7 +155,7 @@ TEST_F(Controllers, DemoPlaybackReplacesPlayerZerosGameInputOnly) {
 TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
     int inits = 0;
     std::vector<std::string> order;
-    neighbours.fake(controller_init, [&](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::controller_init_recomp, [&](uint8_t* mem, recomp_context* c) {
         order.push_back("init");
         game::write_u8(mem, U32(c->r5), 0b1011);  // ports 0, 1, 3
         c->r2 = ++inits < 3 ? 1 : 0;
@@ -187,7 +184,7 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
     EXPECT_EQ(read_f32(rumble_period + 4), 2.0f);
     EXPECT_EQ(read_u16(injected), 0u);
     EXPECT_EQ(read_u8(controllers_started), 1);
-    EXPECT_EQ(neighbours.calls_to(motor_init)[0].args[1], motor_records + 104);
+    EXPECT_EQ(neighbours.calls_to(game::fn::motor_init_recomp)[0].address("pack"), motor_records + 104);
 }
 
 TEST_F(Controllers, QueueSetUpFillsThePadTable) {
@@ -240,7 +237,7 @@ TEST_F(Controllers, PulseRunsTheMotorWhileThePhaseIsBelowTheOnTime) {
     }
     EXPECT_EQ(phases, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f, 0.5f, 1.0f}));
     EXPECT_EQ(running, (std::vector<int>{1, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(neighbours.count(motor_start), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::motor_start_recomp), 2u);
     // A pattern of no length does not hang the frame.
     call(game::rumble_pulse_start, 0, game::float_bits(0.0f), game::float_bits(0.0f));
     call(game::rumble_update);
@@ -258,18 +255,18 @@ TEST_F(Controllers, StopRequestStopsOnceAndHoldFreezes) {
     write_u8(game::pad_state::rumble_hold, 1);  // paused: frozen as they are
     call(game::rumble_update);
     EXPECT_EQ(read_u8(rumble_running), 1);
-    EXPECT_EQ(neighbours.count(motor_stop), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::motor_stop_recomp), 0u);
     write_u8(rumble_stop_request, 1);
     call(game::rumble_update);
     EXPECT_EQ(read_u8(rumble_running), 0);
     EXPECT_EQ(read_u8(rumble_request + 1), 0);
-    EXPECT_EQ(neighbours.count(motor_stop), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::motor_stop_recomp), 2u);
     EXPECT_EQ(read_u8(rumble_stop_request), 0) << "one-shot";
 }
 
 TEST_F(Controllers, ReprobeFindsANewPakAndDropsAMissingOne) {
     write_u8(rumble_present + 1, 1);
-    neighbours.fake(motor_init, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r6) == 1 ? 1 : 0; });
+    neighbours.fake(game::fn::motor_init_recomp, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r6) == 1 ? 1 : 0; });
     write_u8(rumble_reprobe, 1);
     call(game::rumble_update);
     EXPECT_EQ(read_u8(rumble_present + 0), 1);
@@ -282,12 +279,12 @@ TEST_F(Controllers, TimerArmsOnceAReadIsDone) {
     write_u8(controller_read_done, 1);
     call(game::controller_timer_start);
     call(game::controller_timer_start);
-    const auto arms = neighbours.calls_to(timer_set);
+    const auto arms = neighbours.calls_to(game::fn::timer_set_recomp);
     ASSERT_EQ(arms.size(), 1u);
-    EXPECT_EQ(arms[0].args[0], controller_timer);
-    EXPECT_EQ(arms[0].args[3], 46875000ull * 25 / 1000000) << "25 microseconds";
-    EXPECT_EQ(arms[0].stack[2], scheduler_queue);
-    EXPECT_EQ(arms[0].stack[3], 6u);
+    EXPECT_EQ(arms[0].address("timer"), controller_timer);
+    EXPECT_EQ(arms[0].u32("countdown_low"), 46875000ull * 25 / 1000000) << "25 microseconds";
+    EXPECT_EQ(arms[0].address("queue"), scheduler_queue);
+    EXPECT_EQ(arms[0].u32("message"), 6u);
 }
 
 TEST_F(Controllers, WithoutAnEepromRequestsAreDroppedAtOnce) {
@@ -304,8 +301,8 @@ TEST_F(Controllers, WithoutAnEepromRequestsAreDroppedAtOnce) {
         write_u8(game::save_data::save_request_byte, static_cast<uint8_t>(c.code));
         call(game::func_1501C57C);
         EXPECT_EQ(read_u8(game::save_data::save_request_byte), 0);
-        EXPECT_EQ(neighbours.count(eeprom_probe), 1u) << "probed again at each request";
-        EXPECT_EQ(neighbours.count(game_progress_clear), c.reset ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::eeprom_probe_recomp), 1u) << "probed again at each request";
+        EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), c.reset ? 1u : 0u);
         EXPECT_EQ(read_u8(entries + 1), c.defaults ? 3 : 0);
     }
 }

@@ -3,9 +3,15 @@
 #include <array>
 #include <random>
 
+#include "game/characters/player_stats.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
 #include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
+#include "game/kernel/heap.h"
+#include "game/menus/frontend.h"
+#include "game/sections/console_library.h"
 #include "recomp/save_memory.h"
 #include "support/game_fixture.h"
 
@@ -13,11 +19,6 @@ namespace save_records_test {
 
 using namespace game::save_data;
 using game::vaddr;
-
-constexpr vaddr message_receive = 0x10023440, timer_set = 0x10024A40, dcache = 0x10024F10,
-                eeprom_read = 0x151DD140, eeprom_write = 0x151DD4E0, eeprom_probe = 0x151DD460,
-                asset_load = 0x1502B5C8, game_progress_clear = 0x15017790, stat_read = 0x150859AC,
-                stat_change = 0x15085710, frontend_apply = 0x151DD9E4, heap_free = 0x10004074;
 
 // The save records on the runtime's 16 Kbit save memory. The pacing timer
 // is a fake console timer on a test clock in microseconds: a wait for its
@@ -38,18 +39,18 @@ protected:
         write_u32(task_progress_ptr, tasks);
         write_u32(mp_settings_ptr, entries);
         write_u8(game::pad_state::eeprom_probe_result, 2);
-        enter(eeprom_read, osEepromRead_recomp);
-        enter(eeprom_probe, eeprom_probe_recomp);
-        neighbours.fake(eeprom_write, [this](uint8_t* mem, recomp_context* c) {
+        enter(game::fn::osEepromRead_recomp.address, osEepromRead_recomp);
+        enter(game::fn::eeprom_probe_recomp.address, eeprom_probe_recomp);
+        neighbours.fake(game::fn::osEepromWrite_recomp, [this](uint8_t* mem, recomp_context* c) {
             writes.push_back({U32(c->r5), now, game::read_u8(mem, U32(c->r6))});
             osEepromWrite_recomp(mem, c);
         });
-        neighbours.fake(timer_set, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::timer_set_recomp, [this](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r4), pacing_timer);
             due = now + U32(c->r7);
             armed = true;
         });
-        neighbours.fake(message_receive, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r4), pacing_queue);
             if (!armed || (U32(c->r6) == 0 && due > now)) {
                 if (U32(c->r6) != 0) throw std::logic_error("waits for a timer never armed");
@@ -60,9 +61,9 @@ protected:
             armed = false;
             c->r2 = 0;
         });
-        neighbours.fake(asset_load, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)widths_asset; });
-        neighbours.fake(stat_read, [this](uint8_t*, recomp_context* c) { c->r2 = total; });
-        for (vaddr a : {dcache, game_progress_clear, stat_change, frontend_apply, heap_free}) neighbours.fake(a, 0);
+        neighbours.fake(game::fn::asset_load, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)widths_asset; });
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) { c->r2 = total; });
+        for (vaddr a : {game::fn::dcache_writeback_all_recomp.address, game::fn::game_progress_clear.address, game::fn::func_15085710.address, game::fn::frontend_setup_validate.address, game::fn::heap_free.address}) neighbours.fake(a, 0);
     }
 
     void TearDown() override {
@@ -146,7 +147,7 @@ TEST_F(SaveRecords, FreshOrForeignImagesFailTheChecksumsAndTakeDefaults) {
             EXPECT_EQ(summary_counter(s), -1) << s;
             EXPECT_EQ(summary_physical(s), -1) << s;
         }
-        EXPECT_EQ(neighbours.count(game_progress_clear), 4u) << "a new game state at every read";
+        EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 4u) << "a new game state at every read";
         EXPECT_EQ(read_u8(tasks), 0);
         EXPECT_EQ(read_u8(resume_room), 24);
         write_u8(entries + 1, 0);
@@ -286,7 +287,7 @@ TEST_F(SaveRecords, WidthsPastTheRecordStopAtByte119) {
 }
 
 TEST_F(SaveRecords, AnAbsentWidthTableSavesNoFlags) {
-    neighbours.fake(asset_load, 0);
+    neighbours.fake(game::fn::asset_load, 0);
     write_u64(room_flag_sets, ~0ull);
     call(game::save_slots_reset_info);
     call(game::save_slot_write, 0);
@@ -334,7 +335,7 @@ TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
 
 TEST_F(SaveRecords, PacedWriterSteps) {
     EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "no job";
-    EXPECT_EQ(neighbours.count(message_receive), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::message_receive_recomp), 0u);
     call(game::eeprom_write_start, controller_queue, 10, save_buffer, 16);
     EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 0u) << "12 ms not passed";
     EXPECT_EQ(read_u32(eeprom_write_state + 12), 16u);
@@ -360,9 +361,9 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     EXPECT_EQ(read_u8(save_request_byte), 0);
     EXPECT_EQ(summary_physical(1), 3);
     EXPECT_EQ(read_u32(save_width_table), 0u) << "given back after the request";
-    const auto frees = neighbours.calls_to(heap_free);
+    const auto frees = neighbours.calls_to(game::fn::heap_free);
     ASSERT_EQ(frees.size(), 1u);
-    EXPECT_EQ(frees[0].args[0], widths_asset);
+    EXPECT_EQ(frees[0].u32("a0"), widths_asset);
     // Requests refused by their functions.
     write_u8(transitions_blocked, 1);
     call(game::save_request, 0);
@@ -373,7 +374,7 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     EXPECT_EQ(read_u8(save_request_byte), 3) << "erasing is not blocked";
     call(game::load_request, -1);
     EXPECT_EQ(read_u8(save_request_byte), 3) << "a negative load resets and asks nothing";
-    EXPECT_EQ(neighbours.count(game_progress_clear), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
 }
 
 TEST_F(SaveRecords, MutatedImagesLoadWholeOrNotAtAll) {

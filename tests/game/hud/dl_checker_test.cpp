@@ -23,7 +23,6 @@ using game::vaddr;
 namespace cs = game::dl_check_state;
 namespace dl = game::dl;
 
-constexpr vaddr printer = 0x15040748;
 constexpr DlCommand end_list = dl::end_display_list();
 
 class DisplayListChecker : public test::GameFixture {
@@ -33,8 +32,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (uint32_t op = 0; op < 256; op++) write_u32(cs::print_table + 4 * op, printer);
-        neighbours.fake(printer);
+        for (uint32_t op = 0; op < 256; op++) write_u32(cs::print_table + 4 * op, game::fn::func_15040748.address);
+        neighbours.fake(game::fn::func_15040748);
     }
 
     // The commands of list n (0x1000 bytes apart).
@@ -56,7 +55,7 @@ protected:
         EXPECT_EQ(stop->caller, game::fn::func_150403C8.address);
         return read_u32(game::run_phase);
     }
-    size_t printed() { return neighbours.count(printer); }
+    size_t printed() { return neighbours.count(game::fn::func_15040748); }
 };
 
 constexpr uint32_t bad = 0x0C00005B;
@@ -165,9 +164,9 @@ TEST_F(DisplayListChecker, ChecksOfSingleCommands) {
 
 TEST_F(DisplayListChecker, TheReportPrintsTheThirtyCommandsRoundTheFault) {
     call(game::dl_error_dump, list_at(1) + 8 * 5);
-    const auto calls = neighbours.calls_to(printer);
+    const auto calls = neighbours.calls_to(game::fn::func_15040748);
     ASSERT_EQ(calls.size(), 30u);
-    for (uint32_t i = 0; i < 30; i++) EXPECT_EQ(calls[i].args[0], list_at(1) + 8 * 5 - 160 + 8 * i);
+    for (uint32_t i = 0; i < 30; i++) EXPECT_EQ(calls[i].u32("command"), list_at(1) + 8 * 5 - 160 + 8 * i);
 }
 
 TEST_F(DisplayListChecker, EveryPrintRoutineResolvesAndChangesNothing) {
@@ -209,7 +208,7 @@ TEST_F(DisplayListChecker, TheRangeWalkPrintsFromItsMarkAndFollowsCalls) {
         write_u32(cs::segments + 4 * 2, 0);
         call(game::func_15040A78, first, c.mark, c.last);
         std::vector<vaddr> printed;
-        for (const test::NeighbourCall& n : neighbours.calls_to(printer)) printed.push_back(n.args[0]);
+        for (const test::DeclaredCall& n : neighbours.calls_to(game::fn::func_15040748)) printed.push_back(n.u32("command"));
         EXPECT_EQ(printed, c.printed) << std::hex << c.mark;
         EXPECT_EQ(read_u32(cs::segments + 4 * 2), lists) << "segments recorded";
     }

@@ -16,13 +16,11 @@ using namespace game::object_data;
 namespace lo = game::listed_object;
 namespace desc = game::object_class_descriptor;
 
-constexpr vaddr unlink_free_vram = 0x15169824;
-
 class ObjectLists : public test::ObjectFixture {
 protected:
     void SetUp() override {
         ObjectFixture::SetUp();
-        enter(unlink_free_vram, game::object_unlink_free);
+        enter(game::fn::object_unlink_free.address, game::object_unlink_free);
     }
 
     void destroy(vaddr o) { call(game::object_destroy, o); }
@@ -136,8 +134,8 @@ class WalkSurvival : public ObjectLists {
 protected:
     void SetUp() override {
         ObjectLists::SetUp();
-        set_handler(10, desc::destroy, unlink_free_vram);
-        set_handler(11, desc::destroy, unlink_free_vram);
+        set_handler(10, desc::destroy, game::fn::object_unlink_free.address);
+        set_handler(11, desc::destroy, game::fn::object_unlink_free.address);
         a = create(10), b = create(10), c = create(10, 0, 7);
     }
 

@@ -330,13 +330,13 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
     };
     const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
     const Case cases[] = {
-        {0x1506A6FC, game::fn::char_joint_effect_event.address, 3, {object, 255, 1}},
-        {0x1506A724, game::fn::func_151BB61C.address, 5, {object, origin, ref, 255, 1}},
-        {0x1506A760, game::fn::midpoint_impact_effect.address, 5, {object, origin, ref, 255, 1}},
-        {0x1506A83C, game::fn::lit_object_light_pair.address, 3, {object, 255, 1}},
-        {0x1506AB7C, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
-        {0x1506ABC4, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
-        {0x1506AC58, game::fn::streak_create.address, 5, {object, 0, 1, 255, 1}},
+        {game::fn::spawn_joint_effect.address, game::fn::char_joint_effect_event.address, 3, {object, 255, 1}},
+        {game::fn::spawn_burst_effect_b.address, game::fn::func_151BB61C.address, 5, {object, origin, ref, 255, 1}},
+        {game::fn::spawn_burst_effect.address, game::fn::midpoint_impact_effect.address, 5, {object, origin, ref, 255, 1}},
+        {game::fn::spawn_lit_light_pair.address, game::fn::lit_object_light_pair.address, 3, {object, 255, 1}},
+        {game::fn::spawn_ground_flash_a.address, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
+        {game::fn::spawn_ground_flash_b.address, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
+        {game::fn::spawn_debris_effect.address, game::fn::streak_create.address, 5, {object, 0, 1, 255, 1}},
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();

@@ -11,9 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_record.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/spray_effects/bolts.h"
@@ -24,10 +29,6 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
-#include "game/behaviours/common/angles.h"
-#include "game/behaviours/common/render_state_cache.h"
-#include "game/collision/segment_test.h"
-#include "game/debris_effects/frame_scratch.h"
 
 namespace bolts_test {
 
@@ -168,7 +169,7 @@ TEST_F(BoltSubdivide, PlacesMidpointsLowerHalfFirstWithinTheDepth) {
             if (local(b, i).x != 0.0f && std::find(placed.begin(), placed.end(), i) == placed.end()) placed.push_back(i);
         }
     };
-    neighbours.fake(test::RandomDraws::rand_unit_vram, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::rand_unit, [&](uint8_t*, recomp_context* c) {
         look();
         draw_count++;
         c->f0.fl = 0.75f;  // a throw of +5 at amplitude 10

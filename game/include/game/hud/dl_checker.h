@@ -44,5 +44,20 @@ GAME_ROUTINE(func_15040A78, 0x15040A78, void(uint32_t first, uint32_t mark, uint
 // do nothing; they (with 0x15040D90, which the debug drawing also lists)
 // and two empty routines without arguments are entered in the table
 // dl_print_functions under func_ and their address.
+#define GAME_DL_PRINT_ROUTINES(X)                                                                               \
+    X(15040748) X(150407A8) X(150407B4) X(150407C0) X(150407CC) X(150407D8) X(150407E4) X(150407F0)         \
+    X(150407FC) X(15040808) X(15040814) X(15040820) X(1504086C) X(15040878) X(15040884) X(15040890)         \
+    X(1504089C) X(150408A8) X(150408B4) X(150408C0) X(150408F0) X(150408FC) X(15040908) X(15040914)         \
+    X(15040920) X(1504092C) X(15040938) X(15040944) X(15040950) X(1504095C) X(15040968) X(15040974)         \
+    X(15040980) X(1504098C) X(15040998) X(150409A4) X(150409B0) X(150409BC) X(150409C8) X(150409D4)         \
+    X(150409E0) X(150409EC) X(150409F8) X(15040A04) X(15040A10) X(15040A1C) X(15040A28) X(15040A34)         \
+    X(15040A40) X(15040A54) X(15040A60) X(15040A6C) X(15040D60) X(15040D6C) X(15040D78) X(15040D90)
+#define GAME_DL_EMPTY_ROUTINES(X) X(150407A0) X(15040A4C)
+#define GAME_DL_PRINT_ROUTINE(address) GAME_ROUTINE(func_##address, 0x##address, void(uint32_t command));
+#define GAME_DL_EMPTY_ROUTINE(address) GAME_ROUTINE(func_##address, 0x##address, void());
+GAME_DL_PRINT_ROUTINES(GAME_DL_PRINT_ROUTINE)
+GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_ROUTINE)
+#undef GAME_DL_PRINT_ROUTINE
+#undef GAME_DL_EMPTY_ROUTINE
 
 } // namespace game
