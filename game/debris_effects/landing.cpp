@@ -41,7 +41,8 @@ void splat_on_surface_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, flo
 }
 
 void sprite_burst_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    fn::sprite_burst_random(rdram, ctx, ptr(uint32_t{m.material}), size, uint32_t{m.shade}, m.point, 1u, m.tag, m.group);
+    fn::sprite_burst_random(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, ptr(m.point), 1u, m.tag,
+                            m.group);
 }
 
 void splat_with_sprite_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
