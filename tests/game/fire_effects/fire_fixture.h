@@ -150,8 +150,14 @@ protected:
     }
     game::Vec3 vec_at(vaddr a) { return game::read_vec3(rdram, a); }
 
-    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
-    size_t count(vaddr a) const { return neighbours.count(a); }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
+    template <game::vaddr A, typename S>
+    size_t count(const game::Routine<A, S>& routine) const {
+        return neighbours.count(routine);
+    }
     // The order of the calls to the given addresses.
     std::vector<vaddr> order_of(std::initializer_list<vaddr> of) const {
         std::vector<vaddr> out;
@@ -160,8 +166,6 @@ protected:
                 if (c.vram == a) out.push_back(a);
         return out;
     }
-    // Argument word n (0-based) of a recorded call.
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
 
     static constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, trail_growth = 0x800AAA7C,
                            last_view_index = 0x80082FA0, detail_shift = 0x800DCA20, detail_scale = 0x800DCA24,

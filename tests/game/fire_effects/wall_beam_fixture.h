@@ -232,8 +232,10 @@ protected:
     uint8_t beam_flags(vaddr beam) { return field(beam, game::wall_beam::flags); }
     uint8_t class_of(vaddr o) { return read_u8(o); }
 
-    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
     static uint32_t tword(const std::vector<uint8_t>& t, uint32_t at) {
         return uint32_t{t[at]} << 24 | uint32_t{t[at + 1]} << 16 | uint32_t{t[at + 2]} << 8 | t[at + 3];
     }
