@@ -185,11 +185,11 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     draws->script_u32({25, 100, 3});
     EXPECT_EQ(call(game::ring_chunk_callback, 5u, 0u, f(1.0f), f(2.0f), f(3.0f), 0u, 0u, 0u, 0u, 0u, f(30.0f), 0u, 0u, 0u, 6u), 1);
     EXPECT_EQ(draws->order(), "RUURU");
-    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
-    EXPECT_EQ(c.args[2], f(12.0f));
-    EXPECT_EQ(c.args[3], 31u + 25 % 20);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack, c.stack + 14)),
-              (std::vector<uint32_t>{155 + 100 % 101, f(0.5f * 13.0f + 14.0f), 4, 1, f(1.0f), f(1.0f), 0, 0, 0, 16, 15, 0, 6, 1}));
+    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_EQ(c.f32("a2"), 12.0f);
+    EXPECT_EQ(c.u32("a3"), 31u + 25 % 20);
+    EXPECT_EQ((test::declared_words(c, 4, 18)), (std::vector<uint32_t>{155 + 100 % 101, f(0.5f * 13.0f + 14.0f), 4, 1,
+                                                                       f(1.0f), f(1.0f), 0, 0, 0, 16, 15, 0, 6, 1}));
 }
 
 } // namespace foot_dust_test

@@ -69,8 +69,6 @@ protected:
     static int16_t be16(const Bytes& b, uint32_t at) { return static_cast<int16_t>(b.at(at) << 8 | b.at(at + 1)); }
     static float bef(const Bytes& b, uint32_t at) { return game::bits_float(be32(b, at)); }
     static uint32_t f(float v) { return game::float_bits(v); }
-    // Argument word n (0-based) of a recorded call.
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
     int16_t read_s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
     vaddr particle(uint32_t n) const { return particles + particle_stride * n; }
 

@@ -285,11 +285,11 @@ TEST_F(PropFireFlame, UpdateAddsTheSphereScrollsFlickersAndSmokesWhileSeen) {
     write_f32(flame + pf::scroll_speed.offset, -380.0f);
     hidden = true;
     EXPECT_EQ(U32(call(game::prop_fire_update, flame)), 1u);
-    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add.address).at(0);
-    EXPECT_EQ(sphere.f12, 100.0f);
-    EXPECT_EQ(sphere.f14, -20.0f);
-    EXPECT_EQ(sphere.args[2], f(300.0f));
-    EXPECT_EQ(sphere.args[3], f(500.0f));
+    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add).at(0);
+    EXPECT_EQ(sphere.f32("a0"), 100.0f);
+    EXPECT_EQ(sphere.f32("a1"), -20.0f);
+    EXPECT_EQ(sphere.f32("a2"), 300.0f);
+    EXPECT_EQ(sphere.f32("a3"), 500.0f);
     EXPECT_FLOAT_EQ(read_f32(flame + pf::scroll.offset), 100.0f - 760.0f + 2048.0f);
     EXPECT_EQ(read_u8(flame + pf::flicker.offset), (250 + 15) & 0xFF);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);

@@ -266,17 +266,16 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     draws->script_u32({0, 0, 0});
     plant_droplet(0, -10, -3, -50);
     call(game::splash_droplet_update, droplet);
-    const auto d = neighbours.calls_to(game::fn::floor_decal_create.address).at(0);
-    EXPECT_EQ(d.f12, 40.0f);
-    EXPECT_EQ(d.f14, -3.0f);
-    EXPECT_EQ(d.args[2], f(-60.0f));
-    EXPECT_EQ(d.args[3], 10u);
-    EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 10)),
-              (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
-    const auto s = neighbours.calls_to(game::fn::sound_play_3d.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3]}), (std::vector<uint32_t>{112, 5000, 0, 0}));
-    EXPECT_EQ((std::vector<uint32_t>(s.stack, s.stack + 6)),
-              (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
+    const auto d = neighbours.calls_to(game::fn::floor_decal_create).at(0);
+    EXPECT_EQ(d.f32("a0"), 40.0f);
+    EXPECT_EQ(d.f32("a1"), -3.0f);
+    EXPECT_EQ(d.f32("a2"), -60.0f);
+    EXPECT_EQ(d.u32("a3"), 10u);
+    EXPECT_EQ((test::declared_words(d, 4, 14)), (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
+    const auto s = neighbours.calls_to(game::fn::sound_play_3d).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3")}),
+              (std::vector<uint32_t>{112, 5000, 0, 0}));
+    EXPECT_EQ((test::declared_words(s, 4, 10)), (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
 }
 
 } // namespace splash_emitters_test

@@ -355,14 +355,13 @@ TEST_F(SprayCallbacks, ARestingParticleWithTheRingFlagThrowsAGroundRing) {
     draws->script_u32({4});
     land(-2.0f);
     ASSERT_EQ(neighbours.count(game::fn::ground_sprite_ring), 1u);
-    const auto r = neighbours.calls_to(game::fn::ground_sprite_ring.address)[0];
-    EXPECT_EQ(r.f12, 11.0f);
-    EXPECT_EQ(r.f14, -2.0f) << "at the floor";
-    EXPECT_EQ(r.args[2], f(-3.0f));
-    EXPECT_EQ(r.args[3], f(70.0f)) << "35 x size";
-    EXPECT_EQ(r.stack[0], 3u) << "2 + 4 % 3";
-    EXPECT_EQ((std::vector<uint32_t>(r.stack + 1, r.stack + 8)),
-              (std::vector<uint32_t>{f(2.0f), f(1.0f), f(2.0f), f(1.0f), 50, 25, 1}));
+    const auto r = neighbours.calls_to(game::fn::ground_sprite_ring)[0];
+    EXPECT_EQ(r.f32("a0"), 11.0f);
+    EXPECT_EQ(r.f32("a1"), -2.0f) << "at the floor";
+    EXPECT_EQ(r.f32("a2"), -3.0f);
+    EXPECT_EQ(r.f32("a3"), 70.0f) << "35 x size";
+    EXPECT_EQ(r.u32("w4"), 3u) << "2 + 4 % 3";
+    EXPECT_EQ((test::declared_words(r, 5, 12)), (std::vector<uint32_t>{f(2.0f), f(1.0f), f(2.0f), f(1.0f), 50, 25, 1}));
 }
 
 TEST_F(SprayCallbacks, TheTrailEndsWhenTheFadeBeginsAndAtRemoval) {
@@ -405,11 +404,11 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     const float k = (0.5f * 166.0f + 160.0f) * 0.01f * 30.0f;
     EXPECT_FLOAT_EQ(velocity[2].x, -k);
     EXPECT_FLOAT_EQ(velocity[2].y, 2.0f * k);
-    const auto c = neighbours.calls_to(game::fn::effect_spray_random.address).at(0);
-    EXPECT_EQ(c.args[3], f(1.0f));
-    EXPECT_FLOAT_EQ(game::bits_float(c.stack[0]), (0.25f * 100.0f - 600.0f) * 0.5f);
-    EXPECT_FLOAT_EQ(game::bits_float(c.stack[1]), (0.5f * 500.0f + 400.0f) * 2.0f);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack + 2, c.stack + 13)),
+    const auto c = neighbours.calls_to(game::fn::effect_spray_random).at(0);
+    EXPECT_EQ(c.f32("a3"), 1.0f);
+    EXPECT_FLOAT_EQ(c.f32("w4"), (0.25f * 100.0f - 600.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(c.f32("w5"), (0.5f * 500.0f + 400.0f) * 2.0f);
+    EXPECT_EQ((test::declared_words(c, 6, 17)),
               (std::vector<uint32_t>{15 + 25 % 21, 100 + 205 % 101, 15, 20, 0, 0xFFFFFFFF, 86, 39, 0, 33, 1}));
 }
 
@@ -638,11 +637,11 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     draws->script_u32({0, 0, 1});       // seven spots; the first: angle 0, a splat
     draws->script_unit({0.0f, 0.5f, 0.5f});  // radius 90, size, shade
     call(game::char_ground_splash_burst, character, 6u, 2u);
-    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
-    EXPECT_EQ(splat.args[1], f(15.0f + 4.5f * 0.5f));
-    EXPECT_EQ(splat.args[2], 205u);
-    EXPECT_EQ(splat.args[3], searched[0].contact + 4);
-    EXPECT_EQ((std::vector<uint32_t>(splat.stack + 1, splat.stack + 7)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ(splat.f32("a1"), 15.0f + 4.5f * 0.5f);
+    EXPECT_EQ(splat.u32("a2"), 205u);
+    EXPECT_EQ(splat.u32("a3"), searched[0].contact + 4);
+    EXPECT_EQ((test::declared_words(splat, 5, 11)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
     const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const Bytes& r = ranges[0];
     EXPECT_EQ(bef(r, 0x1C), 18.0f);
@@ -651,13 +650,13 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     EXPECT_EQ(be16(r, 0x26), 0);
     EXPECT_EQ(be16(angles[0], 4), -63);
     EXPECT_EQ(burst.u32("tag"), 255u);
-    const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random.address).at(0);
-    EXPECT_GE(sc.f12, 90.0f * 8.0f);
-    EXPECT_LE(sc.f12, 120.0f * 8.0f);
-    EXPECT_GE(sc.stack[0], 70u);
-    EXPECT_LE(sc.stack[0], 125u);
-    EXPECT_EQ(game::read_f32(rdram, sc.stack[2] + 4), -5.0f + 10.0f) << "ten above the floor";
-    EXPECT_EQ((std::vector<uint32_t>(sc.stack + 3, sc.stack + 7)), (std::vector<uint32_t>{0, 1, 6, 2}));
+    const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
+    EXPECT_GE(sc.f32("a0"), 90.0f * 8.0f);
+    EXPECT_LE(sc.f32("a0"), 120.0f * 8.0f);
+    EXPECT_GE(sc.u32("w4"), 70u);
+    EXPECT_LE(sc.u32("w4"), 125u);
+    EXPECT_EQ(game::read_f32(rdram, sc.u32("position") + 4), -5.0f + 10.0f) << "ten above the floor";
+    EXPECT_EQ((test::declared_words(sc, 7, 11)), (std::vector<uint32_t>{0, 1, 6, 2}));
 }
 
 TEST_F(GroundSplash, TheWideBurstSearchesFromFreshContacts) {
@@ -687,10 +686,11 @@ TEST_F(GroundSplash, FootDebrisOnlyWithinFiftyOfTheJoint) {
     EXPECT_EQ(searched[0].routine, game::fn::floor_find.address);
     EXPECT_EQ(searched[0].lowest, 80.0f - 50.0f);
     call(game::char_ground_debris, character, 2u);
-    const auto s = neighbours.calls_to(game::fn::splat_scatter.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.stack[1], s.stack[2]}),
+    const auto s = neighbours.calls_to(game::fn::splat_scatter).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("material"), game::float_bits(s.f32("size")), s.u32("shade"), s.u32("tag"),
+                                     s.u32("group")}),
               (std::vector<uint32_t>{2, f(40.0f), 150, 255, 1}));
-    EXPECT_EQ(game::read_vec3(rdram, s.stack[0]).y, -5.0f);
+    EXPECT_EQ(game::read_vec3(rdram, s.address("position")).y, -5.0f);
     const Bytes& r = ranges.at(0);
     EXPECT_EQ((std::vector<float>{bef(r, 0), bef(r, 4), bef(r, 8), bef(r, 0x0C), bef(r, 0x10), bef(r, 0x20)}),
               (std::vector<float>{100.0f, -5.0f, -20.0f, 2.5f, 40.0f, 44.0f}));
@@ -736,16 +736,16 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     EXPECT_EQ(t[0x20], 255u);
     EXPECT_EQ(be16(t, 0x22), 20);
     EXPECT_EQ(be16(t, 0x24), 12);
-    const auto d = neighbours.calls_to(game::fn::decal_on_surface.address).at(0);
-    EXPECT_EQ(d.args[3], 0x80123400u);
-    EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 12)),
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface).at(0);
+    EXPECT_EQ(d.u32("a3"), 0x80123400u);
+    EXPECT_EQ((test::declared_words(d, 4, 16)),
               (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 3, 0, 0, 0, 4, 1}));
 
     neighbours.fake(game::fn::decal_on_surface, 0);
     draws->script_u32({0, 0, 0});
     EXPECT_EQ(mark(60, 1, 0), 0) << "no surface under the point";
-    const auto e = neighbours.calls_to(game::fn::decal_on_surface.address).back();
-    EXPECT_EQ((std::vector<uint32_t>(e.stack + 6, e.stack + 9)), (std::vector<uint32_t>{0, 3, 255}));
+    const auto e = neighbours.calls_to(game::fn::decal_on_surface).back();
+    EXPECT_EQ((test::declared_words(e, 10, 13)), (std::vector<uint32_t>{0, 3, 255}));
 }
 
 class QuietRoutines : public SprayFixture {};

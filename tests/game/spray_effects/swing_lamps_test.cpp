@@ -164,10 +164,10 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(be32(follow, 0x24 + 4 * i), 0xFFFFFFFFu);
     EXPECT_EQ(bef(follow, 0x48), 1.0f);
     EXPECT_EQ(follow.at(0x59), 0xFF);
-    const auto bc = neighbours.calls_to(game::fn::halo_create.address).at(0);
-    EXPECT_EQ(bc.args[1], 96u);
-    EXPECT_EQ(bc.args[3], 0u);
-    EXPECT_EQ((std::vector<uint32_t>(bc.stack, bc.stack + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
+    const auto bc = neighbours.calls_to(game::fn::halo_create).at(0);
+    EXPECT_EQ(bc.u32("a1"), 96u);
+    EXPECT_EQ(bc.u32("a3"), 0u);
+    EXPECT_EQ((test::declared_words(bc, 4, 10)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
 }
 
 TEST_F(SwingLamp, NoRegionUnderThePresetLeavesBothTemplatesWithout) {
