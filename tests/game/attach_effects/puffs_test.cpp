@@ -108,11 +108,11 @@ TEST_F(PuffTest, CreationFillsTemplateTailAndTheCreatorsArguments) {
     EXPECT_EQ(read_u32(seen_template + 0x4C), 0u);
     EXPECT_EQ(read_u32(seen_template + 0x54), 0x001E0008u);
 
-    const auto made = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
-    EXPECT_EQ(made.args[1], game::sprite_data::default_colors);
-    EXPECT_EQ(made.args[2], 3u);
-    EXPECT_EQ(made.args[3], 4u) << "the kind byte alone";
-    EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 8), (std::vector<uint32_t>{5, 28, 3, 0, 0, 88, 0xFF, 7}))
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ(made.u32("a1"), game::sprite_data::default_colors);
+    EXPECT_EQ(made.u32("a2"), 3u);
+    EXPECT_EQ(made.u32("a3"), 4u) << "the kind byte alone";
+    EXPECT_EQ(test::declared_words(made, 4, 12), (std::vector<uint32_t>{5, 28, 3, 0, 0, 88, 0xFF, 7}))
         << "mirror 1 | 2, tail 80 + 8";
 
     const vaddr tail = sprite + pt::object_offset;

@@ -853,12 +853,12 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     EXPECT_EQ(anchor(1, 0x18), c);
     EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
     EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
-    const auto light = neighbours.calls_to(game::fn::light_at_character.address).at(0);
-    EXPECT_EQ(light.args[1], 5u);
-    EXPECT_EQ(game::bits_float(read_u32(light.args[2] + 8)), -70.0f);
-    EXPECT_EQ(light.stack[1], 40u) << "P5";
-    EXPECT_EQ(light.stack[7], 1u) << "P11";
-    EXPECT_EQ(light.stack[10], 255u) << "tag";
+    const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
+    EXPECT_EQ(light.u32("a1"), 5u);
+    EXPECT_EQ(game::bits_float(read_u32(light.u32("a2") + 8)), -70.0f);
+    EXPECT_EQ(light.u32("w5"), 40u) << "P5";
+    EXPECT_EQ(light.u32("w11"), 1u) << "P11";
+    EXPECT_EQ(light.u32("w14"), 255u) << "tag";
 
     // The sprite of the light set-up is made but not attached.
     call(game::char_attach_light25_sprite, slot_record(11, 5, 7));

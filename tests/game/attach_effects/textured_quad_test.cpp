@@ -94,9 +94,8 @@ TEST_F(TexturedQuadTest, TheAnimationStepGetsTextureSpeedPhaseAndMode) {
     set(tq::speed, 0x8000);
     set(tq::frame_callback, -1);
     call(game::sprite_quad_effect_update, quad);
-    const auto step = neighbours.calls_to(game::fn::sprite_anim_advance.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(step.args, step.args + 4),
-              (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
+    const auto step = neighbours.calls_to(game::fn::sprite_anim_advance).at(0);
+    EXPECT_EQ(test::declared_words(step, 0, 4), (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
 }
 
 TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
@@ -140,8 +139,8 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
                                             game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
 
-    const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(prim_blend.stack, prim_blend.stack + 10),
+    const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4).at(0);
+    EXPECT_EQ(test::declared_words(prim_blend, 4, 14),
               (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
     EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("w13"), 9u);
     const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
@@ -155,10 +154,10 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
         std::vector<uint32_t>({prim.u32("a1"), prim.u32("a2"), prim.u32("a3"), prim.u32("w4"), prim.u32("w5"), prim.u32("w6")}),
         (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
     const vaddr sync = prim.address("flag");
-    const auto texture = neighbours.calls_to(game::fn::rs_set_texture.address).at(0);
-    EXPECT_EQ(texture.args[1], td::sprite_textures + 12 * 4);
-    EXPECT_EQ(texture.args[2], 0x30000u);
-    EXPECT_EQ(std::vector<uint32_t>(texture.stack, texture.stack + 7), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.u32("a1"), td::sprite_textures + 12 * 4);
+    EXPECT_EQ(texture.u32("a2"), 0x30000u);
+    EXPECT_EQ(test::declared_words(texture, 4, 11), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
     const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
     EXPECT_EQ(combine.u32("mode"), 0x44u);
     EXPECT_EQ(combine.address("flag"), sync);
