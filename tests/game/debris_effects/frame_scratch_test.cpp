@@ -150,10 +150,11 @@ TEST_F(EffectAssetTest, UsersShareOneLoadAndTheLastReleaseRetags) {
     call(game::effect_asset_get, slot);
     EXPECT_EQ(users(), 2);
     ASSERT_EQ(neighbours.count(game::fn::asset_load), 1u);
-    const auto load = neighbours.calls_to(game::fn::asset_load.address)[0];
-    EXPECT_EQ(load.args[1], 2u);
-    EXPECT_EQ(load.args[2], 9u);
-    EXPECT_EQ(load.args[3], 77u);
+    const auto load = neighbours.calls_to(game::fn::asset_load)[0];
+    EXPECT_EQ(load.u32("n"), 2u);
+    // The n path words follow the declared ones.
+    EXPECT_EQ(load.raw().args[2], 9u);
+    EXPECT_EQ(load.raw().args[3], 77u);
     const vaddr block = read_u32(assets::blocks + 4 * slot);
     EXPECT_EQ(read_u16(assets::sizes + 2 * slot), 0x13);
 

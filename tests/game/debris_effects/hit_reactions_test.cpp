@@ -104,20 +104,21 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         hit_with(attacker, c.with_ray ? hit : 0);
         EXPECT_EQ(game::load(rdram, victim, cr::life), c.life_after);
         EXPECT_EQ(order(), c.calls);
-        const auto delivered = neighbours.calls_to(hit_to);
+        const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         if (!delivered.empty()) {
-            EXPECT_EQ(delivered[0].args[0], victim);
-            EXPECT_EQ(delivered[0].args[1], c.flags);
+            EXPECT_EQ(delivered[0].address("t"), victim);
+            EXPECT_EQ(delivered[0].u32("f"), c.flags);
         }
-        const auto effect = neighbours.calls_to(fx);
+        const auto effect = neighbours.calls_to(game::fn::func_15137610);
         ASSERT_EQ(effect.size(), 1u);
-        EXPECT_EQ(std::vector<uint32_t>(effect[0].args, effect[0].args + 4),
+        EXPECT_EQ((std::vector<uint32_t>{effect[0].u32("character"), effect[0].u32("from"), effect[0].u32("to"),
+                                         effect[0].u32("direction")}),
                   (std::vector<uint32_t>{victim, point, second, direction}));
-        EXPECT_EQ(effect[0].stack[0], 0x33u);
-        EXPECT_EQ(effect[0].stack[1], 7u);
+        EXPECT_EQ(effect[0].u32("tag"), 0x33u);
+        EXPECT_EQ(effect[0].u32("group"), 7u);
         if (c.life_after == 0 && c.life != 0) {
-            EXPECT_EQ(neighbours.calls_to(apart)[0].args[1], 255u);
-            EXPECT_EQ(neighbours.calls_to(apart)[0].args[2], 1u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::func_15138C80)[0].u32("tag"), 255u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::func_15138C80)[0].u32("group"), 1u);
         }
     }
 }
@@ -136,12 +137,11 @@ TEST_F(CharHitEffectsTest, SoundsForListedTypesWithTheRayDistance) {
         game::store(rdram, victim, cr::life, 5);
         part_hit(0, 0);
         hit_with(attacker, c.with_ray ? hit : 0);
-        const auto sounds = neighbours.calls_to(game::fn::surface_hit_sound.address);
+        const auto sounds = neighbours.calls_to(game::fn::surface_hit_sound);
         ASSERT_EQ(sounds.size(), c.sounds ? 1u : 0u);
         if (!c.sounds) continue;
-        EXPECT_EQ(std::vector<uint32_t>(sounds[0].args, sounds[0].args + 4),
-                  (std::vector<uint32_t>{attacker, point, direction, 9u}));
-        EXPECT_EQ(sounds[0].stack[0], float_bits(c.distance));
+        EXPECT_EQ(test::declared_words(sounds[0], 0, 4), (std::vector<uint32_t>{attacker, point, direction, 9u}));
+        EXPECT_EQ(sounds[0].f32("w4"), c.distance);
     }
 }
 

@@ -85,9 +85,9 @@ TEST_F(ProjectileCompanionTest, FlashTemplateByteForByte) {
     t.u32(0x58, 0x0084C040);
     for (uint8_t i = 0; i < 7; i++) t.u8(0x60 + i, Bytes{6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF}[i]);
     EXPECT_EQ(blocks[game::fn::effect_from_template.address], t.bytes);
-    const auto made = neighbours.calls_to(game::fn::effect_from_template.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{1, 0, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 2), (std::vector<uint32_t>{0x41, 6}));
+    const auto made = neighbours.calls_to(game::fn::effect_from_template)[0];
+    EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{1, 0, 0}));
+    EXPECT_EQ(test::declared_words(made, 4, 6), (std::vector<uint32_t>{0x41, 6}));
 }
 
 TEST_F(ProjectileCompanionTest, TracerTemplateAndItsTailWord) {
@@ -97,9 +97,9 @@ TEST_F(ProjectileCompanionTest, TracerTemplateAndItsTailWord) {
     t.v3(0x1C, {10, 20, 30}).v3(0x28, {10, 20, 30}).v3(0x34, {100, 0, -200}).u32(0x40, 0x0CCC0000);
     t.u8(0x44, 200).u8(0x45, 255).u8(0x47, 6).u8(0x4C, 255).u16(0x54, 50).u16(0x56, 5);
     EXPECT_EQ(blocks[game::fn::sprite_effect_create.address], t.bytes);
-    const auto made = neighbours.calls_to(game::fn::sprite_effect_create.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{cd::tracer_animation, 27, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 8), (std::vector<uint32_t>{0, 25, 0, 0, 0, 4, 0x41, 6}));
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create)[0];
+    EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{cd::tracer_animation, 27, 0}));
+    EXPECT_EQ(test::declared_words(made, 4, 12), (std::vector<uint32_t>{0, 25, 0, 0, 0, 4, 0x41, 6}));
     EXPECT_EQ(game::load(rdram, sprite, ts::projectile), particle);
 
     refuse = true;
@@ -145,8 +145,8 @@ TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {
         b.u32(0x00, particle + 0x38).u32(0x04, particle + 0x3C).u32(0x08, particle + 0x40);
         b.f32(0x0C, 10.0f).f32(0x10, 0.2f * scale).u16(0x14, 300).u8(0x17, 3);
         EXPECT_EQ(blocks[game::fn::effect_class42_create.address], b.bytes);
-        const auto made = neighbours.calls_to(game::fn::effect_class42_create.address).back();
-        EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{0, 0xF3, 9}));
+        const auto made = neighbours.calls_to(game::fn::effect_class42_create).back();
+        EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{0, 0xF3, 9}));
     }
 }
 

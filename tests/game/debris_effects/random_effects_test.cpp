@@ -141,8 +141,8 @@ TEST_F(RandomEffectTest, BurstWobbleTemplateAndTail) {
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x080605FFFF00FFull);
     EXPECT_EQ(seen_s16(et::min_screen_size), 1000);
     EXPECT_EQ(read_f32(seen + et::max_screen_size), 1000.0f);
-    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, wt::size}));
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{1, 0, wt::size}));
     EXPECT_EQ(stack_of(game::fn::effect_from_template.address, 2), (std::vector<uint32_t>{0x44, 6}));
 }
 
@@ -253,8 +253,8 @@ TEST_F(RandomEffectTest, SplatSpriteDrawsTemplateAndPlacement) {
     EXPECT_EQ(read_u32(seen + 0x44), 0x90FF0405u);
     EXPECT_EQ(read_u8(seen + st::view_mask), 255);
 
-    const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(place.args + 1, place.args + 4), (std::vector<uint32_t>{0, 14, 19}));
+    const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+    EXPECT_EQ(test::declared_words(place, 1, 4), (std::vector<uint32_t>{0, 14, 19}));
     EXPECT_EQ(stack_of(game::fn::sprite_effect_create_b.address, 11),
               (std::vector<uint32_t>{0, 2, 0xF3, float_bits(500.0f), float_bits(500.0f), 0, triangle, 0, ss::size, 255,
                                      0}));
@@ -313,8 +313,8 @@ TEST_F(RandomEffectTest, BurstSpriteTemplateTailAndCreator) {
         EXPECT_EQ(read_u8(tail + bt::pace), 6 + 5 % 3);
         EXPECT_EQ(read_f32(tail + bt::scalar_a), 2.0f);
         EXPECT_EQ(read_f32(tail + bt::scalar_b), 1.0f);
-        const auto make = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
+        const auto make = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+        EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
         EXPECT_EQ(stack_of(game::fn::sprite_effect_create.address, 8),
                   (std::vector<uint32_t>{0, 14, 3, c.lights, c.light_word, bt::size, 0x44, 6}));
     }
@@ -340,8 +340,8 @@ TEST_F(RandomEffectTest, PlainTemplatedEffectOfAMaterial) {
     EXPECT_EQ(read_f32(seen + et::vertical_acceleration), 0.0f);
     EXPECT_EQ(read_u32(seen + et::flags), 0x1C201u | 0x40u);
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x0608FFFFFF00FFull);
-    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, 0}));
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{1, 0, 0}));
 
     write_u8(rd::bright_material + material, 1);
     call(game::effect_template_random_b, position, float_bits(3.0f), 0x70u, 25u, uint32_t{material}, 0x44u, 6u);

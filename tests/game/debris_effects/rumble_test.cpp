@@ -123,7 +123,7 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     EXPECT_EQ(create.u32("cls"), data::object_class);
     EXPECT_EQ(create.u32("size"), ro::header_size);
     EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
-    for (const auto& fade : neighbours.calls_to(game::fn::fade_level.address)) EXPECT_EQ(fade.args[0], 0u);
+    for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("c"), 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);

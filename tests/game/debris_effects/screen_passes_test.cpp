@@ -502,11 +502,11 @@ protected:
 
 TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
     EXPECT_EQ(U32(call(game::scroll_overlay_create, 0x10002u)), object);
-    const auto made = neighbours.calls_to(game::fn::object_create.address);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(made[0].args, made[0].args + 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
-    EXPECT_EQ(made[0].stack[0], 0xFFu);
-    EXPECT_EQ(made[0].stack[1], 1u);
+    EXPECT_EQ((test::declared_words(made[0], 0, 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
+    EXPECT_EQ(made[0].u32("w4"), 0xFFu);
+    EXPECT_EQ(made[0].u32("kind"), 1u);
     EXPECT_EQ(read_u16(object + 0x0E), 0);
     EXPECT_EQ(read_u16(object + 0x10), 2) << "the low half of the view";
     EXPECT_EQ(read_u16(object + 0x12), 0);
@@ -532,8 +532,8 @@ TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
     const auto cmds = draw(1);
     ASSERT_EQ(cmds.size(), 20u);
     EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u);
-    const auto load = neighbours.calls_to(game::fn::asset_load_inflate.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>(load.args, load.args + 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
+    const auto load = neighbours.calls_to(game::fn::asset_load_inflate)[0];
+    EXPECT_EQ((test::declared_words(load, 0, 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
     EXPECT_EQ(cmds[4], (Cmd{0xFD700000, texture}));
     EXPECT_EQ(cmds[11], (Cmd{0xFB000000, 0x00FF0081})) << "green at the alpha";
     EXPECT_EQ(cmds[13], (Cmd{0xE1000000, 5u << 19 | 0x0400}));
@@ -601,10 +601,10 @@ TEST_F(ScreenFilter, A320WideViewIsOneColumnOf8RowStripsAndOneOf54) {
     const auto images = of_op(cmds, 0xFD);
     EXPECT_EQ(images[0], (Cmd{0xFD10013F, 0x80500000})) << "the frame of the current parity";
     // Scissor and both other-mode calls as the pass makes them.
-    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor.address);
+    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(scissor[0].args[1], 1u);
-    EXPECT_EQ(scissor[0].stack[1], 3u) << "scissor mode 3";
+    EXPECT_EQ(scissor[0].u32("view"), 1u);
+    EXPECT_EQ(scissor[0].u32("mode"), 3u) << "scissor mode 3";
     const auto modes = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(modes.size(), 2u);
     EXPECT_EQ(modes[0].u32("high"), 0x00000C00u);
@@ -827,7 +827,8 @@ protected:
         neighbours.fake(game::fn::func_150859AC, 30);
         neighbours.fake(game::fn::script_data, game::reg_of(sd));
         neighbours.fake(game::fn::caption_create, game::reg_of(label));
-        for (vaddr at : {game::fn::text_set_anchor.address, game::fn::text_colour.address, game::fn::text_set_flags.address, game::fn::object_message_owner_helper.address}) neighbours.fake(at);
+        neighbours.fake_all(game::fn::text_set_anchor, game::fn::text_colour, game::fn::text_set_flags,
+                            game::fn::object_message_owner_helper);
         neighbours.fake(game::fn::print_text_cont);
         write_u32(label + 0x48, payload);
         write_u32(character, 1);
@@ -870,11 +871,11 @@ TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
     EXPECT_EQ(template_seen[0x41], 1);
     EXPECT_EQ(template_seen[0x3F], character & 0xFF);
     EXPECT_EQ(template_seen[0x44], 0x40) << "2.5 starts 0x4020";
-    const auto cap = neighbours.calls_to(game::fn::caption_create.address);
+    const auto cap = neighbours.calls_to(game::fn::caption_create);
     ASSERT_EQ(cap.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(cap[0].args, cap[0].args + 4))[0], 99u);
-    EXPECT_EQ(cap[0].args[2], 150u);
-    EXPECT_EQ(cap[0].args[3], 16u);
+    EXPECT_EQ((test::declared_words(cap[0], 0, 4))[0], 99u);
+    EXPECT_EQ(cap[0].u32("life"), 150u);
+    EXPECT_EQ(cap[0].u32("block_size"), 16u);
     EXPECT_EQ(read_u32(payload), character);
     EXPECT_EQ(read_u8(payload + 4), 42);
     EXPECT_EQ(read_u16(payload + 12), 8);
@@ -896,7 +897,7 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         call(game::counter_popup_label_draw, label);
         ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
         EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a3"), c.alpha);
-        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont.address)[0].args[1], 30u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 30u) << "the value after the format";
     }
     write_u8(character + 0x3B, 43);
     neighbours.clear_calls();
@@ -907,11 +908,10 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
     EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
 
     call(game::counter_popup_label_message, label, 0x80440000u, 0x158u);
-    const auto owner = neighbours.calls_to(game::fn::object_message_owner_helper.address);
+    const auto owner = neighbours.calls_to(game::fn::object_message_owner_helper);
     ASSERT_EQ(owner.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(owner[0].args, owner[0].args + 4)),
-              (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
-    EXPECT_EQ(owner[0].stack[0], label);
+    EXPECT_EQ((test::declared_words(owner[0], 0, 4)), (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
+    EXPECT_EQ(owner[0].address("object"), label);
 }
 
 TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {

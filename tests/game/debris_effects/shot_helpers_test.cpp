@@ -235,9 +235,9 @@ TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     EXPECT_EQ(draws->order(), "UU");
     EXPECT_EQ(light_template, 0x03FF00060000ull) << "timed, no animation, 4 + 5 % 3 ticks";
     EXPECT_EQ(std::vector<int32_t>(light_position, light_position + 3), (std::vector<int32_t>{-2, 3, 100}));
-    const auto light = neighbours.calls_to(game::fn::light_at_position.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{20 + 25 % 13, 255}));
-    EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{232, 171, 255, 0, 0, 0xAB, 6}));
+    const auto light = neighbours.calls_to(game::fn::light_at_position).at(0);
+    EXPECT_EQ(test::declared_words(light, 2, 4), (std::vector<uint32_t>{20 + 25 % 13, 255}));
+    EXPECT_EQ(test::declared_words(light, 4, 11), (std::vector<uint32_t>{232, 171, 255, 0, 0, 0xAB, 6}));
 }
 
 } // namespace

@@ -146,17 +146,16 @@ TEST_F(WeaponRayTest, CastsFromTheMuzzleTowardsTheShotsEnd) {
         call(game::player_weapon_ray, c, 0x101u);
         EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
         EXPECT_EQ(v3(game::read_vec3(rdram, state + sd::shot_ray + 8)), v3(k.end));
-        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
+        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
         ASSERT_EQ(casts.size(), 1u);
-        EXPECT_EQ(casts[0].args[0], c);
-        EXPECT_EQ(std::vector<float>({bits_float(casts[0].args[1]), bits_float(casts[0].args[2]),
-                                      bits_float(casts[0].args[3])}),
+        EXPECT_EQ(casts[0].address("caster"), c);
+        EXPECT_EQ(std::vector<float>({casts[0].f32("x"), casts[0].f32("y"), casts[0].f32("z")}),
                   (std::vector<float>{100, 59, 14}));
-        for (int i = 0; i < 3; i++) EXPECT_NEAR(bits_float(casts[0].stack[i]), v3(k.direction)[i], 1e-6f);
-        EXPECT_EQ(casts[0].stack[3], state + sd::shot_ray);
-        EXPECT_NEAR(bits_float(casts[0].stack[4]), k.reach, 1e-2f);
-        EXPECT_EQ(std::vector<uint32_t>(casts[0].stack + 5, casts[0].stack + 11),
-                  (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 0, 0}));
+        const float direction[] = {casts[0].f32("dx"), casts[0].f32("dy"), casts[0].f32("dz")};
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(direction[i], v3(k.direction)[i], 1e-6f);
+        EXPECT_EQ(casts[0].address("hit"), state + sd::shot_ray);
+        EXPECT_NEAR(casts[0].f32("range"), k.reach, 1e-2f);
+        EXPECT_EQ(test::declared_words(casts[0], 9, 15), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 0, 0}));
         EXPECT_EQ(neighbours.count(game::fn::player_target_state), 1u);
     }
 }

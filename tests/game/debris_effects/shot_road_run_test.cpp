@@ -80,15 +80,14 @@ TEST_F(ShotRoadRun, FirePassCastsEachHandsShotRayFromItsMuzzle) {
         ends.push_back(game::read_vec3(r, state + sd::shot_ray + 8));
     });
     call(game::func_150636F0);
-    const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
+    const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
     ASSERT_EQ(casts.size(), 2u);
-    for (const test::NeighbourCall& c : casts) {
-        EXPECT_EQ(c.args[0], player);
-        EXPECT_EQ(std::vector<float>({bits_float(c.args[1]), bits_float(c.args[2]), bits_float(c.args[3])}),
-                  (std::vector<float>{200.0f, 49.0f, 16.0f}));
-        EXPECT_EQ(bits_float(c.stack[2]), -1.0f);
-        EXPECT_EQ(c.stack[3], state + sd::shot_ray);
-        EXPECT_EQ(bits_float(c.stack[4]), 600.0f);
+    for (const auto& c : casts) {
+        EXPECT_EQ(c.address("caster"), player);
+        EXPECT_EQ(std::vector<float>({c.f32("x"), c.f32("y"), c.f32("z")}), (std::vector<float>{200.0f, 49.0f, 16.0f}));
+        EXPECT_EQ(c.f32("dz"), -1.0f);
+        EXPECT_EQ(c.address("hit"), state + sd::shot_ray);
+        EXPECT_EQ(c.f32("range"), 600.0f);
     }
     for (const Vec3& e : ends) EXPECT_EQ(v3(e), (std::vector<float>{200.0f, 49.0f, -284.0f}));
     EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
@@ -150,9 +149,9 @@ TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.particles);
         EXPECT_EQ(neighbours.count(game::fn::ring_burst_sin), k.rings);
         EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), k.voices);
-        for (const test::NeighbourCall& ring : neighbours.calls_to(game::fn::ring_burst_sin.address)) {
-            EXPECT_EQ(ring.args[1], 255u);
-            EXPECT_EQ(ring.args[2], 1u);
+        for (const auto& ring : neighbours.calls_to(game::fn::ring_burst_sin)) {
+            EXPECT_EQ(ring.u32("tag"), 255u);
+            EXPECT_EQ(ring.u32("group"), 1u);
         }
     }
 }

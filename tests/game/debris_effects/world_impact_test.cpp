@@ -148,17 +148,15 @@ TEST_F(WorldImpactTest, SoundsTakeWholeUnitsOfThePoint) {
     write_u32(wd::last_view_index, 0);
     draws->script_u32({1, 2, 499, 0});
     impact(triangle, 1);
-    const auto positioned = neighbours.calls_to(game::fn::sound_play_at_position.address);
+    const auto positioned = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(positioned.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>(positioned[0].args, positioned[0].args + 4),
-              (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
-    EXPECT_EQ(std::vector<uint32_t>(positioned[0].stack, positioned[0].stack + 8),
+    EXPECT_EQ(test::declared_words(positioned[0], 0, 4), (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
+    EXPECT_EQ(test::declared_words(positioned[0], 4, 12),
               (std::vector<uint32_t>{0x4000, 1200, 800, game::fn::sound_cb_delayed_one_shot.address, 40, 0, 0, 0}));
-    const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl.address);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>(sound[0].args, sound[0].args + 4), (std::vector<uint32_t>{0, 262, 26000, 249}));
-    EXPECT_EQ(std::vector<uint32_t>(sound[0].stack, sound[0].stack + 7),
-              (std::vector<uint32_t>{0, 0, 100, 0xFFFFFFCE, 3000, 500, 800}));
+    EXPECT_EQ(test::declared_words(sound[0], 0, 4), (std::vector<uint32_t>{0, 262, 26000, 249}));
+    EXPECT_EQ(test::declared_words(sound[0], 4, 11), (std::vector<uint32_t>{0, 0, 100, 0xFFFFFFCE, 3000, 500, 800}));
 }
 
 TEST_F(WorldImpactTest, SurfacesMarksAndSparksByWhatWasStruck) {
