@@ -186,10 +186,10 @@ TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
 TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     write_u32(character + cr::joints, 0x80500000);
     call(game::wake_start_event, holder);
-    const auto a = neighbours.calls_to(game::fn::broadcast_event_b.address), b = neighbours.calls_to(game::fn::broadcast_event.address);
+    const auto a = neighbours.calls_to(game::fn::broadcast_event_b), b = neighbours.calls_to(game::fn::broadcast_event);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(a[0].args[1], 10u);
+    EXPECT_EQ(a[0].u32("a1"), 10u);
     const vaddr t6 = read_u32(holder + 0x58), t7 = read_u32(holder + 0x60);
     ASSERT_NE(t6, 0u);
     ASSERT_NE(t7, 0u);

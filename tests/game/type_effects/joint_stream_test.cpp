@@ -404,8 +404,8 @@ TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
     fill_stream(s, {30, 30, 30, 30});  // 0, 10, 20 are inside
     EXPECT_EQ(call(game::joint_stream_touch_player, s), 1u);
     ASSERT_EQ(neighbours.count(game::fn::char_hit_from_object), 1u);
-    const auto hit = neighbours.calls_to(game::fn::char_hit_from_object.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>(hit.args, hit.args + 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
+    const auto hit = neighbours.calls_to(game::fn::char_hit_from_object)[0];
+    EXPECT_EQ((test::declared_words(hit, 0, 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
     ASSERT_EQ(neighbours.count(game::fn::func_1518D1C0), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].u32("kind"), 11u);
     EXPECT_EQ(count(s), 2) << "the newest touching point stays";
@@ -472,9 +472,9 @@ TEST_F(JointEffects, TheSoundFollowsTheOldestPointOnlyWithPointsAndASound) {
     write_f32(point(s, 0) + 4, 50.7f);
     call(game::joint_stream_sound_follow, s);
     ASSERT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
-    const auto c = neighbours.calls_to(game::fn::sound_update_position.address)[0];
-    EXPECT_EQ(c.args[0], 12u);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack + 1, c.stack + 6)), (std::vector<uint32_t>{0, 50, 0, 500, 5000}));
+    const auto c = neighbours.calls_to(game::fn::sound_update_position)[0];
+    EXPECT_EQ(c.u32("handle"), 12u);
+    EXPECT_EQ((test::declared_words(c, 5, 10)), (std::vector<uint32_t>{0, 50, 0, 500, 5000}));
     call(game::joint_stream_sound_stop, s);
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
 }
@@ -1068,20 +1068,20 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     write_f32(tail(o) + 0x14C, 20.0f);
     write_u16(character + 0x76, 0x4000);
     call(game::joint_chain_attack_a, o);
-    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u) << "two equal segments at 0.25";
-    EXPECT_EQ(hits[0].f12, 20.0f) << "the first at the head";
-    EXPECT_EQ(hits[1].f12, 15.0f) << "a quarter of the length on, along the second segment";
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].args[3], hits[0].stack[0], hits[0].stack[1]}),
+    EXPECT_EQ(hits[0].f32("a0"), 20.0f) << "the first at the head";
+    EXPECT_EQ(hits[1].f32("a0"), 15.0f) << "a quarter of the length on, along the second segment";
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("number"), hits[0].u32("launcher"), hits[0].u32("heading")}),
               (std::vector<uint32_t>{28, 2, 0x4000}));
     neighbours.clear_calls();
     write_f32(point(o, 1, 40) + 0x1C, 0.0f);  // the newest point sits at the head's distance 0
     write_f32(tail(o) + 0x14C, 10.0f);
     call(game::joint_chain_attack_along, o, game::float_bits(0.5f), 29u);
-    const auto flat = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto flat = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(flat.size(), 2u);
-    EXPECT_EQ(flat[0].f12, 10.0f) << "an attack in a zero-length segment is made at the point";
-    EXPECT_EQ(flat[1].f12, 5.0f);
+    EXPECT_EQ(flat[0].f32("a0"), 10.0f) << "an attack in a zero-length segment is made at the point";
+    EXPECT_EQ(flat[1].f32("a0"), 5.0f);
 }
 
 TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
@@ -1093,11 +1093,11 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     write_f32(point(o, 0, 40) + 0x1C, 10.0f);
     write_f32(tail(o) + 0x14C, 20.0f);
     EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
-    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].f12, 20.0f);
-    EXPECT_EQ(hits[1].f12, 10.0f) << "half the length on: the second point";
-    EXPECT_EQ(hits[1].args[3], 29u);
+    EXPECT_EQ(hits[0].f32("a0"), 20.0f);
+    EXPECT_EQ(hits[1].f32("a0"), 10.0f) << "half the length on: the second point";
+    EXPECT_EQ(hits[1].u32("number"), 29u);
 }
 
 TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
@@ -1115,13 +1115,12 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
         cx->r2 = game::reg_of(made);
     });
     EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
-    const auto calls = neighbours.calls_to(game::fn::light_at_position.address);
+    const auto calls = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(templ, (std::vector<uint8_t>{2, 2, 0x01, 0x2C, 34})) << "untimed, routine 2, life 300, channel 34";
     EXPECT_EQ(position, (std::vector<int32_t>{-7, 3, 100}));
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[2], calls[0].args[3]}), (std::vector<uint32_t>{0x3C, 0xFF}));
-    EXPECT_EQ(std::vector<uint32_t>(calls[0].stack, calls[0].stack + 7),
-              (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("a2"), calls[0].u32("a3")}), (std::vector<uint32_t>{0x3C, 0xFF}));
+    EXPECT_EQ(test::declared_words(calls[0], 4, 11), (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
     const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, 0.75f, 127.0f};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_f32(controller + 0x18 + 4 * i), block[i]) << i;
     EXPECT_EQ(read_u32(controller + 0x38), o);
@@ -1187,9 +1186,9 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     });
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
-    const auto calls = neighbours.calls_to(game::fn::col_segment_test.address);
+    const auto calls = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].f14, 0.0f) << "from 48 above the character";
+    EXPECT_EQ(calls[0].f32("y"), 0.0f) << "from 48 above the character";
     wall = 12.0f;
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
@@ -1263,10 +1262,9 @@ TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
     shape();
-    const auto calls = neighbours.calls_to(game::fn::danger_sphere_add.address);
+    const auto calls = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{calls[0].f12, game::bits_float(calls[0].args[3])}),
-              (std::vector<float>{15.0f, 15.0f}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("a0"), calls[0].f32("a3")}), (std::vector<float>{15.0f, 15.0f}));
 }
 
 class JointChainDrawing : public JointChainShape {

@@ -381,17 +381,17 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(victim + cr::type, 177);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    test::NeighbourCall a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[2], 300u) << "single-player";
-    EXPECT_EQ(a.args[3], 0xFFFFFFFFu);
+    test::DeclaredCall a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a2"), 300u) << "single-player";
+    EXPECT_EQ(a.u32("a3"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u);
 
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 0u);
-    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[2], 250u);
-    EXPECT_EQ(a.stack[3], 0u) << "no extra tail without the flag";
+    a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a2"), 250u);
+    EXPECT_EQ(a.u32("w7"), 0u) << "no extra tail without the flag";
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "flag 0 leaves the player state";
 
     const vaddr linked = 0x800CC2D0 + 812 * 4;
@@ -399,10 +399,10 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(attacker + cr::target, 5);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[3], 0u);
-    EXPECT_EQ(a.stack[2], 1u);
-    EXPECT_EQ(a.stack[3], 12u);
+    a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a3"), 0u);
+    EXPECT_EQ(a.u32("w6"), 1u);
+    EXPECT_EQ(a.u32("w7"), 12u);
     EXPECT_EQ(read_u32(effect + 0x90), 125u);
     EXPECT_EQ(read_u32(effect + 0x94), 5u);
     EXPECT_EQ(read_u32(effect + 0x98), linked) << "a type-255 actor stands for its linked character";
