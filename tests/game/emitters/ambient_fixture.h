@@ -90,7 +90,7 @@ protected:
     void pass() { call(game::ambient_slots_frame_update); }
     size_t releases_of(vaddr textures) {
         size_t k = 0;
-        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list.address)) k += c.args[0] == textures;
+        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list)) k += c.address("ids") == textures;
         return k;
     }
 

@@ -204,11 +204,11 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     // The light: untimed template, colour 255, 209, 0 from strength 0, the flicker of kind 23.
     // The point goes by address, three integers; then 0, 255, 209, 0, 255, 0,
     // the tail size, tag and group.
-    const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
+    const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(light_point, (std::vector<int32_t>{10, -20, 30}));
-    EXPECT_EQ((std::vector<uint32_t>{lights[0].args[2], lights[0].args[3]}), (std::vector<uint32_t>{0, 255}));
-    const std::vector<uint32_t> rest(lights[0].stack, lights[0].stack + 7);
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("a2"), lights[0].u32("a3")}), (std::vector<uint32_t>{0, 255}));
+    const std::vector<uint32_t> rest = test::declared_words(lights[0], 4, 11);
     EXPECT_EQ(rest, (std::vector<uint32_t>{209, 0, 255, 0, 48, 0x30, 7}));
     EXPECT_EQ(read_u32(controller + 0x18), character);
     EXPECT_EQ(read_u8(controller + 0x1C), 9u);
@@ -222,10 +222,10 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     // The joint-point set is referenced; the looping sound follows the character.
     ASSERT_EQ(neighbours.count(game::fn::effect_asset_get), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_asset_get)[0].u32("slot"), set_id);
-    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position.address);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].args[0], 77u);
-    const std::vector<uint32_t> sound_rest(sounds[0].stack, sounds[0].stack + 8);
+    EXPECT_EQ(sounds[0].u32("id"), 77u);
+    const std::vector<uint32_t> sound_rest = test::declared_words(sounds[0], 4, 12);
     EXPECT_EQ(sound_rest, (std::vector<uint32_t>{15000, 2000, 800, game::fn::char_effect_sound_follow.address, effect, character, 0, 0}));
 }
 

@@ -236,14 +236,15 @@ TEST_F(CharacterEffects, HardGiveSoundsOnceAtThePusher) {
         stand(2, 50.0f, -8.0f);
         stand(0, 50.0f, -30.0f);  // not on point 10's neighbours, but pushing: L is the last pusher
         call(game::wobble_strip_update);
-        const auto calls = neighbours.calls_to(game::fn::sound_play_3d.address);
+        const auto calls = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(draws->u32_draws(), c.draws);
-        EXPECT_EQ(calls[0].args[0], c.id);
-        EXPECT_EQ(calls[0].args[1], 24000u);
+        EXPECT_EQ(calls[0].u32("a0"), c.id);
+        EXPECT_EQ(calls[0].u32("a1"), 24000u);
         // The last push in point order is character 0's near point 37.
         const uint32_t tail[] = {0, 100 + 50, 50, static_cast<uint32_t>(-20 - 30), 300, 800};
-        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(calls[0].stack[i], tail[i]) << i;
+        const std::vector<uint32_t> words = test::declared_words(calls[0], 4, 10);
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(words[i], tail[i]) << i;
         EXPECT_EQ(game::load(rdram, p, wk::sound_countdown), 185);
         write_u32(characters, 0);
         write_u32(characters + 2 * character_size, 0);
@@ -347,12 +348,12 @@ TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
             write_u32(frame_ticks, static_cast<uint32_t>(t));
             EXPECT_EQ(call(game::char_effect_dot_update, effect), 1);
         }
-        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object.address);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         EXPECT_EQ(hits.size(), c.hits);
         for (const auto& h : hits) {
-            EXPECT_EQ(h.args[0], owner);
-            EXPECT_EQ(h.args[1], 0x00060021u);
-            EXPECT_EQ(h.args[3], 2u);  // the attacker's slot
+            EXPECT_EQ(h.address("t"), owner);
+            EXPECT_EQ(h.u32("f"), 0x00060021u);
+            EXPECT_EQ(h.u32("owner"), 2u);  // the attacker's slot
         }
         EXPECT_EQ(game::load(rdram, effect, dt::accumulator), c.left);
     }
