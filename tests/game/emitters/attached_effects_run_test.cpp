@@ -57,7 +57,8 @@ protected:
     // the flyer until it is destroyed.
     void frame_pass_neighbours() {
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
-            if (n.vram != 0x15183D28 && n.vram != game::fn::heap_free.address) neighbours.fake(n.vram);
+            if (n.vram != game::fn::ambient_slots_frame_update.address && n.vram != game::fn::heap_free.address)
+                neighbours.fake(n.vram);
         }
         neighbours.fake(game::fn::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);

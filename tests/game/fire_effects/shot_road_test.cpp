@@ -283,7 +283,7 @@ TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
         write_u32(sd::dbobjs, dbobjs);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
             wall_test(r, ctx);
-            game::write_u32(r, game::arg_word(r, ctx, 12), 3);
+            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("object_index"), 3);
         });
         const vaddr t = fire({.time_scale = 0.0f, .object_hook = c.hook, .handler = c.handler});
         EXPECT_EQ(t, 0u);
