@@ -42,10 +42,8 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        for (vaddr a :
-             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, game::fn::ranged_spray_vector.address, game::fn::ranged_spray_angles.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::drop_effect_create, game::fn::debris_chunk_spawn, game::fn::ranged_spray_vector,
+                            game::fn::ranged_spray_angles);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
             for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
@@ -392,10 +390,10 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     EXPECT_EQ(at_address(record).z, 2000.0f) << "the caller's record holds the scaled axis";
     ASSERT_EQ(neighbours.count(game::fn::ranged_spray_vector), 1u);
     const auto m = neighbours.calls_to(game::fn::ranged_spray_vector).at(0);
-    EXPECT_EQ(m.u32("a0"), d + sr::position);
-    EXPECT_FLOAT_EQ(at_address(m.u32("a1")).z, 1000.0f);
-    EXPECT_EQ(m.u32("a2"), float_bits(7.0f));
-    EXPECT_EQ(m.u32("a3"), float_bits(2.0f));
+    EXPECT_EQ(m.address("origin"), d + sr::position);
+    EXPECT_FLOAT_EQ(at_address(m.address("line_vector")).z, 1000.0f);
+    EXPECT_EQ(m.f32("size_base"), 7.0f);
+    EXPECT_EQ(m.f32("size_per_t"), 2.0f);
     EXPECT_EQ(test::declared_words(m, 4, 18),
               (std::vector<uint32_t>{3 + 7 % 3, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(4.0f),
                                      0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC, 0xFFFFFFFB, 0xFFFFFFFA, 0xFFFFFFFF,
@@ -424,7 +422,7 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     call(game::orient_from_triangle, record, 1u, 1u);
     const auto made = neighbours.calls_to(game::fn::ranged_spray_vector);
     ASSERT_EQ(made.size(), 2u);
-    for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.u32("a1")).y, -1000.0f);
+    for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.address("line_vector")).y, -1000.0f);
 
     draws->clear();
     neighbours.clear_calls();
