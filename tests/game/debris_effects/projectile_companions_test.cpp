@@ -176,7 +176,7 @@ TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
     EXPECT_EQ(spray[0].f32("a3"), 1.0f) << "the scale";
     EXPECT_EQ(spray[0].f32("w4"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
     EXPECT_EQ(spray[0].f32("w5"), 75.0f) << "the size";
-    EXPECT_EQ(std::vector<uint32_t>(spray[0].raw().stack + 2, spray[0].raw().stack + 13),
+    EXPECT_EQ(test::declared_words(spray[0], 6, 17),
               (std::vector<uint32_t>{25 + 25 % 26, 100 + 200 % 101, 10, 25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
     // k = (0 x 157 + 604) x K3; velocity = (1, 2, 3) - back x 10 x k.
     const float k = 604.0f * k3;

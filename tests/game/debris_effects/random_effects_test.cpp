@@ -74,10 +74,6 @@ protected:
                         0x44u, 6u));
     }
     int16_t seen_s16(uint32_t offset) { return static_cast<int16_t>(read_u16(seen + offset)); }
-    std::vector<uint32_t> stack_of(vaddr creator, size_t words) {
-        const auto call = neighbours.calls_to(creator).at(0);
-        return {call.stack, call.stack + words};
-    }
 
     bool creation_fails = false;
     std::optional<test::RandomDraws> draws;
@@ -143,7 +139,7 @@ TEST_F(RandomEffectTest, BurstWobbleTemplateAndTail) {
     EXPECT_EQ(read_f32(seen + et::max_screen_size), 1000.0f);
     const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
     EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{1, 0, wt::size}));
-    EXPECT_EQ(stack_of(game::fn::effect_from_template.address, 2), (std::vector<uint32_t>{0x44, 6}));
+    EXPECT_EQ(test::declared_words(make, 4, 6), (std::vector<uint32_t>{0x44, 6}));
 }
 
 TEST_F(RandomEffectTest, RefusedCreationsAndTablesPastTheirEnd) {
@@ -255,7 +251,7 @@ TEST_F(RandomEffectTest, SplatSpriteDrawsTemplateAndPlacement) {
 
     const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
     EXPECT_EQ(test::declared_words(place, 1, 4), (std::vector<uint32_t>{0, 14, 19}));
-    EXPECT_EQ(stack_of(game::fn::sprite_effect_create_b.address, 11),
+    EXPECT_EQ(test::declared_words(place, 4, 15),
               (std::vector<uint32_t>{0, 2, 0xF3, float_bits(500.0f), float_bits(500.0f), 0, triangle, 0, ss::size, 255,
                                      0}));
 }
@@ -315,7 +311,7 @@ TEST_F(RandomEffectTest, BurstSpriteTemplateTailAndCreator) {
         EXPECT_EQ(read_f32(tail + bt::scalar_b), 1.0f);
         const auto make = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
         EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
-        EXPECT_EQ(stack_of(game::fn::sprite_effect_create.address, 8),
+        EXPECT_EQ(test::declared_words(make, 4, 12),
                   (std::vector<uint32_t>{0, 14, 3, c.lights, c.light_word, bt::size, 0x44, 6}));
     }
 }

@@ -40,7 +40,9 @@ inline std::vector<Words> puffs;
 class Ambient : public CartridgeFixture {
 protected:
     static constexpr vaddr cameras = 0x80710000, character = 0x80720000, player = 0x80730000;
-    const vaddr creators[4] = {game::fn::flyer_spawn.address, game::fn::flyer_flock_spawn.address, game::fn::flyer_scatter_spawn.address, game::fn::particle_cluster_spawn.address};
+    const game::RoutineShape* creators[4] = {&game::fn::flyer_spawn.shape, &game::fn::flyer_flock_spawn.shape,
+                                             &game::fn::flyer_scatter_spawn.shape,
+                                             &game::fn::particle_cluster_spawn.shape};
 
     void SetUp() override {
         CartridgeFixture::SetUp();
@@ -65,7 +67,8 @@ protected:
         });
         neighbours.fake_all(game::fn::texture_release_list, game::fn::vertex_pair_swing, game::fn::flyer_wing_animate,
                             game::fn::effect_vertex_sway);
-        for (vaddr a : creators) neighbours.fake(a);
+        neighbours.fake_all(game::fn::flyer_spawn, game::fn::flyer_flock_spawn, game::fn::flyer_scatter_spawn,
+                            game::fn::particle_cluster_spawn);
         // Camera 1 follows a character; the recipes' floats are 1, 2, 3, ...
         for (uint32_t k = 0; k < 9; k++) write_f32(set_size_floats + 4 * k, 1.0f + static_cast<float>(k));
         write_u32(game::camera_records, cameras);
@@ -104,15 +107,13 @@ protected:
                         6u, 7u, 0xE0u));
     }
     uint8_t in_use(uint32_t i) { return read_u8(ambient_set_in_use + i); }
-    // The creator that was called, and its argument words.
+    // The creator that was called, and its declared argument words.
     std::pair<vaddr, Words> made() {
-        for (vaddr a : creators) {
-            const auto calls = neighbours.calls_to(a);
+        for (const game::RoutineShape* creator : creators) {
+            const auto calls = neighbours.calls_to(creator->address);
             if (calls.empty()) continue;
             EXPECT_EQ(calls.size(), 1u);
-            Words w(calls[0].args, calls[0].args + 4);
-            w.insert(w.end(), calls[0].stack, calls[0].stack + 14);
-            return {a, w};
+            return {creator->address, test::declared_words(calls[0], creator->words)};
         }
         return {0, {}};
     }

@@ -227,7 +227,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
         Words args;
         uint8_t id, type;
         uint32_t room;
-        std::vector<std::pair<uint32_t, Words>> calls;  // address, first words (a0.., then stack)
+        std::vector<std::pair<uint32_t, Words>> calls;  // address, first declared words
     };
     const Case cases[] = {
         {"edge burst 0xF6", game::dbobj_edge_burst, {object, 7, 1}, 0xF6, 0, 0,
@@ -268,9 +268,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
                 for (const auto& e : c.calls) if (e.first == n.vram) return e.second.size();
                 return size_t{0};
             }();
-            Words w;
-            for (size_t i = 0; i < count; i++) w.push_back(i < 4 ? n.args[i] : n.stack[i - 4]);
-            calls.emplace_back(n.vram, w);
+            calls.emplace_back(n.vram, test::declared_words(n, count));
         }
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 0) << "the hooks themselves never mark the object";

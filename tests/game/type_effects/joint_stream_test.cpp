@@ -57,7 +57,6 @@ constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_in
 constexpr vaddr records = 0x800CC2D0;
 constexpr vaddr character = records + 812 * 2, other = records + 812 * 3;
 constexpr vaddr joints = 0x80500000, other_joints = 0x80500400;
-constexpr vaddr spark_spawn = game::fn::joint_stream_spark_spawn.address;
 
 class JointEffects : public test::GameFixture {
 protected:
@@ -95,7 +94,7 @@ protected:
         write_u32(td::trail_pair_delay, 0);
         make_character(character, 5, joints, {100.0f, 50.0f, 0.0f});
         make_character(other, 9, other_joints, {400.0f, 50.0f, 0.0f});
-        neighbours.fake(spark_spawn);
+        neighbours.fake(game::fn::joint_stream_spark_spawn);
         stream_row(1, {});
         for (uint32_t n = 0; n < td::table_rows; n++) trail_row(n, {});
     }
@@ -348,8 +347,8 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     std::vector<uint32_t> alphas;
     for (int i = 0; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 85, 170, 255, 255}));
-    ASSERT_EQ(neighbours.calls_to(spark_spawn).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(spark_spawn)[0].args[1], 4u);
+    ASSERT_EQ(neighbours.count(game::fn::joint_stream_spark_spawn), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("a1"), 4u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(point(s, 1) + jp::delay)), 2) << "a delayed point ages by its delay";
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
 }
@@ -664,7 +663,7 @@ TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     neighbours.fake(game::fn::sprite_effect_create_std, 0);
     std::vector<size_t> made;
     for (int call_no = 0; call_no < 3; call_no++) {
-        call(game::joint_stream_spark_spawn, s, 0u);  // the real spawner; the ageing tests fake its address
+        call(game::joint_stream_spark_spawn, s, 0u);  // the real spawner; the ageing tests fake it
         made.push_back(neighbours.count(game::fn::sprite_effect_create_std));
     }
     EXPECT_EQ(made, (std::vector<size_t>{2, 4, 7}));
