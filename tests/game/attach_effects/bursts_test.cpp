@@ -46,7 +46,8 @@ protected:
                             game::fn::ranged_spray_angles);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
-            for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < ptl::size; i++)
+                write_u8(to + i, read_u8(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
         });
         write_f32(game::burst_data::cone_effect_landing, 0.5f);
         write_f32(game::burst_data::directed_effect_landing, 0.75f);

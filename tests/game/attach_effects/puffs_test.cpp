@@ -38,7 +38,8 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         draws.emplace(neighbours);
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 88; i++) write_u8(seen_template + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < 88; i++)
+                write_u8(seen_template + i, read_u8(neighbours.last(game::fn::sprite_effect_create).u32("a0") + i));
             c->r2 = refuse ? 0 : game::reg_of(make_sprite(game::arg_word(rdram, c, 9)));
         });
         const float proportions[] = {0.5f, 0.25f,   2.0f, 0.125f, 0.75f, 1.5f,  3.0f,

@@ -293,7 +293,9 @@ protected:
         neighbours.fake(game::fn::light_remove);
         neighbours.fake(game::fn::sound_play);
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
-        neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(U32(cx->r4) + 8); });
+        neighbours.fake(game::fn::sprite_begin, [this](uint8_t*, recomp_context* cx) {
+            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("a0") + 8);
+        });
         neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
         c = slot_record(0, 1, 1);
         write_u32(c + cr::player_state, player_block);
@@ -754,8 +756,8 @@ TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
 
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
-    neighbours.fake(game::fn::ceiling_find_cached, [](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, U32(cx->r7), 500.0f);
+    neighbours.fake(game::fn::ceiling_find_cached, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, neighbours.last(game::fn::ceiling_find_cached).address("contact"), 500.0f);
         cx->r2 = 1;
     });
     neighbours.fake(game::fn::splat_scatter);
@@ -822,7 +824,7 @@ protected:
         c = slot_record(10, 5, 6);
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* cx) {
             Sprite s{};
-            const vaddr data = game::arg_word(rd, cx, 0);
+            const vaddr data = neighbours.last(game::fn::halo_create).u32("a0");
             for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
             const vaddr sprite = U32(game::call(rd, cx, game::object_create, owner_class, 0u, 0x190u, 1u, 0xFFu, 1u));
             s.sprite = sprite;
@@ -941,9 +943,10 @@ TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
     const vaddr made = 0x80552000;
     std::array<uint32_t, 28> seen{};
     neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, U32(cx->r4) + 4 * i);
-        EXPECT_EQ(U32(cx->r5), 2u);
-        EXPECT_EQ(U32(cx->r6), bt::size);
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_g255);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.u32("a0") + 4 * i);
+        EXPECT_EQ(received.u32("a1"), 2u);
+        EXPECT_EQ(received.u32("a2"), bt::size);
         cx->r2 = game::reg_of(made);
     });
     const vaddr object = 0x80553000;

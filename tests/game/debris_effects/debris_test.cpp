@@ -38,8 +38,9 @@ protected:
         write_f32(dd::header_14, 0.25f);
         write_u8(dd::material_sprite + 6, 33);
         neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t*, recomp_context* c) {
-            record = read(U32(c->r4), 28);
-            header = read(U32(c->r5), 32);
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+            record = read(received.address("desc"), 28);
+            header = read(received.u32("header"), 32);
             const vaddr motion = game::arg_word(rdram, c, 11);
             motion_data = read(motion, 30);
             c->r2 = create_fails ? 0 : object;

@@ -36,7 +36,8 @@ protected:
         write_u32(dd::look_pickers + 4 * kind, picker);
         neighbours.fake(picker, [this](uint8_t*, recomp_context* c) { c->r2 = animation; });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < et::size; i++) write_u8(effect_template + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < et::size; i++)
+                write_u8(effect_template + i, read_u8(neighbours.last(game::fn::effect_from_template).u32("a0") + i));
             c->r2 = create_fails ? 0 : object;
         });
         neighbours.fake(game::fn::effect_land_step, 1);

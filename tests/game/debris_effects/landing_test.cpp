@@ -34,7 +34,7 @@ protected:
         }
         neighbours.fake(game::fn::pos_in_world_bounds, 1);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r7), 10.0f);
+            write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), 10.0f);
             c->r2 = floor_found;
         });
         write_f32(effect + le::width, 6.0f);

@@ -69,24 +69,27 @@ protected:
         capture(game::fn::burst_spawn_ranged.address, 0x5C);
         capture(game::fn::particle_spawn_simple.address, 124);
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
             Bytes bytes(8);
-            game::read_bytes(r, U32(x->r4), bytes.data(), bytes.size());
+            game::read_bytes(r, received.u32("a0"), bytes.data(), bytes.size());
             blocks[game::fn::light_at_position.address] = bytes;
-            for (uint32_t i = 0; i < 3; i++) light_at.push_back(static_cast<int32_t>(game::read_u32(r, U32(x->r5) + 4 * i)));
+            for (uint32_t i = 0; i < 3; i++)
+                light_at.push_back(static_cast<int32_t>(game::read_u32(r, received.u32("a1") + 4 * i)));
         });
         for (vaddr r : {game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address, game::fn::floor_contact_from_object.address,
                         game::fn::particle_ring_spawn.address, game::fn::char_spark_glow_burst.address})
             neighbours.fake(r);
-        neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r5), {1.0f, 2.0f, 3.0f});
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* x) {
+            game::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1.0f, 2.0f, 3.0f});
         });
         neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
-            for (uint32_t i = 0; i < U32(x->r7); i++) {
-                const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
-                game::write_vec3(r, game::read_u32(r, U32(x->r5) + 4 * i), {o.x + 1000, o.y, o.z});
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
+            for (uint32_t i = 0; i < received.u32("count"); i++) {
+                const Vec3 o = game::read_vec3(r, game::read_u32(r, received.address("offsets") + 4 * i));
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * i), {o.x + 1000, o.y, o.z});
             }
         });
         game::store(rdram, c, cr::scale_x, 4.0f);

@@ -51,12 +51,13 @@ protected:
         capture(game::fn::sprite_effect_create.address, 88, sprite);
         capture(game::fn::effect_class42_create.address, 28, piece);
         neighbours.fake(game::fn::sprite_quad_beam_turned, 0x80690000);
-        neighbours.fake(game::fn::dir_from_angles, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r7), {1.0f, 2.0f, 3.0f});
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* x) {
+            game::write_vec3(r, neighbours.last(game::fn::dir_from_angles).address("out"), {1.0f, 2.0f, 3.0f});
         });
         neighbours.fake(game::fn::effect_spray_random, [this](uint8_t* r, recomp_context* x) {
-            droplet_velocity = game::read_vec3(r, U32(x->r6));
-            droplet_offset = game::read_vec3(r, U32(x->r5));
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
+            droplet_velocity = game::read_vec3(r, received.u32("a2"));
+            droplet_offset = game::read_vec3(r, received.u32("a1"));
         });
         write_u8(particle + 0x01, 6);  // group
         write_u8(particle + 0x0C, 0x41);  // tag

@@ -88,8 +88,8 @@ protected:
         write_u32(ld::update_c + 4 * 6, game::fn::ground_trail_shape_step.address);
         write_u32(ld::draw_routines + 4 * 18, game::fn::ground_trail_draw.address);
         write_u32(ld::kind_destroy + 4 * 19, game::fn::ground_trail_destroy_retire.address);
-        neighbours.fake(game::fn::ground_trail_destroy_retire, [](uint8_t* rd, recomp_context* cx) {
-            const vaddr t = U32(cx->r4);
+        neighbours.fake(game::fn::ground_trail_destroy_retire, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr t = neighbours.last(game::fn::ground_trail_destroy_retire).address("trail");
             game::call(rd, cx, game::ground_trail_unlink_follower, t);
             game::call(rd, cx, game::lit_object_destroy_retire, t);
         });

@@ -96,12 +96,13 @@ TEST_F(RumbleTest, StartGateRefusals) {
         {"start pressed", 1, [&] { write_u8(data::pause_bytes + 3, 1); }},
         {"empty mask", 0, [] {}},
         {"no pack anywhere", 1, [&] { write_u8(data::pack_of_controller, 0); }},
-        {"masked player without controller first", 0b0110,
-         [&] { write_u8(data::controller_of_player + 1, 4); }},
+        {"masked player without controller first", 0b0110, [&] { write_u8(data::controller_of_player + 1, 4); }},
         {"one masked view faded", 0b0011,
          [&] {
              write_u32(data::last_view_index, 1);
-             neighbours.fake(game::fn::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
+             neighbours.fake(game::fn::fade_level, [this](uint8_t*, recomp_context* c) {
+                 c->r2 = neighbours.last(game::fn::fade_level).u32("c") == 1 ? 1 : 0;
+             });
          }},
         {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(game::fn::iris_is_clear, 0); }},
     };

@@ -72,8 +72,8 @@ TEST_F(ShotRoadRun, FirePassCastsEachHandsShotRayFromItsMuzzle) {
     write_f32(sd::fallback_threshold, 0.001f);
     write_f32(sd::shot_length, 300.0f);
     write_f32(sd::ray_range_factor, 2.0f);
-    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* x) {
-        game::write_vec3(r, U32(x->r5), {0.0f, 0.0f, -1.0f});
+    neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
+        game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {0.0f, 0.0f, -1.0f});
     });
     std::vector<Vec3> ends;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* x) {
@@ -105,7 +105,9 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     neighbours.fake_all(game::fn::sound_play_3d_impl, game::fn::sound_play_at_position, game::fn::lit_piece_burst,
                         game::fn::particle_spawn_simple);
     uint16_t marked = 0;
-    neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) { marked = game::read_u16(r, U32(x->r6)); });
+    neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) {
+        marked = game::read_u16(r, neighbours.last(game::fn::surface_kind_decal).u32("a2"));
+    });
     draws->script_u32({1, 0, 0, 0});  // a spark, sound pick, pitch, life
     // Shot kind 2 strikes with world-impact kind 1: the ricochet.
     EXPECT_EQ(call(game::func_15081E78, shooter, hit, 2u), 1u);

@@ -29,9 +29,9 @@ class SpriteRingCallbacks : public HandlerObjects {
 protected:
     void SetUp() override {
         HandlerObjects::SetUp();
-        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* c) {
             const float turn = 2 * std::numbers::pi_v<float> / 256;
-            c->f0.fl = std::cos(static_cast<float>(U32(c->r4) & 0xFF) * turn);
+            c->f0.fl = std::cos(static_cast<float>(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) * turn);
         });
         neighbours.fake(game::fn::effect_burst_random);
         draws = std::make_unique<test::RandomDraws>(neighbours);

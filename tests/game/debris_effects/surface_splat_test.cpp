@@ -49,7 +49,8 @@ protected:
         draws.emplace(neighbours);
         write_u32(game::picker_tables::mark_looks + 4 * kind, look_17_or_147);
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < dt::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
+            for (uint32_t i = 0; i < dt::size; i += 4)
+                write_u32(seen + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
             c->r2 = decal_made ? decal : 0;
         });
         neighbours.fake(game::fn::spawn_simple_object, emitter);

@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override {
         EntityFixture::SetUp();
-        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, game::arg_word(r, c, 4), 0x80600000);
+        neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).u32("w4"), 0x80600000);
         });
         neighbours.fake(game::fn::texture_release_list);
         neighbours.fake(game::fn::vertex_pair_swing);
@@ -65,7 +65,7 @@ protected:
         });
         neighbours.fake(game::fn::dist2d_approx, 1000);
         neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) {
-            flyer_destroyed = flyer_destroyed || U32(c->r4) == flyer;
+            flyer_destroyed = flyer_destroyed || neighbours.last(game::fn::object_destroy).address("object") == flyer;
         });
     }
 

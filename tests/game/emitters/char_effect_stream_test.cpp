@@ -80,15 +80,17 @@ protected:
                             game::fn::sound_stop_positional_by_owner, game::fn::object_destroy,
                             game::fn::light_controller_destroy_retire, game::fn::object_broadcast_class);
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* rd, recomp_context* cx) {
-            const vaddr p = U32(cx->r5);
+            const vaddr p = neighbours.last(game::fn::light_at_position).u32("a1");
             light_point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
             cx->r2 = game::reg_of(controller);
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The joint's space is the world moved by the matrix's first word.
-            const float shift = game::read_f32(rd, U32(cx->r6));
+            const float shift = game::read_f32(rd, received.address("m"));
             for (uint32_t i = 0; i < 3; i++) {
-                game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
+                game::write_f32(rd, received.address("out") + 4 * i,
+                                game::read_f32(rd, received.address("offset") + 4 * i) + shift);
             }
         });
         neighbours.fake(game::fn::puff_sprite_create, [this](uint8_t*, recomp_context* cx) {
@@ -245,10 +247,11 @@ TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
         uint8_t light_flags = 0;
         uint16_t light_duration = 0;
         neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
-            light_flags = game::read_u8(rd, U32(cx->r4));
-            light_duration = game::read_u16(rd, U32(cx->r4) + 2);
-            EXPECT_EQ(game::read_u8(rd, U32(cx->r4) + 1), 18u);
-            EXPECT_EQ(game::read_u8(rd, U32(cx->r4) + 4), 37u);
+            const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+            light_flags = game::read_u8(rd, received.u32("a0"));
+            light_duration = game::read_u16(rd, received.u32("a0") + 2);
+            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 1), 18u);
+            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 4), 37u);
             cx->r2 = game::reg_of(controller);
         });
         ASSERT_EQ(U32(call(game::char_effect_attach, character, 0u, c.duration, 0xFFu, 0xFFu, c.kind, 0u, 0u, 255u, 1u)),
@@ -340,7 +343,9 @@ TEST_F(CharacterEffectStreams, SoundFollowsTheCharacterUntilItsRecordEmpties) {
 TEST_F(CharacterEffectStreams, BroadcastTellsClass62ThatTheCharacterGoes) {
     std::vector<uint32_t> told;
     neighbours.fake(game::fn::object_broadcast_class, [&](uint8_t* rd, recomp_context* cx) {
-        told = {U32(cx->r4), game::read_u32(rd, U32(cx->r5)), game::read_u8(rd, U32(cx->r5) + 4), U32(cx->r6)};
+        const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_class);
+        told = {received.u32("cls"), game::read_u32(rd, received.address("a1")),
+                game::read_u8(rd, received.address("a1") + 4), received.u32("a2")};
     });
     call(game::broadcast_class_62_42, character);
     EXPECT_EQ(told, (std::vector<uint32_t>{62, character, 9, 42}));
@@ -356,9 +361,12 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     game::store(rdram, effect + eo::descriptor, cd::size_b_extra, 4.0f);
     std::vector<std::vector<uint32_t>> made;
     neighbours.fake(game::fn::puff_sprite_create, [&](uint8_t* rd, recomp_context* cx) {
-        std::vector<uint32_t> w = {game::read_f32(rd, U32(cx->r5)) == 0 ? 0u : 1u};
-        w = {static_cast<uint32_t>(game::read_f32(rd, U32(cx->r4))), static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5))),
-             static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5) + 4)), U32(cx->r6), U32(cx->r7)};
+        const test::DeclaredCall received = neighbours.last(game::fn::puff_sprite_create);
+        std::vector<uint32_t> w = {game::read_f32(rd, received.address("a1")) == 0 ? 0u : 1u};
+        w = {static_cast<uint32_t>(game::read_f32(rd, received.u32("a0"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("a1"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("a1") + 4)), received.u32("a2"),
+             received.u32("a3")};
         for (int i = 0; i < 14; i++) w.push_back(game::read_u32(rd, U32(cx->r29) + 0x10 + 4 * i));
         made.push_back(w);
         cx->r2 = game::reg_of(sprites + sprite_size * sprites_made++);

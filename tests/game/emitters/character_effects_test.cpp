@@ -436,8 +436,10 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
 TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     std::vector<std::array<uint32_t, 4>> told;  // class, data word, id, message
     neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r6);
-        told.push_back({game::read_u32(rd, U32(cx->r4)), game::read_u32(rd, d), game::read_u8(rd, d + 4), U32(cx->r7)});
+        const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_classes);
+        const vaddr d = received.u32("data");
+        told.push_back({game::read_u32(rd, received.address("classes")), game::read_u32(rd, d),
+                        game::read_u8(rd, d + 4), received.u32("message")});
     });
     write_u32(game::char_effect_data::release_class_b, 62);
     write_u32(0x800A74D4, 33);
@@ -1052,7 +1054,7 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     neighbours.fake(game::fn::char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
         seen.push_back({game::read_u32(rd, 0x800DF7C0), game::read_u8(rd, 0x800DF7C4),
                         game::read_u32(rd, hero() + 0x94)});
-        cx->r2 = game::reg_of(U32(cx->r4) + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).u32("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
     neighbours.fake(game::fn::char_list_current);
@@ -1089,7 +1091,7 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     std::vector<uint32_t> alphas;
     neighbours.fake(game::fn::dbobj_draw, [&](uint8_t* rd, recomp_context* cx) {
         alphas.push_back(game::read_u8(rd, carrier + game::dbobj::opacity));
-        cx->r2 = game::reg_of(U32(cx->r4) + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::dbobj_draw).u32("start") + 8);
     });
     write_u8(carrier + game::dbobj::opacity, 200);
     call(game::dbobj_afterimage_start, carrier, 100u, 0u);

@@ -34,20 +34,28 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         // The wave answers its byte angle / 64.
-        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
-        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
-        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::cos(cx->f12.fl); });
+        neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) / 64;
+        });
+        neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+        });
+        neighbours.fake(game::fn::cosf, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("a0"));
+        });
         neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
-            game::write_u32(rd, U32(cx->r4) + 4 * U32(cx->r5), scratch);
-            game::write_u32(rd, U32(cx->r7), scratch_fails ? 0 : scratch + 64);
-            const vaddr fresh = game::arg_word(rd, cx, 4);
+            const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+            game::write_u32(rd, received.u32("slots") + 4 * received.u32("index"), scratch);
+            game::write_u32(rd, received.address("result"), scratch_fails ? 0 : scratch + 64);
+            const vaddr fresh = received.address("fresh");
             if (fresh != 0) game::write_u32(rd, fresh, 1);
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
-            game::write_f32(rd, U32(cx->r7), floor_height);
-            game::write_u8(rd, U32(cx->r7) + 0x1D, floor_source);
-            const float top = game::read_f32(rd, U32(cx->r4) + 4), bottom = game::bits_float(cx->r6);
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            game::write_f32(rd, received.address("contact"), floor_height);
+            game::write_u8(rd, received.address("contact") + 0x1D, floor_source);
+            const float top = game::read_f32(rd, received.address("point") + 4), bottom = received.f32("limit");
             cx->r2 = floor_height <= top && floor_height >= bottom ? 1 : 0;
         });
         neighbours.fake_all(game::fn::splat_scatter, game::fn::splat_on_surface, game::fn::sprite_burst_random);

@@ -42,8 +42,9 @@ protected:
             c->r2 = block;
         });
         neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
-            vertex_word_at_texture_load = read_u32(U32(c->r4) + 4);
-            game::write_u32(r, game::arg_word(r, c, 4), 0x80600000 + static_cast<uint32_t>(blocks.size()));
+            const test::DeclaredCall received = neighbours.last(game::fn::gfx_dl_load_textures);
+            vertex_word_at_texture_load = read_u32(received.address("cmd") + 4);
+            game::write_u32(r, received.u32("w4"), 0x80600000 + static_cast<uint32_t>(blocks.size()));
         });
         neighbours.fake(game::fn::texture_release_list);
     }

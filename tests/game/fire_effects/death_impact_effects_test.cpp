@@ -75,14 +75,16 @@ protected:
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) { c->r2 = marks_allowed; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            floor_probe = game::read_vec3(r, U32(c->r4));
-            floor_lowest = game::bits_float(c->r6);
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            floor_probe = game::read_vec3(r, received.address("point"));
+            floor_lowest = received.f32("limit");
             c->r2 = 0;
             if (!floor_height) return;
-            const vaddr contact = U32(c->r7);
+            const vaddr contact = received.address("contact");
             game::write_f32(r, contact, *floor_height);
             game::write_u8(r, contact + 0x1C, floor_flags);
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
             c->r2 = 1;
         });
         neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,

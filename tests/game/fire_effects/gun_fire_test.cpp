@@ -49,13 +49,15 @@ protected:
         game::store(rdram, shooter, cr::flags, 0);
         // Joint points: the muzzle at (1, 2, 3), the spray origin at
         // (10, 0, 0), the tip at (11, 0, 0), the shot start at (0, 50, 0).
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
             const Vec3 points[5] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}, {0, 50, 100}};
-            for (int32_t i = 0; i < S32(c->r7) && i < 5; i++)
-                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), points[i]);
+            for (int32_t i = 0; i < S32(received.u32("count")) && i < 5; i++)
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
+                                 points[i]);
         });
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), aim);
+            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), aim);
         });
     }
     uint32_t fire(uint32_t hand, bool attached = false) {
@@ -176,7 +178,7 @@ TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
     write_u8(camera + 0x23D, 2);
     uint32_t flags = 0, duration = 0, strength = 0, mask = 0, routine = 0;
     neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* c) {
-        const vaddr d = U32(c->r4);
+        const vaddr d = neighbours.last(game::fn::rumble_start).address("descriptor");
         flags = game::read_u8(r, d);
         duration = game::read_u16(r, d + 2);
         strength = game::read_u8(r, d + 4);
@@ -209,15 +211,17 @@ protected:
         write_f32(bd::crossing_per_distance, 0.01f);
         write_f32(bd::miss_range, 4000.0f);
         write_f32(bd::aim_scale, 0.001f);
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
-            for (int32_t i = 0; i < S32(c->r7); i++)
-                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), {7, 8, 9});
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
+            for (int32_t i = 0; i < S32(received.u32("count")); i++)
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
+                                 {7, 8, 9});
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {0, 60, 0});
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::joint_point_to_world).address("out"), {0, 60, 0});
         });
-        neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {1000, 0, 0});
+        neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {1000, 0, 0});
         });
         shooter = target(2, {0, 0, 0});
         game::store(rdram, shooter, cr::flags, 0);
@@ -256,8 +260,8 @@ TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
     game::write_vec3(rdram, state + 0x13C, {0, 60, 0});
     game::write_vec3(rdram, state + 0x130, {1, 0, 0});
     game::store(rdram, shooter, cr::joints, 0x80680000);
-    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
-        game::write_vec3(r, U32(c->r5), {300, 60, 0});
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(game::fn::joint_point_to_world).address("out"), {300, 60, 0});
     });
     shoot(aiming);
     EXPECT_EQ(count(game::fn::particle_spawn_simple), 0u);
@@ -326,8 +330,8 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
 
 TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
     flying(1, 5.0f);
-    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
-        game::store(r, game::arg_word(r, c, 7), rh::kind, rh::nothing);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        game::store(r, neighbours.last(game::fn::ray_cast_world_chars).address("hit"), rh::kind, rh::nothing);
     });
     game::write_vec3(rdram, bolt + bp::position, {10, 20, 30});
     write_f32(frame_time, 0.0f);
@@ -510,7 +514,7 @@ protected:
         game::write_vec3(rdram, data + 0x38 + rh::point, {201, 2, 3});
         write_f32(gd::aim_fraction, 0.5f);
         neighbours.fake(game::fn::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r6), found ? node : 0);
+            game::write_u32(r, neighbours.last(game::fn::char_attachment_find_kind).address("a2"), found ? node : 0);
             c->r2 = found ? 1 : 0;
         });
     }
@@ -537,8 +541,8 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         write_u8(data + 0x9C, c.active);
         game::store(rdram, data + 0x38, rh::kind, c.kind);
         float target_x = 0.0f;
-        neighbours.fake(game::fn::tracer_shot_fire, [&target_x](uint8_t* r, recomp_context* ctx) {
-            target_x = game::read_f32(r, U32(ctx->r4));
+        neighbours.fake(game::fn::tracer_shot_fire, [&target_x, this](uint8_t* r, recomp_context* ctx) {
+            target_x = game::read_f32(r, neighbours.last(game::fn::tracer_shot_fire).u32("a0"));
         });
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
         EXPECT_EQ(count(game::fn::light_flash_random_b), 1u);
@@ -614,8 +618,9 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     write_f32(bd::crossing_step, 1.0f);
     std::vector<float> starts;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
-        const vaddr h = game::arg_word(r, c, 7);
-        const float x = game::bits_float(c->r5);
+        const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
+        const vaddr h = received.address("hit");
+        const float x = received.f32("x");
         starts.push_back(x);
         const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
         game::store(r, h, rh::kind, rh::world);
@@ -634,8 +639,8 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_FLOAT_EQ(game::load(rdram, h, rh::distance), 500.0f) << "the whole distance from the start";
     EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
     // A line that meets nothing is a miss at full range along the line.
-    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
-        const vaddr hit = game::arg_word(r, c, 7);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        const vaddr hit = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
         game::store(r, hit, rh::kind, rh::nothing);
         game::store(r, hit, rh::distance, -1.0f);
         game::store(r, hit, rh::object, 0u);

@@ -327,14 +327,15 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         SCOPED_TRACE(k.name);
         neighbours.clear_calls();
         float lowest = 0.0f;
-        neighbours.fake(game::fn::floor_find_cached, [&lowest, &k](uint8_t* r, recomp_context* ctx) {
-            lowest = game::bits_float(ctx->r6);
-            game::write_f32(r, U32(ctx->r7), 120.0f);
+        neighbours.fake(game::fn::floor_find_cached, [&lowest, &k, this](uint8_t* r, recomp_context* ctx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            lowest = received.f32("limit");
+            game::write_f32(r, received.address("contact"), 120.0f);
             ctx->r2 = k.floor ? 1 : 0;
         });
         Vec3 splat{};
-        neighbours.fake(game::fn::splat_random_on_surface, [&splat](uint8_t* r, recomp_context* ctx) {
-            splat = game::read_vec3(r, U32(ctx->r7));
+        neighbours.fake(game::fn::splat_random_on_surface, [&splat, this](uint8_t* r, recomp_context* ctx) {
+            splat = game::read_vec3(r, neighbours.last(game::fn::splat_random_on_surface).u32("a3"));
         });
         call(game::group5_setpiece_burst, p, k.character, 1u, 7u, 2u);
         EXPECT_EQ(count(game::fn::burst_spawn_ranged), 1u);

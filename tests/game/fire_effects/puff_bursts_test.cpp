@@ -43,16 +43,17 @@ protected:
                             game::fn::follow_sprite_companion, game::fn::light_flash_random_b,
                             game::fn::particle_burst_from_ranges);
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, U32(c->r4), 88));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).u32("a0"), 88));
             c->r2 = 0;
         });
-        neighbours.fake(game::fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(r, overlay + i, 0);
-            game::write_u16(r, overlay + 0x0E, static_cast<uint16_t>(U32(c->r4)));
+            game::write_u16(r, overlay + 0x0E,
+                            static_cast<uint16_t>(neighbours.last(game::fn::spawn_simple_object).u32("timer")));
             c->r2 = overlay;
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, U32(c->r4), et::size));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::effect_from_template).u32("a0"), et::size));
             const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
             c->r2 = refuse_effects ? 0 : made;
@@ -133,7 +134,7 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     // The burst's descriptor is in the flash's frame: read it during the call.
     int16_t pitch_range = 0;
     neighbours.fake(game::fn::effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
-        pitch_range = game::read_s16(r, U32(c->r4) + 6);
+        pitch_range = game::read_s16(r, neighbours.last(game::fn::effect_burst_directed).address("angles") + 6);
         c->r2 = 0;
     });
     write_f32(pd::flash_floats, 7.0f);

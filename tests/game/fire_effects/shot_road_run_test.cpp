@@ -38,8 +38,8 @@ protected:
         write_f32(game::bolt_data::time_per_distance, 0.01f);
         write_f32(game::bolt_data::aim_scale, 0.001f);
         neighbours.fake(game::fn::player_controller_byte_7d, 0);  // the weapon mode: plain guns
-        neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {1000, 0, 0});
+        neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {1000, 0, 0});
         });
         neighbours.fake(game::fn::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) game::write_u32(r, bolt + i, 0);

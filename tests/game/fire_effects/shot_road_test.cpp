@@ -136,11 +136,14 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     write_f32(sd::distance_volume, 1.0f);
     write_f32(sd::yaw_factor, 10.0f);
     neighbours.fake(game::fn::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
-    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
+    neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::col_surface_kind).u32("a0") & 0x1F;
+    });
     uint32_t heard = 0;
-    neighbours.fake(game::fn::sound_point_to_listener, [&heard](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, game::arg_word(r, c, 6), 0x33);
-        game::write_u32(r, game::arg_word(r, c, 7), heard);
+    neighbours.fake(game::fn::sound_point_to_listener, [&heard, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::sound_point_to_listener);
+        game::write_u32(r, received.address("pan_out"), 0x33);
+        game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
     const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {1, 0, 0});
@@ -322,7 +325,9 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     // The shot is traced past the characters, so the trace ends on the wall.
     skip_mask = 0xFFFFFFFF;
     Vec3 met{};
-    neighbours.fake(game::fn::char_take_hit_effects, [&met](uint8_t* r, recomp_context* c) { met = game::read_vec3(r, U32(c->r6)); });
+    neighbours.fake(game::fn::char_take_hit_effects, [&met, this](uint8_t* r, recomp_context* c) {
+        met = game::read_vec3(r, neighbours.last(game::fn::char_take_hit_effects).address("point"));
+    });
     const vaddr t = fire({.chars = true, .shooter = shooter});
     ASSERT_NE(t, 0u);
     EXPECT_EQ(read_f32(payload(t) + tr::trace + rh::point), 300.0f);
@@ -402,9 +407,10 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     const vaddr t = fire({.head_start = 1.0f});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, U32(c->r7), block + 64);
-        game::write_u8(r, game::arg_word(r, c, 4), 0);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(r, received.address("result"), block + 64);
+        game::write_u8(r, received.address("fresh"), 0);
     });
     const vaddr eye = vec(5, {0, 0, 0});
     neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
@@ -464,8 +470,9 @@ protected:
         neighbours.fake(game::fn::spawn_simple_object, object + 0x200);
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
         neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
-            angles.push_back({c->f12.fl, c->f14.fl});
-            game::write_vec3(r, U32(c->r7), {0, 0, game::bits_float(c->r6)});
+            const test::DeclaredCall received = neighbours.last(game::fn::dir_from_angles_rad);
+            angles.push_back({received.f32("a0"), received.f32("a1")});
+            game::write_vec3(r, received.address("out"), {0, 0, received.f32("a2")});
         });
     }
     std::vector<std::pair<float, float>> angles;

@@ -425,7 +425,9 @@ TEST_F(BoltDraw, HiddenOrWithoutScratchItDrawsNothing) {
     game::store(rdram, b, bo::flags, uint8_t{0});
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
     game::store(rdram, b, bo::flags, bo::visible);
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* c) {
+        game::write_u32(rd, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
 }
 

@@ -47,7 +47,8 @@ protected:
         write_f32(frame_time, 1.0f);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(112);
-            for (uint32_t i = 0; i < 112; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < 112; i++)
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template_std).u32("a0") + i);
             puffs.push_back(t);
             cx->r2 = game::reg_of(effect);
         });
@@ -77,8 +78,10 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
     EXPECT_EQ(call(game::foot_dust_spawn, 0u), 0);
     // The simple-object creator hands back a planted emitter.
     neighbours.fake(game::fn::spawn_simple_object_nq, [this](uint8_t* rd, recomp_context* cx) {
-        EXPECT_EQ((std::vector<uint32_t>{U32(cx->r4), U32(cx->r5), U32(cx->r6), U32(cx->r7)}),
-                  (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
+        const test::DeclaredCall received = neighbours.last(game::fn::spawn_simple_object_nq);
+        EXPECT_EQ(
+            (std::vector<uint32_t>{received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3")}),
+            (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x10), 17u);
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x14), 12u);
         cx->r2 = game::reg_of(0x805A0000);

@@ -42,17 +42,20 @@ protected:
         neighbours.fake(game::fn::object_broadcast_about);
         neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             Bytes b(48);
-            for (uint32_t i = 0; i < 48; i++) b[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < 48; i++)
+                b[i] = game::read_u8(rd, neighbours.last(game::fn::joint_effect_create).u32("source") + i);
             blocks.push_back(b);
             cx->r2 = game::reg_of(0x80560000);
         });
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
-            points.push_back(game::read_vec3(rd, U32(cx->r4)));
-            velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
+            const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
+            points.push_back(game::read_vec3(rd, received.u32("a0")));
+            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
         });
         neighbours.fake(game::fn::debris_chunk_spawn, [this](uint8_t* rd, recomp_context* cx) {
-            points.push_back(game::read_vec3(rd, U32(cx->r4)));
-            velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
+            const test::DeclaredCall received = neighbours.last(game::fn::debris_chunk_spawn);
+            points.push_back(game::read_vec3(rd, received.u32("a0")));
+            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u8(character + cr::id.offset, 6);

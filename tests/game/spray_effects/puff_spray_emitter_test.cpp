@@ -70,7 +70,7 @@ protected:
         write_u8(owner + 0x0C, 6);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(effect + i, 0xEEEEEEEE);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
-            templates.push_back(block(U32(cx->r4), 112));
+            templates.push_back(block(neighbours.last(game::fn::effect_from_template_std).u32("a0"), 112));
             cx->r2 = game::reg_of(refuse ? 0 : effect);
         });
     }
@@ -204,8 +204,9 @@ protected:
         neighbours.fake(game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
-            points.push_back(game::read_vec3(rd, U32(cx->r4)));
-            velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
+            const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
+            points.push_back(game::read_vec3(rd, received.u32("a0")));
+            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
         });
         for (uint32_t i = 0; i < 0x50; i += 4) write_u32(emitter + i, 0xFFFFFFFF);
         write_u8(emitter + 0x0C, 8);

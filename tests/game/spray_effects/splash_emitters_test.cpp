@@ -36,18 +36,20 @@ protected:
         write_f32(sd::wobble_scale_b, 0.125f);
         for (uint32_t i = 0; i < 64; i++) write_u32(sd::sprite_entries + 4 * i, 0x80400000 + 0x10 * i);
         neighbours.fake(game::fn::object_create, [this](uint8_t* rd, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::object_create);
             if (refuse_emitter) {
                 c->r2 = 0;
                 return;
             }
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(rd, emitter + i, 0);
             game::write_u8(rd, emitter, 7);
-            game::write_u8(rd, emitter + 1, static_cast<uint8_t>(U32(c->r5)));
-            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(game::arg_word(rd, c, 4)));
+            game::write_u8(rd, emitter + 1, static_cast<uint8_t>(received.u32("group")));
+            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(received.u32("w4")));
             c->r2 = game::reg_of(emitter);
         });
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* c) {
-            droplets.push_back(block(rd, U32(c->r4), so::template_size));
+            droplets.push_back(block(rd, neighbours.last(game::fn::object_create_from_template56).address("source"),
+                                     so::template_size));
             c->r2 = 0;  // refused: the emitter goes on with the next
         });
         neighbours.fake(game::fn::floor_decal_create);

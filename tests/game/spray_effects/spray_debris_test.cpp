@@ -80,7 +80,7 @@ protected:
         write_f32(sd::bounce, 0.5f);
         write_f32(sd::trail_rate, 0.25f);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back(block(rd, U32(cx->r4), 124));
+            templates.push_back(block(rd, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), 124));
             const size_t n = templates.size() - 1;
             if (refuse && refuse(n)) {
                 cx->r2 = 0;
@@ -92,7 +92,7 @@ protected:
             cx->r2 = game::reg_of(p);
         });
         neighbours.fake(game::fn::effect_class42_create, [this](uint8_t* rd, recomp_context* cx) {
-            trails.push_back(block(rd, U32(cx->r4), 28));
+            trails.push_back(block(rd, neighbours.last(game::fn::effect_class42_create).address("source"), 28));
             if (no_pieces) {
                 cx->r2 = 0;
                 return;
@@ -392,7 +392,9 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     draws->script_u32({25, 205});
     std::vector<game::Vec3> velocity;
     neighbours.fake(game::fn::effect_spray_random, [&](uint8_t* rd, recomp_context* cx) {
-        velocity = {game::read_vec3(rd, U32(cx->r4)), game::read_vec3(rd, U32(cx->r5)), game::read_vec3(rd, U32(cx->r6))};
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
+        velocity = {game::read_vec3(rd, received.u32("a0")), game::read_vec3(rd, received.u32("a1")),
+                    game::read_vec3(rd, received.u32("a2"))};
     });
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
@@ -466,8 +468,9 @@ protected:
         write_u16(character + cr::yaw.offset, 0x2000);
         neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
         neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
-            angles.push_back(block(rd, U32(cx->r4), 8));
-            ranges.push_back(block(rd, U32(cx->r5), 76));
+            const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
+            angles.push_back(block(rd, received.u32("angles"), 8));
+            ranges.push_back(block(rd, received.u32("d"), 76));
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(sd::class_bytes + 16 * c, 0);
     }
@@ -558,8 +561,9 @@ TEST_F(DebrisBursts, JointDebrisBetweenTheRowsTwoPoints) {
     write_f32(sd::joint_debris_size, 0.5f);
     std::vector<game::Vec3> points;
     neighbours.fake(game::fn::debris_burst_on_floor, [&](uint8_t* rd, recomp_context* cx) {
-        points.push_back(game::read_vec3(rd, U32(cx->r4)));
-        points.push_back(game::read_vec3(rd, U32(cx->r5)));
+        const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_on_floor);
+        points.push_back(game::read_vec3(rd, received.address("a")));
+        points.push_back(game::read_vec3(rd, received.address("b")));
     });
     draws->script_unit({0.5f, 0.5f});
     call(game::type_spawn_joint_debris, character, 5u, 3u, 4u);
@@ -722,7 +726,7 @@ TEST_F(RandomMark, NoLifetimeGivesZeroWithoutDraws) {
 TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     Bytes t;
     neighbours.fake(game::fn::decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
-        t = block(rd, U32(cx->r4), 40);
+        t = block(rd, neighbours.last(game::fn::decal_on_surface).u32("a0"), 40);
         cx->r2 = game::reg_of(0x80555000);
     });
     draws->script_u32({0x1234, 1, 1});
@@ -802,12 +806,14 @@ TEST_F(SprayEffectsWiring, TheFootForwarderDropsDebrisUnderSideZero) {
     write_u32(current_character, character);
     write_u8(sd::foot_joints, 4);
     plant_joint(4, {30.0f, 60.0f, 40.0f});
-    neighbours.fake(game::fn::floor_find, [](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, U32(cx->r7), 40.0f);
+    neighbours.fake(game::fn::floor_find, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, neighbours.last(game::fn::floor_find).address("contact"), 40.0f);
         cx->r2 = 1;
     });
     std::vector<Bytes> ranges;
-    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) { ranges.push_back(block(rd, U32(cx->r5), 76)); });
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        ranges.push_back(block(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d"), 76));
+    });
     call(LOOKUP_FUNC(0x1506FDF0));
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ((std::vector<float>{bef(ranges[0], 0), bef(ranges[0], 4), bef(ranges[0], 8)}), (std::vector<float>{30.0f, 40.0f, 40.0f}));

@@ -56,15 +56,17 @@ protected:
         write_f32(pd::size_scale, 2.0f);
         write_f32(pd::growth_scale, 0.5f);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
-            probes.push_back(game::read_vec3(rd, U32(cx->r4)));
-            lowest.push_back(game::bits_float(cx->r6));
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            probes.push_back(game::read_vec3(rd, received.address("point")));
+            lowest.push_back(received.f32("limit"));
             cx->r2 = floor ? 1 : 0;
-            if (floor) game::write_f32(rd, U32(cx->r7), 250.0f);
+            if (floor) game::write_f32(rd, received.address("contact"), 250.0f);
         });
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_effect_create_b);
             Bytes t(88), a(40);
-            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
-            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, U32(cx->r5) + i);
+            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, received.u32("a0") + i);
+            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, received.u32("a1") + i);
             templates.push_back(t);
             tables.push_back(a);
             cx->r2 = game::reg_of(sprite);
@@ -203,7 +205,7 @@ TEST_F(StepPrints, TheNinthStepRingUsesItsOwnThresholdAndLook5) {
     write_f32(game::holder_hook_data::step_ring_v5_threshold, 30.0f);
     std::vector<float> starts;
     neighbours.fake(game::fn::floor_find_cached_dynamic, [&](uint8_t* rd, recomp_context* cx) {
-        starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
+        starts.push_back(game::read_f32(rd, neighbours.last(game::fn::floor_find_cached_dynamic).address("point") + 4));
         cx->r2 = 0;
     });
     neighbours.fake(game::fn::sound_play_for_object);

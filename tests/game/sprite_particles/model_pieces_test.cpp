@@ -37,14 +37,15 @@ protected:
         SpriteParticleFixture::SetUp();
         random.emplace(neighbours);
         neighbours.fake(game::fn::effect_asset_load, [this](uint8_t*, recomp_context* c) {
-            loads.push_back(U32(c->r4));
+            loads.push_back(neighbours.last(game::fn::effect_asset_load).u32("n"));
             c->r2 = load_fails ? 0 : dl;
         });
         neighbours.fake(game::fn::effect_asset_release);
         neighbours.fake(game::fn::particle_ring_burst);
         neighbours.fake(game::fn::object_create_class16, [this](uint8_t* r, recomp_context* c) {
             std::array<uint8_t, mp::size> block;
-            game::read_bytes(r, U32(c->r4), block.data(), block.size());
+            game::read_bytes(r, neighbours.last(game::fn::object_create_class16).address("record"), block.data(),
+                             block.size());
             blocks.push_back(block);
             c->r2 = heap_full ? 0 : 0x80650000;
         });

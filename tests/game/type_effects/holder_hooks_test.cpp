@@ -64,10 +64,11 @@ protected:
                             game::fn::drop_effect_create);
         neighbours.fake(game::fn::decal_on_surface_at, game::reg_of(decal));
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
-            limits.push_back(game::bits_float(cx->r6));
-            starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached_dynamic);
+            limits.push_back(received.f32("limit"));
+            starts.push_back(game::read_f32(rd, received.address("point") + 4));
             cx->r2 = floor_found ? 1 : 0;
-            if (floor_found) game::write_f32(rd, U32(cx->r7), 12.0f);
+            if (floor_found) game::write_f32(rd, received.address("contact"), 12.0f);
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u32(character + cr::class_word, 7);

@@ -483,7 +483,7 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     neighbours.fake(game::fn::object_create_from_template56, 0);
     std::vector<uint32_t> options;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr o = game::arg_word(rd, cx, 11);
+        const vaddr o = neighbours.last(game::fn::lit_model_chunk_create).u32("render");
         for (uint32_t i = 0; i < 0x20; i += 4) options.push_back(game::read_u32(rd, o + i));
         cx->r2 = 0;
     });
@@ -955,7 +955,7 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r4);
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("d");
         for (uint32_t i = 0; i < 3; i++) where.push_back(game::read_f32(rd, d + 8 + 4 * i));
         counts = {game::read_u32(rd, d), game::read_u32(rd, d + 4), game::read_u32(rd, d + 0x5C)};
         where.push_back(game::read_f32(rd, d + 0x14));
@@ -1109,8 +1109,9 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
     std::vector<int32_t> position;
     vaddr made = controller;
     neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, U32(cx->r4) + i));
-        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, U32(cx->r5) + 4 * i));
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, received.u32("a0") + i));
+        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, received.u32("a1") + 4 * i));
         cx->r2 = game::reg_of(made);
     });
     EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
@@ -1180,7 +1181,7 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
     float wall = 100.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, game::arg_word(rd, cx, 11), wall);
+        game::write_f32(rd, neighbours.last(game::fn::col_segment_test).address("distance"), wall);
         cx->r2 = 1;
     });
     shape();
@@ -1222,7 +1223,7 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     std::vector<std::vector<float>> ends;
     const vaddr made = 0x80690000;
     neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr tp = U32(cx->r4);
+        const vaddr tp = neighbours.last(game::fn::sprite_effect_create).u32("a0");
         ends.push_back({game::read_f32(rd, tp + 0x1C), game::read_f32(rd, tp + 0x28), game::read_f32(rd, tp + 0x34)});
         cx->r2 = game::reg_of(made);
     });
@@ -1546,7 +1547,9 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
         size_t thrown;
         uint8_t flags;
     };
-    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* rd, recomp_context* cx) { game::write_vec3(rd, U32(cx->r5), {0.0f, 0.0f, 1000.0f}); });
+    neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_vec3(rd, neighbours.last(game::fn::aim_offset_ahead).address("out"), {0.0f, 0.0f, 1000.0f});
+    });
     write_f32(0x800A8AE0, 0.01f);
     game::write_vec3(rdram, character + cr::pos, {10.0f, 0.0f, 20.0f});
     for (const Case c : {Case{true, 0x00, 2, 0x00}, Case{true, 0x2F, 0, 0x10}, Case{false, 0x00, 0, 0x01}}) {
@@ -1573,16 +1576,23 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
 TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r4), render = game::arg_word(rd, cx, 11);
-        chunk = {game::read_u16(rd, d + 0x0E), game::read_u32(rd, d + 0x10), game::read_u8(rd, d + 0x14),
-                 game::read_u8(rd, U32(cx->r5) + 0x18), game::read_u32(rd, render + 4), game::read_u8(rd, render + 0x1D),
-                 U32(cx->r7), game::arg_word(rd, cx, 13)};
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+        const vaddr d = received.address("desc"), render = received.u32("render");
+        chunk = {game::read_u16(rd, d + 0x0E),
+                 game::read_u32(rd, d + 0x10),
+                 game::read_u8(rd, d + 0x14),
+                 game::read_u8(rd, received.u32("header") + 0x18),
+                 game::read_u32(rd, render + 4),
+                 game::read_u8(rd, render + 0x1D),
+                 received.u32("a3"),
+                 received.u32("tag")};
         cx->r2 = 0;
     });
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr tp = U32(cx->r4);
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        const vaddr tp = received.u32("a0");
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), U32(cx->r5)};
+                game::read_u8(rd, tp + 0x62), received.u32("a1")};
         cx->r2 = 0;
     });
     rates(1.5f, 1.5f);

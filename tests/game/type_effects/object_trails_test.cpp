@@ -86,9 +86,10 @@ protected:
         write_u8(character + cr::id, id);
         place({0.0f, 0.0f, 0.0f}, 20.0f);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back();
-            game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
-            template_args.push_back({U32(c->r5), U32(c->r6), U32(c->r7)});
+            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
+            template_args.push_back({received.u32("a1"), received.u32("a2"), received.u32("a3")});
             c->r2 = flash;
         });
     }

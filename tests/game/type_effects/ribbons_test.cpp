@@ -616,11 +616,12 @@ TEST_F(RibbonHooks, TheOwnerSlotIsClearedOnlyWhileItHoldsThisRibbon) {
 
 TEST_F(RibbonHooks, TheColourColumns) {
     const vaddr r = joint_pair();
-    neighbours.fake(game::fn::func_1502EC34, [](uint8_t* m, recomp_context* c) {
-        game::write_u32(m, U32(c->r5), 200);
-        game::write_u32(m, U32(c->r6), 100);
-        game::write_u32(m, U32(c->r7), 50);
-        game::write_u32(m, game::arg_word(m, c, 4), 30);
+    neighbours.fake(game::fn::func_1502EC34, [this](uint8_t* m, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::func_1502EC34);
+        game::write_u32(m, received.u32("a1"), 200);
+        game::write_u32(m, received.u32("a2"), 100);
+        game::write_u32(m, received.u32("a3"), 50);
+        game::write_u32(m, received.u32("w4"), 30);
     });
     auto colours = [&](recomp_func_t* hook) {
         for (uint32_t i = 0; i < 13 * 4; i += 4) write_u32(colour_out + i, 0xEEEEEEEE);

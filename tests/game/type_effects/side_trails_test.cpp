@@ -57,7 +57,9 @@ protected:
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
             floor_queries++;
             cx->r2 = floor_found ? 1 : 0;
-            if (floor_found) game::write_f32(rd, U32(cx->r7), floor_height);
+            if (floor_found)
+                game::write_f32(rd, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"),
+                                floor_height);
         });
         holder = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, th::object_class, 0u, th::slots_end, 1u, 255u, 1u));
         ASSERT_NE(holder, 0u);
