@@ -32,6 +32,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/spray_effects/tether.h"
+#include "support/cursor_fakes.h"
 
 namespace startup_effects_test {
 
@@ -474,10 +475,9 @@ protected:
     static constexpr vaddr templ = 0x80549000, viewport = 0x8054A000, dl = 0x8054B000;
     void SetUp() override {
         StartupEffects::SetUp();
-        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
-                        game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         neighbours.fake(game::fn::func_151441A4);
         neighbours.fake(game::fn::func_151442FC);
         write_u32(sed::viewports, viewport);

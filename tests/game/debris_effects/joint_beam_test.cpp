@@ -10,6 +10,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -48,9 +49,8 @@ protected:
             cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
         });
         neighbours.fake(game::fn::rand_u32, 60);
-        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         write_u8(game::frame_parity, 0);
         write_u8(bd::start_joints, 3);
         write_f32(bd::step, 1.0f / 6);

@@ -13,6 +13,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -46,9 +47,8 @@ protected:
                                 game::read_f32(rd, received.address("offset") + 4 * i) + shift);
             }
         });
-        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_combine, game::fn::rs_set_othermode);
         write_f32(frame_time, 1.0f);
         namespace sd = game::simple_object_data;
         namespace ld = game::lit_object_data;

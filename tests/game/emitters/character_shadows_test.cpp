@@ -13,6 +13,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
+#include "support/cursor_fakes.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "game/characters/visibility.h"
@@ -369,8 +370,8 @@ TEST_F(CharacterShadows, FansUseTheFourTriangleCommandFirstAndReadBackAsTheFan) 
 }
 
 TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
-    const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
-    for (vaddr a : {game::fn::gfx_set_framebuffer.address, game::fn::gfx_set_scissor.address, game::fn::gfx_viewport_begin.address, game::fn::char_draw_model.address}) neighbours.fake(a, answer_cursor);
+    test::fake_cursor_hand_back(neighbours, game::fn::gfx_set_framebuffer, game::fn::gfx_set_scissor,
+                                game::fn::gfx_viewport_begin, game::fn::char_draw_model);
     neighbours.fake(game::fn::char_view_alpha, 200);
     write_u32(test::shadow_block::texture, 0x800DE080);
     write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);

@@ -10,6 +10,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 
 namespace char_trail_set_test {
@@ -268,10 +269,9 @@ class CharTrailDraw : public CharTrailSet {
 protected:
     void SetUp() override {
         CharTrailSet::SetUp();
-        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address,
-                        game::fn::rs_set_othermode.address}) {
-            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_env_color,
+                                    game::fn::rs_set_combine, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
         game::write_vec3(rdram, eye_at, {0.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 1);

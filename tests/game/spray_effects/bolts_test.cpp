@@ -24,6 +24,7 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/collision/segment_test.h"
@@ -383,9 +384,8 @@ TEST_F(BoltDraw, ACameraOnTheBoltsLineGivesNoWidth) {
 }
 
 TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
-    for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-        neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-    }
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);
     write_u32(bd::othermode_high, 0x00100000);
     write_u32(bd::othermode_low_a, 0x00000010);
     write_u32(bd::othermode_low_b, 0x00500000);

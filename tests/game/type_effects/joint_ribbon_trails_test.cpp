@@ -19,6 +19,7 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "support/cursor_fakes.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/effects/emitters.h"
@@ -398,14 +399,9 @@ class JointRibbonTrailDraw : public RibbonFixture {
 protected:
     void SetUp() override {
         RibbonFixture::SetUp();
-        // Each state command hands the list back.
-        const auto hand_back = [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; };
-        neighbours.fake(game::fn::rs_set_texture, hand_back);
-        neighbours.fake(game::fn::rs_set_geometry_mode, hand_back);
-        neighbours.fake(game::fn::rs_set_env_color, hand_back);
-        neighbours.fake(game::fn::rs_set_prim_color, hand_back);
-        neighbours.fake(game::fn::rs_set_combine, hand_back);
-        neighbours.fake(game::fn::rs_set_othermode, hand_back);
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         write_u32(jd::camera_records, cameras);
         write_u8(frame_parity, 1);
         trail = create();
