@@ -123,12 +123,16 @@ protected:
         // Game-data floats the bursts read, each distinct.
         for (vaddr a = 0x800AB25C; a <= 0x800AB274; a += 4) write_f32(a, static_cast<float>(a & 0xFF));
         for (vaddr a = 0x800AB4D0; a <= 0x800AB4E0; a += 4) write_f32(a, static_cast<float>(a & 0xFF) + 0.5f);
-        for (vaddr engine : {game::fn::debris_burst_from_ranges.address, game::fn::effect_burst_directed.address}) {
-            neighbours.fake(engine, [this](uint8_t*, recomp_context* c) {
-                angles.push_back(read(U32(c->r4), 8));
-                ranges.push_back(read(U32(c->r5), ranges.empty() ? 68 : 64));
+        // Both engines take (angles, ranges, collision, tag, group).
+        const auto engine = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t*, recomp_context*) {
+                const std::vector<uint32_t> records = test::declared_words(neighbours.last(routine), 0, 2);
+                angles.push_back(read(records[0], 8));
+                ranges.push_back(read(records[1], ranges.empty() ? 68 : 64));
             });
-        }
+        };
+        engine(game::fn::debris_burst_from_ranges);
+        engine(game::fn::effect_burst_directed);
         neighbours.fake(game::fn::floor_contact_from_object);
     }
 

@@ -28,10 +28,9 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr quiet : {game::fn::splat_on_surface.address, game::fn::sprite_burst_random.address, game::fn::splat_with_sprite.address, game::fn::splat_sprite_create.address, game::fn::splat_scatter.address,
-                            game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::splat_on_surface, game::fn::sprite_burst_random, game::fn::splat_with_sprite,
+                            game::fn::splat_sprite_create, game::fn::splat_scatter, game::fn::decal_create_flat,
+                            game::fn::decal_on_surface_at);
         neighbours.fake(game::fn::pos_in_world_bounds, 1);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
             write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), 10.0f);
@@ -146,12 +145,14 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     write_bytes(ld::material_colours + 3 * 4, {11, 22, 33});
     write_f32(position, 1.0f);
     std::vector<uint8_t> decal_template;
-    for (vaddr maker : {game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
-        neighbours.fake(maker, [&](uint8_t*, recomp_context* c) {
+    const auto maker = [&](const auto& routine) {
+        neighbours.fake(routine, [&](uint8_t*, recomp_context*) {
             decal_template.assign(40, 0);
-            game::read_bytes(rdram, U32(c->r4), decal_template.data(), 40);
+            game::read_bytes(rdram, neighbours.last(routine).u32("a0"), decal_template.data(), 40);
         });
-    }
+    };
+    maker(game::fn::decal_create_flat);
+    maker(game::fn::decal_on_surface_at);
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, 0u, position, 0x1FEu, 3u);
     EXPECT_EQ(draws->order(), "") << "a free decal draws nothing";
     const auto flat = neighbours.calls_to(game::fn::decal_create_flat).at(0);

@@ -76,9 +76,9 @@ protected:
             for (uint32_t i = 0; i < 3; i++)
                 light_at.push_back(static_cast<int32_t>(game::read_u32(r, received.u32("a1") + 4 * i)));
         });
-        for (vaddr r : {game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address, game::fn::floor_contact_from_object.address,
-                        game::fn::particle_ring_spawn.address, game::fn::char_spark_glow_burst.address})
-            neighbours.fake(r);
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::sound_stop_character_effect,
+                            game::fn::floor_contact_from_object, game::fn::particle_ring_spawn,
+                            game::fn::char_spark_glow_burst);
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1.0f, 2.0f, 3.0f});
         });

@@ -46,12 +46,17 @@ protected:
         write_u32(pt::sprite_looks + 4 * material, look_picker);
         write_u32(pt::mark_looks + 4 * material, look_picker);
         write_u32(pt::colour_sets + 4 * colour_set, 0x151DB004);  // the dark red set: two draws
-        for (vaddr creator : {game::fn::effect_from_template.address, game::fn::sprite_effect_create.address, game::fn::sprite_effect_create_b.address}) {
-            neighbours.fake(creator, [this](uint8_t*, recomp_context* c) {
-                for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
+        // Each creator copies the template its first word names.
+        const auto creator = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t*, recomp_context* c) {
+                const vaddr t = neighbours.last(routine).u32("a0");
+                for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(t + i));
                 c->r2 = creation_fails ? 0 : made;
             });
-        }
+        };
+        creator(game::fn::effect_from_template);
+        creator(game::fn::sprite_effect_create);
+        creator(game::fn::sprite_effect_create_b);
         neighbours.fake(game::fn::vec3_damp_xz_per_tick);
         write_f32(position, 1.0f);
         write_f32(position + 4, 2.0f);

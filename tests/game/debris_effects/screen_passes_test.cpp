@@ -559,13 +559,17 @@ protected:
         neighbours.fake(game::fn::object_create, game::reg_of(filter));
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::sound_env_set_mode);
-        for (vaddr at : {game::fn::gfx_set_scissor.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(at, [at](uint8_t* mem, recomp_context* c) {
-                game::write_u32(mem, U32(c->r4), 0x00000000 | (at & 0xFF));  // a marker of who wrote it
-                game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
-                c->r2 = c->r4 + 8;
+        // Each writes one command: a marker of who wrote it, then its second word.
+        const auto writer = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t* mem, recomp_context* c) {
+                const std::vector<uint32_t> words = test::declared_words(neighbours.last(routine), 0, 2);
+                game::write_u32(mem, words[0], routine.address & 0xFF);
+                game::write_u32(mem, words[0] + 4, words[1]);
+                c->r2 = game::reg_of(words[0] + 8);
             });
-        }
+        };
+        writer(game::fn::gfx_set_scissor);
+        writer(game::fn::rs_set_othermode);
         write_u32(game::viewports, records);
         set_view(1, 0, 0, 320, 240);
         write_u32(game::framebuffer_table + 4, 0x80500000);

@@ -855,7 +855,8 @@ protected:
             drops++;
             cx->r2 = 0;
         });
-        for (vaddr a : {game::fn::pos_in_world_bounds.address, game::fn::floor_find_cached_ext.address}) neighbours.fake(a, 1);
+        neighbours.fake(game::fn::pos_in_world_bounds, 1);
+        neighbours.fake(game::fn::floor_find_cached_ext, 1);
         write_u32(sprite_looks, look_routine);
         neighbours.fake(look_routine, 1);
         write_f32(fd::rate_base, 2.5f);

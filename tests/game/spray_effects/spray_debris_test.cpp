@@ -585,16 +585,21 @@ protected:
         DebrisBursts::SetUp();
         for (uint32_t i = 0; i < 9; i++) write_f32(sd::splash_floats + 4 * i, 1.0f + static_cast<float>(i));
         for (uint32_t i = 0; i < 11; i++) write_f32(sd::wide_floats + 4 * i, 20.0f + static_cast<float>(i));
-        for (vaddr a : {game::fn::floor_find_cached.address, game::fn::floor_find.address}) {
-            neighbours.fake(a, [this, a](uint8_t* rd, recomp_context* cx) {
-                searched.push_back({a, U32(cx->r7), game::read_f32(rd, U32(cx->r7)), game::bits_float(cx->r6)});
+        // The two searches share a declaration's words: (point, exclude, limit, contact).
+        const auto search = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t* rd, recomp_context* cx) {
+                const test::DeclaredCall received = neighbours.last(routine);
+                const vaddr contact = received.address("contact");
+                searched.push_back({routine.address, contact, game::read_f32(rd, contact), received.f32("limit")});
                 const size_t n = searched.size() - 1;
                 const int answer = n < floors.size() ? floors[n] : 1;
                 cx->r2 = answer != 0 ? 1 : 0;
-                game::write_f32(rd, U32(cx->r7), -5.0f);
-                game::write_u8(rd, U32(cx->r7) + 0x1D, answer == 3 ? 3 : 1);
+                game::write_f32(rd, contact, -5.0f);
+                game::write_u8(rd, contact + 0x1D, answer == 3 ? 3 : 1);
             });
-        }
+        };
+        search(game::fn::floor_find_cached);
+        search(game::fn::floor_find);
     }
     struct Search {
         vaddr routine, contact;
