@@ -41,7 +41,8 @@ void splat_on_surface_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, flo
 }
 
 void sprite_burst_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    fn::sprite_burst_random(rdram, ctx, ptr(uint32_t{m.material}), size, uint32_t{m.shade}, m.point, 1u, m.tag, m.group);
+    fn::sprite_burst_random(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, ptr(m.point), 1u, m.tag,
+                            m.group);
 }
 
 void splat_with_sprite_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
@@ -135,7 +136,7 @@ RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
     fn::splat_on_surface(rdram, ctx, uint32_t{read_u8(rdram, material)}, r * 25.0f + 10.0f, 200 + u1 % 56,
-                         read_u32(rdram, contact + 4), raised, 150 + u2 % 151, 0u, 1u, 0u, tag, group);
+                         contact + floor_contact::triangle.offset, raised, 150 + u2 % 151, 0u, 1u, 0u, tag, group);
 }
 
 RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {

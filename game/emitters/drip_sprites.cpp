@@ -162,7 +162,7 @@ void mark_by_source(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr contact,
         fn::splat_on_surface(rdram, ctx, variant, w * h * read_f32(rdram, dd::mark_size), alpha, triangle, p, life, 1u,
                              1u, 0u, tag, group);
     } else {
-        fn::sprite_burst_random(rdram, ctx, ptr(variant), w * h * read_f32(rdram, dd::burst_size), alpha, p, 1u, tag,
+        fn::sprite_burst_random(rdram, ctx, variant, w * h * read_f32(rdram, dd::burst_size), alpha, ptr(p), 1u, tag,
                                 group);
     }
 }
@@ -179,7 +179,7 @@ void mark_by_coin(uint8_t* rdram, recomp_context* ctx, vaddr s, const DripFamily
         fn::splat_on_surface(rdram, ctx, look, size * read_f32(rdram, kind15_mark_size), alpha, contact + 4, p, 100u,
                              0u, 1u, 0u, tag, group);
     } else {
-        fn::sprite_burst_random(rdram, ctx, ptr(look), size * read_f32(rdram, kind15_burst_size), alpha, p, 1u, tag,
+        fn::sprite_burst_random(rdram, ctx, look, size * read_f32(rdram, kind15_burst_size), alpha, ptr(p), 1u, tag,
                                 group);
     }
 }

@@ -202,7 +202,7 @@ RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
         fn::splat_on_surface(rdram, ctx, uint32_t{l.look}, size * 6.0f, alpha, l.triangle, point, U32(life), 1u, 1u, 0u,
                              tag, group);
     } else {
-        fn::sprite_burst_random(rdram, ctx, ptr(uint32_t{l.look}), size * 1.5f, alpha, point, 1u, tag, group);
+        fn::sprite_burst_random(rdram, ctx, uint32_t{l.look}, size * 1.5f, alpha, ptr(point), 1u, tag, group);
     }
     store(rdram, l.tail, tail_state, 4);
     ctx->r2 = 1;

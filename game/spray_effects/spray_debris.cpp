@@ -264,7 +264,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
         } else {
             const float size = read_f32(rdram, s.sprite_size) + read_f32(rdram, s.sprite_size_range) * draw_unit(rdram, ctx);
             const uint32_t shade = U32(trunc_w_s(unit_range(rdram, ctx, 155.0f, 100.0f))) & 0xFF;
-            fn::sprite_burst_random(rdram, ctx, nullptr, size, shade, point, 1u, tag, group);
+            fn::sprite_burst_random(rdram, ctx, 0u, size, shade, ptr(point), 1u, tag, group);
         }
     }
 

@@ -308,7 +308,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     } else {
         const float size = draw_unit(rdram, ctx) * 8.0f + 5.0f;
         const int32_t shade = draw_range(rdram, ctx, 100, 100);
-        fn::sprite_burst_random(rdram, ctx, ptr(variant), size, U32(shade), pos, 1u, 255u, 1u);
+        fn::sprite_burst_random(rdram, ctx, variant, size, U32(shade), ptr(pos), 1u, 255u, 1u);
     }
 }
 

@@ -42,13 +42,12 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        for (vaddr a :
-             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, game::fn::ranged_spray_vector.address, game::fn::ranged_spray_angles.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::drop_effect_create, game::fn::debris_chunk_spawn, game::fn::ranged_spray_vector,
+                            game::fn::ranged_spray_angles);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
-            for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < ptl::size; i++)
+                write_u8(to + i, read_u8(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
         });
         write_f32(game::burst_data::cone_effect_landing, 0.5f);
         write_f32(game::burst_data::directed_effect_landing, 0.75f);
@@ -142,16 +141,16 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
     effect_ranges(2, 0);
     game::store(rdram, record, er::speed_min, 0.5f);
     call(game::effect_burst_from_surface, source, record, floor, 0x1FFu, 4u);
-    const auto made = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) {
-        const Vec3 v = at_address(m.args[1]);
+        const Vec3 v = at_address(m.u32("a1"));
         EXPECT_FLOAT_EQ(v.y, 500.0f);
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
-        EXPECT_EQ(m.stack[4], float_bits(0.5f));
-        EXPECT_EQ(m.stack[7], floor);
-        EXPECT_EQ(m.stack[10], 0xFFu);
-        EXPECT_EQ(m.stack[11], 4u);
+        EXPECT_EQ(m.f32("w8"), 0.5f);
+        EXPECT_EQ(m.u32("w11"), floor);
+        EXPECT_EQ(m.u32("w14"), 0xFFu);
+        EXPECT_EQ(m.u32("w15"), 4u);
     }
     // U for the count; per piece R speed, U R the cone, then R U U R R R.
     EXPECT_EQ(draws->order(),
@@ -181,9 +180,9 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     draws->script_unit({0.5f, 0.25f, 0.5f, 0.4f, 0.99f});
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
     ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
-    const auto m = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
-    EXPECT_EQ(m.args[0], record);
-    const Vec3 v = at_address(m.args[1]);
+    const auto m = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(m.u32("a0"), record);
+    const Vec3 v = at_address(m.u32("a1"));
     const Vec3 want = [&] {
         game::StackFrame f(&ctx, 16);
         call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));
@@ -191,10 +190,10 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     }();
     EXPECT_EQ(v.x, want.x);
     EXPECT_EQ(v.z, want.z);
-    EXPECT_EQ(m.args[2], 6u);
-    EXPECT_EQ(m.args[3], float_bits(0.25f * 8.0f + 1.0f));
+    EXPECT_EQ(m.u32("a2"), 6u);
+    EXPECT_EQ(m.f32("a3"), 0.25f * 8.0f + 1.0f);
     EXPECT_EQ(
-        std::vector<uint32_t>(m.stack, m.stack + 12),
+        test::declared_words(m, 4, 16),
         (std::vector<uint32_t>{static_cast<uint32_t>(-5 + 10 % 10), 200 + 150 % 100, float_bits(0.5f * 2.0f + 3.0f), 1,
                                float_bits(0.75f), float_bits(0.75f), 1, floor, 0x44, 1, 3, 5}));
     EXPECT_EQ(draws->order(),
@@ -278,15 +277,15 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
     draws->script_unit({0.5f, 0.25f, 0.75f, 0.4f});
     call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
     ASSERT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 1u);
-    const auto m = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
-    EXPECT_EQ(m.args[0], record);
-    EXPECT_EQ(m.args[2], float_bits(0.25f * 5.0f + 4.0f));
-    EXPECT_EQ(m.args[3], static_cast<uint32_t>(10 + 1000 % 21));
-    EXPECT_EQ(std::vector<uint32_t>(m.stack, m.stack + 14),
+    const auto m = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_EQ(m.u32("a0"), record);
+    EXPECT_EQ(m.f32("a2"), 0.25f * 5.0f + 4.0f);
+    EXPECT_EQ(m.u32("a3"), static_cast<uint32_t>(10 + 1000 % 21));
+    EXPECT_EQ(test::declared_words(m, 4, 18),
               (std::vector<uint32_t>{100 + 17 % 56, float_bits(0.75f * 3.0f + 2.0f), static_cast<uint32_t>(-3 + 40 % 6),
                                      1, float_bits(1.5f), float_bits(1.5f), 1, 9, floor, static_cast<uint32_t>(-16), 15,
                                      0xABCD, 0xAA, 12}));
-    const Vec3 v = at_address(m.args[1]);
+    const Vec3 v = at_address(m.u32("a1"));
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f + 0.5f * 7.0f, 1e-3f);
     EXPECT_EQ(draws->order(),
               "U"
@@ -391,12 +390,12 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     call(game::effect_along_basis, record, 0x1CCu, 6u);
     EXPECT_EQ(at_address(record).z, 2000.0f) << "the caller's record holds the scaled axis";
     ASSERT_EQ(neighbours.count(game::fn::ranged_spray_vector), 1u);
-    const auto m = neighbours.calls_to(game::fn::ranged_spray_vector.address).at(0);
-    EXPECT_EQ(m.args[0], d + sr::position);
-    EXPECT_FLOAT_EQ(at_address(m.args[1]).z, 1000.0f);
-    EXPECT_EQ(m.args[2], float_bits(7.0f));
-    EXPECT_EQ(m.args[3], float_bits(2.0f));
-    EXPECT_EQ(std::vector<uint32_t>(m.stack, m.stack + 14),
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_vector).at(0);
+    EXPECT_EQ(m.address("origin"), d + sr::position);
+    EXPECT_FLOAT_EQ(at_address(m.address("line_vector")).z, 1000.0f);
+    EXPECT_EQ(m.f32("size_base"), 7.0f);
+    EXPECT_EQ(m.f32("size_per_t"), 2.0f);
+    EXPECT_EQ(test::declared_words(m, 4, 18),
               (std::vector<uint32_t>{3 + 7 % 3, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(4.0f),
                                      0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC, 0xFFFFFFFB, 0xFFFFFFFA, 0xFFFFFFFF,
                                      0xCC, 6}));
@@ -422,9 +421,9 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     game::store(rdram, d, sr::count_min, 2u);
     game::store(rdram, d, sr::speed_min, 1.0f);
     call(game::orient_from_triangle, record, 1u, 1u);
-    const auto made = neighbours.calls_to(game::fn::ranged_spray_vector.address);
+    const auto made = neighbours.calls_to(game::fn::ranged_spray_vector);
     ASSERT_EQ(made.size(), 2u);
-    for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.args[1]).y, -1000.0f);
+    for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.address("line_vector")).y, -1000.0f);
 
     draws->clear();
     neighbours.clear_calls();
@@ -449,13 +448,13 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     draws->script_unit({0.5f, 0.0f, 0.0f});
     call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
     ASSERT_EQ(neighbours.count(game::fn::ranged_spray_angles), 1u);
-    const auto m = neighbours.calls_to(game::fn::ranged_spray_angles.address).at(0);
-    EXPECT_EQ(m.args[0], d + sr::position);
-    EXPECT_EQ(m.args[1], static_cast<uint32_t>(-64 + 100 % 94));
-    EXPECT_EQ(m.args[2], 10u);
-    EXPECT_EQ(m.args[3], float_bits(5.0f));
-    EXPECT_EQ(m.stack[2], 0u) << "piece count";
-    EXPECT_EQ(std::vector<uint32_t>(m.stack + 13, m.stack + 16), (std::vector<uint32_t>{0xFFFFFFFD, 0xEE, 3}));
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_angles).at(0);
+    EXPECT_EQ(m.u32("a0"), d + sr::position);
+    EXPECT_EQ(m.u32("a1"), static_cast<uint32_t>(-64 + 100 % 94));
+    EXPECT_EQ(m.u32("a2"), 10u);
+    EXPECT_EQ(m.u32("a3"), float_bits(5.0f));
+    EXPECT_EQ(m.u32("w6"), 0u) << "piece count";
+    EXPECT_EQ(test::declared_words(m, 17, 20), (std::vector<uint32_t>{0xFFFFFFFD, 0xEE, 3}));
     EXPECT_EQ(draws->order(),
               "U"
               "UURRRU");
@@ -466,28 +465,28 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
 TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
     game::write_vec3(rdram, record, {5.0f, 6.0f, 7.0f});
     call(game::debris_effect_burst_b, record, floor, 4u, 0x1EEu, 9u);
-    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_GE(chunks.size(), 10u);
     ASSERT_LE(chunks.size(), 20u);
     for (const auto& c : chunks) {
-        EXPECT_EQ(at_address(c.args[0]).z, 7.0f);
-        EXPECT_GE(static_cast<int32_t>(c.args[3]), 60);
-        EXPECT_LE(static_cast<int32_t>(c.args[3]), 100);
-        EXPECT_EQ(c.stack[7], 4u) << "material";
-        EXPECT_EQ(c.stack[8], floor);
-        EXPECT_EQ(c.stack[12], 0xEEu);
-        EXPECT_EQ(c.stack[13], 9u);
+        EXPECT_EQ(at_address(c.u32("a0")).z, 7.0f);
+        EXPECT_GE(static_cast<int32_t>(c.u32("a3")), 60);
+        EXPECT_LE(static_cast<int32_t>(c.u32("a3")), 100);
+        EXPECT_EQ(c.u32("w11"), 4u) << "material";
+        EXPECT_EQ(c.u32("w12"), floor);
+        EXPECT_EQ(c.u32("w16"), 0xEEu);
+        EXPECT_EQ(c.u32("w17"), 9u);
     }
-    const auto effects = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto effects = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(effects.size(), 12u);
     ASSERT_LE(effects.size(), 18u);
     for (const auto& e : effects) {
-        EXPECT_EQ(e.args[2], 4u);
-        EXPECT_GE(e.stack[1], 155u);
-        EXPECT_LE(e.stack[1], 255u);
-        EXPECT_GE(bits_float(e.stack[2]), 123.0f);
-        EXPECT_LE(bits_float(e.stack[2]), 257.0f);
-        EXPECT_EQ(e.stack[8], 1u) << "fixed byte";
+        EXPECT_EQ(e.u32("a2"), 4u);
+        EXPECT_GE(e.u32("w5"), 155u);
+        EXPECT_LE(e.u32("w5"), 255u);
+        EXPECT_GE(e.f32("w6"), 123.0f);
+        EXPECT_LE(e.f32("w6"), 257.0f);
+        EXPECT_EQ(e.u32("w12"), 1u) << "fixed byte";
     }
 }
 

@@ -86,8 +86,9 @@ TEST_F(GroundScatter, ScatterCountsDownInFloats) {
 TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     // A floor at height 0: found when it lies between the probe and the
     // lowest height asked for.
-    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
-        const float top = game::read_f32(r, U32(c->r4) + 4), lowest = game::bits_float(c->r6);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+        const float top = game::read_f32(r, received.address("point") + 4), lowest = received.f32("limit");
         c->r2 = top >= 0.0f && lowest <= 0.0f ? 1 : 0;
     });
     write_f32(0x800A5808, 1.0f);

@@ -179,7 +179,9 @@ TEST_F(LitDlEffectTest, TheDrawLoadsThisFramesMatrixAndTheList) {
     EXPECT_EQ(predraws[0].args[0], e + le::matrices);
     show = 1;
     write_u8(e + le::flags, le::lit | le::light_flag);
-    neighbours.fake(game::fn::object_lights_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::object_lights_emit, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::object_lights_emit).address("dl");
+    });
     call(game::lit_dl_effect_draw, list, e, 0u);
     const auto emits = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(emits.size(), 1u);

@@ -31,7 +31,8 @@ protected:
         // Lit objects whose tail lies right after a 0xA0-byte header.
         neighbours.fake(game::fn::lit_object_create, [this](uint8_t*, recomp_context* c) {
             std::vector<uint8_t> desc(lod::size);
-            for (uint32_t i = 0; i < lod::size; i++) desc[i] = read_u8(U32(c->r4) + i);
+            for (uint32_t i = 0; i < lod::size; i++)
+                desc[i] = read_u8(neighbours.last(game::fn::lit_object_create).address("desc") + i);
             records[game::fn::lit_object_create.address].push_back(desc);
             const vaddr object = refuse_objects ? 0 : made_objects + object_stride * next_object++;
             if (object != 0) {
@@ -144,10 +145,11 @@ protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
             Chunk k;
-            for (uint32_t i = 0; i < 28; i++) k.desc.push_back(read_u8(U32(c->r4) + i));
-            for (uint32_t i = 0; i < 32; i++) k.motion.push_back(read_u8(U32(c->r5) + i));
-            const vaddr render = game::arg_word(r, c, 11);
+            for (uint32_t i = 0; i < 28; i++) k.desc.push_back(read_u8(received.address("desc") + i));
+            for (uint32_t i = 0; i < 32; i++) k.motion.push_back(read_u8(received.u32("header") + i));
+            const vaddr render = received.u32("render");
             for (uint32_t i = 0; i < 32; i++) k.render.push_back(read_u8(render + i));
             chunks.push_back(k);
             c->r2 = 0;

@@ -33,15 +33,19 @@ protected:
         draws.emplace(neighbours);
         write_u32(game::character_frame::frame_ticks, 1);
         for (uint32_t i = 0; i < 480; i += 4) write_u32(rs::flash_points + i, 0);
-        neighbours.fake(game::fn::class83_effect_burst, [this](uint8_t* r, recomp_context* c) { bursts.push_back(bytes(r, U32(c->r4), 72)); });
+        neighbours.fake(game::fn::class83_effect_burst, [this](uint8_t* r, recomp_context* c) {
+            bursts.push_back(bytes(r, neighbours.last(game::fn::class83_effect_burst).address("d"), 72));
+        });
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes(r, U32(c->r4), 112));
-            kinds.push_back(U32(c->r5));
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
+            templates.push_back(bytes(r, received.u32("a0"), 112));
+            kinds.push_back(received.u32("a1"));
         });
         // The light record and the point live in the caller's frame: read
         // them while the call runs.
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* c) {
-            lights.push_back({bytes(r, U32(c->r4), 4), bytes(r, U32(c->r5), 12)});
+            const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+            lights.push_back({bytes(r, received.u32("a0"), 4), bytes(r, received.u32("a1"), 12)});
         });
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(generator + i, 0);
         write_u16(generator + rs::shortest, 20);

@@ -269,8 +269,9 @@ TEST_F(StreakTest, QuadFacesTheCameraInTheFramesHalf) {
 
 TEST_F(StreakTest, NoScratchDrawsNothing) {
     EXPECT_EQ(call(game::sprite_streak_vertices, sprite, 7u), 0u) << "no block for view 7";
-    neighbours.fake(game::fn::frame_scratch_get,
-                    [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(call(game::sprite_streak_vertices, sprite, 0u), 0u);
 }
 

@@ -211,7 +211,7 @@ TEST_F(DescriptorBurst, TheLitBitGivesLightsAndFlag800) {
             const float size = real(p, ptl::width.offset);
             EXPECT_EQ(real(p, ptl::radius.offset), 0.5f * size);
         }
-        for (const auto& c : neighbours.calls_to(game::fn::particle_spawn.address)) EXPECT_EQ(c.args[1], lit ? 3u : 0u);
+        for (const auto& c : neighbours.calls_to(game::fn::particle_spawn)) EXPECT_EQ(c.u32("a1"), lit ? 3u : 0u);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/spray_effects/tether.h"
+#include "support/cursor_fakes.h"
 
 namespace startup_effects_test {
 
@@ -293,7 +294,9 @@ protected:
         neighbours.fake(game::fn::light_remove);
         neighbours.fake(game::fn::sound_play);
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
-        neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(U32(cx->r4) + 8); });
+        neighbours.fake(game::fn::sprite_begin, [this](uint8_t*, recomp_context* cx) {
+            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("a0") + 8);
+        });
         neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
         c = slot_record(0, 1, 1);
         write_u32(c + cr::player_state, player_block);
@@ -472,10 +475,9 @@ protected:
     static constexpr vaddr templ = 0x80549000, viewport = 0x8054A000, dl = 0x8054B000;
     void SetUp() override {
         StartupEffects::SetUp();
-        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
-                        game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         neighbours.fake(game::fn::func_151441A4);
         neighbours.fake(game::fn::func_151442FC);
         write_u32(sed::viewports, viewport);
@@ -754,8 +756,8 @@ TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
 
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
-    neighbours.fake(game::fn::ceiling_find_cached, [](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, U32(cx->r7), 500.0f);
+    neighbours.fake(game::fn::ceiling_find_cached, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, neighbours.last(game::fn::ceiling_find_cached).address("contact"), 500.0f);
         cx->r2 = 1;
     });
     neighbours.fake(game::fn::splat_scatter);
@@ -822,7 +824,7 @@ protected:
         c = slot_record(10, 5, 6);
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* cx) {
             Sprite s{};
-            const vaddr data = game::arg_word(rd, cx, 0);
+            const vaddr data = neighbours.last(game::fn::halo_create).u32("a0");
             for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
             const vaddr sprite = U32(game::call(rd, cx, game::object_create, owner_class, 0u, 0x190u, 1u, 0xFFu, 1u));
             s.sprite = sprite;
@@ -853,12 +855,12 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     EXPECT_EQ(anchor(1, 0x18), c);
     EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
     EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
-    const auto light = neighbours.calls_to(game::fn::light_at_character.address).at(0);
-    EXPECT_EQ(light.args[1], 5u);
-    EXPECT_EQ(game::bits_float(read_u32(light.args[2] + 8)), -70.0f);
-    EXPECT_EQ(light.stack[1], 40u) << "P5";
-    EXPECT_EQ(light.stack[7], 1u) << "P11";
-    EXPECT_EQ(light.stack[10], 255u) << "tag";
+    const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
+    EXPECT_EQ(light.u32("a1"), 5u);
+    EXPECT_EQ(game::bits_float(read_u32(light.u32("a2") + 8)), -70.0f);
+    EXPECT_EQ(light.u32("w5"), 40u) << "P5";
+    EXPECT_EQ(light.u32("w11"), 1u) << "P11";
+    EXPECT_EQ(light.u32("w14"), 255u) << "tag";
 
     // The sprite of the light set-up is made but not attached.
     call(game::char_attach_light25_sprite, slot_record(11, 5, 7));
@@ -941,9 +943,10 @@ TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
     const vaddr made = 0x80552000;
     std::array<uint32_t, 28> seen{};
     neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, U32(cx->r4) + 4 * i);
-        EXPECT_EQ(U32(cx->r5), 2u);
-        EXPECT_EQ(U32(cx->r6), bt::size);
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_g255);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.u32("a0") + 4 * i);
+        EXPECT_EQ(received.u32("a1"), 2u);
+        EXPECT_EQ(received.u32("a2"), bt::size);
         cx->r2 = game::reg_of(made);
     });
     const vaddr object = 0x80553000;

@@ -15,13 +15,14 @@ protected:
         PieceBurstFixture::SetUp();
         // The ray meets the level's own geometry at `distance` (or misses).
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
             if (!hits) {
                 c->r2 = 0;
                 return;
             }
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 1.0f + i);
-            game::write_f32(r, game::arg_word(r, c, 11), distance);
-            game::write_u32(r, game::arg_word(r, c, 12), 0xFFFFFFFF);
+            game::write_f32(r, received.address("distance"), distance);
+            game::write_u32(r, received.address("object_index"), 0xFFFFFFFF);
             c->r2 = 1;
         });
         neighbours.fake(game::fn::splat_on_surface);

@@ -26,7 +26,7 @@ protected:
         PieceBurstFixture::SetUp();
         // object_create(class, group, size, ...): a fresh object each time.
         neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
-            classes.push_back(U32(c->r4));
+            classes.push_back(neighbours.last(game::fn::object_create).u32("cls"));
             const vaddr object = made_objects + object_stride * next_object++;
             clear(object, object_stride);
             c->r2 = game::reg_of(object);

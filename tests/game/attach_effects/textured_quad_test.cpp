@@ -2,6 +2,7 @@
 // animation step, the destroy and the render-state setters: which of timer,
 // callback and animation ends it, the end callback's veto, and the state
 // and the three commands its draw emits.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/behaviours/common/sprite_colours.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
+#include "support/cursor_fakes.h"
 
 namespace textured_quad_test {
 
@@ -94,26 +96,23 @@ TEST_F(TexturedQuadTest, TheAnimationStepGetsTextureSpeedPhaseAndMode) {
     set(tq::speed, 0x8000);
     set(tq::frame_callback, -1);
     call(game::sprite_quad_effect_update, quad);
-    const auto step = neighbours.calls_to(game::fn::sprite_anim_advance.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(step.args, step.args + 4),
-              (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
+    const auto step = neighbours.calls_to(game::fn::sprite_anim_advance).at(0);
+    EXPECT_EQ(test::declared_words(step, 0, 4), (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
 }
 
 TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
-    std::vector<uint32_t> order;
-    for (vaddr a : {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_texture.address,
-                    game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-        neighbours.fake(a, [&order, a](uint8_t*, recomp_context* c) {
-            order.push_back(a);
-            c->r2 = c->r4;
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_geometry_mode, game::fn::rs_set_env_color,
+                                game::fn::rs_set_prim_color, game::fn::rs_set_texture, game::fn::rs_set_combine,
+                                game::fn::rs_set_othermode);
+    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8) through their four outputs.
+    const auto blend = [this](const auto& routine, uint16_t base) {
+        neighbours.fake(routine, [this, &routine, base](uint8_t* r, recomp_context*) {
+            const std::vector<uint32_t> outs = test::declared_words(neighbours.last(routine), 0, 4);
+            for (uint16_t i = 0; i < 4; i++) game::write_u16(r, outs[i], static_cast<uint16_t>(base + i));
         });
-    }
-    // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8).
-    for (auto [routine, base] : {std::pair{game::fn::func_151441A4.address, 1}, {game::fn::func_151442FC.address, 5}}) {
-        neighbours.fake(routine, [b = base](uint8_t* r, recomp_context* c) {
-            for (int i = 0; i < 4; i++) game::write_u16(r, game::arg_word(r, c, i), static_cast<uint16_t>(b + i));
-        });
-    }
+    };
+    blend(game::fn::func_151441A4, 1);
+    blend(game::fn::func_151442FC, 5);
     set(tq::texture, 4);
     set(tq::flags, tq::two_cycle);
     set(tq::phase, 0x30000);
@@ -137,11 +136,16 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     EXPECT_EQ(std::vector<uint32_t>({read_u32(list), read_u32(list + 4), read_u32(list + 8), read_u32(list + 12),
                                      read_u32(list + 16), read_u32(list + 20)}),
               (std::vector<uint32_t>{0x01004008, quad + 0x50, 0x05000204, 0, 0x05000406, 0}));
-    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
-                                            game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
+    const std::vector<uint32_t> state = {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address,
+                                         game::fn::rs_set_prim_color.address,    game::fn::rs_set_texture.address,
+                                         game::fn::rs_set_combine.address,       game::fn::rs_set_othermode.address};
+    std::vector<uint32_t> order;
+    for (const test::NeighbourCall& c : neighbours.calls())
+        if (std::find(state.begin(), state.end(), c.vram) != state.end()) order.push_back(c.vram);
+    EXPECT_EQ(order, state) << "the state setters in this order";
 
-    const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(prim_blend.stack, prim_blend.stack + 10),
+    const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4).at(0);
+    EXPECT_EQ(test::declared_words(prim_blend, 4, 14),
               (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
     EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("w13"), 9u);
     const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
@@ -155,10 +159,10 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
         std::vector<uint32_t>({prim.u32("a1"), prim.u32("a2"), prim.u32("a3"), prim.u32("w4"), prim.u32("w5"), prim.u32("w6")}),
         (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
     const vaddr sync = prim.address("flag");
-    const auto texture = neighbours.calls_to(game::fn::rs_set_texture.address).at(0);
-    EXPECT_EQ(texture.args[1], td::sprite_textures + 12 * 4);
-    EXPECT_EQ(texture.args[2], 0x30000u);
-    EXPECT_EQ(std::vector<uint32_t>(texture.stack, texture.stack + 7), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(texture.u32("a1"), td::sprite_textures + 12 * 4);
+    EXPECT_EQ(texture.u32("a2"), 0x30000u);
+    EXPECT_EQ(test::declared_words(texture, 4, 11), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
     const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
     EXPECT_EQ(combine.u32("mode"), 0x44u);
     EXPECT_EQ(combine.address("flag"), sync);

@@ -165,7 +165,9 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         write_u8(game::frame_parity, parity);
         game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
         // The texture's records are cartridge data: its setter is recorded.
-        neighbours.fake(game::fn::rs_set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::rs_set_texture).u32("a0");
+        });
         const vaddr p = piece(5);
         write_f32(params(p) + ps::half_width, 4.0f);
         write_u8(params(p) + ps::alpha, 200);
@@ -222,7 +224,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     std::vector<std::vector<uint8_t>> bursts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* c) {
         std::vector<uint8_t> bytes(0x74);
-        game::read_bytes(rd, U32(c->r4), bytes.data(), bytes.size());
+        game::read_bytes(rd, neighbours.last(game::fn::lit_piece_burst).address("d"), bytes.data(), bytes.size());
         bursts.push_back(bytes);
     });
     draws->script_unit({0.75f});

@@ -49,9 +49,11 @@ protected:
             write_u32(c + 0x1D4, 0);
             write_u8(c + 0x74, 0);
         }
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The point is the matrix's first float on every axis.
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r6)));
+            for (uint32_t i = 0; i < 3; i++)
+                game::write_f32(rd, received.address("out") + 4 * i, game::read_f32(rd, received.address("m")));
         });
     }
 
@@ -318,7 +320,9 @@ TEST_F(BoundGroups, DestroyingAllMembersAndTheSmallForwarders) {
     EXPECT_EQ(game::load(rdram, g, bg::first), 0u);
     EXPECT_EQ(class_of(held), retired) << "members ending one by one take their objects";
     // The class-list broadcast names the one class game data holds.
-    neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) { listed_class = read_u32(U32(c->r4)); });
+    neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
+        listed_class = read_u32(neighbours.last(game::fn::object_broadcast_classes).address("classes"));
+    });
     write_u32(bd::broadcast_class, 62);
     call(game::broadcast_class_list_b, message_data, 42u);
     const auto sent = neighbours.calls_to(game::fn::object_broadcast_classes);

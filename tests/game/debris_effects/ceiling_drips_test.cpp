@@ -31,21 +31,24 @@ protected:
     void SetUp() override {
         HandlerObjects::SetUp();
         draws = std::make_unique<test::RandomDraws>(neighbours);
-        neighbours.fake(game::fn::entity_random_point, [](uint8_t* rd, recomp_context* c) {
-            game::write_f32(rd, U32(c->r5), 11.0f);
-            game::write_f32(rd, U32(c->r6), 33.0f);
-            game::write_f32(rd, U32(c->r7), 500.0f);
+        neighbours.fake(game::fn::entity_random_point, [this](uint8_t* rd, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::entity_random_point);
+            game::write_f32(rd, received.address("x_out"), 11.0f);
+            game::write_f32(rd, received.address("z_out"), 33.0f);
+            game::write_f32(rd, received.address("top_out"), 500.0f);
             game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), 100.0f);
         });
         neighbours.fake(game::fn::ceiling_find_cached_static, [this](uint8_t* rd, recomp_context* c) {
             const bool found = !ceilings.empty() && ceilings.front();
             if (!ceilings.empty()) ceilings.erase(ceilings.begin());
-            if (found) game::write_f32(rd, U32(c->r6), 420.0f);
+            if (found)
+                game::write_f32(rd, neighbours.last(game::fn::ceiling_find_cached_static).address("contact"), 420.0f);
             c->r2 = found ? 1 : 0;
         });
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(de::template_size);
-            for (uint32_t i = 0; i < t.size(); i++) t[i] = game::read_u8(rd, U32(c->r4) + i);
+            for (uint32_t i = 0; i < t.size(); i++)
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::sprite_effect_create).u32("a0") + i);
             drops.push_back(t);
         });
         write_f32(frame_time, 1.0f);
@@ -137,8 +140,12 @@ TEST_F(CeilingDrips, ADropFallsWithTheSpeedOfTheFrameStartAndGrowsToOne) {
 TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
     neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
     neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
-    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+    neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+    });
+    neighbours.fake(game::fn::cosf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("a0"));
+    });
     bool floor = true;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
         if (floor) game::write_f32(rd, dd::floor_cache, -7.0f);

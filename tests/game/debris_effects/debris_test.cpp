@@ -38,8 +38,9 @@ protected:
         write_f32(dd::header_14, 0.25f);
         write_u8(dd::material_sprite + 6, 33);
         neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t*, recomp_context* c) {
-            record = read(U32(c->r4), 28);
-            header = read(U32(c->r5), 32);
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+            record = read(received.address("desc"), 28);
+            header = read(received.u32("header"), 32);
             const vaddr motion = game::arg_word(rdram, c, 11);
             motion_data = read(motion, 30);
             c->r2 = create_fails ? 0 : object;
@@ -73,11 +74,11 @@ TEST_F(DebrisTest, ChunkRecordsAndTail) {
                           .u16(0x1E, 0xFFFE).bytes);
     EXPECT_EQ(motion_data, Record(30).u32(4, 0x00220005).u32(8, 0x00050600).u32(12, 3).u32(16, 70).u32(20, 128)
                                .u32(24, 32).u8(29, 12).bytes);
-    const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
-    EXPECT_EQ(create.args[2], 16u) << "tail size";
-    EXPECT_EQ(create.args[3], 1u) << "motion handler";
-    EXPECT_EQ(std::vector<uint32_t>(create.stack, create.stack + 11),
-              (std::vector<uint32_t>{0, 0, 0, 0, 0, 2, 255, create.stack[7], floor, 0xFE, 3}));
+    const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(create.u32("extra"), 16u) << "tail size";
+    EXPECT_EQ(create.u32("a3"), 1u) << "motion handler";
+    EXPECT_EQ(test::declared_words(create, 4, 15),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, 2, 255, create.u32("render"), floor, 0xFE, 3}));
     EXPECT_EQ(read(payload + dd::caller_tail, 12), Record(12).f32(0, 0.75f).f32(4, 0.5f).u8(8, 6).bytes);
 }
 
@@ -122,12 +123,16 @@ protected:
         // Game-data floats the bursts read, each distinct.
         for (vaddr a = 0x800AB25C; a <= 0x800AB274; a += 4) write_f32(a, static_cast<float>(a & 0xFF));
         for (vaddr a = 0x800AB4D0; a <= 0x800AB4E0; a += 4) write_f32(a, static_cast<float>(a & 0xFF) + 0.5f);
-        for (vaddr engine : {game::fn::debris_burst_from_ranges.address, game::fn::effect_burst_directed.address}) {
-            neighbours.fake(engine, [this](uint8_t*, recomp_context* c) {
-                angles.push_back(read(U32(c->r4), 8));
-                ranges.push_back(read(U32(c->r5), ranges.empty() ? 68 : 64));
+        // Both engines take (angles, ranges, collision, tag, group).
+        const auto engine = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t*, recomp_context*) {
+                const std::vector<uint32_t> records = test::declared_words(neighbours.last(routine), 0, 2);
+                angles.push_back(read(records[0], 8));
+                ranges.push_back(read(records[1], ranges.empty() ? 68 : 64));
             });
-        }
+        };
+        engine(game::fn::debris_burst_from_ranges);
+        engine(game::fn::effect_burst_directed);
         neighbours.fake(game::fn::floor_contact_from_object);
     }
 
@@ -180,11 +185,11 @@ TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {
                              .f32(0x14, 8).u16(0x18, 35).u16(0x1A, 15).f32(0x1C, 216.5f).f32(0x20, 220.5f)
                              .u8(0x24, 155).u8(0x25, 100).f32(0x28, 123).f32(0x2C, 134).u8(0x30, 1).u8(0x31, 7)
                              .f32(0x34, 224.5f).u8(0x38, 1).f32(0x3C, 0).bytes);
-    for (vaddr engine : {game::fn::debris_burst_from_ranges.address, game::fn::effect_burst_directed.address}) {
-        const auto c = neighbours.calls_to(engine).at(0);
-        EXPECT_EQ(c.args[2], 0u) << "no floor";
-        EXPECT_EQ(c.args[3], 0xFEu);
-        EXPECT_EQ(c.stack[0], 4u);
+    for (const auto& c : {neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0),
+                          neighbours.calls_to(game::fn::effect_burst_directed).at(0)}) {
+        EXPECT_EQ(c.u32("collision"), 0u) << "no floor";
+        EXPECT_EQ(c.u32("tag"), 0xFEu);
+        EXPECT_EQ(c.u32("group"), 4u);
     }
 }
 

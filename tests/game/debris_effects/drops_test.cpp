@@ -36,7 +36,8 @@ protected:
         write_u32(dd::look_pickers + 4 * kind, picker);
         neighbours.fake(picker, [this](uint8_t*, recomp_context* c) { c->r2 = animation; });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < et::size; i++) write_u8(effect_template + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < et::size; i++)
+                write_u8(effect_template + i, read_u8(neighbours.last(game::fn::effect_from_template).u32("a0") + i));
             c->r2 = create_fails ? 0 : object;
         });
         neighbours.fake(game::fn::effect_land_step, 1);
@@ -175,12 +176,12 @@ TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     draws->script_u32({45, 110});
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
-    const auto drop = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
-    EXPECT_EQ(drop.args[0], payload + 0x08);
-    EXPECT_EQ(drop.args[1], dd::draw_offset);
-    EXPECT_EQ(drop.args[2], 2u);
-    EXPECT_EQ(drop.args[3], game::float_bits(-3.0f));
-    EXPECT_EQ(std::vector<uint32_t>(drop.stack, drop.stack + 12),
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(drop.u32("a0"), payload + 0x08);
+    EXPECT_EQ(drop.u32("a1"), dd::draw_offset);
+    EXPECT_EQ(drop.u32("a2"), 2u);
+    EXPECT_EQ(drop.f32("a3"), -3.0f);
+    EXPECT_EQ(test::declared_words(drop, 4, 16),
               (std::vector<uint32_t>{39, 99, game::float_bits(6.0f), 0, game::float_bits(1.0f), game::float_bits(1.0f),
                                      0, 0, 1, 0, 0x33, 5}));
     EXPECT_EQ(read_u16(payload), 140);

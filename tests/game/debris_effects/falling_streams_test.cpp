@@ -250,7 +250,9 @@ TEST_F(FallingStream, NothingIsDrawnBelowTwoPointsOrWithoutScratch) {
     plant({5.0f});
     EXPECT_EQ(U32(call(game::func_151CDE20, s, list, 0u)), list);
     plant({5.0f, 6.0f});
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* cx) { game::write_u32(rd, U32(cx->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_u32(rd, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::func_151CDE20, s, list, 0u)), list);
     EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
 }
@@ -268,9 +270,10 @@ TEST_F(FallingStream, TheSearchByChannelSkipsOtherLitTypes) {
 // The hit compares heights only: a running stream from its oldest point, a
 // stopped one from its newest.
 TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
-    neighbours.fake(game::fn::char_bounds_b, [](uint8_t* rd, recomp_context* cx) {
-        game::write_vec3(rd, U32(cx->r5), {9999.0f, 50.0f, -9999.0f});
-        game::write_f32(rd, U32(cx->r7), 10.0f);
+    neighbours.fake(game::fn::char_bounds_b, [this](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
+        game::write_vec3(rd, received.u32("a1"), {9999.0f, 50.0f, -9999.0f});
+        game::write_f32(rd, received.u32("a3"), 10.0f);
     });
     call(game::column_hit_test, character, entity);
     EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), 0u) << "no stream";

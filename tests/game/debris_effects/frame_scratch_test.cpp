@@ -133,7 +133,7 @@ protected:
         write_u16(assets::ids + 2 * slot, 77);
         for (uint32_t i = 0; i < assets::slot_count; i++) write_u8(assets::counts + i, 0);
         neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* c) {
-            const vaddr size_out = U32(c->r4);
+            const vaddr size_out = neighbours.last(game::fn::asset_load).address("size_out");
             const vaddr data = load_fails ? 0 : game::heap::alloc(rdram, c, {0x130, game::heap::Owner::level});
             if (data != 0) write_u32(size_out, 0x130);
             c->r2 = data;
@@ -150,10 +150,11 @@ TEST_F(EffectAssetTest, UsersShareOneLoadAndTheLastReleaseRetags) {
     call(game::effect_asset_get, slot);
     EXPECT_EQ(users(), 2);
     ASSERT_EQ(neighbours.count(game::fn::asset_load), 1u);
-    const auto load = neighbours.calls_to(game::fn::asset_load.address)[0];
-    EXPECT_EQ(load.args[1], 2u);
-    EXPECT_EQ(load.args[2], 9u);
-    EXPECT_EQ(load.args[3], 77u);
+    const auto load = neighbours.calls_to(game::fn::asset_load)[0];
+    EXPECT_EQ(load.u32("n"), 2u);
+    // The n path words follow the declared ones.
+    EXPECT_EQ(load.raw().args[2], 9u);
+    EXPECT_EQ(load.raw().args[3], 77u);
     const vaddr block = read_u32(assets::blocks + 4 * slot);
     EXPECT_EQ(read_u16(assets::sizes + 2 * slot), 0x13);
 

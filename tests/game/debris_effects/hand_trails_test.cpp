@@ -40,7 +40,8 @@ protected:
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(td::template_size);
-            for (uint32_t i = 0; i < td::template_size; i++) t[i] = game::read_u8(rd, U32(c->r4) + i);
+            for (uint32_t i = 0; i < td::template_size; i++)
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template).u32("a0") + i);
             templates.push_back(t);
             c->r2 = game::reg_of(puffs + 0x100 * static_cast<uint32_t>(templates.size() - 1));
         });

@@ -45,7 +45,8 @@ protected:
         neighbours.fake_all(game::fn::surface_hit_sound, game::fn::char_drop_items, game::fn::func_15138C80,
                             game::fn::func_15137610, game::fn::char_hit_from_object);
         neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
-            atan_arguments = {c->f12.fl, c->f14.fl};
+            const test::DeclaredCall received = neighbours.last(game::fn::atan2f_positive);
+            atan_arguments = {received.f32("a0"), received.f32("a1")};
             c->f0.fl = angle;
         });
         write_f32(hd::yaw_to_steps, 2.0f);
@@ -104,20 +105,21 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         hit_with(attacker, c.with_ray ? hit : 0);
         EXPECT_EQ(game::load(rdram, victim, cr::life), c.life_after);
         EXPECT_EQ(order(), c.calls);
-        const auto delivered = neighbours.calls_to(hit_to);
+        const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         if (!delivered.empty()) {
-            EXPECT_EQ(delivered[0].args[0], victim);
-            EXPECT_EQ(delivered[0].args[1], c.flags);
+            EXPECT_EQ(delivered[0].address("t"), victim);
+            EXPECT_EQ(delivered[0].u32("f"), c.flags);
         }
-        const auto effect = neighbours.calls_to(fx);
+        const auto effect = neighbours.calls_to(game::fn::func_15137610);
         ASSERT_EQ(effect.size(), 1u);
-        EXPECT_EQ(std::vector<uint32_t>(effect[0].args, effect[0].args + 4),
+        EXPECT_EQ((std::vector<uint32_t>{effect[0].u32("character"), effect[0].u32("from"), effect[0].u32("to"),
+                                         effect[0].u32("direction")}),
                   (std::vector<uint32_t>{victim, point, second, direction}));
-        EXPECT_EQ(effect[0].stack[0], 0x33u);
-        EXPECT_EQ(effect[0].stack[1], 7u);
+        EXPECT_EQ(effect[0].u32("tag"), 0x33u);
+        EXPECT_EQ(effect[0].u32("group"), 7u);
         if (c.life_after == 0 && c.life != 0) {
-            EXPECT_EQ(neighbours.calls_to(apart)[0].args[1], 255u);
-            EXPECT_EQ(neighbours.calls_to(apart)[0].args[2], 1u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::func_15138C80)[0].u32("tag"), 255u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::func_15138C80)[0].u32("group"), 1u);
         }
     }
 }
@@ -136,12 +138,11 @@ TEST_F(CharHitEffectsTest, SoundsForListedTypesWithTheRayDistance) {
         game::store(rdram, victim, cr::life, 5);
         part_hit(0, 0);
         hit_with(attacker, c.with_ray ? hit : 0);
-        const auto sounds = neighbours.calls_to(game::fn::surface_hit_sound.address);
+        const auto sounds = neighbours.calls_to(game::fn::surface_hit_sound);
         ASSERT_EQ(sounds.size(), c.sounds ? 1u : 0u);
         if (!c.sounds) continue;
-        EXPECT_EQ(std::vector<uint32_t>(sounds[0].args, sounds[0].args + 4),
-                  (std::vector<uint32_t>{attacker, point, direction, 9u}));
-        EXPECT_EQ(sounds[0].stack[0], float_bits(c.distance));
+        EXPECT_EQ(test::declared_words(sounds[0], 0, 4), (std::vector<uint32_t>{attacker, point, direction, 9u}));
+        EXPECT_EQ(sounds[0].f32("w4"), c.distance);
     }
 }
 
@@ -185,28 +186,34 @@ protected:
         neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r5), game::read_vec3(r, U32(x->r4)));  // identity joint
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            game::write_vec3(r, received.address("out"),
+                             game::read_vec3(r, received.address("offset")));  // identity joint
         });
-        neighbours.fake(game::fn::dir_from_angles, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r7), {float(U32(x->r4)), float(int32_t(U32(x->r5))), game::bits_float(x->r6)});
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::dir_from_angles);
+            game::write_vec3(r, received.address("out"),
+                             {float(received.u32("yaw")), float(int32_t(received.u32("pitch"))), received.f32("a2")});
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             std::vector<uint8_t> t(124);
-            game::read_bytes(r, U32(x->r4), t.data(), t.size());
+            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), t.data(), t.size());
             particles.push_back(t);
         });
         neighbours.fake(game::fn::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
             ring.resize(0x88);
-            game::read_bytes(r, U32(x->r4), ring.data(), ring.size());
+            game::read_bytes(r, neighbours.last(game::fn::ring_burst_sin).u32("d"), ring.data(), ring.size());
         });
         neighbours.fake(game::fn::splat_below_point, [this](uint8_t* r, recomp_context* x) {
             splats.resize(0x30);
-            game::read_bytes(r, U32(x->r4), splats.data(), splats.size());
+            game::read_bytes(r, neighbours.last(game::fn::splat_below_point).address("d"), splats.data(),
+                             splats.size());
         });
         neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t* r, recomp_context* x) {
-            scatter_centre = game::read_vec3(r, U32(x->r4));
-            scatter_byte = game::read_u8(r, game::arg_word(r, x, 6));
+            const test::DeclaredCall received = neighbours.last(game::fn::scatter_on_floor);
+            scatter_centre = game::read_vec3(r, received.address("centre"));
+            scatter_byte = game::read_u8(r, received.u32("word"));
         });
         game::write_vec3(rdram, c + cr::pos, {100.0f, 0.0f, -50.0f});
         game::store(rdram, c, cr::scale_x, 3.0f);

@@ -10,6 +10,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -35,18 +36,21 @@ protected:
         write_u16(char_a + 0x84, 77);
         write_f32(char_a + 0x14C, 0.5f);
         write_f32(char_a + 0x150, 1.5f);
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
-            const float shift = game::read_f32(rd, U32(cx->r6));
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            const float shift = game::read_f32(rd, received.address("m"));
             for (uint32_t i = 0; i < 3; i++) {
-                game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
+                game::write_f32(rd, received.address("out") + 4 * i,
+                                game::read_f32(rd, received.address("offset") + 4 * i) + shift);
             }
         });
         neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
-        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
+        neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+        });
         neighbours.fake(game::fn::rand_u32, 60);
-        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         write_u8(game::frame_parity, 0);
         write_u8(bd::start_joints, 3);
         write_f32(bd::step, 1.0f / 6);

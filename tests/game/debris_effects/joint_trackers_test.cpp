@@ -13,6 +13,7 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -37,16 +38,17 @@ protected:
         write_u8(char_a + 0x04, 3);
         write_u8(char_a + 0x07, 255);
         write_u32(char_a + 0x1D4, joints);
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The point is the offset moved by the matrix's first float.
-            const float shift = game::read_f32(rd, U32(cx->r6));
+            const float shift = game::read_f32(rd, received.address("m"));
             for (uint32_t i = 0; i < 3; i++) {
-                game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
+                game::write_f32(rd, received.address("out") + 4 * i,
+                                game::read_f32(rd, received.address("offset") + 4 * i) + shift);
             }
         });
-        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_combine, game::fn::rs_set_othermode);
         write_f32(frame_time, 1.0f);
         namespace sd = game::simple_object_data;
         namespace ld = game::lit_object_data;

@@ -28,13 +28,12 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr quiet : {game::fn::splat_on_surface.address, game::fn::sprite_burst_random.address, game::fn::splat_with_sprite.address, game::fn::splat_sprite_create.address, game::fn::splat_scatter.address,
-                            game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::splat_on_surface, game::fn::sprite_burst_random, game::fn::splat_with_sprite,
+                            game::fn::splat_sprite_create, game::fn::splat_scatter, game::fn::decal_create_flat,
+                            game::fn::decal_on_surface_at);
         neighbours.fake(game::fn::pos_in_world_bounds, 1);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r7), 10.0f);
+            write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), 10.0f);
             c->r2 = floor_found;
         });
         write_f32(effect + le::width, 6.0f);
@@ -87,13 +86,18 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         const char* name;
         uint8_t source;
         uint32_t draw;
-        vaddr maker;
+        const game::RoutineShape* maker;
         float size;  // mean size 4
+        vaddr (*point)(const test::DeclaredCall&);
+        const char *tag, *group;
     };
+    const auto position = [](const test::DeclaredCall& m) { return m.address("position"); };
     const Case cases[] = {
-        {"odd draw", 0, 1, game::fn::splat_on_surface.address, 4 * 0.5f * 2.0f},
-        {"even draw", 0, 2, game::fn::sprite_burst_random.address, 4 * 0.25f * 2.0f},
-        {"sinking floor", ld::sinking_floor, 0, game::fn::splat_with_sprite.address, 4 * 3.0f},  // draws nothing: last
+        {"odd draw", 0, 1, &game::fn::splat_on_surface.shape, 4 * 0.5f * 2.0f,
+         [](const test::DeclaredCall& m) { return m.u32("w4"); }, "w9", "w10"},
+        {"even draw", 0, 2, &game::fn::sprite_burst_random.shape, 4 * 0.25f * 2.0f, position, "tag", "group"},
+        // draws nothing: last
+        {"sinking floor", ld::sinking_floor, 0, &game::fn::splat_with_sprite.shape, 4 * 3.0f, position, "tag", "group"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,16 +107,13 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         write_u8(effect + le::floor_source, c.source);
         EXPECT_EQ(land(), 0u);
         ASSERT_EQ(marks(), 1u);
-        const auto mark = neighbours.calls_to(c.maker).at(0);
-        EXPECT_EQ(mark.args[0], 7u);
-        EXPECT_EQ(mark.args[1], game::float_bits(c.size));
-        EXPECT_EQ(mark.args[2], 0x99u);
+        const test::DeclaredCall mark(*c.maker, neighbours.calls_to(c.maker->address).at(0));
+        EXPECT_EQ(test::declared_words(mark, 0, 3), (std::vector<uint32_t>{7, game::float_bits(c.size), 0x99}))
+            << "kind, size, shade";
         EXPECT_EQ(draws->u32_draws(), c.source == ld::sinking_floor ? 0u : 1u);
-        const vaddr point = c.maker == game::fn::sprite_burst_random.address ? mark.args[3] : mark.stack[0];
-        EXPECT_EQ(read_f32(point + 4), 12.0f) << "floor + 2";
-        const uint32_t tag_at = c.maker == game::fn::splat_on_surface.address ? 5 : 1;
-        EXPECT_EQ(mark.stack[tag_at], 0x44u);
-        EXPECT_EQ(mark.stack[tag_at + 1], 6u);
+        EXPECT_EQ(read_f32(c.point(mark) + 4), 12.0f) << "floor + 2";
+        EXPECT_EQ(mark.u32(c.tag), 0x44u);
+        EXPECT_EQ(mark.u32(c.group), 6u);
     }
 }
 
@@ -144,16 +145,18 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     write_bytes(ld::material_colours + 3 * 4, {11, 22, 33});
     write_f32(position, 1.0f);
     std::vector<uint8_t> decal_template;
-    for (vaddr maker : {game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
-        neighbours.fake(maker, [&](uint8_t*, recomp_context* c) {
+    const auto maker = [&](const auto& routine) {
+        neighbours.fake(routine, [&](uint8_t*, recomp_context*) {
             decal_template.assign(40, 0);
-            game::read_bytes(rdram, U32(c->r4), decal_template.data(), 40);
+            game::read_bytes(rdram, neighbours.last(routine).u32("a0"), decal_template.data(), 40);
         });
-    }
+    };
+    maker(game::fn::decal_create_flat);
+    maker(game::fn::decal_on_surface_at);
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, 0u, position, 0x1FEu, 3u);
     EXPECT_EQ(draws->order(), "") << "a free decal draws nothing";
-    const auto flat = neighbours.calls_to(game::fn::decal_create_flat.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(flat.stack, flat.stack + 10),
+    const auto flat = neighbours.calls_to(game::fn::decal_create_flat).at(0);
+    EXPECT_EQ(test::declared_words(flat, 4, 14),
               (std::vector<uint32_t>{game::float_bits(1.0f), 0, 0, game::float_bits(5.0f), game::float_bits(5.0f), 0, 0,
                                      0, 0xFE, 3}));
     const std::vector<uint8_t> expected = {0, 6, 0x7B, 2, 1, 0x2C, 56, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0xAA, 255, 11, 22,
@@ -217,19 +220,20 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
 
 TEST_F(LandingTest, RandomFloorSplatRanges) {
     constexpr vaddr contact = 0x80600800, material = 0x80600900;
-    write_u32(contact + 4, triangle);
+    const int16_t corners[9] = {10, 20, 30, -40, 50, 60, 70, 80, -90};  // the contact holds its triangle
+    for (uint32_t i = 0; i < 9; i++) write_u16(contact + 4 + 2 * i, static_cast<uint16_t>(corners[i]));
     write_u8(material, 3);
     write_f32(position + 4, 1.0f);
     draws->script_unit({0.0f});
     draws->script_u32({55, 150});
     call(game::splat_random_on_floor, position, contact, material, 0x1F0u, 4u);
-    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
-    EXPECT_EQ(splat.args[0], 3u);
-    EXPECT_EQ(splat.args[1], game::float_bits(10.0f));
-    EXPECT_EQ(splat.args[2], 255u);
-    EXPECT_EQ(splat.args[3], triangle);
-    EXPECT_EQ(read_f32(splat.stack[0] + 4), 6.0f);
-    EXPECT_EQ(std::vector<uint32_t>(splat.stack + 1, splat.stack + 7), (std::vector<uint32_t>{300, 0, 1, 0, 0xF0, 4}));
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ(splat.u32("a0"), 3u);
+    EXPECT_EQ(splat.f32("a1"), 10.0f);
+    EXPECT_EQ(splat.u32("a2"), 255u);
+    EXPECT_EQ(splat.u32("a3"), contact + 4) << "the contact's own triangle, not a word read out of it";
+    EXPECT_EQ(read_f32(splat.u32("w4") + 4), 6.0f);
+    EXPECT_EQ(test::declared_words(splat, 5, 11), (std::vector<uint32_t>{300, 0, 1, 0, 0xF0, 4}));
 }
 
 } // namespace

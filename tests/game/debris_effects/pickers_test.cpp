@@ -116,9 +116,9 @@ TEST_F(PickerTest, HandlerDFlashesOnlyWhenAsked) {
         write_u32(object + 0x28 + 0x0C, 0xFFFFFFFF);
         call(game::type_spawn_handler_d, position, 0xFFFF0078u, uint32_t{flash}, 0x101u, 0x1F3u, 0u);
         EXPECT_EQ(neighbours.count(game::fn::white_flash_burst), flash ? 1u : 0u);
-        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(spawn.args, spawn.args + 4), (std::vector<uint32_t>{120, 0xFFFFFFFF, 91, 0xFFFFFFFF}));
-        EXPECT_EQ(std::vector<uint32_t>(spawn.stack, spawn.stack + 5), (std::vector<uint32_t>{1, 0, 20, 0xF3, 0}));
+        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object).at(0);
+        EXPECT_EQ(test::declared_words(spawn, 0, 4), (std::vector<uint32_t>{120, 0xFFFFFFFF, 91, 0xFFFFFFFF}));
+        EXPECT_EQ(test::declared_words(spawn, 4, 9), (std::vector<uint32_t>{1, 0, 20, 0xF3, 0}));
         EXPECT_EQ(read_f32(object + 0x28 + 4), 2.0f);
         EXPECT_EQ(read_f32(object + 0x28 + 0x0C), 0.0f);
         EXPECT_EQ(read_u8(object + 0x28 + 0x10), 1);

@@ -70,24 +70,27 @@ protected:
         capture(game::fn::burst_spawn_ranged.address, 0x5C);
         capture(game::fn::particle_spawn_simple.address, 124);
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
             Bytes bytes(8);
-            game::read_bytes(r, U32(x->r4), bytes.data(), bytes.size());
+            game::read_bytes(r, received.u32("a0"), bytes.data(), bytes.size());
             blocks[game::fn::light_at_position.address] = bytes;
-            for (uint32_t i = 0; i < 3; i++) light_at.push_back(static_cast<int32_t>(game::read_u32(r, U32(x->r5) + 4 * i)));
+            for (uint32_t i = 0; i < 3; i++)
+                light_at.push_back(static_cast<int32_t>(game::read_u32(r, received.u32("a1") + 4 * i)));
         });
-        for (vaddr r : {game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address, game::fn::floor_contact_from_object.address,
-                        game::fn::particle_ring_spawn.address, game::fn::char_spark_glow_burst.address})
-            neighbours.fake(r);
-        neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r5), {1.0f, 2.0f, 3.0f});
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::sound_stop_character_effect,
+                            game::fn::floor_contact_from_object, game::fn::particle_ring_spawn,
+                            game::fn::char_spark_glow_burst);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* x) {
+            game::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1.0f, 2.0f, 3.0f});
         });
         neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
-            for (uint32_t i = 0; i < U32(x->r7); i++) {
-                const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
-                game::write_vec3(r, game::read_u32(r, U32(x->r5) + 4 * i), {o.x + 1000, o.y, o.z});
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
+            for (uint32_t i = 0; i < received.u32("count"); i++) {
+                const Vec3 o = game::read_vec3(r, game::read_u32(r, received.address("offsets") + 4 * i));
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * i), {o.x + 1000, o.y, o.z});
             }
         });
         game::store(rdram, c, cr::scale_x, 4.0f);
@@ -121,13 +124,13 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
                                               game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
                                               game::fn::particle_burst_sprite_list.address, game::fn::particle_burst_from_ranges.address,
                                               game::fn::ring_burst_sin.address}));
-    const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(voice.args, voice.args + 4), (std::vector<uint32_t>{170, c, 0x7FFF, 1000}));
-    EXPECT_EQ(voice.stack[0], 3000u);
-    const auto grouped = neighbours.calls_to(game::fn::particle_burst_sprite_list.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(grouped.args + 1, grouped.args + 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
+    const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice)[0];
+    EXPECT_EQ(test::declared_words(voice, 0, 4), (std::vector<uint32_t>{170, c, 0x7FFF, 1000}));
+    EXPECT_EQ(voice.u32("w4"), 3000u);
+    const auto grouped = neighbours.calls_to(game::fn::particle_burst_sprite_list)[0];
+    EXPECT_EQ(test::declared_words(grouped, 1, 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
     const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object)[0].address("contact");
-    EXPECT_EQ(std::vector<uint32_t>(grouped.stack, grouped.stack + 11),
+    EXPECT_EQ(test::declared_words(grouped, 4, 15),
               (std::vector<uint32_t>{0, 0, 0, 1, 0xFFFFFFFF, contact, float_bits(20.0f), 0, 0, 0x21, 5}));
     const Bytes& g = blocks[game::fn::particle_burst_sprite_list.address];
     EXPECT_EQ(be<float>(g, 0x08), 1.0f);
@@ -136,9 +139,9 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
     EXPECT_EQ(be<float>(g, 0x24), 100.0f);
     EXPECT_EQ(be<float>(g, 0x30), 6.0f);
     EXPECT_EQ(g.at(0x40), 11);
-    const auto ranged = neighbours.calls_to(game::fn::particle_burst_from_ranges.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(ranged.args + 1, ranged.args + 4), (std::vector<uint32_t>{0x800AB110, 0x800AB114, 1}));
-    EXPECT_EQ(std::vector<uint32_t>(ranged.stack, ranged.stack + 4), (std::vector<uint32_t>{0, 0, 0x21, 5}));
+    const auto ranged = neighbours.calls_to(game::fn::particle_burst_from_ranges)[0];
+    EXPECT_EQ(test::declared_words(ranged, 1, 4), (std::vector<uint32_t>{0x800AB110, 0x800AB114, 1}));
+    EXPECT_EQ(test::declared_words(ranged, 4, 8), (std::vector<uint32_t>{0, 0, 0x21, 5}));
     const Bytes& r = blocks[game::fn::particle_burst_from_ranges.address];
     EXPECT_EQ(be<int32_t>(r, 0x00), 15);
     EXPECT_EQ(be<float>(r, 0x24), 103.0f);
@@ -172,13 +175,13 @@ TEST_F(PresetBurstTest, BlastIsBurstLightThenRing) {
     draws->script_unit({0.5f});
     call(game::type_spawn_blast, position, 7u, 2u);
     EXPECT_EQ(order(), (std::vector<uint32_t>{game::fn::burst_spawn_ranged.address, game::fn::light_at_position.address, game::fn::particle_ring_spawn.address}));
-    const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(ring.args, ring.args + 4),
+    const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn)[0];
+    EXPECT_EQ(test::declared_words(ring, 0, 4),
               (std::vector<uint32_t>{position, float_bits(14.0f), 0x3FD20C49, float_bits(210.0f)}));
-    EXPECT_EQ(std::vector<uint32_t>(ring.stack, ring.stack + 3), (std::vector<uint32_t>{float_bits(0.0f), 7, 2}));
-    const auto light = neighbours.calls_to(game::fn::light_at_position.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{34 + 55 % 24, 255}));
-    EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{161, 162, 255, 0, 0, 7, 2}));
+    EXPECT_EQ(test::declared_words(ring, 4, 7), (std::vector<uint32_t>{float_bits(0.0f), 7, 2}));
+    const auto light = neighbours.calls_to(game::fn::light_at_position)[0];
+    EXPECT_EQ(test::declared_words(light, 2, 4), (std::vector<uint32_t>{34 + 55 % 24, 255}));
+    EXPECT_EQ(test::declared_words(light, 4, 11), (std::vector<uint32_t>{161, 162, 255, 0, 0, 7, 2}));
     const Bytes& t = blocks[game::fn::light_at_position.address];
     EXPECT_EQ(Bytes(t.begin(), t.begin() + 6), (Bytes{3, 0xFF, 0, 24, 0, 0}));
     EXPECT_EQ(light_at, (std::vector<int32_t>{10, -20, 30})) << "whole units, truncated";
@@ -235,10 +238,9 @@ TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {
         neighbours.clear_calls();
         write_u32(pb::current_room, room);
         call(game::char_burst_rooms_50_51, c, 0x1234u);
-        const auto bursts = neighbours.calls_to(game::fn::char_spark_glow_burst.address);
+        const auto bursts = neighbours.calls_to(game::fn::char_spark_glow_burst);
         ASSERT_EQ(bursts.size(), room == 50 || room == 51 ? 1u : 0u) << room;
-        if (!bursts.empty()) EXPECT_EQ(std::vector<uint32_t>(bursts[0].args, bursts[0].args + 3),
-                                       (std::vector<uint32_t>{c, 0xFF, 1}));
+        if (!bursts.empty()) EXPECT_EQ(test::declared_words(bursts[0], 0, 3), (std::vector<uint32_t>{c, 0xFF, 1}));
     }
 }
 

@@ -51,12 +51,13 @@ protected:
         capture(game::fn::sprite_effect_create.address, 88, sprite);
         capture(game::fn::effect_class42_create.address, 28, piece);
         neighbours.fake(game::fn::sprite_quad_beam_turned, 0x80690000);
-        neighbours.fake(game::fn::dir_from_angles, [](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r7), {1.0f, 2.0f, 3.0f});
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* x) {
+            game::write_vec3(r, neighbours.last(game::fn::dir_from_angles).address("out"), {1.0f, 2.0f, 3.0f});
         });
         neighbours.fake(game::fn::effect_spray_random, [this](uint8_t* r, recomp_context* x) {
-            droplet_velocity = game::read_vec3(r, U32(x->r6));
-            droplet_offset = game::read_vec3(r, U32(x->r5));
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
+            droplet_velocity = game::read_vec3(r, received.u32("a2"));
+            droplet_offset = game::read_vec3(r, received.u32("a1"));
         });
         write_u8(particle + 0x01, 6);  // group
         write_u8(particle + 0x0C, 0x41);  // tag
@@ -85,9 +86,9 @@ TEST_F(ProjectileCompanionTest, FlashTemplateByteForByte) {
     t.u32(0x58, 0x0084C040);
     for (uint8_t i = 0; i < 7; i++) t.u8(0x60 + i, Bytes{6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF}[i]);
     EXPECT_EQ(blocks[game::fn::effect_from_template.address], t.bytes);
-    const auto made = neighbours.calls_to(game::fn::effect_from_template.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{1, 0, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 2), (std::vector<uint32_t>{0x41, 6}));
+    const auto made = neighbours.calls_to(game::fn::effect_from_template)[0];
+    EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{1, 0, 0}));
+    EXPECT_EQ(test::declared_words(made, 4, 6), (std::vector<uint32_t>{0x41, 6}));
 }
 
 TEST_F(ProjectileCompanionTest, TracerTemplateAndItsTailWord) {
@@ -97,9 +98,9 @@ TEST_F(ProjectileCompanionTest, TracerTemplateAndItsTailWord) {
     t.v3(0x1C, {10, 20, 30}).v3(0x28, {10, 20, 30}).v3(0x34, {100, 0, -200}).u32(0x40, 0x0CCC0000);
     t.u8(0x44, 200).u8(0x45, 255).u8(0x47, 6).u8(0x4C, 255).u16(0x54, 50).u16(0x56, 5);
     EXPECT_EQ(blocks[game::fn::sprite_effect_create.address], t.bytes);
-    const auto made = neighbours.calls_to(game::fn::sprite_effect_create.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{cd::tracer_animation, 27, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 8), (std::vector<uint32_t>{0, 25, 0, 0, 0, 4, 0x41, 6}));
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create)[0];
+    EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{cd::tracer_animation, 27, 0}));
+    EXPECT_EQ(test::declared_words(made, 4, 12), (std::vector<uint32_t>{0, 25, 0, 0, 0, 4, 0x41, 6}));
     EXPECT_EQ(game::load(rdram, sprite, ts::projectile), particle);
 
     refuse = true;
@@ -145,8 +146,8 @@ TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {
         b.u32(0x00, particle + 0x38).u32(0x04, particle + 0x3C).u32(0x08, particle + 0x40);
         b.f32(0x0C, 10.0f).f32(0x10, 0.2f * scale).u16(0x14, 300).u8(0x17, 3);
         EXPECT_EQ(blocks[game::fn::effect_class42_create.address], b.bytes);
-        const auto made = neighbours.calls_to(game::fn::effect_class42_create.address).back();
-        EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{0, 0xF3, 9}));
+        const auto made = neighbours.calls_to(game::fn::effect_class42_create).back();
+        EXPECT_EQ(test::declared_words(made, 1, 4), (std::vector<uint32_t>{0, 0xF3, 9}));
     }
 }
 
@@ -176,7 +177,7 @@ TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
     EXPECT_EQ(spray[0].f32("a3"), 1.0f) << "the scale";
     EXPECT_EQ(spray[0].f32("w4"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
     EXPECT_EQ(spray[0].f32("w5"), 75.0f) << "the size";
-    EXPECT_EQ(std::vector<uint32_t>(spray[0].raw().stack + 2, spray[0].raw().stack + 13),
+    EXPECT_EQ(test::declared_words(spray[0], 6, 17),
               (std::vector<uint32_t>{25 + 25 % 26, 100 + 200 % 101, 10, 25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
     // k = (0 x 157 + 604) x K3; velocity = (1, 2, 3) - back x 10 x k.
     const float k = 604.0f * k3;

@@ -46,12 +46,17 @@ protected:
         write_u32(pt::sprite_looks + 4 * material, look_picker);
         write_u32(pt::mark_looks + 4 * material, look_picker);
         write_u32(pt::colour_sets + 4 * colour_set, 0x151DB004);  // the dark red set: two draws
-        for (vaddr creator : {game::fn::effect_from_template.address, game::fn::sprite_effect_create.address, game::fn::sprite_effect_create_b.address}) {
-            neighbours.fake(creator, [this](uint8_t*, recomp_context* c) {
-                for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
+        // Each creator copies the template its first word names.
+        const auto creator = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t*, recomp_context* c) {
+                const vaddr t = neighbours.last(routine).u32("a0");
+                for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(t + i));
                 c->r2 = creation_fails ? 0 : made;
             });
-        }
+        };
+        creator(game::fn::effect_from_template);
+        creator(game::fn::sprite_effect_create);
+        creator(game::fn::sprite_effect_create_b);
         neighbours.fake(game::fn::vec3_damp_xz_per_tick);
         write_f32(position, 1.0f);
         write_f32(position + 4, 2.0f);
@@ -74,10 +79,6 @@ protected:
                         0x44u, 6u));
     }
     int16_t seen_s16(uint32_t offset) { return static_cast<int16_t>(read_u16(seen + offset)); }
-    std::vector<uint32_t> stack_of(vaddr creator, size_t words) {
-        const auto call = neighbours.calls_to(creator).at(0);
-        return {call.stack, call.stack + words};
-    }
 
     bool creation_fails = false;
     std::optional<test::RandomDraws> draws;
@@ -141,9 +142,9 @@ TEST_F(RandomEffectTest, BurstWobbleTemplateAndTail) {
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x080605FFFF00FFull);
     EXPECT_EQ(seen_s16(et::min_screen_size), 1000);
     EXPECT_EQ(read_f32(seen + et::max_screen_size), 1000.0f);
-    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, wt::size}));
-    EXPECT_EQ(stack_of(game::fn::effect_from_template.address, 2), (std::vector<uint32_t>{0x44, 6}));
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{1, 0, wt::size}));
+    EXPECT_EQ(test::declared_words(make, 4, 6), (std::vector<uint32_t>{0x44, 6}));
 }
 
 TEST_F(RandomEffectTest, RefusedCreationsAndTablesPastTheirEnd) {
@@ -253,9 +254,9 @@ TEST_F(RandomEffectTest, SplatSpriteDrawsTemplateAndPlacement) {
     EXPECT_EQ(read_u32(seen + 0x44), 0x90FF0405u);
     EXPECT_EQ(read_u8(seen + st::view_mask), 255);
 
-    const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(place.args + 1, place.args + 4), (std::vector<uint32_t>{0, 14, 19}));
-    EXPECT_EQ(stack_of(game::fn::sprite_effect_create_b.address, 11),
+    const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+    EXPECT_EQ(test::declared_words(place, 1, 4), (std::vector<uint32_t>{0, 14, 19}));
+    EXPECT_EQ(test::declared_words(place, 4, 15),
               (std::vector<uint32_t>{0, 2, 0xF3, float_bits(500.0f), float_bits(500.0f), 0, triangle, 0, ss::size, 255,
                                      0}));
 }
@@ -313,9 +314,9 @@ TEST_F(RandomEffectTest, BurstSpriteTemplateTailAndCreator) {
         EXPECT_EQ(read_u8(tail + bt::pace), 6 + 5 % 3);
         EXPECT_EQ(read_f32(tail + bt::scalar_a), 2.0f);
         EXPECT_EQ(read_f32(tail + bt::scalar_b), 1.0f);
-        const auto make = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
-        EXPECT_EQ(stack_of(game::fn::sprite_effect_create.address, 8),
+        const auto make = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+        EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
+        EXPECT_EQ(test::declared_words(make, 4, 12),
                   (std::vector<uint32_t>{0, 14, 3, c.lights, c.light_word, bt::size, 0x44, 6}));
     }
 }
@@ -340,8 +341,8 @@ TEST_F(RandomEffectTest, PlainTemplatedEffectOfAMaterial) {
     EXPECT_EQ(read_f32(seen + et::vertical_acceleration), 0.0f);
     EXPECT_EQ(read_u32(seen + et::flags), 0x1C201u | 0x40u);
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x0608FFFFFF00FFull);
-    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, 0}));
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{1, 0, 0}));
 
     write_u8(rd::bright_material + material, 1);
     call(game::effect_template_random_b, position, float_bits(3.0f), 0x70u, 25u, uint32_t{material}, 0x44u, 6u);

@@ -19,6 +19,7 @@
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/attacks.h"
 #include "game/debris_effects/bound_groups.h"
@@ -35,7 +36,6 @@ namespace ocd = game::object_class_descriptor;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, joints = 0x80500000;
-constexpr vaddr rs_routines[] = {game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address, game::fn::rs_set_env_color.address};
 // The ground trail's destroy forms (another family's) unlink it first.
 constexpr vaddr list = 0x80600000, scratch_block = 0x80610000;
 
@@ -88,12 +88,14 @@ protected:
         write_u32(ld::update_c + 4 * 6, game::fn::ground_trail_shape_step.address);
         write_u32(ld::draw_routines + 4 * 18, game::fn::ground_trail_draw.address);
         write_u32(ld::kind_destroy + 4 * 19, game::fn::ground_trail_destroy_retire.address);
-        neighbours.fake(game::fn::ground_trail_destroy_retire, [](uint8_t* rd, recomp_context* cx) {
-            const vaddr t = U32(cx->r4);
+        neighbours.fake(game::fn::ground_trail_destroy_retire, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr t = neighbours.last(game::fn::ground_trail_destroy_retire).address("trail");
             game::call(rd, cx, game::ground_trail_unlink_follower, t);
             game::call(rd, cx, game::lit_object_destroy_retire, t);
         });
-        for (vaddr r : rs_routines) neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_combine,
+                                    game::fn::rs_set_geometry_mode, game::fn::rs_set_othermode,
+                                    game::fn::rs_set_env_color);
         neighbours.fake(game::fn::char_hit_from_object);
         make_character(character, 9);
     }

@@ -37,11 +37,10 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         neighbours.fake(game::fn::object_create, object);
-        for (vaddr quiet : {game::fn::rumble_pulse_set.address, game::fn::rumble_stop.address, game::fn::fade_level.address, game::fn::object_destroy.address, game::fn::object_retire.address,
-                            game::fn::object_unlink_free.address, game::fn::object_broadcast_classes.address, game::fn::func_15164F0C.address, game::fn::rand_u32.address,
-                            handler_routine}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::rumble_pulse_set, game::fn::rumble_stop, game::fn::fade_level,
+                            game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free,
+                            game::fn::object_broadcast_classes, game::fn::func_15164F0C, game::fn::rand_u32);
+        neighbours.fake(handler_routine);
         neighbours.fake(game::fn::camera_eye_position, eye);
         write_u32(data::strength_handlers, handler_routine);
         open_gate();
@@ -72,8 +71,12 @@ protected:
     std::vector<std::pair<uint32_t, int>> motor_calls() {
         std::vector<std::pair<uint32_t, int>> out;
         for (const test::NeighbourCall& c : neighbours.calls()) {
-            if (c.vram == game::fn::rumble_pulse_set.address) out.push_back({c.args[0], static_cast<int>(c.args[1])});
-            if (c.vram == game::fn::rumble_stop.address) out.push_back({c.args[0], -1});
+            if (c.vram == game::fn::rumble_pulse_set.address) {
+                const test::DeclaredCall pulse(game::fn::rumble_pulse_set.shape, c);
+                out.push_back({pulse.address("player"), static_cast<int>(pulse.u32("a1"))});
+            }
+            if (c.vram == game::fn::rumble_stop.address)
+                out.push_back({test::DeclaredCall(game::fn::rumble_stop.shape, c).address("a0"), -1});
         }
         return out;
     }
@@ -93,12 +96,13 @@ TEST_F(RumbleTest, StartGateRefusals) {
         {"start pressed", 1, [&] { write_u8(data::pause_bytes + 3, 1); }},
         {"empty mask", 0, [] {}},
         {"no pack anywhere", 1, [&] { write_u8(data::pack_of_controller, 0); }},
-        {"masked player without controller first", 0b0110,
-         [&] { write_u8(data::controller_of_player + 1, 4); }},
+        {"masked player without controller first", 0b0110, [&] { write_u8(data::controller_of_player + 1, 4); }},
         {"one masked view faded", 0b0011,
          [&] {
              write_u32(data::last_view_index, 1);
-             neighbours.fake(game::fn::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
+             neighbours.fake(game::fn::fade_level, [this](uint8_t*, recomp_context* c) {
+                 c->r2 = neighbours.last(game::fn::fade_level).u32("c") == 1 ? 1 : 0;
+             });
          }},
         {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(game::fn::iris_is_clear, 0); }},
     };
@@ -123,7 +127,7 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     EXPECT_EQ(create.u32("cls"), data::object_class);
     EXPECT_EQ(create.u32("size"), ro::header_size);
     EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
-    for (const auto& fade : neighbours.calls_to(game::fn::fade_level.address)) EXPECT_EQ(fade.args[0], 0u);
+    for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("c"), 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);
@@ -168,13 +172,18 @@ TEST_F(RumbleTest, UpdateRepulsesOnChangeAndEndsWhenTimeRunsOut) {
 TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {
     set_descriptor(0, 0, 4, 0b0101);
     ASSERT_EQ(start(), object);
-    const std::pair<recomp_func_t*, vaddr> endings[] = {{game::rumble_object_destroy, game::fn::object_retire.address},
-                                                        {game::rumble_object_free, game::fn::object_unlink_free.address}};
-    for (auto [routine, follow_up] : endings) {
+    const struct {
+        recomp_func_t* routine;
+        const game::RoutineShape* follow_up;
+        const char* object;  // the follow-up's name of the object word
+    } endings[] = {{game::rumble_object_destroy, &game::fn::object_retire.shape, "a0"},
+                   {game::rumble_object_free, &game::fn::object_unlink_free.shape, "object"}};
+    for (const auto& e : endings) {
         neighbours.clear_calls();
-        call(routine, object);
+        call(e.routine, object);
         EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, -1}, {2, -1}}));
-        EXPECT_EQ(neighbours.calls_to(follow_up).at(0).args[0], object);
+        const test::DeclaredCall follow_up(*e.follow_up, neighbours.calls_to(e.follow_up->address).at(0));
+        EXPECT_EQ(follow_up.address(e.object), object);
     }
 }
 
@@ -219,7 +228,8 @@ TEST_F(RumbleTest, DistanceFallOff) {
         write_u8(object + ro::strength, 0x55);
         call(game::rumble_strength_by_distance, object);
         EXPECT_EQ(read_u8(object + ro::strength), c.strength) << "distance " << c.distance << " slope " << c.slope;
-        EXPECT_EQ(neighbours.calls().back().args[0], 2u) << "the block's view camera";
+        EXPECT_EQ(neighbours.calls().back().vram, game::fn::camera_eye_position.address);
+        EXPECT_EQ(neighbours.last(game::fn::camera_eye_position).u32("a0"), 2u) << "the block's view camera";
     }
 }
 
@@ -230,11 +240,12 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
     std::vector<std::string> descriptors;
     neighbours.fake(game::fn::rand_u32, 17);
     neighbours.fake(game::fn::rumble_start, [&](uint8_t*, recomp_context* c) {
+        const vaddr descriptor = neighbours.last(game::fn::rumble_start).address("descriptor");
         std::string bytes;
-        for (uint32_t i = 0; i < 8; i++) bytes += std::to_string(read_u8(U32(c->r4) + i)) + " ";
+        for (uint32_t i = 0; i < 8; i++) bytes += std::to_string(read_u8(descriptor + i)) + " ";
         descriptors.push_back(bytes);
         // View 1 is refused; the others get objects 0x40 bytes apart.
-        const uint32_t view = read_u8(U32(c->r4) + 5) >> 1;
+        const uint32_t view = read_u8(descriptor + 5) >> 1;
         c->r2 = view == 1 ? 0 : object + 0x40 * descriptors.size();
     });
     write_u8(object + 0x80 + ro::block + fb::view, 0xAA);

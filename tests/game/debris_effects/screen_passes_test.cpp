@@ -286,10 +286,11 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
         enter(game::fn::fb_pass_a.address, game::fb_pass_a);
         enter(game::fn::frame_echo_draw.address, game::frame_echo_draw);
-        neighbours.fake(game::fn::gfx_set_framebuffer, [](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, U32(c->r4), 0xFF000000);  // a marker command
-            game::write_u32(mem, U32(c->r4) + 4, 0);
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::gfx_set_framebuffer);
+            game::write_u32(mem, received.address("a0"), 0xFF000000);  // a marker command
+            game::write_u32(mem, received.address("a0") + 4, 0);
+            c->r2 = received.address("a0") + 8;
         });
         neighbours.fake(game::fn::text_init);
         write_u32(game::framebuffer_table, frame0);
@@ -441,10 +442,11 @@ class ScreenPassServices : public ScreenPassBase {};
 
 TEST_F(ScreenPassServices, ModelSegmentsPickTheTableByTheRecordByte) {
     constexpr vaddr record = 0x80420000, flag = 0x80420100;
-    neighbours.fake(game::fn::effect_texture_load, [](uint8_t* mem, recomp_context* c) {
-        game::write_u32(mem, U32(c->r4), 0xDB060000 | U32(c->r6));
-        game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
-        c->r2 = c->r4 + 8;
+    neighbours.fake(game::fn::effect_texture_load, [this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_texture_load);
+        game::write_u32(mem, received.address("start"), 0xDB060000 | received.u32("segment"));
+        game::write_u32(mem, received.address("start") + 4, received.u32("index"));
+        c->r2 = received.address("start") + 8;
     });
     for (auto [byte, table] : {std::pair{0u, 0x80083740u}, {254u, 0x80083740u}, {255u, 0x800838C0u}}) {
         SCOPED_TRACE(byte);
@@ -502,11 +504,11 @@ protected:
 
 TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
     EXPECT_EQ(U32(call(game::scroll_overlay_create, 0x10002u)), object);
-    const auto made = neighbours.calls_to(game::fn::object_create.address);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(made[0].args, made[0].args + 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
-    EXPECT_EQ(made[0].stack[0], 0xFFu);
-    EXPECT_EQ(made[0].stack[1], 1u);
+    EXPECT_EQ((test::declared_words(made[0], 0, 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
+    EXPECT_EQ(made[0].u32("w4"), 0xFFu);
+    EXPECT_EQ(made[0].u32("kind"), 1u);
     EXPECT_EQ(read_u16(object + 0x0E), 0);
     EXPECT_EQ(read_u16(object + 0x10), 2) << "the low half of the view";
     EXPECT_EQ(read_u16(object + 0x12), 0);
@@ -532,8 +534,8 @@ TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
     const auto cmds = draw(1);
     ASSERT_EQ(cmds.size(), 20u);
     EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u);
-    const auto load = neighbours.calls_to(game::fn::asset_load_inflate.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>(load.args, load.args + 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
+    const auto load = neighbours.calls_to(game::fn::asset_load_inflate)[0];
+    EXPECT_EQ((test::declared_words(load, 0, 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
     EXPECT_EQ(cmds[4], (Cmd{0xFD700000, texture}));
     EXPECT_EQ(cmds[11], (Cmd{0xFB000000, 0x00FF0081})) << "green at the alpha";
     EXPECT_EQ(cmds[13], (Cmd{0xE1000000, 5u << 19 | 0x0400}));
@@ -557,13 +559,17 @@ protected:
         neighbours.fake(game::fn::object_create, game::reg_of(filter));
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::sound_env_set_mode);
-        for (vaddr at : {game::fn::gfx_set_scissor.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(at, [at](uint8_t* mem, recomp_context* c) {
-                game::write_u32(mem, U32(c->r4), 0x00000000 | (at & 0xFF));  // a marker of who wrote it
-                game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
-                c->r2 = c->r4 + 8;
+        // Each writes one command: a marker of who wrote it, then its second word.
+        const auto writer = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t* mem, recomp_context* c) {
+                const std::vector<uint32_t> words = test::declared_words(neighbours.last(routine), 0, 2);
+                game::write_u32(mem, words[0], routine.address & 0xFF);
+                game::write_u32(mem, words[0] + 4, words[1]);
+                c->r2 = game::reg_of(words[0] + 8);
             });
-        }
+        };
+        writer(game::fn::gfx_set_scissor);
+        writer(game::fn::rs_set_othermode);
         write_u32(game::viewports, records);
         set_view(1, 0, 0, 320, 240);
         write_u32(game::framebuffer_table + 4, 0x80500000);
@@ -601,10 +607,10 @@ TEST_F(ScreenFilter, A320WideViewIsOneColumnOf8RowStripsAndOneOf54) {
     const auto images = of_op(cmds, 0xFD);
     EXPECT_EQ(images[0], (Cmd{0xFD10013F, 0x80500000})) << "the frame of the current parity";
     // Scissor and both other-mode calls as the pass makes them.
-    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor.address);
+    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(scissor[0].args[1], 1u);
-    EXPECT_EQ(scissor[0].stack[1], 3u) << "scissor mode 3";
+    EXPECT_EQ(scissor[0].u32("view"), 1u);
+    EXPECT_EQ(scissor[0].u32("mode"), 3u) << "scissor mode 3";
     const auto modes = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(modes.size(), 2u);
     EXPECT_EQ(modes[0].u32("high"), 0x00000C00u);
@@ -821,13 +827,15 @@ protected:
         ScreenPassBase::SetUp();
         neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             template_seen.resize(88);
-            game::read_bytes(mem, U32(c->r4), template_seen.data(), 88);
+            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("t"),
+                             template_seen.data(), 88);
             c->r2 = game::reg_of(model);
         });
         neighbours.fake(game::fn::func_150859AC, 30);
         neighbours.fake(game::fn::script_data, game::reg_of(sd));
         neighbours.fake(game::fn::caption_create, game::reg_of(label));
-        for (vaddr at : {game::fn::text_set_anchor.address, game::fn::text_colour.address, game::fn::text_set_flags.address, game::fn::object_message_owner_helper.address}) neighbours.fake(at);
+        neighbours.fake_all(game::fn::text_set_anchor, game::fn::text_colour, game::fn::text_set_flags,
+                            game::fn::object_message_owner_helper);
         neighbours.fake(game::fn::print_text_cont);
         write_u32(label + 0x48, payload);
         write_u32(character, 1);
@@ -870,11 +878,11 @@ TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
     EXPECT_EQ(template_seen[0x41], 1);
     EXPECT_EQ(template_seen[0x3F], character & 0xFF);
     EXPECT_EQ(template_seen[0x44], 0x40) << "2.5 starts 0x4020";
-    const auto cap = neighbours.calls_to(game::fn::caption_create.address);
+    const auto cap = neighbours.calls_to(game::fn::caption_create);
     ASSERT_EQ(cap.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(cap[0].args, cap[0].args + 4))[0], 99u);
-    EXPECT_EQ(cap[0].args[2], 150u);
-    EXPECT_EQ(cap[0].args[3], 16u);
+    EXPECT_EQ((test::declared_words(cap[0], 0, 4))[0], 99u);
+    EXPECT_EQ(cap[0].u32("life"), 150u);
+    EXPECT_EQ(cap[0].u32("block_size"), 16u);
     EXPECT_EQ(read_u32(payload), character);
     EXPECT_EQ(read_u8(payload + 4), 42);
     EXPECT_EQ(read_u16(payload + 12), 8);
@@ -896,7 +904,7 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         call(game::counter_popup_label_draw, label);
         ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
         EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a3"), c.alpha);
-        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont.address)[0].args[1], 30u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 30u) << "the value after the format";
     }
     write_u8(character + 0x3B, 43);
     neighbours.clear_calls();
@@ -907,17 +915,18 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
     EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
 
     call(game::counter_popup_label_message, label, 0x80440000u, 0x158u);
-    const auto owner = neighbours.calls_to(game::fn::object_message_owner_helper.address);
+    const auto owner = neighbours.calls_to(game::fn::object_message_owner_helper);
     ASSERT_EQ(owner.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(owner[0].args, owner[0].args + 4)),
-              (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
-    EXPECT_EQ(owner[0].stack[0], label);
+    EXPECT_EQ((test::declared_words(owner[0], 0, 4)), (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
+    EXPECT_EQ(owner[0].address("object"), label);
 }
 
 TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
     neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
-    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* mem, recomp_context* c) {
-        for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
+    neighbours.fake(game::fn::mtx_from_angles, [this](uint8_t* mem, recomp_context* c) {
+        for (uint32_t i = 0; i < 16; i++)
+            game::write_f32(mem, neighbours.last(game::fn::mtx_from_angles).address("dst") + 4 * i,
+                            i % 5 == 0 ? 1.0f : 0.5f);
     });
     write_u32(model + 0x4C, character);
     write_f32(character + 0x14, 1.0f);
@@ -955,10 +964,12 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
     }
     // The class-90 keeper is real: it asks the object lists for its class.
     enter(game::fn::broadcast_event33_group4.address, game::broadcast_event33_group4);
-    neighbours.fake(game::fn::object_broadcast_classes, [&seen](uint8_t* mem, recomp_context* c) {
-        seen.push_back({game::fn::broadcast_event33_group4.address, game::read_u32(mem, U32(c->r6)) + U32(c->r7)});
-        EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 90u) << "the class game data names";
-        EXPECT_EQ(U32(c->r5), 1u);
+    neighbours.fake(game::fn::object_broadcast_classes, [&seen, this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_classes);
+        seen.push_back({game::fn::broadcast_event33_group4.address,
+                        game::read_u32(mem, received.u32("data")) + received.u32("message")});
+        EXPECT_EQ(game::read_u32(mem, received.address("classes")), 90u) << "the class game data names";
+        EXPECT_EQ(received.u32("count"), 1u);
     });
     write_u32(class_word, 90);
     write_u8(game::hud_draw_state::radar_enabled, 1);
@@ -1002,9 +1013,11 @@ protected:
         neighbours.fake(game::fn::light_class52_create, game::reg_of(lens));
         neighbours.fake(game::fn::effect_class90_create, game::reg_of(tint));
         neighbours.fake(game::fn::effect_template_create, [this](uint8_t* mem, recomp_context* c) {
-            MadeSprite m{std::vector<uint8_t>(88), U32(c->r5), game::arg_word(mem, c, 4), game::arg_word(mem, c, 5),
-                         game::arg_word(mem, c, 6), sprites + 0x100 * static_cast<uint32_t>(made.size())};
-            game::read_bytes(mem, U32(c->r4), m.t.data(), 88);
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_template_create);
+            MadeSprite m{std::vector<uint8_t>(88), received.u32("behaviour"),
+                         received.u32("tail"),     received.u32("tag"),
+                         received.u32("group"),    sprites + 0x100 * static_cast<uint32_t>(made.size())};
+            game::read_bytes(mem, received.address("templ"), m.t.data(), 88);
             const bool refuse = std::find(refused.begin(), refused.end(), made.size()) != refused.end();
             if (refuse) m.at = 0;
             made.push_back(m);
@@ -1485,9 +1498,10 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
         EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), want) << sub;
     }
 
-    neighbours.fake(game::fn::angles_from_vector, [](uint8_t* mem, recomp_context* c) {
-        game::write_f32(mem, U32(c->r5), 0.5f);
-        game::write_f32(mem, U32(c->r6), 0.25f);
+    neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
+        game::write_f32(mem, received.address("yaw_out"), 0.5f);
+        game::write_f32(mem, received.address("pitch_out"), 0.25f);
     });
     write_f32(cs::heading_factor, 0.001f);
     write_u8(sprite + 0x20, 154);
@@ -1515,13 +1529,16 @@ protected:
         neighbours.fake(game::fn::pickup_particle_create, game::reg_of(0x80449000));
         neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             made_template.assign(88, 0);
-            game::read_bytes(mem, U32(c->r4), made_template.data(), 88);
+            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("t"),
+                             made_template.data(), 88);
             c->r2 = game::reg_of(model);
         });
         // Each character's bounds centre is its own +0x10 position.
-        neighbours.fake(game::fn::char_bounds_b, [](uint8_t* mem, recomp_context* c) {
-            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(mem, U32(c->r5) + i, game::read_u32(mem, U32(c->r4) + 0x10 + i));
-            game::write_f32(mem, U32(c->r6), 5.0f);
+        neighbours.fake(game::fn::char_bounds_b, [this](uint8_t* mem, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
+            for (uint32_t i = 0; i < 12; i += 4)
+                game::write_u32(mem, received.u32("a1") + i, game::read_u32(mem, received.u32("a0") + 0x10 + i));
+            game::write_f32(mem, received.u32("a2"), 5.0f);
         });
         enter(game::fn::char_is_active_player.address, game::char_is_active_player);
         write_u32(sp::progress_bits, progress);
@@ -1609,8 +1626,8 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     namespace sp = game::stat_pickup;
     constexpr vaddr particle = 0x8044A000;
     std::vector<uint8_t> t(0x7C);
-    neighbours.fake(game::fn::particle_spawn_simple, [&t](uint8_t* mem, recomp_context* c) {
-        game::read_bytes(mem, U32(c->r4), t.data(), t.size());
+    neighbours.fake(game::fn::particle_spawn_simple, [&t, this](uint8_t* mem, recomp_context* c) {
+        game::read_bytes(mem, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), t.data(), t.size());
         c->r2 = game::reg_of(particle);
     });
     neighbours.fake(game::fn::particle_matrix_plain);
@@ -1630,8 +1647,10 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     EXPECT_EQ(std::vector<uint32_t>({builds[0].address("slot"), builds[1].address("slot"), builds[1].address("body")}),
               (std::vector<uint32_t>{particle + 0x90, particle + 0xD0, particle}));
 
-    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* mem, recomp_context* c) {
-        for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
+    neighbours.fake(game::fn::mtx_from_angles, [this](uint8_t* mem, recomp_context* c) {
+        for (uint32_t i = 0; i < 16; i++)
+            game::write_f32(mem, neighbours.last(game::fn::mtx_from_angles).address("dst") + 4 * i,
+                            i % 5 == 0 ? 1.0f : 0.5f);
     });
     write_f32(sp::model_scale, 2.0f);
     write_u8(game::frame_parity, 1);
@@ -1650,17 +1669,20 @@ TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
     std::vector<std::string> order;
     std::vector<float> where;
     neighbours.fake(game::fn::lit_pair_burst_random, [&](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_pair_burst_random);
         order.push_back("pieces");
-        where.push_back(game::read_f32(mem, U32(c->r4) + 0x08));
-        EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 24u);
-        EXPECT_EQ(game::read_u16(mem, U32(c->r4) + 0x20), 0xFFCEu) << "pitch minimum -50";
+        where.push_back(game::read_f32(mem, received.address("d") + 0x08));
+        EXPECT_EQ(game::read_u32(mem, received.address("d")), 24u);
+        EXPECT_EQ(game::read_u16(mem, received.address("d") + 0x20), 0xFFCEu) << "pitch minimum -50";
     });
     neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::ring_effect_burst);
         order.push_back("ring");
-        where.push_back(game::read_f32(mem, U32(c->r4) + 0x38 + 8));
-        EXPECT_EQ(game::read_u32(mem, U32(c->r4) + 0x5C), 0x00840E07u);
-        EXPECT_EQ(game::read_u8(mem, U32(c->r4) + 0x60), 16);
-        EXPECT_EQ(std::vector<uint32_t>({U32(c->r5), U32(c->r6), U32(c->r7)}), (std::vector<uint32_t>{255, 255, 1}));
+        where.push_back(game::read_f32(mem, received.address("d") + 0x38 + 8));
+        EXPECT_EQ(game::read_u32(mem, received.address("d") + 0x5C), 0x00840E07u);
+        EXPECT_EQ(game::read_u8(mem, received.address("d") + 0x60), 16);
+        EXPECT_EQ(std::vector<uint32_t>({received.u32("byte_66"), received.u32("tag"), received.u32("group")}),
+                  (std::vector<uint32_t>{255, 255, 1}));
     });
     write_f32(0x800AA90C, 0.75f);
     call(game::pickup_collect_burst, position);
@@ -1688,7 +1710,8 @@ protected:
         });
         neighbours.fake(game::fn::lit_matrix_effect_create, game::reg_of(backdrop));
         neighbours.fake(game::fn::effect_template_create, [this](uint8_t* mem, recomp_context* c) {
-            looks.push_back(game::read_u8(mem, U32(c->r4) + 0x10));
+            looks.push_back(
+                game::read_u8(mem, neighbours.last(game::fn::effect_template_create).address("templ") + 0x10));
             c->r2 = game::reg_of(digits + 0x100 * made++);
         });
         neighbours.fake(game::fn::object_destroy);
@@ -1846,9 +1869,9 @@ TEST_F(ScreenPassesCameraWiring, ACameraModeChangeStartsItsOverlays) {
     enter(game::fn::camera_mode_overlays_start.address, game::camera_mode_overlays_start);
     enter(game::fn::camera_overlay_reticle.address, game::camera_overlay_reticle);
     std::vector<std::pair<uint32_t, uint32_t>> made;  // kind, camera in the payload
-    neighbours.fake(game::fn::effect_template_create, [&made](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::effect_template_create, [&made, this](uint8_t*, recomp_context* c) {
         c->r2 = game::reg_of(0x80470000);
-        made.push_back({U32(c->r5), 0});
+        made.push_back({neighbours.last(game::fn::effect_template_create).u32("behaviour"), 0});
     });
     const vaddr c = camera(0), s = state(0);
     put(s, test::ps::action_phase, 2);

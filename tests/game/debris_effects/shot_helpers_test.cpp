@@ -44,21 +44,24 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         neighbours.fake(game::fn::area_attack_at, [this](uint8_t* r, recomp_context* c) {
-            const vaddr ref = game::arg_word(r, c, 7);
-            attacks.push_back({{c->f12.fl, c->f14.fl, game::bits_float(c->r6)},
-                               U32(c->r7),
-                               game::arg_word(r, c, 4),
-                               game::arg_word(r, c, 5),
-                               game::arg_word(r, c, 6),
+            const test::DeclaredCall received = neighbours.last(game::fn::area_attack_at);
+            const vaddr ref = received.u32("source");
+            attacks.push_back({{received.f32("a0"), received.f32("a1"), received.f32("a2")},
+                               received.u32("number"),
+                               received.u32("launcher"),
+                               received.u32("heading"),
+                               received.u32("link"),
                                ref,
                                ref != 0 ? game::read_vec3(r, ref) : Vec3{}});
         });
         neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
-            atan_arguments = {c->f12.fl, c->f14.fl};
+            const test::DeclaredCall received = neighbours.last(game::fn::atan2f_positive);
+            atan_arguments = {received.f32("a0"), received.f32("a1")};
             c->f0.fl = angle;
         });
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
-            game::write_u16(r, U32(c->r5), static_cast<uint16_t>(height));
+            game::write_u16(r, neighbours.last(game::fn::func_1507C3E0).address("height"),
+                            static_cast<uint16_t>(height));
         });
         game::write_vec3(rdram, point, {10.0f, 20.0f, 30.0f});
         write_f32(sd::pair_facing_factor, 2.0f);
@@ -226,8 +229,9 @@ TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     uint64_t light_template = 0;
     int32_t light_position[3] = {};
     neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* c) {
-        light_template = game::read_u64(r, U32(c->r4)) >> 16;
-        for (uint32_t i = 0; i < 3; i++) light_position[i] = game::read_s32(r, U32(c->r5) + 4 * i);
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        light_template = game::read_u64(r, received.u32("a0")) >> 16;
+        for (uint32_t i = 0; i < 3; i++) light_position[i] = game::read_s32(r, received.u32("a1") + 4 * i);
     });
     game::write_vec3(rdram, point, {-2.7f, 3.9f, 100.5f});
     draws->script_u32({5, 25});
@@ -235,9 +239,9 @@ TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     EXPECT_EQ(draws->order(), "UU");
     EXPECT_EQ(light_template, 0x03FF00060000ull) << "timed, no animation, 4 + 5 % 3 ticks";
     EXPECT_EQ(std::vector<int32_t>(light_position, light_position + 3), (std::vector<int32_t>{-2, 3, 100}));
-    const auto light = neighbours.calls_to(game::fn::light_at_position.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{20 + 25 % 13, 255}));
-    EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{232, 171, 255, 0, 0, 0xAB, 6}));
+    const auto light = neighbours.calls_to(game::fn::light_at_position).at(0);
+    EXPECT_EQ(test::declared_words(light, 2, 4), (std::vector<uint32_t>{20 + 25 % 13, 255}));
+    EXPECT_EQ(test::declared_words(light, 4, 11), (std::vector<uint32_t>{232, 171, 255, 0, 0, 0xAB, 6}));
 }
 
 } // namespace

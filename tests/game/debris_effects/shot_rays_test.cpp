@@ -39,15 +39,17 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, U32(x->r5), aim_vector);
-            if (U32(x->r6) != 0) game::write_vec3(r, U32(x->r6), {0, 0, 1000});
-            if (U32(x->r7) != 0) game::write_vec3(r, U32(x->r7), {0, 1, 0});
+            const test::DeclaredCall received = neighbours.last(game::fn::aim_offset_ahead);
+            game::write_vec3(r, received.address("out"), aim_vector);
+            if (received.u32("up") != 0) game::write_vec3(r, received.u32("up"), {0, 0, 1000});
+            if (received.u32("tilted") != 0) game::write_vec3(r, received.u32("tilted"), {0, 1, 0});
         });
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
-            const uint32_t n = U32(x->r7);
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
+            const uint32_t n = received.u32("count");
             for (uint32_t i = 0; i < n; i++) {
-                const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
-                game::write_vec3(r, game::read_u32(r, U32(x->r5) + 4 * i), {o.x + 1000, o.y, o.z});
+                const Vec3 o = game::read_vec3(r, game::read_u32(r, received.address("offsets") + 4 * i));
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * i), {o.x + 1000, o.y, o.z});
             }
         });
         game::write_vec3(rdram, c + cr::pos, {100.0f, 10.0f, -20.0f});
@@ -112,7 +114,8 @@ protected:
         write_f32(sd::ray_range_factor, 1.5f);
         aim_vector = {0, 0, 1};
         neighbours.fake(game::fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* x) {
-            const vaddr start_at = game::arg_word(r, x, 7), dir_at = game::arg_word(r, x, 8);
+            const test::DeclaredCall received = neighbours.last(game::fn::aim_line_plane_point);
+            const vaddr start_at = received.u32("w7"), dir_at = received.u32("w8");
             game::write_u32(r, start_at, aiming ? aim_start : 0);
             game::write_u32(r, dir_at, aiming ? aim_dir : 0);
         });
@@ -146,17 +149,16 @@ TEST_F(WeaponRayTest, CastsFromTheMuzzleTowardsTheShotsEnd) {
         call(game::player_weapon_ray, c, 0x101u);
         EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
         EXPECT_EQ(v3(game::read_vec3(rdram, state + sd::shot_ray + 8)), v3(k.end));
-        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
+        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
         ASSERT_EQ(casts.size(), 1u);
-        EXPECT_EQ(casts[0].args[0], c);
-        EXPECT_EQ(std::vector<float>({bits_float(casts[0].args[1]), bits_float(casts[0].args[2]),
-                                      bits_float(casts[0].args[3])}),
+        EXPECT_EQ(casts[0].address("caster"), c);
+        EXPECT_EQ(std::vector<float>({casts[0].f32("x"), casts[0].f32("y"), casts[0].f32("z")}),
                   (std::vector<float>{100, 59, 14}));
-        for (int i = 0; i < 3; i++) EXPECT_NEAR(bits_float(casts[0].stack[i]), v3(k.direction)[i], 1e-6f);
-        EXPECT_EQ(casts[0].stack[3], state + sd::shot_ray);
-        EXPECT_NEAR(bits_float(casts[0].stack[4]), k.reach, 1e-2f);
-        EXPECT_EQ(std::vector<uint32_t>(casts[0].stack + 5, casts[0].stack + 11),
-                  (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 0, 0}));
+        const float direction[] = {casts[0].f32("dx"), casts[0].f32("dy"), casts[0].f32("dz")};
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(direction[i], v3(k.direction)[i], 1e-6f);
+        EXPECT_EQ(casts[0].address("hit"), state + sd::shot_ray);
+        EXPECT_NEAR(casts[0].f32("range"), k.reach, 1e-2f);
+        EXPECT_EQ(test::declared_words(casts[0], 9, 15), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 0, 0}));
         EXPECT_EQ(neighbours.count(game::fn::player_target_state), 1u);
     }
 }
@@ -261,8 +263,9 @@ TEST_F(RayCharHitTest, TheShooterAndTheScratchRecordAreNeverReported) {
 class WeaponWrapTest : public MuzzleTest {};
 
 TEST_F(WeaponWrapTest, JointPointOrAPointAboveTheCharacter) {
-    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
-        game::write_vec3(r, U32(x->r5), {float(U32(x->r6) - joints), 0, 0});
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* x) {
+        const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+        game::write_vec3(r, received.address("out"), {float(received.address("m") - joints), 0, 0});
     });
     call(game::joint_world_pos_wrap, c, muzzle, offset, 0x105u, float_bits(75.0f));
     EXPECT_EQ(v3(game::read_vec3(rdram, muzzle)), (std::vector<float>{100, 10 + 75, -20})) << "no skeleton";
@@ -286,8 +289,10 @@ TEST_F(WeaponWrapTest, AreaAttackAtTheMidpointWithThePlayersAttackId) {
     game::write_vec3(rdram, aim, {4, -10, 21});
     std::vector<std::vector<uint32_t>> attacks;
     neighbours.fake(game::fn::area_attack_at, [&](uint8_t* r, recomp_context* x) {
-        attacks.push_back({float_bits(x->f12.fl), float_bits(x->f14.fl), U32(x->r6), U32(x->r7), game::arg_word(r, x, 4),
-                           game::arg_word(r, x, 5), game::arg_word(r, x, 6), game::arg_word(r, x, 7)});
+        const test::DeclaredCall received = neighbours.last(game::fn::area_attack_at);
+        attacks.push_back({float_bits(received.f32("a0")), float_bits(received.f32("a1")),
+                           game::float_bits(received.f32("a2")), received.u32("number"), received.u32("launcher"),
+                           received.u32("heading"), received.u32("link"), received.u32("source")});
     });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -72,23 +72,22 @@ TEST_F(ShotRoadRun, FirePassCastsEachHandsShotRayFromItsMuzzle) {
     write_f32(sd::fallback_threshold, 0.001f);
     write_f32(sd::shot_length, 300.0f);
     write_f32(sd::ray_range_factor, 2.0f);
-    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* x) {
-        game::write_vec3(r, U32(x->r5), {0.0f, 0.0f, -1.0f});
+    neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
+        game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {0.0f, 0.0f, -1.0f});
     });
     std::vector<Vec3> ends;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* x) {
         ends.push_back(game::read_vec3(r, state + sd::shot_ray + 8));
     });
     call(game::func_150636F0);
-    const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
+    const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars);
     ASSERT_EQ(casts.size(), 2u);
-    for (const test::NeighbourCall& c : casts) {
-        EXPECT_EQ(c.args[0], player);
-        EXPECT_EQ(std::vector<float>({bits_float(c.args[1]), bits_float(c.args[2]), bits_float(c.args[3])}),
-                  (std::vector<float>{200.0f, 49.0f, 16.0f}));
-        EXPECT_EQ(bits_float(c.stack[2]), -1.0f);
-        EXPECT_EQ(c.stack[3], state + sd::shot_ray);
-        EXPECT_EQ(bits_float(c.stack[4]), 600.0f);
+    for (const auto& c : casts) {
+        EXPECT_EQ(c.address("caster"), player);
+        EXPECT_EQ(std::vector<float>({c.f32("x"), c.f32("y"), c.f32("z")}), (std::vector<float>{200.0f, 49.0f, 16.0f}));
+        EXPECT_EQ(c.f32("dz"), -1.0f);
+        EXPECT_EQ(c.address("hit"), state + sd::shot_ray);
+        EXPECT_EQ(c.f32("range"), 600.0f);
     }
     for (const Vec3& e : ends) EXPECT_EQ(v3(e), (std::vector<float>{200.0f, 49.0f, -284.0f}));
     EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
@@ -106,7 +105,9 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     neighbours.fake_all(game::fn::sound_play_3d_impl, game::fn::sound_play_at_position, game::fn::lit_piece_burst,
                         game::fn::particle_spawn_simple);
     uint16_t marked = 0;
-    neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) { marked = game::read_u16(r, U32(x->r6)); });
+    neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) {
+        marked = game::read_u16(r, neighbours.last(game::fn::surface_kind_decal).u32("a2"));
+    });
     draws->script_u32({1, 0, 0, 0});  // a spark, sound pick, pitch, life
     // Shot kind 2 strikes with world-impact kind 1: the ricochet.
     EXPECT_EQ(call(game::func_15081E78, shooter, hit, 2u), 1u);
@@ -150,9 +151,9 @@ TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.particles);
         EXPECT_EQ(neighbours.count(game::fn::ring_burst_sin), k.rings);
         EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), k.voices);
-        for (const test::NeighbourCall& ring : neighbours.calls_to(game::fn::ring_burst_sin.address)) {
-            EXPECT_EQ(ring.args[1], 255u);
-            EXPECT_EQ(ring.args[2], 1u);
+        for (const auto& ring : neighbours.calls_to(game::fn::ring_burst_sin)) {
+            EXPECT_EQ(ring.u32("tag"), 255u);
+            EXPECT_EQ(ring.u32("group"), 1u);
         }
     }
 }

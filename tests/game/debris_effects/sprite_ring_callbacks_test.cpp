@@ -29,9 +29,9 @@ class SpriteRingCallbacks : public HandlerObjects {
 protected:
     void SetUp() override {
         HandlerObjects::SetUp();
-        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* c) {
             const float turn = 2 * std::numbers::pi_v<float> / 256;
-            c->f0.fl = std::cos(static_cast<float>(U32(c->r4) & 0xFF) * turn);
+            c->f0.fl = std::cos(static_cast<float>(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) * turn);
         });
         neighbours.fake(game::fn::effect_burst_random);
         draws = std::make_unique<test::RandomDraws>(neighbours);
@@ -67,24 +67,19 @@ TEST_F(SpriteRingCallbacks, TheRingEmitterWobblesAndThrowsOffWhatItOwes) {
     EXPECT_NEAR(game::load(rdram, sprite, cs::length), 1.0f, 1e-6f);
     EXPECT_EQ(draws->order(), "R" "URURR" "URURR");
     EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 0.5f);
-    const auto calls = neighbours.calls_to(game::fn::effect_burst_random.address);
+    const auto calls = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(calls.size(), 2u);
     const auto& c = calls[0];
-    EXPECT_EQ(c.args[0], 9u);
-    EXPECT_NEAR(game::bits_float(c.args[3]), 2.5f, 1e-5f) << "mean factor 1.25 x 2";
-    EXPECT_NEAR(game::bits_float(c.stack[0]), (0.5f * 154 + 1) * 0.01f, 1e-6f);
-    EXPECT_EQ(game::bits_float(c.stack[1]), 1.0f);
-    EXPECT_NEAR(game::bits_float(c.stack[2]), (0.5f * 25 - 50) * 2, 1e-4f);
-    EXPECT_EQ(c.stack[3], 175u) << "150 + 25 mod 51";
-    EXPECT_EQ(c.stack[4], 155u);
-    EXPECT_EQ(c.stack[5], 175u);
-    EXPECT_EQ(c.stack[6], 1u) << "255 / 175";
-    EXPECT_EQ(c.stack[7], 1u);
-    EXPECT_EQ(c.stack[8], 0x21u);
-    EXPECT_EQ(c.stack[9], 1u);
-    EXPECT_EQ(calls[1].stack[3], 150u);
+    EXPECT_EQ(c.u32("a0"), 9u);
+    EXPECT_NEAR(c.f32("a3"), 2.5f, 1e-5f) << "mean factor 1.25 x 2";
+    EXPECT_NEAR(c.f32("w4"), (0.5f * 154 + 1) * 0.01f, 1e-6f);
+    EXPECT_EQ(c.f32("w5"), 1.0f);
+    EXPECT_NEAR(c.f32("w6"), (0.5f * 25 - 50) * 2, 1e-4f);
+    EXPECT_EQ(test::declared_words(c, 7, 14), (std::vector<uint32_t>{175, 155, 175, 1, 1, 0x21, 1}))
+        << "150 + 25 mod 51; 255 / 175";
+    EXPECT_EQ(calls[1].u32("w7"), 150u);
     // The second effect's point (the same stack slot): angle 0 at distance 0, on the sprite, 3.5 below.
-    const game::Vec3 last = game::read_vec3(rdram, calls[1].args[1]);
+    const game::Vec3 last = game::read_vec3(rdram, calls[1].u32("a1"));
     EXPECT_EQ(last.x, 100.0f);
     EXPECT_EQ(last.y, 46.5f);
     EXPECT_EQ(last.z, 200.0f);

@@ -49,7 +49,8 @@ protected:
         draws.emplace(neighbours);
         write_u32(game::picker_tables::mark_looks + 4 * kind, look_17_or_147);
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < dt::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
+            for (uint32_t i = 0; i < dt::size; i += 4)
+                write_u32(seen + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
             c->r2 = decal_made ? decal : 0;
         });
         neighbours.fake(game::fn::spawn_simple_object, emitter);
@@ -101,9 +102,9 @@ TEST_F(SurfaceSplatTest, DecalTemplateFromTheFlags) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(seen + dt::fade_start)), 32);
         EXPECT_EQ(static_cast<int16_t>(read_u16(seen + dt::fade_rate)), 7);
 
-        const auto make = neighbours.calls_to(game::fn::decal_on_surface.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{0, 0, triangle}));
-        EXPECT_EQ(std::vector<uint32_t>(make.stack, make.stack + 12),
+        const auto make = neighbours.calls_to(game::fn::decal_on_surface).at(0);
+        EXPECT_EQ(test::declared_words(make, 1, 4), (std::vector<uint32_t>{0, 0, triangle}));
+        EXPECT_EQ(test::declared_words(make, 4, 16),
                   (std::vector<uint32_t>{float_bits(1.0f), float_bits(49.0f), float_bits(3.0f), float_bits(2.0f),
                                          float_bits(2.0f), 0x34, 3, c.lights, c.light_word, 0, 0x44, 6}));
     }
@@ -152,10 +153,9 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
         SCOPED_TRACE(c.lifetime);
         neighbours.clear_calls();
         splat(c.lifetime, 0, 1, 1);
-        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(spawn.args, spawn.args + 4),
-                  (std::vector<uint32_t>{c.timer, 0xFFFFFFFF, 74, 0xFFFFFFFF}));
-        EXPECT_EQ(std::vector<uint32_t>(spawn.stack, spawn.stack + 5), (std::vector<uint32_t>{c.flags, 0, 24, 0x44, 6}));
+        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object).at(0);
+        EXPECT_EQ(test::declared_words(spawn, 0, 4), (std::vector<uint32_t>{c.timer, 0xFFFFFFFF, 74, 0xFFFFFFFF}));
+        EXPECT_EQ(test::declared_words(spawn, 4, 9), (std::vector<uint32_t>{c.flags, 0, 24, 0x44, 6}));
     }
     const vaddr payload = emitter + dp::object_offset;
     EXPECT_EQ(read_u16(payload + dp::countdown), 0);

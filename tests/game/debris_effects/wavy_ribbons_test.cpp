@@ -230,10 +230,13 @@ class BodyBreakBurst : public WavyRibbon {
 protected:
     void SetUp() override {
         WavyRibbon::SetUp();
-        for (vaddr f : {game::fn::effect_burst_in_cone.address, game::fn::debris_chunk_burst_b.address, game::fn::floor_contact_from_object.address}) neighbours.fake(f);
+        neighbours.fake_all(game::fn::effect_burst_in_cone, game::fn::debris_chunk_burst_b,
+                            game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back({game::read_u32(rd, U32(cx->r4)), game::read_u16(rd, U32(cx->r4) + 8),
-                                 game::read_u16(rd, U32(cx->r4) + 0x0A), game::read_u32(rd, U32(cx->r4) + 0x58)});
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+            templates.push_back({game::read_u32(rd, received.u32("a0")), game::read_u16(rd, received.u32("a0") + 8),
+                                 game::read_u16(rd, received.u32("a0") + 0x0A),
+                                 game::read_u32(rd, received.u32("a0") + 0x58)});
             const vaddr piece = pieces + 0x100 * static_cast<uint32_t>(made++);
             cx->r2 = game::reg_of(made == 2 ? 0 : piece);
         });
@@ -288,7 +291,7 @@ TEST_F(BodyBreakBurst, NoJointsNoBurstAndAZeroAxisNoPieces) {
 }
 
 TEST_F(BodyBreakBurst, ACarrierTakesItsRibbonWithIt) {
-    for (vaddr f : {game::fn::destroy_retire_wrap_b.address, game::fn::destroy_free_wrap.address}) neighbours.fake(f);
+    neighbours.fake_all(game::fn::destroy_retire_wrap_b, game::fn::destroy_free_wrap);
     const vaddr carrier = pieces;
     write_u32(carrier + wr::carrier_ribbon, 0);
     call(game::ribbon_carrier_destroy_free, carrier);

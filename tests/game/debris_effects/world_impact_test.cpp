@@ -43,38 +43,42 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* x) {
-            trace_start = {x->f12.fl, x->f14.fl, bits_float(x->r6)};
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
+            trace_start = {received.f32("x"), received.f32("y"), received.f32("z")};
             if (!trace_hits) {
                 x->r2 = 0;
                 return;
             }
-            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, game::arg_word(r, x, 7), 0);
-            game::write_u16(r, game::arg_word(r, x, 7), 0x1234);
+            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, received.address("vertices"), 0);
+            game::write_u16(r, received.address("vertices"), 0x1234);
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 8 + i), 7.0f + i);
-            game::write_u32(r, game::arg_word(r, x, 12), U32(trace_object));
+            game::write_u32(r, received.address("object_index"), U32(trace_object));
             x->r2 = 1;
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* x) {
-            x->r2 = static_cast<int32_t>(U32(x->r4)) < 0 || object_marked;
+            x->r2 = static_cast<int32_t>(neighbours.last(game::fn::dbobj_flag_test).u32("index")) < 0 || object_marked;
         });
         neighbours.fake(game::fn::sound_play_at_position);
         neighbours.fake(game::fn::sound_play_3d_impl);
         neighbours.fake(game::fn::lit_piece_burst, [this](uint8_t* r, recomp_context* x) {
             pieces.resize(wd::lit_piece_descriptor_size);
-            game::read_bytes(r, U32(x->r4), pieces.data(), pieces.size());
+            game::read_bytes(r, neighbours.last(game::fn::lit_piece_burst).address("d"), pieces.data(), pieces.size());
         });
-        neighbours.fake(game::fn::angles_from_vector, [](uint8_t* r, recomp_context* x) {
-            game::write_f32(r, U32(x->r5), 90.0f);
-            game::write_f32(r, U32(x->r6), -15.0f);
+        neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
+            game::write_f32(r, received.address("yaw_out"), 90.0f);
+            game::write_f32(r, received.address("pitch_out"), -15.0f);
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             particle.resize(124);
-            game::read_bytes(r, U32(x->r4), particle.data(), particle.size());
+            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), particle.data(),
+                             particle.size());
             x->r2 = puff;
         });
         neighbours.fake(game::fn::surface_kind_decal, [this](uint8_t* r, recomp_context* x) {
-            mark_point = game::read_vec3(r, U32(x->r7));
-            mark_triangle_word = game::read_u16(r, U32(x->r6));
+            const test::DeclaredCall received = neighbours.last(game::fn::surface_kind_decal);
+            mark_point = game::read_vec3(r, received.u32("a3"));
+            mark_triangle_word = game::read_u16(r, received.u32("a2"));
         });
         game::write_vec3(rdram, point, {100.0f, -50.5f, 3000.75f});
         game::write_vec3(rdram, direction, {0.0f, 0.0f, 2.0f});
@@ -148,17 +152,15 @@ TEST_F(WorldImpactTest, SoundsTakeWholeUnitsOfThePoint) {
     write_u32(wd::last_view_index, 0);
     draws->script_u32({1, 2, 499, 0});
     impact(triangle, 1);
-    const auto positioned = neighbours.calls_to(game::fn::sound_play_at_position.address);
+    const auto positioned = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(positioned.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>(positioned[0].args, positioned[0].args + 4),
-              (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
-    EXPECT_EQ(std::vector<uint32_t>(positioned[0].stack, positioned[0].stack + 8),
+    EXPECT_EQ(test::declared_words(positioned[0], 0, 4), (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
+    EXPECT_EQ(test::declared_words(positioned[0], 4, 12),
               (std::vector<uint32_t>{0x4000, 1200, 800, game::fn::sound_cb_delayed_one_shot.address, 40, 0, 0, 0}));
-    const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl.address);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>(sound[0].args, sound[0].args + 4), (std::vector<uint32_t>{0, 262, 26000, 249}));
-    EXPECT_EQ(std::vector<uint32_t>(sound[0].stack, sound[0].stack + 7),
-              (std::vector<uint32_t>{0, 0, 100, 0xFFFFFFCE, 3000, 500, 800}));
+    EXPECT_EQ(test::declared_words(sound[0], 0, 4), (std::vector<uint32_t>{0, 262, 26000, 249}));
+    EXPECT_EQ(test::declared_words(sound[0], 4, 11), (std::vector<uint32_t>{0, 0, 100, 0xFFFFFFCE, 3000, 500, 800}));
 }
 
 TEST_F(WorldImpactTest, SurfacesMarksAndSparksByWhatWasStruck) {
@@ -276,8 +278,12 @@ TEST_F(WorldImpactTest, PuffSwaysWhileTicksLastThenRestsOnItsBase) {
     constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
     write_f32(frame_time, 2.0f);
     write_u32(frame_ticks, 3);
-    neighbours.fake(game::fn::wrap_angle_360, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl - 360.0f; });
-    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl / 100.0f; });
+    neighbours.fake(game::fn::wrap_angle_360, [this](uint8_t*, recomp_context* x) {
+        x->f0.fl = neighbours.last(game::fn::wrap_angle_360).f32("a0") - 360.0f;
+    });
+    neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* x) {
+        x->f0.fl = neighbours.last(game::fn::sinf).f32("a0") / 100.0f;
+    });
     write_u16(puff + wd::sway_block, 4);
     write_f32(puff + wd::sway_block + 4, 350.0f);
     write_f32(puff + wd::sway_block + 8, 10.0f);

@@ -100,7 +100,8 @@ TEST_F(AfterImagesRun, UpdatePassCapturesAndTheActorDrawShowsTheGhost) {
     ASSERT_EQ(ghosts.size(), 1u);
     EXPECT_EQ(ghosts[0], (std::array<uint32_t, 4>{1, 4, game::load(rdram, r, ar::buffer), 13}));
 
-    for (vaddr fake : {game::fn::char_group1_cleanup.address, game::fn::sound_stop_character_all.address, game::fn::char_remove_all_attachments.address, game::fn::char_parts_release.address}) neighbours.fake(fake);
+    neighbours.fake_all(game::fn::char_group1_cleanup, game::fn::sound_stop_character_all,
+                        game::fn::char_remove_all_attachments, game::fn::char_parts_release);
     call(game::char_remove, hero, 0u);
     EXPECT_EQ(read_u32(ad::lists), 0u);
 }

@@ -40,7 +40,9 @@ inline std::vector<Words> puffs;
 class Ambient : public CartridgeFixture {
 protected:
     static constexpr vaddr cameras = 0x80710000, character = 0x80720000, player = 0x80730000;
-    const vaddr creators[4] = {game::fn::flyer_spawn.address, game::fn::flyer_flock_spawn.address, game::fn::flyer_scatter_spawn.address, game::fn::particle_cluster_spawn.address};
+    const game::RoutineShape* creators[4] = {&game::fn::flyer_spawn.shape, &game::fn::flyer_flock_spawn.shape,
+                                             &game::fn::flyer_scatter_spawn.shape,
+                                             &game::fn::particle_cluster_spawn.shape};
 
     void SetUp() override {
         CartridgeFixture::SetUp();
@@ -60,12 +62,14 @@ protected:
             downloads.push_back(slot);
             c->r2 = block;
         });
-        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, game::arg_word(r, c, 4), 0x80610000 + U32(c->r4) % 0x1000);
+        neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::gfx_dl_load_textures);
+            game::write_u32(r, received.u32("w4"), 0x80610000 + received.address("cmd") % 0x1000);
         });
         neighbours.fake_all(game::fn::texture_release_list, game::fn::vertex_pair_swing, game::fn::flyer_wing_animate,
                             game::fn::effect_vertex_sway);
-        for (vaddr a : creators) neighbours.fake(a);
+        neighbours.fake_all(game::fn::flyer_spawn, game::fn::flyer_flock_spawn, game::fn::flyer_scatter_spawn,
+                            game::fn::particle_cluster_spawn);
         // Camera 1 follows a character; the recipes' floats are 1, 2, 3, ...
         for (uint32_t k = 0; k < 9; k++) write_f32(set_size_floats + 4 * k, 1.0f + static_cast<float>(k));
         write_u32(game::camera_records, cameras);
@@ -90,7 +94,7 @@ protected:
     void pass() { call(game::ambient_slots_frame_update); }
     size_t releases_of(vaddr textures) {
         size_t k = 0;
-        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list.address)) k += c.args[0] == textures;
+        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list)) k += c.address("ids") == textures;
         return k;
     }
 
@@ -104,15 +108,13 @@ protected:
                         6u, 7u, 0xE0u));
     }
     uint8_t in_use(uint32_t i) { return read_u8(ambient_set_in_use + i); }
-    // The creator that was called, and its argument words.
+    // The creator that was called, and its declared argument words.
     std::pair<vaddr, Words> made() {
-        for (vaddr a : creators) {
-            const auto calls = neighbours.calls_to(a);
+        for (const game::RoutineShape* creator : creators) {
+            const auto calls = neighbours.calls_to(creator->address);
             if (calls.empty()) continue;
             EXPECT_EQ(calls.size(), 1u);
-            Words w(calls[0].args, calls[0].args + 4);
-            w.insert(w.end(), calls[0].stack, calls[0].stack + 14);
-            return {a, w};
+            return {creator->address, test::declared_words(calls[0], creator->words)};
         }
         return {0, {}};
     }

@@ -120,8 +120,14 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     write_u8(ambient_asset_slot_state + 5, 0);  // not marked this frame
     pass();
     std::map<uint32_t, std::vector<uint32_t>> swings;  // vertices -> the other words
-    for (const auto& c : neighbours.calls_to(game::fn::vertex_pair_swing.address)) {
-        swings[c.args[1]] = {c.args[0], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3]};
+    for (const auto& c : neighbours.calls_to(game::fn::vertex_pair_swing)) {
+        swings[c.u32("vertices")] = {c.address("angle_at"),
+                                     game::float_bits(c.f32("a2")),
+                                     c.address("speed_at"),
+                                     game::float_bits(c.f32("w4")),
+                                     game::float_bits(c.f32("w5")),
+                                     c.address("indices"),
+                                     c.u32("count")};
     }
     const auto record = [](uint32_t r) { return ambient_slot_anim_params + fp::size * r; };
     const auto expect = [&](uint32_t n, uint32_t r) {

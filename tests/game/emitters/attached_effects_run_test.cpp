@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override {
         EntityFixture::SetUp();
-        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, game::arg_word(r, c, 4), 0x80600000);
+        neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).u32("w4"), 0x80600000);
         });
         neighbours.fake(game::fn::texture_release_list);
         neighbours.fake(game::fn::vertex_pair_swing);
@@ -57,14 +57,15 @@ protected:
     // the flyer until it is destroyed.
     void frame_pass_neighbours() {
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
-            if (n.vram != 0x15183D28 && n.vram != game::fn::heap_free.address) neighbours.fake(n.vram);
+            if (n.vram != game::fn::ambient_slots_frame_update.address && n.vram != game::fn::heap_free.address)
+                neighbours.fake(n.vram);
         }
         neighbours.fake(game::fn::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);
         });
         neighbours.fake(game::fn::dist2d_approx, 1000);
         neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) {
-            flyer_destroyed = flyer_destroyed || U32(c->r4) == flyer;
+            flyer_destroyed = flyer_destroyed || neighbours.last(game::fn::object_destroy).address("object") == flyer;
         });
     }
 

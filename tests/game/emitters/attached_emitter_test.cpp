@@ -384,9 +384,10 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
 TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses) {
     constexpr vaddr buffer = 0x80525000;
     test::plant_game_maths(rdram);
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* cx) {
-        game::write_u32(rd, U32(cx->r7), buffer);
-        game::write_u8(rd, game::arg_word(rd, cx, 4), 0);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(rd, received.address("result"), buffer);
+        game::write_u8(rd, received.address("fresh"), 0);
     });
     const vaddr c = 0x80526000;
     for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);

@@ -80,15 +80,17 @@ protected:
                             game::fn::sound_stop_positional_by_owner, game::fn::object_destroy,
                             game::fn::light_controller_destroy_retire, game::fn::object_broadcast_class);
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* rd, recomp_context* cx) {
-            const vaddr p = U32(cx->r5);
+            const vaddr p = neighbours.last(game::fn::light_at_position).u32("a1");
             light_point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
             cx->r2 = game::reg_of(controller);
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The joint's space is the world moved by the matrix's first word.
-            const float shift = game::read_f32(rd, U32(cx->r6));
+            const float shift = game::read_f32(rd, received.address("m"));
             for (uint32_t i = 0; i < 3; i++) {
-                game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
+                game::write_f32(rd, received.address("out") + 4 * i,
+                                game::read_f32(rd, received.address("offset") + 4 * i) + shift);
             }
         });
         neighbours.fake(game::fn::puff_sprite_create, [this](uint8_t*, recomp_context* cx) {
@@ -204,11 +206,11 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     // The light: untimed template, colour 255, 209, 0 from strength 0, the flicker of kind 23.
     // The point goes by address, three integers; then 0, 255, 209, 0, 255, 0,
     // the tail size, tag and group.
-    const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
+    const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(light_point, (std::vector<int32_t>{10, -20, 30}));
-    EXPECT_EQ((std::vector<uint32_t>{lights[0].args[2], lights[0].args[3]}), (std::vector<uint32_t>{0, 255}));
-    const std::vector<uint32_t> rest(lights[0].stack, lights[0].stack + 7);
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("a2"), lights[0].u32("a3")}), (std::vector<uint32_t>{0, 255}));
+    const std::vector<uint32_t> rest = test::declared_words(lights[0], 4, 11);
     EXPECT_EQ(rest, (std::vector<uint32_t>{209, 0, 255, 0, 48, 0x30, 7}));
     EXPECT_EQ(read_u32(controller + 0x18), character);
     EXPECT_EQ(read_u8(controller + 0x1C), 9u);
@@ -222,10 +224,10 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     // The joint-point set is referenced; the looping sound follows the character.
     ASSERT_EQ(neighbours.count(game::fn::effect_asset_get), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_asset_get)[0].u32("slot"), set_id);
-    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position.address);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].args[0], 77u);
-    const std::vector<uint32_t> sound_rest(sounds[0].stack, sounds[0].stack + 8);
+    EXPECT_EQ(sounds[0].u32("id"), 77u);
+    const std::vector<uint32_t> sound_rest = test::declared_words(sounds[0], 4, 12);
     EXPECT_EQ(sound_rest, (std::vector<uint32_t>{15000, 2000, 800, game::fn::char_effect_sound_follow.address, effect, character, 0, 0}));
 }
 
@@ -245,10 +247,11 @@ TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
         uint8_t light_flags = 0;
         uint16_t light_duration = 0;
         neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
-            light_flags = game::read_u8(rd, U32(cx->r4));
-            light_duration = game::read_u16(rd, U32(cx->r4) + 2);
-            EXPECT_EQ(game::read_u8(rd, U32(cx->r4) + 1), 18u);
-            EXPECT_EQ(game::read_u8(rd, U32(cx->r4) + 4), 37u);
+            const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+            light_flags = game::read_u8(rd, received.u32("a0"));
+            light_duration = game::read_u16(rd, received.u32("a0") + 2);
+            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 1), 18u);
+            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 4), 37u);
             cx->r2 = game::reg_of(controller);
         });
         ASSERT_EQ(U32(call(game::char_effect_attach, character, 0u, c.duration, 0xFFu, 0xFFu, c.kind, 0u, 0u, 255u, 1u)),
@@ -340,7 +343,9 @@ TEST_F(CharacterEffectStreams, SoundFollowsTheCharacterUntilItsRecordEmpties) {
 TEST_F(CharacterEffectStreams, BroadcastTellsClass62ThatTheCharacterGoes) {
     std::vector<uint32_t> told;
     neighbours.fake(game::fn::object_broadcast_class, [&](uint8_t* rd, recomp_context* cx) {
-        told = {U32(cx->r4), game::read_u32(rd, U32(cx->r5)), game::read_u8(rd, U32(cx->r5) + 4), U32(cx->r6)};
+        const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_class);
+        told = {received.u32("cls"), game::read_u32(rd, received.address("a1")),
+                game::read_u8(rd, received.address("a1") + 4), received.u32("a2")};
     });
     call(game::broadcast_class_62_42, character);
     EXPECT_EQ(told, (std::vector<uint32_t>{62, character, 9, 42}));
@@ -356,9 +361,12 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     game::store(rdram, effect + eo::descriptor, cd::size_b_extra, 4.0f);
     std::vector<std::vector<uint32_t>> made;
     neighbours.fake(game::fn::puff_sprite_create, [&](uint8_t* rd, recomp_context* cx) {
-        std::vector<uint32_t> w = {game::read_f32(rd, U32(cx->r5)) == 0 ? 0u : 1u};
-        w = {static_cast<uint32_t>(game::read_f32(rd, U32(cx->r4))), static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5))),
-             static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5) + 4)), U32(cx->r6), U32(cx->r7)};
+        const test::DeclaredCall received = neighbours.last(game::fn::puff_sprite_create);
+        std::vector<uint32_t> w = {game::read_f32(rd, received.address("a1")) == 0 ? 0u : 1u};
+        w = {static_cast<uint32_t>(game::read_f32(rd, received.u32("a0"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("a1"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("a1") + 4)), received.u32("a2"),
+             received.u32("a3")};
         for (int i = 0; i < 14; i++) w.push_back(game::read_u32(rd, U32(cx->r29) + 0x10 + 4 * i));
         made.push_back(w);
         cx->r2 = game::reg_of(sprites + sprite_size * sprites_made++);

@@ -44,28 +44,34 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::spawn_simple_object_nq, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::spawn_simple_object_nq, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::spawn_simple_object_nq);
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(rd, object + i, 0);
-            game::write_u8(rd, object + 0x0C, static_cast<uint8_t>(game::arg_word(rd, cx, 6)));
-            game::write_u8(rd, object + 0x01, static_cast<uint8_t>(game::arg_word(rd, cx, 7)));
+            game::write_u8(rd, object + 0x0C, static_cast<uint8_t>(received.u32("tag")));
+            game::write_u8(rd, object + 0x01, static_cast<uint8_t>(received.u32("group")));
             cx->r2 = game::reg_of(object);
         });
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
-            Puff p{{}, U32(cx->r5), U32(cx->r6), U32(cx->r7), game::arg_word(rd, cx, 4)};
-            for (uint32_t i = 0; i < 112; i++) p.bytes.push_back(game::read_u8(rd, U32(cx->r4) + i));
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
+            Puff p{{}, received.u32("a1"), received.u32("a2"), received.u32("a3"), received.u32("w4")};
+            for (uint32_t i = 0; i < 112; i++) p.bytes.push_back(game::read_u8(rd, received.u32("a0") + i));
             puffs.push_back(p);
             cx->r2 = game::reg_of(puff);
         });
         neighbours.fake(game::fn::char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
-            if (attached) game::write_u32(rd, U32(cx->r5), velocity);
+            if (attached)
+                game::write_u32(rd, neighbours.last(game::fn::char_find_attachment_kind22).address("out"), velocity);
             cx->r2 = attached ? 1 : 0;
         });
-        neighbours.fake(game::fn::polar_to_xz, [](uint8_t* rd, recomp_context* cx) {
-            game::write_f32(rd, U32(cx->r6), game::bits_float(cx->r5));  // x = r, z = r / 2
-            game::write_f32(rd, U32(cx->r7), game::bits_float(cx->r5) / 2);
+        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz);
+            game::write_f32(rd, received.address("out_x"), received.f32("a1"));  // x = r, z = r / 2
+            game::write_f32(rd, received.address("out_z"), received.f32("a1") / 2);
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
-            for (uint32_t i = 0; i < 12; i += 4) game::write_u32(rd, U32(cx->r5) + i, game::read_u32(rd, U32(cx->r4) + i));
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            for (uint32_t i = 0; i < 12; i += 4)
+                game::write_u32(rd, received.address("out") + i, game::read_u32(rd, received.address("offset") + i));
         });
         neighbours.fake(game::fn::dir_from_angles);
         neighbours.fake(game::fn::object_destroy);

@@ -60,14 +60,18 @@ protected:
         made = &pieces;
         neighbours.fake(game::fn::func_15152520, record_burst);
         neighbours.fake(game::fn::lit_matrix_motion_create, record_moving);
-        neighbours.fake(game::fn::joint_translation, [](uint8_t* rd, recomp_context* cx) {
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, float(U32(cx->r5)) + i);
+        neighbours.fake(game::fn::joint_translation, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_translation);
+            for (uint32_t i = 0; i < 3; i++)
+                game::write_f32(rd, received.address("out") + 4 * i, float(received.u32("a1")) + i);
         });
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
-            for (uint32_t i = 0; i < sd::class41_template_size; i++) spray.push_back(game::read_u8(rd, U32(cx->r4) + i));
+            for (uint32_t i = 0; i < sd::class41_template_size; i++)
+                spray.push_back(game::read_u8(rd, neighbours.last(game::fn::effect_class41_create).u32("source") + i));
         });
         neighbours.fake(game::fn::char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
-            if (attached) game::write_u32(rd, U32(cx->r5), velocity);
+            if (attached)
+                game::write_u32(rd, neighbours.last(game::fn::char_find_attachment_kind22).address("out"), velocity);
             cx->r2 = attached ? 1 : 0;
         });
         write_u32(character, 1);
@@ -244,13 +248,15 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::joint_translation, [](uint8_t* rd, recomp_context* cx) {
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, 40.0f + i);
+        neighbours.fake(game::fn::joint_translation, [this](uint8_t* rd, recomp_context* cx) {
+            for (uint32_t i = 0; i < 3; i++)
+                game::write_f32(rd, neighbours.last(game::fn::joint_translation).address("out") + 4 * i, 40.0f + i);
         });
         neighbours.fake(game::fn::lit_matrix_motion_create, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back(game::read_u8(rd, U32(cx->r4)));
-            origins.push_back(game::read_f32(rd, U32(cx->r4) + 0x44));
-            tags.push_back(game::arg_word(rd, cx, 7));
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_matrix_motion_create);
+            templates.push_back(game::read_u8(rd, received.u32("a0")));
+            origins.push_back(game::read_f32(rd, received.u32("a0") + 0x44));
+            tags.push_back(received.u32("w7"));
             cx->r2 = 0;
         });
         write_u32(character, 1);

@@ -236,14 +236,15 @@ TEST_F(CharacterEffects, HardGiveSoundsOnceAtThePusher) {
         stand(2, 50.0f, -8.0f);
         stand(0, 50.0f, -30.0f);  // not on point 10's neighbours, but pushing: L is the last pusher
         call(game::wobble_strip_update);
-        const auto calls = neighbours.calls_to(game::fn::sound_play_3d.address);
+        const auto calls = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(draws->u32_draws(), c.draws);
-        EXPECT_EQ(calls[0].args[0], c.id);
-        EXPECT_EQ(calls[0].args[1], 24000u);
+        EXPECT_EQ(calls[0].u32("a0"), c.id);
+        EXPECT_EQ(calls[0].u32("a1"), 24000u);
         // The last push in point order is character 0's near point 37.
         const uint32_t tail[] = {0, 100 + 50, 50, static_cast<uint32_t>(-20 - 30), 300, 800};
-        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(calls[0].stack[i], tail[i]) << i;
+        const std::vector<uint32_t> words = test::declared_words(calls[0], 4, 10);
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(words[i], tail[i]) << i;
         EXPECT_EQ(game::load(rdram, p, wk::sound_countdown), 185);
         write_u32(characters, 0);
         write_u32(characters + 2 * character_size, 0);
@@ -347,12 +348,12 @@ TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
             write_u32(frame_ticks, static_cast<uint32_t>(t));
             EXPECT_EQ(call(game::char_effect_dot_update, effect), 1);
         }
-        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object.address);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         EXPECT_EQ(hits.size(), c.hits);
         for (const auto& h : hits) {
-            EXPECT_EQ(h.args[0], owner);
-            EXPECT_EQ(h.args[1], 0x00060021u);
-            EXPECT_EQ(h.args[3], 2u);  // the attacker's slot
+            EXPECT_EQ(h.address("t"), owner);
+            EXPECT_EQ(h.u32("f"), 0x00060021u);
+            EXPECT_EQ(h.u32("owner"), 2u);  // the attacker's slot
         }
         EXPECT_EQ(game::load(rdram, effect, dt::accumulator), c.left);
     }
@@ -435,8 +436,10 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
 TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     std::vector<std::array<uint32_t, 4>> told;  // class, data word, id, message
     neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r6);
-        told.push_back({game::read_u32(rd, U32(cx->r4)), game::read_u32(rd, d), game::read_u8(rd, d + 4), U32(cx->r7)});
+        const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_classes);
+        const vaddr d = received.u32("data");
+        told.push_back({game::read_u32(rd, received.address("classes")), game::read_u32(rd, d),
+                        game::read_u8(rd, d + 4), received.u32("message")});
     });
     write_u32(game::char_effect_data::release_class_b, 62);
     write_u32(0x800A74D4, 33);
@@ -728,10 +731,6 @@ TEST_F(ShardBursts, RotationAboutYThenXThenZ) {
 namespace ar = game::afterimage_record;
 namespace ad = game::afterimage_data;
 
-// The type handlers of game data, faked at their console addresses.
-constexpr vaddr capture[2] = {game::fn::char_afterimage_capture.address, game::fn::dbobj_afterimage_capture.address};
-constexpr vaddr release[2] = {game::fn::afterimage_buffer_retire.address, game::fn::afterimage_buffer_retire_alt.address};
-constexpr vaddr ghost_draw[2] = {game::fn::char_afterimage_draw.address, game::fn::dbobj_afterimage_draw.address};
 constexpr vaddr joint_counts = 0x800C4ED0;  // u16 by character type
 constexpr uint8_t char_type = 3;
 
@@ -741,20 +740,30 @@ protected:
         CharacterEffects::SetUp();
         write_u32(ad::lists, 0);
         write_u32(ad::lists + 4, 0);
+        // The type handlers of game data, characters' then objects', faked.
+        const vaddr handlers[3][2] = {
+            {game::fn::char_afterimage_capture.address, game::fn::dbobj_afterimage_capture.address},
+            {game::fn::afterimage_buffer_retire.address, game::fn::afterimage_buffer_retire_alt.address},
+            {game::fn::char_afterimage_draw.address, game::fn::dbobj_afterimage_draw.address}};
         for (uint32_t t = 0; t < 2; t++) {
-            write_u32(ad::update_handlers + 4 * t, capture[t]);
-            write_u32(ad::release_handlers + 4 * t, release[t]);
-            write_u32(ad::draw_handlers + 4 * t, ghost_draw[t]);
-            neighbours.fake(capture[t]);
-            neighbours.fake(release[t]);
-            // Each ghost draw writes one marked command.
-            neighbours.fake(ghost_draw[t], [t](uint8_t* rd, recomp_context* cx) {
-                const vaddr at = U32(cx->r4);
-                game::write_u32(rd, at, 0xAA000000u | t);
-                game::write_u32(rd, at + 4, U32(cx->r5));
-                cx->r2 = game::reg_of(at + 8);
-            });
+            write_u32(ad::update_handlers + 4 * t, handlers[0][t]);
+            write_u32(ad::release_handlers + 4 * t, handlers[1][t]);
+            write_u32(ad::draw_handlers + 4 * t, handlers[2][t]);
         }
+        neighbours.fake_all(game::fn::char_afterimage_capture, game::fn::dbobj_afterimage_capture,
+                            game::fn::afterimage_buffer_retire, game::fn::afterimage_buffer_retire_alt);
+        // Each ghost draw writes one marked command.
+        const auto ghost = [this](const game::RoutineShape& draw, uint32_t t) {
+            return [this, &draw, t](uint8_t* rd, recomp_context* cx) {
+                const test::DeclaredCall drawn(draw, neighbours.calls().back());
+                const vaddr at = drawn.u32("dl");
+                game::write_u32(rd, at, 0xAA000000u | t);
+                game::write_u32(rd, at + 4, drawn.address("a1"));
+                cx->r2 = game::reg_of(at + 8);
+            };
+        };
+        neighbours.fake(game::fn::char_afterimage_draw, ghost(game::fn::char_afterimage_draw.shape, 0));
+        neighbours.fake(game::fn::dbobj_afterimage_draw, ghost(game::fn::dbobj_afterimage_draw.shape, 1));
         write_u16(joint_counts + 2 * char_type, 12);
         joints = U32(call(game::func_1502DB20, uint32_t{char_type}));
         for (uint32_t c = 0; c < 4; c++) write_u8(characters + character_size * c + 4, char_type);
@@ -843,9 +852,9 @@ TEST_F(AfterImages, UpdateFadesInWhileTimedAndOutAfter) {
         game::store(rdram, r, ar::alpha, c.alpha);
         write_u32(frame_ticks, static_cast<uint32_t>(c.ticks));
         call(game::afterimage_list_update, 0u);
-        ASSERT_EQ(neighbours.count(capture[0]), 1u);
-        EXPECT_EQ(neighbours.calls_to(capture[0])[0].args[0], r);
-        EXPECT_EQ(neighbours.count(release[0]), c.removed ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::char_afterimage_capture), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_afterimage_capture)[0].address("a0"), r);
+        EXPECT_EQ(neighbours.count(game::fn::afterimage_buffer_retire), c.removed ? 1u : 0u);
         EXPECT_EQ(list(0).empty(), c.removed);
         if (c.removed) {
             EXPECT_FALSE(live(r));
@@ -863,8 +872,8 @@ TEST_F(AfterImages, UpdateUnlinksAFadedRecordBetweenOthers) {
     game::store(rdram, before[1], ar::alpha, 8);
     call(game::afterimage_list_update, 0u);
     EXPECT_EQ(list(0), (std::vector<vaddr>{before[0], before[2]}));
-    EXPECT_EQ(neighbours.count(capture[0]), 3u);
-    EXPECT_EQ(neighbours.calls_to(release[0])[0].args[0], before[1]);
+    EXPECT_EQ(neighbours.count(game::fn::char_afterimage_capture), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::afterimage_buffer_retire)[0].address("a0"), before[1]);
 }
 
 TEST_F(AfterImages, RemoveUnlinksRetagsTheBufferAndFreesTheRecord) {
@@ -877,7 +886,7 @@ TEST_F(AfterImages, RemoveUnlinksRetagsTheBufferAndFreesTheRecord) {
     EXPECT_EQ(list(0), (std::vector<vaddr>{before[0], before[2]}));
     EXPECT_FALSE(live(before[1]));
     EXPECT_EQ(owner_of(buffer), static_cast<uint32_t>(game::heap::Owner::one_frame));
-    EXPECT_EQ(neighbours.count(release[0]), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::afterimage_buffer_retire), 0u);
     call(game::char_afterimage_remove, hero(1));  // the head
     EXPECT_EQ(list(0), (std::vector<vaddr>{before[2]}));
     call(game::char_afterimage_remove, hero(3));  // none: nothing changes
@@ -905,7 +914,7 @@ TEST_F(AfterImages, DrawSetsTheRenderStateThenEachRecordsType) {
     EXPECT_EQ(read_u32(dl + 48), 0xAA000000u);
     EXPECT_EQ(read_u32(dl + 52), records[0]);
     EXPECT_EQ(read_u32(dl + 60), records[1]);
-    EXPECT_EQ(neighbours.calls_to(ghost_draw[0])[0].args[2], 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_afterimage_draw)[0].u32("view"), 1u);
 }
 
 TEST_F(AfterImages, OnlyTheFirstRecordOfTheTargetGetsTheDrawWord) {
@@ -929,9 +938,8 @@ class AfterImagePoses : public AfterImages {
 protected:
     void SetUp() override {
         AfterImages::SetUp();
-        for (uint32_t t = 0; t < 2; t++) {
-            enter(capture[t], t == 0 ? game::char_afterimage_capture : game::dbobj_afterimage_capture);
-        }
+        enter(game::fn::char_afterimage_capture.address, game::char_afterimage_capture);
+        enter(game::fn::dbobj_afterimage_capture.address, game::dbobj_afterimage_capture);
     }
     // Starts hero 0's after-image with its joints at joint_mats.
     vaddr started(uint8_t spacing = 0) {
@@ -1046,7 +1054,7 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     neighbours.fake(game::fn::char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
         seen.push_back({game::read_u32(rd, 0x800DF7C0), game::read_u8(rd, 0x800DF7C4),
                         game::read_u32(rd, hero() + 0x94)});
-        cx->r2 = game::reg_of(U32(cx->r4) + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).u32("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
     neighbours.fake(game::fn::char_list_current);
@@ -1083,7 +1091,7 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     std::vector<uint32_t> alphas;
     neighbours.fake(game::fn::dbobj_draw, [&](uint8_t* rd, recomp_context* cx) {
         alphas.push_back(game::read_u8(rd, carrier + game::dbobj::opacity));
-        cx->r2 = game::reg_of(U32(cx->r4) + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::dbobj_draw).u32("start") + 8);
     });
     write_u8(carrier + game::dbobj::opacity, 200);
     call(game::dbobj_afterimage_start, carrier, 100u, 0u);

@@ -13,6 +13,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "support/display_list_decoder.h"
 #include "support/hook_recorder.h"
+#include "support/cursor_fakes.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "game/characters/visibility.h"
@@ -60,27 +61,33 @@ protected:
     // vertices per triangle.
 
     void fake_pass_steps() {
-        neighbours.fake(game::fn::shadow_caster_extents, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_caster_extents, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::shadow_caster_extents);
             for (uint32_t i = 0; i < 3; i++) {
-                const vaddr to = i < 2 ? U32(i == 0 ? c->r6 : c->r7) : game::arg_word(r, c, 4);
+                const vaddr to = i < 2 ? U32(i == 0 ? received.u32("x") : received.u32("y")) : received.u32("z");
                 game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
             }
             c->r2 = 300;
         });
         neighbours.fake(game::fn::shadow_receivers_static, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
-        neighbours.fake(game::fn::shadow_receivers_dynamic, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
-        neighbours.fake(game::fn::shadow_silhouette_draw, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0xE7000000);
-            game::write_u32(r, U32(c->r4) + 4, 0x5100 + U32(c->r6));
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::shadow_receivers_dynamic, [this](uint8_t* r, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::shadow_receivers_dynamic).u32("count");
+        });
+        neighbours.fake(game::fn::shadow_silhouette_draw, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::shadow_silhouette_draw);
+            game::write_u32(r, received.address("cursor"), 0xE7000000);
+            game::write_u32(r, received.address("cursor") + 4, 0x5100 + received.u32("a2"));
+            c->r2 = received.address("cursor") + 8;
         });
         neighbours.fake(game::fn::shadow_triangle_clip, [this](uint8_t* r, recomp_context* c) {
-            const vaddr out = game::arg_word(r, c, 4);
+            const vaddr out = neighbours.last(game::fn::shadow_triangle_clip).address("counts");
             const uint32_t ends[5] = {0, piece, piece, piece, piece};
             for (uint32_t i = 0; i < 5; i++) game::write_u32(r, out + 4 * i, ends[i]);
             c->r2 = piece;
         });
-        neighbours.fake(game::fn::gfx_viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::gfx_viewport_begin, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::gfx_viewport_begin).address("a0");
+        });
         write_u32(test::shadow_block::per_char_max, 1);
         write_u8(game::frame_parity, 0);
     }
@@ -261,18 +268,21 @@ TEST_F(CharacterShadows, PolygonClipAgainstOnePlaneWritesNothingForNoVertices) {
 TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     constexpr vaddr leaf_a = 0x80648000, leaf_b = 0x80648100, marks = 0x80649000;
     neighbours.fake(game::fn::col_select_set);
-    neighbours.fake(game::fn::coltree_collect_leaves, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::coltree_collect_leaves, [this](uint8_t* r, recomp_context* c) {
         // More leaves answered than the room: the walk is cut at 16.
-        for (uint32_t i = 0; i < 16; i++) game::write_u32(r, U32(c->r7) + 4 * i, i % 2 ? leaf_b : leaf_a);
+        for (uint32_t i = 0; i < 16; i++)
+            game::write_u32(r, neighbours.last(game::fn::coltree_collect_leaves).address("out") + 4 * i,
+                            i % 2 ? leaf_b : leaf_a);
         c->r2 = 20;
     });
     uint32_t bits = 0;
     vaddr mark_end = 0, bit_set = 0;
     neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
-        bit_set = U32(c->r4);
+        const test::DeclaredCall received = neighbours.last(game::fn::projector_gather_world);
+        bit_set = received.u32("a0");
         bits = game::read_u32(r, bit_set);
         mark_end = game::read_u32(r, test::shadow_block::mark_end);
-        c->r2 = c->r5 + 60;
+        c->r2 = received.u32("a1") + 60;
     });
     const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
@@ -308,7 +318,9 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
     neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::col_update_dynamic_meshes);
-    neighbours.fake(game::fn::projector_gather_objects, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
+    neighbours.fake(game::fn::projector_gather_objects, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::projector_gather_objects).u32("a1") + 60;
+    });
     const uint32_t total =
         U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
@@ -358,8 +370,8 @@ TEST_F(CharacterShadows, FansUseTheFourTriangleCommandFirstAndReadBackAsTheFan) 
 }
 
 TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
-    const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
-    for (vaddr a : {game::fn::gfx_set_framebuffer.address, game::fn::gfx_set_scissor.address, game::fn::gfx_viewport_begin.address, game::fn::char_draw_model.address}) neighbours.fake(a, answer_cursor);
+    test::fake_cursor_hand_back(neighbours, game::fn::gfx_set_framebuffer, game::fn::gfx_set_scissor,
+                                game::fn::gfx_viewport_begin, game::fn::char_draw_model);
     neighbours.fake(game::fn::char_view_alpha, 200);
     write_u32(test::shadow_block::texture, 0x800DE080);
     write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);

@@ -111,13 +111,15 @@ protected:
             cx->r2 = game::reg_of(s);
         });
         // The joint's space is the world moved along x by the matrix's first float.
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
-            const float shift = game::read_f32(rd, U32(cx->r6));
-            const vaddr p = U32(cx->r4), out = U32(cx->r5);
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, out + 4 * i, game::read_f32(rd, p + 4 * i) + (i == 0 ? shift : 0.0f));
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            const float shift = game::read_f32(rd, received.address("m"));
+            const vaddr p = received.address("offset"), out = received.address("out");
+            for (uint32_t i = 0; i < 3; i++)
+                game::write_f32(rd, out + 4 * i, game::read_f32(rd, p + 4 * i) + (i == 0 ? shift : 0.0f));
         });
-        neighbours.fake(game::fn::floor_contact_from_object, [](uint8_t* rd, recomp_context* cx) {
-            game::write_u32(rd, U32(cx->r4), 0xC0DE0001);
+        neighbours.fake(game::fn::floor_contact_from_object, [this](uint8_t* rd, recomp_context* cx) {
+            game::write_u32(rd, neighbours.last(game::fn::floor_contact_from_object).address("contact"), 0xC0DE0001);
         });
         neighbours.fake(game::fn::room_effect_variant, gpr{the_variant});
         neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
@@ -580,19 +582,22 @@ protected:
     void SetUp() override {
         DripFixture::SetUp();
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
             std::vector<uint8_t> t(dp::template_size);
-            for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, received.u32("a0") + i);
             templates.push_back(t);
-            tags.push_back(U32(cx->r7));
+            tags.push_back(received.u32("a3"));
             const vaddr e = drop_effects + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             cx->r2 = fail_drops ? 0 : game::reg_of(e);
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_world; });
         neighbours.fake(game::fn::floor_find_cached_ext, [this](uint8_t* rd, recomp_context* cx) {
-            game::write_f32(rd, U32(cx->r7), 33.0f);
+            game::write_f32(rd, neighbours.last(game::fn::floor_find_cached_ext).address("contact"), 33.0f);
             cx->r2 = floor_found;
         });
-        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
+        neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) / 64;
+        });
         neighbours.fake_all(game::fn::splat_on_surface, game::fn::debris_chunk_spawn, game::fn::dir_from_angles_rad);
         write_u32(sprite_looks + 4 * 6, look_routine);
         neighbours.fake(look_routine, gpr{0x5A});
@@ -850,7 +855,8 @@ protected:
             drops++;
             cx->r2 = 0;
         });
-        for (vaddr a : {game::fn::pos_in_world_bounds.address, game::fn::floor_find_cached_ext.address}) neighbours.fake(a, 1);
+        neighbours.fake(game::fn::pos_in_world_bounds, 1);
+        neighbours.fake(game::fn::floor_find_cached_ext, 1);
         write_u32(sprite_looks, look_routine);
         neighbours.fake(look_routine, 1);
         write_f32(fd::rate_base, 2.5f);

@@ -34,20 +34,28 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         // The wave answers its byte angle / 64.
-        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
-        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
-        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::cos(cx->f12.fl); });
+        neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) / 64;
+        });
+        neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+        });
+        neighbours.fake(game::fn::cosf, [this](uint8_t*, recomp_context* cx) {
+            cx->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("a0"));
+        });
         neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
-            game::write_u32(rd, U32(cx->r4) + 4 * U32(cx->r5), scratch);
-            game::write_u32(rd, U32(cx->r7), scratch_fails ? 0 : scratch + 64);
-            const vaddr fresh = game::arg_word(rd, cx, 4);
+            const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+            game::write_u32(rd, received.u32("slots") + 4 * received.u32("index"), scratch);
+            game::write_u32(rd, received.address("result"), scratch_fails ? 0 : scratch + 64);
+            const vaddr fresh = received.address("fresh");
             if (fresh != 0) game::write_u32(rd, fresh, 1);
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
-            game::write_f32(rd, U32(cx->r7), floor_height);
-            game::write_u8(rd, U32(cx->r7) + 0x1D, floor_source);
-            const float top = game::read_f32(rd, U32(cx->r4) + 4), bottom = game::bits_float(cx->r6);
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            game::write_f32(rd, received.address("contact"), floor_height);
+            game::write_u8(rd, received.address("contact") + 0x1D, floor_source);
+            const float top = game::read_f32(rd, received.address("point") + 4), bottom = received.f32("limit");
             cx->r2 = floor_height <= top && floor_height >= bottom ? 1 : 0;
         });
         neighbours.fake_all(game::fn::splat_scatter, game::fn::splat_on_surface, game::fn::sprite_burst_random);
@@ -162,12 +170,14 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
     struct Case {
         uint8_t source;
         uint32_t coin;
-        vaddr mark;
+        const game::RoutineShape* mark;
         float size;
     };
-    const Case cases[] = {{3, 0, game::fn::splat_scatter.address, 0.25f}, {1, 1, game::fn::splat_on_surface.address, 0.5f}, {1, 0, game::fn::sprite_burst_random.address, 2.0f}};
+    const Case cases[] = {{3, 0, &game::fn::splat_scatter.shape, 0.25f},
+                          {1, 1, &game::fn::splat_on_surface.shape, 0.5f},
+                          {1, 0, &game::fn::sprite_burst_random.shape, 2.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mark);
+        SCOPED_TRACE(c.mark->name);
         neighbours.clear_calls();
         place(0.0f, 100.0f, 0.0f);
         game::store(rdram, sprite, ds::vel_y, -20.0f);
@@ -179,17 +189,17 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
         floor_source = c.source;
         if (c.source != 3) draws->script_u32({c.coin, 50});
         EXPECT_EQ(call(game::drip_sprite_fall, sprite), 0u);
-        const auto marks = neighbours.calls_to(c.mark);
-        ASSERT_EQ(marks.size(), 1u);
-        EXPECT_EQ(marks[0].args[0], 6u);
-        EXPECT_EQ(game::bits_float(marks[0].args[1]), 40.0f * c.size);
-        EXPECT_EQ(marks[0].args[2], 77u);
+        const auto made = neighbours.calls_to(c.mark->address);
+        ASSERT_EQ(made.size(), 1u);
+        const test::DeclaredCall mark(*c.mark, made[0]);
+        EXPECT_EQ(test::declared_words(mark, 0, 3), (std::vector<uint32_t>{6, game::float_bits(40.0f * c.size), 77}))
+            << "variant, size, alpha";
         // The mark's point is the floor's height under the drop.
-        const vaddr p = c.mark == game::fn::sprite_burst_random.address ? marks[0].args[3] : marks[0].stack[0];
-        EXPECT_EQ(read_f32(p + 4), 85.0f);
-        if (c.mark == game::fn::splat_on_surface.address) {
-            EXPECT_EQ(marks[0].stack[1], 80u + 50u % 41u);
-            EXPECT_EQ(marks[0].stack[5], 0x21u);
+        const bool on_surface = c.mark == &game::fn::splat_on_surface.shape;
+        EXPECT_EQ(read_f32((on_surface ? mark.u32("w4") : mark.address("position")) + 4), 85.0f);
+        if (on_surface) {
+            EXPECT_EQ(mark.u32("w5"), 80u + 50u % 41u);
+            EXPECT_EQ(mark.u32("w9"), 0x21u);
         }
         size_t all = neighbours.count(game::fn::splat_scatter) + neighbours.count(game::fn::splat_on_surface) +
                      neighbours.count(game::fn::sprite_burst_random);
@@ -242,20 +252,22 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
     write_u8(sprite + 0x135, 2);
     write_f32(sprite + 0x124, 5.0f), write_f32(sprite + 0x128, 25.0f);
     write_f32(sprite + 0x12C, 2.0f), write_f32(sprite + 0x130, 8.0f);
-    for (auto [coin, mark, scale] : {std::tuple{1u, game::fn::splat_on_surface.address, 2.0f}, {0u, game::fn::sprite_burst_random.address, 3.0f}}) {
+    for (auto [coin, shape, scale] :
+         {std::tuple{1u, &game::fn::splat_on_surface.shape, 2.0f}, {0u, &game::fn::sprite_burst_random.shape, 3.0f}}) {
         neighbours.clear_calls();
         place(0.0f, 100.0f, 0.0f);
         game::store(rdram, sprite, ds::vel_y, -20.0f);
         floor_height = 85.0f;
         draws->script_u32({coin});
         EXPECT_EQ(call(game::drip_fall_hook, sprite), 0u);
-        const auto marks = neighbours.calls_to(mark);
-        ASSERT_EQ(marks.size(), 1u);
-        EXPECT_EQ(marks[0].args[0], 2u);
-        EXPECT_EQ(game::bits_float(marks[0].args[1]), 17.5f * scale);  // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
-        const vaddr p = mark == game::fn::sprite_burst_random.address ? marks[0].args[3] : marks[0].stack[0];
-        EXPECT_EQ(read_f32(p + 4), 90.0f);
-        if (mark == game::fn::splat_on_surface.address) EXPECT_EQ(marks[0].stack[1], 100u);
+        const auto made = neighbours.calls_to(shape->address);
+        ASSERT_EQ(made.size(), 1u);
+        const test::DeclaredCall mark(*shape, made[0]);
+        // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
+        EXPECT_EQ(test::declared_words(mark, 0, 2), (std::vector<uint32_t>{2, game::float_bits(17.5f * scale)}));
+        const bool on_surface = shape == &game::fn::splat_on_surface.shape;
+        EXPECT_EQ(read_f32((on_surface ? mark.u32("w4") : mark.address("position")) + 4), 90.0f);
+        if (on_surface) EXPECT_EQ(mark.u32("w5"), 100u);
         EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), 1u);
     }
     // The lean is capped by the game's limit.

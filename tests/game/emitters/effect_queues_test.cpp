@@ -192,10 +192,12 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     std::vector<Made> made;
     uint32_t next = 0;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* c) {
-        const vaddr d = U32(c->r4), m = U32(c->r5);
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+        const vaddr d = received.address("desc"), m = received.u32("header");
         made.push_back({game::read_vec3(r, d), game::read_u16(r, d + 0x0C), game::read_u16(r, d + 0x0E),
-                        game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B), static_cast<uint8_t>(U32(c->r7)),
-                        static_cast<uint8_t>(game::arg_word(r, c, 4)), game::read_f32(r, m)});
+                        game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B),
+                        static_cast<uint8_t>(received.u32("a3")), static_cast<uint8_t>(received.u32("w4")),
+                        game::read_f32(r, m)});
         const vaddr chunk = RegionDrops::chunks + 0x200 * next++;
         game::write_u32(r, chunk + 0x98, chunk + 0x100);
         c->r2 = chunk;
@@ -305,18 +307,20 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     std::vector<std::array<float, 3>> searched;
     std::vector<size_t> draws_at;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* r, recomp_context* c) {
-        const vaddr at = U32(c->r4);
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+        const vaddr at = received.address("point");
         searched.push_back({game::read_f32(r, at), game::read_f32(r, at + 4), game::read_f32(r, at + 8)});
         draws_at.push_back(draws->order().size());
-        game::write_f32(r, U32(c->r7), 12.5f);
+        game::write_f32(r, received.address("contact"), 12.5f);
         c->r2 = searched.size() == 1 ? 0 : 1;  // the first group is over a hole
     });
     std::vector<uint8_t> hooks;
     uint32_t made = 0;
     neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
-        hooks.push_back(game::read_u8(r, U32(c->r4) + 0x62));
-        EXPECT_EQ(game::read_u16(r, U32(c->r4) + 0x56), 30u);
-        EXPECT_EQ(U32(c->r7), 4u) << "a 4-byte tail";
+        const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
+        hooks.push_back(game::read_u8(r, received.u32("a0") + 0x62));
+        EXPECT_EQ(game::read_u16(r, received.u32("a0") + 0x56), 30u);
+        EXPECT_EQ(received.u32("a3"), 4u) << "a 4-byte tail";
         c->r2 = particles + 0x200 * made++;
     });
     call(game::type_spawn_floor_particles, point, game::float_bits(0.0f), game::float_bits(1.0f), 3u, 30u, 100u, 5u);
@@ -360,7 +364,9 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         c->r2 = 0;
     });
     std::vector<uint32_t> sets;
-    neighbours.fake(game::fn::random_palette_color, [&](uint8_t*, recomp_context* c) { sets.push_back(U32(c->r4)); });
+    neighbours.fake(game::fn::random_palette_color, [&](uint8_t*, recomp_context* c) {
+        sets.push_back(neighbours.last(game::fn::random_palette_color).u32("set"));
+    });
     neighbours.fake(game::fn::object_create_from_template56, 0);
     write_f32(p + 0x3C, -1.0f);
     write_f32(p + 0x10, 1.0f);
@@ -392,8 +398,9 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
     write_u8(d + rgd::intensity, 128);
     std::vector<uint8_t> t(56);
     neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
-        game::read_bytes(r, U32(c->r4), t.data(), t.size());
-        EXPECT_EQ(U32(c->r7), 0xFFFFFFFFu);
+        const test::DeclaredCall received = neighbours.last(game::fn::object_create_from_template56);
+        game::read_bytes(r, received.address("source"), t.data(), t.size());
+        EXPECT_EQ(received.u32("end_hook"), 0xFFFFFFFFu);
         c->r2 = 0x80590000;
     });
     EXPECT_EQ(U32(call(game::object_create_tmpl56_wrap, d, 1u)), 0x80590000u);
@@ -425,13 +432,18 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
 TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     write_f32(game::scenery_streak_data::arc_angle, 1.5707964f);
     write_f32(game::scenery_streak_data::speed_scale, 1.0f);
-    neighbours.fake(game::fn::point_rotate_by_angles_b, [](uint8_t* r, recomp_context* c) {  // the object's turn: none
-        for (uint32_t i = 0; i < 3 * U32(c->r7); i++) game::write_u32(r, U32(c->r6) + 4 * i, game::read_u32(r, U32(c->r5) + 4 * i));
+    neighbours.fake(game::fn::point_rotate_by_angles_b, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received =
+            neighbours.last(game::fn::point_rotate_by_angles_b);  // the object's turn: none
+        for (uint32_t i = 0; i < 3 * received.u32("count"); i++)
+            game::write_u32(r, received.u32("outputs") + 4 * i, game::read_u32(r, received.u32("inputs") + 4 * i));
     });
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
-        streaks.emplace_back(game::read_vec3(r, U32(c->r4) + 0x30), game::read_vec3(r, U32(c->r4) + 0x48));
-        EXPECT_EQ(U32(c->r5), 1u);
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        streaks.emplace_back(game::read_vec3(r, received.u32("a0") + 0x30),
+                             game::read_vec3(r, received.u32("a0") + 0x48));
+        EXPECT_EQ(received.u32("a1"), 1u);
         c->r2 = 0;
     });
     draws->script_u32({0});
@@ -498,11 +510,12 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     uint32_t tail = 0, mode = 0;
     uint8_t shade = 0;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* x) {
-        vx = game::read_f32(r, U32(x->r5) + 4);
-        vz = game::read_f32(r, U32(x->r5) + 12);
-        shade = game::read_u8(r, U32(x->r5) + 0x1A);
-        tail = U32(x->r6);
-        mode = U32(x->r7);
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+        vx = game::read_f32(r, received.u32("header") + 4);
+        vz = game::read_f32(r, received.u32("header") + 12);
+        shade = game::read_u8(r, received.u32("header") + 0x1A);
+        tail = received.u32("extra");
+        mode = received.u32("a3");
         game::write_u32(r, MarkerParts::chunk + 0x98, MarkerParts::motion);
         x->r2 = MarkerParts::chunk;
     });
@@ -596,7 +609,10 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     write_f32(pts + 8, -3.9f);
     std::vector<uint8_t> block(168);
     neighbours.fake(game::fn::sprite_quad_init);
-    neighbours.fake(game::fn::sprite_object_create, [&](uint8_t* r, recomp_context* c) { game::read_bytes(r, U32(c->r4), block.data(), block.size()); });
+    neighbours.fake(game::fn::sprite_object_create, [&](uint8_t* r, recomp_context* c) {
+        game::read_bytes(r, neighbours.last(game::fn::sprite_object_create).address("block"), block.data(),
+                         block.size());
+    });
     neighbours.fake(game::fn::room_effect_variant, 3);
     neighbours.fake(game::fn::splat_scatter);
     draws->script_u32({5});

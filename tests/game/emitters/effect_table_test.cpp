@@ -31,7 +31,9 @@ protected:
             c->r2 = draws.empty() ? 0 : draws.front();
             if (!draws.empty()) draws.pop_front();
         });
-        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
+            c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+        });
         ticks(1);
         write_f32(game::character_frame::frame_time, 0.5f);
         write_bytes(flash_waits, {11, 12, 13, 14, 15, 16, 17, 18});

@@ -59,7 +59,9 @@ protected:
         write_u32(test::shadow_block::vertex_budget, 600);
         neighbours.fake(game::fn::func_1502DB20, 1);  // joints of the type
         neighbours.fake(game::fn::char_view_alpha, 255);
-        neighbours.fake(game::fn::char_draw_model, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::char_draw_model, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::char_draw_model).u32("dl_in");
+        });
         test::CollisionWorldBuilder world(rdram, 0x80500000, 0x80000);
         world.static_set(0, test::floor_square(-400, -400, 400, 400, 0));
         caster = world.character(0, caster_type, {0.0f, 0.0f, 0.0f});

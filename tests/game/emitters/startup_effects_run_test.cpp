@@ -20,6 +20,7 @@
 #include "game/attach_effects/attach_handlers.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/emitters/effect_assets.h"
+#include "support/cursor_fakes.h"
 
 namespace startup_effects_run_test {
 
@@ -102,11 +103,9 @@ TEST_F(StartupEffectsRun, PlacementGivesTheTypeItsWatcherAndRemovalFreesIt) {
 }
 
 TEST_F(StartupEffectsRun, ASplashesTemplateEffectDraws) {
-    for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address,
-                    game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
-                    game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-        neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-    }
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                game::fn::rs_set_othermode);
     const vaddr centre = data(16), viewport = data(384), dl = data(64);
     write_f32(centre, 10.0f);
     write_f32(centre + 4, -5.0f);

@@ -66,12 +66,11 @@ TEST_F(CharKindEffects, TheFollowingLightIsWhiteForThreeHundredTicks) {
     write_u32(kd::light_scale, 0x3F800000);
     call(game::char_light_follow_start, character);
     call(game::char_light_follow_start, 0u);
-    const auto made = calls_to(game::fn::light_follow_create.address);
+    const auto made = calls_to(game::fn::light_follow_create);
     ASSERT_EQ(made.size(), 1u) << "character 0 makes nothing";
-    std::vector<uint32_t> words;
-    for (unsigned i = 0; i < 16; i++) words.push_back(word(made[0], i));
-    EXPECT_EQ(words, (std::vector<uint32_t>{character, 1, kd::light_offset_a, kd::light_offset_b, 0x3F800000, 2, 300, 255,
-                                            255, 255, 255, 1, 0, 0, 255, 1}));
+    EXPECT_EQ(test::declared_words(made[0], 0, 16),
+              (std::vector<uint32_t>{character, 1, kd::light_offset_a, kd::light_offset_b, 0x3F800000, 2, 300, 255, 255,
+                                     255, 255, 1, 0, 0, 255, 1}));
 }
 
 TEST_F(CharKindEffects, TheSideRibbonsAreMirroredAcrossTheCharacter) {
@@ -119,11 +118,12 @@ TEST_F(CharKindEffects, TheViewportMaskLeavesOutOneViewInSomeLayouts) {
         write_u8(kd::view_layout, static_cast<uint8_t>(c.layout));
         neighbours.clear_calls();
         EXPECT_EQ(U32(call(game::char_projected_asset_effect_create, ch, 0x12u, 1u)), effect);
-        const auto made = calls_to(game::fn::asset_effect_create.address);
+        const auto made = calls_to(game::fn::asset_effect_create);
         ASSERT_EQ(made.size(), 1u);
-        const vaddr t = made[0].args[0];
+        const vaddr t = made[0].address("source");
         EXPECT_EQ(read_u8(t + 0x39), c.mask);
-        EXPECT_EQ((std::vector<uint32_t>{made[0].args[1], made[0].args[2], made[0].args[3], made[0].stack[0]}),
+        EXPECT_EQ((std::vector<uint32_t>{made[0].u32("choice"), made[0].u32("tail"), made[0].u32("tag"),
+                                         made[0].u32("group")}),
                   (std::vector<uint32_t>{1, 8, 0x12, 1}));
         EXPECT_EQ(read_u32(t), 0x02FF0300u) << "mask applies, no update, draw callback 3";
         EXPECT_EQ(read_u16(t + 4), 300u);
@@ -136,7 +136,7 @@ TEST_F(CharKindEffects, TheViewportMaskLeavesOutOneViewInSomeLayouts) {
     }
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::char_projected_asset_effect_create, 0u, 0x12u, 1u)), 0u);
-    EXPECT_EQ(calls_to(game::fn::asset_effect_create.address).size(), 0u);
+    EXPECT_EQ(calls_to(game::fn::asset_effect_create).size(), 0u);
 }
 
 TEST_F(CharKindEffects, TextureCoordinatesComeFromViewSpaceLessTheReferencesWholeTiles) {
@@ -177,9 +177,9 @@ TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
     prepared_effect(character);
     write_u8(character + cr::id.offset, 44);
     EXPECT_EQ(prepare(1), 1u);
-    const auto destroyed = calls_to(game::fn::object_destroy.address);
+    const auto destroyed = calls_to(game::fn::object_destroy);
     ASSERT_EQ(destroyed.size(), 1u);
-    EXPECT_EQ(destroyed[0].args[0], effect);
+    EXPECT_EQ(destroyed[0].address("object"), effect);
 }
 
 TEST_F(CharKindEffects, MessagesCompareTheOwnersCurrentIdAndFollowExchanges) {
@@ -231,11 +231,9 @@ protected:
     uint32_t state_word() { return game::load(rdram, slot, ps::data2); }
     uint32_t volume() { return read_u32(cells + 4); }
     std::vector<uint32_t> started(size_t n = 0) {
-        const auto c = calls_to(game::fn::sound_play_at_position.address);
+        const auto c = calls_to(game::fn::sound_play_at_position);
         if (c.size() <= n) return {};
-        std::vector<uint32_t> w;
-        for (unsigned i = 0; i < 12; i++) w.push_back(word(c[n], i));
-        return w;
+        return test::declared_words(c[n], 0, 12);
     }
     uint32_t voice_busy = 0;
 };
@@ -256,7 +254,7 @@ TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
         SCOPED_TRACE(testing::Message() << "s " << c.s << ", q " << c.q);
         moving(c.s, c.q);
         const uint32_t ended = run(ms::idle, 0, 8192);
-        const auto voices = calls_to(game::fn::sound_play_character_voice.address);
+        const auto voices = calls_to(game::fn::sound_play_character_voice);
         if (c.m == 0) {
             EXPECT_EQ(ended, 0u) << "the idle sound stays";
             EXPECT_TRUE(started().empty());
@@ -272,14 +270,14 @@ TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
         EXPECT_EQ(s[4], 12000u);
         EXPECT_EQ(s[9], c.m | 0x012CFF00u) << "level 255, timer 300";
         ASSERT_EQ(voices.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{voices[0].args[0], voices[0].args[1], voices[0].args[2], voices[0].args[3],
-                                         voices[0].stack[0]}),
+        EXPECT_EQ((std::vector<uint32_t>{voices[0].u32("a0"), voices[0].u32("a1"), voices[0].u32("a2"),
+                                         voices[0].u32("a3"), voices[0].u32("w4")}),
                   (std::vector<uint32_t>{c.clip, character, 28000, 300, 1800}));
     }
     moving(6.0f, 0.0f);
     voice_busy = 1;
     run(ms::idle, 0, 8192);
-    EXPECT_TRUE(calls_to(game::fn::sound_play_character_voice.address).empty()) << "no clip over the character's own sound";
+    EXPECT_TRUE(calls_to(game::fn::sound_play_character_voice).empty()) << "no clip over the character's own sound";
 }
 
 TEST_F(CharMotionSound, TheLoopTimerRunsThreeHundredThenNineHundredOrFourteenTwelve) {
@@ -341,8 +339,8 @@ TEST_F(CharMotionSound, ASilentOrFinishedSlotStopsItsSoundAndADeadOwnerEndsIt) {
     game::store(rdram, slot, ps::handle, uint16_t{0x33});
     game::store(rdram, slot, ps::flags, 0x80u | 0x10u);
     EXPECT_EQ(run(ms::moving, ms::state(1, 0, 255, 300)), 0u);
-    ASSERT_EQ(calls_to(game::fn::sound_stop.address).size(), 1u);
-    EXPECT_EQ(calls_to(game::fn::sound_stop.address)[0].args[0], 0x33u);
+    ASSERT_EQ(calls_to(game::fn::sound_stop).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_stop)[0].u32("handle"), 0x33u);
     EXPECT_EQ(game::load(rdram, slot, ps::handle), 0u);
     EXPECT_EQ(read_u16(cells + 20), 0u);
     EXPECT_EQ(game::load(rdram, slot, ps::flags), 0x10u);

@@ -137,9 +137,10 @@ protected:
         return all.size() == 1 ? all[0] : 0;
     }
 
-    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
-    static float fword(const NeighbourCall& c, unsigned n) { return game::bits_float(word(c, n)); }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
 
     std::optional<RandomDraws> draws;
 };

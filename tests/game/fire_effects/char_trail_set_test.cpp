@@ -10,6 +10,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 
 namespace char_trail_set_test {
@@ -247,19 +248,19 @@ TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     game::call_with_float_pair(rdram, &ctx, game::spray_piece_from_point, 1.0f, 2.0f, game::float_bits(3.0f),
                                game::float_bits(-4.0f), game::float_bits(0.0f), game::float_bits(0.0f), source);
     EXPECT_EQ(draws->order(), "UURRRRUU");
-    const auto spray = calls_to(game::fn::effect_spray_random.address);
+    const auto spray = calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
     const auto& c = spray[0];
-    EXPECT_EQ(game::read_vec3(rdram, word(c, 0)).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, c.u32("a0")).z, 3.0f);
     // -v x T x ((1 x 202 + 208) x 0.5) = (4, 0, 0) x 2 x 205.
-    EXPECT_EQ(game::read_vec3(rdram, word(c, 2)).x, 1640.0f);
-    EXPECT_EQ(fword(c, 3), 1.0f);
-    EXPECT_EQ(fword(c, 4), (0.25f * 10.0f + 1.0f) * -2.0f);
-    EXPECT_EQ(fword(c, 5), 0.5f * 124.0f + 202.0f);
-    EXPECT_EQ(word(c, 6), 20u + 3u) << "20 + (0x13 & 15)";
-    EXPECT_EQ(word(c, 7), 55u + 450u % 201u);
-    EXPECT_EQ((std::vector<uint32_t>{word(c, 8), word(c, 9), word(c, 10), word(c, 11), word(c, 12), word(c, 13),
-                                     word(c, 14), word(c, 15), word(c, 16)}),
+    EXPECT_EQ(game::read_vec3(rdram, c.u32("a2")).x, 1640.0f);
+    EXPECT_EQ(c.f32("a3"), 1.0f);
+    EXPECT_EQ(c.f32("w4"), (0.25f * 10.0f + 1.0f) * -2.0f);
+    EXPECT_EQ(c.f32("w5"), 0.5f * 124.0f + 202.0f);
+    EXPECT_EQ(c.u32("w6"), 20u + 3u) << "20 + (0x13 & 15)";
+    EXPECT_EQ(c.u32("w7"), 55u + 450u % 201u);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w8"), c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12"), c.u32("w13"),
+                                     c.u32("w14"), c.u32("w15"), c.u32("w16")}),
               (std::vector<uint32_t>{15, 15, 0, 0xFFFFFFFF, 203, 0, 0, 0x44, 1}));
 }
 
@@ -268,10 +269,9 @@ class CharTrailDraw : public CharTrailSet {
 protected:
     void SetUp() override {
         CharTrailSet::SetUp();
-        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address,
-                        game::fn::rs_set_othermode.address}) {
-            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_env_color,
+                                    game::fn::rs_set_combine, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
         game::write_vec3(rdram, eye_at, {0.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 1);
@@ -338,10 +338,10 @@ TEST_F(CharTrailDraw, TheRibbonReachesTheOwnerAndFacesTheEye) {
     EXPECT_EQ(vertex(v + 6 * 16).x, 10) << "the tail's pair ends the strip";
     EXPECT_TRUE(scratch.intact());
 
-    EXPECT_EQ(calls_to(game::fn::rs_set_texture.address)[0].args[1], cd::texture);
-    EXPECT_EQ(calls_to(game::fn::rs_set_combine.address)[0].args[1], 78u);
-    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode.address)[0].args[1], 0x00200005u);
-    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode.address)[0].args[2], 0x001F0600u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_texture)[0].u32("a1"), cd::texture);
+    EXPECT_EQ(calls_to(game::fn::rs_set_combine)[0].u32("mode"), 78u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00200005u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x001F0600u);
 
     write_u16(t + lo::flags.offset, 0);
     const vaddr from_points = U32(call(game::trail_draw, t, list, 1u));

@@ -274,8 +274,8 @@ protected:
         write_f32(oa::damping_factor, 0.875f);
     }
     void create(float t) { call(game::owner_anchored_effect_create, a, b, 0u, 0u, game::float_bits(t), source); }
-    test::NeighbourCall made() { return calls_to(game::fn::effect_from_template_std.address).at(0); }
-    vaddr tmpl() { return made().args[0]; }
+    test::DeclaredCall made() { return calls_to(game::fn::effect_from_template_std).at(0); }
+    vaddr tmpl() { return made().u32("a0"); }
 };
 
 TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
@@ -300,7 +300,7 @@ TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
     EXPECT_EQ(read_u32(t + 0x60), 0x030313FFu);
     EXPECT_EQ(read_u16(t + 0x64), 0xFF07u);
     EXPECT_EQ(read_u32(t + 0x5C), 0u) << "unset bytes are zero";
-    EXPECT_EQ((std::vector<uint32_t>{made().args[1], made().args[2], made().args[3], made().stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{made().u32("a1"), made().u32("a2"), made().u32("a3"), made().u32("w4")}),
               (std::vector<uint32_t>{1, 16, 0x31, 1}));
     EXPECT_EQ(read_f32(effect + oa::damping.offset), 0.875f);
     EXPECT_EQ(read_u32(effect + oa::owner.offset), character);
@@ -314,7 +314,7 @@ TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
 TEST_F(OwnerAnchoredEffect, AHiddenOwnerGetsNoPuff) {
     write_u8(character + cr::idle_bits.offset, 0xFF);
     create(1.0f);
-    EXPECT_TRUE(calls_to(game::fn::effect_from_template_std.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::effect_from_template_std).empty());
     EXPECT_EQ(draws->order(), "");
 }
 
@@ -331,9 +331,9 @@ TEST_F(OwnerAnchoredEffect, TheDrawOffsetFollowsALiveOwnerAndTheVelocityIsAlways
     write_u32(character, 0);
     call(game::owner_anchored_follow, effect);
     EXPECT_EQ(game::read_vec3(rdram, effect + oa::draw_offset).x, 150.0f) << "an empty slot: the same";
-    const auto damped = calls_to(game::fn::vec3_damp_wrap.address);
+    const auto damped = calls_to(game::fn::vec3_damp_wrap);
     ASSERT_EQ(damped.size(), 3u);
-    EXPECT_EQ(damped[2].args[0], effect);
+    EXPECT_EQ(damped[2].u32("a0"), effect);
 }
 
 TEST_F(OwnerAnchoredEffect, MessagesEndItWithItsOwnerAndFollowExchanges) {

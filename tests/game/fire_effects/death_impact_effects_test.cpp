@@ -75,14 +75,16 @@ protected:
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) { c->r2 = marks_allowed; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            floor_probe = game::read_vec3(r, U32(c->r4));
-            floor_lowest = game::bits_float(c->r6);
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            floor_probe = game::read_vec3(r, received.address("point"));
+            floor_lowest = received.f32("limit");
             c->r2 = 0;
             if (!floor_height) return;
-            const vaddr contact = U32(c->r7);
+            const vaddr contact = received.address("contact");
             game::write_f32(r, contact, *floor_height);
             game::write_u8(r, contact + 0x1C, floor_flags);
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
             c->r2 = 1;
         });
         neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,
@@ -204,13 +206,13 @@ TEST_F(DeathImpact, EvenChanceDrawsGiveTheTwoFixedPiecesOnly) {
     EXPECT_EQ(p2.u16(0x56), 40u);
     EXPECT_EQ(p2.vec(pt::angles).x, 10.0f) << "no constant on piece 2";
     EXPECT_GT(p2.vec(pt::velocity).y, 0.0f) << "an even draw picks the first end";
-    EXPECT_EQ(count(game::fn::particle_spawn.address), 2u);
-    const auto spawn = calls_to(game::fn::particle_spawn.address)[0];
-    EXPECT_EQ(word(spawn, 1), 3u);
-    EXPECT_EQ(word(spawn, 2), 255u);
-    EXPECT_EQ(word(spawn, 4), 0u);
-    EXPECT_EQ(word(spawn, 5), 255u);
-    EXPECT_EQ(word(spawn, 6), 1u);
+    EXPECT_EQ(count(game::fn::particle_spawn), 2u);
+    const auto spawn = calls_to(game::fn::particle_spawn)[0];
+    EXPECT_EQ(spawn.u32("a1"), 3u);
+    EXPECT_EQ(spawn.u32("a2"), 255u);
+    EXPECT_EQ(spawn.u32("w4"), 0u);
+    EXPECT_EQ(spawn.u32("w5"), 255u);
+    EXPECT_EQ(spawn.u32("w6"), 1u);
 }
 
 TEST_F(DeathImpact, OddDrawsGiveAllTwelveAndThePairSharesItsStart) {
@@ -302,13 +304,13 @@ TEST_F(DeathImpact, ALineMeetingNothingRunsOnlyTheOpening) {
                         game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}),
               (std::vector<vaddr>{game::fn::sound_random_at.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
                                   game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}));
-    EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + surface_blocks.size() + sprays.size() +
-                  count(game::fn::simple_object_with_payload.address),
+    EXPECT_EQ(count(game::fn::splat_random_on_surface) + surface_blocks.size() + sprays.size() +
+                  count(game::fn::simple_object_with_payload),
               0u);
-    const auto light = calls_to(game::fn::light_at_position.address).at(0);
-    EXPECT_EQ(word(light, 3), 255u);
-    EXPECT_EQ(word(light, 4), 97u);
-    EXPECT_EQ(word(light, 5), 54u) << "orange";
+    const auto light = calls_to(game::fn::light_at_position).at(0);
+    EXPECT_EQ(light.u32("a3"), 255u);
+    EXPECT_EQ(light.u32("w4"), 97u);
+    EXPECT_EQ(light.u32("w5"), 54u) << "orange";
 }
 
 TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
@@ -320,16 +322,16 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         marks_allowed = allowed;
         for (uint32_t i = 0; i < 9; i++) write_u32(dd::surface_sprite_ids + 4 * i, 60 + i);
         call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u);
-        const auto flag = calls_to(game::fn::dbobj_flag_test.address);
+        const auto flag = calls_to(game::fn::dbobj_flag_test);
         ASSERT_EQ(flag.size(), 1u);
-        EXPECT_EQ(word(flag[0], 0), 0xFFFFFFFFu) << "the static world";
-        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), allowed);
+        EXPECT_EQ(flag[0].u32("index"), 0xFFFFFFFFu) << "the static world";
+        ASSERT_EQ(count(game::fn::splat_random_on_surface), allowed);
         if (allowed) {
-            const auto splat = calls_to(game::fn::splat_random_on_surface.address)[0];
-            const Vec3 h = vec_at(word(splat, 3));
+            const auto splat = calls_to(game::fn::splat_random_on_surface)[0];
+            const Vec3 h = vec_at(splat.u32("a3"));
             EXPECT_EQ(h.x, 500.0f);
             EXPECT_FLOAT_EQ(h.y, 50.0f);
-            EXPECT_EQ(word(splat, 11), 0u);
+            EXPECT_EQ(splat.u32("w11"), 0u);
         }
         // The one real mark (the first pass's) stands in the wall's plane.
         const auto made = marks();
@@ -353,10 +355,10 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         EXPECT_EQ(s.f32(0x34), 456.0f);
         EXPECT_EQ(s.s16(0x48), 50);
         EXPECT_EQ(s.s16(0x4A), 20);
-        const auto spray = calls_to(game::fn::surface_particle_spray.address)[0];
-        EXPECT_EQ(word(spray, 3), 9u);
-        EXPECT_EQ(read_u32(word(spray, 1) + 8 * 4), 68u) << "the nine ids copied to the stack";
-        EXPECT_EQ(count(game::fn::simple_object_with_payload.address), 0u) << "an upright wall is no overhang";
+        const auto spray = calls_to(game::fn::surface_particle_spray)[0];
+        EXPECT_EQ(spray.u32("n"), 9u);
+        EXPECT_EQ(read_u32(spray.address("ids") + 8 * 4), 68u) << "the nine ids copied to the stack";
+        EXPECT_EQ(count(game::fn::simple_object_with_payload), 0u) << "an upright wall is no overhang";
     }
 }
 
@@ -379,14 +381,14 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
         call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u, 1u);
         EXPECT_EQ(floor_probe.y, 200.0f) << k.name << ": 100 above the midpoint";
         EXPECT_EQ(floor_lowest, -900.0f) << k.name;
-        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), k.splats) << k.name;
+        ASSERT_EQ(count(game::fn::splat_random_on_surface), k.splats) << k.name;
         if (k.splats) {
-            const Vec3 p = vec_at(word(calls_to(game::fn::splat_random_on_surface.address)[0], 3));
+            const Vec3 p = vec_at(calls_to(game::fn::splat_random_on_surface)[0].u32("a3"));
             EXPECT_EQ(p.x, 50.0f);
             EXPECT_EQ(p.y, 40.0f) << "at the floor height";
             expect_mark_on_floor(marks().at(0), 50.0f, 40.0f, 0.0f, 0.0f, k.name);
         }
-        EXPECT_EQ(count(game::fn::simple_object_with_payload.address), k.timed) << k.name;
+        EXPECT_EQ(count(game::fn::simple_object_with_payload), k.timed) << k.name;
         EXPECT_EQ(bursts.size(), 1u);
         EXPECT_EQ(particle_bursts.size(), 1u) << k.name << ": the particle burst either way";
     }
@@ -405,10 +407,10 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     EXPECT_EQ(p.u32(0x04), 8u);
     EXPECT_EQ(p.s16(0x18), -63);
     EXPECT_EQ(p.s16(0x1A), 87);
-    const auto burst = calls_to(game::fn::particle_burst_from_ranges.address)[0];
-    EXPECT_EQ(word(burst, 3), 3u);
-    EXPECT_EQ(word(burst, 4), float_bits(0.0f));
-    EXPECT_EQ(word(burst, 5), 1u) << "lit";
+    const auto burst = calls_to(game::fn::particle_burst_from_ranges)[0];
+    EXPECT_EQ(burst.u32("n"), 3u);
+    EXPECT_EQ(burst.f32("w4"), 0.0f);
+    EXPECT_EQ(burst.u32("w5"), 1u) << "lit";
 
     write_u32(dd::last_view_index, 2);
     bursts.clear();
@@ -443,37 +445,37 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
         call(game::explosion_effect_b, c, 255u, 1u);
         EXPECT_EQ(floor_probe.y, 135.0f) << k.name;
         EXPECT_EQ(floor_lowest, -65.0f) << k.name << ": 200 below the centre";
-        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), k.scorch ? 1u : 0u) << k.name;
-        const Vec3 object_at = vec_at(word(calls_to(game::fn::simple_object_with_payload.address).at(0), 0));
+        ASSERT_EQ(count(game::fn::splat_random_on_surface), k.scorch ? 1u : 0u) << k.name;
+        const Vec3 object_at = vec_at(calls_to(game::fn::simple_object_with_payload).at(0).address("position"));
         EXPECT_EQ(object_at.y, k.scorch ? -5.0f : 135.0f) << k.name << ": the handler object at F, else at E";
-        EXPECT_EQ(count(game::fn::char_debris_effects.address), 1u) << k.name;
-        EXPECT_EQ(count(game::fn::ring_spawn_pair_variant.address), 0u) << k.name;
+        EXPECT_EQ(count(game::fn::char_debris_effects), 1u) << k.name;
+        EXPECT_EQ(count(game::fn::ring_spawn_pair_variant), 0u) << k.name;
         EXPECT_EQ(draws->order(), k.scorch ? "RUUUUUURU" : "URU") << k.name << ": the splat's three draws";
         expect_payload_object(1, {10, k.scorch ? -5.0f : 135.0f, 20}, k.name);
         if (!k.scorch) continue;
         ASSERT_EQ(marks().size(), 1u);
         expect_mark_on_floor(marks()[0], 10.0f, -5.0f, 20.0f, 0.0f, k.name);
-        const auto splat = calls_to(game::fn::splat_random_on_surface.address)[0];
-        const Vec3 f = vec_at(word(splat, 3));
+        const auto splat = calls_to(game::fn::splat_random_on_surface)[0];
+        const Vec3 f = vec_at(splat.u32("a3"));
         EXPECT_EQ(f.x, 10.0f);
         EXPECT_EQ(f.y, -5.0f) << "at the floor height under E";
-        EXPECT_EQ(word(splat, 10), 255u);
-        EXPECT_EQ(word(splat, 11), 0u) << "the scorch mark is always in group 0";
+        EXPECT_EQ(splat.u32("w10"), 255u);
+        EXPECT_EQ(splat.u32("w11"), 0u) << "the scorch mark is always in group 0";
     }
-    const auto debris = calls_to(game::fn::char_debris_effects.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>{word(debris, 1), word(debris, 2), word(debris, 3), word(debris, 4), word(debris, 5),
-                                     word(debris, 6), word(debris, 7)}),
+    const auto debris = calls_to(game::fn::char_debris_effects)[0];
+    EXPECT_EQ((std::vector<uint32_t>{debris.u32("a1"), debris.u32("a2"), debris.u32("a3"), debris.u32("w4"),
+                                     debris.u32("w5"), debris.u32("tag"), debris.u32("group")}),
               (std::vector<uint32_t>{0, 0, 1, 0, 0, 255, 1}));
-    const auto rumble = calls_to(game::fn::rumble_at_position.address)[0];
-    EXPECT_EQ(word(rumble, 1), float_bits(506.0f));
-    EXPECT_EQ(word(rumble, 2), float_bits(1013.0f));
-    EXPECT_EQ(word(rumble, 3), 0x3A8163D3u);
-    EXPECT_EQ(word(rumble, 4), 15u);
-    EXPECT_EQ(word(rumble, 5), 20u);
-    EXPECT_EQ(word(calls_to(game::fn::view_shake_at_position.address)[0], 4), 5u);
-    const auto sound = calls_to(game::fn::sound_play_3d.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>{word(sound, 0), word(sound, 1), word(sound, 5), word(sound, 6), word(sound, 7),
-                                     word(sound, 8), word(sound, 9)}),
+    const auto rumble = calls_to(game::fn::rumble_at_position)[0];
+    EXPECT_EQ(rumble.f32("near"), 506.0f);
+    EXPECT_EQ(rumble.f32("span"), 1013.0f);
+    EXPECT_EQ(rumble.f32("slope"), game::bits_float(0x3A8163D3u));
+    EXPECT_EQ(rumble.u32("minimum"), 15u);
+    EXPECT_EQ(rumble.u32("range"), 20u);
+    EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
+    const auto sound = calls_to(game::fn::sound_play_3d)[0];
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("a0"), sound.u32("a1"), sound.u32("w5"), sound.u32("w6"),
+                                     sound.u32("w7"), sound.u32("w8"), sound.u32("w9")}),
               (std::vector<uint32_t>{0x60D, 32000, 10, 135, 20, 500, 1000}));
 }
 
@@ -509,9 +511,9 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     game::store(rdram, c, game::blast_character::airborne, 1.0f);
     game::store(rdram, c, cr::floor_y, 33.0f);
     call(game::explosion_effect_b, c, 255u, 1u);
-    EXPECT_EQ(count(game::fn::floor_find_cached.address), 0u) << "no floor search";
-    EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + count(game::fn::char_debris_effects.address), 0u);
-    EXPECT_EQ(vec_at(word(calls_to(game::fn::simple_object_with_payload.address).at(0), 0)).y, 435.0f) << "at E";
+    EXPECT_EQ(count(game::fn::floor_find_cached), 0u) << "no floor search";
+    EXPECT_EQ(count(game::fn::splat_random_on_surface) + count(game::fn::char_debris_effects), 0u);
+    EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload).at(0).address("position")).y, 435.0f) << "at E";
     expect_payload_object(1, {10, 435, 20}, "airborne");
     EXPECT_TRUE(marks().empty());
     const auto order = order_of({game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
@@ -520,16 +522,16 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     EXPECT_EQ(order, (std::vector<vaddr>{game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
                                          game::fn::light_flash_random.address, game::fn::simple_object_with_payload.address,
                                          game::fn::particle_ring_spawn.address, game::fn::sound_play_3d.address, game::fn::ring_spawn_pair_variant.address}));
-    const auto ring = calls_to(game::fn::ring_spawn_pair_variant.address).at(0);
-    const Vec3 p = vec_at(word(ring, 0));
+    const auto ring = calls_to(game::fn::ring_spawn_pair_variant).at(0);
+    const Vec3 p = vec_at(ring.address("centre"));
     EXPECT_EQ(p.x, 10.0f);
     EXPECT_EQ(p.y, 35.0f) << "2.0 above the stored floor, not at the character's height";
     EXPECT_EQ(p.z, 20.0f);
-    EXPECT_EQ(word(ring, 2), 2u);
-    EXPECT_EQ(word(ring, 3), 255u);
-    EXPECT_EQ(word(ring, 4), 1u);
-    const auto ring_particles = calls_to(game::fn::particle_ring_spawn.address).at(0);
-    EXPECT_EQ(word(ring_particles, 2), 0x401DB3FAu);
+    EXPECT_EQ(ring.u32("pair"), 2u);
+    EXPECT_EQ(ring.u32("tag"), 255u);
+    EXPECT_EQ(ring.u32("group"), 1u);
+    const auto ring_particles = calls_to(game::fn::particle_ring_spawn).at(0);
+    EXPECT_EQ(ring_particles.f32("a2"), game::bits_float(0x401DB3FAu));
 }
 
 // ---------------------------------------------------------------------------

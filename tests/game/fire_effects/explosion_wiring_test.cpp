@@ -76,7 +76,6 @@ protected:
         game::write_vec3(rdram, c + cr::pos, at);
         return c;
     }
-    static uint32_t word(const test::NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
 };
 
 TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
@@ -85,19 +84,19 @@ TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
     game::store(rdram, c, cr::floor_y, 12.0f);
     game::store(rdram, c, cr::floor_word, 0x1234);
     call(game::func_1507D754, c);
-    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant.address);
+    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
-    const Vec3 p = game::read_vec3(rdram, word(rings[0], 0));
+    const Vec3 p = game::read_vec3(rdram, rings[0].address("centre"));
     EXPECT_EQ(p.x, 40.0f);
     EXPECT_EQ(p.y, 14.0f) << "2.0 above the kept floor";
     EXPECT_EQ(p.z, -60.0f);
-    EXPECT_EQ(read_u32(word(rings[0], 1) + 0x18), 0x1234u) << "the contact filled from the character";
-    EXPECT_EQ(word(rings[0], 2), 2u);
-    EXPECT_EQ(word(rings[0], 3), 255u);
-    EXPECT_EQ(word(rings[0], 4), 1u);
-    const auto sound = neighbours.calls_to(game::fn::sound_play_3d.address);
+    EXPECT_EQ(read_u32(rings[0].address("contact") + 0x18), 0x1234u) << "the contact filled from the character";
+    EXPECT_EQ(rings[0].u32("pair"), 2u);
+    EXPECT_EQ(rings[0].u32("tag"), 255u);
+    EXPECT_EQ(rings[0].u32("group"), 1u);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ(word(sound[0], 6), 635u) << "the explosion 135 above the feet";
+    EXPECT_EQ(sound[0].u32("w6"), 635u) << "the explosion 135 above the feet";
     EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
@@ -107,9 +106,9 @@ TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
     game::write_vec3(rdram, spawn_origin, {0, 0, 0});
     game::write_vec3(rdram, spawn_ref, {100, 60, -20});
     game::call_address(rdram, &ctx, game::fn::spawn_burst_effect.address, c);
-    const auto burst = neighbours.calls_to(game::fn::burst_spawn_ranged.address);
+    const auto burst = neighbours.calls_to(game::fn::burst_spawn_ranged);
     ASSERT_EQ(burst.size(), 1u);
-    const Vec3 m = game::read_vec3(rdram, word(burst[0], 0) + 0x10);
+    const Vec3 m = game::read_vec3(rdram, burst[0].address("record") + 0x10);
     EXPECT_EQ(m.x, 50.0f);
     EXPECT_EQ(m.y, 30.0f);
     EXPECT_EQ(m.z, -10.0f);
@@ -121,9 +120,9 @@ TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheG
     const vaddr c = character(20, {0, 0, 0});
     write_u32(game::character_data::current_character, c);
     game::fn::func_150701F4(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
-    const auto debris = neighbours.calls_to(game::fn::char_debris_effects.address);
+    const auto debris = neighbours.calls_to(game::fn::char_debris_effects);
     ASSERT_EQ(debris.size(), 1u) << "grounded: the character's debris";
-    EXPECT_EQ(word(debris[0], 0), c);
+    EXPECT_EQ(debris[0].address("character"), c);
     EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 1u);
     EXPECT_EQ(neighbours.count(game::fn::ring_spawn_pair_variant), 0u);
     // No floor found: the handler object waits at the blast's centre.
@@ -141,15 +140,15 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
     // The ring's point is in the caller's frame: read it during the call.
     float ring_y = 0.0f;
     neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context* cx) {
-        ring_y = game::read_vec3(r, U32(cx->r4)).y;
+        ring_y = game::read_vec3(r, neighbours.last(game::fn::ring_spawn_pair_variant).address("centre")).y;
         cx->r2 = 0;
     });
     game::call_address(rdram, &ctx, game::fn::script_char_ring_tint.address, c, 9u, 3u);
-    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant.address);
+    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(ring_y, -18.0f);
-    EXPECT_EQ(word(rings[0], 3), 9u);
-    EXPECT_EQ(word(rings[0], 4), 3u);
+    EXPECT_EQ(rings[0].u32("tag"), 9u);
+    EXPECT_EQ(rings[0].u32("group"), 3u);
 }
 
 TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
@@ -163,9 +162,9 @@ TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     EXPECT_EQ(at.x, 1.0f);
     EXPECT_EQ(at.y, 2.0f);
     EXPECT_EQ(at.z, 3.0f);
-    const auto drops = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto drops = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(drops.size(), 12u);
-    for (const auto& d : drops) EXPECT_EQ(word(d, 13), 1u);
+    for (const auto& d : drops) EXPECT_EQ(d.u32("w13"), 1u);
     EXPECT_GE(neighbours.count(game::fn::spawn_simple_object), 2u) << "the white overlay and the handler object";
 }
 

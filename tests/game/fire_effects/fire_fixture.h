@@ -64,11 +64,13 @@ protected:
                 c->r2 = 0;
                 return;
             }
+            const DeclaredCall made = neighbours.last(game::fn::sprite_effect_create);
             const vaddr object = arena + arena_step * static_cast<uint32_t>(sprites.size());
             for (uint32_t i = 0; i < arena_step; i += 4) game::write_u32(r, object + i, 0);
-            for (uint32_t i = 0; i < 88; i += 4) game::write_u32(r, object + 0x18 + i, game::read_u32(r, U32(c->r4) + i));
-            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 10)));
-            game::write_u8(r, object + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 11)));
+            for (uint32_t i = 0; i < 88; i += 4)
+                game::write_u32(r, object + 0x18 + i, game::read_u32(r, made.u32("a0") + i));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(made.u32("w10")));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(made.u32("w11")));
             sprites.push_back(object);
             c->r2 = object;
         });
@@ -105,23 +107,24 @@ protected:
     // The world: a wall in the plane x = wall_x facing -x, when wall_x is set.
     void wall_test(uint8_t* r, recomp_context* c) {
         c->r2 = 0;
-        const float sx = c->f12.fl, sy = c->f14.fl, sz = game::bits_float(c->r6);
-        const float dx = game::bits_float(c->r7), dy = game::arg_float(r, c, 4), dz = game::arg_float(r, c, 5);
+        const DeclaredCall segment = neighbours.last(game::fn::col_segment_test);
+        const float sx = segment.f32("x"), sy = segment.f32("y"), sz = segment.f32("z");
+        const float dx = segment.f32("dx"), dy = segment.f32("dy"), dz = segment.f32("dz");
         world_tests++;
         if (!wall_x || !(dx > 0.0f) || !(*wall_x > sx)) return;
         const float t = (*wall_x - sx) / dx;
-        const vaddr vertices = game::arg_word(r, c, 7);
+        const vaddr vertices = segment.address("vertices");
         const int16_t corners[9] = {static_cast<int16_t>(*wall_x), -500, -500, static_cast<int16_t>(*wall_x), 500, -500,
                                     static_cast<int16_t>(*wall_x), 0, 500};
         if (vertices != 0)
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, vertices + 2 * i, static_cast<uint16_t>(corners[i]));
-        const vaddr x = game::arg_word(r, c, 8), y = game::arg_word(r, c, 9), z = game::arg_word(r, c, 10);
+        const vaddr x = segment.address("hit_x"), y = segment.address("hit_y"), z = segment.address("hit_z");
         if (x) game::write_f32(r, x, *wall_x);
         if (y) game::write_f32(r, y, sy + dy * t);
         if (z) game::write_f32(r, z, sz + dz * t);
-        if (vaddr d = game::arg_word(r, c, 11)) game::write_f32(r, d, t);
-        if (vaddr o = game::arg_word(r, c, 12)) game::write_u32(r, o, 0xFFFFFFFF);
-        if (vaddr w = game::arg_word(r, c, 13)) game::write_u32(r, w, wall_surface);
+        if (vaddr d = segment.address("distance")) game::write_f32(r, d, t);
+        if (vaddr o = segment.address("object_index")) game::write_u32(r, o, 0xFFFFFFFF);
+        if (vaddr w = segment.address("surface")) game::write_u32(r, w, wall_surface);
         c->r2 = 1;
     }
 
@@ -150,8 +153,14 @@ protected:
     }
     game::Vec3 vec_at(vaddr a) { return game::read_vec3(rdram, a); }
 
-    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
-    size_t count(vaddr a) const { return neighbours.count(a); }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
+    template <game::vaddr A, typename S>
+    size_t count(const game::Routine<A, S>& routine) const {
+        return neighbours.count(routine);
+    }
     // The order of the calls to the given addresses.
     std::vector<vaddr> order_of(std::initializer_list<vaddr> of) const {
         std::vector<vaddr> out;
@@ -160,8 +169,6 @@ protected:
                 if (c.vram == a) out.push_back(a);
         return out;
     }
-    // Argument word n (0-based) of a recorded call.
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
 
     static constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, trail_growth = 0x800AAA7C,
                            last_view_index = 0x80082FA0, detail_shift = 0x800DCA20, detail_scale = 0x800DCA24,

@@ -49,13 +49,15 @@ protected:
         game::store(rdram, shooter, cr::flags, 0);
         // Joint points: the muzzle at (1, 2, 3), the spray origin at
         // (10, 0, 0), the tip at (11, 0, 0), the shot start at (0, 50, 0).
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
             const Vec3 points[5] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}, {0, 50, 100}};
-            for (int32_t i = 0; i < S32(c->r7) && i < 5; i++)
-                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), points[i]);
+            for (int32_t i = 0; i < S32(received.u32("count")) && i < 5; i++)
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
+                                 points[i]);
         });
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), aim);
+            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), aim);
         });
     }
     uint32_t fire(uint32_t hand, bool attached = false) {
@@ -78,7 +80,7 @@ TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
         SCOPED_TRACE(c.name);
         blending = c.blend;
         EXPECT_EQ(fire(c.hand), 0u);
-        EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 0u);
+        EXPECT_EQ(count(game::fn::char_shot_count_tick), 0u);
         EXPECT_TRUE(sprites.empty());
         EXPECT_EQ(draws->order(), "");
     }
@@ -109,15 +111,17 @@ TEST_F(GunFire, WithoutAPoseItFiresFromAboveAndAsideWithoutMuzzleEffects) {
         EXPECT_FLOAT_EQ(s.x, c.start.x);
         EXPECT_FLOAT_EQ(s.y, c.start.y);
         EXPECT_FLOAT_EQ(s.z, c.start.z);
-        EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 1u);
-        EXPECT_EQ(count(game::fn::light_flash_random_b.address) + count(game::fn::char_spray_effect.address) + count(game::fn::sprite_follow_spawn.address), 0u);
-        EXPECT_EQ(count(game::fn::rumble_start.address), 0u) << "no player view, no rumble";
+        EXPECT_EQ(count(game::fn::char_shot_count_tick), 1u);
+        EXPECT_EQ(count(game::fn::light_flash_random_b) + count(game::fn::char_spray_effect) +
+                      count(game::fn::sprite_follow_spawn),
+                  0u);
+        EXPECT_EQ(count(game::fn::rumble_start), 0u) << "no player view, no rumble";
     }
     // An attached gun without a pose is counted and fires nothing.
     neighbours.clear_calls();
     sprites.clear();
     EXPECT_EQ(fire(0, true), 0u);
-    EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 1u);
+    EXPECT_EQ(count(game::fn::char_shot_count_tick), 1u);
     EXPECT_TRUE(sprites.empty());
 }
 
@@ -147,17 +151,18 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         draws->script_u32(c.effect_draws);
         fire(0, c.attached);
         EXPECT_EQ(draws->unused(), 0u);
-        EXPECT_EQ(count(game::fn::light_flash_random_b.address), c.lights);
-        EXPECT_EQ(count(game::fn::char_spray_effect.address), c.sprays);
-        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), c.sprites);
+        EXPECT_EQ(count(game::fn::light_flash_random_b), c.lights);
+        EXPECT_EQ(count(game::fn::char_spray_effect), c.sprays);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn), c.sprites);
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
-        if (c.lights) EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b.address)[0].args[0]).z, 3.0f) << "at the muzzle";
+        if (c.lights)
+            EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].u32("position")).z, 3.0f) << "at the muzzle";
         if (c.sprays) {
-            const auto spray = calls_to(game::fn::char_spray_effect.address)[0];
-            EXPECT_EQ(vec_at(spray.args[1]).x, 1.0f) << "the tip less the origin";
-            EXPECT_EQ(spray.args[3], shooter);
-            EXPECT_EQ(word(spray, 5), 9u);
+            const auto spray = calls_to(game::fn::char_spray_effect)[0];
+            EXPECT_EQ(vec_at(spray.address("direction")).x, 1.0f) << "the tip less the origin";
+            EXPECT_EQ(spray.address("owner"), shooter);
+            EXPECT_EQ(spray.u32("tag"), 9u);
         }
         if (!sprites.empty()) {
             EXPECT_EQ(shot_start().y, 50.0f) << "the shot starts at point 3";
@@ -173,7 +178,7 @@ TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
     write_u8(camera + 0x23D, 2);
     uint32_t flags = 0, duration = 0, strength = 0, mask = 0, routine = 0;
     neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* c) {
-        const vaddr d = U32(c->r4);
+        const vaddr d = neighbours.last(game::fn::rumble_start).address("descriptor");
         flags = game::read_u8(r, d);
         duration = game::read_u16(r, d + 2);
         strength = game::read_u8(r, d + 4);
@@ -182,14 +187,14 @@ TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
     });
     draws->script_u32({21, 77});
     fire(0);
-    const auto rumbles = calls_to(game::fn::rumble_start.address);
+    const auto rumbles = calls_to(game::fn::rumble_start);
     ASSERT_EQ(rumbles.size(), 1u);
     EXPECT_EQ(flags, 1u);
     EXPECT_EQ(duration, 11u + 21 % 11);
     EXPECT_EQ(strength, 8u);
     EXPECT_EQ(mask, 4u) << "view 2 only";
     EXPECT_EQ(routine, 255u);
-    EXPECT_EQ((std::vector<uint32_t>{rumbles[0].args[1], rumbles[0].args[2], rumbles[0].args[3]}),
+    EXPECT_EQ((std::vector<uint32_t>{rumbles[0].u32("block_size"), rumbles[0].u32("tag"), rumbles[0].u32("group")}),
               (std::vector<uint32_t>{0, 255, 1}));
     EXPECT_EQ(draws->order().substr(0, 2), "UU") << "a second value is drawn and not used";
 }
@@ -206,15 +211,17 @@ protected:
         write_f32(bd::crossing_per_distance, 0.01f);
         write_f32(bd::miss_range, 4000.0f);
         write_f32(bd::aim_scale, 0.001f);
-        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
-            for (int32_t i = 0; i < S32(c->r7); i++)
-                game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), {7, 8, 9});
+        neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
+            for (int32_t i = 0; i < S32(received.u32("count")); i++)
+                game::write_vec3(r, game::read_u32(r, received.address("outputs") + 4 * static_cast<uint32_t>(i)),
+                                 {7, 8, 9});
         });
-        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {0, 60, 0});
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::joint_point_to_world).address("out"), {0, 60, 0});
         });
-        neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {1000, 0, 0});
+        neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {1000, 0, 0});
         });
         shooter = target(2, {0, 0, 0});
         game::store(rdram, shooter, cr::flags, 0);
@@ -253,12 +260,14 @@ TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
     game::write_vec3(rdram, state + 0x13C, {0, 60, 0});
     game::write_vec3(rdram, state + 0x130, {1, 0, 0});
     game::store(rdram, shooter, cr::joints, 0x80680000);
-    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
-        game::write_vec3(r, U32(c->r5), {300, 60, 0});
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(game::fn::joint_point_to_world).address("out"), {300, 60, 0});
     });
     shoot(aiming);
-    EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 0u);
-    EXPECT_EQ(count(game::fn::sprite_follow_spawn.address) + count(game::fn::follow_sprite_companion.address) + count(game::fn::light_at_position.address), 0u)
+    EXPECT_EQ(count(game::fn::particle_spawn_simple), 0u);
+    EXPECT_EQ(count(game::fn::sprite_follow_spawn) + count(game::fn::follow_sprite_companion) +
+                  count(game::fn::light_at_position),
+              0u)
         << "no bolt and no muzzle sprites";
 }
 
@@ -266,22 +275,22 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     wall_x = 2000.0f;
     game::store(rdram, shooter, cr::joints, 0x80680000);
     shoot();
-    EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 1u);
-    EXPECT_EQ(count(game::fn::sound_play_at_position.address) + count(game::fn::projectile_flash_spawn.address) + count(game::fn::tracer_sprite_spawn.address) +
-                  count(game::fn::projectile_trail_piece.address),
+    EXPECT_EQ(count(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(count(game::fn::sound_play_at_position) + count(game::fn::projectile_flash_spawn) +
+                  count(game::fn::tracer_sprite_spawn) + count(game::fn::projectile_trail_piece),
               0u);
-    EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), 1u);
-    EXPECT_EQ(count(game::fn::follow_sprite_companion.address), 1u);
-    const auto lights = calls_to(game::fn::light_at_position.address);
+    EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+    EXPECT_EQ(count(game::fn::follow_sprite_companion), 1u);
+    const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u) << "only the muzzle's own light";
-    EXPECT_LE(lights[0].args[2], 15u);
+    EXPECT_LE(lights[0].u32("a2"), 15u);
     // Characters of types 40 and 119 show no muzzle sprites.
     for (uint8_t type : {40, 119}) {
         neighbours.clear_calls();
         game::store(rdram, shooter, cr::type, type);
         shoot();
-        EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 1u);
-        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address) + count(game::fn::light_at_position.address), 0u);
+        EXPECT_EQ(count(game::fn::particle_spawn_simple), 1u);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn) + count(game::fn::light_at_position), 0u);
     }
 }
 
@@ -305,66 +314,70 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_EQ(game::load(rdram, p, bp::sprite), sprite);
     EXPECT_EQ(game::load(rdram, p, bp::trail), trail);
     EXPECT_EQ(game::load(rdram, p, bp::sound), 0x77u);
-    const auto sound = calls_to(game::fn::sound_play_at_position.address)[0];
-    EXPECT_GE(sound.args[0], 750u);
-    EXPECT_LE(sound.args[0], 752u);
-    EXPECT_EQ(word(sound, 7), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
-    EXPECT_EQ(word(sound, 8), bolt);
-    EXPECT_EQ(calls_to(game::fn::light_at_position.address)[0].args[2], 40u);
+    const auto sound = calls_to(game::fn::sound_play_at_position)[0];
+    EXPECT_GE(sound.u32("id"), 750u);
+    EXPECT_LE(sound.u32("id"), 752u);
+    EXPECT_EQ(sound.u32("callback"), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
+    EXPECT_EQ(sound.u32("data1"), bolt);
+    EXPECT_EQ(calls_to(game::fn::light_at_position)[0].u32("a2"), 40u);
     // Three views: no trail.
     neighbours.clear_calls();
     write_u32(last_view_index, 2);
     shoot();
-    EXPECT_EQ(count(game::fn::projectile_trail_piece.address), 0u);
+    EXPECT_EQ(count(game::fn::projectile_trail_piece), 0u);
     EXPECT_EQ(game::load(rdram, p, bp::trail), 0u);
 }
 
 TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
     flying(1, 5.0f);
-    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
-        game::store(r, game::arg_word(r, c, 7), rh::kind, rh::nothing);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        game::store(r, neighbours.last(game::fn::ray_cast_world_chars).address("hit"), rh::kind, rh::nothing);
     });
     game::write_vec3(rdram, bolt + bp::position, {10, 20, 30});
     write_f32(frame_time, 0.0f);
     EXPECT_EQ(update(), 1u);
     EXPECT_EQ(vec_at(bolt + bp::position).x, 10.0f);
-    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 0u);
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars), 0u);
     write_f32(frame_time, 1.0f);
     EXPECT_EQ(update(), 1u);
     EXPECT_EQ(vec_at(bolt + bp::position).x, 210.0f);
-    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 1u);
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars), 1u);
 }
 
 TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
     struct Case {
         uint8_t kind;
-        vaddr routine;
+        const game::RoutineShape* routine;
+        std::vector<const char*> words;  // the attack kinds' words
         std::vector<uint32_t> kinds;
     };
-    const Case cases[] = {{1, game::fn::area_attack_facing.address, {36}},
-                          {2, game::fn::area_attack_facing.address, {37}},
-                          {3, game::fn::area_attack_pair.address, {22, 38}},
-                          {0, game::fn::area_attack_pair.address, {22, 21}},
-                          {9, game::fn::area_attack_pair.address, {22, 21}}};
+    const auto* facing = &game::fn::area_attack_facing.shape;
+    const auto* pair = &game::fn::area_attack_pair.shape;
+    const Case cases[] = {{1, facing, {"kind"}, {36}},
+                          {2, facing, {"kind"}, {37}},
+                          {3, pair, {"first", "second"}, {22, 38}},
+                          {0, pair, {"first", "second"}, {22, 21}},
+                          {9, pair, {"first", "second"}, {22, 21}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         neighbours.clear_calls();
         flying(1, 0.5f);
         game::store(rdram, bolt + bp::object_offset, bp::impact_kind, c.kind);
         EXPECT_EQ(update(), 0u);
-        const auto attacks = calls_to(c.routine);
+        const auto attacks = neighbours.calls_to(c.routine->address);
         ASSERT_EQ(attacks.size(), 1u);
-        if (c.kinds.size() == 1) EXPECT_EQ(word(attacks[0], 4), c.kinds[0]);
-        else EXPECT_EQ((std::vector<uint32_t>{word(attacks[0], 5), word(attacks[0], 6)}), c.kinds);
-        EXPECT_EQ(count(game::fn::sound_random_at.address), 1u);
-        EXPECT_EQ(count(game::fn::light_at_position.address), 1u) << "the surface burst's flash";
+        std::vector<uint32_t> kinds;
+        for (const char* word : c.words) kinds.push_back(test::DeclaredCall(*c.routine, attacks[0]).u32(word));
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(count(game::fn::sound_random_at), 1u);
+        EXPECT_EQ(count(game::fn::light_at_position), 1u) << "the surface burst's flash";
     }
     // A miss at full range ends without attack, sound or burst.
     neighbours.clear_calls();
     flying(0, 0.5f);
     EXPECT_EQ(update(), 0u);
-    EXPECT_EQ(count(game::fn::area_attack_pair.address) + count(game::fn::area_attack_facing.address) + count(game::fn::sound_random_at.address) +
-                  count(game::fn::light_at_position.address),
+    EXPECT_EQ(count(game::fn::area_attack_pair) + count(game::fn::area_attack_facing) +
+                  count(game::fn::sound_random_at) + count(game::fn::light_at_position),
               0u);
 }
 
@@ -374,10 +387,10 @@ TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     game::store(rdram, p, bp::crossing, 1);
     game::store(rdram, p, bp::crossing_time, 1.5f);
     for (int i = 0; i < 4; i++) update();
-    const auto rings = calls_to(game::fn::ring_spawn_pair_variant.address);
+    const auto rings = calls_to(game::fn::ring_spawn_pair_variant);
     ASSERT_EQ(rings.size(), 1u);
-    EXPECT_EQ(rings[0].args[0], p + bp::crossing_point);
-    EXPECT_EQ(rings[0].args[2], 2u);
+    EXPECT_EQ(rings[0].address("centre"), p + bp::crossing_point);
+    EXPECT_EQ(rings[0].u32("pair"), 2u);
 }
 
 TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
@@ -399,16 +412,16 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
         neighbours.clear_calls();
         write_u32(sprite + 0x110, bolt);
         call(destroy, bolt);
-        const auto destroyed = calls_to(game::fn::object_destroy.address);
+        const auto destroyed = calls_to(game::fn::object_destroy);
         ASSERT_EQ(destroyed.size(), 3u);
-        EXPECT_EQ(destroyed[0].args[0], light);
-        EXPECT_EQ(destroyed[1].args[0], glow);
-        EXPECT_EQ(destroyed[2].args[0], trail);
+        EXPECT_EQ(destroyed[0].address("object"), light);
+        EXPECT_EQ(destroyed[1].address("object"), glow);
+        EXPECT_EQ(destroyed[2].address("object"), trail);
         EXPECT_EQ(read_u32(sprite + 0x110), 0u) << "the sprite only loses its link";
-        const auto stops = calls_to(game::fn::sound_stop_positional_by_owner.address);
+        const auto stops = calls_to(game::fn::sound_stop_positional_by_owner);
         ASSERT_EQ(stops.size(), 1u);
-        EXPECT_EQ(stops[0].args[0], game::fn::bolt_sound_follow.address);
-        EXPECT_EQ(stops[0].args[1], bolt);
+        EXPECT_EQ(stops[0].u32("callback"), game::fn::bolt_sound_follow.address);
+        EXPECT_EQ(stops[0].u32("data1"), bolt);
         const vaddr group_end = destroy == game::weapon_bolt_destroy_retire ? game::fn::destroy_retire_group.address : game::fn::destroy_free_group.address;
         EXPECT_EQ(order_of({game::fn::sound_stop_positional_by_owner.address, group_end}),
                   (std::vector<vaddr>{game::fn::sound_stop_positional_by_owner.address, group_end}));
@@ -451,15 +464,15 @@ TEST_F(WeaponBolt, SmallHelpers) {
         game::store(rdram, shooter, cr::joints, 0x80680000u);
         write_u8(bd::muzzle_joints + row, static_cast<uint8_t>(row + 3));
         call(game::char_weapon_muzzle_point, shooter, scratch);
-        const auto j = calls_to(game::fn::joint_point_to_world.address);
+        const auto j = calls_to(game::fn::joint_point_to_world);
         ASSERT_EQ(j.size(), 1u);
-        EXPECT_EQ(j[0].args[0], bd::muzzle_offsets + 12 * row);
-        EXPECT_EQ(j[0].args[2], 0x80680000u + 64 * (row + 3));
+        EXPECT_EQ(j[0].address("offset"), bd::muzzle_offsets + 12 * row);
+        EXPECT_EQ(j[0].address("m"), 0x80680000u + 64 * (row + 3));
     }
     // rumble_random: only with a view, 13 to 20 ticks, strength 6 to 8.
     neighbours.clear_calls();
     call(game::rumble_random, shooter);
-    EXPECT_EQ(count(game::fn::rumble_start.address), 0u);
+    EXPECT_EQ(count(game::fn::rumble_start), 0u);
     // The exclusion filter.
     const vaddr other = target(5, {0, 0, 0});
     const vaddr record = vec(12, {});
@@ -501,7 +514,7 @@ protected:
         game::write_vec3(rdram, data + 0x38 + rh::point, {201, 2, 3});
         write_f32(gd::aim_fraction, 0.5f);
         neighbours.fake(game::fn::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r6), found ? node : 0);
+            game::write_u32(r, neighbours.last(game::fn::char_attachment_find_kind).address("a2"), found ? node : 0);
             c->r2 = found ? 1 : 0;
         });
     }
@@ -528,26 +541,26 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         write_u8(data + 0x9C, c.active);
         game::store(rdram, data + 0x38, rh::kind, c.kind);
         float target_x = 0.0f;
-        neighbours.fake(game::fn::tracer_shot_fire, [&target_x](uint8_t* r, recomp_context* ctx) {
-            target_x = game::read_f32(r, U32(ctx->r4));
+        neighbours.fake(game::fn::tracer_shot_fire, [&target_x, this](uint8_t* r, recomp_context* ctx) {
+            target_x = game::read_f32(r, neighbours.last(game::fn::tracer_shot_fire).u32("a0"));
         });
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
-        EXPECT_EQ(count(game::fn::light_flash_random_b.address), 1u);
-        EXPECT_EQ(count(game::fn::char_spray_effect.address), 1u);
-        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), 1u);
-        const auto shots = calls_to(game::fn::tracer_shot_fire.address);
+        EXPECT_EQ(count(game::fn::light_flash_random_b), 1u);
+        EXPECT_EQ(count(game::fn::char_spray_effect), 1u);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
+        const auto shots = calls_to(game::fn::tracer_shot_fire);
         ASSERT_EQ(shots.size(), c.shots);
         if (c.shots) {
             EXPECT_FLOAT_EQ(target_x, c.target_x);
-            EXPECT_EQ(word(shots[0], 11), c.kind < 2 ? 1u : 0u);
-            EXPECT_EQ(word(shots[0], 9), shooter);
-            EXPECT_EQ(word(shots[0], 19), 4u);
+            EXPECT_EQ(shots[0].u32("w11"), c.kind < 2 ? 1u : 0u);
+            EXPECT_EQ(shots[0].u32("w9"), shooter);
+            EXPECT_EQ(shots[0].u32("w19"), 4u);
         }
     }
     // Hand 2 counts nothing.
     neighbours.clear_calls();
     call(game::func_151C6A28, shooter, 2u, 9u, 4u);
-    EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 0u);
+    EXPECT_EQ(count(game::fn::char_shot_count_tick), 0u);
 }
 
 TEST_F(GunFire, SmallRoutinesOfTheGuns) {
@@ -556,11 +569,11 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     game::store(rdram, shooter, cr::joints, joints);
     write_u32(gd::hand_joint_offsets + 4, 128);
     call(game::gun_muzzle_world_point_1, shooter, 0u, scratch);
-    const auto j = calls_to(game::fn::joint_point_to_world.address);
+    const auto j = calls_to(game::fn::joint_point_to_world);
     ASSERT_EQ(j.size(), 1u);
-    EXPECT_EQ(j[0].args[0], gd::hand_muzzle + 12);
-    EXPECT_EQ(j[0].args[1], scratch);
-    EXPECT_EQ(j[0].args[2], joints + 128);
+    EXPECT_EQ(j[0].address("offset"), gd::hand_muzzle + 12);
+    EXPECT_EQ(j[0].address("out"), scratch);
+    EXPECT_EQ(j[0].address("m"), joints + 128);
     // The effect kept during animation 233.
     const vaddr effect = scratch + 0x200;
     write_u32(effect + 0x7C, shooter);
@@ -580,18 +593,19 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     // The short warm light: 3 to 5 ticks, range 6 or 7.
     draws->script_u32({5, 3});
     call(game::light_flash_at_pos_b, vec(3, {1.9f, -2.9f, 3}), 9u, 4u);
-    const auto l = calls_to(game::fn::light_at_position.address);
+    const auto l = calls_to(game::fn::light_at_position);
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].args[2], 7u);
-    EXPECT_EQ((std::vector<uint32_t>{l[0].args[3], word(l[0], 4), word(l[0], 5)}), (std::vector<uint32_t>{255, 232, 171}));
+    EXPECT_EQ(l[0].u32("a2"), 7u);
+    EXPECT_EQ((std::vector<uint32_t>{l[0].u32("a3"), l[0].u32("w4"), l[0].u32("w5")}),
+              (std::vector<uint32_t>{255, 232, 171}));
     // The character's particle carries its owner and a zero payload byte.
     const vaddr particle = scratch + 0x400;
     write_u8(particle + 0x170, 9);
     neighbours.fake(game::fn::particle_spawn, particle);
     call(game::particle_spawn_wrap_b, shooter, 255u, 1u);
-    const auto ps = calls_to(game::fn::particle_spawn.address);
+    const auto ps = calls_to(game::fn::particle_spawn);
     ASSERT_EQ(ps.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{ps[0].args[1], ps[0].args[2], ps[0].args[3], word(ps[0], 4)}),
+    EXPECT_EQ((std::vector<uint32_t>{ps[0].u32("a1"), ps[0].u32("a2"), ps[0].u32("a3"), ps[0].u32("w4")}),
               (std::vector<uint32_t>{3, 255, 0, 1}));
     EXPECT_EQ(read_u8(particle + 0x170), 0u);
 }
@@ -604,8 +618,9 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     write_f32(bd::crossing_step, 1.0f);
     std::vector<float> starts;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
-        const vaddr h = game::arg_word(r, c, 7);
-        const float x = game::bits_float(c->r5);
+        const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
+        const vaddr h = received.address("hit");
+        const float x = received.f32("x");
         starts.push_back(x);
         const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
         game::store(r, h, rh::kind, rh::world);
@@ -624,8 +639,8 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_FLOAT_EQ(game::load(rdram, h, rh::distance), 500.0f) << "the whole distance from the start";
     EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
     // A line that meets nothing is a miss at full range along the line.
-    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
-        const vaddr hit = game::arg_word(r, c, 7);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        const vaddr hit = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
         game::store(r, hit, rh::kind, rh::nothing);
         game::store(r, hit, rh::distance, -1.0f);
         game::store(r, hit, rh::object, 0u);
@@ -637,12 +652,12 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
     EXPECT_EQ(vec_at(h + rh::exit_point).z, 4000.0f);
     EXPECT_EQ(game::load(rdram, h, rh::kind), rh::nothing);
-    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 1u) << "start on the line's point: no second cast";
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars), 1u) << "start on the line's point: no second cast";
     // In room 36 nobody is pre-selected.
     neighbours.clear_calls();
     write_u32(bd::current_room, 36);
     shoot();
-    EXPECT_EQ(count(game::fn::ray_char_hit_test.address), 0u);
+    EXPECT_EQ(count(game::fn::ray_char_hit_test), 0u);
 }
 
 } // namespace

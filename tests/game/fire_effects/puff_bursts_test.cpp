@@ -43,16 +43,17 @@ protected:
                             game::fn::follow_sprite_companion, game::fn::light_flash_random_b,
                             game::fn::particle_burst_from_ranges);
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, U32(c->r4), 88));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).u32("a0"), 88));
             c->r2 = 0;
         });
-        neighbours.fake(game::fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(r, overlay + i, 0);
-            game::write_u16(r, overlay + 0x0E, static_cast<uint16_t>(U32(c->r4)));
+            game::write_u16(r, overlay + 0x0E,
+                            static_cast<uint16_t>(neighbours.last(game::fn::spawn_simple_object).u32("timer")));
             c->r2 = overlay;
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, U32(c->r4), et::size));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::effect_from_template).u32("a0"), et::size));
             const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
             c->r2 = refuse_effects ? 0 : made;
@@ -69,7 +70,6 @@ protected:
         return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
     }
     static float f32_of(const std::vector<uint8_t>& b, uint32_t at) { return std::bit_cast<float>(u32_of(b, at)); }
-    static uint32_t word(const test::NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
 
     std::optional<test::RandomDraws> draws;
     std::vector<std::vector<uint8_t>> templates;
@@ -80,13 +80,13 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
     for (uint32_t n : {0u, 1u, 5u}) {
         neighbours.clear_calls();
         call(game::type_spawn_debris, point, n, 6u, 255u, 1u);
-        const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
+        const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
         ASSERT_EQ(chunks.size(), n) << "count range 0";
         for (const auto& c : chunks) {
-            EXPECT_EQ(game::read_f32(rdram, word(c, 0) + 4), 20.0f) << "the descriptor starts with the position";
-            EXPECT_EQ(word(c, 11), 6u) << "the model kind";
-            EXPECT_EQ(word(c, 12), 0u);
-            EXPECT_EQ(word(c, 16), 255u);
+            EXPECT_EQ(game::read_f32(rdram, c.u32("a0") + 4), 20.0f) << "the descriptor starts with the position";
+            EXPECT_EQ(c.u32("w11"), 6u) << "the model kind";
+            EXPECT_EQ(c.u32("w12"), 0u);
+            EXPECT_EQ(c.u32("w16"), 255u);
         }
     }
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
@@ -95,32 +95,32 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
 TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
     constexpr vaddr contact = 0x80640000;
     call(game::debris_and_effect_burst, point, contact, 9u, 255u, 1u);
-    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_GE(chunks.size(), 8u);
     ASSERT_LE(chunks.size(), 14u);
     for (const auto& c : chunks) {
-        EXPECT_EQ(word(c, 7), 1u) << "threshold 1.0: the flag always";
-        EXPECT_EQ(word(c, 12), contact);
-        EXPECT_EQ(word(c, 11), 9u);
+        EXPECT_EQ(c.u32("w7"), 1u) << "threshold 1.0: the flag always";
+        EXPECT_EQ(c.u32("w12"), contact);
+        EXPECT_EQ(c.u32("w11"), 9u);
     }
-    const auto drops = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto drops = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(drops.size(), 12u);
     ASSERT_LE(drops.size(), 18u);
     for (const auto& d : drops) {
-        EXPECT_EQ(word(d, 13), 0u) << "bounce chance 0.0";
-        EXPECT_EQ(word(d, 11), contact);
-        EXPECT_EQ(word(d, 2), 9u);
+        EXPECT_EQ(d.u32("w13"), 0u) << "bounce chance 0.0";
+        EXPECT_EQ(d.u32("w11"), contact);
+        EXPECT_EQ(d.u32("a2"), 9u);
     }
 
     neighbours.clear_calls();
     call(game::white_flash_burst, point, 255u, 1u);
-    const auto bouncing = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto bouncing = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(bouncing.size(), 12u);
     ASSERT_LE(bouncing.size(), 19u);
     for (const auto& d : bouncing) {
-        EXPECT_EQ(word(d, 13), 1u) << "bounce chance 1.0";
-        EXPECT_EQ(word(d, 11), 0u) << "no floor contact";
-        EXPECT_EQ(word(d, 2), 12u);
+        EXPECT_EQ(d.u32("w13"), 1u) << "bounce chance 1.0";
+        EXPECT_EQ(d.u32("w11"), 0u) << "no floor contact";
+        EXPECT_EQ(d.u32("a2"), 12u);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     // The burst's descriptor is in the flash's frame: read it during the call.
     int16_t pitch_range = 0;
     neighbours.fake(game::fn::effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
-        pitch_range = game::read_s16(r, U32(c->r4) + 6);
+        pitch_range = game::read_s16(r, neighbours.last(game::fn::effect_burst_directed).address("angles") + 6);
         c->r2 = 0;
     });
     write_f32(pd::flash_floats, 7.0f);
@@ -157,9 +157,9 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     EXPECT_EQ(at.z, 30.0f);
     EXPECT_EQ(game::load(rdram, t, et::viewport_mask), 255u) << "every view";
     EXPECT_EQ(game::load(rdram, t, et::flags), 0x0084C241u) << "mirrored across only";
-    const auto burst = neighbours.calls_to(game::fn::effect_burst_directed.address).at(0);
+    const auto burst = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pitch_range, 60) << "pitch range";
-    EXPECT_EQ(word(burst, 2), 0u);
+    EXPECT_EQ(burst.u32("collision"), 0u);
     EXPECT_EQ(neighbours.count(game::fn::light_flash_random_b), 1u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::red), 255u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::blue), 255u);
@@ -179,14 +179,14 @@ TEST_F(PuffBursts, TheTintedSpriteMirrorsOneWayAtMost) {
         draws->script_u32({k.r1, k.r2, 0x1234});
         call(game::tinted_sprite_spawn, 2u, float_bits(40.0f), float_bits(3.0f), 90u, point, 0x80650000u, 150u,
              k.r1 == 3 ? 1u : 0u, 255u, 1u);
-        const auto made = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
-        EXPECT_EQ(word(made, 5), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
-        EXPECT_EQ(word(made, 6), 0x34u);
-        EXPECT_EQ(word(made, 7), float_bits(40.0f));
-        EXPECT_EQ(word(made, 8), float_bits(40.0f));
-        EXPECT_EQ(word(made, 9), 0u);
-        EXPECT_EQ(word(made, 10), 0x80650000u) << "the placement word";
-        EXPECT_EQ((std::vector<uint32_t>{word(made, 2), word(made, 3), word(made, 4)}),
+        const auto made = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+        EXPECT_EQ(made.u32("w5"), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
+        EXPECT_EQ(made.u32("w6"), 0x34u);
+        EXPECT_EQ(made.f32("w7"), 40.0f);
+        EXPECT_EQ(made.f32("w8"), 40.0f);
+        EXPECT_EQ(made.u32("w9"), 0u);
+        EXPECT_EQ(made.u32("w10"), 0x80650000u) << "the placement word";
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("a2"), made.u32("a3"), made.u32("w4")}),
                   (std::vector<uint32_t>{11, 17, 0}));
         const auto& t = templates.at(0);
         EXPECT_EQ(t[0x00], 56u);
@@ -249,25 +249,25 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
                   (std::vector<uint8_t>{0, 0, 5, 6}));
         EXPECT_EQ(game::read_f32(rdram, tail + 4), 25.0f);
         EXPECT_EQ(game::read_f32(rdram, tail + 0x0C), 0.125f);
-        const auto made = neighbours.calls_to(game::fn::effect_from_template.address).back();
-        EXPECT_EQ(word(made, 1), 0u);
-        EXPECT_EQ(word(made, 3), 16u);
-        EXPECT_EQ(word(made, 4), 7u) << "the emitter's tag";
-        EXPECT_EQ(word(made, 5), 4u) << "and group";
+        const auto made = neighbours.calls_to(game::fn::effect_from_template).back();
+        EXPECT_EQ(made.u32("a1"), 0u);
+        EXPECT_EQ(made.u32("a3"), 16u);
+        EXPECT_EQ(made.u32("w4"), 7u) << "the emitter's tag";
+        EXPECT_EQ(made.u32("w5"), 4u) << "and group";
     }
 }
 
 TEST_F(PuffBursts, ThePlayerBurstIsOneUnlitSpriteFromAStartRadius) {
     write_f32(pd::player_floats, 0.5f);
     call(game::player_particle_burst, point, 255u, 1u);
-    const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges.address).at(0);
-    EXPECT_EQ(word(burst, 1), pd::player_sprite_ids);
-    EXPECT_EQ(word(burst, 2), pd::player_sprite_sizes);
-    EXPECT_EQ(word(burst, 3), 1u);
-    EXPECT_EQ(word(burst, 4), float_bits(26.0f));
-    EXPECT_EQ(word(burst, 5), 0u) << "unlit";
-    EXPECT_EQ(word(burst, 6), 255u);
-    EXPECT_EQ(word(burst, 7), 1u);
+    const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges).at(0);
+    EXPECT_EQ(burst.address("ids"), pd::player_sprite_ids);
+    EXPECT_EQ(burst.address("scales"), pd::player_sprite_sizes);
+    EXPECT_EQ(burst.u32("n"), 1u);
+    EXPECT_EQ(burst.f32("w4"), 26.0f);
+    EXPECT_EQ(burst.u32("w5"), 0u) << "unlit";
+    EXPECT_EQ(burst.u32("tag"), 255u);
+    EXPECT_EQ(burst.u32("group"), 1u);
 }
 
 TEST_F(PuffBursts, APositionOutsideConsoleMemoryMakesNothing) {

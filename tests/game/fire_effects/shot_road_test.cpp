@@ -94,7 +94,7 @@ TEST_F(ShotRayTrace, NothingBehindIsAMiss) {
     EXPECT_EQ(run(t, s), 1u);
     EXPECT_EQ(read_f32(out_time), 55.0f);
     EXPECT_EQ(read_u8(flags), 0xFC);
-    EXPECT_EQ(count(game::fn::sound_post_request.address) + count(game::fn::sound_point_to_listener.address), 0u);
+    EXPECT_EQ(count(game::fn::sound_post_request) + count(game::fn::sound_point_to_listener), 0u);
     // Without a direction the miss has nothing to report.
     t.dir = 0;
     t.trace = false;
@@ -126,7 +126,8 @@ TEST_F(ShotRayTrace, ReaimKeepsASameStartAndRemeasuresAnother) {
     // Re-aimed exactly at the point: a zero vector gives no ray.
     const vaddr s3 = vec(4, {30, 40, 0});
     EXPECT_EQ(run(t, s3), 0u);
-    EXPECT_EQ(count(game::fn::sound_post_request.address) + count(game::fn::sound_point_to_listener.address), 0u) << "a re-aim plays no sound";
+    EXPECT_EQ(count(game::fn::sound_post_request) + count(game::fn::sound_point_to_listener), 0u)
+        << "a re-aim plays no sound";
 }
 
 TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
@@ -135,11 +136,14 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     write_f32(sd::distance_volume, 1.0f);
     write_f32(sd::yaw_factor, 10.0f);
     neighbours.fake(game::fn::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
-    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
+    neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::col_surface_kind).u32("a0") & 0x1F;
+    });
     uint32_t heard = 0;
-    neighbours.fake(game::fn::sound_point_to_listener, [&heard](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, game::arg_word(r, c, 6), 0x33);
-        game::write_u32(r, game::arg_word(r, c, 7), heard);
+    neighbours.fake(game::fn::sound_point_to_listener, [&heard, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::sound_point_to_listener);
+        game::write_u32(r, received.address("pan_out"), 0x33);
+        game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
     const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {1, 0, 0});
@@ -167,12 +171,12 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         game::store(rdram, shooter, cr::camera, c.camera ? camera : 0);
         heard = c.heard;
         call(game::surface_hit_sound, shooter, point, direction, 0x43u, float_bits(c.distance));
-        const auto posts = calls_to(game::fn::sound_post_request.address);
+        const auto posts = calls_to(game::fn::sound_post_request);
         ASSERT_EQ(posts.size(), c.posted ? 1u : 0u);
-        if (c.posted) EXPECT_EQ(posts[0].args[1], c.posted);
+        if (c.posted) EXPECT_EQ(posts[0].u32("value"), c.posted);
         if (c.multiplayer || !c.camera) {
-            const auto near = calls_to(game::fn::sound_point_to_listener.address);
-            if (!near.empty()) EXPECT_EQ(near[0].args[0], 10u) << "positions go to the sound truncated";
+            const auto near = calls_to(game::fn::sound_point_to_listener);
+            if (!near.empty()) EXPECT_EQ(near[0].u32("x"), 10u) << "positions go to the sound truncated";
         }
     }
     neighbours.clear_calls();
@@ -256,7 +260,7 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
     EXPECT_EQ(vec_at(payload(t) + tr::trail).x, 0.0f) << "no trail grown";
     EXPECT_FLOAT_EQ(game::load(rdram, payload(t), tr::time_left), 30.0f) << "300 units at 0.1 a unit";
     EXPECT_EQ(vec_at(payload(t) + tr::velocity).x, 10.0f) << "the unit direction times the speed";
-    EXPECT_EQ(count(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(count(game::fn::object_destroy), 0u);
     EXPECT_EQ(read_u8(t + 0x0C), 7u);
     EXPECT_EQ(read_u8(payload(t) + tr::shooter_id.offset), 99u) << "no shooter";
     // A head start moves it, grows the trail once and shortens the flight.
@@ -282,19 +286,19 @@ TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
         write_u32(sd::dbobjs, dbobjs);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
             wall_test(r, ctx);
-            game::write_u32(r, game::arg_word(r, ctx, 12), 3);
+            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("object_index"), 3);
         });
         const vaddr t = fire({.time_scale = 0.0f, .object_hook = c.hook, .handler = c.handler});
         EXPECT_EQ(t, 0u);
-        ASSERT_EQ(count(game::fn::object_destroy.address), 1u);
-        EXPECT_EQ(calls_to(game::fn::object_destroy.address)[0].args[0], sprites.back());
-        const auto hooks = calls_to(hook_address);
+        ASSERT_EQ(count(game::fn::object_destroy), 1u);
+        EXPECT_EQ(calls_to(game::fn::object_destroy)[0].address("object"), sprites.back());
+        const auto hooks = neighbours.calls_to(hook_address);
         ASSERT_EQ(hooks.size(), c.hook ? 1u : 0u);
         if (c.hook) {
             EXPECT_EQ(hooks[0].args[1], 3u);
             EXPECT_EQ(hooks[0].args[0], payload(sprites.back()) + tr::trace + rh::point);
         }
-        const auto handled = calls_to(handler_address);
+        const auto handled = neighbours.calls_to(handler_address);
         ASSERT_EQ(handled.size(), c.handler ? 1u : 0u);
         if (c.handler) {
             EXPECT_EQ(handled[0].args[0], sprites.back());
@@ -311,7 +315,7 @@ TEST_F(ShotTracerFlight, AMissCallsNoImpactHookOrHandler) {
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 0u);
     EXPECT_EQ(position(t).x, 30.0f) << "it flew the miss time";
-    EXPECT_EQ(count(handler_address) + count(hook_address), 0u);
+    EXPECT_EQ(neighbours.count(handler_address) + neighbours.count(hook_address), 0u);
 }
 
 TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
@@ -321,7 +325,9 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     // The shot is traced past the characters, so the trace ends on the wall.
     skip_mask = 0xFFFFFFFF;
     Vec3 met{};
-    neighbours.fake(game::fn::char_take_hit_effects, [&met](uint8_t* r, recomp_context* c) { met = game::read_vec3(r, U32(c->r6)); });
+    neighbours.fake(game::fn::char_take_hit_effects, [&met, this](uint8_t* r, recomp_context* c) {
+        met = game::read_vec3(r, neighbours.last(game::fn::char_take_hit_effects).address("point"));
+    });
     const vaddr t = fire({.chars = true, .shooter = shooter});
     ASSERT_NE(t, 0u);
     EXPECT_EQ(read_f32(payload(t) + tr::trace + rh::point), 300.0f);
@@ -329,24 +335,24 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     game::store(rdram, payload(t), tr::skip_mask, 0u);
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 1u);
-    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 0u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
     EXPECT_EQ(update(t), 0u) << "the step from 20 to 30 meets the first character at 25";
-    const auto hits = calls_to(game::fn::char_take_hit_effects.address);
+    const auto hits = calls_to(game::fn::char_take_hit_effects);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].args[0], first);
-    EXPECT_EQ(hits[0].args[1], shooter);
+    EXPECT_EQ(hits[0].address("c"), first);
+    EXPECT_EQ(hits[0].address("attacker"), shooter);
     EXPECT_FLOAT_EQ(met.x, 25.0f);
-    EXPECT_EQ(word(hits[0], 5), 26u) << "hit flags";
-    EXPECT_EQ(word(hits[0], 6), payload(t) + tr::trace + rh::direction);
-    EXPECT_EQ(word(hits[0], 7), 7u);
-    EXPECT_EQ(word(hits[0], 8), 3u);
+    EXPECT_EQ(hits[0].u32("given_flags"), 26u) << "hit flags";
+    EXPECT_EQ(hits[0].address("direction"), payload(t) + tr::trace + rh::direction);
+    EXPECT_EQ(hits[0].u32("tag"), 7u);
+    EXPECT_EQ(hits[0].u32("group"), 3u);
     (void)second;
     // Without flag 4 a tracer passes through.
     neighbours.clear_calls();
     const vaddr t2 = fire({.chars = false, .shooter = shooter});
     game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
     for (int i = 0; i < 10; i++) update(t2);
-    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 0u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
 }
 
 TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
@@ -358,8 +364,8 @@ TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 0u);
-    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 1u);
-    EXPECT_EQ(count(handler_address), 1u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects), 1u);
+    EXPECT_EQ(neighbours.count(handler_address), 1u);
 }
 
 TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
@@ -371,17 +377,17 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     ASSERT_NE(t, 0u);
     ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
     EXPECT_EQ(update(t), 1u);
-    ASSERT_EQ(count(game::fn::sound_play.address), 1u);
+    ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
-    const auto play = calls_to(game::fn::sound_play.address)[0];
-    EXPECT_GE(play.args[0], 600u);
-    EXPECT_EQ(play.args[1], 26000u);
+    const auto play = calls_to(game::fn::sound_play)[0];
+    EXPECT_GE(play.u32("a0"), 600u);
+    EXPECT_EQ(play.u32("a1"), 26000u);
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(game::fn::sound_play.address), 1u);
-    EXPECT_EQ(count(game::fn::sound_set_param.address), 6u) << "the sound follows the tracer";
+    EXPECT_EQ(count(game::fn::sound_play), 1u);
+    EXPECT_EQ(count(game::fn::sound_set_param), 6u) << "the sound follows the tracer";
     handle_valid = false;
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(game::fn::sound_play.address), 1u) << "no second sound after the first ends";
+    EXPECT_EQ(count(game::fn::sound_play), 1u) << "no second sound after the first ends";
     EXPECT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 0u);
 }
 
@@ -392,7 +398,7 @@ TEST_F(ShotTracerFlight, AnImpactIndexOutsideItsTableCallsNothing) {
         neighbours.clear_calls();
         write_u32(sd::impact_handlers + 4 * 6, handler_address);  // what lies after the table is not a handler
         EXPECT_EQ(fire({.time_scale = 0.0f, .handler_index = index}), 0u);
-        EXPECT_EQ(count(handler_address), 0u);
+        EXPECT_EQ(neighbours.count(handler_address), 0u);
     }
 }
 
@@ -401,9 +407,10 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     const vaddr t = fire({.head_start = 1.0f});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, U32(c->r7), block + 64);
-        game::write_u8(r, game::arg_word(r, c, 4), 0);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(r, received.address("result"), block + 64);
+        game::write_u8(r, received.address("fresh"), 0);
     });
     const vaddr eye = vec(5, {0, 0, 0});
     neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
@@ -463,8 +470,9 @@ protected:
         neighbours.fake(game::fn::spawn_simple_object, object + 0x200);
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
         neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
-            angles.push_back({c->f12.fl, c->f14.fl});
-            game::write_vec3(r, U32(c->r7), {0, 0, game::bits_float(c->r6)});
+            const test::DeclaredCall received = neighbours.last(game::fn::dir_from_angles_rad);
+            angles.push_back({received.f32("a0"), received.f32("a1")});
+            game::write_vec3(r, received.address("out"), {0, 0, received.f32("a2")});
         });
     }
     std::vector<std::pair<float, float>> angles;
@@ -519,11 +527,12 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(q + 0x12, 0);
     write_f32(q + 0x2C, 77.0f);
     call(game::tracer_burst_generator_update, object);
-    EXPECT_EQ(count(game::fn::spawn_simple_object.address), 0u) << "0 after the tick: one more frame";
+    EXPECT_EQ(count(game::fn::spawn_simple_object), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
-    const auto made = calls_to(game::fn::spawn_simple_object.address);
+    const auto made = calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[2], word(made[0], 6), word(made[0], 7)}),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("timer"), made[0].u32("update"), made[0].u32("payload"),
+                                     made[0].u32("tag")}),
               (std::vector<uint32_t>{60, 43, 68, 4}));
     EXPECT_EQ(read_u32(q + 0x04), 30u);
     EXPECT_EQ(read_f32(object + 0x200 + 0x28 + 0x2C), -100.0f);

@@ -50,10 +50,10 @@ TEST_F(WallBeamCallers, TriggerKind8BreaksTheBeamThePlayerWalksInto) {
     const vaddr player = character(0, 100.0f, 0.0f, 10.0f, 200, 1);
     call(game::func_150A25D4, e, player, 0u, 0u, 0u);
     EXPECT_FALSE(alive());
-    ASSERT_EQ(calls_to(game::fn::char_hit_from_object.address).size(), 1u);
-    EXPECT_EQ(word(calls_to(game::fn::char_hit_from_object.address)[0], 0), player);
-    EXPECT_EQ(word(calls_to(game::fn::func_15164F0C.address)[0], 1), 1u);
-    EXPECT_EQ(calls_to(game::fn::orient_from_triangle.address).size(), 2u);
+    ASSERT_EQ(calls_to(game::fn::char_hit_from_object).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].address("t"), player);
+    EXPECT_EQ(calls_to(game::fn::func_15164F0C)[0].u32("viewport"), 1u);
+    EXPECT_EQ(calls_to(game::fn::orient_from_triangle).size(), 2u);
 }
 
 TEST_F(WallBeamCallers, TheScriptEntitySwitchTurnsTheBeamOffOnAndBreaksIt) {
@@ -68,7 +68,7 @@ TEST_F(WallBeamCallers, TheScriptEntitySwitchTurnsTheBeamOffOnAndBreaksIt) {
     EXPECT_TRUE(on());
     run(999);
     EXPECT_FALSE(alive()) << "999 breaks";
-    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object).empty());
 }
 
 TEST_F(WallBeamCallers, TheLightGroupMessageSwitchesItsEntitiesOff) {
@@ -93,7 +93,7 @@ TEST_F(WallBeamCallers, SceneLighting9BreaksTheListedEntities) {
     const vaddr r = command_record(108, 9);
     call(game::func_1502460C, r, 0u, 0u, 0u, 0u, 0u, 0u, scratch + 0x200, 0u, 0u);
     EXPECT_FALSE(alive());
-    EXPECT_TRUE(calls_to(game::fn::func_15164F0C.address).empty()) << "a scripted break touches no player";
+    EXPECT_TRUE(calls_to(game::fn::func_15164F0C).empty()) << "a scripted break touches no player";
 }
 
 } // namespace wall_beam_callers_test

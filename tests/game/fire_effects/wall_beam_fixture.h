@@ -72,8 +72,9 @@ protected:
                             game::fn::sound_play_3d, game::fn::orient_from_triangle, game::fn::func_15164F0C,
                             game::fn::rumble_start, game::fn::char_hit_from_object, game::fn::light_at_position,
                             game::fn::particle_matrix_plain);
-        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
-            if (U32(c->r5) != 0) game::write_u16(r, U32(c->r5), static_cast<uint16_t>(body_height));
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context*) {
+            const vaddr height = neighbours.last(game::fn::func_1507C3E0).address("height");
+            if (height != 0) game::write_u16(r, height, static_cast<uint16_t>(body_height));
         });
     }
 
@@ -132,9 +133,10 @@ protected:
     void fake_world() {
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             c->r2 = 0;
-            const float sx = c->f12.fl, sy = c->f14.fl, sz = game::bits_float(c->r6);
-            const float dx = game::bits_float(c->r7), dy = game::arg_float(r, c, 4), dz = game::arg_float(r, c, 5);
-            casts.push_back({{sx, sy, sz}, {dx, dy, dz}, game::arg_float(r, c, 14)});
+            const DeclaredCall segment = neighbours.last(game::fn::col_segment_test);
+            const float sx = segment.f32("x"), sy = segment.f32("y"), sz = segment.f32("z");
+            const float dx = segment.f32("dx"), dy = segment.f32("dy"), dz = segment.f32("dz");
+            casts.push_back({{sx, sy, sz}, {dx, dy, dz}, segment.f32("max_distance")});
             const std::optional<float> wall = dx < 0.0f ? wall_lo : dx > 0.0f ? wall_hi : std::nullopt;
             if (!wall) return;
             const float t = (*wall - sx) / dx;
@@ -142,15 +144,15 @@ protected:
             const bool flat = dx > 0.0f && degenerate_hi;
             const int16_t corners[9] = {x, -500, -500, x, static_cast<int16_t>(flat ? -500 : 500), -500,
                                         x, static_cast<int16_t>(flat ? -500 : 0), static_cast<int16_t>(flat ? -500 : 500)};
-            if (const vaddr v = game::arg_word(r, c, 7))
+            if (const vaddr v = segment.address("vertices"))
                 for (uint32_t i = 0; i < 9; i++) game::write_u16(r, v + 2 * i, static_cast<uint16_t>(corners[i]));
-            game::write_f32(r, game::arg_word(r, c, 8), *wall);
-            game::write_f32(r, game::arg_word(r, c, 9), sy + dy * t);
-            game::write_f32(r, game::arg_word(r, c, 10), sz + dz * t);
+            game::write_f32(r, segment.address("hit_x"), *wall);
+            game::write_f32(r, segment.address("hit_y"), sy + dy * t);
+            game::write_f32(r, segment.address("hit_z"), sz + dz * t);
             c->r2 = 1;
         });
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
-            const int32_t x = static_cast<int32_t>(c->r4);
+            const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("a0"));
             c->r2 = game::reg_of(x < 0 ? region_lo : outside_hi ? 0 : region_hi);
         });
     }
@@ -158,14 +160,14 @@ protected:
     // Emitters and the middle light: real listed objects, the templates kept.
     void fake_creators() {
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* c) {
+            const DeclaredCall spawned = neighbours.last(game::fn::particle_spawn_simple);
             std::vector<uint8_t> t(124);
-            for (uint32_t i = 0; i < 124; i++) t[i] = game::read_u8(r, U32(c->r4) + i);
+            for (uint32_t i = 0; i < 124; i++) t[i] = game::read_u8(r, spawned.u32("a0") + i);
             emitter_templates.push_back(t);
             const size_t index = emitter_templates.size() - 1;
             vaddr e = 0;
             if (index != refuse_emitter) {
-                e = U32(call(game::object_create, emitter_class, game::arg_word(r, c, 5), 0x190u, 1u,
-                             game::arg_word(r, c, 4), 1u));
+                e = U32(call(game::object_create, emitter_class, spawned.u32("w5"), 0x190u, 1u, spawned.u32("w4"), 1u));
             }
             if (e != 0) {
                 for (uint32_t i = 0x10; i < 0x190; i += 4) game::write_u32(r, e + i, 0);
@@ -175,8 +177,9 @@ protected:
             c->r2 = game::reg_of(e);
         });
         neighbours.fake(game::fn::light_at_position_ex, [this](uint8_t* r, recomp_context* c) {
-            const vaddr l = U32(call(game::object_create, light_class, game::arg_word(r, c, 10), 0x30u, 1u,
-                                     game::arg_word(r, c, 9), 1u));
+            const DeclaredCall made = neighbours.last(game::fn::light_at_position_ex);
+            const vaddr l =
+                U32(call(game::object_create, light_class, made.u32("w10"), 0x30u, 1u, made.u32("w9"), 1u));
             const vaddr record = lights + 0x40 * static_cast<uint32_t>(controllers.size());
             game::write_u32(r, l + 0x14, record);
             game::write_u8(r, record + 9, 7);
@@ -232,8 +235,10 @@ protected:
     uint8_t beam_flags(vaddr beam) { return field(beam, game::wall_beam::flags); }
     uint8_t class_of(vaddr o) { return read_u8(o); }
 
-    std::vector<NeighbourCall> calls_to(vaddr a) const { return neighbours.calls_to(a); }
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
     static uint32_t tword(const std::vector<uint8_t>& t, uint32_t at) {
         return uint32_t{t[at]} << 24 | uint32_t{t[at + 1]} << 16 | uint32_t{t[at + 2]} << 8 | t[at + 3];
     }

@@ -95,29 +95,29 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
         EXPECT_EQ(read_u32(payload(beam) + wb::emitters_a + 4 * i), emitters[i]);
         EXPECT_EQ(read_u8(emitters[i] + 1), 0u);
     }
-    EXPECT_EQ(calls_to(game::fn::particle_matrix_plain.address).size(), 12u);
+    EXPECT_EQ(calls_to(game::fn::particle_matrix_plain).size(), 12u);
 
     // The middle light and its hum.
-    const auto lights = calls_to(game::fn::light_at_position_ex.address);
+    const auto lights = calls_to(game::fn::light_at_position_ex);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(word(lights[0], 1))), 100);
-    EXPECT_NEAR(static_cast<int32_t>(read_u32(word(lights[0], 1) + 4)), 50, 1);
-    EXPECT_EQ(word(lights[0], 2), 10u);
-    EXPECT_EQ(word(lights[0], 4), 200u);
-    EXPECT_EQ(word(lights[0], 8), 16u) << "preset";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].u32("a1"))), 100);
+    EXPECT_NEAR(static_cast<int32_t>(read_u32(lights[0].u32("a1") + 4)), 50, 1);
+    EXPECT_EQ(lights[0].u32("a2"), 10u);
+    EXPECT_EQ(lights[0].u32("w4"), 200u);
+    EXPECT_EQ(lights[0].u32("w8"), 16u) << "preset";
     EXPECT_EQ(field(beam, wb::light), controllers[0]);
-    const auto hum = calls_to(game::fn::sound_play_at_position.address);
+    const auto hum = calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(hum.size(), 1u);
-    EXPECT_EQ(word(hum[0], 0), wb::hum_sound);
-    EXPECT_EQ(word(hum[0], 1), 100u);
-    EXPECT_NEAR(static_cast<int32_t>(word(hum[0], 2)), 50, 1);
-    EXPECT_EQ(word(hum[0], 4), 8000u);
-    EXPECT_EQ(word(hum[0], 5), 250u);
-    EXPECT_EQ(word(hum[0], 6), 100u);
-    EXPECT_EQ(word(hum[0], 7), game::fn::wall_beam_hum_gate.address);
-    EXPECT_EQ(word(hum[0], 8), payload(beam));
-    EXPECT_EQ(word(hum[0], 10), 8u);
-    EXPECT_EQ(word(hum[0], 11), 0x34u) << "the low byte of the draw";
+    EXPECT_EQ(hum[0].u32("id"), wb::hum_sound);
+    EXPECT_EQ(hum[0].u32("x"), 100u);
+    EXPECT_NEAR(static_cast<int32_t>(hum[0].u32("y")), 50, 1);
+    EXPECT_EQ(hum[0].u32("volume"), 8000u);
+    EXPECT_EQ(hum[0].u32("far"), 250u);
+    EXPECT_EQ(hum[0].u32("near"), 100u);
+    EXPECT_EQ(hum[0].u32("callback"), game::fn::wall_beam_hum_gate.address);
+    EXPECT_EQ(hum[0].u32("data1"), payload(beam));
+    EXPECT_EQ(hum[0].u32("flags"), 8u);
+    EXPECT_EQ(hum[0].u32("pitch"), 0x34u) << "the low byte of the draw";
 
     // The glows: halos following the beam, 20 in from each wall and 500 long.
     const vaddr ga = field(beam, wb::glow_a), gb = field(beam, wb::glow_b);
@@ -163,8 +163,8 @@ TEST_P(WallBeamFlags, EachFlagBitShowsInTheBeam) {
     EXPECT_EQ(field(beam, wb::glow_a) != 0, k.glows);
     EXPECT_EQ(field(beam, wb::glow_b) != 0, k.glows);
     EXPECT_EQ(tword(emitter_templates[0], 0x50), k.emitter_flags);
-    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
-    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position.address).empty()) << "no light, no hum";
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex).empty());
+    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position).empty()) << "no light, no hum";
 }
 
 constexpr uint8_t culled_live = wb::on | wb::region_culled | wb::touch_live;
@@ -196,7 +196,7 @@ TEST_F(WallBeamCreate, NothingIsLeftWhenAWallOrARegionIsMissingOrTheEntityIsDone
     EXPECT_EQ(call(game::wall_beam_entity_start, e), 1u);
     EXPECT_TRUE(beams().empty());
     EXPECT_TRUE(emitter_templates.empty());
-    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex).empty());
     EXPECT_EQ(test::heap_blocks(rdram).size(), blocks);
     EXPECT_EQ(read_u8(e + 0x14), 0u);
 }
@@ -210,7 +210,7 @@ TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
         if (i == 4) continue;
         EXPECT_EQ(class_of(emitters[i]), game::object_data::retired_class) << i;
     }
-    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex).empty());
     EXPECT_EQ(read_u8(e + 0x14), 1u) << "the entity was marked before the emitters";
 
     // A wall triangle without a normal makes no emitters at that end.
@@ -232,7 +232,7 @@ TEST_F(WallBeamCreate, ARefusedSpriteTakesTheEmittersAndTheLightWithIt) {
     for (vaddr o : emitters) EXPECT_EQ(class_of(o), game::object_data::retired_class);
     ASSERT_EQ(controllers.size(), 1u);
     EXPECT_EQ(class_of(controllers[0]), game::object_data::retired_class);
-    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position).empty());
 }
 
 struct LookCase {
@@ -265,11 +265,11 @@ TEST_P(WallBeamLooks, TheEmitterLooksFollowTheColour) {
             EXPECT_EQ(read_u8(tail + 0x0E), 6u);
         }
     }
-    const auto spawns = calls_to(game::fn::particle_spawn_simple.address);
-    EXPECT_EQ(word(spawns[0], 3), 0u);
-    EXPECT_EQ(word(spawns[1], 3), 20u);
-    EXPECT_EQ(word(spawns[1], 1), 3u);
-    EXPECT_EQ(word(spawns[1], 2), 255u);
+    const auto spawns = calls_to(game::fn::particle_spawn_simple);
+    EXPECT_EQ(spawns[0].u32("a3"), 0u);
+    EXPECT_EQ(spawns[1].u32("a3"), 20u);
+    EXPECT_EQ(spawns[1].u32("a1"), 3u);
+    EXPECT_EQ(spawns[1].u32("a2"), 255u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, WallBeamLooks,
@@ -489,26 +489,26 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     draws->script_u32({1, 0, 0, 0, 1234, 777});
     command(2, e);
 
-    const auto sprays = calls_to(game::fn::orient_from_triangle.address);
+    const auto sprays = calls_to(game::fn::orient_from_triangle);
     ASSERT_EQ(sprays.size(), 2u);
-    EXPECT_TRUE(calls_to(game::fn::func_15164F0C.address).empty());
-    EXPECT_TRUE(calls_to(game::fn::rumble_start.address).empty());
-    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object.address).empty());
-    EXPECT_EQ(word(sprays[0], 1), 255u);
-    EXPECT_EQ(word(sprays[0], 2), 1u);
+    EXPECT_TRUE(calls_to(game::fn::func_15164F0C).empty());
+    EXPECT_TRUE(calls_to(game::fn::rumble_start).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object).empty());
+    EXPECT_EQ(sprays[0].u32("tag"), 255u);
+    EXPECT_EQ(sprays[0].u32("group"), 1u);
 
-    const auto flashes = calls_to(game::fn::light_at_position.address);
+    const auto flashes = calls_to(game::fn::light_at_position);
     ASSERT_EQ(flashes.size(), 2u);
-    EXPECT_EQ(word(flashes[0], 2), 8u);
-    EXPECT_EQ(word(flashes[1], 2), 6u);
+    EXPECT_EQ(flashes[0].u32("a2"), 8u);
+    EXPECT_EQ(flashes[1].u32("a2"), 6u);
     for (const auto& f : flashes) {
-        EXPECT_EQ(word(f, 3), 255u);
-        EXPECT_EQ(word(f, 4), 89u);
-        EXPECT_EQ(word(f, 5), 0u);
+        EXPECT_EQ(f.u32("a3"), 255u);
+        EXPECT_EQ(f.u32("w4"), 89u);
+        EXPECT_EQ(f.u32("w5"), 0u);
     }
     // Both templates are the one block, lifetime drawn once.
-    EXPECT_EQ(word(flashes[0], 0), word(flashes[1], 0));
-    EXPECT_EQ(static_cast<int16_t>(read_u16(word(flashes[0], 0) + 2)), 21);
+    EXPECT_EQ(flashes[0].u32("a0"), flashes[1].u32("a0"));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].u32("a0") + 2)), 21);
 
     // Both marks are untimed decals (class 74) in group 0, one on each wall,
     // twice the drawn half extent across (105.5 on the low wall, 55 on the
@@ -539,19 +539,19 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
         EXPECT_EQ(game::load(rdram, o, dc::life), 300);
     }
 
-    const auto a = calls_to(game::fn::sound_play_3d.address), bsound = calls_to(game::fn::sound_play_at_position.address);
+    const auto a = calls_to(game::fn::sound_play_3d), bsound = calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(word(a[0], 0), wb::break_sound_a);
-    EXPECT_EQ(word(a[0], 2), 234u);
-    EXPECT_EQ(static_cast<int32_t>(word(a[0], 5)), -400);
-    EXPECT_EQ(word(a[0], 8), 2000u);
-    EXPECT_EQ(word(a[0], 9), 2200u);
+    EXPECT_EQ(a[0].u32("a0"), wb::break_sound_a);
+    EXPECT_EQ(a[0].u32("a2"), 234u);
+    EXPECT_EQ(static_cast<int32_t>(a[0].u32("w5")), -400);
+    EXPECT_EQ(a[0].u32("w8"), 2000u);
+    EXPECT_EQ(a[0].u32("w9"), 2200u);
     ASSERT_EQ(bsound.size(), 2u) << "the hum at creation, then the break";
-    EXPECT_EQ(word(bsound[1], 0), wb::break_sound_b);
-    EXPECT_EQ(word(bsound[1], 1), 600u);
-    EXPECT_EQ(word(bsound[1], 7), game::fn::sound_cb_delayed_one_shot.address);
-    EXPECT_EQ(word(bsound[1], 8), 5u);
-    EXPECT_EQ(word(bsound[1], 11), 277u);
+    EXPECT_EQ(bsound[1].u32("id"), wb::break_sound_b);
+    EXPECT_EQ(bsound[1].u32("x"), 600u);
+    EXPECT_EQ(bsound[1].u32("callback"), game::fn::sound_cb_delayed_one_shot.address);
+    EXPECT_EQ(bsound[1].u32("data1"), 5u);
+    EXPECT_EQ(bsound[1].u32("pitch"), 277u);
     EXPECT_EQ(draws->order(), "UUURUUUURUUUUUU");
 
     // The beam and everything it owned went; the hum was stopped by owner.
@@ -559,10 +559,10 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_FALSE(alive(glow));
     EXPECT_FALSE(alive(light));
     for (vaddr o : emitters) EXPECT_FALSE(alive(o));
-    const auto stops = calls_to(game::fn::sound_stop_positional_by_owner.address);
+    const auto stops = calls_to(game::fn::sound_stop_positional_by_owner);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(word(stops[0], 0), game::fn::wall_beam_hum_gate.address);
-    EXPECT_EQ(word(stops[0], 1), payload(b));
+    EXPECT_EQ(stops[0].u32("callback"), game::fn::wall_beam_hum_gate.address);
+    EXPECT_EQ(stops[0].u32("data1"), payload(b));
 }
 
 TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHit) {
@@ -578,24 +578,24 @@ TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHi
     EXPECT_TRUE(alive(b)) << "another entity's volume";
     call(game::entity_touch_broadcast, player, e);
     EXPECT_FALSE(alive(b));
-    const auto shakes = calls_to(game::fn::func_15164F0C.address);
+    const auto shakes = calls_to(game::fn::func_15164F0C);
     ASSERT_EQ(shakes.size(), 1u);
-    EXPECT_EQ(word(shakes[0], 0), 2u);
-    EXPECT_EQ(word(shakes[0], 1), 1u) << "the player's own view";
-    const auto rumbles = calls_to(game::fn::rumble_start.address);
+    EXPECT_EQ(shakes[0].u32("kind"), 2u);
+    EXPECT_EQ(shakes[0].u32("viewport"), 1u) << "the player's own view";
+    const auto rumbles = calls_to(game::fn::rumble_start);
     ASSERT_EQ(rumbles.size(), 1u);
     namespace rd = game::rumble_descriptor;
-    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::flags.offset), 1u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(word(rumbles[0], 0) + rd::duration.offset)), 40);
-    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::strength.offset), 8u);
-    EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::mask.offset), 1u) << "player 0's controller";
-    EXPECT_EQ(static_cast<int8_t>(read_u8(word(rumbles[0], 0) + rd::handler.offset)), -1);
-    EXPECT_EQ(word(rumbles[0], 2), 255u);
-    const auto hits = calls_to(game::fn::char_hit_from_object.address);
+    EXPECT_EQ(read_u8(rumbles[0].address("descriptor") + rd::flags.offset), 1u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(rumbles[0].address("descriptor") + rd::duration.offset)), 40);
+    EXPECT_EQ(read_u8(rumbles[0].address("descriptor") + rd::strength.offset), 8u);
+    EXPECT_EQ(read_u8(rumbles[0].address("descriptor") + rd::mask.offset), 1u) << "player 0's controller";
+    EXPECT_EQ(static_cast<int8_t>(read_u8(rumbles[0].address("descriptor") + rd::handler.offset)), -1);
+    EXPECT_EQ(rumbles[0].u32("tag"), 255u);
+    const auto hits = calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(word(hits[0], 0), player);
-    EXPECT_EQ(word(hits[0], 1), 0x222u) << "hit kind 1";
-    EXPECT_EQ(word(hits[0], 3), 0xFFFFFFFFu);
+    EXPECT_EQ(hits[0].address("t"), player);
+    EXPECT_EQ(hits[0].u32("f"), 0x222u) << "hit kind 1";
+    EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
 }
 
 TEST_F(WallBeamMessages, OnlyATouchLiveBeamIsTouched) {
@@ -661,7 +661,7 @@ TEST_F(WallBeamMessages, BreakingDuringABroadcastWalkIsSafe) {
     EXPECT_EQ(beams().size(), 1u);
     EXPECT_EQ(listed(beam_class).size(), 3u) << "the kept beam and its two glows";
     EXPECT_EQ(static_cast<int8_t>(read_u8(game::object_data::object_cursor_count)), -1);
-    EXPECT_EQ(calls_to(game::fn::orient_from_triangle.address).size(), 4u) << "each beam broke once";
+    EXPECT_EQ(calls_to(game::fn::orient_from_triangle).size(), 4u) << "each beam broke once";
     // The kept beam still hears its own entity.
     command(1, keep_entity);
     EXPECT_FALSE(on(kept));
@@ -680,7 +680,7 @@ TEST_F(WallBeamMessages, TheFreeHandlerTakesTheChildrenAndFreesTheBeam) {
     call(game::object_free, b);
     EXPECT_FALSE(alive(glow));
     for (vaddr o : emitters) EXPECT_FALSE(alive(o));
-    EXPECT_TRUE(calls_to(game::fn::sound_stop_positional_by_owner.address).empty()) << "no light, no hum to stop";
+    EXPECT_TRUE(calls_to(game::fn::sound_stop_positional_by_owner).empty()) << "no light, no hum to stop";
     EXPECT_TRUE(beams().empty());
     EXPECT_EQ(live(), blocks - 1) << "only the beam's own block went back";
 }

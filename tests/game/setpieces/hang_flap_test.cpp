@@ -92,8 +92,9 @@ TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
 
 TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
     HangFlap flap(*this, *objects);
-    neighbours.fake(game::fn::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
-        if (game::arg_word(rdram, c, 5) == 0) game::write_u16(rdram, U32(c->r4) + db::sound, 5);
+    neighbours.fake(game::fn::object_sound_update, [this](uint8_t* rdram, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::object_sound_update);
+        if (received.u32("flags") == 0) game::write_u16(rdram, received.address("object") + db::sound, 5);
     });
     write_u32(at::current_room, 23);
     flap.player(0, 0, 50, 322);

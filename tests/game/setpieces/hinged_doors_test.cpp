@@ -167,8 +167,9 @@ TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
         uint8_t alpha;
     };
     for (const Case& c : {Case{true, 0.0f, 1}, Case{true, 1.0f, 255}, Case{true, 0.5f, 127}, Case{false, 0.7f, 1}}) {
-        neighbours.fake(game::fn::effect_table_float, [c](uint8_t* rdram, recomp_context* ctx) {
-            if (c.in_table) game::write_f32(rdram, U32(ctx->r5), c.level);
+        neighbours.fake(game::fn::effect_table_float, [c, this](uint8_t* rdram, recomp_context* ctx) {
+            if (c.in_table)
+                game::write_f32(rdram, neighbours.last(game::fn::effect_table_float).address("out"), c.level);
         });
         object().params(4).u8(db::opacity, 9);
         run(game::effect_level_alpha_update);

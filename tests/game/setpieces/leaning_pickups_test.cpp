@@ -280,10 +280,11 @@ protected:
         write_f32(hd::phase_wrap, 6.2831853f);
         write_f32(hd::phase_rate, 0.1f);
         write_f32(hd::alpha_gain, 0.0001f);
-        neighbours.fake(game::fn::func_1507C3E0,
-                        [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
-        neighbours.fake(game::fn::char_heal, [](uint8_t* r, recomp_context* c) {
-            const vaddr ch = U32(c->r4);
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
+        });
+        neighbours.fake(game::fn::char_heal, [this](uint8_t* r, recomp_context* c) {
+            const vaddr ch = neighbours.last(game::fn::char_heal).address("ch");
             const uint8_t h = game::read_u8(r, ch + 0x1CA);
             c->r2 = h < 6 ? 1 : 0;
             if (h < 6) game::write_u8(r, ch + 0x1CA, static_cast<uint8_t>(h + 1));
@@ -382,8 +383,9 @@ protected:
         write_f32(pd::settle_decay, 0.1f);
         write_f32(pd::settle_factor, 0.0f);
         write_f32(pd::shrink, 0.5f);
-        neighbours.fake(game::fn::func_1507C3E0,
-                        [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
+            game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
+        });
         neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
         neighbours.fake_all(game::fn::sound_play_character_once, game::fn::sound_play_character_effect_later,
                             game::fn::char_burst_rooms_50_51, game::fn::char_find_attachment, game::fn::script_data);
@@ -543,11 +545,12 @@ protected:
         neighbours.fake(game::fn::room_marker_index_of_id,
                         [this](uint8_t*, recomp_context* c) { c->r2 = marker ? 3 : 0xFF; });
         neighbours.fake(game::fn::room_marker_position, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::room_marker_position);
             c->r2 = 0;
-            if (!marker || S32(c->r4) != 3) return;
-            game::write_f32(r, U32(c->r5), 200.0f);
-            game::write_f32(r, U32(c->r6), 999.0f);
-            game::write_f32(r, U32(c->r7), -100.0f);
+            if (!marker || S32(received.u32("index")) != 3) return;
+            game::write_f32(r, received.address("x"), 200.0f);
+            game::write_f32(r, received.address("y"), 999.0f);
+            game::write_f32(r, received.address("z"), -100.0f);
             c->r2 = 1;
         });
         objects->player(0, 0.0f, 50.0f, 0.0f);

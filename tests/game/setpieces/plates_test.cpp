@@ -129,8 +129,8 @@ TEST_F(SetPieceHandlers, MoverCuesOnceAtItsLeadPoint) {
     write_u16(at::door_sound_table + 36, 41);
     write_u16(at::door_sound_table + 44, 43);
     write_u16(at::door_sound_table + 46, 5);
-    neighbours.fake(game::fn::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
-        game::write_u16(rdram, U32(c->r4) + db::sound, 7);
+    neighbours.fake(game::fn::object_sound_update, [this](uint8_t* rdram, recomp_context* c) {
+        game::write_u16(rdram, neighbours.last(game::fn::object_sound_update).address("object") + db::sound, 7);
     });
     object().position(0, 0, 0).params((3u << 10) | 4).state(3).u32(db::update_state_a, 21);
     for (int f = 0; f < 12; f++) run(game::move_when_started_update);

@@ -206,9 +206,11 @@ protected:
         for (uint32_t i = 0; i < td::row_count * td::row_size; i += 4) write_u32(td::table + i, 0);
         for (uint32_t i = 0; i < 8; i++) write_u32(frame_ids + 4 * i, 100 + i);
         // Frame images inflate to 0x1000 bytes each, at an address by id.
-        neighbours.fake(game::fn::asset_load_inflate, [](uint8_t* rdram, recomp_context* c) {
-            const uint32_t id = static_cast<uint32_t>(c->r4);
-            if (const game::vaddr out = static_cast<uint32_t>(c->r5); out != 0) game::write_u32(rdram, out, 0x1000);
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* rdram, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::asset_load_inflate);
+            const uint32_t id = static_cast<uint32_t>(received.address("n"));
+            if (const game::vaddr out = static_cast<uint32_t>(received.address("size_out")); out != 0)
+                game::write_u32(rdram, out, 0x1000);
             c->r2 = id == 999 ? game::reg_of(0x80000000) : game::reg_of(inflated + 0x1000 * (id - 100));
         });
         enter(game::fn::segment_override_add.address, game::segment_override_add);

@@ -69,7 +69,7 @@ protected:
         neighbours.fake(game::fn::object_hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
         // The real floor search, its questions noted on the way in.
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
-            searches.push_back(game::read_vec3(rd, U32(c->r4)));
+            searches.push_back(game::read_vec3(rd, neighbours.last(game::fn::floor_find_cached).address("point")));
             game::floor_find_cached(rd, c);
         });
         write_u32(game::light_globals::light_list, 0);
@@ -648,8 +648,9 @@ TEST_F(ScatterOnFloor, WithoutALentContactALocalOneStartsTheSearch) {
     std::vector<float> heights;
     std::vector<uint32_t> flags;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
-        heights.push_back(game::read_f32(rd, U32(c->r7)));
-        flags.push_back(game::read_u8(rd, U32(c->r7) + fc::flags.offset));
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+        heights.push_back(game::read_f32(rd, received.address("contact")));
+        flags.push_back(game::read_u8(rd, received.address("contact") + fc::flags.offset));
         c->r2 = 0;
     });
     scatter(1);

@@ -23,6 +23,7 @@
 #include "game/modes/object_lists.h"
 #include "game/spray_effects/bolts.h"
 #include "support/collision_world.h"
+#include "support/cursor_fakes.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -384,9 +385,8 @@ TEST_F(BoltDraw, ACameraOnTheBoltsLineGivesNoWidth) {
 }
 
 TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
-    for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-        neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-    }
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);
     write_u32(bd::othermode_high, 0x00100000);
     write_u32(bd::othermode_low_a, 0x00000010);
     write_u32(bd::othermode_low_b, 0x00500000);
@@ -426,7 +426,9 @@ TEST_F(BoltDraw, HiddenOrWithoutScratchItDrawsNothing) {
     game::store(rdram, b, bo::flags, uint8_t{0});
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
     game::store(rdram, b, bo::flags, bo::visible);
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* c) {
+        game::write_u32(rd, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
 }
 

@@ -59,15 +59,15 @@ protected:
         // Game-data floats: each its own value so a swapped one shows.
         for (uint32_t i = 0; i < 0x70; i += 4) write_f32(0x800A8FA4 + i, 1.0f + static_cast<float>(i) / 4.0f);
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
-            stream_templates.push_back(block(rd, U32(cx->r4), 60));
+            stream_templates.push_back(block(rd, neighbours.last(game::fn::effect_class41_create).u32("source"), 60));
             cx->r2 = game::reg_of(refuse ? 0 : stream);
         });
         neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
-            joint_templates.push_back(block(rd, U32(cx->r4), 48));
+            joint_templates.push_back(block(rd, neighbours.last(game::fn::joint_effect_create).u32("source"), 48));
             cx->r2 = game::reg_of(refuse ? 0 : joint);
         });
         neighbours.fake(game::fn::effect_from_template_g255, [this](uint8_t* rd, recomp_context* cx) {
-            bubbles.push_back(block(rd, U32(cx->r4), 112));
+            bubbles.push_back(block(rd, neighbours.last(game::fn::effect_from_template_g255).u32("a0"), 112));
             cx->r2 = game::reg_of(bubble);
         });
         neighbours.fake(game::fn::sound_play, 0x55);

@@ -47,7 +47,8 @@ protected:
         write_f32(frame_time, 1.0f);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(112);
-            for (uint32_t i = 0; i < 112; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < 112; i++)
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template_std).u32("a0") + i);
             puffs.push_back(t);
             cx->r2 = game::reg_of(effect);
         });
@@ -77,8 +78,10 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
     EXPECT_EQ(call(game::foot_dust_spawn, 0u), 0);
     // The simple-object creator hands back a planted emitter.
     neighbours.fake(game::fn::spawn_simple_object_nq, [this](uint8_t* rd, recomp_context* cx) {
-        EXPECT_EQ((std::vector<uint32_t>{U32(cx->r4), U32(cx->r5), U32(cx->r6), U32(cx->r7)}),
-                  (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
+        const test::DeclaredCall received = neighbours.last(game::fn::spawn_simple_object_nq);
+        EXPECT_EQ(
+            (std::vector<uint32_t>{received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3")}),
+            (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x10), 17u);
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x14), 12u);
         cx->r2 = game::reg_of(0x805A0000);
@@ -185,11 +188,11 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     draws->script_u32({25, 100, 3});
     EXPECT_EQ(call(game::ring_chunk_callback, 5u, 0u, f(1.0f), f(2.0f), f(3.0f), 0u, 0u, 0u, 0u, 0u, f(30.0f), 0u, 0u, 0u, 6u), 1);
     EXPECT_EQ(draws->order(), "RUURU");
-    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
-    EXPECT_EQ(c.args[2], f(12.0f));
-    EXPECT_EQ(c.args[3], 31u + 25 % 20);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack, c.stack + 14)),
-              (std::vector<uint32_t>{155 + 100 % 101, f(0.5f * 13.0f + 14.0f), 4, 1, f(1.0f), f(1.0f), 0, 0, 0, 16, 15, 0, 6, 1}));
+    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_EQ(c.f32("a2"), 12.0f);
+    EXPECT_EQ(c.u32("a3"), 31u + 25 % 20);
+    EXPECT_EQ((test::declared_words(c, 4, 18)), (std::vector<uint32_t>{155 + 100 % 101, f(0.5f * 13.0f + 14.0f), 4, 1,
+                                                                       f(1.0f), f(1.0f), 0, 0, 0, 16, 15, 0, 6, 1}));
 }
 
 } // namespace foot_dust_test

@@ -43,7 +43,8 @@ protected:
     // call is kept; unless refused, a particle of class 25 holds a copy.
     void fake_particles() {
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back(block(rd, U32(cx->r4), game::particle_template::size));
+            const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
+            templates.push_back(block(rd, received.u32("a0"), game::particle_template::size));
             if (refuse_particles) {
                 cx->r2 = 0;
                 return;
@@ -51,9 +52,10 @@ protected:
             const vaddr p = particles + particle_stride * made_particles++;
             for (uint32_t i = 0; i < particle_stride; i++) game::write_u8(rd, p + i, 0xAA);
             game::write_u8(rd, p, game::particle::class_default);
-            game::write_u8(rd, p + 1, static_cast<uint8_t>(game::arg_word(rd, cx, 5)));
-            game::write_u8(rd, p + 0x0C, static_cast<uint8_t>(game::arg_word(rd, cx, 4)));
-            for (uint32_t i = 0; i < game::particle_template::size; i++) game::write_u8(rd, p + 0x10 + i, templates.back()[i]);
+            game::write_u8(rd, p + 1, static_cast<uint8_t>(received.u32("w5")));
+            game::write_u8(rd, p + 0x0C, static_cast<uint8_t>(received.u32("w4")));
+            for (uint32_t i = 0; i < game::particle_template::size; i++)
+                game::write_u8(rd, p + 0x10 + i, templates.back()[i]);
             cx->r2 = game::reg_of(p);
         });
     }
@@ -69,8 +71,6 @@ protected:
     static int16_t be16(const Bytes& b, uint32_t at) { return static_cast<int16_t>(b.at(at) << 8 | b.at(at + 1)); }
     static float bef(const Bytes& b, uint32_t at) { return game::bits_float(be32(b, at)); }
     static uint32_t f(float v) { return game::float_bits(v); }
-    // Argument word n (0-based) of a recorded call.
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
     int16_t read_s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
     vaddr particle(uint32_t n) const { return particles + particle_stride * n; }
 

@@ -59,7 +59,7 @@ protected:
         write_u32(game::light_globals::light_list, 0);
         for (uint32_t n = 0; n < 24; n++) write_f32(game::light_presets::flicker_middle + 4 * n, 100.0f + n);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
-            limits.push_back(U32(c->r6));
+            limits.push_back(game::float_bits(neighbours.last(game::fn::floor_find_cached).f32("limit")));
             game::floor_find_cached(rd, c);
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
@@ -130,8 +130,8 @@ TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
         placed.push_back({p.x, p.y, p.z});
         wet.push_back(game::read_u8(rd, U32(c->r6)));
     });
-    neighbours.fake(game::fn::char_bounds, [](uint8_t* rd, recomp_context* c) {
-        game::write_vec3(rd, U32(c->r5), {100.0f, 50.0f, 200.0f});
+    neighbours.fake(game::fn::char_bounds, [this](uint8_t* rd, recomp_context* c) {
+        game::write_vec3(rd, neighbours.last(game::fn::char_bounds).u32("a1"), {100.0f, 50.0f, 200.0f});
     });
     // The character stands on the floor: its contact (made by the real
     // routine from the record) starts the scatter's searches.

@@ -50,11 +50,13 @@ protected:
         write_u32(0x800BE9E4, 1);
         write_f32(0x800BE9A4, 1.0f);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
             const vaddr p = particles + particle_stride * made++;
             for (uint32_t i = 0; i < particle_stride; i += 4) game::write_u32(rd, p + i, 0);
             game::write_u8(rd, p, game::particle::class_default);
-            for (uint32_t i = 0; i < pt::size; i++) game::write_u8(rd, p + 0x10 + i, game::read_u8(rd, U32(c->r4) + i));
-            tail_sizes.push_back(U32(c->r7));
+            for (uint32_t i = 0; i < pt::size; i++)
+                game::write_u8(rd, p + 0x10 + i, game::read_u8(rd, received.u32("a0") + i));
+            tail_sizes.push_back(received.u32("a3"));
             c->r2 = game::reg_of(p);
         });
     }
@@ -89,11 +91,14 @@ TEST_F(PropEffectsWiring, TheFullBreakApartOnAFloorLeavesAPulsingParticle) {
     neighbours.fake_all(game::fn::particle_burst_sprite_list, game::fn::object_broadcast_classes,
                         game::fn::floor_contact_from_object, game::fn::scatter_sprites_random,
                         game::fn::particle_burst_from_ranges, game::fn::char_mark_finished);
-    neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, U32(c->r5), {1, 2, 3}); });
+    neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(game::fn::char_bounds).u32("a1"), {1, 2, 3});
+    });
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
-    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
-        game::store(r, U32(c->r7), fc::height, 40.0f);
-        game::store(r, U32(c->r7), fc::flags, 1);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+        game::store(r, received.address("contact"), fc::height, 40.0f);
+        game::store(r, received.address("contact"), fc::flags, 1);
         c->r2 = 1;
     });
     write_u32(dd::piece_counts, 10);

@@ -77,8 +77,9 @@ protected:
                             game::fn::simple_object_destroy_free);
         neighbours.fake(game::fn::light_at_position_ex, gpr{0x55});
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
-            const vaddr t = U32(c->r4);
-            for (uint32_t i = 0; i < pf::template_size; i++) game::write_u8(rd, flame + 0x18 + i, game::read_u8(rd, t + i));
+            const vaddr t = neighbours.last(game::fn::sprite_effect_create).u32("a0");
+            for (uint32_t i = 0; i < pf::template_size; i++)
+                game::write_u8(rd, flame + 0x18 + i, game::read_u8(rd, t + i));
             c->r2 = make_flames ? game::reg_of(flame) : 0;
         });
         neighbours.fake(game::fn::object_hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
@@ -285,11 +286,11 @@ TEST_F(PropFireFlame, UpdateAddsTheSphereScrollsFlickersAndSmokesWhileSeen) {
     write_f32(flame + pf::scroll_speed.offset, -380.0f);
     hidden = true;
     EXPECT_EQ(U32(call(game::prop_fire_update, flame)), 1u);
-    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add.address).at(0);
-    EXPECT_EQ(sphere.f12, 100.0f);
-    EXPECT_EQ(sphere.f14, -20.0f);
-    EXPECT_EQ(sphere.args[2], f(300.0f));
-    EXPECT_EQ(sphere.args[3], f(500.0f));
+    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add).at(0);
+    EXPECT_EQ(sphere.f32("a0"), 100.0f);
+    EXPECT_EQ(sphere.f32("a1"), -20.0f);
+    EXPECT_EQ(sphere.f32("a2"), 300.0f);
+    EXPECT_EQ(sphere.f32("a3"), 500.0f);
     EXPECT_FLOAT_EQ(read_f32(flame + pf::scroll.offset), 100.0f - 760.0f + 2048.0f);
     EXPECT_EQ(read_u8(flame + pf::flicker.offset), (250 + 15) & 0xFF);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);
@@ -367,7 +368,9 @@ TEST_F(PropFireFlame, TheQuadFacesTheCameraYawAndFadesToTheTop) {
 }
 
 TEST_F(PropFireFlame, NoScratchNoVertices) {
-    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* c) {
+        game::write_u32(rd, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::prop_fire_vertices, flame, 0u)), 0u);
 }
 

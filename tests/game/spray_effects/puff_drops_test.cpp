@@ -49,7 +49,9 @@ protected:
         write_f32(frame_time, 1.0f);
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(56);
-            for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < 56; i++)
+                t[i] =
+                    game::read_u8(rd, neighbours.last(game::fn::object_create_from_template56).address("source") + i);
             templates.push_back(t);
         });
         for (uint32_t i = 0; i < 0x60; i += 4) write_u32(emitter + i, 0), write_u32(object + i, 0), write_u32(puff + i, 0);
@@ -145,7 +147,8 @@ TEST_F(SurfaceDrops, TheLitPieceBurstFollowsTheObject) {
     std::vector<Bytes> bursts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
         Bytes b(116);
-        for (uint32_t i = 0; i < 116; i++) b[i] = game::read_u8(rd, U32(cx->r4) + i);
+        for (uint32_t i = 0; i < 116; i++)
+            b[i] = game::read_u8(rd, neighbours.last(game::fn::lit_piece_burst).address("d") + i);
         bursts.push_back(b);
     });
     write_f32(sdd::piece_sizes, 2.0f);

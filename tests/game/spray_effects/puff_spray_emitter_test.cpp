@@ -70,7 +70,7 @@ protected:
         write_u8(owner + 0x0C, 6);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(effect + i, 0xEEEEEEEE);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
-            templates.push_back(block(U32(cx->r4), 112));
+            templates.push_back(block(neighbours.last(game::fn::effect_from_template_std).u32("a0"), 112));
             cx->r2 = game::reg_of(refuse ? 0 : effect);
         });
     }
@@ -204,8 +204,9 @@ protected:
         neighbours.fake(game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
-            points.push_back(game::read_vec3(rd, U32(cx->r4)));
-            velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
+            const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
+            points.push_back(game::read_vec3(rd, received.u32("a0")));
+            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
         });
         for (uint32_t i = 0; i < 0x50; i += 4) write_u32(emitter + i, 0xFFFFFFFF);
         write_u8(emitter + 0x0C, 8);
@@ -223,8 +224,9 @@ TEST_F(CharSprayEmitter, CreationFillsThePayloadForTheCharacter) {
     call(game::char_spray_emitter_create, 0u);
     EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "no character, no emitter";
     create();
-    const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3], s.stack[0], s.stack[1], s.stack[2], s.stack[3]}),
+    const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("kind"),
+                                     s.u32("payload"), s.u32("tag"), s.u32("group")}),
               (std::vector<uint32_t>{60, 0xFFFFFFFF, 14, 1, 9, 28, 255, 0}));
     EXPECT_EQ(read_u32(emitter + se::character.offset), character);
     EXPECT_EQ(read_u32(emitter + 0x2C), 12u << 24) << "the id byte, its padding zero";
@@ -300,9 +302,9 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
     ASSERT_EQ(points.size(), 3u);
     EXPECT_FLOAT_EQ(read_f32(emitter + se::owed.offset), 0.25f);
     EXPECT_EQ(neighbours.count(game::fn::floor_contact_from_object), 1u);
-    const auto contact = neighbours.calls_to(game::fn::floor_contact_from_object.address).at(0);
-    EXPECT_EQ(contact.args[1], character);
-    const auto sprays = neighbours.calls_to(game::fn::drop_effect_create.address);
+    const auto contact = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
+    EXPECT_EQ(contact.address("c"), character);
+    const auto sprays = neighbours.calls_to(game::fn::drop_effect_create);
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         const uint32_t a = yaw[i] & 0xFF, b = (pitch[i] % 46 - 63) & 0xFF;
@@ -315,12 +317,13 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
         EXPECT_NEAR(velocities[i].y, -s * sb64, 1e-2f);
         EXPECT_NEAR(velocities[i].z, s * sb * sa, 1e-2f);
         const auto& c = sprays[i];
-        EXPECT_EQ(c.args[2], 3u) << "the variant";
-        EXPECT_EQ(game::bits_float(c.args[3]), -0.5f);
-        EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[1], c.stack[3], c.stack[4], c.stack[5], c.stack[6], c.stack[7],
-                                         c.stack[8], c.stack[9], c.stack[10], c.stack[11]}),
-                  (std::vector<uint32_t>{57, 200, 1, f(1.0f), f(1.0f), 1, contact.args[0], 1, 0, 8, 2}));
-        EXPECT_EQ(game::bits_float(c.stack[2]), 69.0f);
+        EXPECT_EQ(c.u32("a2"), 3u) << "the variant";
+        EXPECT_EQ(c.f32("a3"), -0.5f);
+        EXPECT_EQ((std::vector<uint32_t>{c.u32("w4"), c.u32("w5"), c.u32("w7"), game::float_bits(c.f32("w8")),
+                                         game::float_bits(c.f32("w9")), c.u32("w10"), c.u32("w11"), c.u32("w12"),
+                                         c.u32("w13"), c.u32("w14"), c.u32("w15")}),
+                  (std::vector<uint32_t>{57, 200, 1, f(1.0f), f(1.0f), 1, contact.address("contact"), 1, 0, 8, 2}));
+        EXPECT_EQ(c.f32("w6"), 69.0f);
     }
     // Pitches stay within -63..-18 byte angles: the points lie above the character's centre line.
     for (const auto& p : points) EXPECT_GT(p.y, 50.0f);

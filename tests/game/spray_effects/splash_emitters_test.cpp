@@ -36,18 +36,20 @@ protected:
         write_f32(sd::wobble_scale_b, 0.125f);
         for (uint32_t i = 0; i < 64; i++) write_u32(sd::sprite_entries + 4 * i, 0x80400000 + 0x10 * i);
         neighbours.fake(game::fn::object_create, [this](uint8_t* rd, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::object_create);
             if (refuse_emitter) {
                 c->r2 = 0;
                 return;
             }
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(rd, emitter + i, 0);
             game::write_u8(rd, emitter, 7);
-            game::write_u8(rd, emitter + 1, static_cast<uint8_t>(U32(c->r5)));
-            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(game::arg_word(rd, c, 4)));
+            game::write_u8(rd, emitter + 1, static_cast<uint8_t>(received.u32("group")));
+            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(received.u32("w4")));
             c->r2 = game::reg_of(emitter);
         });
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* c) {
-            droplets.push_back(block(rd, U32(c->r4), so::template_size));
+            droplets.push_back(block(rd, neighbours.last(game::fn::object_create_from_template56).address("source"),
+                                     so::template_size));
             c->r2 = 0;  // refused: the emitter goes on with the next
         });
         neighbours.fake(game::fn::floor_decal_create);
@@ -266,17 +268,16 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     draws->script_u32({0, 0, 0});
     plant_droplet(0, -10, -3, -50);
     call(game::splash_droplet_update, droplet);
-    const auto d = neighbours.calls_to(game::fn::floor_decal_create.address).at(0);
-    EXPECT_EQ(d.f12, 40.0f);
-    EXPECT_EQ(d.f14, -3.0f);
-    EXPECT_EQ(d.args[2], f(-60.0f));
-    EXPECT_EQ(d.args[3], 10u);
-    EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 10)),
-              (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
-    const auto s = neighbours.calls_to(game::fn::sound_play_3d.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3]}), (std::vector<uint32_t>{112, 5000, 0, 0}));
-    EXPECT_EQ((std::vector<uint32_t>(s.stack, s.stack + 6)),
-              (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
+    const auto d = neighbours.calls_to(game::fn::floor_decal_create).at(0);
+    EXPECT_EQ(d.f32("a0"), 40.0f);
+    EXPECT_EQ(d.f32("a1"), -3.0f);
+    EXPECT_EQ(d.f32("a2"), -60.0f);
+    EXPECT_EQ(d.u32("a3"), 10u);
+    EXPECT_EQ((test::declared_words(d, 4, 14)), (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
+    const auto s = neighbours.calls_to(game::fn::sound_play_3d).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3")}),
+              (std::vector<uint32_t>{112, 5000, 0, 0}));
+    EXPECT_EQ((test::declared_words(s, 4, 10)), (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
 }
 
 } // namespace splash_emitters_test

@@ -80,7 +80,7 @@ protected:
         write_f32(sd::bounce, 0.5f);
         write_f32(sd::trail_rate, 0.25f);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back(block(rd, U32(cx->r4), 124));
+            templates.push_back(block(rd, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), 124));
             const size_t n = templates.size() - 1;
             if (refuse && refuse(n)) {
                 cx->r2 = 0;
@@ -92,7 +92,7 @@ protected:
             cx->r2 = game::reg_of(p);
         });
         neighbours.fake(game::fn::effect_class42_create, [this](uint8_t* rd, recomp_context* cx) {
-            trails.push_back(block(rd, U32(cx->r4), 28));
+            trails.push_back(block(rd, neighbours.last(game::fn::effect_class42_create).address("source"), 28));
             if (no_pieces) {
                 cx->r2 = 0;
                 return;
@@ -355,14 +355,13 @@ TEST_F(SprayCallbacks, ARestingParticleWithTheRingFlagThrowsAGroundRing) {
     draws->script_u32({4});
     land(-2.0f);
     ASSERT_EQ(neighbours.count(game::fn::ground_sprite_ring), 1u);
-    const auto r = neighbours.calls_to(game::fn::ground_sprite_ring.address)[0];
-    EXPECT_EQ(r.f12, 11.0f);
-    EXPECT_EQ(r.f14, -2.0f) << "at the floor";
-    EXPECT_EQ(r.args[2], f(-3.0f));
-    EXPECT_EQ(r.args[3], f(70.0f)) << "35 x size";
-    EXPECT_EQ(r.stack[0], 3u) << "2 + 4 % 3";
-    EXPECT_EQ((std::vector<uint32_t>(r.stack + 1, r.stack + 8)),
-              (std::vector<uint32_t>{f(2.0f), f(1.0f), f(2.0f), f(1.0f), 50, 25, 1}));
+    const auto r = neighbours.calls_to(game::fn::ground_sprite_ring)[0];
+    EXPECT_EQ(r.f32("a0"), 11.0f);
+    EXPECT_EQ(r.f32("a1"), -2.0f) << "at the floor";
+    EXPECT_EQ(r.f32("a2"), -3.0f);
+    EXPECT_EQ(r.f32("a3"), 70.0f) << "35 x size";
+    EXPECT_EQ(r.u32("w4"), 3u) << "2 + 4 % 3";
+    EXPECT_EQ((test::declared_words(r, 5, 12)), (std::vector<uint32_t>{f(2.0f), f(1.0f), f(2.0f), f(1.0f), 50, 25, 1}));
 }
 
 TEST_F(SprayCallbacks, TheTrailEndsWhenTheFadeBeginsAndAtRemoval) {
@@ -393,7 +392,9 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     draws->script_u32({25, 205});
     std::vector<game::Vec3> velocity;
     neighbours.fake(game::fn::effect_spray_random, [&](uint8_t* rd, recomp_context* cx) {
-        velocity = {game::read_vec3(rd, U32(cx->r4)), game::read_vec3(rd, U32(cx->r5)), game::read_vec3(rd, U32(cx->r6))};
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
+        velocity = {game::read_vec3(rd, received.u32("a0")), game::read_vec3(rd, received.u32("a1")),
+                    game::read_vec3(rd, received.u32("a2"))};
     });
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
@@ -405,11 +406,11 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     const float k = (0.5f * 166.0f + 160.0f) * 0.01f * 30.0f;
     EXPECT_FLOAT_EQ(velocity[2].x, -k);
     EXPECT_FLOAT_EQ(velocity[2].y, 2.0f * k);
-    const auto c = neighbours.calls_to(game::fn::effect_spray_random.address).at(0);
-    EXPECT_EQ(c.args[3], f(1.0f));
-    EXPECT_FLOAT_EQ(game::bits_float(c.stack[0]), (0.25f * 100.0f - 600.0f) * 0.5f);
-    EXPECT_FLOAT_EQ(game::bits_float(c.stack[1]), (0.5f * 500.0f + 400.0f) * 2.0f);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack + 2, c.stack + 13)),
+    const auto c = neighbours.calls_to(game::fn::effect_spray_random).at(0);
+    EXPECT_EQ(c.f32("a3"), 1.0f);
+    EXPECT_FLOAT_EQ(c.f32("w4"), (0.25f * 100.0f - 600.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(c.f32("w5"), (0.5f * 500.0f + 400.0f) * 2.0f);
+    EXPECT_EQ((test::declared_words(c, 6, 17)),
               (std::vector<uint32_t>{15 + 25 % 21, 100 + 205 % 101, 15, 20, 0, 0xFFFFFFFF, 86, 39, 0, 33, 1}));
 }
 
@@ -467,8 +468,9 @@ protected:
         write_u16(character + cr::yaw.offset, 0x2000);
         neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
         neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
-            angles.push_back(block(rd, U32(cx->r4), 8));
-            ranges.push_back(block(rd, U32(cx->r5), 76));
+            const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
+            angles.push_back(block(rd, received.u32("angles"), 8));
+            ranges.push_back(block(rd, received.u32("d"), 76));
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(sd::class_bytes + 16 * c, 0);
     }
@@ -559,8 +561,9 @@ TEST_F(DebrisBursts, JointDebrisBetweenTheRowsTwoPoints) {
     write_f32(sd::joint_debris_size, 0.5f);
     std::vector<game::Vec3> points;
     neighbours.fake(game::fn::debris_burst_on_floor, [&](uint8_t* rd, recomp_context* cx) {
-        points.push_back(game::read_vec3(rd, U32(cx->r4)));
-        points.push_back(game::read_vec3(rd, U32(cx->r5)));
+        const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_on_floor);
+        points.push_back(game::read_vec3(rd, received.address("a")));
+        points.push_back(game::read_vec3(rd, received.address("b")));
     });
     draws->script_unit({0.5f, 0.5f});
     call(game::type_spawn_joint_debris, character, 5u, 3u, 4u);
@@ -582,16 +585,21 @@ protected:
         DebrisBursts::SetUp();
         for (uint32_t i = 0; i < 9; i++) write_f32(sd::splash_floats + 4 * i, 1.0f + static_cast<float>(i));
         for (uint32_t i = 0; i < 11; i++) write_f32(sd::wide_floats + 4 * i, 20.0f + static_cast<float>(i));
-        for (vaddr a : {game::fn::floor_find_cached.address, game::fn::floor_find.address}) {
-            neighbours.fake(a, [this, a](uint8_t* rd, recomp_context* cx) {
-                searched.push_back({a, U32(cx->r7), game::read_f32(rd, U32(cx->r7)), game::bits_float(cx->r6)});
+        // The two searches share a declaration's words: (point, exclude, limit, contact).
+        const auto search = [this](const auto& routine) {
+            neighbours.fake(routine, [this, &routine](uint8_t* rd, recomp_context* cx) {
+                const test::DeclaredCall received = neighbours.last(routine);
+                const vaddr contact = received.address("contact");
+                searched.push_back({routine.address, contact, game::read_f32(rd, contact), received.f32("limit")});
                 const size_t n = searched.size() - 1;
                 const int answer = n < floors.size() ? floors[n] : 1;
                 cx->r2 = answer != 0 ? 1 : 0;
-                game::write_f32(rd, U32(cx->r7), -5.0f);
-                game::write_u8(rd, U32(cx->r7) + 0x1D, answer == 3 ? 3 : 1);
+                game::write_f32(rd, contact, -5.0f);
+                game::write_u8(rd, contact + 0x1D, answer == 3 ? 3 : 1);
             });
-        }
+        };
+        search(game::fn::floor_find_cached);
+        search(game::fn::floor_find);
     }
     struct Search {
         vaddr routine, contact;
@@ -638,11 +646,11 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     draws->script_u32({0, 0, 1});       // seven spots; the first: angle 0, a splat
     draws->script_unit({0.0f, 0.5f, 0.5f});  // radius 90, size, shade
     call(game::char_ground_splash_burst, character, 6u, 2u);
-    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
-    EXPECT_EQ(splat.args[1], f(15.0f + 4.5f * 0.5f));
-    EXPECT_EQ(splat.args[2], 205u);
-    EXPECT_EQ(splat.args[3], searched[0].contact + 4);
-    EXPECT_EQ((std::vector<uint32_t>(splat.stack + 1, splat.stack + 7)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ(splat.f32("a1"), 15.0f + 4.5f * 0.5f);
+    EXPECT_EQ(splat.u32("a2"), 205u);
+    EXPECT_EQ(splat.u32("a3"), searched[0].contact + 4);
+    EXPECT_EQ((test::declared_words(splat, 5, 11)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
     const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const Bytes& r = ranges[0];
     EXPECT_EQ(bef(r, 0x1C), 18.0f);
@@ -651,13 +659,13 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     EXPECT_EQ(be16(r, 0x26), 0);
     EXPECT_EQ(be16(angles[0], 4), -63);
     EXPECT_EQ(burst.u32("tag"), 255u);
-    const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random.address).at(0);
-    EXPECT_GE(sc.f12, 90.0f * 8.0f);
-    EXPECT_LE(sc.f12, 120.0f * 8.0f);
-    EXPECT_GE(sc.stack[0], 70u);
-    EXPECT_LE(sc.stack[0], 125u);
-    EXPECT_EQ(game::read_f32(rdram, sc.stack[2] + 4), -5.0f + 10.0f) << "ten above the floor";
-    EXPECT_EQ((std::vector<uint32_t>(sc.stack + 3, sc.stack + 7)), (std::vector<uint32_t>{0, 1, 6, 2}));
+    const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
+    EXPECT_GE(sc.f32("a0"), 90.0f * 8.0f);
+    EXPECT_LE(sc.f32("a0"), 120.0f * 8.0f);
+    EXPECT_GE(sc.u32("w4"), 70u);
+    EXPECT_LE(sc.u32("w4"), 125u);
+    EXPECT_EQ(game::read_f32(rdram, sc.u32("position") + 4), -5.0f + 10.0f) << "ten above the floor";
+    EXPECT_EQ((test::declared_words(sc, 7, 11)), (std::vector<uint32_t>{0, 1, 6, 2}));
 }
 
 TEST_F(GroundSplash, TheWideBurstSearchesFromFreshContacts) {
@@ -687,10 +695,11 @@ TEST_F(GroundSplash, FootDebrisOnlyWithinFiftyOfTheJoint) {
     EXPECT_EQ(searched[0].routine, game::fn::floor_find.address);
     EXPECT_EQ(searched[0].lowest, 80.0f - 50.0f);
     call(game::char_ground_debris, character, 2u);
-    const auto s = neighbours.calls_to(game::fn::splat_scatter.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.stack[1], s.stack[2]}),
+    const auto s = neighbours.calls_to(game::fn::splat_scatter).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("material"), game::float_bits(s.f32("size")), s.u32("shade"), s.u32("tag"),
+                                     s.u32("group")}),
               (std::vector<uint32_t>{2, f(40.0f), 150, 255, 1}));
-    EXPECT_EQ(game::read_vec3(rdram, s.stack[0]).y, -5.0f);
+    EXPECT_EQ(game::read_vec3(rdram, s.address("position")).y, -5.0f);
     const Bytes& r = ranges.at(0);
     EXPECT_EQ((std::vector<float>{bef(r, 0), bef(r, 4), bef(r, 8), bef(r, 0x0C), bef(r, 0x10), bef(r, 0x20)}),
               (std::vector<float>{100.0f, -5.0f, -20.0f, 2.5f, 40.0f, 44.0f}));
@@ -722,7 +731,7 @@ TEST_F(RandomMark, NoLifetimeGivesZeroWithoutDraws) {
 TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     Bytes t;
     neighbours.fake(game::fn::decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
-        t = block(rd, U32(cx->r4), 40);
+        t = block(rd, neighbours.last(game::fn::decal_on_surface).u32("a0"), 40);
         cx->r2 = game::reg_of(0x80555000);
     });
     draws->script_u32({0x1234, 1, 1});
@@ -736,16 +745,16 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     EXPECT_EQ(t[0x20], 255u);
     EXPECT_EQ(be16(t, 0x22), 20);
     EXPECT_EQ(be16(t, 0x24), 12);
-    const auto d = neighbours.calls_to(game::fn::decal_on_surface.address).at(0);
-    EXPECT_EQ(d.args[3], 0x80123400u);
-    EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 12)),
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface).at(0);
+    EXPECT_EQ(d.u32("a3"), 0x80123400u);
+    EXPECT_EQ((test::declared_words(d, 4, 16)),
               (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 3, 0, 0, 0, 4, 1}));
 
     neighbours.fake(game::fn::decal_on_surface, 0);
     draws->script_u32({0, 0, 0});
     EXPECT_EQ(mark(60, 1, 0), 0) << "no surface under the point";
-    const auto e = neighbours.calls_to(game::fn::decal_on_surface.address).back();
-    EXPECT_EQ((std::vector<uint32_t>(e.stack + 6, e.stack + 9)), (std::vector<uint32_t>{0, 3, 255}));
+    const auto e = neighbours.calls_to(game::fn::decal_on_surface).back();
+    EXPECT_EQ((test::declared_words(e, 10, 13)), (std::vector<uint32_t>{0, 3, 255}));
 }
 
 class QuietRoutines : public SprayFixture {};
@@ -802,12 +811,14 @@ TEST_F(SprayEffectsWiring, TheFootForwarderDropsDebrisUnderSideZero) {
     write_u32(current_character, character);
     write_u8(sd::foot_joints, 4);
     plant_joint(4, {30.0f, 60.0f, 40.0f});
-    neighbours.fake(game::fn::floor_find, [](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, U32(cx->r7), 40.0f);
+    neighbours.fake(game::fn::floor_find, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_f32(rd, neighbours.last(game::fn::floor_find).address("contact"), 40.0f);
         cx->r2 = 1;
     });
     std::vector<Bytes> ranges;
-    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) { ranges.push_back(block(rd, U32(cx->r5), 76)); });
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+        ranges.push_back(block(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d"), 76));
+    });
     call(LOOKUP_FUNC(0x1506FDF0));
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ((std::vector<float>{bef(ranges[0], 0), bef(ranges[0], 4), bef(ranges[0], 8)}), (std::vector<float>{30.0f, 40.0f, 40.0f}));

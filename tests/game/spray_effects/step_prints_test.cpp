@@ -56,15 +56,17 @@ protected:
         write_f32(pd::size_scale, 2.0f);
         write_f32(pd::growth_scale, 0.5f);
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
-            probes.push_back(game::read_vec3(rd, U32(cx->r4)));
-            lowest.push_back(game::bits_float(cx->r6));
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            probes.push_back(game::read_vec3(rd, received.address("point")));
+            lowest.push_back(received.f32("limit"));
             cx->r2 = floor ? 1 : 0;
-            if (floor) game::write_f32(rd, U32(cx->r7), 250.0f);
+            if (floor) game::write_f32(rd, received.address("contact"), 250.0f);
         });
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_effect_create_b);
             Bytes t(88), a(40);
-            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
-            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, U32(cx->r5) + i);
+            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, received.u32("a0") + i);
+            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, received.u32("a1") + i);
             templates.push_back(t);
             tables.push_back(a);
             cx->r2 = game::reg_of(sprite);
@@ -126,20 +128,22 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
         EXPECT_EQ((std::vector<int16_t>{be16(tables[0], 10 * row), be16(tables[0], 10 * row + 6)}),
                   (std::vector<int16_t>{255, 180})) << "white outside room 20";
     }
-    const auto c = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[4]}),
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
+                                     game::float_bits(c.f32("w7")), game::float_bits(c.f32("w8"))}),
               (std::vector<uint32_t>{0, 22, 0, 0, 0x20 + 10, f(500.0f), f(500.0f)}));
-    EXPECT_EQ((std::vector<uint32_t>(c.stack + 7, c.stack + 11)), (std::vector<uint32_t>{1, 8, 255, 0}));
+    EXPECT_EQ((test::declared_words(c, 11, 15)), (std::vector<uint32_t>{1, 8, 255, 0}));
     EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + pd::tail)), 118 - 5 - 8);
     EXPECT_EQ(read_f32(sprite + pd::tail + 4), (51.0f + 20.0f) * s * 0.5f);
-    const auto r = neighbours.calls_to(game::fn::ring_spawn_callback.address).at(0);
-    EXPECT_EQ(r.f12, 11.0f);
-    EXPECT_EQ(r.f14, 300.0f) << "at the foot";
-    EXPECT_GE(game::bits_float(r.args[3]), 29.0f);
-    EXPECT_LE(game::bits_float(r.args[3]), 46.0f);
-    EXPECT_GE(r.stack[2], 5u);
-    EXPECT_LE(r.stack[2], 15u);
-    EXPECT_EQ((std::vector<uint32_t>{r.stack[0], r.stack[1], r.stack[3], r.stack[7]}), (std::vector<uint32_t>{0, 255, 16, 255}));
+    const auto r = neighbours.calls_to(game::fn::ring_spawn_callback).at(0);
+    EXPECT_EQ(r.f32("a0"), 11.0f);
+    EXPECT_EQ(r.f32("a1"), 300.0f) << "at the foot";
+    EXPECT_GE(r.f32("a3"), 29.0f);
+    EXPECT_LE(r.f32("a3"), 46.0f);
+    EXPECT_GE(r.u32("w6"), 5u);
+    EXPECT_LE(r.u32("w6"), 15u);
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("w4"), r.u32("w5"), r.u32("w7"), r.u32("w11")}),
+              (std::vector<uint32_t>{0, 255, 16, 255}));
 
     // Side 2 turns the other way; no sprite still throws the dust.
     neighbours.fake(game::fn::sprite_effect_create_b, 0);
@@ -201,7 +205,7 @@ TEST_F(StepPrints, TheNinthStepRingUsesItsOwnThresholdAndLook5) {
     write_f32(game::holder_hook_data::step_ring_v5_threshold, 30.0f);
     std::vector<float> starts;
     neighbours.fake(game::fn::floor_find_cached_dynamic, [&](uint8_t* rd, recomp_context* cx) {
-        starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
+        starts.push_back(game::read_f32(rd, neighbours.last(game::fn::floor_find_cached_dynamic).address("point") + 4));
         cx->r2 = 0;
     });
     neighbours.fake(game::fn::sound_play_for_object);

@@ -46,18 +46,20 @@ protected:
         neighbours.fake(game::fn::col_select_set);
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) { c->r2 = region; });
         neighbours.fake(game::fn::light_controller_create, [this](uint8_t* rd, recomp_context* c) {
-            controller_template = block(rd, U32(c->r4), 6);
+            const test::DeclaredCall received = neighbours.last(game::fn::light_controller_create);
+            controller_template = block(rd, received.address("a0"), 6);
             if (refuse_controller) {
                 c->r2 = 0;
                 return;
             }
             for (uint32_t i = 0; i < 0x30; i += 4) game::write_u32(rd, controller + i, 0);
-            game::write_u32(rd, controller + 0x14, U32(c->r5));
+            game::write_u32(rd, controller + 0x14, received.u32("a1"));
             c->r2 = game::reg_of(controller);
         });
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* c) {
-            follow = block(rd, U32(c->r4), 96);
-            beam_template = block(rd, U32(c->r6), 88);
+            const test::DeclaredCall received = neighbours.last(game::fn::halo_create);
+            follow = block(rd, received.u32("a0"), 96);
+            beam_template = block(rd, received.u32("a2"), 88);
             if (refuse_beam) {
                 c->r2 = 0;
                 return;
@@ -164,10 +166,10 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(be32(follow, 0x24 + 4 * i), 0xFFFFFFFFu);
     EXPECT_EQ(bef(follow, 0x48), 1.0f);
     EXPECT_EQ(follow.at(0x59), 0xFF);
-    const auto bc = neighbours.calls_to(game::fn::halo_create.address).at(0);
-    EXPECT_EQ(bc.args[1], 96u);
-    EXPECT_EQ(bc.args[3], 0u);
-    EXPECT_EQ((std::vector<uint32_t>(bc.stack, bc.stack + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
+    const auto bc = neighbours.calls_to(game::fn::halo_create).at(0);
+    EXPECT_EQ(bc.u32("a1"), 96u);
+    EXPECT_EQ(bc.u32("a3"), 0u);
+    EXPECT_EQ((test::declared_words(bc, 4, 10)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
 }
 
 TEST_F(SwingLamp, NoRegionUnderThePresetLeavesBothTemplatesWithout) {

@@ -149,8 +149,10 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
         write_u8(sprite + 0x0C, 5);
         set_floor(c.floor);
         std::vector<uint8_t> made;
-        neighbours.fake(game::fn::object_create_from_template24, [&made](uint8_t* r, recomp_context* cx) {
-            for (uint32_t i = 0; i < 24; i++) made.push_back(game::read_u8(r, U32(cx->r4) + i));
+        neighbours.fake(game::fn::object_create_from_template24, [&made, this](uint8_t* r, recomp_context* cx) {
+            for (uint32_t i = 0; i < 24; i++)
+                made.push_back(
+                    game::read_u8(r, neighbours.last(game::fn::object_create_from_template24).address("source") + i));
         });
         call(game::sprite_fall_land, sprite);
         EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + 0x26)), c.speed_after);

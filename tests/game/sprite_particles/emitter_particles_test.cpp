@@ -198,13 +198,16 @@ protected:
             write_u32(game::emitter_particle_data::sprite_table + 4 * (3 + i), headers + 16 * i);
             write_u8(headers + 16 * i + game::sprite_header::format, i == 0 ? 0 : 5);
         }
-        neighbours.fake(game::fn::rs_set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(game::fn::rs_set_texture).u32("a0");
+        });
         neighbours.fake(game::fn::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
-            const vaddr record = U32(c->r5);
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw_at_world);
+            const vaddr record = received.address("params");
             for (uint32_t i = 0; i < 20; i++) drawn_record.push_back(game::read_u8(r, record + i));
-            game::write_u32(r, U32(c->r4), drawn_marker);
-            game::write_u32(r, U32(c->r4) + 4, 0);
-            c->r2 = c->r4 + 8;
+            game::write_u32(r, received.address("list"), drawn_marker);
+            game::write_u32(r, received.address("list") + 4, 0);
+            c->r2 = received.address("list") + 8;
         });
         set(ep::sprite, 3);
         set(ep::frame, 2);

@@ -53,9 +53,10 @@ protected:
     }
     // The plane tri_plane_gradients reports for the triangle, or none.
     void plant_plane(bool found, float gx, float gz) {
-        neighbours.fake(game::fn::tri_plane_gradients, [=](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r6), found ? gx : 0.0f);
-            game::write_f32(r, U32(c->r7), found ? gz : 0.0f);
+        neighbours.fake(game::fn::tri_plane_gradients, [=, this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::tri_plane_gradients);
+            game::write_f32(r, received.address("gx_at"), found ? gx : 0.0f);
+            game::write_f32(r, received.address("gz_at"), found ? gz : 0.0f);
             c->r2 = found ? 1 : 0;
         });
     }
@@ -103,9 +104,10 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
     const Case cases[] = {{90, 140, 200}, {0, 100, 160}, {180, 100, 240}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        neighbours.fake(game::fn::col_probe_floor_b, [](uint8_t* r, recomp_context* cx) {
-            game::write_u32(r, U32(cx->r4), triangle);
-            game::write_f32(r, U32(cx->r6), 50.0f);
+        neighbours.fake(game::fn::col_probe_floor_b, [this](uint8_t* r, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_probe_floor_b);
+            game::write_u32(r, received.address("tri_out"), triangle);
+            game::write_f32(r, received.address("floor_out"), 50.0f);
         });
         neighbours.clear_calls();
         create(100, 70, 200, c.angle, 40, 64, 0);
@@ -166,9 +168,10 @@ TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plant_plane(c.plane, 0, 0);
-        neighbours.fake(game::fn::col_probe_floor_b, [c](uint8_t* r, recomp_context* cx) {
-            game::write_u32(r, U32(cx->r4), c.tri);
-            game::write_f32(r, U32(cx->r6), c.floor);
+        neighbours.fake(game::fn::col_probe_floor_b, [c, this](uint8_t* r, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_probe_floor_b);
+            game::write_u32(r, received.address("tri_out"), c.tri);
+            game::write_f32(r, received.address("floor_out"), c.floor);
         });
         neighbours.clear_calls();
         write_u16(decal + fd::vertices, 0x5555);
@@ -233,10 +236,11 @@ protected:
     void SetUp() override {
         FloorDecals::SetUp();
         game::render_state_cache_reset(rdram);
-        neighbours.fake(game::fn::sprite_draw, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), loaded);
-            game::write_u32(r, U32(c->r4) + 4, U32(c->r7) != 0 ? 1 : 0);
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw);
+            game::write_u32(r, received.address("list"), loaded);
+            game::write_u32(r, received.address("list") + 4, received.address("a3") != 0 ? 1 : 0);
+            c->r2 = received.address("list") + 8;
         });
         game::store(rdram, decal, fd::sprite, 6);
         game::store(rdram, decal, fd::timer, 30);

@@ -37,14 +37,15 @@ protected:
         SpriteParticleFixture::SetUp();
         random.emplace(neighbours);
         neighbours.fake(game::fn::effect_asset_load, [this](uint8_t*, recomp_context* c) {
-            loads.push_back(U32(c->r4));
+            loads.push_back(neighbours.last(game::fn::effect_asset_load).u32("n"));
             c->r2 = load_fails ? 0 : dl;
         });
         neighbours.fake(game::fn::effect_asset_release);
         neighbours.fake(game::fn::particle_ring_burst);
         neighbours.fake(game::fn::object_create_class16, [this](uint8_t* r, recomp_context* c) {
             std::array<uint8_t, mp::size> block;
-            game::read_bytes(r, U32(c->r4), block.data(), block.size());
+            game::read_bytes(r, neighbours.last(game::fn::object_create_class16).address("record"), block.data(),
+                             block.size());
             blocks.push_back(block);
             c->r2 = heap_full ? 0 : 0x80650000;
         });
@@ -227,7 +228,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
         Words args;
         uint8_t id, type;
         uint32_t room;
-        std::vector<std::pair<uint32_t, Words>> calls;  // address, first words (a0.., then stack)
+        std::vector<std::pair<uint32_t, Words>> calls;  // address, first declared words
     };
     const Case cases[] = {
         {"edge burst 0xF6", game::dbobj_edge_burst, {object, 7, 1}, 0xF6, 0, 0,
@@ -268,9 +269,7 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
                 for (const auto& e : c.calls) if (e.first == n.vram) return e.second.size();
                 return size_t{0};
             }();
-            Words w;
-            for (size_t i = 0; i < count; i++) w.push_back(i < 4 ? n.args[i] : n.stack[i - 4]);
-            calls.emplace_back(n.vram, w);
+            calls.emplace_back(n.vram, test::declared_words(n, count));
         }
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 0) << "the hooks themselves never mark the object";

@@ -64,10 +64,11 @@ protected:
                             game::fn::drop_effect_create);
         neighbours.fake(game::fn::decal_on_surface_at, game::reg_of(decal));
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
-            limits.push_back(game::bits_float(cx->r6));
-            starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached_dynamic);
+            limits.push_back(received.f32("limit"));
+            starts.push_back(game::read_f32(rd, received.address("point") + 4));
             cx->r2 = floor_found ? 1 : 0;
-            if (floor_found) game::write_f32(rd, U32(cx->r7), 12.0f);
+            if (floor_found) game::write_f32(rd, received.address("contact"), 12.0f);
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u32(character + cr::class_word, 7);
@@ -186,10 +187,10 @@ TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
 TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     write_u32(character + cr::joints, 0x80500000);
     call(game::wake_start_event, holder);
-    const auto a = neighbours.calls_to(game::fn::broadcast_event_b.address), b = neighbours.calls_to(game::fn::broadcast_event.address);
+    const auto a = neighbours.calls_to(game::fn::broadcast_event_b), b = neighbours.calls_to(game::fn::broadcast_event);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(a[0].args[1], 10u);
+    EXPECT_EQ(a[0].u32("a1"), 10u);
     const vaddr t6 = read_u32(holder + 0x58), t7 = read_u32(holder + 0x60);
     ASSERT_NE(t6, 0u);
     ASSERT_NE(t7, 0u);

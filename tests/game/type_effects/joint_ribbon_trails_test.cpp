@@ -19,6 +19,7 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "support/cursor_fakes.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/effects/emitters.h"
@@ -39,7 +40,6 @@ namespace lo = game::lit_object;
 namespace so = game::simple_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
-constexpr vaddr rs_routines[] = {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address};
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 3;
 constexpr vaddr joints = 0x80680000, params = 0x80681000, list = 0x80700000, scratch_block = 0x80690000;
 constexpr vaddr cameras = 0x80682000, message = 0x80683000;
@@ -399,7 +399,9 @@ class JointRibbonTrailDraw : public RibbonFixture {
 protected:
     void SetUp() override {
         RibbonFixture::SetUp();
-        for (vaddr r : rs_routines) neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         write_u32(jd::camera_records, cameras);
         write_u8(frame_parity, 1);
         trail = create();
@@ -424,7 +426,7 @@ TEST_F(JointRibbonTrailDraw, FewerThanTwoPointsWriteNothing) {
     test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 50 * 32 + 160, 1);
     fill(trail, {100});
     EXPECT_EQ(U32(call(game::joint_trail_draw, trail, list, 0u)), list);
-    EXPECT_EQ(neighbours.count(rs_routines[0]), 0u) << "not even state commands";
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u) << "not even state commands";
     EXPECT_TRUE(scratch.intact());
 }
 
@@ -459,11 +461,11 @@ TEST_F(JointRibbonTrailDraw, AnAttachedBandReachesTheJointAndFacesTheEye) {
     EXPECT_EQ(read_u32(v + 12) >> 8, 0xFFFFFFu) << "white";
     EXPECT_TRUE(scratch.intact());
 
-    const auto rs = neighbours.calls_to(rs_routines[0]);
+    const auto rs = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(rs.size(), 1u);
-    EXPECT_EQ(rs[0].args[1], jd::texture);
-    EXPECT_EQ(neighbours.calls_to(rs_routines[4])[0].args[1], 6u) << "combiner mode 6";
-    EXPECT_EQ(neighbours.calls_to(rs_routines[5])[0].args[2], 0x005049D8u);
+    EXPECT_EQ(rs[0].u32("a1"), jd::texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 6u) << "combiner mode 6";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u);
 
     call(game::joint_trail_release, trail);
     write_u8(tail(trail) + js::flags, 0);
@@ -548,7 +550,8 @@ protected:
         neighbours.fake(game::fn::sound_play_character_voice);
         neighbours.fake(game::fn::light_at_character);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            timers.push_back(static_cast<int16_t>(game::read_u16(r, U32(c->r4) + 0x0A)));
+            timers.push_back(static_cast<int16_t>(
+                game::read_u16(r, neighbours.last(game::fn::effect_from_template).u32("a0") + 0x0A)));
             c->r2 = 0;
         });
     }

@@ -57,7 +57,6 @@ constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_in
 constexpr vaddr records = 0x800CC2D0;
 constexpr vaddr character = records + 812 * 2, other = records + 812 * 3;
 constexpr vaddr joints = 0x80500000, other_joints = 0x80500400;
-constexpr vaddr spark_spawn = game::fn::joint_stream_spark_spawn.address;
 
 class JointEffects : public test::GameFixture {
 protected:
@@ -95,7 +94,7 @@ protected:
         write_u32(td::trail_pair_delay, 0);
         make_character(character, 5, joints, {100.0f, 50.0f, 0.0f});
         make_character(other, 9, other_joints, {400.0f, 50.0f, 0.0f});
-        neighbours.fake(spark_spawn);
+        neighbours.fake(game::fn::joint_stream_spark_spawn);
         stream_row(1, {});
         for (uint32_t n = 0; n < td::table_rows; n++) trail_row(n, {});
     }
@@ -348,8 +347,8 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     std::vector<uint32_t> alphas;
     for (int i = 0; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 85, 170, 255, 255}));
-    ASSERT_EQ(neighbours.calls_to(spark_spawn).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(spark_spawn)[0].args[1], 4u);
+    ASSERT_EQ(neighbours.count(game::fn::joint_stream_spark_spawn), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("a1"), 4u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(point(s, 1) + jp::delay)), 2) << "a delayed point ages by its delay";
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
 }
@@ -404,8 +403,8 @@ TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
     fill_stream(s, {30, 30, 30, 30});  // 0, 10, 20 are inside
     EXPECT_EQ(call(game::joint_stream_touch_player, s), 1u);
     ASSERT_EQ(neighbours.count(game::fn::char_hit_from_object), 1u);
-    const auto hit = neighbours.calls_to(game::fn::char_hit_from_object.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>(hit.args, hit.args + 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
+    const auto hit = neighbours.calls_to(game::fn::char_hit_from_object)[0];
+    EXPECT_EQ((test::declared_words(hit, 0, 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
     ASSERT_EQ(neighbours.count(game::fn::func_1518D1C0), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].u32("kind"), 11u);
     EXPECT_EQ(count(s), 2) << "the newest touching point stays";
@@ -472,9 +471,9 @@ TEST_F(JointEffects, TheSoundFollowsTheOldestPointOnlyWithPointsAndASound) {
     write_f32(point(s, 0) + 4, 50.7f);
     call(game::joint_stream_sound_follow, s);
     ASSERT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
-    const auto c = neighbours.calls_to(game::fn::sound_update_position.address)[0];
-    EXPECT_EQ(c.args[0], 12u);
-    EXPECT_EQ((std::vector<uint32_t>(c.stack + 1, c.stack + 6)), (std::vector<uint32_t>{0, 50, 0, 500, 5000}));
+    const auto c = neighbours.calls_to(game::fn::sound_update_position)[0];
+    EXPECT_EQ(c.u32("handle"), 12u);
+    EXPECT_EQ((test::declared_words(c, 5, 10)), (std::vector<uint32_t>{0, 50, 0, 500, 5000}));
     call(game::joint_stream_sound_stop, s);
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
 }
@@ -484,7 +483,7 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     neighbours.fake(game::fn::object_create_from_template56, 0);
     std::vector<uint32_t> options;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr o = game::arg_word(rd, cx, 11);
+        const vaddr o = neighbours.last(game::fn::lit_model_chunk_create).u32("render");
         for (uint32_t i = 0; i < 0x20; i += 4) options.push_back(game::read_u32(rd, o + i));
         cx->r2 = 0;
     });
@@ -664,7 +663,7 @@ TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     neighbours.fake(game::fn::sprite_effect_create_std, 0);
     std::vector<size_t> made;
     for (int call_no = 0; call_no < 3; call_no++) {
-        call(game::joint_stream_spark_spawn, s, 0u);  // the real spawner; the ageing tests fake its address
+        call(game::joint_stream_spark_spawn, s, 0u);  // the real spawner; the ageing tests fake it
         made.push_back(neighbours.count(game::fn::sprite_effect_create_std));
     }
     EXPECT_EQ(made, (std::vector<size_t>{2, 4, 7}));
@@ -956,7 +955,7 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r4);
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("d");
         for (uint32_t i = 0; i < 3; i++) where.push_back(game::read_f32(rd, d + 8 + 4 * i));
         counts = {game::read_u32(rd, d), game::read_u32(rd, d + 4), game::read_u32(rd, d + 0x5C)};
         where.push_back(game::read_f32(rd, d + 0x14));
@@ -1068,20 +1067,20 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     write_f32(tail(o) + 0x14C, 20.0f);
     write_u16(character + 0x76, 0x4000);
     call(game::joint_chain_attack_a, o);
-    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u) << "two equal segments at 0.25";
-    EXPECT_EQ(hits[0].f12, 20.0f) << "the first at the head";
-    EXPECT_EQ(hits[1].f12, 15.0f) << "a quarter of the length on, along the second segment";
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].args[3], hits[0].stack[0], hits[0].stack[1]}),
+    EXPECT_EQ(hits[0].f32("a0"), 20.0f) << "the first at the head";
+    EXPECT_EQ(hits[1].f32("a0"), 15.0f) << "a quarter of the length on, along the second segment";
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("number"), hits[0].u32("launcher"), hits[0].u32("heading")}),
               (std::vector<uint32_t>{28, 2, 0x4000}));
     neighbours.clear_calls();
     write_f32(point(o, 1, 40) + 0x1C, 0.0f);  // the newest point sits at the head's distance 0
     write_f32(tail(o) + 0x14C, 10.0f);
     call(game::joint_chain_attack_along, o, game::float_bits(0.5f), 29u);
-    const auto flat = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto flat = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(flat.size(), 2u);
-    EXPECT_EQ(flat[0].f12, 10.0f) << "an attack in a zero-length segment is made at the point";
-    EXPECT_EQ(flat[1].f12, 5.0f);
+    EXPECT_EQ(flat[0].f32("a0"), 10.0f) << "an attack in a zero-length segment is made at the point";
+    EXPECT_EQ(flat[1].f32("a0"), 5.0f);
 }
 
 TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
@@ -1093,11 +1092,11 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     write_f32(point(o, 0, 40) + 0x1C, 10.0f);
     write_f32(tail(o) + 0x14C, 20.0f);
     EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
-    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].f12, 20.0f);
-    EXPECT_EQ(hits[1].f12, 10.0f) << "half the length on: the second point";
-    EXPECT_EQ(hits[1].args[3], 29u);
+    EXPECT_EQ(hits[0].f32("a0"), 20.0f);
+    EXPECT_EQ(hits[1].f32("a0"), 10.0f) << "half the length on: the second point";
+    EXPECT_EQ(hits[1].u32("number"), 29u);
 }
 
 TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
@@ -1110,18 +1109,18 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
     std::vector<int32_t> position;
     vaddr made = controller;
     neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, U32(cx->r4) + i));
-        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, U32(cx->r5) + 4 * i));
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, received.u32("a0") + i));
+        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, received.u32("a1") + 4 * i));
         cx->r2 = game::reg_of(made);
     });
     EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
-    const auto calls = neighbours.calls_to(game::fn::light_at_position.address);
+    const auto calls = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(templ, (std::vector<uint8_t>{2, 2, 0x01, 0x2C, 34})) << "untimed, routine 2, life 300, channel 34";
     EXPECT_EQ(position, (std::vector<int32_t>{-7, 3, 100}));
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[2], calls[0].args[3]}), (std::vector<uint32_t>{0x3C, 0xFF}));
-    EXPECT_EQ(std::vector<uint32_t>(calls[0].stack, calls[0].stack + 7),
-              (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("a2"), calls[0].u32("a3")}), (std::vector<uint32_t>{0x3C, 0xFF}));
+    EXPECT_EQ(test::declared_words(calls[0], 4, 11), (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
     const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, 0.75f, 127.0f};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_f32(controller + 0x18 + 4 * i), block[i]) << i;
     EXPECT_EQ(read_u32(controller + 0x38), o);
@@ -1182,14 +1181,14 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
     float wall = 100.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, game::arg_word(rd, cx, 11), wall);
+        game::write_f32(rd, neighbours.last(game::fn::col_segment_test).address("distance"), wall);
         cx->r2 = 1;
     });
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
-    const auto calls = neighbours.calls_to(game::fn::col_segment_test.address);
+    const auto calls = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].f14, 0.0f) << "from 48 above the character";
+    EXPECT_EQ(calls[0].f32("y"), 0.0f) << "from 48 above the character";
     wall = 12.0f;
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
@@ -1224,7 +1223,7 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     std::vector<std::vector<float>> ends;
     const vaddr made = 0x80690000;
     neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr tp = U32(cx->r4);
+        const vaddr tp = neighbours.last(game::fn::sprite_effect_create).u32("a0");
         ends.push_back({game::read_f32(rd, tp + 0x1C), game::read_f32(rd, tp + 0x28), game::read_f32(rd, tp + 0x34)});
         cx->r2 = game::reg_of(made);
     });
@@ -1263,10 +1262,9 @@ TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
     shape();
-    const auto calls = neighbours.calls_to(game::fn::danger_sphere_add.address);
+    const auto calls = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{calls[0].f12, game::bits_float(calls[0].args[3])}),
-              (std::vector<float>{15.0f, 15.0f}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("a0"), calls[0].f32("a3")}), (std::vector<float>{15.0f, 15.0f}));
 }
 
 class JointChainDrawing : public JointChainShape {
@@ -1549,7 +1547,9 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
         size_t thrown;
         uint8_t flags;
     };
-    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* rd, recomp_context* cx) { game::write_vec3(rd, U32(cx->r5), {0.0f, 0.0f, 1000.0f}); });
+    neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* rd, recomp_context* cx) {
+        game::write_vec3(rd, neighbours.last(game::fn::aim_offset_ahead).address("out"), {0.0f, 0.0f, 1000.0f});
+    });
     write_f32(0x800A8AE0, 0.01f);
     game::write_vec3(rdram, character + cr::pos, {10.0f, 0.0f, 20.0f});
     for (const Case c : {Case{true, 0x00, 2, 0x00}, Case{true, 0x2F, 0, 0x10}, Case{false, 0x00, 0, 0x01}}) {
@@ -1576,16 +1576,23 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
 TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r4), render = game::arg_word(rd, cx, 11);
-        chunk = {game::read_u16(rd, d + 0x0E), game::read_u32(rd, d + 0x10), game::read_u8(rd, d + 0x14),
-                 game::read_u8(rd, U32(cx->r5) + 0x18), game::read_u32(rd, render + 4), game::read_u8(rd, render + 0x1D),
-                 U32(cx->r7), game::arg_word(rd, cx, 13)};
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+        const vaddr d = received.address("desc"), render = received.u32("render");
+        chunk = {game::read_u16(rd, d + 0x0E),
+                 game::read_u32(rd, d + 0x10),
+                 game::read_u8(rd, d + 0x14),
+                 game::read_u8(rd, received.u32("header") + 0x18),
+                 game::read_u32(rd, render + 4),
+                 game::read_u8(rd, render + 0x1D),
+                 received.u32("a3"),
+                 received.u32("tag")};
         cx->r2 = 0;
     });
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr tp = U32(cx->r4);
+        const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        const vaddr tp = received.u32("a0");
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), U32(cx->r5)};
+                game::read_u8(rd, tp + 0x62), received.u32("a1")};
         cx->r2 = 0;
     });
     rates(1.5f, 1.5f);

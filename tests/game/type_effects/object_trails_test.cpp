@@ -18,6 +18,7 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 
 namespace object_trails_test {
@@ -86,9 +87,10 @@ protected:
         write_u8(character + cr::id, id);
         place({0.0f, 0.0f, 0.0f}, 20.0f);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back();
-            game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
-            template_args.push_back({U32(c->r5), U32(c->r6), U32(c->r7)});
+            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
+            template_args.push_back({received.u32("a1"), received.u32("a2"), received.u32("a3")});
             c->r2 = flash;
         });
     }
@@ -397,9 +399,8 @@ class TrailRibbonDraw : public TrailFixture {
 protected:
     void SetUp() override {
         TrailFixture::SetUp();
-        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_combine, game::fn::rs_set_othermode);
         write_u32(camera_records, cameras);
         game::write_vec3(rdram, cameras + 0x2F8, {0.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 0);

@@ -38,7 +38,8 @@ protected:
         draws.emplace(neighbours);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
             const vaddr seen = templates + et::size * made;
-            for (uint32_t i = 0; i < et::size; i++) write_u8(seen + i, read_u8(U32(c->r4) + i));
+            for (uint32_t i = 0; i < et::size; i++)
+                write_u8(seen + i, read_u8(neighbours.last(game::fn::effect_from_template_std).u32("a0") + i));
             c->r2 = refuse ? 0 : game::reg_of(pieces + 0xC0 * made);
             made++;
         });

@@ -22,6 +22,7 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/chardraw/tint_faces_riders.h"
 
@@ -287,9 +288,9 @@ class RibbonDraw : public RibbonFixture {
 protected:
     void SetUp() override {
         RibbonFixture::SetUp();
-        for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         write_u32(rd::camera_records, cameras);
         write_u8(frame_parity, 0);
         write_u32(rd::palette_mode, 0x00000010);
@@ -616,11 +617,12 @@ TEST_F(RibbonHooks, TheOwnerSlotIsClearedOnlyWhileItHoldsThisRibbon) {
 
 TEST_F(RibbonHooks, TheColourColumns) {
     const vaddr r = joint_pair();
-    neighbours.fake(game::fn::func_1502EC34, [](uint8_t* m, recomp_context* c) {
-        game::write_u32(m, U32(c->r5), 200);
-        game::write_u32(m, U32(c->r6), 100);
-        game::write_u32(m, U32(c->r7), 50);
-        game::write_u32(m, game::arg_word(m, c, 4), 30);
+    neighbours.fake(game::fn::func_1502EC34, [this](uint8_t* m, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::func_1502EC34);
+        game::write_u32(m, received.u32("a1"), 200);
+        game::write_u32(m, received.u32("a2"), 100);
+        game::write_u32(m, received.u32("a3"), 50);
+        game::write_u32(m, received.u32("w4"), 30);
     });
     auto colours = [&](recomp_func_t* hook) {
         for (uint32_t i = 0; i < 13 * 4; i += 4) write_u32(colour_out + i, 0xEEEEEEEE);
@@ -852,9 +854,9 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
     const vaddr sp = strip + so::payload;
     game::write_vec3(rdram, sp + js::first_offset.offset, {0.0f, 0.0f, 0.0f});
     game::write_vec3(rdram, sp + js::second_offset.offset, {40.0f, 0.0f, 0.0f});
-    for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-        neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-    }
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                game::fn::rs_set_othermode);
     write_u32(rd::camera_records, cameras);
     game::write_vec3(rdram, cameras + rd::camera_eye, {122.0f, 20.0f, 1000.0f});  // facing the strip's middle
     write_u8(frame_parity, 0);
@@ -938,9 +940,9 @@ protected:
         write_f32(sbd::segment_step, 0.1f);
         write_f32(sbd::pinch_step, static_cast<float>(M_PI / 10.0));
         write_f32(sbd::t_step, 100.0f);
-        for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        }
+        test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                    game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_combine,
+                                    game::fn::rs_set_othermode);
         write_u32(rd::camera_records, cameras);
         game::write_vec3(rdram, cameras + rd::camera_eye, {125.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 1);

@@ -14,6 +14,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "support/cursor_fakes.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/hud/floor_contact.h"
 
@@ -28,7 +29,6 @@ namespace sd = game::side_trail_data;
 namespace lo = game::lit_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr rs_routines[] = {game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_texture.address, game::fn::rs_set_othermode.address};
 constexpr vaddr character = 0x800CC2D0 + 812 * 2;
 
 class SideTrails : public test::GameFixture {
@@ -57,7 +57,9 @@ protected:
         neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
             floor_queries++;
             cx->r2 = floor_found ? 1 : 0;
-            if (floor_found) game::write_f32(rd, U32(cx->r7), floor_height);
+            if (floor_found)
+                game::write_f32(rd, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"),
+                                floor_height);
         });
         holder = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, th::object_class, 0u, th::slots_end, 1u, 255u, 1u));
         ASSERT_NE(holder, 0u);
@@ -184,9 +186,9 @@ TEST_F(SideTrails, AnExpiredMiddlePointDropsTheOlder) {
 }
 
 TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
-    for (vaddr r : rs_routines) {
-        neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-    }
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_combine, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_env_color, game::fn::rs_set_prim_color, game::fn::rs_set_texture,
+                                game::fn::rs_set_othermode);
     call(game::wake_arms_start, holder);
     const vaddr trail = read_u32(holder + th::trail_6);
     const vaddr list = 0x80700000;
@@ -195,7 +197,7 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
     write_f32(trail + lo::position + 8, 0.0f);
     fill(trail, {0.0f});
     EXPECT_EQ(U32(call(game::side_trail_draw, trail, list, 0u)), list);
-    EXPECT_EQ(neighbours.count(rs_routines[4]), 0u) << "one point: no render state";
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u) << "one point: no render state";
 
     struct Case {
         bool attached;

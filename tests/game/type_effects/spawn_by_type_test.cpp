@@ -71,7 +71,9 @@ TEST_F(SpawnByType, ALinkCountsDownAndDropsItsOwnersWord) {
 }
 
 TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
-    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4 & 0x1F; });
+    neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* cx) {
+        cx->r2 = neighbours.last(game::fn::col_surface_kind).u32("a0") & 0x1F;
+    });
     neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(object));
     write_f32(character + cr::pos[0], 7.0f);
     write_f32(character + cr::pos[2], -8.0f);
@@ -124,11 +126,12 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
     for (uint32_t i = 0; i < 5; i++) write_f32(sd::burst_floats + 4 * i, 10.0f + i);
     std::vector<uint32_t> seen;
     neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = U32(cx->r4);
+        const test::DeclaredCall received = neighbours.last(game::fn::particle_burst_from_ranges);
+        const vaddr d = received.address("d");
         for (uint32_t i = 0; i < 60; i += 4) seen.push_back(game::read_u32(rd, d + i));
-        seen.push_back(game::read_u32(rd, U32(cx->r5)));
-        seen.push_back(game::read_u32(rd, U32(cx->r6)));
-        seen.push_back(U32(cx->r7));
+        seen.push_back(game::read_u32(rd, received.address("ids")));
+        seen.push_back(game::read_u32(rd, received.address("scales")));
+        seen.push_back(received.u32("n"));
     });
     game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
     call(game::type_spawn_particle_burst, position, 0u, game::float_bits(2.5f), 0xFFu, 1u);
@@ -144,10 +147,11 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
     call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);
     EXPECT_EQ(read_u32(p + 0x170), 0u);
     neighbours.fake(game::fn::particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
-        EXPECT_EQ(game::read_u32(rd, U32(cx->r4) + 0x50), 0x980u);
-        EXPECT_EQ(game::read_u16(rd, U32(cx->r4) + 0x54), 77u);
-        EXPECT_EQ(game::read_u16(rd, U32(cx->r4) + 0x56), 9u);
-        EXPECT_EQ(U32(cx->r5), 3u);
+        const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn);
+        EXPECT_EQ(game::read_u32(rd, received.u32("a0") + 0x50), 0x980u);
+        EXPECT_EQ(game::read_u16(rd, received.u32("a0") + 0x54), 77u);
+        EXPECT_EQ(game::read_u16(rd, received.u32("a0") + 0x56), 9u);
+        EXPECT_EQ(received.u32("a1"), 3u);
         cx->r2 = game::reg_of(p);
     });
     call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);

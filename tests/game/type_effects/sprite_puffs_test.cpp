@@ -47,10 +47,11 @@ protected:
         write_u16(emitter + pe::speed_min, 256);
         write_u16(emitter + pe::size_min, 1000);
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* cx) {
+            const test::DeclaredCall received = neighbours.last(game::fn::object_create_from_template56);
             std::vector<uint8_t> t(56);
-            for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
+            for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, received.address("source") + i);
             templates.push_back(t);
-            extras.push_back(U32(cx->r6));
+            extras.push_back(received.u32("extra"));
             cx->r2 = game::reg_of(piece);
         });
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(piece + i, 0);

@@ -209,7 +209,8 @@ TEST_F(TypeHandlers, ReactionsBurstAboveTheFirstTypesAndRumbleShortly) {
     std::vector<std::vector<uint8_t>> descriptors;
     neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(8);
-        for (int i = 0; i < 8; i++) d[i] = game::read_u8(rd, U32(cx->r4) + i);
+        for (int i = 0; i < 8; i++)
+            d[i] = game::read_u8(rd, neighbours.last(game::fn::rumble_start).address("descriptor") + i);
         descriptors.push_back(d);
     });
     record_points(game::fn::debris_burst_from_ranges.address, 1);
@@ -252,8 +253,9 @@ TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     std::vector<uint8_t> ranges(dr::size);
     std::vector<int16_t> angles(4);
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, U32(cx->r5) + i);
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
+        const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
+        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.u32("d") + i);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
     });
     write_f32(td::reaction_scalar_b, 0.25f);
     write_f32(td::reaction_scalar_b + 4, 0.5f);
@@ -381,17 +383,17 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(victim + cr::type, 177);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    test::NeighbourCall a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[2], 300u) << "single-player";
-    EXPECT_EQ(a.args[3], 0xFFFFFFFFu);
+    test::DeclaredCall a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a2"), 300u) << "single-player";
+    EXPECT_EQ(a.u32("a3"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u);
 
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 0u);
-    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[2], 250u);
-    EXPECT_EQ(a.stack[3], 0u) << "no extra tail without the flag";
+    a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a2"), 250u);
+    EXPECT_EQ(a.u32("w7"), 0u) << "no extra tail without the flag";
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "flag 0 leaves the player state";
 
     const vaddr linked = 0x800CC2D0 + 812 * 4;
@@ -399,10 +401,10 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(attacker + cr::target, 5);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
-    EXPECT_EQ(a.args[3], 0u);
-    EXPECT_EQ(a.stack[2], 1u);
-    EXPECT_EQ(a.stack[3], 12u);
+    a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
+    EXPECT_EQ(a.u32("a3"), 0u);
+    EXPECT_EQ(a.u32("w6"), 1u);
+    EXPECT_EQ(a.u32("w7"), 12u);
     EXPECT_EQ(read_u32(effect + 0x90), 125u);
     EXPECT_EQ(read_u32(effect + 0x94), 5u);
     EXPECT_EQ(read_u32(effect + 0x98), linked) << "a type-255 actor stands for its linked character";
@@ -430,8 +432,9 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
     std::vector<int16_t> angles(4);
     uint8_t material = 0xEE;
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
-        material = game::read_u8(rd, U32(cx->r5) + dr::material);
+        const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
+        material = game::read_u8(rd, received.u32("d") + dr::material);
     });
     neighbours.fake(game::fn::joint_effect_by_class);
     write_u16(attacker + cr::yaw, 0x4000);
@@ -458,13 +461,15 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
 TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
     std::vector<float> aims;
     neighbours.fake(game::fn::polar_to_xz_rad, [&](uint8_t* rd, recomp_context* cx) {
-        aims.push_back(cx->f12.fl);
-        game::write_f32(rd, U32(cx->r6), 1.0f);
-        game::write_f32(rd, U32(cx->r7), 0.0f);
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
+        aims.push_back(received.f32("a0"));
+        game::write_f32(rd, received.address("out_x"), 1.0f);
+        game::write_f32(rd, received.address("out_z"), 0.0f);
     });
     std::vector<Point> ends;
     neighbours.fake(game::fn::func_15137610, [&](uint8_t* rd, recomp_context* cx) {
-        for (vaddr p : {U32(cx->r5), U32(cx->r6), U32(cx->r7)}) {
+        const test::DeclaredCall received = neighbours.last(game::fn::func_15137610);
+        for (vaddr p : {received.u32("from"), received.u32("to"), received.u32("direction")}) {
             ends.push_back({game::read_f32(rd, p), game::read_f32(rd, p + 4), game::read_f32(rd, p + 8)});
         }
     });
@@ -522,7 +527,8 @@ TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
     std::vector<std::vector<uint8_t>> ranges;
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(dr::size);
-        for (uint32_t i = 0; i < dr::size; i++) d[i] = game::read_u8(rd, U32(cx->r5) + i);
+        for (uint32_t i = 0; i < dr::size; i++)
+            d[i] = game::read_u8(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d") + i);
         ranges.push_back(d);
     });
     write_u8(victim + cr::type, 177);

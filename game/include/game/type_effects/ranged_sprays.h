@@ -35,13 +35,22 @@ GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(uint32_t piece, uint32_t pre
 // count, spread, damping, gravity base, gravity range, life base, life
 // range, alpha base, alpha range, fade ticks, fade-out ticks, event index,
 // tag, group, line mode).
-GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21));
+GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24,
+             void(Ptr origin, PtrOrNull line_vector, uint32_t yaw, uint32_t pitch, float length, float size_base,
+                  float size_per_t, uint32_t count, float spread, float damping, float gravity_base,
+                  float gravity_range, uint32_t life_base, uint32_t life_range, uint32_t alpha_base,
+                  uint32_t alpha_range, uint32_t fade_ticks, uint32_t fade_out_ticks, uint32_t event_index,
+                  uint32_t tag, uint32_t group, uint32_t line_mode));
 // Line routines: (vector*, yaw, pitch, length f32, sp: t f32, out*).
 GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(Ptr vector, uint32_t a1, uint32_t a2, uint32_t a3, float w4, Out out));
 GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, float(uint32_t a0, uint32_t yaw, uint32_t pitch, float a3, float w4, Out out));
 // ranged_spray_spawn with the line as yaw, pitch and length (20 arguments),
 // or as a vector (18 arguments).
 GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
-GAME_ROUTINE(ranged_spray_vector, 0x151A2AD4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(ranged_spray_vector, 0x151A2AD4,
+             void(Ptr origin, PtrOrNull line_vector, float size_base, float size_per_t, uint32_t count, float spread,
+                  float damping, float gravity_base, float gravity_range, uint32_t life_base, uint32_t life_range,
+                  uint32_t alpha_base, uint32_t alpha_range, uint32_t fade_ticks, uint32_t fade_out_ticks,
+                  uint32_t event_index, uint32_t tag, uint32_t group));
 
 } // namespace game
