@@ -69,7 +69,7 @@ bool object_owner(uint8_t* rdram, recomp_context* ctx, vaddr o, Owner& out) {
     out.x = static_cast<float>(read_s16(rdram, o + dbobj::pos));
     out.y = static_cast<float>(read_s16(rdram, o + dbobj::pos + 2));
     out.z = static_cast<float>(read_s16(rdram, o + dbobj::pos + 4));
-    const vaddr triangle = read_u32(rdram, o + dbobj::shadow_object) + shadow::triangle;
+    const vaddr triangle = read_u32(rdram, o + dbobj::shadow_object) + floor_shadow::triangle;
     StackFrame frame(ctx, 0x20);
     const vaddr floor = frame.at(0x18);
     // The buffered triangle is tried first; the probe runs only when the
@@ -110,39 +110,39 @@ RECOMP_FUNC void shadow_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r5);
     const bool with_triangle = (U32(ctx->r7) & 1) != 0;
     const uint8_t fade = static_cast<uint8_t>(arg_word(rdram, ctx, 4));
-    const vaddr s = U32(fn::object_create(rdram, ctx, shadow::object_class, 0u,
-                                          with_triangle ? shadow::size_with_triangle : shadow::size, 1u, 0xFFu, 1u));
+    const vaddr s = U32(fn::object_create(rdram, ctx, floor_shadow::object_class, 0u,
+                                          with_triangle ? floor_shadow::size_with_triangle : floor_shadow::size, 1u, 0xFFu, 1u));
     ctx->r2 = reg_of(s);
     if (s == 0) return;
     static constexpr uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
     for (uint32_t p = 0; p < 2; p++) {
         for (uint32_t q = 0; q < 4; q++) {
-            const vaddr v = s + shadow::quads + quad_bytes * p + vertex_bytes * q;
+            const vaddr v = s + floor_shadow::quads + quad_bytes * p + vertex_bytes * q;
             write_u16(rdram, v + 6, 0);
             write_u16(rdram, v + 8, st[q][0]);
             write_u16(rdram, v + 10, st[q][1]);
         }
     }
-    write_u8(rdram, s + shadow::kind, kind);
-    write_u32(rdram, s + shadow::owner, owner);
-    write_u8(rdram, s + shadow::texture, texture);
-    write_u8(rdram, s + shadow::fade_flags, fade);
+    write_u8(rdram, s + floor_shadow::kind, kind);
+    write_u32(rdram, s + floor_shadow::owner, owner);
+    write_u8(rdram, s + floor_shadow::texture, texture);
+    write_u8(rdram, s + floor_shadow::fade_flags, fade);
     if (with_triangle) {
-        for (uint32_t h = 0; h < 9; h++) write_u16(rdram, s + shadow::triangle + 2 * h, 0x7FFF);
+        for (uint32_t h = 0; h < 9; h++) write_u16(rdram, s + floor_shadow::triangle + 2 * h, 0x7FFF);
     }
 }
 
 RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    write_u8(rdram, s + shadow::valid, 0);
-    const vaddr owner_at = read_u32(rdram, s + shadow::owner);
+    write_u8(rdram, s + floor_shadow::valid, 0);
+    const vaddr owner_at = read_u32(rdram, s + floor_shadow::owner);
     Owner o{};
-    const bool found = read_u8(rdram, s + shadow::kind) == 0 ? character_owner(rdram, owner_at, o)
+    const bool found = read_u8(rdram, s + floor_shadow::kind) == 0 ? character_owner(rdram, owner_at, o)
                                                                 : object_owner(rdram, ctx, owner_at, o);
     if (!found) return;
-    write_f32(rdram, s + shadow::floor_x, o.x);
-    write_f32(rdram, s + shadow::floor_z, o.z);
-    write_f32(rdram, s + shadow::floor_y, o.floor);
+    write_f32(rdram, s + floor_shadow::floor_x, o.x);
+    write_f32(rdram, s + floor_shadow::floor_z, o.z);
+    write_f32(rdram, s + floor_shadow::floor_y, o.floor);
     if (o.y < o.floor) return;
 
     StackFrame frame(ctx, 0x20);
@@ -156,12 +156,12 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
     if (d > 800.0f) d = 800.0f;
     const float k = size / d;
 
-    if ((read_u8(rdram, s + shadow::fade_flags) & shadow::fades_in) == 0) {
+    if ((read_u8(rdram, s + floor_shadow::fade_flags) & floor_shadow::fades_in) == 0) {
         const int32_t a = trunc_w_s(32000.0f / d);
-        write_u8(rdram, s + shadow::alpha, static_cast<uint8_t>(a < 160 ? a : 160));
-    } else if (read_u8(rdram, s + shadow::alpha) != 0xFF) {
-        const int32_t a = read_u8(rdram, s + shadow::alpha) + 5 * read_s32(rdram, frame_ticks);
-        write_u8(rdram, s + shadow::alpha, static_cast<uint8_t>(a < 0xFF ? a : 0xFF));
+        write_u8(rdram, s + floor_shadow::alpha, static_cast<uint8_t>(a < 160 ? a : 160));
+    } else if (read_u8(rdram, s + floor_shadow::alpha) != 0xFF) {
+        const int32_t a = read_u8(rdram, s + floor_shadow::alpha) + 5 * read_s32(rdram, frame_ticks);
+        write_u8(rdram, s + floor_shadow::alpha, static_cast<uint8_t>(a < 0xFF ? a : 0xFF));
     }
 
     Point corners[2] = {{0.0f, 0.0f, -100.0f}, {-100.0f, 0.0f, 0.0f}};
@@ -182,12 +182,12 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
         c.y = c.z * gz + gx * c.x;
         c = scaled_corner(rdram, c, k, corner_limits + 16 * n);
     }
-    const vaddr quad = s + shadow::quads + quad_bytes * parity(rdram);
+    const vaddr quad = s + floor_shadow::quads + quad_bytes * parity(rdram);
     write_vertex(rdram, quad, corners[0]);
     write_vertex(rdram, quad + vertex_bytes, corners[1]);
     write_vertex(rdram, quad + 2 * vertex_bytes, {-corners[0].x, -corners[0].y, -corners[0].z});
     write_vertex(rdram, quad + 3 * vertex_bytes, {-corners[1].x, -corners[1].y, -corners[1].z});
-    write_u8(rdram, s + shadow::valid, 1);
+    write_u8(rdram, s + floor_shadow::valid, 1);
 }
 
 RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -195,19 +195,19 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r5);
     const uint32_t view = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r6))) & 3;
     ctx->r2 = reg_of(at);
-    if (read_u8(rdram, s + shadow::valid) == 0) return;
+    if (read_u8(rdram, s + floor_shadow::valid) == 0) return;
     auto put = [&](DlCommand c) {
         FrameListWriter dl(rdram, at);
         dl.put(c);
         at = dl.position();
     };
     const uint32_t p = parity(rdram);
-    const vaddr m = s + shadow::matrices + 64 * p;
-    fn::mtx_translate_fixed(rdram, ctx, ptr(m), read_f32(rdram, s + shadow::floor_x),
-                            read_f32(rdram, s + shadow::floor_y), read_f32(rdram, s + shadow::floor_z));
+    const vaddr m = s + floor_shadow::matrices + 64 * p;
+    fn::mtx_translate_fixed(rdram, ctx, ptr(m), read_f32(rdram, s + floor_shadow::floor_x),
+                            read_f32(rdram, s + floor_shadow::floor_y), read_f32(rdram, s + floor_shadow::floor_z));
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, m));
 
-    const uint32_t texture = read_u8(rdram, s + shadow::texture);
+    const uint32_t texture = read_u8(rdram, s + floor_shadow::texture);
     if (read_u32(rdram, texture_key) != texture) {
         write_u32(rdram, texture_key, texture);
         const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, textures + 4 * texture)),
@@ -219,20 +219,20 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     put(dl::pipe_sync());
     put(dl::geometry_mode(0xFFF9FF, 0));
 
-    const vaddr owner = read_u32(rdram, s + shadow::owner);
+    const vaddr owner = read_u32(rdram, s + floor_shadow::owner);
     uint32_t f = 0;
-    if (read_u8(rdram, s + shadow::kind) == 0) {
+    if (read_u8(rdram, s + floor_shadow::kind) == 0) {
         f = U32(fn::char_view_alpha(rdram, ctx, ptr(owner), view));
     } else {
         f = (read_u8(rdram, owner + dbobj::view_fades + view) * read_u8(rdram, owner + dbobj::opacity) + 0xFF) >> 8;
     }
-    const uint32_t a = (read_u8(rdram, s + shadow::alpha) * f + 0xFF) >> 8;
+    const uint32_t a = (read_u8(rdram, s + floor_shadow::alpha) * f + 0xFF) >> 8;
     if (read_s16(rdram, prim_alpha) != static_cast<int32_t>(a)) {
         write_u16(rdram, prim_alpha, static_cast<uint16_t>(a));
         put(dl::pipe_sync());
         put(dl::prim_color(1, 0, a));
     }
-    put({0x01004008, s + shadow::quads + quad_bytes * p});
+    put({0x01004008, s + floor_shadow::quads + quad_bytes * p});
     put({0x05000204, 0});
     put({0x05000406, 0});
     put(dl::pipe_sync());

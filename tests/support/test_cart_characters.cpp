@@ -19,6 +19,7 @@
 #include "game/characters/idle_actions.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/model_emission.h"
+#include "game/gfx/shadows.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_control.h"
@@ -45,9 +46,6 @@ constexpr uint32_t footstep_column = 1;
 // list of its render state, and the game data the shadows read (their
 // textures' asset numbers, the limits of a corner's squared length).
 constexpr uint32_t floor_shadow_class = 75;
-// (The shadows' declarations' header clashes with the emitters' shadow
-// record in the unity build of the cartridge's sources.)
-constexpr game::vaddr floor_shadow_update = 0x1510DA84, floor_shadow_draw = 0x1510E120;
 constexpr game::vaddr floor_shadow_class_list = game::emission_data::alternate_mode_list + 0x80;
 constexpr game::vaddr floor_shadow_textures = 0x80091770, floor_shadow_corner_limits = 0x800A2D28;
 
@@ -478,8 +476,8 @@ void plant_character_data(uint8_t* rdram) {
     // commands.
     namespace ocd = game::object_class_descriptor;
     const game::vaddr shadows = game::object_class_descriptor_of(floor_shadow_class);
-    game::write_u32(rdram, shadows + ocd::update.offset, floor_shadow_update);
-    game::write_u32(rdram, shadows + ocd::draw.offset, floor_shadow_draw);
+    game::write_u32(rdram, shadows + ocd::update.offset, game::fn::shadow_update.address);
+    game::write_u32(rdram, shadows + ocd::draw.offset, game::fn::shadow_draw.address);
     game::write_u32(rdram, shadows + ocd::class_dl.offset, floor_shadow_class_list);
     const Command shadow_state[] = {{0xE7000000, 0},          {0xD7000002, 0xFFFFFFFF}, {0xE3000A01, 0},
                                     {0xE200001C, 0x00504DD8}, {0xFCFF97FF, 0xFF2FFFFF}, {0xF5900000, 0x07080200},

@@ -17,7 +17,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ve = volume_emitter;
 namespace fp = fixed_point_emitter;
-namespace se = spark_emitter;
+namespace se = region_spark_emitter;
 namespace vt = vent;
 using namespace block3_emitters;
 

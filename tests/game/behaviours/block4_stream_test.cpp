@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "block4_emitters_fixture.h"
+#include "game/behaviours/block3/ambient_emitters.h"
 #include "game/behaviours/block4/entity_stream.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -16,10 +17,6 @@ namespace es = game::entity_stream;
 namespace ed = game::entity_stream_data;
 
 constexpr vaddr records = 0x80690000, rows = 0x80692000, scales = 0x80692100;
-// The helix's declaration sits beside block 3's ambient emitters, whose spark
-// emitter record shares its name with block 4's: its fake reads the words
-// through the declaration found at its address.
-constexpr vaddr helix_at = 0x150F4570;
 
 class EntityStream : public BlockFourEmitters {
 protected:
@@ -31,7 +28,7 @@ protected:
             const float base = call.address("e") == records + 52 * 35 ? 1.0f : 4.0f;
             for (uint32_t i = 0; i < 3; i++) write_f32(call.address("out") + 4 * i, base + i);
         });
-        neighbours.fake(helix_at, [this](uint8_t* r, recomp_context* c) { record(r, c, particles, 12, 1, 12); });
+        neighbours.fake(fn::helix_particle_spawn, [this](uint8_t* r, recomp_context* c) { record(r, c, particles, 12, 1, 12); });
         write_u8(ed::kind_count, 3);
         write_u32(ed::kind_bytes, rows);
         write_u32(ed::kind_scales, scales);

@@ -25,8 +25,6 @@ using game::vaddr;
 namespace dt = game::decal_template;
 namespace dp = game::drip_payload;
 
-constexpr vaddr look_17_or_147 = 0x151D8EC8;  // one draw
-
 struct Triangle {
     const char* name;
     int16_t v[9];
@@ -47,7 +45,7 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        write_u32(game::picker_tables::mark_looks + 4 * kind, look_17_or_147);
+        write_u32(game::picker_tables::mark_looks + 4 * kind, game::fn::look_17_or_147.address);  // one draw
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < dt::size; i += 4)
                 write_u32(seen + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));

@@ -65,7 +65,7 @@ protected:
     }
 
     int16_t corner(uint32_t q, uint32_t k, uint32_t parity = 0) {
-        return static_cast<int16_t>(read_u16(made + shadow::quads + 64 * parity + 16 * q + 2 * k));
+        return static_cast<int16_t>(read_u16(made + floor_shadow::quads + 64 * parity + 16 * q + 2 * k));
     }
 };
 
@@ -80,12 +80,12 @@ TEST_F(FloorShadows, CreateSetsBothQuadsAndTheTriangleBuffer) {
     const uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
     for (uint32_t p = 0; p < 2; p++) {
         for (uint32_t q = 0; q < 4; q++) {
-            EXPECT_EQ(read_u16(made + shadow::quads + 64 * p + 16 * q + 8), st[q][0]);
-            EXPECT_EQ(read_u16(made + shadow::quads + 64 * p + 16 * q + 10), st[q][1]);
+            EXPECT_EQ(read_u16(made + floor_shadow::quads + 64 * p + 16 * q + 8), st[q][0]);
+            EXPECT_EQ(read_u16(made + floor_shadow::quads + 64 * p + 16 * q + 10), st[q][1]);
         }
     }
-    EXPECT_EQ(read_u16(made + shadow::triangle + 16), 0x7FFF);
-    EXPECT_EQ(read_u8(made + shadow::fade_flags), 1);
+    EXPECT_EQ(read_u16(made + floor_shadow::triangle + 16), 0x7FFF);
+    EXPECT_EQ(read_u8(made + floor_shadow::fade_flags), 1);
     neighbours.fake(game::fn::object_create);
     EXPECT_EQ(call(game::shadow_create, 0u, 0x80120000u, 0u, 0u, 0u), 0) << "object lists full";
 }
@@ -100,14 +100,14 @@ TEST_F(FloorShadows, SizeAndAlphaFollowTheHeightAboveTheFloor) {
         SCOPED_TRACE(r.above);
         const vaddr s = character_shadow(r.above);
         call(game::shadow_update, s);
-        EXPECT_EQ(read_u8(s + shadow::valid), 1);
-        EXPECT_EQ(read_u8(s + shadow::alpha), r.alpha);
+        EXPECT_EQ(read_u8(s + floor_shadow::valid), 1);
+        EXPECT_EQ(read_u8(s + floor_shadow::alpha), r.alpha);
         EXPECT_EQ(corner(0, 2), -r.reach);
         EXPECT_EQ(corner(1, 0), -r.reach);
         EXPECT_EQ(corner(2, 2), r.reach);
         EXPECT_EQ(corner(3, 0), r.reach);
         EXPECT_EQ(corner(0, 1), 0) << "a level floor";
-        EXPECT_EQ(read_f32(s + shadow::floor_y), 50.0f);
+        EXPECT_EQ(read_f32(s + floor_shadow::floor_y), 50.0f);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(FloorShadows, CornersTurnWithTheHeadingAndLieOnTheSlope) {
 TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
     const vaddr s = character_shadow(-1.0f);
     call(game::shadow_update, s);
-    EXPECT_EQ(read_u8(s + shadow::valid), 0);
+    EXPECT_EQ(read_u8(s + floor_shadow::valid), 0);
     EXPECT_EQ(U32(call(game::shadow_draw, frame_list, s, 0u)), frame_list);
 
     const vaddr o = 0x80120000;
@@ -141,7 +141,7 @@ TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
     call(game::shadow_create, 1u, o, 0u, 1u, 0u);
     neighbours.clear_calls();
     call(game::shadow_update, made);
-    EXPECT_EQ(read_u8(made + shadow::valid), 0);
+    EXPECT_EQ(read_u8(made + floor_shadow::valid), 0);
     EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 0u);
 }
 
@@ -163,12 +163,12 @@ TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
     call(game::shadow_update, made);
     const auto probes = neighbours.calls_to(game::fn::col_probe_surfaces);
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0].address("corners_out"), made + shadow::triangle);
+    EXPECT_EQ(probes[0].address("corners_out"), made + floor_shadow::triangle);
     EXPECT_EQ(probes[0].u32("skip_object"), 7u) << "the object's index plus one";
-    EXPECT_EQ(read_u8(made + shadow::valid), 1);
+    EXPECT_EQ(read_u8(made + floor_shadow::valid), 1);
     // 4 × 50 × 1 = 200 at 100 above: d = 300, reach 100 × 200 / 300.
     EXPECT_EQ(corner(0, 2), -66);
-    EXPECT_EQ(read_u8(made + shadow::alpha), 106);
+    EXPECT_EQ(read_u8(made + floor_shadow::alpha), 106);
 
     neighbours.clear_calls();
     neighbours.fake(game::fn::col_tri_height_at, [](uint8_t* mem, recomp_context* c) {
@@ -183,17 +183,17 @@ TEST_F(FloorShadows, FadeFlagRaisesTheAlphaByTicks) {
     const vaddr c = game::character_of_slot(3);
     const vaddr s = character_shadow(0.0f);
     (void)c;
-    write_u8(s + shadow::fade_flags, shadow::fades_in);
+    write_u8(s + floor_shadow::fade_flags, floor_shadow::fades_in);
     write_u32(frame_ticks, 3);
-    write_u8(s + shadow::alpha, 0);
+    write_u8(s + floor_shadow::alpha, 0);
     const uint8_t expected[] = {15, 30, 45};
     for (uint8_t a : expected) {
         call(game::shadow_update, s);
-        EXPECT_EQ(read_u8(s + shadow::alpha), a);
+        EXPECT_EQ(read_u8(s + floor_shadow::alpha), a);
     }
-    write_u8(s + shadow::alpha, 250);
+    write_u8(s + floor_shadow::alpha, 250);
     call(game::shadow_update, s);
-    EXPECT_EQ(read_u8(s + shadow::alpha), 0xFF);
+    EXPECT_EQ(read_u8(s + floor_shadow::alpha), 0xFF);
 }
 
 TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
@@ -206,7 +206,7 @@ TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
     std::vector<std::pair<uint32_t, uint32_t>> first, second;
     for (vaddr a = frame_list; a < mid; a += 8) first.emplace_back(read_u32(a), read_u32(a + 4));
     for (vaddr a = mid; a < end; a += 8) second.emplace_back(read_u32(a), read_u32(a + 4));
-    const vaddr m = s + shadow::matrices, quad = s + shadow::quads;
+    const vaddr m = s + floor_shadow::matrices, quad = s + floor_shadow::quads;
     using P = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(first, (std::vector<P>{{0xDA380003, m},
                                      {0xE7000000, 0},

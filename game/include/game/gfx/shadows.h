@@ -6,7 +6,7 @@
 
 namespace game {
 
-namespace shadow {
+namespace floor_shadow {
 inline constexpr uint32_t object_class = 75;
 inline constexpr uint32_t size = 296;
 inline constexpr uint32_t size_with_triangle = 314;
@@ -23,7 +23,7 @@ inline constexpr uint32_t valid = 0x123;
 inline constexpr uint32_t fade_flags = 0x124;  // bit 0: the alpha fades in
 inline constexpr uint32_t triangle = 0x128;    // 9 s16, in the larger form only
 inline constexpr uint8_t fades_in = 0x01;
-} // namespace shadow
+} // namespace floor_shadow
 
 namespace shadow_data {
 inline constexpr vaddr textures = 0x80091770;       // game data: asset word per texture index

@@ -49,10 +49,10 @@ inline constexpr RecordField<uint32_t> volume{0x28}, view_record{0x30};
 inline constexpr RecordField<float> rate{0x2C}, credit{0x34};
 inline constexpr uint8_t piece_update = 90;
 } // namespace volume_emitter
-namespace spark_emitter {
+namespace region_spark_emitter {
 inline constexpr RecordField<uint32_t> region{0x28};
 inline constexpr RecordField<float> rate{0x2C}, rate_spread{0x30}, scale{0x34}, scale_spread{0x38}, credit{0x3C};
-} // namespace spark_emitter
+} // namespace region_spark_emitter
 namespace vent {
 inline constexpr RecordField<uint8_t> number{0x28};
 inline constexpr RecordField<uint32_t> object{0x2C}, leaf{0x30};
