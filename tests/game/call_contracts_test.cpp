@@ -27,6 +27,10 @@ enum class Origin { code, declared, undetermined };
 enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers, declared };
 
 constexpr unsigned v0 = 1, f0 = 2;
+// A declaration's code_must: v0/f0 set on every path, and (own_v0, own_f0)
+// set there by the routine's own code rather than left by its last call; a
+// routine no path of which returns sets them all.
+constexpr unsigned own_v0 = 4, own_f0 = 8, every_path = 15;
 
 struct Routine {
     uint32_t address;
@@ -407,9 +411,10 @@ TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
         if ((d.result == Given::v0 && !(d.code_must & v0)) || (d.result == Given::f0 && !(d.code_must & f0))) {
             maybe_results++;
         }
-        // A handler whose last call leaves that callee's result, declared as
-        // its table's callers read it: none.
-        if (d.result == Given::none && (d.code_must & (v0 | f0)) != 0 && (d.code_must & (v0 | f0)) != (v0 | f0)) {
+        // Only what the routine's own code sets counts: a handler whose last
+        // call leaves that callee's result is declared as its table's callers
+        // read it, none.
+        if (d.result == Given::none && (d.code_must & (own_v0 | own_f0)) != 0 && (d.code_must & every_path) != every_path) {
             unstated_results++;
         }
         const std::string what = disagreement(d);
