@@ -1177,9 +1177,31 @@ class Analysis:
             self.must &= self.flow[-1].before
             self.flow[-1].default |= m.group(0).startswith("default")
 
+    def controlled_end(self, pos):
+        """The index of the last character of the statement a braceless
+        if, loop or else controls: a block, a control statement of its own
+        (with its else), or a plain statement up to its `;`."""
+        m = re.match(r"\s*", self.body[pos:])
+        at = pos + m.end()
+        if self.body.startswith("{", at):
+            return matching(self.body, at, "{", "}") - 1
+        head = re.match(r"(if|for|while|switch)\s*(?:constexpr\s*)?\(|else\b|do\b", self.body[at:])
+        if not head:
+            return self.statement_end(pos)
+        word = head.group(1) or head.group(0)
+        if word == "do":
+            end = self.controlled_end(at + head.end())
+            return self.statement_end(end + 1)  # through `while (...);`
+        if word == "else":
+            return self.controlled_end(at + head.end())
+        end = self.controlled_end(matching(self.body, at + head.end() - 1))
+        if word == "if" and re.match(r"\s*else\b", self.body[end + 1:]):
+            return self.controlled_end(end + 1 + re.match(r"\s*else\b", self.body[end + 1:]).end())
+        return end
+
     def on_braceless(self, pos, m):
         snap = self.snapshot()
-        end = self.statement_end(pos) + 1
+        end = self.controlled_end(pos) + 1
         self.defer(end, lambda: self.restore(snap))
         word = m.group(0) if m.group(0) == "else" else re.match(r"\w+", m.group(0)).group(0)
         self.open_flow(*self.control_kind(word, m.end(), pos), pos)

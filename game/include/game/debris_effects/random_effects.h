@@ -61,7 +61,7 @@ inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 } // namespace random_effect_data
 
 // (material, size, shade, position, sp+0x10 bright flag, tag, group)
-GAME_ROUTINE(sprite_burst_random, 0x151DAB58, uint32_t(PtrOrNull material, float a1, uint32_t shade, uint32_t position, uint32_t w4, uint32_t tag, uint32_t group));
+GAME_ROUTINE(sprite_burst_random, 0x151DAB58, void(PtrOrNull material, float a1, uint32_t shade, uint32_t position, uint32_t w4, uint32_t tag, uint32_t group));
 // (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
 // vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
 // flag, tag, group) -> the effect or 0.
