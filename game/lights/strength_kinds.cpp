@@ -278,7 +278,8 @@ RECOMP_FUNC void light_kind_burst_flashes(uint8_t* rdram, recomp_context* ctx) {
         const float timer = load(rdram, b, bb::burst_timer) - frame_time(rdram);
         store(rdram, b, bb::burst_timer, timer);
         if (timer >= 0.0f) return;
-        store(rdram, b, bb::left, draw_range(rdram, ctx, load(rdram, b, bb::flashes_min), load(rdram, b, bb::flashes_range)));
+        store(rdram, b, bb::left,
+              draw_range(rdram, ctx, load(rdram, b, bb::flashes_min), load(rdram, b, bb::flashes_range)));
         store(rdram, b, bb::flash_timer, 0.0f);
         store(rdram, b, bb::burst_timer,
               draw_unit(rdram, ctx) * load(rdram, b, bb::burst_gap_range) + load(rdram, b, bb::burst_gap_min));
