@@ -54,7 +54,9 @@ word read is not the routine's argument.
 Bit masks: `words` is the number of argument words (the highest read + 1,
 f12 and f14 counting as words 0 and 1); `floats` bit 0 for f12, bit 1 for
 f14; `ints` bit n for an integer register a0-a3; `results` bit 0 for v0,
-bit 1 for f0; `writes` bit n for a word stored through; `literals` bit n
+bit 1 for f0 (a DECL's code must: those set on every path, bits 2 and 3 where the
+routine's own code sets them there, not its last call; a path that never
+returns sets all); `writes` bit n for a word stored through; `literals` bit n
 for a word passed as a small non-zero constant (never an address of
 console memory). `words` -1 is a count the census cannot work out.
 
@@ -106,6 +108,8 @@ from list_call_targets import split_args, strip  # noqa: E402
 
 warnings.filterwarnings("ignore", category=SyntaxWarning)  # eval of expressions that are not
 V0, F0 = 1, 2
+OWN = 2  # v0/f0 shifted by OWN: set by the routine's own code, not left by a call
+EVERY = (V0 | F0) * 5  # what a path that never goes on "sets": it takes nothing from the paths that do
 F12, F14 = 16, 17
 ARG_REGS = (0, 1, 2, 3, F12, F14)
 INCOMING, SET, GONE, OPAQUE = range(4)
@@ -612,6 +616,29 @@ def parse_declaration(text, where):
     return c
 
 
+def every(bits):
+    """What every path of several sets."""
+    out = EVERY
+    for b in bits:
+        out &= b
+    return out
+
+
+class Flow:
+    """An open branch, loop, switch or lambda of a walk."""
+
+    def __init__(self, kind, before, infinite):
+        self.kind = kind
+        self.before = before      # v0/f0 set on entry
+        self.infinite = infinite  # a loop left only by a break
+        self.outs = []            # what the earlier branches of its if-chain left
+        self.breaks = []          # what each break out of it left
+        self.exits = []           # a lambda's: what each of its returns left
+        self.default = False      # a switch's: whether a default label is in it
+        self.name = None          # a lambda's name
+        self.assigns = 0
+
+
 class Effect:
     """What running a function does to the registers of the routine that runs it."""
 
@@ -940,6 +967,7 @@ def walk_events(body, ctx):
     add(r"[{}]", "brace")
     add(r"\breturn\b", "ret")
     add(r"\b(?:case\b[^:;{}]*[^:]|default\s*):(?!:)", "label")
+    add(r"\b(?:break|continue)\s*;", "jump")
     for m in HEAD.finditer(body):
         if m.group(1) not in KEYWORDS and m.group(1) not in ARGUMENT_READS:
             events.append((m.start(), "invoke", m))
@@ -980,8 +1008,13 @@ class Analysis:
         self.sites = []
         self.forwarding = False
         self.pending_bits = 0
-        self.must = 0     # v0/f0 set on the path being walked
+        self.must = 0     # v0/f0 set on the path being walked (EVERY where no path reaches)
         self.exits = []   # what `must` was at each return
+        self.flow = []    # the open branches, loops, switches and lambdas, innermost last
+        self.chain = None # what the branches of an if-chain left, for its else
+        self.lambdas = {} # name -> (what a named lambda sets on every path, whether it makes calls)
+        self.assigns = 0  # calls whose results have replaced v0/f0 so far
+        self.object_class = {}  # objects built on the context -> their class
         # Names the function declares or assigns: never the constants of the same names.
         self.locals = (set(fn.params) - set(bindings)) | set(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", self.body))
 
@@ -1093,13 +1126,18 @@ class Analysis:
             self.flush(pos)
             getattr(self, "on_" + kind)(pos, m)
         self.flush(len(self.body) + 1)
-        if not re.search(r"\breturn\b[^;{}]*;\s*$", self.body):
-            self.exits.append(self.must)
+        self.exits.append(self.must)  # falling off the end, where a path reaches it
         return self.finish()
 
     def on_ret(self, pos, m):
-        # What the statement sets is set once it has run.
-        self.defer(self.statement_end(pos) + 1, lambda: self.exits.append(self.must))
+        # What the statement sets is set once it has run; a lambda's return
+        # ends the lambda, not the routine.
+        lam = next((f for f in reversed(self.flow) if f.kind == "lambda"), None)
+
+        def leave():
+            (lam.exits if lam is not None else self.exits).append(self.must)
+            self.must = EVERY
+        self.defer(self.statement_end(pos) + 0.5, leave)
 
     def defer(self, end, handler):
         self.deferred.append((end, handler))
@@ -1126,25 +1164,161 @@ class Analysis:
     # Branches: what a block does to the registers stays inside it, so the
     # code after an if, a loop or a case sees them as they were before it.
     def snapshot(self):
-        return dict(self.state), self.stack_open, set(self.stack_set), self.pending, self.pending_bits, self.must
+        return dict(self.state), self.stack_open, set(self.stack_set), self.pending, self.pending_bits
 
     def restore(self, snap):
         self.state, self.stack_open, self.stack_set = dict(snap[0]), snap[1], set(snap[2])
-        self.pending, self.pending_bits, self.must = snap[3], snap[4], snap[5]
+        self.pending, self.pending_bits = snap[3], snap[4]
 
     def on_brace(self, pos, m):
         if m.group(0) == "{":
             self.blocks.append(self.snapshot())
-        elif self.blocks:
-            self.restore(self.blocks.pop())
+            self.open_flow(*self.block_kind(pos), pos)
+        else:
+            if self.blocks:
+                self.restore(self.blocks.pop())
+            if self.flow:
+                self.close_flow(pos + 1)
 
     def on_label(self, pos, m):
         if self.blocks:
             self.restore(self.blocks[-1])
+        if self.flow and self.flow[-1].kind == "switch":
+            # Reached from the switch, or falling through from the case above.
+            self.must &= self.flow[-1].before
+            self.flow[-1].default |= m.group(0).startswith("default")
+
+    def controlled_end(self, pos):
+        """The index of the last character of the statement a braceless
+        if, loop or else controls: a block, a control statement of its own
+        (with its else), or a plain statement up to its `;`."""
+        m = re.match(r"\s*", self.body[pos:])
+        at = pos + m.end()
+        if self.body.startswith("{", at):
+            return matching(self.body, at, "{", "}") - 1
+        head = re.match(r"(if|for|while|switch)\s*(?:constexpr\s*)?\(|else\b|do\b", self.body[at:])
+        if not head:
+            return self.statement_end(pos)
+        word = head.group(1) or head.group(0)
+        if word == "do":
+            end = self.controlled_end(at + head.end())
+            return self.statement_end(end + 1)  # through `while (...);`
+        if word == "else":
+            return self.controlled_end(at + head.end())
+        end = self.controlled_end(matching(self.body, at + head.end() - 1))
+        if word == "if" and re.match(r"\s*else\b", self.body[end + 1:]):
+            return self.controlled_end(end + 1 + re.match(r"\s*else\b", self.body[end + 1:]).end())
+        return end
 
     def on_braceless(self, pos, m):
         snap = self.snapshot()
-        self.defer(self.statement_end(pos) + 1, lambda: self.restore(snap))
+        end = self.controlled_end(pos) + 1
+        self.defer(end, lambda: self.restore(snap))
+        word = m.group(0) if m.group(0) == "else" else re.match(r"\w+", m.group(0)).group(0)
+        self.open_flow(*self.control_kind(word, m.end(), pos), pos)
+        # An inner statement's branch closes before the outer one's.
+        self.defer(end - 0.25 / len(self.flow), lambda: self.close_flow(end))
+
+    # Results on every path: v0/f0 are set after a branch only where every
+    # way through it sets them, and a path that cannot go on (a return, a
+    # break, a loop with no way out) sets everything.
+    def block_kind(self, pos):
+        """(kind, infinite) of the block a `{` opens."""
+        base = max(0, pos - 300)
+        before = self.body[base:pos].rstrip()
+        if re.search(r"\belse$", before):
+            return "else", False
+        if re.search(r"\bdo$", before):
+            return "do", False
+        if before.endswith("]"):
+            return "lambda", False
+        m = re.search(r"\)\s*(?:mutable\s*)?(?:constexpr\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>*&\s]+?)?$", before)
+        if not m:
+            return "plain", False
+        close = base + m.start()
+        depth, i = 0, close
+        while i >= 0:
+            depth += {")": 1, "(": -1}.get(self.body[i], 0)
+            if depth == 0:
+                break
+            i -= 1
+        head = self.body[max(0, i - 80):i].rstrip()
+        if head.endswith("]"):
+            return "lambda", False
+        word = re.search(r"\b(if|for|while|switch)(?:\s+constexpr)?$", head)
+        return self.control_kind(word.group(1), i + 1, close + 1) if word else ("plain", False)
+
+    def control_kind(self, word, open_end, close):
+        if word in ("if", "else", "switch"):
+            return word, False
+        inner = self.body[open_end:close - 1]
+        if word == "for":
+            return "loop", re.fullmatch(r"[^;]*;\s*;[^;]*", inner) is not None
+        return "loop", inner.strip() in ("true", "1")
+
+    def open_flow(self, kind, infinite, pos):
+        f = Flow(kind, self.must, infinite)
+        if kind in ("if", "else"):
+            f.outs, self.chain = self.chain or [], None
+        if kind == "lambda":
+            name = re.search(r"\b(\w+)\s*=\s*\[[^\]]*\]\s*(?:\([^()]*\))?[^{};=]*$",
+                             self.body[max(0, pos - 200):pos])
+            f.name = name.group(1) if name else None
+            f.assigns = self.assigns
+            self.must = 0  # the lambda's own paths, as it runs when called
+        self.flow.append(f)
+
+    def close_flow(self, end):
+        f = self.flow.pop()
+        if f.kind == "if" and re.match(r"\s*else\b", self.body[end:]):
+            self.chain = f.outs + [self.must]
+            self.must = f.before
+            return
+        if f.kind == "if":
+            self.must = every(f.outs + [self.must, f.before])
+        elif f.kind == "else":
+            self.must = every(f.outs + [self.must])
+        elif f.kind == "loop":
+            self.must = every(f.breaks) if f.infinite else f.before
+        elif f.kind == "do":
+            self.must = every(f.breaks + [self.must])
+        elif f.kind == "switch":
+            self.must = every(f.breaks + [self.must] + ([] if f.default else [f.before]))
+        elif f.kind == "lambda":
+            if f.name:
+                self.lambdas[f.name] = (every(f.exits + [self.must]), self.assigns != f.assigns)
+            self.must, self.assigns = f.before, f.assigns
+
+    def on_jump(self, pos, m):
+        kinds = ("loop", "do", "switch") if m.group(0) == "break" else ("loop", "do")
+        target = next((f for f in reversed(self.flow) if f.kind in kinds or f.kind == "lambda"), None)
+        if target is not None and target.kind != "lambda":
+            if m.group(0) == "break":
+                target.breaks.append(self.must)
+            self.must = EVERY
+
+    def set_must(self, bit):
+        self.must |= bit | bit << OWN
+
+    def assign(self, bits):
+        """v0/f0 as a call leaves them (a declared call's are the callee's, not
+        the routine's own)."""
+        self.must = bits
+        self.assigns += 1
+
+    def run_member(self, effects):
+        bits = every(e.reads.must for e in effects)
+        if any(e.calls for e in effects):
+            self.assign(bits)
+        else:
+            self.must |= bits
+
+    def run_lambda(self, name):
+        bits, calls = self.lambdas[name]
+        if calls:
+            self.assign(bits)
+        else:
+            self.must |= bits
 
     # Register and stack accesses.
     def on_reg(self, pos, m):
@@ -1163,7 +1337,8 @@ class Analysis:
         elif kind == "r" and n in (2, 3) or kind == "f" and n == 0:
             bit = F0 if kind == "f" else V0
             if write is not None and not compound:
-                self.must |= bit
+                # Set once the right-hand side, and any call in it, has run.
+                self.defer(self.statement_end(m.end()) + 0.25, lambda: self.set_must(bit))
                 if FORWARD.match(self.body, m.end()):
                     self.forwarding = True
                     self.effect.forwards |= bit
@@ -1247,6 +1422,9 @@ class Analysis:
         open_p = m.end() - 1
         close = matching(self.body, open_p)
         inner = self.body[open_p + 1:close - 1]
+        if name in self.lambdas and not re.search(r"(?:\.|->|::)\s*$", self.body[max(0, pos - 4):pos]):
+            self.defer(close, lambda: self.run_lambda(name))
+            return
         if name not in CALL_FORMS and name not in self.census.wrappers and self.ctx not in inner and \
                 not re.search(r"(?:\.|->)\s*$", self.body[max(0, pos - 4):pos]):
             return  # neither a call nor anything handed the context
@@ -1266,6 +1444,13 @@ class Analysis:
         if member:
             if self.ctx in args or member.group(1) in self.objects:
                 self.defer(close, self.opaque_call)
+            cls = self.object_class.get(member.group(1))
+            if cls is not None:
+                # A member of an object built on the context: what it sets, it sets.
+                effects = [self.census.analyse(f) for f in self.census.resolve_function(cls + "::" + name, self.source)
+                           if f.owner == cls]
+                if effects:
+                    self.defer(close, lambda: self.run_member(effects))
             return
         if name in CALL_FORMS and len(args) >= 3 and ctxish:
             self.call_form(pos, close, name, args)
@@ -1286,6 +1471,7 @@ class Analysis:
             # members may run anything.
             self.objects.add(name)
             ctor = re.search(r"\b([A-Z]\w*)(?:<[^<>]*>)?\s*$", before).group(1)
+            self.object_class[name] = ctor
             self.helper(close, ctor, None, args)
             self.defer(close, self.opaque_call)
             return
@@ -1376,7 +1562,10 @@ class Analysis:
             self.read_slot(k, True, pos, raw=k in r.raw, as_bits=bool(r.float_bits & slot_bit(k)))
         if not r.complete and not self.stack_open:
             self.effect.reads.undetermined(r.why)
-        self.must = (self.must | e.reads.must) if not e.calls else e.reads.must
+        if e.calls:
+            self.assign(e.reads.must)
+        else:
+            self.must |= e.reads.must
         self.effect.forwards |= e.forwards
         for r_ in ARG_REGS:
             if e.sets & (1 << r_):
@@ -1443,7 +1632,7 @@ class Analysis:
         self.effect.v_state = c.results if c is not None else V0 | F0
         # What the last call leaves counts only where its declaration gives it.
         d = self.census.declared_at.get(site.address)
-        self.must = d.results if d is not None else 0
+        self.assign(d.results if d is not None else 0)
 
     def declared_call(self, pos, close, d, args):
         """A call through a routine's declaration (fn::name): its words are
@@ -1610,6 +1799,15 @@ class Analysis:
                         self.state[r] = SET
             self.pending = site
             self.effect.v_state = c.results if c is not None else V0 | F0
+            # A piece that makes no call of its own leaves v0/f0 as it sets
+            # them or found them; else the call's declaration says.
+            d = self.census.declared_at.get(address) or self.census.declared.get(site.target_name or "")
+            piece = self.census.routine_of(address, site.target_name)
+            piece = self.census.analyse(piece) if piece is not None else None
+            if piece is not None and not piece.calls and not piece.opaque:
+                self.must |= piece.reads.must
+            else:
+                self.assign(d.results if d is not None else 0)
         self.defer(end, done)
 
     def finish(self):
@@ -1617,10 +1815,7 @@ class Analysis:
         if e.opaque:
             e.v_state = V0 | F0
         e.reads.results = e.own_results | e.v_state
-        must = V0 | F0
-        for x in self.exits:
-            must &= x
-        e.reads.must = must if self.exits else 0
+        e.reads.must = every(self.exits) if self.exits else 0
         # Argument words stored or read through, here or by a callee handed them.
         for var, k in self.aliases.items():
             through = r"\b(?:%s)\s*\(\s*\w+\s*,\s*%s\b\s*[,+)]"

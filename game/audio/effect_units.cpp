@@ -159,6 +159,7 @@ RECOMP_FUNC void func_1001ED6C(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, s, delay_section::chorus_depth, distance * (depth / read_f32(rdram, audio_at::chorus_depth_param_scale)));
     }
+    ctx->r2 = 0;  // again: the filter's set-up may have left its own v0
 }
 
 RECOMP_FUNC void synth_set_fx_param(uint8_t* rdram, recomp_context* ctx) {

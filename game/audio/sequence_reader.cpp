@@ -72,12 +72,6 @@ RECOMP_FUNC void cseq_init(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void cseq_read_byte(uint8_t* rdram, recomp_context* ctx) {
     const vaddr seq = U32(ctx->r4);
     const uint32_t t = U32(ctx->r5);
-    // A back reference being replayed.
-    const auto from_reference = [&](vaddr at, uint8_t left) {
-        store(rdram, seq, cseq::ref_pos[t], at + 1);
-        store(rdram, seq, cseq::ref_left[t], left - 1);
-        ctx->r2 = read_u8(rdram, at);
-    };
     // Sequences come from the cartridge: a position outside console RAM
     // (a wild loop or reference offset) ends the track instead of the
     // program.
@@ -86,17 +80,25 @@ RECOMP_FUNC void cseq_read_byte(uint8_t* rdram, recomp_context* ctx) {
         track_outside.report(at);
         store(rdram, seq, cseq::valid, load(rdram, seq, cseq::valid) & ~(1u << (t & 15)));
         store(rdram, seq, cseq::ref_left[t], 0);
-        ctx->r2 = 0;
         return true;
+    };
+    // A back reference being replayed: its next byte, 0 when it leads outside.
+    const auto from_reference = [&](vaddr at, uint8_t left) -> uint32_t {
+        if (outside(at, 1)) return 0;
+        store(rdram, seq, cseq::ref_pos[t], at + 1);
+        store(rdram, seq, cseq::ref_left[t], left - 1);
+        return read_u8(rdram, at);
     };
     const uint8_t left = load(rdram, seq, cseq::ref_left[t]);
     if (left != 0) {
-        const vaddr ref = load(rdram, seq, cseq::ref_pos[t]);
-        if (!outside(ref, 1)) from_reference(ref, left);
+        ctx->r2 = from_reference(load(rdram, seq, cseq::ref_pos[t]), left);
         return;
     }
     vaddr at = load(rdram, seq, cseq::read_pos[t]);
-    if (outside(at, 4)) return;
+    if (outside(at, 4)) {
+        ctx->r2 = 0;
+        return;
+    }
     const uint8_t b = read_u8(rdram, at++);
     if (b != escape) {
         store(rdram, seq, cseq::read_pos[t], at);
@@ -113,8 +115,7 @@ RECOMP_FUNC void cseq_read_byte(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t count = read_u8(rdram, at++);
     store(rdram, seq, cseq::read_pos[t], at);
     // The distance counts back from the escape byte, four bytes behind.
-    const vaddr ref = at - (uint32_t{hi} << 8 | lo) - 4;
-    if (!outside(ref, 1)) from_reference(ref, count);
+    ctx->r2 = from_reference(at - (uint32_t{hi} << 8 | lo) - 4, count);
 }
 
 RECOMP_FUNC void seq_read_varlen(uint8_t* rdram, recomp_context* ctx) {

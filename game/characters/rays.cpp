@@ -271,7 +271,6 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
     const float reach = bits_float(ctx->r7), extra = arg_float(rdram, ctx, 4);
     const uint32_t area_arg = arg_word(rdram, ctx, 5);
     StackFrame frame(ctx, 0x40);
-    ctx->r2 = 0;
     const float s = load(rdram, a, cr::scale_x);
     const float big_r = reach * s, e = extra * s;
     const float pitch = load(rdram, a, cr::pitch) * read_f32(rdram, strike_pitch_radians);
@@ -280,26 +279,30 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
     const float cos_f = fn::cosf(rdram, ctx, facing), sin_f = fn::sinf(rdram, ctx, facing);
     const Vec3 ap = position(rdram, a);
     const Vec3 p{ap.x + big_r * cos_p * sin_f, ap.y - big_r * sin_p, ap.z + big_r * cos_p * cos_f};
-    Vec3 centre;
-    float radius;
-    if (!bounding_sphere(rdram, t, load(rdram, t, cr::scale_x), &centre, &radius)) return;
     auto d2 = [&](const Vec3& q) { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z); };
-    if (d2(centre) > radius * radius) return;
-    const vaddr list = read_u32(rdram, zone_lists + 4 * n), joints = load(rdram, t, cr::joints);
-    const uint32_t count = read_u8(rdram, zone_list_lengths + n);
-    for (uint32_t i = 0; list != 0 && i < count; i++) {
-        const vaddr zone = list + zone_size * i;
-        const uint8_t joint = read_u8(rdram, zone);
-        const Vec3 z = joint_point(rdram, ctx, zone, joints + 64 * joint);
-        const float r = read_u16(rdram, zone + 2) * load(rdram, t, cr::scale_x) + e;
-        if (d2(z) > r * r) continue;
-        if (load(rdram, t, cr::hit_immunity) == 0) {
-            const Vec3 tp = position(rdram, t);
-            fn::area_attack_at(rdram, ctx, tp.x, tp.y, tp.z, area_arg, slot_of_character(a), 0u, 0u, 0u);
+    // The struck zone's joint + 1, 0 for a miss.
+    const auto struck = [&]() -> uint32_t {
+        Vec3 centre;
+        float radius;
+        if (!bounding_sphere(rdram, t, load(rdram, t, cr::scale_x), &centre, &radius)) return 0;
+        if (d2(centre) > radius * radius) return 0;
+        const vaddr list = read_u32(rdram, zone_lists + 4 * n), joints = load(rdram, t, cr::joints);
+        const uint32_t count = read_u8(rdram, zone_list_lengths + n);
+        for (uint32_t i = 0; list != 0 && i < count; i++) {
+            const vaddr zone = list + zone_size * i;
+            const uint8_t joint = read_u8(rdram, zone);
+            const Vec3 z = joint_point(rdram, ctx, zone, joints + 64 * joint);
+            const float r = read_u16(rdram, zone + 2) * load(rdram, t, cr::scale_x) + e;
+            if (d2(z) > r * r) continue;
+            if (load(rdram, t, cr::hit_immunity) == 0) {
+                const Vec3 tp = position(rdram, t);
+                fn::area_attack_at(rdram, ctx, tp.x, tp.y, tp.z, area_arg, slot_of_character(a), 0u, 0u, 0u);
+            }
+            return joint + 1u;
         }
-        ctx->r2 = joint + 1u;
-        return;
-    }
+        return 0;
+    };
+    ctx->r2 = struck();
 }
 
 RECOMP_FUNC void char_strike_type(uint8_t* rdram, recomp_context* ctx) {

@@ -270,7 +270,11 @@ RECOMP_FUNC void char_draw_in_view(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r6) & 0xFFFF;
     const uint32_t mode = U32(ctx->r7);
     const uint32_t setup = arg_word(rdram, ctx, 4);
-    if (hooks::photo_hide_object(rdram, ctx) != 0) return;
+    // A character photo mode hides draws nothing: the list goes on where it was.
+    if (hooks::photo_hide_object(rdram, ctx) != 0) {
+        ctx->r2 = reg_of(dl);
+        return;
+    }
     ctx->r2 = reg_of(draw_in_view(rdram, ctx, dl, slot, view, mode, setup));
 }
 

@@ -63,9 +63,11 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[16];
     for (uint32_t i = 0; i < 16; i++) a[i] = arg_word(rdram, ctx, i);
     const uint8_t kind = a[2] & 0xFF;
-    ctx->r2 = 0;
     const std::optional<uint8_t> look = run_table_picker(rdram, ctx, PickerTable::sprite_looks, kind);
-    if (!look) return;
+    if (!look) {
+        ctx->r2 = 0;
+        return;
+    }
     const uint8_t animation = *look;
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) ? mirror_y_flag : 0;
     if (draw_u32(rdram, ctx) & 1) mirror |= mirror_x_flag;

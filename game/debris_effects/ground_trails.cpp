@@ -260,6 +260,7 @@ RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, m, pt::unit_z, side.z);
         }
     }
+    ctx->r2 = 1;  // again after the texture-coordinate calls
 }
 
 RECOMP_FUNC void ground_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {

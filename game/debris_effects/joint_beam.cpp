@@ -70,19 +70,20 @@ RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = U32(ctx->r4), beam = U32(ctx->r5);
     const int16_t view = static_cast<int16_t>(ctx->r6);
-    ctx->r2 = reg_of(start);
+    // Nothing drawn: the list goes on where it was.
+    const auto unchanged = [&] { ctx->r2 = reg_of(start); };
     const vaddr c = load(rdram, beam, jb::owner);
     if (!in_ram(c, char_size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, beam, jb::owner_id)) {
         write_u16(rdram, beam + 0x0E, 0xFFFF);
-        return;
+        return unchanged();
     }
     const vaddr joints = read_u32(rdram, c + char_joints);
-    if (joints == 0) return;
+    if (joints == 0) return unchanged();
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30);
     fn::frame_scratch_get(rdram, ctx, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
-    if (buffer == 0) return;
+    if (buffer == 0) return unchanged();
     write_u8(rdram, sync, 1);
     const uint32_t kind = load(rdram, beam, jb::kind);
     fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), into(b_at),

@@ -116,23 +116,25 @@ RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = U32(ctx->r4), c = owner_of(rdram, t);
     ctx->r2 = 0;
     if (c == 0 || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, t, jt::owner_id)) return;
-    ctx->r2 = 1;
+    // The character is still there: 1, or what the hide routine gives.
+    const auto kept = [&] { ctx->r2 = 1; };
     const vaddr joints = read_u32(rdram, c + char_joints);
     const vaddr player = read_u32(rdram, c + char_player);
     const bool aiming = player != 0 && in_ram(player, player_first_person + 1) &&
                         read_u8(rdram, player + player_first_person) != 0 && read_u32(rdram, c + char_camera) != 0;
     if (joints == 0 || aiming || read_u8(rdram, c + char_shown) != 255) {
         set_visible(rdram, t, false);
-        return;
+        return kept();
     }
     const uint32_t i = load(rdram, t, jt::point_index);
     fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), into(t + jt::point),
                              ptr(joints + joint_matrix_size * read_u8(rdram, jd::joints + i)));
     set_visible(rdram, t, true);
     const int8_t hide = load(rdram, t, jt::hide);
-    if (hide == -1) return;
+    if (hide == -1) return kept();
     const vaddr routine = read_u32(rdram, jd::hide_routines + 4 * static_cast<uint32_t>(hide));
     if (routine != 0) ctx->r2 = call_address(rdram, ctx, routine, t);
+    else kept();
 }
 
 RECOMP_FUNC void char_handler_message_dispatch(uint8_t* rdram, recomp_context* ctx) {
@@ -272,7 +274,10 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bytes = U32(ring.capacity) * 32 + 160;
     fn::frame_scratch_get(rdram, ctx, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
-    if (buffer == 0) return;
+    if (buffer == 0) {
+        ctx->r2 = reg_of(start);  // again after the scratch request
+        return;
+    }
     write_u8(rdram, sync, 1);
     vaddr dl = start;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 62u));
@@ -422,6 +427,7 @@ RECOMP_FUNC void light_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, ring.at(j), tr::alpha, alpha);
         d += load(rdram, ring.at(j), tr::length);
     });
+    ctx->r2 = 1;  // again after the scroll's wrap calls
 }
 
 namespace {

@@ -84,13 +84,14 @@ RECOMP_FUNC void sprite_scale_pulse(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void upright_billboard_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const int16_t view = static_cast<int16_t>(ctx->r5);
-    ctx->r2 = 0;
+    // No vertices this frame: v0 = 0.
+    const auto none = [&] { ctx->r2 = 0; };
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10), fresh = frame.at(0x14);
     fn::frame_scratch_get(rdram, ctx, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, into(out),
                           into(fresh));
     const vaddr half = read_u32(rdram, out);
-    if (half == 0) return;
+    if (half == 0) return none();
     if (read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, s + cs::scratch_slots + 4 * static_cast<uint32_t>(view));
         copy_words(rdram, block, s + cs::vertices, cs::quad_bytes / 4);

@@ -197,7 +197,7 @@ RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void particle_impact_squash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body;
-    ctx->r2 = 1;
+    ctx->r2 = 1;  // the particle is kept, set again after the calls below
     for (uint32_t axis = 0; axis < 12; axis += 4) write_f32(rdram, body + pt::scale + axis, 1.0f);
     if (load(rdram, body, pt::flags) & pf::spin) spin(rdram, body, read_f32(rdram, character_frame::frame_time));
     const float inverse = load(rdram, particle, pr::inverse_impact_speed);
@@ -226,6 +226,7 @@ RECOMP_FUNC void particle_impact_squash(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, position, rest.x - a * radius * cosine(rdram, ctx, w));
         write_f32(rdram, position + 8, rest.z + a * radius * cosine(rdram, ctx, w - 64u));
     }
+    ctx->r2 = 1;
 }
 
 namespace {

@@ -129,9 +129,9 @@ RECOMP_FUNC void func_15183290(uint8_t* rdram, recomp_context* ctx) {
     const auto times16 = [](uint32_t v) { return static_cast<uint32_t>(low32(16 * int64_t{S32(v)})); };
     const Set s{a[0], a[1], a[2], a[3], a[4], a[6], times16(a[7]), times16(a[8]), times16(a[9]), a[10], index,
                 followed_character(rdram, a[6])};
-    if (!recipe(rdram, ctx, s)) return;
-    if (s.kind != 9) write_u8(rdram, ambient_set_in_use + index, 1);
-    ctx->r2 = reg_of(index);
+    const bool started = recipe(rdram, ctx, s);
+    if (started && s.kind != 9) write_u8(rdram, ambient_set_in_use + index, 1);
+    ctx->r2 = reg_of(started ? index : static_cast<uint32_t>(none));
 }
 
 RECOMP_FUNC void char_player_flag_test(uint8_t* rdram, recomp_context* ctx) {

@@ -49,9 +49,8 @@ RECOMP_FUNC void effect_asset_load(uint8_t* rdram, recomp_context* ctx) {
     if (!number_ok(n)) return;
     const bool loaded = read_u8(rdram, model_asset_refcounts + n) != 0;
     const vaddr block = loaded ? read_u32(rdram, model_asset_pointers + 4 * n) : download(rdram, ctx, n);
-    if (block == 0) return;
-    use_count::take(rdram, model_asset_refcounts + n);
-    ctx->r2 = reg_of(read_u32(rdram, block));
+    if (block != 0) use_count::take(rdram, model_asset_refcounts + n);
+    ctx->r2 = block != 0 ? reg_of(read_u32(rdram, block)) : 0;
 }
 
 RECOMP_FUNC void effect_asset_release(uint8_t* rdram, recomp_context* ctx) {

@@ -271,11 +271,9 @@ RECOMP_FUNC void shadow_caster_extents(uint8_t* rdram, recomp_context* ctx) {
     const float k = read_f32(rdram, sd::extent_scale);
     e = {e.x * k, e.y * k, e.z * k};
     store_extents(rdram, e, x, y, z);
-    if (e.x == 0.0f || e.y == 0.0f || e.z == 0.0f) {
-        clear_planes(rdram);
-        return;
-    }
-    ctx->r2 = d;
+    const bool flat = e.x == 0.0f || e.y == 0.0f || e.z == 0.0f;
+    if (flat) clear_planes(rdram);
+    ctx->r2 = flat ? 0 : d;
 }
 
 RECOMP_FUNC void shadow_light_setup(uint8_t* rdram, recomp_context* ctx) {

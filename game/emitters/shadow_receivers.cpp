@@ -251,7 +251,10 @@ RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx) {
         if (xo - rho <= x + half && xo + rho >= x - half && zo - rho <= z + half && zo + rho >= z - half)
             write_u16(rdram, dynamic_ids + 2 * k++, static_cast<uint16_t>(i));
     }
-    if (k == 0) return;
+    if (k == 0) {
+        ctx->r2 = count;  // set again after the collision set's selection
+        return;
+    }
     fn::col_update_dynamic_meshes(rdram, ctx, k, ptr(dynamic_ids), 0u);
     write_u32(rdram, sh::triangle_table, read_u32(rdram, col_triangles));
     write_u32(rdram, sh::dynamic_count, k);

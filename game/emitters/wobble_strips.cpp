@@ -81,6 +81,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
     const float lx = read_f32(rdram, out), lz = read_f32(rdram, out + 8);
     if (lz > 0.0f || lz < static_cast<float>(load(rdram, s.params, wk::z_bound)) || lx < 0.0f ||
         lx > static_cast<float>(load(rdram, s.params, wk::x_bound))) {
+        ctx->r2 = 0;  // set again after the matrix calls
         return;
     }
     ctx->r4 = reg_of(U32(trunc_w_s(lz)));

@@ -136,18 +136,19 @@ RECOMP_FUNC void char_projected_asset_effect_create(uint8_t* rdram, recomp_conte
 RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     const int32_t view = static_cast<int16_t>(ctx->r5);
-    ctx->r2 = 0;
+    // Not drawn in this view: v0 = 0.
+    const auto none = [&] { ctx->r2 = 0; };
     const vaddr tail = owner_tail(rdram, effect);
     const vaddr owner = read_u32(rdram, tail);
-    if (!in_ram(owner, cr::size)) return;
+    if (!in_ram(owner, cr::size)) return none();
     if (read_u32(rdram, owner) == 0 || load(rdram, owner, cr::id) != read_u8(rdram, tail + 4)) {
         // Retired, not freed: its memory and vertices stay good for this draw.
         fn::object_destroy(rdram, ctx, ptr(effect));
     }
     const vaddr joints = load(rdram, owner, cr::joints);
-    if (joints == 0 || (load(rdram, owner, cr::idle_bits) & 0x0F) == 0x0F) return;
-    if (view < 0 || U32(view) >= view_count) return;
-    if (first_person_view(rdram, owner) == view) return;
+    if (joints == 0 || (load(rdram, owner, cr::idle_bits) & 0x0F) == 0x0F) return none();
+    if (view < 0 || U32(view) >= view_count) return none();
+    if (first_person_view(rdram, owner) == view) return none();
 
     const uint32_t parity = read_u8(rdram, kd::frame_parity) & 1;
     StackFrame frame(ctx, 0x18 + 64 * 2 + 16);
@@ -167,7 +168,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     const float bu = static_cast<float>(low32(int64_t{trunc_w_s(reference.x * k / 1024.0f)} * 1024));
     const float bv = static_cast<float>(low32(int64_t{trunc_w_s(reference.y * k / 1024.0f)} * 1024));
     const vaddr vertices = read_u32(rdram, ae::copy_slot(effect, parity, U32(view)));
-    if (!in_ram(vertices, 16 * pa::vertex_count)) return;
+    if (!in_ram(vertices, 16 * pa::vertex_count)) return none();
     for (uint32_t i = 0; i < pa::vertex_count; i++) {
         const vaddr v = vertices + 16 * i;
         const Vec3 p{static_cast<float>(read_s16(rdram, v)), static_cast<float>(read_s16(rdram, v + 2)),

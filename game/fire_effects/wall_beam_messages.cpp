@@ -102,7 +102,10 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 8; i += 2) write_u16(rdram, sizes + i, 0);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(sizes), into(sizes + 2), into(sizes + 4));
     const int16_t h = read_s16(rdram, sizes);
-    if (h == 0) return;
+    if (h == 0) {
+        ctx->r2 = 0;  // again: the size call leaves v0 as it ends
+        return;
+    }
     const float half = static_cast<float>(h) * 0.5f;
     const Vec3 feet = read_vec3(rdram, c + char_pos);
     const Vec3 mid{feet.x, feet.y + half, feet.z};

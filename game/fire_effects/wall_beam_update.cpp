@@ -119,13 +119,14 @@ RECOMP_FUNC void wall_beam_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4), w = payload_of(beam);
     const int16_t view = static_cast<int16_t>(ctx->r5);
-    ctx->r2 = 0;
+    // Nothing to draw in this view: v0 = 0.
+    const auto none = [&] { ctx->r2 = 0; };
     const uint8_t flags = load(rdram, w, wb::flags);
-    if (!(flags & wb::on)) return;
+    if (!(flags & wb::on)) return none();
     if (flags & wb::region_culled) {
         const uint32_t bit = 1u << (static_cast<uint32_t>(view) & 31);
         const auto seen = [&](vaddr region) { return region != 0 && (read_u16(rdram, region + region_views) & bit) != 0; };
-        if (!seen(load(rdram, w, wb::region_a)) && !seen(load(rdram, w, wb::region_b))) return;
+        if (!seen(load(rdram, w, wb::region_a)) && !seen(load(rdram, w, wb::region_b))) return none();
     }
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0), fresh = frame.at(4), closest = frame.at(8);
@@ -133,7 +134,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fresh, 0);
     fn::frame_scratch_get(rdram, ctx, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
-    if (half == 0) return;
+    if (half == 0) return none();
     if (read_u8(rdram, fresh) != 0 && view >= 0) {
         const vaddr block = read_u32(rdram, beam + scratch + 4 * static_cast<uint32_t>(view));
         copy(rdram, block, beam + quad, 64);

@@ -161,7 +161,11 @@ void pause_background(uint8_t* rdram, recomp_context* ctx, Pass& pass) {
 } // namespace
 
 RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
-    if (hooks::photo_mode_frame(rdram, ctx) != 0) return;
+    // Photo mode holds the game this frame: the frame goes on as after a pass.
+    if (hooks::photo_mode_frame(rdram, ctx) != 0) {
+        ctx->r2 = 1;
+        return;
+    }
     const auto run = [&](const auto& routine, auto... args) { routine(rdram, ctx, args...); };
     run(fn::segment_override_clear);
     run(fn::scripts_run_pass, 0u);

@@ -131,6 +131,7 @@ RECOMP_FUNC void light_kind_on_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = light_presets::scenery_offset;
     const float offset[3] = {read_f32(rdram, o), read_f32(rdram, o + 4), read_f32(rdram, o + 8)};
     place_by_matrix(rdram, ctx, controller, angles, position, offset);
+    set_return(ctx, 1);  // again after the matrix calls
 }
 
 RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {

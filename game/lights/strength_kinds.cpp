@@ -256,32 +256,36 @@ RECOMP_FUNC void ambient_pulse_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_kind_burst_flashes(uint8_t* rdram, recomp_context* ctx) {
     namespace bb = burst_block;
     const vaddr controller = U32(ctx->r4), b = block_of(controller);
-    set_return(ctx, 1);
-    if (load(rdram, light_of(rdram, controller), lr::off) == 1) return;
-    float level = load(rdram, b, bb::level);
-    set_strength(rdram, controller, level);
-    const float decay = load(rdram, b, bb::decay);
-    for (int32_t i = 0; i < read_s32(rdram, character_frame::frame_ticks); i++) level = level - level * decay;
-    store(rdram, b, bb::level, level);
-    if (const int32_t left = load(rdram, b, bb::left); left > 0) {
-        const float timer = load(rdram, b, bb::flash_timer) - frame_time(rdram);
-        store(rdram, b, bb::flash_timer, timer);
-        if (timer < 0.0f) {
-            store(rdram, b, bb::level, draw_unit(rdram, ctx) * load(rdram, b, bb::flash_level_range) +
-                                           load(rdram, b, bb::flash_level_min));
-            store(rdram, b, bb::flash_timer, draw_unit(rdram, ctx) * load(rdram, b, bb::flash_gap_range) +
-                                                 load(rdram, b, bb::flash_gap_min));
-            store(rdram, b, bb::left, left - 1);
+    const auto step = [&] {
+        if (load(rdram, light_of(rdram, controller), lr::off) == 1) return;
+        float level = load(rdram, b, bb::level);
+        set_strength(rdram, controller, level);
+        const float decay = load(rdram, b, bb::decay);
+        for (int32_t i = 0; i < read_s32(rdram, character_frame::frame_ticks); i++) level = level - level * decay;
+        store(rdram, b, bb::level, level);
+        if (const int32_t left = load(rdram, b, bb::left); left > 0) {
+            const float timer = load(rdram, b, bb::flash_timer) - frame_time(rdram);
+            store(rdram, b, bb::flash_timer, timer);
+            if (timer < 0.0f) {
+                store(rdram, b, bb::level, draw_unit(rdram, ctx) * load(rdram, b, bb::flash_level_range) +
+                                               load(rdram, b, bb::flash_level_min));
+                store(rdram, b, bb::flash_timer, draw_unit(rdram, ctx) * load(rdram, b, bb::flash_gap_range) +
+                                                     load(rdram, b, bb::flash_gap_min));
+                store(rdram, b, bb::left, left - 1);
+            }
+            return;
         }
-        return;
-    }
-    const float timer = load(rdram, b, bb::burst_timer) - frame_time(rdram);
-    store(rdram, b, bb::burst_timer, timer);
-    if (timer >= 0.0f) return;
-    store(rdram, b, bb::left, draw_range(rdram, ctx, load(rdram, b, bb::flashes_min), load(rdram, b, bb::flashes_range)));
-    store(rdram, b, bb::flash_timer, 0.0f);
-    store(rdram, b, bb::burst_timer,
-          draw_unit(rdram, ctx) * load(rdram, b, bb::burst_gap_range) + load(rdram, b, bb::burst_gap_min));
+        const float timer = load(rdram, b, bb::burst_timer) - frame_time(rdram);
+        store(rdram, b, bb::burst_timer, timer);
+        if (timer >= 0.0f) return;
+        store(rdram, b, bb::left,
+              draw_range(rdram, ctx, load(rdram, b, bb::flashes_min), load(rdram, b, bb::flashes_range)));
+        store(rdram, b, bb::flash_timer, 0.0f);
+        store(rdram, b, bb::burst_timer,
+              draw_unit(rdram, ctx) * load(rdram, b, bb::burst_gap_range) + load(rdram, b, bb::burst_gap_min));
+    };
+    step();
+    set_return(ctx, 1);  // the light stays, whichever way the burst went on
 }
 
 RECOMP_FUNC void light_kind_pulse_once(uint8_t* rdram, recomp_context* ctx) {

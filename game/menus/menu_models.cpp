@@ -59,21 +59,22 @@ void undo_create(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t cop
 
 RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t model = U32(ctx->r4), set = U32(ctx->r5), animation = U32(ctx->r6), speed = U32(ctx->r7);
-    ctx->r2 = 0;
+    // Each failure gives 0 after its clean-up, whose calls leave v0 as they please.
+    const auto fail = [&] { ctx->r2 = 0; };
     const vaddr r = heap::alloc(rdram, ctx, {.size = mm::size, .owner = heap::Owner::level, .policy = heap::Policy::may_fail});
-    if (r == 0) return;
+    if (r == 0) return fail();
     for (uint32_t i = 0; i < mm::size; i += 4) write_u32(rdram, r + i, 0);
     write_u8(rdram, r + mm::blink, 1);
     if (fn::model_instance_create(rdram, ctx, ptr(model), set, into(r + mm::list_table), into(r + mm::list_count),
                                   into(r + mm::model_data), ptr(r + mm::asset_word), into(r + mm::instance)) != 0) {
         heap::free(rdram, ctx, r);
-        return;
+        return fail();
     }
     const uint32_t count = read_u8(rdram, r + mm::list_count);
     // The record has four copy slots; a bigger model does not fit.
     if (count > mm::max_lists) {
         undo_create(rdram, ctx, r, 0, true);
-        return;
+        return fail();
     }
     const vaddr inst = read_u32(rdram, r + mm::instance);
     for (uint32_t p = 0; p < 2; p++) {
@@ -89,7 +90,7 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
                                                     .policy = heap::Policy::may_fail});
         if (copy == 0) {
             undo_create(rdram, ctx, r, i, true);
-            return;
+            return fail();
         }
         copy_list(rdram, source, copy, length);
         write_u32(rdram, copy_slot(r, i), copy);

@@ -144,11 +144,7 @@ uint16_t track_yaw(uint8_t* rdram, recomp_context* ctx, vaddr m) {
 
 // The mover of a racer index, 0 when there is no table.
 vaddr mover_of(uint8_t* rdram, recomp_context* ctx) {
-    if (!has_movers(rdram)) {
-        ctx->r2 = 0;
-        return 0;
-    }
-    return path_mover_at(rdram, U32(ctx->r4));
+    return has_movers(rdram) ? path_mover_at(rdram, U32(ctx->r4)) : 0;
 }
 
 } // namespace
@@ -211,7 +207,10 @@ RECOMP_FUNC void racer_finish_char(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void racer_finish(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = mover_of(rdram, ctx);
-    if (m == 0) return;
+    if (m == 0) {
+        ctx->r2 = 0;
+        return;
+    }
     const vaddr c = mover_character(rdram, m);
     uint32_t result = 0;
     const int8_t state = load(rdram, m, pm::state);
@@ -251,22 +250,22 @@ RECOMP_FUNC void racer_set_char(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void racer_get_lateral(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = mover_of(rdram, ctx);
-    if (m != 0) ctx->r2 = trunc_w_s(load(rdram, m, pm::lateral) * 256.0f);
+    ctx->r2 = m != 0 ? trunc_w_s(load(rdram, m, pm::lateral) * 256.0f) : 0;
 }
 
 RECOMP_FUNC void racer_get_progress(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = mover_of(rdram, ctx);
-    if (m != 0) ctx->r2 = progress(rdram, m);
+    ctx->r2 = m != 0 ? progress(rdram, m) : 0;
 }
 
 RECOMP_FUNC void racer_get_speed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = mover_of(rdram, ctx);
-    if (m != 0) ctx->r2 = trunc_w_s(load(rdram, m, pm::speed));
+    ctx->r2 = m != 0 ? trunc_w_s(load(rdram, m, pm::speed)) : 0;
 }
 
 RECOMP_FUNC void racer_get_lap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = mover_of(rdram, ctx);
-    if (m != 0) ctx->r2 = load(rdram, m, pm::lap);
+    ctx->r2 = m != 0 ? load(rdram, m, pm::lap) : 0;
 }
 
 RECOMP_FUNC void racer_gap_to_place(uint8_t* rdram, recomp_context* ctx) {

@@ -370,6 +370,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, t + ft::head_size + i, read_u8(rdram, data + i));
     if (!follow_point(rdram, ctx, trail, trail + lo::position)) {
         fn::object_destroy(rdram, ctx, ptr(trail));
+        ctx->r2 = 0;
         return;
     }
     clear_words(rdram, e, template_size);

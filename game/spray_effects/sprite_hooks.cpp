@@ -27,15 +27,16 @@ void put_vertex(uint8_t* rdram, vaddr v, float x, float y, float z) {
 RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    ctx->r2 = 0;
-    if (!in_ram(sprite, hs::end)) return;
+    // No vertices this frame: v0 = 0.
+    const auto none = [&] { ctx->r2 = 0; };
+    if (!in_ram(sprite, hs::end)) return none();
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, sprite + hs::scratch_slots.offset, int32_t{view}, hs::quad_bytes, into(out),
                           into(fresh));
     const vaddr v = read_u32(rdram, out);
-    if (v == 0) return;
+    if (v == 0) return none();
     // A new buffer starts both halves from the template, so the half the
     // next frame builds holds the texture coordinates and colours too.
     if (read_u8(rdram, fresh) != 0) {

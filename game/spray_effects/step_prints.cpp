@@ -50,7 +50,10 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    if (!in_ram(contact, contact_size)) return;
+    if (!in_ram(contact, contact_size)) {
+        ctx->r2 = 0;
+        return;
+    }
     const Vec3 foot = read_vec3(rdram, out);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 0x28);

@@ -84,13 +84,14 @@ struct Ring {
 RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4), list = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    ctx->r2 = reg_of(list);
+    // Nothing drawn: the list goes on where it was.
+    const auto unchanged = [&] { ctx->r2 = reg_of(list); };
     const int capacity = load(rdram, s, lo::part_count);
     Ring r{load(rdram, s, lo::parts), read_u8(rdram, s + lo::live), read_u8(rdram, s + lo::first_part),
            read_u8(rdram, s + lo::end_part), capacity > 0 ? capacity : 1};
     r.oldest %= r.capacity;
     r.next %= r.capacity;
-    if (r.count < 2) return;
+    if (r.count < 2) return unchanged();
     const vaddr t = load(rdram, s, lo::tail);
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
@@ -98,7 +99,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
     fn::frame_scratch_get(rdram, ctx, s + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
-    if (block == 0) return;
+    if (block == 0) return unchanged();
     write_u8(rdram, flag, 1);
     vaddr dl = list;
     dl = U32(fn::rs_set_texture(rdram, ctx, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
@@ -178,14 +179,15 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     namespace tp = joint_trail_point_field;
     const vaddr trail = U32(ctx->r4), list = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    ctx->r2 = reg_of(list);
+    // Nothing drawn: the list goes on where it was.
+    const auto unchanged = [&] { ctx->r2 = reg_of(list); };
     const int capacity = std::max<int>(load(rdram, trail, lo::part_count), 1);
     Ring r{load(rdram, trail, lo::parts), read_u8(rdram, trail + lo::live), read_u8(rdram, trail + lo::first_part),
            read_u8(rdram, trail + lo::end_part), capacity};
     r.oldest %= r.capacity;
     r.next %= r.capacity;
     r.count = std::min(r.count, r.capacity - 1);
-    if (r.count < 2) return;
+    if (r.count < 2) return unchanged();
     auto at = [&](int i) { return r.points + jt::point_size * U32(i); };
     const vaddr t = load(rdram, trail, lo::tail);
     StackFrame frame(ctx, 0x40);
@@ -194,7 +196,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(r.capacity) * 2 + 10;
     fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
-    if (block == 0) return;
+    if (block == 0) return unchanged();
     const uint8_t state = load(rdram, t, jt::state);
     if (state & jt::soft_start) {
         const uint8_t length = load(rdram, t, jt::draw_bytes[0]), step = load(rdram, t, jt::draw_bytes[1]);
@@ -285,17 +287,18 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     namespace sh = joint_chain_shape_fields;
     const vaddr c = U32(ctx->r4), list = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    ctx->r2 = reg_of(list);
+    // Nothing drawn: the list goes on where it was.
+    const auto unchanged = [&] { ctx->r2 = reg_of(list); };
     const int capacity = std::max<int>(load(rdram, c, lo::part_count), 1);
     const int count = std::min<int>(read_s8(rdram, c + lo::live), capacity - 1);
     const int next = read_u8(rdram, c + lo::end_part) % capacity;
     const vaddr points = load(rdram, c, lo::parts);
     auto newest = [&](int i) { return points + jc::point_size * U32((((next - 1 - i) % capacity) + capacity) % capacity); };
-    if (count < 2) return;
+    if (count < 2) return unchanged();
     const vaddr t = load(rdram, c, lo::tail);
     const uint8_t flags = load(rdram, t, jc::flags);
     const uint8_t hidden = sh::hide_when_state | jc::state_nibble_15;
-    if ((flags & hidden) == hidden && read_u8(rdram, multiplayer_active) == 0) return;
+    if ((flags & hidden) == hidden && read_u8(rdram, multiplayer_active) == 0) return unchanged();
     if (flags & jc::placed_unseen) {
         const Vec3 a = read_vec3(rdram, newest(0)), b = read_vec3(rdram, newest(count - 1));
         const Vec3 mid = scale(add(a, b), 0.5f);
@@ -304,7 +307,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr record = read_u32(rdram, viewports) + viewport_size * U32(int32_t{view});
         if (fn::sphere_in_view(rdram, ctx, ptr(record), ptr(view_matrices + 64 * U32(int32_t{view})), mid.x, mid.y,
                                mid.z, across, up, read_f32(rdram, chain_far)) == 0) {
-            return;
+            return unchanged();
         }
     }
     StackFrame frame(ctx, 0x40);
@@ -313,7 +316,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bytes = U32(capacity) * 32 + 160;
     fn::frame_scratch_get(rdram, ctx, c + lo::scratch_slots, int32_t{view}, bytes, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
-    if (block == 0) return;
+    if (block == 0) return unchanged();
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     write_u8(rdram, flag, 1);
     vaddr dl = list;

@@ -422,9 +422,10 @@ RECOMP_FUNC void wake_arm_lay_points(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4), list = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    ctx->r2 = reg_of(list);
+    // Nothing drawn: the list goes on where it was.
+    const auto unchanged = [&] { ctx->r2 = reg_of(list); };
     Ring r = ring_of(rdram, trail);
-    if (r.count < 2) return;
+    if (r.count < 2) return unchanged();
     const vaddr t = tail_of(rdram, trail);
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
@@ -432,7 +433,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
                           into(out), nullptr);
     vaddr v = read_u32(rdram, out);
-    if (v == 0) return;
+    if (v == 0) return unchanged();
     const uint8_t tail_flags = load(rdram, t, st::flags);
     if (tail_flags & st::fade_oldest) {
         uint8_t level = 0;

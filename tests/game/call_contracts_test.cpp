@@ -6,6 +6,9 @@
 // fails at every call that falls short, naming both places.
 // call_contracts_allowlist.txt lists the calls that leave out words their
 // callee reads only on a path that caller never takes, each with its reason.
+// leftover_results_allowlist.txt lists the routines declared to give none
+// whose code leaves v0/f0 on every path, each with the reason its owner
+// gives none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +30,10 @@ enum class Origin { code, declared, undetermined };
 enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers, declared };
 
 constexpr unsigned v0 = 1, f0 = 2;
+// A declaration's code_must: v0/f0 set on every path, and (own_v0, own_f0)
+// set there by the routine's own code rather than left by its last call; a
+// routine no path of which returns sets them all.
+constexpr unsigned own_v0 = 4, own_f0 = 8, every_path = 15;
 
 struct Routine {
     uint32_t address;
@@ -396,30 +403,72 @@ std::string disagreement(const Declared& d) {
     return out;
 }
 
+// "NAME reason...": a routine declared to give none whose code leaves v0/f0
+// on every path, kept so because its owner gives no result.
+std::map<std::string, int> read_leftover_results(std::vector<std::string>& faults) {
+    std::map<std::string, int> out;
+    for (const auto& [number, text] : test::allowlist_lines(LEFTOVER_RESULTS_ALLOWLIST, faults)) {
+        std::istringstream words(text);
+        std::string name, reason;
+        words >> name;
+        std::getline(words, reason);
+        if (reason.find_first_not_of(' ') == std::string::npos) {
+            faults.push_back("leftover results line " + std::to_string(number) + " is not \"NAME reason\": " + text);
+            continue;
+        }
+        out.emplace(name, number);
+    }
+    return out;
+}
+
 // Every declaration says what its routine's code reads and gives: the words
 // it follows are addresses, the ones it reads as floats floats, f12/f14 where
-// it reads them, its count and its result.
+// it reads them, its count and its result. A result is declared exactly
+// where every path of the code sets it (its last call's counting where that
+// call's declaration gives one): a caller reading a result some path leaves
+// unset reads whatever the last call left in v0/f0.
 TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
+    std::vector<std::string> list_faults;
+    const std::map<std::string, int> leftovers = read_leftover_results(list_faults);
+    for (const std::string& f : list_faults) ADD_FAILURE() << f;
+    std::set<std::string> used;
     size_t checked = 0, disagreeing = 0, maybe_results = 0, unstated_results = 0;
     for (const Declared& d : declarations) {
         if (!d.code_known) continue;
         checked++;
         if ((d.result == Given::v0 && !(d.code_must & v0)) || (d.result == Given::f0 && !(d.code_must & f0))) {
             maybe_results++;
+            ADD_FAILURE() << place(d) << ": declares a result some path of its code leaves unset. Set it on that "
+                          << "path where the owner gives it there, else declare none (and mend any caller that reads it)";
         }
-        // A handler whose last call leaves that callee's result, declared as
-        // its table's callers read it: none.
-        if (d.result == Given::none && (d.code_must & (v0 | f0)) != 0 && (d.code_must & (v0 | f0)) != (v0 | f0)) {
-            unstated_results++;
+        // Only what the routine's own code sets counts: a handler whose last
+        // call leaves that callee's result is declared as its table's callers
+        // read it, none.
+        if (d.result == Given::none && (d.code_must & (own_v0 | own_f0)) != 0 && (d.code_must & every_path) != every_path) {
+            if (leftovers.count(d.name)) {
+                used.insert(d.name);
+            } else {
+                unstated_results++;
+                ADD_FAILURE() << place(d) << ": declares none where every path of its code sets "
+                              << ((d.code_must & own_f0) ? "f0" : "v0")
+                              << ". Declare the result its owner gives, or list it in leftover_results_allowlist.txt "
+                              << "with the reason the owner gives none";
+            }
         }
         const std::string what = disagreement(d);
         if (what.empty()) continue;
         disagreeing++;
         ADD_FAILURE() << place(d) << ": " << what << ". Mend the declaration from its owner";
     }
+    for (const auto& [name, line] : leftovers) {
+        if (!used.count(name)) {
+            ADD_FAILURE() << "leftover results line " << line << " (" << name
+                          << ") matches no routine declared none that sets v0/f0 on every path: take it out";
+        }
+    }
     std::printf("call contracts: %zu declarations, %zu checked against their code, %zu disagree, %zu give a result "
-                "some path leaves unset, %zu give none where every path leaves one\n",
-                std::size(declarations), checked, disagreeing, maybe_results, unstated_results);
+                "some path leaves unset, %zu give none where every path leaves one (%zu listed with their reason)\n",
+                std::size(declarations), checked, disagreeing, maybe_results, unstated_results, used.size());
     EXPECT_GT(checked, 4000u);
 }
 

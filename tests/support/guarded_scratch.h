@@ -10,6 +10,14 @@
 
 namespace test {
 
+// A frame_scratch_get that is refused, as when the heap runs low: the out
+// word 0, and the refused allocation's 0 left in v0 for a draw routine that
+// does not set its own result again.
+inline void refused_scratch(uint8_t* rdram, recomp_context* ctx) {
+    game::write_u32(rdram, static_cast<uint32_t>(ctx->r7), 0);
+    ctx->r2 = 0;
+}
+
 class GuardedScratch {
 public:
     static constexpr uint32_t canary_bytes = 16;

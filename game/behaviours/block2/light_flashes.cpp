@@ -74,11 +74,8 @@ void flicker(uint8_t* rdram, recomp_context* ctx, float low, float middle, float
                               uint32_t{read_u8(rdram, fl::ambient_colour + 2)}, ambient_priority);
 }
 
-} // namespace
-
-RECOMP_FUNC void light_flash_controller_update(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr controller = U32(ctx->r4), owner = U32(ctx->r5);
-    ctx->r2 = 0;
+// One frame of a flash controller.
+void flash_step(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr owner) {
     const int32_t t = load(rdram, controller, fc::countdown);
     if (t == 0) return go_dark(rdram, ctx, controller, owner);
     const float previous = static_cast<float>(load(rdram, controller, fc::level)) / 255.0f;
@@ -93,6 +90,13 @@ RECOMP_FUNC void light_flash_controller_update(uint8_t* rdram, recomp_context* c
     }
     store(rdram, controller, fc::look, fc::lit);
     tell_lights(rdram, ctx, owner, 1);
+}
+
+} // namespace
+
+RECOMP_FUNC void light_flash_controller_update(uint8_t* rdram, recomp_context* ctx) {
+    flash_step(rdram, ctx, U32(ctx->r4), U32(ctx->r5));
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {

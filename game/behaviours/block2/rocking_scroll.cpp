@@ -141,7 +141,7 @@ RECOMP_FUNC void attach_call_unless_cutscene(uint8_t* rdram, recomp_context* ctx
         ctx->r2 = 0;
         return;
     }
-    call_address(rdram, ctx, read_u32(rdram, rd::attach_routine), object);
+    ctx->r2 = call_address(rdram, ctx, read_u32(rdram, rd::attach_routine), object);
 }
 
 RECOMP_FUNC void attach_hide_in_cutscene(uint8_t* rdram, recomp_context* ctx) {

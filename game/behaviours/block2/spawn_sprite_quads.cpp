@@ -201,6 +201,7 @@ RECOMP_FUNC void record_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const float w = read_f32(rdram, read_u32(rdram, s + p_half_width));
     const float h = read_f32(rdram, read_u32(rdram, s + p_half_height));
     upright_quad(rdram, block, read_vec3(rdram, read_u32(rdram, s + p_position)), w * c, -w * n, h);
+    ctx->r2 = reg_of(block);  // again after the cosine calls
 }
 
 namespace {

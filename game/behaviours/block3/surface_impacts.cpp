@@ -218,11 +218,12 @@ RECOMP_FUNC void func_150E5810(uint8_t* rdram, recomp_context* ctx) {
     const vaddr triangle = arg_word(rdram, ctx, 5);
     const float e = read_f32(rdram, o + 0x14);
     write_f32(rdram, o + 0x3C, read_f32(rdram, o + 0x10) * read_f32(rdram, sd::rest_height) + height);
-    ctx->r2 = 1;
+    // The chip is kept (v0 = 1) whichever way it goes on.
     V3 v{read_f32(rdram, o + 0x44), read_f32(rdram, o + 0x48), read_f32(rdram, o + 0x4C)};
     if (v.y > -2.0f) {  // falling slowly or rising: the chip comes to rest
         for (uint32_t k = 0; k < 3; k++) write_f32(rdram, o + 0x44 + 4 * k, 0.0f);
         write_u32(rdram, o + 0x60, read_u32(rdram, o + 0x60) & 0xFFFFFF90u);
+        ctx->r2 = 1;
         return;
     }
     if (triangle != 0) {
@@ -249,6 +250,7 @@ RECOMP_FUNC void func_150E5810(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, o + 0x48, v.y);
     write_f32(rdram, o + 0x4C, v.z);
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, o + 0x50 + 4 * k, read_f32(rdram, o + 0x50 + 4 * k) * e);
+    ctx->r2 = 1;
 }
 
 // (x f12, y f14, z, mode, sp: kind, triangle, player).

@@ -174,10 +174,10 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     sprite_template(rdram, t, 89, 1, 0x31, 3, k, 100.0f, 0x806C0000);
     const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, t, default_colors, ab::update_a, ab::update_b, 0u,
                                                       ab::beam_vertices, 0u, ab::size, tag, group));
-    ctx->r2 = 0;
     if (beam == 0) {
         // A beam that is not there must not leave its hum playing.
         if (sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
+        ctx->r2 = 0;
         return;
     }
     const vaddr bt = beam + ab::tail;

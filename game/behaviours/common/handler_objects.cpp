@@ -102,8 +102,9 @@ RECOMP_FUNC void simple_object_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = ctx->r4;
         return;
     }
-    ctx->r6 = static_cast<int16_t>(ctx->r6);
-    LOOKUP_FUNC(handler(rdram, sd::draw_handlers, draw, sd::draw_count))(rdram, ctx);
+    // The handler's display-list pointer is the draw's.
+    ctx->r2 = call_address(rdram, ctx, handler(rdram, sd::draw_handlers, draw, sd::draw_count), U32(ctx->r4), object,
+                           static_cast<uint32_t>(static_cast<int16_t>(ctx->r6)));
 }
 
 RECOMP_FUNC void simple_object_message(uint8_t* rdram, recomp_context* ctx) {

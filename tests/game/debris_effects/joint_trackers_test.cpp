@@ -132,6 +132,14 @@ TEST_F(JointHandlers, TheHandlerObjectFollowsItsJointWhileTheCharacterIsShown) {
     EXPECT_EQ(call(game::char_handler_update, t), 0u);
 }
 
+// The joint point's call leaves v0 as it ends: a shown handler is kept all
+// the same (a 0 there would end it the frame its character is drawn).
+TEST_F(JointHandlers, AShownHandlerIsKeptWhateverItsJointCallLeaves) {
+    const vaddr t = tracker(1);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t*, recomp_context* cx) { cx->r2 = 0; });
+    EXPECT_EQ(call(game::char_handler_update, t), 1u);
+}
+
 TEST_F(JointHandlers, AHideConditionGivesTheResultAndHidesOnly) {
     const vaddr t = tracker(0, 2);
     write_u32(jd::hide_routines + 8, game::fn::joint_glow_hide_in_water.address);
@@ -393,8 +401,11 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), 10);
     EXPECT_EQ(read_u8(v + 15), 187u);
     EXPECT_EQ(read_u8(v + 32 + 15), 93u);
-    // One point draws nothing.
+    // One point draws nothing, and so does a refused scratch request.
     write_u8(r + 0x2C, 1);
+    EXPECT_EQ(U32(call(game::trail_ribbon_draw, r, list, 0u)), list);
+    write_u8(r + 0x2C, 2);
+    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
     EXPECT_EQ(U32(call(game::trail_ribbon_draw, r, list, 0u)), list);
 }
 

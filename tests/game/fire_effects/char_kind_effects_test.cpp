@@ -180,6 +180,13 @@ TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
     const auto destroyed = calls_to(game::fn::object_destroy);
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(destroyed[0].address("object"), effect);
+    // Retired and unposed: not drawn, whatever the retiring left in v0.
+    neighbours.fake(game::fn::object_destroy, [](uint8_t*, recomp_context* c) { c->r2 = 1; });
+    prepared_effect(character);
+    write_u8(character + cr::id.offset, 45);
+    write_u32(character + cr::joints.offset, 0);
+    EXPECT_EQ(prepare(1), 0u);
+    EXPECT_EQ(calls_to(game::fn::object_destroy).size(), 2u);
 }
 
 TEST_F(CharKindEffects, MessagesCompareTheOwnersCurrentIdAndFollowExchanges) {

@@ -72,9 +72,12 @@ protected:
                             game::fn::sound_play_3d, game::fn::orient_from_triangle, game::fn::func_15164F0C,
                             game::fn::rumble_start, game::fn::char_hit_from_object, game::fn::light_at_position,
                             game::fn::particle_matrix_plain);
-        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context*) {
+        // The body size call gives no result; it leaves 1 in v0, as a last
+        // step of its own may, for a caller that reads v0 after it.
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
             const vaddr height = neighbours.last(game::fn::func_1507C3E0).address("height");
             if (height != 0) game::write_u16(r, height, static_cast<uint16_t>(body_height));
+            c->r2 = 1;
         });
     }
 

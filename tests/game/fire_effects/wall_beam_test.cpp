@@ -620,7 +620,7 @@ TEST_F(WallBeamMessages, TheBodyTestSquashesTheBeamOntoTheBodySphere) {
         {7, 1.0f, 45.0f, 100, 0},     // radius 10
         {7, 1.0f, 9.0f, 100, 1},
         {7, 5.0f, 45.0f, 100, 1},     // scaled to 50
-        {7, 5.0f, 45.0f, 0, 0},       // no height, no contact
+        {7, 5.0f, 45.0f, 0, 0},       // no height, no contact (whatever the size call left in v0)
     };
     for (const auto& k : cases) {
         body_height = k.height;

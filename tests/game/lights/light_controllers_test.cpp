@@ -417,7 +417,7 @@ TEST_F(LightControllers, BurstFlashes) {
         write_u32(frame_ticks, 2);
         draws->script_u32({7});
         draws->script_unit({0.25f});
-        call(game::light_kind_burst_flashes, controller);
+        EXPECT_EQ(call(game::light_kind_burst_flashes, controller), 1u) << "kept, whatever the draws left in v0";
         EXPECT_EQ(game::load(rdram, light(), lr::strength), 80) << "the level of the previous frame";
         EXPECT_EQ(read_f32(b), 20.0f) << "decayed once per tick";
         EXPECT_EQ(static_cast<int32_t>(read_u32(b + 0x14)), flashes) << "range " << range;

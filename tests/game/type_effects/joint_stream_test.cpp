@@ -10,8 +10,10 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/joint_effects.h"
 #include "support/game_fixture.h"
@@ -19,6 +21,7 @@
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
 #include "support/random_draws.h"
+#include "support/guarded_scratch.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/listeners.h"
@@ -656,6 +659,21 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
     EXPECT_EQ(scales, (std::vector<uint32_t>{0, 60, 120, 180}));
 }
 
+// A refused scratch request draws nothing: the list goes on where it was,
+// not at the 0 the request leaves in v0 (the rest of the view's list would
+// be written at address 0).
+TEST_F(JointStreamDrawing, WithoutScratchStreamsAndTrailBandsLeaveTheListWhereItWas) {
+    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    const vaddr s = stream();
+    phased(s, {0, 4});
+    EXPECT_EQ(draw(s), list);
+    const vaddr tr = trail();
+    write_u8(tr + lo::live, 2);
+    write_u8(tr + lo::first_part, 0);
+    write_u8(tr + lo::end_part, 2);
+    EXPECT_EQ(U32(call(game::func_1519D9F4, tr, list, 0u)), list);
+}
+
 TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     const vaddr s = stream();
     phased(s, {0, 0, 0});
@@ -1010,6 +1028,22 @@ protected:
         write_u8(o + lo::end_part, 2);
     }
 };
+
+// A chain placed out of every view, or refused its scratch, draws nothing:
+// the list goes on where it was, not at the 0 that the visibility test or
+// the scratch request leaves in v0.
+TEST_F(JointChainUpkeep, AChainOutOfViewOrWithoutScratchLeavesTheListWhereItWas) {
+    constexpr vaddr list = 0x80620000;
+    const vaddr o = chain();
+    two_points(o);
+    write_u32(0x800BE628, 0x80600000);  // the viewport records
+    write_u8(tail(o) + game::joint_chain::flags.offset, game::joint_chain::placed_unseen);
+    neighbours.fake(game::fn::sphere_in_view, 0u);
+    EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 0u)), list);
+    write_u8(tail(o) + game::joint_chain::flags.offset, 0);
+    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 0u)), list);
+}
 
 TEST_F(JointChainUpkeep, PointsFlyOnExactParabolasAndTheFlagsClear) {
     const vaddr o = chain();

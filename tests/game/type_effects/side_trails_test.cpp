@@ -8,6 +8,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/side_trails.h"
@@ -15,6 +16,7 @@
 #include "support/game_heap.h"
 #include "support/random_draws.h"
 #include "support/cursor_fakes.h"
+#include "support/guarded_scratch.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/hud/floor_contact.h"
 
@@ -232,6 +234,15 @@ TEST_F(SideTrails, TheRibbonDrawsOneSegmentPerPairOfSections) {
     write_u16(tail(trail) + st::t_offset, 32700);
     call(game::side_trail_draw, trail, list, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tail(trail) + st::t_offset)), 32700 % 1024) << "a wrapped span folds u0";
+}
+
+// A refused scratch request draws nothing: the list goes on where it was.
+TEST_F(SideTrails, WithoutScratchTheRibbonLeavesTheListWhereItWas) {
+    call(game::wake_arms_start, holder);
+    const vaddr trail = read_u32(holder + th::trail_6), list = 0x80700000;
+    fill(trail, {0.0f, 10.0f});
+    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    EXPECT_EQ(U32(call(game::side_trail_draw, trail, list, 0u)), list);
 }
 
 TEST_F(SideTrails, ReleaseStopAndDestroyOnlyClearTheirOwnSlots) {

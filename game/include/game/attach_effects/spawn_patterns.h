@@ -24,6 +24,6 @@ GAME_ROUTINE(ring_step_spawn_callback, 0x1514C2F0, void(FloatReg a0, FloatReg a1
 // (x f12, y f14, z, radius, sp: angle A, angle B, count, kind, w1, f1, w2, b1)
 GAME_ROUTINE(ring_spawn_callback, 0x1514C678, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11));
 // (x f12, y f14, z, radius, sp: heading, angle A, angle B, count, kind, w1, f1, w2, b1)
-GAME_ROUTINE(arc_spawn_callback, 0x1514C858, float(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, float w10, uint32_t w11, uint32_t w12));
+GAME_ROUTINE(arc_spawn_callback, 0x1514C858, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, float w10, uint32_t w11, uint32_t w12));
 
 } // namespace game

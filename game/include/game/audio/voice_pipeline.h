@@ -29,9 +29,9 @@ GAME_ROUTINE(adpcm_pull, 0x100214F0, uint32_t(Out pv, Out outp, uint32_t count, 
 // (command pointer, physical voice, samples, bytes, then on the stack:
 // output, input, flags) -> v0.
 GAME_ROUTINE(adpcm_decode_chunk, 0x10021E4C, uint32_t(Ptr cmd, Out pv, uint32_t samples, uint32_t bytes, uint32_t out, uint32_t in, uint32_t flags));
-// (physical voice, parameter, value) -> v0 = 0: 4 rewinds the decoder, 5
-// attaches a wave table.
-GAME_ROUTINE(adpcm_set_param, 0x10021C40, uint32_t(Out pv, uint32_t parameter, uint32_t value));
+// (physical voice, parameter, value): 4 rewinds the decoder, 5 attaches a
+// wave table; no caller reads what it leaves in v0.
+GAME_ROUTINE(adpcm_set_param, 0x10021C40, void(Out pv, uint32_t parameter, uint32_t value));
 // (physical voice, parameter, value) -> v0 = 0: 4 also switches the voice
 // filter off, 17 gain group, 18 filter resonance, 19 filter cutoff; others
 // go on to the decoder.

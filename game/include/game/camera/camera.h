@@ -354,7 +354,7 @@ GAME_ROUTINE(camera_aim_toggle, 0x1512317C, void(Ptr c));
 GAME_ROUTINE(camera_aim_begin, 0x1511FC60, void(Ptr c));
 GAME_ROUTINE(camera_aim_set_distance, 0x151216F8, void(Ptr c));
 GAME_ROUTINE(camera_aim_release_check, 0x151218C4, void(Ptr c));
-GAME_ROUTINE(camera_aim_step, 0x15120158, uint32_t(Ptr c));
+GAME_ROUTINE(camera_aim_step, 0x15120158, void(Ptr c));
 GAME_ROUTINE(aim_scope_view_from_char, 0x15121490, void(Ptr ch, Ptr pad));
 
 // Which camera buttons reach the camera, and the weapon kinds' own camera

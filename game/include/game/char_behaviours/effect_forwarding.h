@@ -129,6 +129,6 @@ GAME_ROUTINE(func_15071690, 0x15071690, void());
 GAME_ROUTINE(func_150716EC, 0x150716EC, uint32_t());
 // Effects and a message at the character of id 18, when there is one.
 GAME_ROUTINE(func_15071764, 0x15071764, uint32_t());
-GAME_ROUTINE(func_150717E0, 0x150717E0, uint32_t());
+GAME_ROUTINE(func_150717E0, 0x150717E0, void());
 
 } // namespace game

@@ -14,7 +14,7 @@ inline constexpr uint8_t fire_cue_player_type = 119;
 inline constexpr uint8_t fire_cue_carrier_type = 40;
 } // namespace weapon_fire
 
-GAME_ROUTINE(func_1506FB60, 0x1506FB60, uint32_t(uint32_t a0));  // variant = kind - 19
+GAME_ROUTINE(func_1506FB60, 0x1506FB60, void(uint32_t a0));  // variant = kind - 19
 GAME_ROUTINE(func_150706F8, 0x150706F8, void());  // the two guns of parts 4 and 3
 GAME_ROUTINE(func_15070144, 0x15070144, void());
 GAME_ROUTINE(func_150712AC, 0x150712AC, void());

@@ -37,7 +37,7 @@ GAME_ROUTINE(player_idle_step_next, 0x1507F454, uint32_t());
 GAME_ROUTINE(player_stand_anim, 0x1507F54C, void(Out c));
 GAME_ROUTINE(player_state_tick, 0x1507FEA0, void(Out c));
 GAME_ROUTINE(player_idle_step_effects, 0x1507FC2C, void(Out c));
-GAME_ROUTINE(char_event13_announce, 0x1507FF94, uint32_t(Ptr c));
+GAME_ROUTINE(char_event13_announce, 0x1507FF94, void(Ptr c));
 // (list, count*, byte)
 GAME_ROUTINE(idle_list_add, 0x1507EB80, void(Out list, Out count, uint32_t a2));
 // (list, count*, set)

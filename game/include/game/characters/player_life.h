@@ -100,7 +100,7 @@ GAME_ROUTINE(player_mark_dying, 0x1507C8E0, void(Ptr a0, uint32_t a1));
 // Lives and respawn.
 // (player slot)
 GAME_ROUTINE(player_lose_life, 0x1507D4F8, void(uint32_t n));
-GAME_ROUTINE(player_respawn, 0x1507D1D8, uint32_t(Out c));
+GAME_ROUTINE(player_respawn, 0x1507D1D8, void(Out c));
 // (entrance, unused)
 GAME_ROUTINE(player_respawn_at_entry, 0x1507DFE4, void(uint32_t e));
 // (pending entrance*, not read) -> 0, or the remembered entrance's redirect flag + 1

@@ -115,7 +115,7 @@ GAME_ROUTINE(attachment_draw, 0x150311C4, uint32_t(uint32_t a0, uint32_t a1, uin
 // (record, owner): the model's start effect on its owner.
 GAME_ROUTINE(func_15031A50, 0x15031A50, void(Out a0, Out owner));
 // (record): the model's stop effect.
-GAME_ROUTINE(func_15031C14, 0x15031C14, uint32_t(Ptr a0));
+GAME_ROUTINE(func_15031C14, 0x15031C14, void(Ptr a0));
 // (character): flattens the joints of `zone_off_mask` (the hidden joints).
 GAME_ROUTINE(char_joints_collapse_hidden, 0x15034728, void(Ptr c));
 GAME_ROUTINE(chars_secondary_pass, 0x150347E8, void());

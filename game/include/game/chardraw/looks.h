@@ -124,7 +124,7 @@ GAME_ROUTINE(look_target_nearest_char, 0x150380C0, void(uint32_t a0, uint32_t a1
 // (out*, joint A, joint B, slot, sp: limit, preferred type, axis)
 GAME_ROUTINE(look_target_choose, 0x150379DC, void(Out out, uint32_t a, uint32_t b, uint32_t slot, float w4, uint32_t preferred, uint32_t axis));
 // As look_target_nearest_char, after the look mode's say.
-GAME_ROUTINE(look_target_choose_char, 0x1503B708, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(look_target_choose_char, 0x1503B708, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (n)
 GAME_ROUTINE(look_point_remove, 0x1503DDD0, void(uint32_t n));
 // (character)
@@ -157,7 +157,7 @@ GAME_ROUTINE(func_15033FE0, 0x15033FE0, void(Out buffer, uint32_t slot));
 // Producers: (list, slot) -> the list's new end.
 GAME_ROUTINE(player_pose_offsets, 0x150341BC, uint32_t(Ptr a0, uint32_t a1));
 GAME_ROUTINE(char_pose_offset_lean, 0x15034340, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(char_pose_offset_lean_2, 0x150343B0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_pose_offset_lean_2, 0x150343B0, uint32_t(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(char_pose_offset_split, 0x15034420, uint32_t(Ptr a0, uint32_t a1));
 GAME_ROUTINE(char_pose_offset_turn, 0x150344A0, uint32_t(Ptr a0, uint32_t a1));
 // (list, character, joint A, joint B) -> the new end

@@ -44,8 +44,10 @@ GAME_ROUTINE(crash_clear_screen, 0x16001678, void());
 GAME_ROUTINE(crash_fill_rect, 0x16001390, void(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1));
 // f12 -> v0 = 1 for a nonzero value with exponent field 0 or 255.
 GAME_ROUTINE(crash_float_is_special, 0x16001A6C, uint32_t(FloatReg a0));
-GAME_ROUTINE(crash_memcpy, 0x16001AD0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(crash_strlen, 0x16001B00, void(uint32_t a0));
+// (destination, source, length) -> v0 = destination; (string) -> v0 = the
+// bytes before its NUL.
+GAME_ROUTINE(crash_memcpy, 0x16001AD0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(crash_strlen, 0x16001B00, uint32_t(uint32_t a0));
 
 // The overlay's copy of the print engine. crash_sprintf takes as many words
 // after its format as the format names: calls go through call_address, which

@@ -63,7 +63,7 @@ GAME_ROUTINE(anim_watch_update, 0x151D0128, void(Out o));
 GAME_ROUTINE(owner_watch_message, 0x151D08F0, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(owner_message_at28, 0x151D1328, void(Ptr o, Ptr a1, uint32_t a2));
 GAME_ROUTINE(owner_watch_message_b, 0x151D2E5C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(broadcast_char_code24, 0x151D0024, uint32_t(uint32_t a0));  // (character)
+GAME_ROUTINE(broadcast_char_code24, 0x151D0024, void(uint32_t a0));  // (character)
 GAME_ROUTINE(joint_follower_update, 0x151D2C40, void(Out f));
 GAME_ROUTINE(group_member_unlink, 0x151D3354, void(Ptr m));
 GAME_ROUTINE(group_member_destroy_free, 0x151D2E14, void(Ptr m));

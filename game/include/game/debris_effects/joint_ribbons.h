@@ -89,10 +89,10 @@ inline constexpr float jump = 5.0f;
 GAME_ROUTINE(joint_tracker_create, 0x151D71B0, uint32_t(uint32_t lifetime, uint32_t flags, uint32_t step, float threshold, uint32_t extra, uint32_t tag, uint32_t group));
 GAME_ROUTINE(joint_tracker_update, 0x151D7264, void(Out t));
 GAME_ROUTINE(joint_handler_create, 0x151D74B0, uint32_t(Ptr c, uint32_t index, uint32_t hide, uint32_t tag, uint32_t group));  // (character, index, hide, tag, group)
-GAME_ROUTINE(broadcast_event_code61, 0x151D747C, uint32_t(uint32_t a0));
+GAME_ROUTINE(broadcast_event_code61, 0x151D747C, void(uint32_t a0));
 GAME_ROUTINE(char_handler_message, 0x151D7538, void(Ptr t, Ptr data, uint32_t code));
 GAME_ROUTINE(char_handler_update, 0x151D75C4, uint32_t(Ptr t));
-GAME_ROUTINE(char_handler_message_dispatch, 0x151D73A8, uint32_t(Ptr t, uint32_t data, uint32_t code));
+GAME_ROUTINE(char_handler_message_dispatch, 0x151D73A8, void(Ptr t, uint32_t data, uint32_t code));
 GAME_ROUTINE(joint_glow_hide_if_flag_or_anim, 0x151D7724, uint32_t(Ptr t));
 GAME_ROUTINE(joint_glow_hide_if_no_anim, 0x151D7770, uint32_t(Ptr t));
 GAME_ROUTINE(joint_glow_hide_in_water, 0x151D779C, uint32_t(Ptr t));

@@ -62,8 +62,7 @@ inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 
 // (material, size, shade, position, sp+0x10 bright flag, tag, group)
 GAME_ROUTINE(sprite_burst_random, 0x151DAB58,
-             uint32_t(uint32_t material, float a1, uint32_t shade, Ptr position, uint32_t w4, uint32_t tag,
-                      uint32_t group));
+             void(uint32_t material, float a1, uint32_t shade, Ptr position, uint32_t w4, uint32_t tag, uint32_t group));
 // (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
 // vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
 // flag, tag, group) -> the effect or 0.

@@ -36,7 +36,7 @@ GAME_ROUTINE(flash_burst_spawn_b, 0x151C36D8, uint32_t(uint32_t a0, uint32_t a1,
 GAME_ROUTINE(shot_tracer_impact, 0x151C2F48, void(Ptr object));
 // (tracer, mark, sprite, ring chance bits, sp: light chance bits, mark byte,
 // ring view mask, sprite byte).
-GAME_ROUTINE(surface_hit_effects, 0x151C3B0C, float(Ptr object, float a1, float a2, float a3, float w4, uint32_t mark_byte, uint32_t ring_mask, uint32_t sprite_byte));
+GAME_ROUTINE(surface_hit_effects, 0x151C3B0C, void(Ptr object, float a1, float a2, float a3, float w4, uint32_t mark_byte, uint32_t ring_mask, uint32_t sprite_byte));
 
 // Impact bursts.
 GAME_ROUTINE(impact_spray_desc_fill, 0x151BFC40, void(Out d, Out spread));

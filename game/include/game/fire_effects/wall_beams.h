@@ -77,8 +77,8 @@ GAME_ROUTINE(wall_beam_entity_start, 0x151C71A0, uint32_t(uint32_t a0));
 // (end A, triangle A, end B, triangle B, sp: entity, entity, red, green,
 // blue, light, on-time, off-time, timer, blink, starts off, region culled,
 // glows, hit kind, pulse, pulse phase f32, pulse speed f32, touch-live, tag,
-// group) -> beam or 0.
-GAME_ROUTINE(wall_beam_create, 0x151C756C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, float w19, float w20, uint32_t w21, uint32_t w22, uint32_t w23));
+// group). No caller reads the beam it leaves in v0.
+GAME_ROUTINE(wall_beam_create, 0x151C756C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, float w19, float w20, uint32_t w21, uint32_t w22, uint32_t w23));
 // (three slots, end, triangle, unread direction, sp: region, bluish, region
 // culled, tag, group).
 GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, uint32_t(Out slots, uint32_t end, Ptr triangle, uint32_t a3, uint32_t region, uint32_t w5, uint32_t w6, uint32_t tag, uint32_t group));

@@ -19,6 +19,6 @@ inline constexpr uint8_t image = 4;
 } // namespace level_sky
 
 // (room, not read)
-GAME_ROUTINE(func_15000AD0, 0x15000AD0, uint32_t());
+GAME_ROUTINE(func_15000AD0, 0x15000AD0, void());
 
 } // namespace game

@@ -52,7 +52,7 @@ inline constexpr uint32_t id = 0x28;
 // (room)
 GAME_ROUTINE(func_150169A0, 0x150169A0, void(uint32_t room));
 GAME_ROUTINE(placement_scripts_load, 0x15017114, uint32_t(uint32_t room));
-GAME_ROUTINE(level_entities_load, 0x15017930, uint32_t(uint32_t room));
+GAME_ROUTINE(level_entities_load, 0x15017930, void(uint32_t room));
 GAME_ROUTINE(dbobj_groups_load, 0x15017578, void(uint32_t room));
 // (n): adds n to every kind-2 reference of the groups.
 GAME_ROUTINE(dbobj_groups_rebase, 0x150174C0, void(uint32_t n));

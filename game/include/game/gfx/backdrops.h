@@ -65,8 +65,8 @@ GAME_ROUTINE(gfx_clear_rect, 0x15110544, uint32_t(uint32_t a0, uint32_t left, ui
 // (eye x f12, eye y f14, eye z a2, pitch a3, sp: heading) -> extent 0..320
 GAME_ROUTINE(func_151108C4, 0x151108C4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3));
 // Backdrop routines: (list, eye x, y, z, sp: pitch, heading, roll, extent) -> list
-GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, void(uint32_t a0));
-GAME_ROUTINE(backdrop_room_clear, 0x15110600, void(uint32_t a0));
+GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, uint32_t(uint32_t a0));
+GAME_ROUTINE(backdrop_room_clear, 0x15110600, uint32_t(uint32_t a0));
 GAME_ROUTINE(func_15111AF4, 0x15111AF4, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float roll, uint32_t w7));
 // (list, &vertex base, first id, -, -, W, H, 60, 30, x1, y1, z1, axis, R*,
 //  extent, &n, &b, entries*, &last format, five table pointers, k) -> list

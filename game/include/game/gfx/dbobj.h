@@ -100,7 +100,7 @@ GAME_ROUTINE(dbobj_clear, 0x15114B94, void(Ptr a0));
 // (positioned-sound slot, -, word*, -) -> 1 ends the sound.
 GAME_ROUTINE(dbobj_sound_follow, 0x15114CC4, uint32_t(Out slot, uint32_t a1, Ptr word));
 // (DbObject*, sound id or -1, volume, d1, sp: d2, flags)
-GAME_ROUTINE(object_sound_update, 0x15114D24, uint32_t(Ptr object, uint32_t id, uint32_t volume, uint32_t a3, uint32_t w4, uint32_t flags));
+GAME_ROUTINE(object_sound_update, 0x15114D24, void(Ptr object, uint32_t id, uint32_t volume, uint32_t a3, uint32_t w4, uint32_t flags));
 // (DbObject*, volume, second setting)
 GAME_ROUTINE(dbobj_sounds_retune, 0x15114F04, void(uint32_t object, uint32_t a, uint32_t b));
 // (three words)

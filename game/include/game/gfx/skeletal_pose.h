@@ -64,8 +64,8 @@ GAME_ROUTINE(skel_pose_compose_next, 0x150A96DC, void());
 // s0 three angles, s2 the table -> half-angle cosines and sines in
 // f0/f1, f2/f3, f18/f19 and their products in f6-f13; s0 = s1 + t4.
 GAME_ROUTINE(euler_to_quat_terms, 0x150A8918, float());
-GAME_ROUTINE(euler_to_quat_terms_b, 0x150A8954, void());
-GAME_ROUTINE(euler_to_quat_terms_c, 0x150A8990, void());
-GAME_ROUTINE(euler_to_quat_terms_products, 0x150A89DC, void());
+GAME_ROUTINE(euler_to_quat_terms_b, 0x150A8954, float());
+GAME_ROUTINE(euler_to_quat_terms_c, 0x150A8990, float());
+GAME_ROUTINE(euler_to_quat_terms_products, 0x150A89DC, float());
 
 } // namespace game

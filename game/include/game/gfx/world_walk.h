@@ -62,22 +62,23 @@ GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void());
 // The compaction, with the frame open: s0 the source command, a1 the
 // output, s4 the block-load mark, s5 the pending flags, s6 the visibility
 // cursor, s7 the visibility bytes' end, t0 and t1 the current command's
-// words (the opcode entries process it, then go on with the next).
-GAME_ROUTINE(compact_next_command, 0x150A579C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_emit_current, 0x150A5790, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_emit_loaded, 0x150A5798, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_four_triangles, 0x150A576C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_one_triangle, 0x150A5740, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_two_triangles, 0x150A5708, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_vertex, 0x150A593C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_load_block, 0x150A5948, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_other_mode, 0x150A595C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_combine, 0x150A5978, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_texture_image, 0x150A5994, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_set_tile, 0x150A59B8, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_tile_size, 0x150A59EC, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_texture, 0x150A5A20, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_load_palette, 0x150A5A40, void(uint32_t a0, uint32_t a1));
+// words (the opcode entries process it, then go on with the next). Each
+// ends through compact_end: v0 = the output pointer after the last command.
+GAME_ROUTINE(compact_next_command, 0x150A579C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_emit_current, 0x150A5790, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_emit_loaded, 0x150A5798, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_four_triangles, 0x150A576C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_one_triangle, 0x150A5740, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_two_triangles, 0x150A5708, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_vertex, 0x150A593C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_load_block, 0x150A5948, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_other_mode, 0x150A595C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_combine, 0x150A5978, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_texture_image, 0x150A5994, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_set_tile, 0x150A59B8, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_tile_size, 0x150A59EC, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_texture, 0x150A5A20, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_load_palette, 0x150A5A40, uint32_t(uint32_t a0, uint32_t a1));
 // Closes the frame; v0 = a1.
 GAME_ROUTINE(compact_end, 0x150A5A48, uint32_t(uint32_t a0, uint32_t out));
 // Writes the held state (in the frame at sp) at a1 and advances it, then

@@ -61,8 +61,10 @@ GAME_ROUTINE(sprintf_out, 0x151EFF70, void());
 GAME_ROUTINE(util_vi_set_special_features, 0x151EF640, void(uint32_t bits));
 // v0:v1 = the 64-bit time.
 GAME_ROUTINE(util_time_get, 0x151F04C0, uint32_t());
-GAME_ROUTINE(util_byte_sum16, 0x151F0550, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(util_block_checksum, 0x151F05AC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+// (bytes, count) -> v0 = their 16-bit sum, 0 for a count of 0 or less.
+GAME_ROUTINE(util_byte_sum16, 0x151F0550, uint32_t(uint32_t a0, uint32_t a1));
+// (28-byte block, sum*, complement sum*) over its 14 halfwords -> v0 = 0.
+GAME_ROUTINE(util_block_checksum, 0x151F05AC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (command byte): one status request per controller in the command buffer.
 GAME_ROUTINE(util_controller_query_request, 0x151EF358, void(uint32_t command));
 // (presence bits out, 4-byte status records out).

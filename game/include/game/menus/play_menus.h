@@ -32,7 +32,7 @@ inline constexpr uint8_t waiting = 0, place = 1, shown = 2, shown_from_page = 3,
 inline constexpr int32_t untouched_ticks = 2401;
 } // namespace round_end_state
 
-GAME_ROUTINE(pause_menu_update, 0x151DDC20, uint32_t());
+GAME_ROUTINE(pause_menu_update, 0x151DDC20, void());
 
 // (argument): fades the round out.
 GAME_ROUTINE(round_end, 0x151E53E8, void(uint32_t argument));

@@ -33,7 +33,7 @@ GAME_ROUTINE(script_sound_random, 0x1509F5A8, uint32_t(uint32_t first, uint32_t 
 // (first, last, mask, volume, placement, near, far) -> the new mask.
 GAME_ROUTINE(script_sound_char_random, 0x1509F354, uint32_t(uint32_t first, uint32_t last, uint32_t mask, uint32_t volume, uint32_t w4, uint32_t w5, uint32_t w6));
 // (first, last, volume, object id, near, far).
-GAME_ROUTINE(script_sound_dbobj_random, 0x1509F47C, uint32_t(uint32_t first, uint32_t last, uint32_t volume, uint32_t id, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(script_sound_dbobj_random, 0x1509F47C, void(uint32_t first, uint32_t last, uint32_t volume, uint32_t id, uint32_t w4, uint32_t w5));
 // (first, last, volume, entity index, near) -> handle.
 GAME_ROUTINE(script_sound_entity_random, 0x1509F4E8, uint32_t(uint32_t first, uint32_t last, uint32_t volume, uint32_t index, uint32_t w4));
 // (id, volume, placement, near, far, force).

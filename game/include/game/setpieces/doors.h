@@ -14,7 +14,7 @@ GAME_ROUTINE(swing_door_update_open, 0x1511898C, void(Ptr a0));
 GAME_ROUTINE(swing_door_update, 0x151189AC, void(Ptr a0, uint32_t a1));
 // (object, character)
 GAME_ROUTINE(swing_door_contact_open, 0x151193AC, void(Ptr a0, Ptr character));
-GAME_ROUTINE(func_1511B07C, 0x1511B07C, uint32_t(Ptr a0));  // the sliding door
+GAME_ROUTINE(func_1511B07C, 0x1511B07C, void(Ptr a0));  // the sliding door
 GAME_ROUTINE(lift_update, 0x151193F4, void(Ptr a0));
 
 namespace door_data {

@@ -338,7 +338,7 @@ GAME_ROUTINE(streak_stop_pair, 0x1519E65C, void());
 GAME_ROUTINE(trail_pair_cancel, 0x1519E688, void());
 // (character, lifetime, tag, group); (character).
 GAME_ROUTINE(trail_pair_start, 0x1519E3BC, uint32_t(Ptr ch, uint32_t lifetime, uint32_t tag, uint32_t group));
-GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, uint32_t(Ptr ch));
+GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, void(Ptr ch));
 GAME_ROUTINE(trail_pair_end_message, 0x1519E61C, void(Ptr a0, uint32_t a1, uint32_t code));
 // The re-attacher (kind 2, update 8) and the pair-delay timer (kind 4, update 9).
 GAME_ROUTINE(streak_starter_update, 0x1519E464, void(Ptr w));

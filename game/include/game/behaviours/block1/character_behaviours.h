@@ -61,7 +61,7 @@ GAME_ROUTINE(falling_charge_behaviour, 0x150C3994, void(Out c));
 GAME_ROUTINE(launch_ring_points, 0x150C1660, void(FloatReg a0, FloatReg a1, float a2, uint32_t tag));
 // (display list, character) -> display list + 8
 GAME_ROUTINE(char_timer_gauge_scroll, 0x150C3160, uint32_t(Out dl, Out c));
-GAME_ROUTINE(rolling_char_behaviour, 0x150C3574, uint32_t(Out c));
+GAME_ROUTINE(rolling_char_behaviour, 0x150C3574, void(Out c));
 GAME_ROUTINE(char_float_behaviour, 0x150B12FC, void(Out c));
 GAME_ROUTINE(char_carrier_behaviour, 0x150B17DC, uint32_t(Out a0));
 GAME_ROUTINE(grabber_behaviour_update, 0x150BDB70, void(Out c));

@@ -83,11 +83,12 @@ GAME_ROUTINE(char_death_spray_burst, 0x150B06B0, void(Ptr victim, Ptr source, ui
 GAME_ROUTINE(lit_piece_sphere_burst, 0x150B82D0, void(Ptr a0, uint32_t a1, Ptr a2, Ptr a3));  // (centre, -, radius*, height scale*)
 GAME_ROUTINE(char_joint_line_spawns, 0x150BD740, void(Ptr c, uint32_t tag));  // (character or 0, tag)
 GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494, uint32_t(Ptr c));   // (character)
-// Type-32 shatters and the shed particle: (character) -> 1 for another type.
-GAME_ROUTINE(type_death_shatter, 0x150BBB5C, uint32_t(Ptr c));
-GAME_ROUTINE(type_death_shatter_b, 0x150BC488, uint32_t(Ptr c));
-GAME_ROUTINE(type_shatter_chip, 0x150BCBBC, uint32_t(Ptr c));
-GAME_ROUTINE(char_shed_particle, 0x150BB760, uint32_t(Ptr c));
+// Type-32 shatters and the shed particle: (character). They leave 1 in v0
+// for another type, which no caller reads.
+GAME_ROUTINE(type_death_shatter, 0x150BBB5C, void(Ptr c));
+GAME_ROUTINE(type_death_shatter_b, 0x150BC488, void(Ptr c));
+GAME_ROUTINE(type_shatter_chip, 0x150BCBBC, void(Ptr c));
+GAME_ROUTINE(char_shed_particle, 0x150BB760, void(Ptr c));
 // Lit piece bursts: (position, tag, group).
 GAME_ROUTINE(char_lit_piece_burst, 0x150B5C38, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(lit_piece_burst_small, 0x150B5A3C, void(uint32_t a0, uint32_t a1, uint32_t a2));

@@ -6,7 +6,7 @@
 
 namespace game {
 
-GAME_ROUTINE(script_broadcast_msg5_msg24, 0x150B3DD0, uint32_t());
+GAME_ROUTINE(script_broadcast_msg5_msg24, 0x150B3DD0, void());
 // (write position, slot) -> the next write position
 GAME_ROUTINE(type75_pose_joint26, 0x150B58F0, uint32_t(Out at, uint32_t slot));
 // (light controller) -> 1

@@ -101,16 +101,16 @@ GAME_ROUTINE(wave_value, 0x150EA490, float(Out o));               // (object) ->
 GAME_ROUTINE(streak_piece_emit, 0x150EA11C, uint32_t(Ptr a0, Ptr a1, uint32_t a2, uint32_t a3, float w4, Ptr o));        // (A, B, -, -, sp: t, object)
 
 // Region, point and volume emitters: (object).
-GAME_ROUTINE(region_emitter_update_a, 0x150E8B1C, float(uint32_t a0));
-GAME_ROUTINE(region_emitter_update_b, 0x150E9178, float(uint32_t a0));
-GAME_ROUTINE(puff_cloud_emitter_update, 0x150E8D5C, float(Ptr o));
-GAME_ROUTINE(falling_piece_emitter_update, 0x150E93DC, float(Ptr o));
+GAME_ROUTINE(region_emitter_update_a, 0x150E8B1C, void(uint32_t a0));
+GAME_ROUTINE(region_emitter_update_b, 0x150E9178, void(uint32_t a0));
+GAME_ROUTINE(puff_cloud_emitter_update, 0x150E8D5C, void(Ptr o));
+GAME_ROUTINE(falling_piece_emitter_update, 0x150E93DC, void(Ptr o));
 GAME_ROUTINE(falling_piece_land, 0x150E971C, uint32_t(Out piece));  // (particle) -> 0 ends it
-GAME_ROUTINE(flash_cloud_emitter_update, 0x150E8470, float(Ptr o));
+GAME_ROUTINE(flash_cloud_emitter_update, 0x150E8470, void(Ptr o));
 GAME_ROUTINE(flash_cloud_wobble, 0x150E8824, uint32_t(Out e));  // (effect, -) -> 1
 GAME_ROUTINE(volume_emitter_update, 0x150EC520, void(Ptr o));
-GAME_ROUTINE(point_emitter_update, 0x150EC6B0, float(Ptr o));
-GAME_ROUTINE(region_spark_emitter_update, 0x150E9E34, float(Ptr o));
+GAME_ROUTINE(point_emitter_update, 0x150EC6B0, void(Ptr o));
+GAME_ROUTINE(region_spark_emitter_update, 0x150E9E34, void(Ptr o));
 GAME_ROUTINE(lit_spark_burst, 0x150E9890, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4));  // (position, velocity, scale f32, tag, sp: group)
 GAME_ROUTINE(vent_object_spawn, 0x150E1060, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));  // (vent, tag, group) -> object or 0
 GAME_ROUTINE(vent_emitter_update, 0x150E114C, void(Ptr v));
@@ -128,7 +128,7 @@ GAME_ROUTINE(crossing_gate_take, 0x150F51BC, uint32_t());  // () -> 1 once per o
 GAME_ROUTINE(surface_ambient_sound_update, 0x150F51E8, void());
 
 // Sliding floor lights.
-GAME_ROUTINE(floor_light_emitter_update, 0x150EAB10, float(Ptr o));
+GAME_ROUTINE(floor_light_emitter_update, 0x150EAB10, void(Ptr o));
 GAME_ROUTINE(floor_light_slide, 0x150EAE24, uint32_t(Out q));  // (controller) -> 0 at the end
 
 } // namespace game

@@ -35,7 +35,7 @@ GAME_ROUTINE(camera_script_flag20_hook, 0x150E1800, uint32_t(Ptr c));
 // (camera): four script-driven fades sprung toward 192 or 255.
 GAME_ROUTINE(camera_fade_query_hook, 0x150E1860, uint32_t(Ptr c));
 // (camera): the owner view through slot 3 while two conditions hold.
-GAME_ROUTINE(camera_owner_view_update, 0x150EB1C0, uint32_t(uint32_t c));
+GAME_ROUTINE(camera_owner_view_update, 0x150EB1C0, void(uint32_t c));
 // (camera): flags 0x1010 from one question, flag 8 cleared. (Named
 // camera_flag_from_script by its own description; that name is the
 // routine's at 0x150D1BD0.)

@@ -115,7 +115,7 @@ GAME_ROUTINE(streak_draw, 0x150E28DC, uint32_t(Ptr start, Out a1, uint32_t a2));
 // (streak, data, code): code 45 moves the streak to the other character.
 GAME_ROUTINE(streak_message, 0x150E2FC0, void(Out a0, Ptr data, uint32_t a2));
 GAME_ROUTINE(return_first_arg, 0x150E2DA4, uint32_t(uint32_t a0));
-GAME_ROUTINE(draw_nothing_b, 0x150E2F90, void(uint32_t a0));
+GAME_ROUTINE(draw_nothing_b, 0x150E2F90, uint32_t(uint32_t a0));
 
 // (start xyz ints, target xyz ints, attack, speed, target character, source
 // xyz floats, vector target, life) -> the fire or 0.

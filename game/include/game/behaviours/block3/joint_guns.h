@@ -35,7 +35,7 @@ GAME_ROUTINE(char_gun_fire_c, 0x150EBEC0, uint32_t(Ptr c, uint32_t gun, uint32_t
 // (character, excluded) -> 1 for a live target kind.
 GAME_ROUTINE(char_target_kind_test, 0x150EC3D4, uint32_t(Ptr c, uint32_t excluded));
 // (shot object): every surface-hit part, never the light.
-GAME_ROUTINE(shot_hit_surface_effects, 0x150EC45C, float(Ptr a0));
+GAME_ROUTINE(shot_hit_surface_effects, 0x150EC45C, void(Ptr a0));
 // (shooter, gun, tag, group) -> shot object or 0.
 GAME_ROUTINE(char_gun_fire_h, 0x150F03F8, uint32_t(Ptr c, uint32_t gun, uint32_t tag, uint32_t group));
 // (character, side, slot, tag, group).

@@ -43,7 +43,7 @@ GAME_ROUTINE(splat_random_on_surface, 0x150E7FEC, uint32_t(FloatReg a0, uint32_t
 GAME_ROUTINE(simple_object_with_payload, 0x150E83AC, uint32_t(Ptr position, uint32_t a1, uint32_t tag, uint32_t group));
 GAME_ROUTINE(handler_object_53, 0x150E8854, uint32_t());
 GAME_ROUTINE(shot_impact_area_attack, 0x150E4010, void(Ptr shot));
-GAME_ROUTINE(shot_hit_surface_effects_b, 0x150E411C, float(Ptr shot));
+GAME_ROUTINE(shot_hit_surface_effects_b, 0x150E411C, void(Ptr shot));
 GAME_ROUTINE(sprite_grow_step, 0x150E4174, uint32_t(Out a0));
 
 // (level object): an impact of mode 1 on top of the object's moving mesh.

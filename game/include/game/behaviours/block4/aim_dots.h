@@ -29,7 +29,7 @@ inline constexpr int8_t hidden = 3, shown = -1;   // draw-check entries
 // (character) -> the aim-dot object or 0.
 GAME_ROUTINE(aim_dot_create_command, 0x150F6DE4, uint32_t(Ptr c));
 // (character): message 62 naming it.
-GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, uint32_t(Ptr c));
+GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, void(Ptr c));
 GAME_ROUTINE(aim_dot_update, 0x150F706C, void(Out o));
 // (object, data, code).
 GAME_ROUTINE(aim_dot_message, 0x150F7310, void(Ptr o, Ptr data, uint32_t code));

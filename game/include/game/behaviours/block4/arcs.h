@@ -162,8 +162,8 @@ GAME_ROUTINE(arc_chain_destroy_free, 0x15107678, void(uint32_t chain));
 GAME_ROUTINE(arc_chain_message, 0x151076A4, void(Ptr chain, uint32_t data, uint32_t code));
 
 // (character, yaw, pitch, lifetime, sp: n, jitter f, half width f, re-jitter
-// min, range, colour*, tag, group) -> arc or 0.
-GAME_ROUTINE(char_type_effect_block4, 0x15107700, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
+// min, range, colour*, tag, group). No caller reads the arc it leaves in v0.
+GAME_ROUTINE(char_type_effect_block4, 0x15107700, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
 GAME_ROUTINE(char_arc_message, 0x151078E4, void(Ptr arc, Ptr a1, uint32_t a2));
 // (arc, resample*) -> 0 end, 1 keep.
 GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));

@@ -20,6 +20,6 @@ inline constexpr int32_t strike_sound = 1228, tick_sound = 1226, tock_sound = 12
 // Scenery behaviours: (DbObject)
 GAME_ROUTINE(weather_run_callback, 0x1510AA20, void());
 GAME_ROUTINE(clock_hands_update, 0x1510AA44, void(Out o));
-GAME_ROUTINE(clock_pendulum_update, 0x1510ADD8, float(Out o));
+GAME_ROUTINE(clock_pendulum_update, 0x1510ADD8, void(Out o));
 
 } // namespace game

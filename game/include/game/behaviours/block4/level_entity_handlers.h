@@ -37,13 +37,13 @@ GAME_ROUTINE(plain_sprite_destroy_retire, 0x150F6484, void(Ptr a0));
 GAME_ROUTINE(plain_sprite_destroy_free, 0x150F64B0, void(Ptr a0));
 
 // ()
-GAME_ROUTINE(light_groups_toggle_event, 0x150FAD28, uint32_t());
-GAME_ROUTINE(light_groups_toggle_event_b, 0x150FAD78, uint32_t());
+GAME_ROUTINE(light_groups_toggle_event, 0x150FAD28, void());
+GAME_ROUTINE(light_groups_toggle_event_b, 0x150FAD78, void());
 // (sprite, argument, code)
 GAME_ROUTINE(sprite_flag_message, 0x150FADC8, void(Out flags, uint32_t a1, uint32_t code));
 
 // (character)
-GAME_ROUTINE(broadcast_event_code72, 0x15100180, uint32_t(Ptr c));
+GAME_ROUTINE(broadcast_event_code72, 0x15100180, void(Ptr c));
 GAME_ROUTINE(char_draw_handler_object_b, 0x151001B4, uint32_t(Ptr c));
 // (object, data, code)
 GAME_ROUTINE(char_watch_message, 0x15100230, void(Ptr o, Ptr data, uint32_t code));

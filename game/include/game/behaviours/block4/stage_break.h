@@ -33,7 +33,7 @@ inline constexpr uint32_t dbobj_switch = 0x6E;  // byte: 1 off, 0 on
 } // namespace stage_break_data
 
 // (ignored, key): message 63 with the key.
-GAME_ROUTINE(stage_break_pulse_send, 0x150F884C, uint32_t(uint32_t a0, uint32_t key));
+GAME_ROUTINE(stage_break_pulse_send, 0x150F884C, void(uint32_t a0, uint32_t key));
 // (object, data, code).
 GAME_ROUTINE(stage_break_message, 0x150F887C, void(Ptr o, Ptr data, uint32_t code));
 GAME_ROUTINE(stage_break_step, 0x150F892C, void(Ptr o));

@@ -33,7 +33,7 @@ inline constexpr uint32_t gun = 0x00, gun_id = 0x04, time = 0x08, side = 0x0C, n
 // (gun, side, lateness f32, no rider, tag, group)
 GAME_ROUTINE(gun_fire_shot, 0x150FB8C0, void(Ptr gun, uint32_t side, float lateness, uint32_t a3, uint32_t tag, uint32_t group));
 // (tracer): the tracer's end callback
-GAME_ROUTINE(shot_hit_effects, 0x150FC368, float(Ptr tracer));
+GAME_ROUTINE(shot_hit_effects, 0x150FC368, void(Ptr tracer));
 // (candidate, shooter, word) -> 0 for types 18, 35, 115 and 138
 GAME_ROUTINE(shot_target_type_ok, 0x150FC930, uint32_t(Ptr a0));
 // (gun, rider or 0, no rider, the gun's +0x84 value)
