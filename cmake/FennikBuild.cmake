@@ -184,7 +184,38 @@ function(fennik_test name)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
+  # A program whose cases run alone has each in a process of its own.
+  if(NOT ARG_RUN_SERIAL)
+    fennik_case_batches(${name} ${properties})
+  endif()
   fennik_label_program(${name} ${ARG_LABELS})
+endfunction()
+
+# fennik_case_batches(PROGRAM [PROPERTY value ...])
+# With FENNIK_CASES_PER_PROCESS set where ctest runs, the program's cases run
+# that many to a process (cmake/CaseBatches.cmake) instead of one each, as
+# gtest_discover_tests registered them: ctest reads the file that registers
+# them only without the variable.
+function(fennik_case_batches program)
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes each_case)
+  set(properties)
+  foreach(word IN LISTS ARGN)
+    string(APPEND properties " [==[${word}]==]")
+  endforeach()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_batches.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(\"\$ENV{FENNIK_CASES_PER_PROCESS}\" MATCHES \"^[1-9][0-9]*$\" AND EXISTS [==[$<TARGET_FILE:${program}>]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/CaseBatches.cmake]==])
+  fennik_add_case_batches(NAME ${program} PROGRAM [==[$<TARGET_FILE:${program}>]==]
+    PYTHON [==[${Python3_EXECUTABLE}]==] RUNNER [==[${PROJECT_SOURCE_DIR}/scripts/run_cases.py]==]
+    LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] PROPERTIES${properties})
+else()
+  include([==[${each_case}]==])
+endif()
+")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${include_file})
 endfunction()
 
 # fennik_label_test(TEST PROGRAM LABELS ...)

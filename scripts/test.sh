@@ -18,7 +18,7 @@ cmake --build --preset asan -j "$jobs"
 built=$(date +%s)
 
 status=0
-ctest --preset asan -j "$jobs" --timeout 900 || status=$?
+./scripts/ctest_cases.sh --preset asan -j "$jobs" --timeout 900 || status=$?
 tested=$(date +%s)
 
 echo "time: install $((start - begin)) s, build $((built - start)) s, tests $((tested - built)) s"
