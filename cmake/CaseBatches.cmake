@@ -5,9 +5,11 @@
 # SUITE.CASE, which is what `ctest -R SUITE.CASE` selects.
 #
 # fennik_add_case_batches(PROGRAM path NAME name PYTHON path RUNNER path LIST_FILE path
-#                         WORKING_DIRECTORY dir [PROPERTIES ...])
+#                         WORKING_DIRECTORY dir [CASE_COSTS SUITE.CASE n ...] [PROPERTIES ...])
+# A case with a cost of its own runs in a batch of its own with that COST: a
+# long case starts first and holds up no others.
 function(fennik_add_case_batches)
-  cmake_parse_arguments(ARG "" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
   # The program's cases, listed again only once it is rebuilt.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
     execute_process(COMMAND "${ARG_PROGRAM}" --gtest_list_tests
@@ -37,18 +39,34 @@ function(fennik_add_case_batches)
     file(WRITE "${ARG_LIST_FILE}" "${cases}\n")
   endif()
   file(STRINGS "${ARG_LIST_FILE}" cases)
+  set(batch 0)
+  while(ARG_CASE_COSTS)
+    list(POP_FRONT ARG_CASE_COSTS case cost)
+    list(FIND cases "${case}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${ARG_NAME} has no case ${case}, which its CASE_COSTS name")
+    endif()
+    list(REMOVE_AT cases ${at})
+    math(EXPR batch "${batch} + 1")
+    fennik_add_batch("${batch}" "${case}")
+    set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES COST ${cost})
+  endwhile()
   list(LENGTH cases count)
   if(count EQUAL 0)
     return()
   endif()
   set(size $ENV{FENNIK_CASES_PER_PROCESS})
   math(EXPR last "${count} - 1")
-  set(batch 0)
   foreach(first RANGE 0 ${last} ${size})
     math(EXPR batch "${batch} + 1")
     list(SUBLIST cases ${first} ${size} members)
-    add_test("${ARG_NAME}/${batch}" "${ARG_PYTHON}" "${ARG_RUNNER}" "${ARG_PROGRAM}" ${members})
-    set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES
-      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" ${ARG_PROPERTIES})
+    fennik_add_batch("${batch}" "${members}")
   endforeach()
 endfunction()
+
+# One batch of the program's cases, a test ARG_NAME/N run by the runner.
+macro(fennik_add_batch number members)
+  add_test("${ARG_NAME}/${number}" "${ARG_PYTHON}" "${ARG_RUNNER}" "${ARG_PROGRAM}" ${members})
+  set_tests_properties("${ARG_NAME}/${number}" PROPERTIES
+    WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" ${ARG_PROPERTIES})
+endmacro()
