@@ -5,11 +5,12 @@
 # SUITE.CASE, which is what `ctest -R SUITE.CASE` selects.
 #
 # fennik_add_case_batches(PROGRAM path NAME name PYTHON path RUNNER path LIST_FILE path
-#                         WORKING_DIRECTORY dir [CASE_COSTS SUITE.CASE n ...] [PROPERTIES ...])
-# A case with a cost of its own runs in a batch of its own with that COST: a
+#                         WORKING_DIRECTORY dir [CASE_PROPERTIES SUITE.CASE name value ...]
+#                         [PROPERTIES ...])
+# A case with properties of its own runs in a batch of its own with them: a
 # long case starts first and holds up no others.
 function(fennik_add_case_batches)
-  cmake_parse_arguments(ARG "" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_PROPERTIES;PROPERTIES" ${ARGN})
   # The program's cases, listed again only once it is rebuilt.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
     execute_process(COMMAND "${ARG_PROGRAM}" --gtest_list_tests
@@ -39,18 +40,25 @@ function(fennik_add_case_batches)
     file(WRITE "${ARG_LIST_FILE}" "${cases}\n")
   endif()
   file(STRINGS "${ARG_LIST_FILE}" cases)
-  set(batch 0)
-  while(ARG_CASE_COSTS)
-    list(POP_FRONT ARG_CASE_COSTS case cost)
-    list(FIND cases "${case}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${ARG_NAME} has no case ${case}, which its CASE_COSTS name")
+  set(own)
+  while(ARG_CASE_PROPERTIES)
+    list(POP_FRONT ARG_CASE_PROPERTIES case property value)
+    list(FIND own "${case}" known)
+    if(known EQUAL -1)
+      list(FIND cases "${case}" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "${ARG_NAME} has no case ${case}, which its fennik_test names")
+      endif()
+      list(REMOVE_AT cases ${at})
+      list(APPEND own "${case}")
+      list(LENGTH own known)
+      fennik_add_batch("${known}" "${case}")
+    else()
+      math(EXPR known "${known} + 1")
     endif()
-    list(REMOVE_AT cases ${at})
-    math(EXPR batch "${batch} + 1")
-    fennik_add_batch("${batch}" "${case}")
-    set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES COST ${cost})
+    set_tests_properties("${ARG_NAME}/${known}" PROPERTIES ${property} ${value})
   endwhile()
+  list(LENGTH own batch)
   list(LENGTH cases count)
   if(count EQUAL 0)
     return()

@@ -118,7 +118,7 @@ function(fennik_label_program program)
 endfunction()
 
 # fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n]
-#             [ONE_AT_A_TIME] [CASE_COSTS SUITE.CASE n ...])
+#             [ONE_AT_A_TIME] [CASE_COSTS SUITE.CASE n ...] [TWO_CORE_CASES SUITE.CASE ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
@@ -139,11 +139,14 @@ endfunction()
 # may run beside them (a whole game run: a run in lockstep goes at the pace
 # of the cores it gets, and two at once would each get half).
 # CASE_COSTS: the same for single cases, each with its cost (about its
-# seconds on two cores), so that the longest start first. With batches
-# (fennik_case_batches) each of them runs in a process of its own and holds
-# up no other case. A case named here that the program lacks stops ctest.
+# seconds on two cores), so that the longest start first.
+# TWO_CORE_CASES: cases that keep two cores busy (two games at once): ctest
+# counts them as two tests running, so that on two cores they run alone.
+# With batches (fennik_case_batches) a case named in either runs in a
+# process of its own and holds up no other case. A case named there that
+# the program lacks stops ctest.
 function(fennik_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL;ONE_AT_A_TIME" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL;ONE_AT_A_TIME" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS;TWO_CORE_CASES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -197,31 +200,39 @@ function(fennik_test name)
   endif()
   # A program whose cases run alone has each in a process of its own.
   if(NOT ARG_RUN_SERIAL)
-    fennik_case_batches(${name} CASE_COSTS ${ARG_CASE_COSTS} PROPERTIES ${properties})
+    set(case_properties)
+    while(ARG_CASE_COSTS)
+      list(POP_FRONT ARG_CASE_COSTS case cost)
+      list(APPEND case_properties ${case} COST ${cost})
+    endwhile()
+    foreach(case IN LISTS ARG_TWO_CORE_CASES)
+      list(APPEND case_properties ${case} PROCESSORS 2)
+    endforeach()
+    fennik_case_batches(${name} CASE_PROPERTIES ${case_properties} PROPERTIES ${properties})
   endif()
   fennik_label_program(${name} ${ARG_LABELS})
 endfunction()
 
-# fennik_case_batches(PROGRAM [CASE_COSTS SUITE.CASE n ...] [PROPERTIES name value ...])
+# fennik_case_batches(PROGRAM [CASE_PROPERTIES SUITE.CASE name value ...] [PROPERTIES name value ...])
 # With FENNIK_CASES_PER_PROCESS set where ctest runs, the program's cases run
 # that many to a process (cmake/CaseBatches.cmake) instead of one each, as
 # gtest_discover_tests registered them: ctest reads the file that registers
-# them only without the variable. The cases with costs of their own get them
-# either way.
+# them only without the variable. The cases with properties of their own get
+# them either way.
 function(fennik_case_batches program)
-  cmake_parse_arguments(ARG "" "" "CASE_COSTS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "CASE_PROPERTIES;PROPERTIES" ${ARGN})
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(POP_BACK includes each_case)
   set(properties)
   foreach(word IN LISTS ARG_PROPERTIES)
     string(APPEND properties " [==[${word}]==]")
   endforeach()
-  set(case_costs)
-  set(each_case_costs)
-  while(ARG_CASE_COSTS)
-    list(POP_FRONT ARG_CASE_COSTS case cost)
-    string(APPEND case_costs " [==[${case}]==] ${cost}")
-    string(APPEND each_case_costs "  set_tests_properties([==[${case}]==] PROPERTIES COST ${cost})\n")
+  set(case_properties)
+  set(each_case_properties)
+  while(ARG_CASE_PROPERTIES)
+    list(POP_FRONT ARG_CASE_PROPERTIES case property value)
+    string(APPEND case_properties " [==[${case}]==] ${property} ${value}")
+    string(APPEND each_case_properties "  set_tests_properties([==[${case}]==] PROPERTIES ${property} ${value})\n")
   endwhile()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_batches.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -230,10 +241,10 @@ function(fennik_case_batches program)
   fennik_add_case_batches(NAME ${program} PROGRAM [==[$<TARGET_FILE:${program}>]==]
     PYTHON [==[${Python3_EXECUTABLE}]==] RUNNER [==[${PROJECT_SOURCE_DIR}/scripts/run_cases.py]==]
     LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt]==]
-    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_COSTS${case_costs} PROPERTIES${properties})
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_PROPERTIES${case_properties} PROPERTIES${properties})
 else()
   include([==[${each_case}]==])
-${each_case_costs}endif()
+${each_case_properties}endif()
 ")
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${include_file})
 endfunction()

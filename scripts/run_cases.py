@@ -9,9 +9,10 @@ and a run has thousands of cases: one process serves many of them. The
 verdicts come from the program's case log (FENNIK_CASE_LOG, see
 tests/support/test_main.cpp), not from its output. A process that dies in a
 case fails that case, and the cases it had not reached run in a new
-process. A process that fails outside every case (a leak found at exit, a
-suite's set-up) has its cases run again, each alone, so that the ones at
-fault are named as if each had run in a process of its own.
+process. The cases that passed in a process that failed (a leak found at
+its exit, a suite's set-up, or a crash or a failure that kept it from
+checking for leaks) run again, each alone, so that every one at fault is
+named as if each had run in a process of its own.
 
 Exits 0 when every case passed or skipped. The cases that did not pass are
 appended to the file FENNIK_CASE_VERDICTS names, when it is set, as lines
@@ -47,7 +48,9 @@ def run_batch(program, cases):
         for name, what in seen.items():
             verdicts[name] = "crashed" if what == "run" else what
         reached = [c for c in pending if c in seen]
-        if status != 0 and all(seen[c] in ("ok", "skipped") for c in reached):
+        # A failed process checks nothing more at its exit (leaks), and one
+        # that died never reached it: its passed cases are suspects.
+        if status != 0:
             suspects += [c for c in reached if seen[c] == "ok"]
         pending = [c for c in pending if c not in seen]
         # A process that ran none of the cases left will not run them either.
@@ -57,7 +60,7 @@ def run_batch(program, cases):
         verdicts[name] = "missed"
     # Alone, as in a process of its own: a case that fails so is at fault.
     if suspects:
-        print(f"\nthe process failed outside its cases: running {len(suspects)} of them again, each alone\n")
+        print(f"\na process failed: running the {len(suspects)} cases that passed in it again, each alone\n")
         for name in suspects:
             status, seen = run(program, [name])
             if status != 0:
@@ -79,7 +82,7 @@ def main():
     for name, what in bad:
         print(f"case {what}: {name}")
     if had_suspects and not bad:
-        print("case failed: none alone, only the cases together: " + " ".join(cases))
+        print("case failed: none alone, only these together: " + " ".join(cases))
         return 1
     print(f"cases: {len(cases)} in the batch, {len(bad)} failed, {len(skipped)} skipped")
     return 1 if bad else 0
