@@ -5,12 +5,15 @@
 # SUITE.CASE, which is what `ctest -R SUITE.CASE` selects.
 #
 # fennik_add_case_batches(PROGRAM path NAME name PYTHON path RUNNER path LIST_FILE path
-#                         WORKING_DIRECTORY dir [CASE_PROPERTIES SUITE.CASE name value ...]
+#                         WORKING_DIRECTORY dir [PACED] [CASE_COSTS SUITE.CASE n ...]
 #                         [PROPERTIES ...])
-# A case with properties of its own runs in a batch of its own with them: a
-# long case starts first and holds up no others.
+# A case with a cost of its own runs in a batch of its own with that COST: a
+# long case starts first and holds up no others. PACED (a RUN_SERIAL
+# program): every case runs in a process of its own, one at a time, at the
+# usual priority; every other batch runs at the lowest, so that beside such
+# a case it takes only the time the case leaves.
 function(fennik_add_case_batches)
-  cmake_parse_arguments(ARG "" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_PROPERTIES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PACED" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
   # The program's cases, listed again only once it is rebuilt.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
     execute_process(COMMAND "${ARG_PROGRAM}" --gtest_list_tests
@@ -40,41 +43,41 @@ function(fennik_add_case_batches)
     file(WRITE "${ARG_LIST_FILE}" "${cases}\n")
   endif()
   file(STRINGS "${ARG_LIST_FILE}" cases)
-  set(own)
-  while(ARG_CASE_PROPERTIES)
-    list(POP_FRONT ARG_CASE_PROPERTIES case property value)
-    list(FIND own "${case}" known)
-    if(known EQUAL -1)
-      list(FIND cases "${case}" at)
-      if(at EQUAL -1)
-        message(FATAL_ERROR "${ARG_NAME} has no case ${case}, which its fennik_test names")
-      endif()
-      list(REMOVE_AT cases ${at})
-      list(APPEND own "${case}")
-      list(LENGTH own known)
-      fennik_add_batch("${known}" "${case}")
-    else()
-      math(EXPR known "${known} + 1")
+  set(batch 0)
+  while(ARG_CASE_COSTS)
+    list(POP_FRONT ARG_CASE_COSTS case cost)
+    list(FIND cases "${case}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${ARG_NAME} has no case ${case}, which its CASE_COSTS name")
     endif()
-    set_tests_properties("${ARG_NAME}/${known}" PROPERTIES ${property} ${value})
+    list(REMOVE_AT cases ${at})
+    fennik_add_batch("${case}")
+    set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES COST ${cost})
   endwhile()
-  list(LENGTH own batch)
   list(LENGTH cases count)
   if(count EQUAL 0)
     return()
   endif()
   set(size $ENV{FENNIK_CASES_PER_PROCESS})
+  if(ARG_PACED)
+    set(size 1)
+  endif()
   math(EXPR last "${count} - 1")
   foreach(first RANGE 0 ${last} ${size})
-    math(EXPR batch "${batch} + 1")
     list(SUBLIST cases ${first} ${size} members)
-    fennik_add_batch("${batch}" "${members}")
+    fennik_add_batch("${members}")
   endforeach()
 endfunction()
 
-# One batch of the program's cases, a test ARG_NAME/N run by the runner.
-macro(fennik_add_batch number members)
-  add_test("${ARG_NAME}/${number}" "${ARG_PYTHON}" "${ARG_RUNNER}" "${ARG_PROGRAM}" ${members})
-  set_tests_properties("${ARG_NAME}/${number}" PROPERTIES
+# The next batch of the program's cases, a test ARG_NAME/N.
+macro(fennik_add_batch members)
+  math(EXPR batch "${batch} + 1")
+  if(ARG_PACED)
+    add_test("${ARG_NAME}/${batch}" "${ARG_PYTHON}" "${ARG_RUNNER}" "${ARG_PROGRAM}" ${members})
+    set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES RESOURCE_LOCK "${ARG_NAME}")
+  else()
+    add_test("${ARG_NAME}/${batch}" "${ARG_PYTHON}" "${ARG_RUNNER}" --yield "${ARG_PROGRAM}" ${members})
+  endif()
+  set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" ${ARG_PROPERTIES})
 endmacro()

@@ -118,7 +118,7 @@ function(fennik_label_program program)
 endfunction()
 
 # fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n]
-#             [ONE_AT_A_TIME] [CASE_COSTS SUITE.CASE n ...] [TWO_CORE_CASES SUITE.CASE ...])
+#             [CASE_COSTS SUITE.CASE n ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
@@ -130,23 +130,21 @@ endfunction()
 # and D-Bus libraries keep allocations for the life of the process; the
 # sanitizer build checks them for everything but leaks.
 # RUN_SERIAL: the program's cases run alone, for a case whose pace depends
-# on the cores it gets (a whole game run with input timed by the retraces).
+# on the cores it gets (a whole game run, whose keys are held for so many
+# milliseconds and whose runs have time limits). With batches
+# (fennik_case_batches) they run one at a time instead, each in a process
+# of its own, and the batches beside them at the lowest priority: those take
+# only the time the case leaves, which is about one core of two.
 # COST: ctest starts the program's cases before those of programs without
 # one. Without a record of earlier runs ctest starts cases in the order they
 # are listed, and a case of half a minute listed near the end would run
 # alone after all the others.
-# ONE_AT_A_TIME: no two of the program's cases run at once, though others
-# may run beside them (a whole game run: a run in lockstep goes at the pace
-# of the cores it gets, and two at once would each get half).
 # CASE_COSTS: the same for single cases, each with its cost (about its
-# seconds on two cores), so that the longest start first.
-# TWO_CORE_CASES: cases that keep two cores busy (two games at once): ctest
-# counts them as two tests running, so that on two cores they run alone.
-# With batches (fennik_case_batches) a case named in either runs in a
-# process of its own and holds up no other case. A case named there that
-# the program lacks stops ctest.
+# seconds on two cores), so that the longest start first; with batches each
+# runs in a process of its own and holds up no other case. A case named here
+# that the program lacks stops ctest.
 function(fennik_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL;ONE_AT_A_TIME" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS;TWO_CORE_CASES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -184,56 +182,49 @@ function(fennik_test name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
-  if(ARG_RUN_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
-  endif()
-  if(ARG_ONE_AT_A_TIME)
-    list(APPEND properties RESOURCE_LOCK ${name})
-  endif()
   if(ARG_NO_LEAK_CHECK AND FENNIK_SANITIZE)
     list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  if(properties)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(serial)
+  set(paced)
+  if(ARG_RUN_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+    set(paced PACED)
+  endif()
+  if(properties OR serial)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties} ${serial})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
-  # A program whose cases run alone has each in a process of its own.
-  if(NOT ARG_RUN_SERIAL)
-    set(case_properties)
-    while(ARG_CASE_COSTS)
-      list(POP_FRONT ARG_CASE_COSTS case cost)
-      list(APPEND case_properties ${case} COST ${cost})
-    endwhile()
-    foreach(case IN LISTS ARG_TWO_CORE_CASES)
-      list(APPEND case_properties ${case} PROCESSORS 2)
-    endforeach()
-    fennik_case_batches(${name} CASE_PROPERTIES ${case_properties} PROPERTIES ${properties})
-  endif()
+  fennik_case_batches(${name} ${paced} CASE_COSTS ${ARG_CASE_COSTS} PROPERTIES ${properties})
   fennik_label_program(${name} ${ARG_LABELS})
 endfunction()
 
-# fennik_case_batches(PROGRAM [CASE_PROPERTIES SUITE.CASE name value ...] [PROPERTIES name value ...])
+# fennik_case_batches(PROGRAM [PACED] [CASE_COSTS SUITE.CASE n ...] [PROPERTIES name value ...])
 # With FENNIK_CASES_PER_PROCESS set where ctest runs, the program's cases run
 # that many to a process (cmake/CaseBatches.cmake) instead of one each, as
 # gtest_discover_tests registered them: ctest reads the file that registers
-# them only without the variable. The cases with properties of their own get
-# them either way.
+# them only without the variable. PACED: a RUN_SERIAL program's. The cases
+# with costs of their own get them either way.
 function(fennik_case_batches program)
-  cmake_parse_arguments(ARG "" "" "CASE_PROPERTIES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PACED" "" "CASE_COSTS;PROPERTIES" ${ARGN})
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(POP_BACK includes each_case)
   set(properties)
   foreach(word IN LISTS ARG_PROPERTIES)
     string(APPEND properties " [==[${word}]==]")
   endforeach()
-  set(case_properties)
-  set(each_case_properties)
-  while(ARG_CASE_PROPERTIES)
-    list(POP_FRONT ARG_CASE_PROPERTIES case property value)
-    string(APPEND case_properties " [==[${case}]==] ${property} ${value}")
-    string(APPEND each_case_properties "  set_tests_properties([==[${case}]==] PROPERTIES ${property} ${value})\n")
+  set(case_costs)
+  set(each_case_costs)
+  while(ARG_CASE_COSTS)
+    list(POP_FRONT ARG_CASE_COSTS case cost)
+    string(APPEND case_costs " [==[${case}]==] ${cost}")
+    string(APPEND each_case_costs "  set_tests_properties([==[${case}]==] PROPERTIES COST ${cost})\n")
   endwhile()
+  set(paced)
+  if(ARG_PACED)
+    set(paced " PACED")
+  endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_batches.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(\"\$ENV{FENNIK_CASES_PER_PROCESS}\" MATCHES \"^[1-9][0-9]*$\" AND EXISTS [==[$<TARGET_FILE:${program}>]==])
@@ -241,10 +232,10 @@ function(fennik_case_batches program)
   fennik_add_case_batches(NAME ${program} PROGRAM [==[$<TARGET_FILE:${program}>]==]
     PYTHON [==[${Python3_EXECUTABLE}]==] RUNNER [==[${PROJECT_SOURCE_DIR}/scripts/run_cases.py]==]
     LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt]==]
-    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_PROPERTIES${case_properties} PROPERTIES${properties})
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]${paced} CASE_COSTS${case_costs} PROPERTIES${properties})
 else()
   include([==[${each_case}]==])
-${each_case_properties}endif()
+${each_case_costs}endif()
 ")
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${include_file})
 endfunction()

@@ -2,7 +2,7 @@
 """Runs a batch of one test program's cases in one process, as CI's test
 runs do (FENNIK_CASES_PER_PROCESS), and names every case that failed.
 
-    run_cases.py PROGRAM SUITE.CASE...
+    run_cases.py [--yield] PROGRAM SUITE.CASE...
 
 A process costs tens of milliseconds to start and end under the sanitizers,
 and a run has thousands of cases: one process serves many of them. The
@@ -13,6 +13,10 @@ process. The cases that passed in a process that failed (a leak found at
 its exit, a suite's set-up, or a crash or a failure that kept it from
 checking for leaks) run again, each alone, so that every one at fault is
 named as if each had run in a process of its own.
+
+--yield runs the cases at the lowest priority: beside a case whose pace
+depends on the cores it gets (a whole-game run, at the usual priority)
+they take only the time it leaves.
 
 Exits 0 when every case passed or skipped. The cases that did not pass are
 appended to the file FENNIK_CASE_VERDICTS names, when it is set, as lines
@@ -69,9 +73,13 @@ def run_batch(program, cases):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: run_cases.py PROGRAM SUITE.CASE...")
-    program, cases = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    if args[:1] == ["--yield"]:
+        os.nice(19)
+        args = args[1:]
+    if len(args) < 2:
+        sys.exit("usage: run_cases.py [--yield] PROGRAM SUITE.CASE...")
+    program, cases = args[0], args[1:]
     verdicts, had_suspects = run_batch(program, cases)
     bad = [(c, verdicts[c]) for c in cases if verdicts[c] in ("failed", "crashed", "missed")]
     skipped = [c for c in cases if verdicts[c] == "skipped"]
