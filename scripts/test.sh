@@ -2,9 +2,10 @@
 # Sets up, builds and runs every test, all of them under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the `asan` preset, in build-asan/): one build
 # serves both the suite and the sanitizer checks, and a report fails its
-# test. The benchmarks are built there too, as a check that they compile;
-# measure with the optimised `default` preset (build/). Prints build
-# and test wall times.
+# test. ctest runs through scripts/ctest_cases.sh: many cases to a process,
+# each failed case named. The benchmarks are built there too, as a check
+# that they compile; measure with the optimised `default` preset (build/).
+# Prints build and test wall times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
