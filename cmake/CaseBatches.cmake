@@ -39,8 +39,11 @@ function(fennik_add_case_batches)
         endif()
       endif()
     endforeach()
+    # Written whole or not at all: a list cut short (a full disk) would be
+    # newer than the program and taken as its cases.
     string(REPLACE ";" "\n" cases "${cases}")
-    file(WRITE "${ARG_LIST_FILE}" "${cases}\n")
+    file(WRITE "${ARG_LIST_FILE}.new" "${cases}\n")
+    file(RENAME "${ARG_LIST_FILE}.new" "${ARG_LIST_FILE}")
   endif()
   file(STRINGS "${ARG_LIST_FILE}" cases)
   set(batch 0)
