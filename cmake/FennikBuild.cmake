@@ -142,7 +142,7 @@ endfunction()
 # CASE_COSTS: the same for single cases, each with its cost (about its
 # seconds on two cores), so that the longest start first; with batches each
 # runs in a process of its own and holds up no other case. A case named here
-# that the program lacks stops ctest.
+# that the program lacks stops ctest's batched runs (CI's).
 function(fennik_test name)
   cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
