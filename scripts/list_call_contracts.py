@@ -127,6 +127,8 @@ AFTER_PARAMS = re.compile(
 # `ctx->r2 = call(...)`: v0 handed on from a call, not read.
 FORWARD = re.compile(r"\s*(?:(?:U32|S32|reg_of|static_cast<\w+>)\s*\(\s*)*(?:(?:::)?game::)?"
                      r"(?:call|call_address|call_function|call_float|call_address_float|call_with_float_pair)\s*\(")
+# A register read as a float's bits: `bits_float(ctx->r5)`, `bit_cast<float>(U32(ctx->r6))`.
+FLOAT_BITS_BEFORE = re.compile(r"\b(?:bits_float|bit_cast\s*<\s*float\s*>)\s*\(\s*(?:U32\s*\(\s*)?$")
 DECLARATION = re.compile(r"\s*//\s*contract:\s*(.*)$")
 
 
@@ -241,7 +243,7 @@ class Macros:
         if name in seen or name not in self.defs:
             return False
         body = self.defs[name][1]
-        found = bool(re.search(r"\bRECOMP_FUNC\b[^;{]*\{|\bGAME_FUNC\s*\(|\bGameFunction\s*\{", body)) or any(
+        found = bool(re.search(r"\bRECOMP_FUNC\b[^;{]*\{|\bGAME_FUNC\s*\(|\bGameFunction\s*\{|::game::Routine\s*<", body)) or any(
             self.defines_routines(w, seen + (name,)) for w in re.findall(r"\b([A-Z_][A-Z0-9_]*)\s*\(", body))
         self.cache[name] = found
         return found
@@ -526,6 +528,8 @@ class Contract:
         self.results = 0
         self.writes = 0
         self.derefs = 0  # bit n: a word read or written through as an address
+        self.float_bits = 0  # bit n: a word read as a float's bits
+        self.must = 0  # v0/f0 the routine sets on every path the census can follow
         self.raw = set()  # stack words read through sp itself (a frame's own words once one is open)
         self.stack = set()  # the stack words read
         self.complete = True
@@ -587,6 +591,7 @@ class Effect:
         self.reads = Contract()
         self.calls = False    # it makes calls: a0-a3, f12, f14 hold nothing of the caller's afterwards
         self.own_results = 0  # v0/f0 it writes itself
+        self.forwards = 0     # v0/f0 it hands on from a call (`ctx->r2 = call(...)`)
         self.v_state = 0      # v0/f0 the last event that set them left defined
         self.opaque = False   # it hands the context to code the census cannot read
         self.sets = 0         # argument registers it writes (bit per ARG_REGS value)
@@ -620,6 +625,43 @@ class CallSite:
                 self.float_words |= slot_bit(k)
 
 
+# --- declarations -----------------------------------------------------------
+
+WORD_KINDS = {"uint32_t": "u32", "int32_t": "s32", "uint16_t": "u16", "int16_t": "s16", "uint8_t": "u8",
+              "int8_t": "s8", "float": "float_bits", "FloatReg": "float_reg", "Ptr": "ptr",
+              "PtrOrNull": "ptr_or_null", "Out": "out", "OutOrNull": "out_or_null"}
+RESULT_KINDS = {"void": "none", "float": "f0", "uint64_t": "v0_v1", "int64_t": "v0_v1"}
+
+
+class Declaration:
+    """A routine's typed declaration: GAME_ROUTINE(name, address, result(kind name, ...))."""
+
+    def __init__(self, name, address, source, line, signature):
+        self.name = name
+        self.address = address
+        self.source = source
+        self.line = line
+        self.signature = " ".join(signature.split())
+        result, _, params = self.signature.partition("(")
+        result = result.strip()
+        self.result = RESULT_KINDS.get(result, "v0")
+        self.results = {"none": 0, "f0": F0}.get(self.result, V0)
+        self.kinds, self.names = [], []
+        for p in split_args(params.rsplit(")", 1)[0]):
+            words = p.split()
+            if not words:
+                continue
+            self.kinds.append(WORD_KINDS.get(words[0], "unknown:" + words[0]))
+            self.names.append(words[1] if len(words) > 1 else "")
+        self.float_regs = sum(slot_bit(k) for k, kind in enumerate(self.kinds[:2]) if kind == "float_reg")
+
+    def mask(self, *kinds):
+        return sum(slot_bit(k) for k, kind in enumerate(self.kinds) if kind in kinds)
+
+
+DECLARED = re.compile(r"::game::Routine\s*<\s*([^,<>]+?)\s*,")
+
+
 # --- the census -------------------------------------------------------------
 
 class Census:
@@ -639,6 +681,8 @@ class Census:
         self.sites = {}
         self.stale = {}
         self.wrappers = {}   # name -> wrappers of that name
+        self.declared = {}   # name -> its Declaration
+        self.declared_at = {}  # address -> the Declaration of the routine there
 
     def collect(self):
         for s in self.sources:
@@ -666,6 +710,7 @@ class Census:
                 for fn in functions_in(expanded, s, fragment_line=s.line_of(m.start())):
                     self.add(fn)
                 self.rows_in(expanded, s)
+                self.declarations_in(expanded, s, s.line_of(m.start()))
             for m in re.finditer(r"\bHost\w*Hook\s+(\w+)\s*\{", blanked):
                 self.hook_names.add(m.group(1))
                 self.hooks.append((m.group(1), s.rel, s.line_of(m.start())))
@@ -675,6 +720,23 @@ class Census:
             if (not fn.routine and fn.source.rel in self.tabled_in.get(fn.name, ()) and fn.ctx and
                     len(fn.params) == 2):
                 fn.routine = True
+
+    def declarations_in(self, text, source, line):
+        for m in DECLARED.finditer(text):
+            address = m.group(1).strip()
+            value = literal_value(address)
+            if value is None:
+                value = self.constants.value(source.rel, address.split("::")[-1])
+            depth, i = 1, m.end()
+            while i < len(text) and depth:
+                depth += {"<": 1, ">": -1}.get(text[i], 0)
+                i += 1
+            name = re.match(r"\s*(\w+)", text[i:])
+            if value is None or not name:
+                continue
+            d = Declaration(name.group(1), value, source, line, text[m.end():i - 1])
+            self.declared.setdefault(d.name, d)
+            self.declared_at.setdefault(d.address, d)
 
     def inside_macro_arguments(self, text, pos):
         depth, i = 0, pos - 1
@@ -706,12 +768,16 @@ class Census:
                 self.enter(m.group(1), int(address, 0), source)
             elif value := self.constants.value(source.rel, address.split("::")[-1]):
                 self.enter(m.group(1), value, source)  # an address named once in the file
+        for m in re.finditer(r"\bGAME_FUNC_BODY\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+)\s*,\s*[^,]+,\s*&?\s*([\w:<>]+)\s*\)",
+                             text):
+            self.enter(re.sub(r"^(::)?(game::)?", "", m.group(3)), int(m.group(2), 0), source)
         # The audio names list: each row names a routine of the audio table.
         for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", text, re.M):
             self.enter(m.group(2), int(m.group(1), 0), source)
-        for m in re.finditer(r"GameFunction\s*\{\s*(?:\"[^\"]*\"\s*)+,\s*(0[xX][0-9A-Fa-f]+)\s*,\s*[^,]+,\s*&?\s*([\w:<>]+)\s*\}",
+        for m in re.finditer(r"GameFunction\s*\{\s*(?:\"[^\"]*\"\s*)+,\s*(?:(?:::)?(?:game::)?declared_address\s*\(\s*)?"
+                             r"(0[xX][0-9A-Fa-f]+)\s*(?:,\s*[\w:]+\s*\))?\s*,\s*[^,]+,\s*&?\s*([\w:<>]+)\s*[,}]",
                              text):
-            self.enter(re.sub(r"^(::)?game::", "", m.group(2)), int(m.group(1), 0), source)
+            self.enter(re.sub(r"^(?:::)?(?:game::)?", "", m.group(2)), int(m.group(1), 0), source)
 
     def enter(self, name, address, source):
         self.tabled_in.setdefault(name, set()).add(source.rel)
@@ -826,6 +892,7 @@ def walk_events(body, ctx):
     add(r"\b\w+\.at\(\s*(0[xX][0-9A-Fa-f]+|\d+)\s*\)", "frame_at")
     add(r"\bLOOKUP_FUNC\s*\(", "lookup")
     add(r"[{}]", "brace")
+    add(r"\breturn\b", "ret")
     add(r"\b(?:case\b[^:;{}]*[^:]|default\s*):(?!:)", "label")
     for m in HEAD.finditer(body):
         if m.group(1) not in KEYWORDS and m.group(1) not in ARGUMENT_READS:
@@ -867,6 +934,8 @@ class Analysis:
         self.sites = []
         self.forwarding = False
         self.pending_bits = 0
+        self.must = 0     # v0/f0 set on the path being walked
+        self.exits = []   # what `must` was at each return
         # Names the function declares or assigns: never the constants of the same names.
         self.locals = (set(fn.params) - set(bindings)) | set(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", self.body))
 
@@ -874,11 +943,13 @@ class Analysis:
     def reg(self, r):
         return self.state.get(r, INCOMING)
 
-    def read_slot(self, k, integer=True, pos=None, raw=False):
+    def read_slot(self, k, integer=True, pos=None, raw=False, as_bits=False):
         e = self.effect
         if k >= 4:
             if not self.stack_open:
                 e.reads.read(k)
+                if as_bits:
+                    e.reads.float_bits |= slot_bit(k)
                 if raw:
                     e.reads.raw.add(k)
             elif not raw:
@@ -888,6 +959,8 @@ class Analysis:
         state = self.reg(r)
         if state == INCOMING:
             e.reads.read(k, integer)
+            if as_bits and integer:
+                e.reads.float_bits |= slot_bit(k)
         elif state == GONE:
             e.stale.append((pos, k if integer else 100 + k))
 
@@ -974,7 +1047,13 @@ class Analysis:
             self.flush(pos)
             getattr(self, "on_" + kind)(pos, m)
         self.flush(len(self.body) + 1)
+        if not re.search(r"\breturn\b[^;{}]*;\s*$", self.body):
+            self.exits.append(self.must)
         return self.finish()
+
+    def on_ret(self, pos, m):
+        # What the statement sets is set once it has run.
+        self.defer(self.statement_end(pos) + 1, lambda: self.exits.append(self.must))
 
     def defer(self, end, handler):
         self.deferred.append((end, handler))
@@ -1001,11 +1080,11 @@ class Analysis:
     # Branches: what a block does to the registers stays inside it, so the
     # code after an if, a loop or a case sees them as they were before it.
     def snapshot(self):
-        return dict(self.state), self.stack_open, set(self.stack_set), self.pending, self.pending_bits
+        return dict(self.state), self.stack_open, set(self.stack_set), self.pending, self.pending_bits, self.must
 
     def restore(self, snap):
         self.state, self.stack_open, self.stack_set = dict(snap[0]), snap[1], set(snap[2])
-        self.pending, self.pending_bits = snap[3], snap[4]
+        self.pending, self.pending_bits, self.must = snap[3], snap[4], snap[5]
 
     def on_brace(self, pos, m):
         if m.group(0) == "{":
@@ -1029,7 +1108,8 @@ class Analysis:
             integer = kind == "r"
             k = n - 4 if integer else (0 if n == 12 else 1)
             if write is None or compound:
-                self.read_slot(k, integer, pos)
+                self.read_slot(k, integer, pos, as_bits=integer and FLOAT_BITS_BEFORE.search(
+                    self.body[max(0, pos - 40):pos]) is not None)
             if write is not None:
                 r = k if integer else (F12 if n == 12 else F14)
                 # The value is assigned once the right-hand side has been read.
@@ -1037,8 +1117,10 @@ class Analysis:
         elif kind == "r" and n in (2, 3) or kind == "f" and n == 0:
             bit = F0 if kind == "f" else V0
             if write is not None and not compound:
+                self.must |= bit
                 if FORWARD.match(self.body, m.end()):
                     self.forwarding = True
+                    self.effect.forwards |= bit
                     return
                 self.effect.own_results |= bit
                 self.effect.v_state |= bit
@@ -1061,8 +1143,9 @@ class Analysis:
         if values is None:
             self.effect.reads.undetermined(what + " the census cannot work out")
             return
+        bits = self.body.startswith("arg_float", pos)
         for k in values:
-            self.read_slot(first + k, True, pos)
+            self.read_slot(first + k, True, pos, as_bits=bits)
 
     def on_stack_arg(self, pos, m):
         self.on_arg(pos, m, 4, "a stack argument index")
@@ -1123,6 +1206,9 @@ class Analysis:
             return  # neither a call nor anything handed the context
         args = split_args(inner)
         before = self.body[max(0, pos - 60):pos]
+        if re.search(r"(?<![\w:])(?:(?:::)?game::)?fn::\s*$", before) and name in self.census.declared:
+            self.declared_call(pos, close, self.census.declared[name], args)
+            return
         member = re.search(r"(\w*)\s*(?:\.|->)\s*$", before)
         # A call of the kit: console memory and a context first.
         ctxish = len(args) >= 2 and (re.fullmatch(r"(?:\w+(?:\.|->))?\w*ctx_?", args[1]) is not None or
@@ -1237,13 +1323,15 @@ class Analysis:
         r = e.reads
         for k in range(min(r.words, 4)):
             if r.ints & slot_bit(k):
-                self.read_slot(k, True, pos)
+                self.read_slot(k, True, pos, as_bits=bool(r.float_bits & slot_bit(k)))
             if k < 2 and r.floats & slot_bit(k):
                 self.read_slot(k, False, pos)
         for k in sorted(r.stack):
-            self.read_slot(k, True, pos, raw=k in r.raw)
+            self.read_slot(k, True, pos, raw=k in r.raw, as_bits=bool(r.float_bits & slot_bit(k)))
         if not r.complete and not self.stack_open:
             self.effect.reads.undetermined(r.why)
+        self.must = (self.must | e.reads.must) if not e.calls else e.reads.must
+        self.effect.forwards |= e.forwards
         for r_ in ARG_REGS:
             if e.sets & (1 << r_):
                 self.set_reg(r_)
@@ -1307,6 +1395,26 @@ class Analysis:
         self.pending_bits = V0 | F0
         c = self.census.site_contract(site)
         self.effect.v_state = c.results if c is not None else V0 | F0
+        # What the last call leaves counts only where its declaration gives it.
+        d = self.census.declared_at.get(site.address)
+        self.must = d.results if d is not None else 0
+
+    def declared_call(self, pos, close, d, args):
+        """A call through a routine's declaration (fn::name): its words are
+        the declaration's, in the registers its kinds name."""
+        site = CallSite(self.fn, pos, "declared", "fn::" + d.name)
+        site.address = d.address
+        site.target_name = d.name
+        words = args[2:]
+        site.words = len(words)
+        site.arg_texts = words
+        site.floats = d.float_regs
+        site.ints = ((1 << min(len(words), 4)) - 1) & ~d.float_regs
+        site.mark_literals()
+        if self.value_used(pos, close):
+            site.uses = d.results
+        self.sites.append(site)
+        self.defer(close, lambda: self.returned_from(site))
 
     def value_used(self, pos, close):
         """Whether the value of the call spanning pos..close is used: not a
@@ -1463,6 +1571,10 @@ class Analysis:
         if e.opaque:
             e.v_state = V0 | F0
         e.reads.results = e.own_results | e.v_state
+        must = V0 | F0
+        for x in self.exits:
+            must &= x
+        e.reads.must = must if self.exits else 0
         # Argument words stored or read through, here or by a callee handed them.
         for var, k in self.aliases.items():
             through = r"\b(?:%s)\s*\(\s*\w+\s*,\s*%s\b\s*[,+)]"
@@ -1471,6 +1583,8 @@ class Analysis:
                 e.reads.derefs |= slot_bit(k)
             if re.search(through % ("|".join(LOADS), re.escape(var)), self.body):
                 e.reads.derefs |= slot_bit(k)
+            if re.search(r"\b(?:bits_float|bit_cast\s*<\s*float\s*>)\s*\(\s*%s\s*\)" % re.escape(var), self.body):
+                e.reads.float_bits |= slot_bit(k)
         for site in self.sites:
             c = self.census.site_contract(site)
             if c is None or not (c.writes or c.derefs):
@@ -1481,6 +1595,8 @@ class Analysis:
                         e.reads.writes |= slot_bit(self.aliases[t.strip()])
                     if c.derefs & slot_bit(k):
                         e.reads.derefs |= slot_bit(self.aliases[t.strip()])
+        e.aliases = dict(self.aliases)
+        e.site_list = list(self.sites)
         for site in self.sites:
             self.census.sites.setdefault((site.fn.source.rel, site.fn.start, site.pos, site.fn.line), site)
         for pos, slot in e.stale:
@@ -1522,6 +1638,20 @@ def main():
             1 if code.complete else 0, c_string(code.why)))
     for fn in census.functions:
         census.analyse(fn)
+    # Each declaration beside what its routine's code shows.
+    for d in sorted(census.declared_at.values(), key=lambda d: d.address):
+        fn = census.routine_of(d.address, d.name)
+        code = census.analyse(fn).reads if fn is not None else Contract()
+        # The runtime's replacements read their words through helpers of
+        # their own: only the game's code is read against its declarations.
+        known = fn is not None and code.complete and fn.declared is None and fn.source.rel.startswith("game/")
+        float_kinds = d.mask("float_bits", "float_reg")
+        address_kinds = d.mask("ptr", "ptr_or_null", "out", "out_or_null")
+        rows.append("DECL(0x%08Xu, %s, %s, %d, %s, %s, %d, %d, %d, %d, %d, Given::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d)\n" % (
+            d.address, c_string(d.name), c_string(d.source.rel), d.line, c_string(d.signature),
+            c_string(fn.source.rel if fn else ""), fn.line if fn else 0, len(d.kinds), d.float_regs, float_kinds,
+            address_kinds, d.result, c_string(",".join(d.names)), 1 if known else 0, code.words, code.floats,
+            code.float_bits, code.derefs, code.results, code.must, 1 if fn is not None and re.sub(r"[{}\s]", "", fn.body) == "" else 0))
     for site in census.sites.values():
         c = census.site_contract(site)
         if c is not None and c.count_word >= 0 and c.count_word < len(site.arg_texts):

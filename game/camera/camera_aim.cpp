@@ -8,6 +8,12 @@
 #include "camera_kit.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/visibility.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -62,7 +68,7 @@ float body_aim_yaw(uint8_t* rdram, vaddr ch, vaddr s) {
 }
 
 void fade_in_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    call_address(rdram, ctx, camera_at::char_fade, followed(rdram, c), 2, 255, 32, get(rdram, c, cam::camera_index));
+    fn::char_fade(rdram, ctx, ptr(followed(rdram, c)), 2, 255, 32, get(rdram, c, cam::camera_index));
 }
 
 // Snap to the entry pose on a reset frame (radians factor given).
@@ -134,7 +140,7 @@ bool aim_refused(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     }
     if (load(rdram, ch, chr::owner) != 0 && !carried_ok) return true;
     if (load(rdram, ch, chr::action_hold) != 0 && !scoped(kind)) return true;
-    if (call(rdram, ctx, camera_char_submerged, c) != 0) return true;
+    if (fn::camera_char_submerged(rdram, ctx, ptr(c)) != 0) return true;
     if (load(rdram, ch, chr::life) == 0) return true;
     if (s != 0 && (load(rdram, s, ps::movement_mode) & 0xF) == 1 && load(rdram, ch, chr::speed) > 15.0f) return true;
     return s != 0 && load(rdram, s, ps::contact_hook) != 0;
@@ -146,14 +152,14 @@ RECOMP_FUNC void camera_aim_toggle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if ((held_buttons(rdram, c) & button_r) && !aim_refused(rdram, ctx, c)) {
         if (pressed(rdram, c) & button_r) {
-            const gpr pushed = call(rdram, ctx, camera_push_mode, c, aim_mode, 4, get(rdram, c, cam::view_profile),
-                                    aim_slot);
+            const gpr pushed = fn::camera_push_mode(rdram, ctx, ptr(c), aim_mode, 4, get(rdram, c, cam::view_profile),
+                                                    aim_slot);
             if (pushed != 0) step(rdram, ctx, camera_aim_begin, c);
         }
         return;
     }
     if (flags(rdram, c) == aim_mode && get(rdram, c, cam::aim_look_state) == 0) {
-        call(rdram, ctx, camera_pop_mode, c, aim_slot);
+        fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
         put_state(rdram, c, ps::aim_look, 0);
         put_state(rdram, c, ps::aim_requested, 0);
         put(rdram, c, cam::occlusion_idle, 1);
@@ -189,11 +195,11 @@ RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::aim_pitch, pitch);
     }
     if (scoped(kind)) {
-        call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
+        fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
         put(rdram, c, cam::aim_effects_on, 1);
     }
     step(rdram, ctx, camera_aim_set_distance, c);
-    call(rdram, ctx, angle_wrap_360_ptr, c + cam::aim_yaw_target);
+    fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
 
     if (get(rdram, c, cam::aim_resume)) {
         put(rdram, c, cam::aim_yaw_target, get(rdram, c, cam::aim_yaw_target) + get(rdram, c, cam::aim_resume_yaw));
@@ -267,7 +273,7 @@ RECOMP_FUNC void camera_aim_release_check(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::side_offset_target, 0.0f);
     fade_in_followed(rdram, ctx, c);
     if (get(rdram, c, cam::aim_effects_on)) {
-        call_address(rdram, ctx, camera_at::broadcast_event33_all, c);
+        fn::broadcast_event33_all(rdram, ctx, c);
         put(rdram, c, cam::aim_effects_on, 0);
     }
 }
@@ -506,11 +512,11 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
     }
     if (scoped(kind)) {
         if (get(rdram, c, cam::aim_effects_on) == 0) {
-            call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
+            fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
             put(rdram, c, cam::aim_effects_on, 1);
         }
     } else if (get(rdram, c, cam::aim_effects_on)) {
-        call_address(rdram, ctx, camera_at::broadcast_event33_all, c);
+        fn::broadcast_event33_all(rdram, ctx, c);
         put(rdram, c, cam::aim_effects_on, 0);
     }
     if (kind != 13) {
@@ -527,7 +533,7 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
             }
             put(rdram, c, cam::aim_recoil_last, r * rodata(rdram, aim_recoil_keep));
         }
-        call(rdram, ctx, angle_wrap_360_ptr, c + cam::aim_yaw_target);
+        fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
         run_aim_hook(rdram, ctx, hooks::aim_look_update, c, kind);
         aim_pitch_limits(rdram, c, kind);
         aim_follow_targets(rdram, ctx, c, kind);
@@ -587,7 +593,7 @@ void aim_closing(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
             write_f32(rdram, p, read_f32(rdram, p) + x);
             write_f32(rdram, p + 8, read_f32(rdram, p + 8) + z);
         }
-        call(rdram, ctx, vec3_direction, s + ps::aim_eye, s + ps::aim_lookat, s + ps::aim_direction);
+        fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, ptr(s + ps::aim_direction));
     }
     step(rdram, ctx, camera_place_collide, c);
     step(rdram, ctx, camera_height_update, c);

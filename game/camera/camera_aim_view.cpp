@@ -8,6 +8,14 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/gfx/view_setup.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -54,22 +62,20 @@ void set_view_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float a, floa
     put(rdram, c, cam::view_angle_a_target, a);
     put(rdram, c, cam::view_angle_b, b);
     put(rdram, c, cam::view_angle_b_target, b);
-    call_address(rdram, ctx, camera_at::view_set_angles_saved, get(rdram, c, cam::camera_index), float_bits(a),
-                 float_bits(b), float_bits(1.0f));
+    fn::view_set_angles_saved(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), a, b, 1.0f);
     write_f32(rdram, viewport_of(rdram, c) + viewport_record::view_scale, 1.0f);
-    call_address(rdram, ctx, camera_at::char_look_reset, followed(rdram, c));
+    fn::char_look_reset(rdram, ctx, ptr(followed(rdram, c)));
     write_u8(rdram, camera_timers + get(rdram, c, cam::camera_index), 2);
 }
 
 void place_eye(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr body, uint32_t kind) {
-    call(rdram, ctx, aim_view_eye_position, body, state_of(rdram, c), kind, c + cam::eye, c + cam::eye + 4,
-         c + cam::eye + 8, conditions(rdram, c) & 0x10);
+    fn::aim_view_eye_position(rdram, ctx, ptr(body), ptr(state_of(rdram, c)), kind, ptr(c + cam::eye),
+                              ptr(c + cam::eye + 4), ptr(c + cam::eye + 8), conditions(rdram, c) & 0x10);
 }
 
 void start_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, uint32_t a, vaddr callback,
                  uint32_t user, uint32_t flags_word) {
-    call_address(rdram, ctx, camera_at::sound_play_at_position, id, 0, 0, 0, a, 300, 299, callback, c, user,
-                 flags_word, 0);
+    fn::sound_play_at_position(rdram, ctx, id, 0, 0, 0, a, 300, 299, callback, c, user, flags_word, 0);
 }
 
 void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
@@ -99,9 +105,9 @@ void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr bo
     }
     entry = wrap_360(entry);
     const float entry_radians = entry * rodata(rdram, aim_view_entry_radians);
-    call(rdram, ctx, camera_pop_mode, c, aim_slot);
+    fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
     store(rdram, s, ps::aim_requested, view_active);
-    call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
+    fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
     place_eye(rdram, ctx, c, body, kind);
 
     const Vec3 eye = vec(rdram, c, cam::eye);
@@ -189,7 +195,7 @@ RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x28);
         const vaddr offset = frame.at(0x10), result = frame.at(0x1C);
         write_vec3(rdram, offset, rlook != 0 ? Vec3{0, 20, 0} : Vec3{0, 116, 130});
-        call_address(rdram, ctx, camera_at::joint_point_to_world, offset, result, joints + 64 * (rlook != 0 ? 3 : 4));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(result), ptr(joints + 64 * (rlook != 0 ? 3 : 4)));
         const Vec3 p = read_vec3(rdram, result);
         write_f32(rdram, px, p.x), write_f32(rdram, py, p.y), write_f32(rdram, pz, p.z);
         return;
@@ -274,21 +280,20 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
     set_vec(rdram, c, cam::target_point, read_vec3(rdram, ch + chr::pos));
     write_vec3(rdram, s + ps::aim_lookat, lookat);
     write_vec3(rdram, s + ps::aim_eye, eye);
-    call(rdram, ctx, vec3_delta, s + ps::aim_eye, s + ps::aim_lookat, s + ps::aim_direction);
+    fn::vec3_delta(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, s + ps::aim_direction);
 
     const float scale = rodata(rdram, aim_view_projection_scale) * z + 1.0f;
     write_f32(rdram, vp + viewport_record::view_scale, scale);
-    call_address(rdram, ctx, camera_at::view_set_perspective, get(rdram, c, cam::camera_index),
-                 float_bits(get(rdram, c, cam::view_angle_a)), float_bits(get(rdram, c, cam::view_angle_b)),
-                 float_bits(scale), float_bits(71.0f * z + 54.0f));
+    fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+                             get(rdram, c, cam::view_angle_b), scale, 71.0f * z + 54.0f);
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    call(rdram, ctx, camera_pop_mode, c, aim_slot);
+    fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
     if (const vaddr s = state_of(rdram, c)) store(rdram, s, ps::aim_requested, 0);
-    call_address(rdram, ctx, camera_at::broadcast_event33_all, c);
+    fn::broadcast_event33_all(rdram, ctx, c);
     set_view_angles(rdram, ctx, c, 0.0f, 0.0f);
     set_body_bit(rdram, body_of(rdram, followed(rdram, c)), get(rdram, c, cam::camera_index), false);
     put(rdram, c, cam::reset_count, 1);

@@ -6,6 +6,9 @@
 
 #include "camera_kit.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
 
 namespace game {
 
@@ -39,7 +42,7 @@ struct SoundCall {
     // Stops the channel sound the slot started, if any.
     void stop_channel() const {
         const uint16_t h = read_u16(rdram, s + slot::handle);
-        if (h != 0) call_address(rdram, ctx, camera_at::sound_stop, h);
+        if (h != 0) fn::sound_stop(rdram, ctx, h);
         write_u16(rdram, s + slot::handle, 0);
     }
     // Keeps the slot at the character; false once the aim view has ended.
@@ -81,10 +84,10 @@ RECOMP_FUNC void aim_view_zoom_sound(uint8_t* rdram, recomp_context* ctx) {
     } else if (slot_call.sound() == motor) {
         slot_call.stop_channel();
         slot_call.set_sound(stop);
-        call_address(rdram, ctx, camera_at::sound_play, stop, 0x4E20, 0x40, 0, 0);
+        fn::sound_play(rdram, ctx, stop, 0x4E20, 0x40, 0, 0);
     } else if (read_u32(rdram, slot_call.s + slot::flags) & slot::is_new) {
-        call_address(rdram, ctx, camera_at::broadcast_event_code70, slot_call.camera);
-        call_address(rdram, ctx, camera_at::sound_play, start, 0x4E20, 0x40, 0, 0);
+        fn::broadcast_event_code70(rdram, ctx, slot_call.camera);
+        fn::sound_play(rdram, ctx, start, 0x4E20, 0x40, 0, 0);
     }
     slot_call.clear_new();
     ctx->r2 = 0;
@@ -141,7 +144,7 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
         const float yaw = load(rdram, ch, chr::facing) - 90.0f;
         store(rdram, s, ps::aim_yaw_target, yaw);
         store(rdram, s, ps::aim_yaw, yaw);
-        call_address(rdram, ctx, camera_at::char_look_reset, ch);
+        fn::char_look_reset(rdram, ctx, ptr(ch));
     }
     const uint8_t state = load(rdram, s, ps::aim_requested);
     if (state != view_active) {
@@ -155,7 +158,7 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
                       pos.z};
     if (!held || kind == 0) {
         store(rdram, s, ps::aim_requested, 0);
-        call_address(rdram, ctx, camera_at::char_look_reset, ch);
+        fn::char_look_reset(rdram, ctx, ptr(ch));
         ctx->r2 = 0;
         return;
     }

@@ -6,6 +6,7 @@
 #include "camera_kit.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
 
 namespace game {
 
@@ -175,7 +176,7 @@ RECOMP_FUNC void camera_target_step(uint8_t* rdram, recomp_context* ctx) {
         load(rdram, ch, chr::bounce_flag) == 0 && (held_buttons(rdram, c) & 0xF) && !(flags(rdram, c) & 0x40)) {
         step(rdram, ctx, camera_mode_track_lookat, c);
     }
-    call(rdram, ctx, camera_lookat_height_update, c, 0);
+    fn::camera_lookat_height_update(rdram, ctx, ptr(c), nullptr);
 }
 
 RECOMP_FUNC void camera_target_point_update(uint8_t* rdram, recomp_context* ctx) {
@@ -267,7 +268,7 @@ RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx
     const float y = load(rdram, ch, chr::pos[1]), floor = load(rdram, ch, chr::floor_y);
     const float above = load(rdram, ch, chr::floor_dist);
     float target;
-    if ((f & 0x80) || call(rdram, ctx, camera_char_submerged, c) != 0) {
+    if ((f & 0x80) || fn::camera_char_submerged(rdram, ctx, ptr(c)) != 0) {
         target = y + 0.25f * h;
     } else if (behaviour(rdram, c) & 0x20000000) {
         target = floor + h;

@@ -7,6 +7,8 @@
 #include "camera_kit.h"
 #include "game/characters/character_record.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -164,7 +166,7 @@ RECOMP_FUNC void camera_mode_point_of_interest(uint8_t* rdram, recomp_context* c
         step(rdram, ctx, camera_mode_pivot, c);
         return;
     }
-    const float a = call_float(rdram, ctx, asinf, -dx / r);
+    const float a = fn::asinf(rdram, ctx, -dx / r);
     const float y = dz > 0.0f ? 270.0f - a * rodata(rdram, poi_degrees_a) : a * rodata(rdram, poi_degrees_b) + 90.0f;
     float target = y - 90.0f + get(rdram, c, cam::poi_yaw_offset);
     if (target < 0.0f) target += 360.0f;
@@ -232,7 +234,7 @@ RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx) {
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) < 120.0f) {
             StackFrame frame(ctx, 0x20);
-            call(rdram, ctx, vec3_direction, c + cam::lookat, c + cam::eye, frame.at(0x10));
+            fn::vec3_direction(rdram, ctx, ptr(c + cam::lookat), c + cam::eye, ptr(frame.at(0x10)));
             const Vec3 u = read_vec3(rdram, frame.at(0x10));
             set_vec(rdram, c, cam::eye, {at.x + u.x * 120.0f, at.y + u.y * 120.0f, at.z + u.z * 120.0f});
         }

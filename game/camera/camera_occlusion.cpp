@@ -11,6 +11,7 @@
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx) {
     if (behaviour(rdram, c) & 0x8000) threshold = static_cast<int16_t>(threshold * 2);
     if (d > threshold && o != limit) {
         write_u8(rdram, r + edge::state, o < limit ? 2 : 1);
-        call(rdram, ctx, camera_occlusion_edge_set, r, o, d);
+        fn::camera_occlusion_edge_set(rdram, ctx, ptr(r), o, d);
         ctx->r2 = 1;
         return;
     }
@@ -125,7 +126,7 @@ RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx) {
             const int32_t at = x + dir * o;
             if (dir < 0 ? !(static_cast<float>(at) > left) : !(static_cast<float>(at) < right)) continue;
             const int32_t d = depth - static_cast<int32_t>(depth_sample::decode(rdram, read_u16(rdram, row + 2 * at)));
-            if (call(rdram, ctx, camera_occlusion_sample, c, record, d, o, limit, 0) != 0) break;
+            if (fn::camera_occlusion_sample(rdram, ctx, ptr(c), ptr(record), d, o, limit, 0) != 0) break;
         }
     }
 }
@@ -216,7 +217,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 look = vec(rdram, c, cam::lookat);
     float y = look.y;
-    if (call(rdram, ctx, camera_occlusion_row_reset, c) == 1) return;
+    if (fn::camera_occlusion_row_reset(rdram, ctx, ptr(c)) == 1) return;
     const vaddr ch = followed(rdram, c);
     if (!(behaviour(rdram, c) & 0x10) && ch != 0) {
         const float ceiling = load(rdram, ch, chr::ceiling_y);
@@ -224,8 +225,8 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
-    call_address(rdram, ctx, camera_at::view_project_point, get(rdram, c, cam::camera_index), float_bits(look.x),
-                 float_bits(y), float_bits(look.z), projected, projected + 4, projected + 8);
+    fn::view_project_point(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), look.x, y, look.z, ptr(projected),
+                           ptr(projected + 4), ptr(projected + 8));
     const vaddr vp = viewport_of(rdram, c);
     const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
     const float top = read_f32(rdram, vp + viewport_record::top), bottom = read_f32(rdram, vp + viewport_record::bottom);
@@ -239,7 +240,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     put(rdram, c, cam::depth_row_request, 1);
     put(rdram, c, cam::depth_row_line, row);
-    call(rdram, ctx, camera_occlusion_scan, c, x, row, trunc_w_s(read_f32(rdram, projected + 8)));
+    fn::camera_occlusion_scan(rdram, ctx, ptr(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
     write_vec3(rdram, turned, vec(rdram, c, cam::eye));
     call(rdram, ctx, camera_occlusion_correction, c, c + cam::occlusion_yaw, 0u);
     const float yaw = get(rdram, c, cam::occlusion_yaw);
@@ -298,9 +299,9 @@ RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xE1000000, 0);
     dl.put(0xF1000000, 0x10000400);
     dl.put(0xE7000000, 0);
-    vaddr at = U32(call(rdram, ctx, gfx_set_framebuffer, dl.position()));
+    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.position())));
     // The viewport number is the low half of the current viewport word.
-    at = U32(call(rdram, ctx, gfx_set_scissor, at, read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), ptr(read_u16(rdram, current_viewport + 2)), 0u, 0u, 0u, 0u));
     DisplayListWriter tail(rdram, at);
     tail.put(0xEF082C3F, 0x00552230);  // the other-mode state the frame draws with
     ctx->r2 = tail.position();

@@ -7,6 +7,8 @@
 #include "camera_kit.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -56,10 +58,10 @@ float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float
     const Vec3 v1 = vertex(rdram, frame.at(tri)), v2 = vertex(rdram, frame.at(tri + 6)), v3 = vertex(rdram, frame.at(tri + 12));
     write_vec3(rdram, frame.at(edge1), {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z});
     write_vec3(rdram, frame.at(edge2), {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z});
-    call(rdram, ctx, fast_vec3_cross, frame.at(edge1), frame.at(edge2), frame.at(cross));
+    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), ptr(frame.at(cross)));
     call(rdram, ctx, vec3_normalize_to, frame.at(cross), frame.at(normal));
     write_vec3(rdram, frame.at(dir_at), dir);
-    call(rdram, ctx, fast_vec3_dot, frame.at(dir_at), frame.at(normal));
+    fn::fast_vec3_dot(rdram, ctx, ptr(frame.at(dir_at)), ptr(frame.at(normal)));
     if (!(ctx->f0.fl > rodata(rdram, probe_facing))) return d;
     const Vec3 start2{target.x - side.x, target.y + 140.0f, target.z - side.z};
     if (!segment(rdram, ctx, start2, side, d + 30.0f, 0, frame.at(hit2), frame.at(t2))) return d;
@@ -326,7 +328,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const bool close = load(rdram, ch, chr::bounce_flag) != 0;
     if (!(behaviour(rdram, c) & 0x10) && !close && !hold && get(rdram, c, cam::rail_shot_active) == 0 &&
         load(rdram, ch, chr::ceiling_y) < get(rdram, c, cam::base_height)) {
-        call(rdram, ctx, camera_snap_to_object, c, ch);
+        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(ch));
     }
     const float floor = load(rdram, ch, chr::floor_y);
     if (get(rdram, c, cam::base_height) == none) {
@@ -383,7 +385,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
                                                    ? static_cast<float>(shot_height)
                                                    : get(rdram, c, cam::default_height_setting));
     }
-    const bool submerged_skip = (b & 0x4000) && call(rdram, ctx, camera_char_submerged, c) != 0;
+    const bool submerged_skip = (b & 0x4000) && fn::camera_char_submerged(rdram, ctx, ptr(c)) != 0;
     if (!submerged_skip && load(rdram, ch, chr::water) == 1 && mode != 0x80 && get(rdram, c, cam::surface_height) != none) {
         put(rdram, c, cam::reference_height, get(rdram, c, cam::surface_height) + 50.0f);
     }

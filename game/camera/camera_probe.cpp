@@ -8,6 +8,7 @@
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -220,7 +221,7 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, frame.at(flat_target), {target.x, 0.0f, target.z});
     call(rdram, ctx, vec3_direction, c + cam::exclusion_centre, frame.at(flat_eye), frame.at(unit));
     write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(unit)) - 180.0f);
-    call(rdram, ctx, angle_wrap_360_ptr, frame.at(angle));
+    fn::angle_wrap_360_ptr(rdram, ctx, ptr(frame.at(angle)));
     const float a1 = read_f32(rdram, frame.at(angle));
     const Vec3 u = read_vec3(rdram, frame.at(unit));
     const Vec3 p{centre.x + u.x * radius, centre.y + u.y * radius, centre.z + u.z * radius};
@@ -228,7 +229,7 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     const float dist = horizontal(target, p);
     write_vec3(rdram, frame.at(delta), {target.x - p.x, 0.0f - p.y, target.z - p.z});
     write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(delta)));
-    call(rdram, ctx, angle_wrap_360_ptr, frame.at(angle));
+    fn::angle_wrap_360_ptr(rdram, ctx, ptr(frame.at(angle)));
     const float a2 = read_f32(rdram, frame.at(angle));
     put(rdram, c, cam::exclusion_yaw, a2);
     const float d = delta_deg(rdram, ctx, a1, a2);

@@ -5,6 +5,12 @@
 // the player the aim they had.
 #include "camera_kit.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -68,7 +74,7 @@ void cutscene_start(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) 
     put(rdram, c, cam::aim_kind, kind);
     const vaddr saved197 = word_of_camera(rdram, saved_aim_view, c), saved198 = word_of_camera(rdram, saved_aim_look, c);
     if (kind == 0) {
-        call(rdram, ctx, camera_pop_mode, c, aim_slot);
+        fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
         store(rdram, s, ps::aim_look, 0);
         store(rdram, s, ps::aim_requested, 0);
         put(rdram, c, cam::occlusion_idle, 1);
@@ -83,11 +89,11 @@ void cutscene_start(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) 
     }
     step(rdram, ctx, camera_shake_stop, c);
     if (get(rdram, c, cam::aim_effects_on)) {
-        call_address(rdram, ctx, camera_at::broadcast_event33_all, c);
+        fn::broadcast_event33_all(rdram, ctx, c);
         put(rdram, c, cam::aim_effects_on, 0);
     }
     copy_record(rdram, backup, c);
-    call(rdram, ctx, camera_push_mode, c, cutscene_mode, 0, 0, cutscene_slot);
+    fn::camera_push_mode(rdram, ctx, ptr(c), cutscene_mode, 0, 0, cutscene_slot);
     put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
     put(rdram, c, cam::restore_yaw, -1.0f);
 }
@@ -111,7 +117,7 @@ float aim_comes_back(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw) {
         if (forced || (held_buttons(rdram, c) & button_r)) {
             press_r(rdram, c);
             store(rdram, s, ps::aim_requested, view);
-            call_address(rdram, ctx, camera_at::camera_mode_overlays_start, c, kind);
+            fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
             return get(rdram, c, cam::aim_yaw_target);
         }
         write_u32(rdram, saved197, 0);
@@ -135,7 +141,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
         yaw = read_f32(rdram, one_shot_yaw);
         write_f32(rdram, one_shot_yaw, marker);
     }
-    call(rdram, ctx, camera_pop_mode, c, cutscene_slot);
+    fn::camera_pop_mode(rdram, ctx, ptr(c), cutscene_slot);
     if (read_u8(rdram, blend_cancel) != 0) {
         put(rdram, c, cam::blend_end_yaw, marker);
         put(rdram, c, cam::blend_length, 0);
@@ -143,7 +149,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     }
     if (get(rdram, c, cam::blend_length) != 0) {
         take_pad(rdram, c);
-        call(rdram, ctx, camera_blend_begin, c, read_u32(rdram, blend_argument_a), read_u32(rdram, blend_argument_b));
+        fn::camera_blend_begin(rdram, ctx, ptr(c), read_u32(rdram, blend_argument_a), read_u32(rdram, blend_argument_b));
         put(rdram, c, cam::reset_count, 0);
         return;
     }
@@ -164,9 +170,9 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     set_vec(rdram, c, cam::eye_prev, vec(rdram, c, cam::eye));
 
     call_address(rdram, ctx, camera_at::entity_sound_zones_update, read_u32(rdram, frame_ticks));
-    call_address(rdram, ctx, camera_at::func_150A11C4, character_of_slot(get(rdram, c, cam::camera_index)));
+    fn::func_150A11C4(rdram, ctx, ptr(character_of_slot(get(rdram, c, cam::camera_index))));
     step_at(rdram, ctx, camera_at::camera_shot_update, c);
-    call(rdram, ctx, camera_auto_offsets_update, c, 0, 0);
+    fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
     step(rdram, ctx, camera_run_mode_step, c);
     step(rdram, ctx, camera_target_step, c);
     put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
@@ -220,11 +226,10 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     put(rdram, c, cam::pitch_offset, 0.0f);
     if (read_u8(rdram, cutscene_flag + read_u32(rdram, p + 4)) == 1) {
         write_f32(rdram, shot_projection_value, read_f32(rdram, p + 8));
-        call_address(rdram, ctx, camera_at::view_set_perspective, get(rdram, c, cam::camera_index),
-                     float_bits(get(rdram, c, cam::view_angle_a)), float_bits(get(rdram, c, cam::view_angle_b)),
-                     float_bits(1.0f), float_bits(0.0f));
+        fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+                                 get(rdram, c, cam::view_angle_b), 1.0f, 0.0f);
     }
-    if (read_u8(rdram, camera_timers) != 0) call_address(rdram, ctx, camera_at::view_light_dir_update, 0);
+    if (read_u8(rdram, camera_timers) != 0) fn::view_light_dir_update(rdram, ctx, 0);
     if (read_u8(rdram, freeze_flag) == 0) {
         StackFrame frame(ctx, 0x10);
         const vaddr h = frame.at(0);
@@ -267,13 +272,13 @@ void run_command(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, ui
 RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     put(rdram, c, cam::shot_pending, 0);
-    auto ring_empty = [&] { return call(rdram, ctx, camera_queue_empty, c) != 0; };
+    auto ring_empty = [&] { return fn::camera_queue_empty(rdram, ctx, ptr(c)) != 0; };
     const uint32_t pending = get(rdram, c, cam::pending_entity_word);
     if (pending != 0 && ring_empty()) {
         const gpr applies = call_address(rdram, ctx, camera_at::script_command_call_a, 1, pending, 6, 0x9000);
         if (applies != 0 && get(rdram, c, cam::pending_entity_repeat) != 0) {
             const uint32_t id = pending & 0xFFF;
-            call(rdram, ctx, camera_queue_command, c, 1, read_u32(rdram, level_entity_table) + 52 * id);
+            fn::camera_queue_command(rdram, ctx, ptr(c), 1, read_u32(rdram, level_entity_table) + 52 * id);
             put(rdram, c, cam::queued_entity, id);
         } else {
             put(rdram, c, cam::pending_entity_word, 0);
@@ -281,11 +286,11 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (ring_empty()) {
-        if (flags(rdram, c) & 1) call(rdram, ctx, camera_pop_mode, c, script_slot);
+        if (flags(rdram, c) & 1) fn::camera_pop_mode(rdram, ctx, ptr(c), script_slot);
         return;
     }
     while (!ring_empty()) {
-        const vaddr entry = U32(call(rdram, ctx, camera_next_command, c));
+        const vaddr entry = U32(fn::camera_next_command(rdram, ctx, ptr(c)));
         const uint32_t kind = read_u32(rdram, entry), arg = read_u32(rdram, entry + 4);
         if (kind >= 1 && kind <= 10) run_command(rdram, ctx, c, kind, arg);
     }

@@ -9,6 +9,7 @@
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/kit.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -47,7 +48,7 @@ RECOMP_FUNC void camera_rail_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x10);
     const vaddr segment = frame.at(0);
     write_vec3(rdram, segment, {2.0f * cx, 2.0f * b, 2.0f * ez});
-    call(rdram, ctx, fast_vec3_length, segment);
+    fn::fast_vec3_length(rdram, ctx, ptr(segment));
     const float length = ctx->f0.fl;
     // A segment of no length has no direction: the rail keeps the eye
     // rather than dividing by zero.

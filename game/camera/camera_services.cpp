@@ -7,6 +7,7 @@
 #include "camera_kit.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
 
 namespace game {
 
@@ -193,7 +194,7 @@ RECOMP_FUNC void camera_follow_character(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::view_yaw_radians, get(rdram, c, cam::view_yaw) * k);
     put(rdram, c, cam::pitch_radians, get(rdram, c, cam::pitch) * k);
     step(rdram, ctx, camera_update_basis, c);
-    call(rdram, ctx, camera_pop_mode, c, 1);
+    fn::camera_pop_mode(rdram, ctx, ptr(c), 1);
     if (const vaddr s = state_of(rdram, c); s != 0) store(rdram, s, ps::aim_look, 0);
     put(rdram, c, cam::aim_look_state, 0);
     put(rdram, c, cam::follow_fraction, 0.0f);

@@ -13,6 +13,12 @@
 #include "camera_kit.h"
 #include "game/kit.h"
 #include "game/scripting/room_markers.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -37,13 +43,13 @@ float as_float(uint32_t w) { return static_cast<float>(w); }
 // told otherwise; true when the slot was free.
 bool push(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t mode, uint32_t slot, bool keep_profile = true) {
     const int32_t profile = keep_profile ? get(rdram, c, cam::view_profile) : 0;
-    return call(rdram, ctx, camera_push_mode, c, mode, 0, profile, slot) != 0;
+    return fn::camera_push_mode(rdram, ctx, ptr(c), mode, 0, profile, slot) != 0;
 }
 bool push_current(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
     return push(rdram, ctx, c, flags(rdram, c), slot);
 }
 void pop(uint8_t* rdram, recomp_context* ctx, vaddr c, std::initializer_list<uint32_t> slots) {
-    for (uint32_t s : slots) call(rdram, ctx, camera_pop_mode, c, s);
+    for (uint32_t s : slots) fn::camera_pop_mode(rdram, ctx, ptr(c), s);
 }
 
 void set_behaviour(uint8_t* rdram, vaddr c, uint32_t set, uint32_t clear = 0) {
@@ -81,8 +87,8 @@ void take_distance(uint8_t* rdram, vaddr c, float distance, uint32_t height) {
 // follow distance, by a factor that grows each frame up to a limit.
 void push_eye_out(uint8_t* rdram, recomp_context* ctx, vaddr c, float gap, vaddr growth, vaddr limit) {
     const float k = gap * get(rdram, c, cam::shot_push_out), yaw = get(rdram, c, cam::yaw_radians);
-    put(rdram, c, cam::eye[0], get(rdram, c, cam::eye[0]) + k * call_float(rdram, ctx, fast_sinf, yaw));
-    put(rdram, c, cam::eye[2], get(rdram, c, cam::eye[2]) + k * call_float(rdram, ctx, fast_cosf, yaw));
+    put(rdram, c, cam::eye[0], get(rdram, c, cam::eye[0]) + k * fn::fast_sinf(rdram, ctx, yaw));
+    put(rdram, c, cam::eye[2], get(rdram, c, cam::eye[2]) + k * fn::fast_cosf(rdram, ctx, yaw));
     put(rdram, c, cam::shot_push_out, std::min(get(rdram, c, cam::shot_push_out) + rodata(rdram, growth), rodata(rdram, limit)));
 }
 
@@ -110,16 +116,16 @@ bool rail_point(uint8_t* rdram, recomp_context* ctx, vaddr c, Vec3& rail) {
     const vaddr from = frame.at(0x00), to = frame.at(0x0C), eye_offset = frame.at(0x18), unit = frame.at(0x24);
     const Vec3 p = marker_position(rdram, m);
     write_vec3(rdram, from, p);
-    call(rdram, ctx, vec3_delta, from, c + cam::eye, eye_offset);
+    fn::vec3_delta(rdram, ctx, ptr(from), c + cam::eye, eye_offset);
     float best = rodata(rdram, shot_rail_reach);
     bool found = false;
     for (uint32_t k = 0; k < room_marker::link_slots; k++) {
         const uint32_t n = read_u8(rdram, marker_at(rdram, m) + room_marker::links + k);
         if (!marker_exists(rdram, n)) continue;
         write_vec3(rdram, to, marker_position(rdram, n));
-        call(rdram, ctx, vec3_direction, from, to, unit);
+        fn::vec3_direction(rdram, ctx, ptr(from), to, ptr(unit));
         const Vec3 u = read_vec3(rdram, unit);
-        call(rdram, ctx, fast_vec3_dot, unit, eye_offset);
+        fn::fast_vec3_dot(rdram, ctx, ptr(unit), ptr(eye_offset));
         const float t = ctx->f0.fl;
         const Vec3 q{p.x + u.x * t, p.y + u.y * t, p.z + u.z * t};
         const float dx = eye.x - q.x, dy = eye.y - q.y, dz = eye.z - q.z, d2 = dx * dx + dy * dy + dz * dz;
@@ -221,7 +227,7 @@ void fixed_point_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& 
         put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
         set_vec(rdram, c, cam::eye, at);
         set_vec(rdram, c, cam::tether_anchor, at);
-        call(rdram, ctx, camera_snap_to_object, c, followed(rdram, c));
+        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
         put(rdram, c, cam::reset_count, 1);
     }
     put(rdram, c, cam::fixed_point_p3, static_cast<int16_t>(shot.p3));
@@ -237,12 +243,12 @@ void begin_look(uint8_t* rdram, vaddr c) {
 }
 
 void look_at_character_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
-    const gpr index = call_address(rdram, ctx, camera_at::room_placement_index, shot.p1 & 0xFF);
-    const vaddr ch = U32(call_address(rdram, ctx, camera_at::char_by_placement_index, U32(index)));
+    const gpr index = fn::room_placement_index(rdram, ctx, shot.p1 & 0xFF);
+    const vaddr ch = U32(fn::char_by_placement_index(rdram, ctx, U32(index)));
     if (ch == 0) return;
     const Vec3 at = read_vec3(rdram, ch + chr::pos);
     if (push(rdram, ctx, c, mode_point_of_interest, look_slot)) {
-        if (shot.kind == 14) call(rdram, ctx, camera_follow_character, c, slot_of_character(ch));
+        if (shot.kind == 14) fn::camera_follow_character(rdram, ctx, ptr(c), slot_of_character(ch));
         set_behaviour(rdram, c, 0, 0x8);
         begin_look(rdram, c);
         put(rdram, c, cam::shot_active, 1);
@@ -297,7 +303,7 @@ void minimum_distance_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const S
     if (const float wanted = get(rdram, c, cam::follow_distance); distance < wanted) {
         push_eye_out(rdram, ctx, c, wanted - distance, shot_push_out_growth, shot_push_out_max);
     }
-    call(rdram, ctx, camera_auto_offsets_update, c, 0, 0);
+    fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
 }
 
 // Kinds 0 and 1: a distance around the entity's point; kind 1 also keeps
@@ -325,7 +331,7 @@ void ring_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
         put(rdram, c, target, t + (get(rdram, c, blended) - t) * 0.5f);
     }
     step(rdram, ctx, camera_height_update, c);
-    call(rdram, ctx, camera_lookat_height_update, c, 0);
+    fn::camera_lookat_height_update(rdram, ctx, ptr(c), nullptr);
     put(rdram, c, cam::shot_blend, 0.0f);
 }
 
@@ -421,7 +427,7 @@ void without_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, bool pending) {
         put(rdram, c, cam::blended_target_z, get(rdram, c, cam::target_point[2]));
     } else if (active && in_effect == 14) {
         put(rdram, c, cam::follow_fraction, rodata(rdram, shot_end_follow_fraction));
-        call(rdram, ctx, camera_follow_character, c, get(rdram, c, cam::camera_index));
+        fn::camera_follow_character(rdram, ctx, ptr(c), get(rdram, c, cam::camera_index));
     }
     blend_target_back(rdram, c);
     if (active) end_shot(rdram, ctx, c);
@@ -469,7 +475,7 @@ RECOMP_FUNC void camera_shot_update(uint8_t* rdram, recomp_context* ctx) {
     const bool pending = get(rdram, c, cam::shot_pending) != 0;
     if (pending && get(rdram, c, cam::shot_blocked) == 0 && get(rdram, c, cam::shot_blending) == 0) {
         put(rdram, c, cam::shot_kind, static_cast<int16_t>(shot.kind));
-        if (shot.kind != 10) call(rdram, ctx, func_1512FE00, c, shot.p3);
+        if (shot.kind != 10) fn::func_1512FE00(rdram, ctx, ptr(c), shot.p3);
         if (apply(rdram, ctx, c, shot)) return;
     }
     without_shot(rdram, ctx, c, pending);
@@ -479,13 +485,14 @@ RECOMP_FUNC void func_1512FE00(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t number = U32(ctx->r5);
     if (number == 30) {
-        call(rdram, ctx, camera_snap_to_object, c, followed(rdram, c));
+        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
         return;
     }
     for (const ShotPreset& p : shot_presets) {
         if (p.number != number) continue;
         const uint32_t mode = p.mode != 0 ? p.mode : flags(rdram, c);
-        call(rdram, ctx, camera_push_mode, c, mode, 0, p.profile_zero ? 0 : get(rdram, c, cam::view_profile), preset_slot);
+        fn::camera_push_mode(rdram, ctx, ptr(c), mode, 0, p.profile_zero ? 0 : get(rdram, c, cam::view_profile),
+                             preset_slot);
         set_behaviour(rdram, c, p.set, p.clear);
         if (p.height_offset) put(rdram, c, cam::height_offset_target, *p.height_offset);
         return;

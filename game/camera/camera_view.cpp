@@ -10,6 +10,8 @@
 #include "game/screen_globals.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -35,13 +37,14 @@ vaddr view_matrix_of(uint8_t* rdram, vaddr c) {
 }
 
 // M = M x X.
-void multiply(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr x) { call(rdram, ctx, util_mtx_fixed_concat, m, x, m); }
+void multiply(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr x) { fn::util_mtx_fixed_concat(rdram, ctx, ptr(m),
+                                                                                                 ptr(x), ptr(m)); }
 
 void rotation(uint8_t* rdram, recomp_context* ctx, vaddr out, float a, float b, float c) {
-    call(rdram, ctx, mtx_from_angles_fixed, out, float_bits(a), float_bits(b), float_bits(c));
+    fn::mtx_from_angles_fixed(rdram, ctx, ptr(out), a, b, c);
 }
 void translation(uint8_t* rdram, recomp_context* ctx, vaddr out, float x, float y, float z) {
-    call(rdram, ctx, mtx_translate_fixed, out, float_bits(x), float_bits(y), float_bits(z));
+    fn::mtx_translate_fixed(rdram, ctx, ptr(out), x, y, z);
 }
 
 // Runs a hook that reads the camera in s0; s0 is the caller's again after.
@@ -90,10 +93,9 @@ void aim_follows_kick(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr s, con
     const Vec3 d = read_vec3(rdram, dir);
     const float p = atan2_positive(rdram, ctx, d.y, std::sqrt(d.x * d.x + d.z * d.z));
     const vaddr r = frame.at(view_frame::float_matrix), out = frame.at(view_frame::aim_out);
-    call(rdram, ctx, mtx_from_angles, r, float_bits(-p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k),
-         float_bits(yaw - get(rdram, c, cam::recoil_yaw) * k), float_bits(0.0f));
-    call(rdram, ctx, util_mtx_float_transform_point, r, float_bits(0.0f), float_bits(0.0f), float_bits(1.0f), out, out + 4,
-         out + 8);
+    fn::mtx_from_angles(rdram, ctx, ptr(r), -p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k,
+                        yaw - get(rdram, c, cam::recoil_yaw) * k, 0.0f);
+    fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, ptr(out), ptr(out + 4), ptr(out + 8));
     write_vec3(rdram, dir, read_vec3(rdram, out));
 }
 
@@ -248,10 +250,10 @@ RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx) {
     const float a = get(rdram, c, cam::sway_amplitude), phase = get(rdram, c, cam::sway_phase);
     StackFrame frame(ctx, 0xA0);
     const vaddr w = frame.at(0x18), w_fixed = frame.at(0x58);
-    call(rdram, ctx, mtx_identity, w);
-    write_f32(rdram, w, 2.0f * (a * call_float(rdram, ctx, fast_sinf, phase)) + 2.0f * a + 1.0f);
-    write_f32(rdram, w + 4 * 5, a * call_float(rdram, ctx, fast_cosf, phase) + a + 1.0f);
-    call(rdram, ctx, mtx_to_fixed, w, w_fixed);
+    fn::mtx_identity(rdram, ctx, ptr(w));
+    write_f32(rdram, w, 2.0f * (a * fn::fast_sinf(rdram, ctx, phase)) + 2.0f * a + 1.0f);
+    write_f32(rdram, w + 4 * 5, a * fn::fast_cosf(rdram, ctx, phase) + a + 1.0f);
+    fn::mtx_to_fixed(rdram, ctx, ptr(w), ptr(w_fixed));
     multiply(rdram, ctx, view_matrix_of(rdram, c), w_fixed);
 }
 

@@ -337,5 +337,5 @@ void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls);
         static constexpr Call calls[] = {__VA_ARGS__};                                      \
         run(rdram, ctx, calls);                                                             \
     }
-#define GAME_FORWARDER_DECLARE(name, address, ...) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
+#define GAME_FORWARDER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint32_t kind));
 #define GAME_FORWARDER_ROW(name, address, ...) GAME_FUNC(name, address, 0),

@@ -6,6 +6,8 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
+#include "game/collision/world.h"
+#include "game/gfx/dynamic_gather.h"
 #include "triangle_kit.h"
 
 namespace game {
@@ -24,8 +26,8 @@ FloatMatrix object_placement(uint8_t* rdram, recomp_context* ctx, vaddr obj) {
     float cs[3], sn[3];
     for (uint32_t i = 0; i < 3; i++) {
         const float angle = read_f32(rdram, obj + d::angles + 4 * i) * k;
-        cs[i] = call_float(rdram, ctx, fast_cosf, angle);
-        sn[i] = call_float(rdram, ctx, fast_sinf, angle);
+        cs[i] = fn::fast_cosf(rdram, ctx, angle);
+        sn[i] = fn::fast_sinf(rdram, ctx, angle);
     }
     const float ca = cs[0], sa = sn[0], cb = cs[1], sb = sn[1], cc = cs[2], sc = sn[2];
     const float sx = read_f32(rdram, obj + d::scale), sy = read_f32(rdram, obj + d::scale + 4);
@@ -117,17 +119,18 @@ RECOMP_FUNC void col_query_dynamic_list(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void col_height_dynamic(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
-    call(rdram, ctx, col_select_set, 2);
+    fn::col_select_set(rdram, ctx, 2);
     uint32_t count_b;
     {
         const RecordField<uint32_t> count_slot{0x10};
         StackFrame frame(ctx, 0x18);
         const int32_t gx = static_cast<int16_t>(TRUNC_W_S(x)), gz = static_cast<int16_t>(TRUNC_W_S(z));
-        call_address(rdram, ctx, collision_at::col_gather_dynamic, gx, gz, frame.at(count_slot), TRUNC_W_S(y));
+        fn::col_gather_dynamic(rdram, ctx, gx, gz, ptr(frame.at(count_slot)), TRUNC_W_S(y));
         count_b = std::min(frame.get(rdram, count_slot), dynamic_ids_b_room);
     }
-    call(rdram, ctx, col_update_dynamic_meshes, count_b, dynamic_ids_b, 0u);
-    const int32_t hits = S32(call(rdram, ctx, col_query_dynamic_list, TRUNC_W_S(x), TRUNC_W_S(z), count_b, dynamic_ids_b));
+    fn::col_update_dynamic_meshes(rdram, ctx, count_b, ptr(dynamic_ids_b), 0u);
+    const int32_t hits = S32(fn::col_query_dynamic_list(rdram, ctx, TRUNC_W_S(x), TRUNC_W_S(z), count_b,
+                                                        ptr(dynamic_ids_b)));
     ctx->f0.fl = hits != 0 ? static_cast<float>(load(rdram, collision_hits, collision_hit::height)) / 256.0f
                            : read_f32(rdram, col_no_floor_dynamic);
 }

@@ -5,6 +5,8 @@
 #include "game/collision/external_routines.h"
 #include "game/collision/point_queries.h"
 #include "game/frame.h"
+#include "game/collision/world.h"
+#include "game/gfx/shadows.h"
 #include "triangle_kit.h"
 
 namespace game {
@@ -41,8 +43,8 @@ RECOMP_FUNC void col_tri_height_at(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_height_nearest(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), y = S32(ctx->r5), z = S32(ctx->r6);
     const vaddr tri_out = U32(ctx->r7);
-    call(rdram, ctx, col_select_set, 0);
-    const int32_t count = S32(call(rdram, ctx, coltree_query_point, x, z));
+    fn::col_select_set(rdram, ctx, 0);
+    const int32_t count = S32(fn::coltree_query_point(rdram, ctx, x, z));
     if (count == 0) {
         ctx->r2 = static_cast<gpr>(col_no_height);
         return;
@@ -71,7 +73,7 @@ RECOMP_FUNC void col_surface_slope(uint8_t* rdram, recomp_context* ctx) {
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
         StackFrame frame(ctx, 0x18);
-        call_address(rdram, ctx, collision_at::tri_plane_gradients, tri, corners, frame.at(gx_slot), frame.at(gz_slot));
+        fn::tri_plane_gradients(rdram, ctx, ptr(tri), corners, ptr(frame.at(gx_slot)), ptr(frame.at(gz_slot)));
         gx = frame.get(rdram, gx_slot);
         gz = frame.get(rdram, gz_slot);
     }

@@ -40,8 +40,8 @@ void ledge_box(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
 // The facing direction becomes local -z.
 void ledge_heading(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     const float theta = load(rdram, p.character, cr::facing) * read_f32(rdram, ledge_facing_to_radians);
-    p.heading_s = call_float(rdram, ctx, sinf, theta);
-    p.heading_c = -call_float(rdram, ctx, cosf, theta);
+    p.heading_s = fn::sinf(rdram, ctx, theta);
+    p.heading_c = -fn::cosf(rdram, ctx, theta);
 }
 
 // The edge of the triangle nearest the box centre in the local xz plane; its
@@ -128,7 +128,7 @@ void ledge_triangle(uint8_t* rdram, recomp_context* ctx, CollisionPass& p, vaddr
     const float t = (-qb + (e.offset <= 0.0f ? root : -root)) / (2.0f * qa);
     write_f32(rdram, ledge_hang_x, p.pos.x + (-m * t) * p.heading_c - t * p.heading_s);
     write_f32(rdram, ledge_hang_z, p.pos.z + (-m * t) * p.heading_s + t * p.heading_c);
-    const float heading = call_float(rdram, ctx, atan2f_positive, 1.0f, m) * read_f32(rdram, ledge_angle_factor) - 90.0f;
+    const float heading = fn::atan2f_positive(rdram, ctx, 1.0f, m) * read_f32(rdram, ledge_angle_factor) - 90.0f;
     const bool in_front = std::signbit(e.offset);
     write_f32(rdram, in_front ? ledge_height_front : ledge_height_back, hang_height);
     write_f32(rdram, in_front ? ledge_angle_front : ledge_angle_back, heading);

@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/hud/vectors.h"
+#include "game/gfx/dynamic_gather.h"
 #include "triangle_kit.h"
 
 namespace game::collision_kit {
@@ -146,7 +147,8 @@ private:
 void character_size(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     const RecordField<int16_t> height{0x10}, radius_a{0x12}, radius_b{0x14};
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, func_1507C3E0, p.character, frame.at(height), frame.at(radius_a), frame.at(radius_b));
+    fn::func_1507C3E0(rdram, ctx, ptr(p.character), ptr(frame.at(height)), ptr(frame.at(radius_a)),
+                      ptr(frame.at(radius_b)));
     p.height = frame.get(rdram, height);
     p.radius_a = frame.get(rdram, radius_a);
     p.radius_b = frame.get(rdram, radius_b);
@@ -159,12 +161,12 @@ uint32_t gather_objects(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     {
         const RecordField<uint32_t> count_b{0x10};
         StackFrame frame(ctx, 0x18);
-        count = U32(call_address(rdram, ctx, collision_at::col_gather_dynamic, CVT_W_S(p.old_pos.x),
-                                 CVT_W_S(p.old_pos.z), frame.at(count_b), add32(CVT_W_S(p.old_pos.y), p.height)));
+        count = U32(fn::col_gather_dynamic(rdram, ctx, CVT_W_S(p.old_pos.x), CVT_W_S(p.old_pos.z),
+                                           ptr(frame.at(count_b)), add32(CVT_W_S(p.old_pos.y), p.height)));
     }
     count = std::min(count, dynamic_ids_a_room);
     if (count == 0) return 0;
-    call(rdram, ctx, col_update_dynamic_meshes, count, dynamic_ids_a, 0u);
+    fn::col_update_dynamic_meshes(rdram, ctx, count, ptr(dynamic_ids_a), 0u);
     const uint32_t first = read_u16(rdram, dynamic_ids_a);
     if (read_u32(rdram, read_u32(rdram, dbobj_vertex_buffers) + 4 * first) == 0) return 0;
     return count;
@@ -198,7 +200,7 @@ void tri_to_box_frame(uint8_t* rdram, CollisionPass& p, vaddr tri, const Vec3& c
 }
 
 void set_probe_box(uint8_t* rdram, recomp_context* ctx, float width, float height, float depth) {
-    call_with_float_pair(rdram, ctx, probe_box_set, width, height, float_bits(depth));
+    fn::probe_box_set(rdram, ctx, width, height, depth);
 }
 
 int32_t run_collision_pass(uint8_t* rdram, recomp_context* ctx, CollisionPass& p, const PassStages& stages,

@@ -11,6 +11,8 @@
 #include "game/collision/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/gfx/world_walk.h"
 
 namespace game {
 
@@ -262,14 +264,14 @@ RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = camera_of_view(rdram, n);
     const int32_t x = TRUNC_W_S(load(rdram, camera, camera_record::eye[0]));
     const int32_t z = TRUNC_W_S(load(rdram, camera, camera_record::eye[2]));
-    const vaddr leaf = U32(call(rdram, ctx, coltree_find_region, x, z));
-    const int16_t region = static_cast<int16_t>(call(rdram, ctx, coltree_leaf_index, leaf));
+    const vaddr leaf = U32(fn::coltree_find_region(rdram, ctx, x, z));
+    const int16_t region = static_cast<int16_t>(fn::coltree_leaf_index(rdram, ctx, leaf));
     const vaddr current = camera_regions + 2 * n;
     if (read_s16(rdram, current) != region) {
         write_u16(rdram, current, static_cast<uint16_t>(region));
-        call_address(rdram, ctx, collision_at::region_visibility_decode, n);
+        fn::region_visibility_decode(rdram, ctx, n);
     }
-    if (read_u32(rdram, current_room) == 60) call_address(rdram, ctx, collision_at::room60_region_view_bit, n);
+    if (read_u32(rdram, current_room) == 60) fn::room60_region_view_bit(rdram, ctx, ptr(n));
 }
 
 } // namespace game

@@ -12,6 +12,8 @@
 #include "game/framework/level_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/collision/world.h"
+#include "game/gfx/dynamic_gather.h"
 #include "triangle_kit.h"
 
 namespace game {
@@ -86,7 +88,7 @@ RECOMP_FUNC void col_hit_faces_up(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x38);
     write_vec3(rdram, frame.at(a), {f(c[1].x) - f(c[0].x), f(c[1].y) - f(c[0].y), f(c[1].z) - f(c[0].z)});
     write_vec3(rdram, frame.at(b), {f(c[2].x) - f(c[0].x), f(c[2].y) - f(c[0].y), f(c[2].z) - f(c[0].z)});
-    call(rdram, ctx, fast_vec3_cross, frame.at(a), frame.at(b), frame.at(out));
+    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(a)), ptr(frame.at(b)), ptr(frame.at(out)));
     ctx->r2 = frame.get(rdram, out[1]) >= 0.0f ? 1 : 0;
 }
 
@@ -114,28 +116,27 @@ RECOMP_FUNC void col_probe(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; n < collision_set_count; n++) {
         if (read_u8(rdram, collision_set_enabled + n) != 1) continue;
         if (n == 3 && a.ch != 0 && (load(rdram, a.ch, cr::flags) & char_ignores_meshes) != 0) continue;
-        call(rdram, ctx, col_select_set, n);
+        fn::col_select_set(rdram, ctx, n);
         int32_t count;
         if (n < 2) {
-            count = S32(call(rdram, ctx, coltree_query_point, xi, zi));
+            count = S32(fn::coltree_query_point(rdram, ctx, xi, zi));
         } else if (n == 2) {
             uint32_t count_a, count_b;
             {
                 const RecordField<uint32_t> count_slot{0x20};
                 StackFrame frame(ctx, 0x28);
-                count_a = U32(call_address(rdram, ctx, collision_at::col_gather_dynamic_impl, xi, zi,
-                                           frame.at(count_slot), a.skip_object, xi, zi, TRUNC_W_S(a.gather_lo),
-                                           TRUNC_W_S(a.gather_hi)));
+                count_a = U32(fn::col_gather_dynamic_impl(rdram, ctx, xi, zi, ptr(frame.at(count_slot)), a.skip_object,
+                                                          xi, zi, TRUNC_W_S(a.gather_lo), TRUNC_W_S(a.gather_hi)));
                 count_b = frame.get(rdram, count_slot);
             }
             count_a = std::min(count_a, dynamic_ids_a_room);
             count_b = std::min(count_b, dynamic_ids_b_room);
-            call(rdram, ctx, col_update_dynamic_meshes, count_a, dynamic_ids_a, 0u);
+            fn::col_update_dynamic_meshes(rdram, ctx, count_a, ptr(dynamic_ids_a), 0u);
             if (a.upper_out != 0) {
                 // The highest surface of the objects gathered without a
                 // vertical test that lies below the ceiling found so far.
-                call(rdram, ctx, col_update_dynamic_meshes, count_b, dynamic_ids_b, 0u);
-                const int32_t m = S32(call(rdram, ctx, col_query_dynamic_list, xi, zi, count_b, dynamic_ids_b));
+                fn::col_update_dynamic_meshes(rdram, ctx, count_b, ptr(dynamic_ids_b), 0u);
+                const int32_t m = S32(fn::col_query_dynamic_list(rdram, ctx, xi, zi, count_b, ptr(dynamic_ids_b)));
                 float upper = no_floor;
                 bool found = false;
                 for (int32_t i = 0; i < m; i++) {
@@ -144,9 +145,9 @@ RECOMP_FUNC void col_probe(uint8_t* rdram, recomp_context* ctx) {
                 }
                 write_f32(rdram, a.upper_out, upper);
             }
-            count = S32(call(rdram, ctx, col_query_dynamic_list, xi, zi, count_a, dynamic_ids_a));
+            count = S32(fn::col_query_dynamic_list(rdram, ctx, xi, zi, count_a, ptr(dynamic_ids_a)));
         } else {
-            count = S32(call(rdram, ctx, col_query_char_meshes, xi, zi));
+            count = S32(fn::col_query_char_meshes(rdram, ctx, xi, zi));
         }
         total += count;
         if (!queried) best = no_floor, queried = true;
@@ -154,7 +155,7 @@ RECOMP_FUNC void col_probe(uint8_t* rdram, recomp_context* ctx) {
         std::array<int8_t, collision_hit_room> up;
         up.fill(-1);
         auto faces_up = [&](int32_t i) {
-            if (up[i] < 0) up[i] = static_cast<int8_t>(call(rdram, ctx, col_hit_faces_up, i) != 0);
+            if (up[i] < 0) up[i] = static_cast<int8_t>(fn::col_hit_faces_up(rdram, ctx, i) != 0);
             return up[i] == 1;
         };
         auto height_of = [&](int32_t i) { return static_cast<float>(load(rdram, collision_hit_at(i), hf::height)) / 256.0f; };

@@ -6,6 +6,7 @@
 #include "game/collision/dynamic_meshes.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/collision/world.h"
 #include "pass_engine.h"
 #include "triangle_kit.h"
 
@@ -194,7 +195,7 @@ uint32_t list_objects(uint8_t* rdram, const Vec3& s, const Vec3& d) {
 void dynamic_search(uint8_t* rdram, recomp_context* ctx, Segment& seg, const Vec3& s, const Vec3& d, const Track& t) {
     const uint32_t listed = list_objects(rdram, s, d);
     if (listed == 0) return;
-    call(rdram, ctx, col_update_dynamic_meshes, listed, dynamic_ids_a, 0u);
+    fn::col_update_dynamic_meshes(rdram, ctx, listed, ptr(dynamic_ids_a), 0u);
     const vaddr buffers = read_u32(rdram, dbobj_vertex_buffers), xz = read_u32(rdram, col_xz_bounds);
     for (uint32_t k = 0; k < listed; k++) {
         const uint32_t id = read_u16(rdram, dynamic_ids_a + 2 * k);
@@ -236,7 +237,7 @@ RECOMP_FUNC void col_segment_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_distance = w[11], out_object = w[12], out_word = w[13];
     const float max_distance = bits_float(w[14]);
 
-    call(rdram, ctx, col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     ctx->r2 = 0;
     // -0.0 in x counts as a direction.
     if (w[3] == 0 && d.y == 0.0f && d.z == 0.0f) return;
@@ -251,7 +252,7 @@ RECOMP_FUNC void col_segment_test(uint8_t* rdram, recomp_context* ctx) {
 
     Segment seg(rdram, s, d, max_distance != 0.0f ? max_distance : unlimited);
     static_search(rdram, seg, s, d, t, max_distance);
-    call(rdram, ctx, col_select_set, 2u);
+    fn::col_select_set(rdram, ctx, 2u);
     dynamic_search(rdram, ctx, seg, s, d, t);
 
     // The object search calls other routines, which leave their own results

@@ -9,6 +9,7 @@
 #include "game/crash/crash_screen.h"
 #include "game/kernel/external_routines.h"
 #include "game/kernel/segment_library.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -32,8 +33,8 @@ uint32_t controllers(uint8_t* rdram) {
 }
 
 void wait_ticks(uint8_t* rdram, recomp_context* ctx, uint32_t ticks) {
-    const uint32_t start = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
-    while (U32(call_address(rdram, ctx, at::clock_get_count_recomp)) - start < ticks) {
+    const uint32_t start = U32(fn::clock_get_count_recomp(rdram, ctx));
+    while (U32(fn::clock_get_count_recomp(rdram, ctx)) - start < ticks) {
     }
 }
 
@@ -70,13 +71,13 @@ void crash_read_first_pad(uint8_t* rdram) {
 
 RECOMP_FUNC void crash_controller_poll(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, lib::controller_last_command) != 1) {
-        call(rdram, ctx, crash_controller_request);
-        call(rdram, ctx, crash_si_dma, 1, lib::controller_buffer);
+        fn::crash_controller_request(rdram, ctx);
+        fn::crash_si_dma(rdram, ctx, 1, ptr(lib::controller_buffer));
         wait_ticks(rdram, ctx, request_wait_ticks);
     }
     for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, lib::controller_buffer + 4 * i, 0xFF);
     write_u32(rdram, lib::controller_control, 0);
-    const gpr result = call(rdram, ctx, crash_si_dma, 0, lib::controller_buffer);
+    const gpr result = fn::crash_si_dma(rdram, ctx, 0, ptr(lib::controller_buffer));
     write_u8(rdram, lib::controller_last_command, 1);
     wait_ticks(rdram, ctx, reply_wait_ticks);
     ctx->r2 = result;

@@ -60,7 +60,7 @@ constexpr char build_date[] = __DATE__;
 constexpr char build_time[] = __TIME__;
 
 void set_colour(uint8_t* rdram, recomp_context* ctx, Colour c) {
-    call(rdram, ctx, crash_set_colour, c.r, c.g, c.b);
+    fn::crash_set_colour(rdram, ctx, c.r, c.g, c.b);
 }
 
 // Texts of the overlay's own: copied to the stack for the string printer.
@@ -70,15 +70,15 @@ void print_text(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t colu
     const size_t n = std::min<size_t>(text.size(), 0x27);
     write_bytes(rdram, s, text.data(), n);
     write_u8(rdram, s + n, 0);
-    call(rdram, ctx, crash_print_string, crash_position(row, column), s);
+    fn::crash_print_string(rdram, ctx, ptr(crash_position(row, column)), s);
 }
 
 void print_pointer(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t column, vaddr string) {
-    call(rdram, ctx, crash_print_string, crash_position(row, column), string);
+    fn::crash_print_string(rdram, ctx, ptr(crash_position(row, column)), string);
 }
 
 void print_value(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t column, uint32_t mode, uint32_t value) {
-    call(rdram, ctx, crash_print_value, crash_position(row, column), mode, value);
+    fn::crash_print_value(rdram, ctx, ptr(crash_position(row, column)), mode, value);
 }
 
 constexpr uint32_t hex = 0;
@@ -360,7 +360,7 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
 
-    call(rdram, ctx, crash_tlb_read);
+    fn::crash_tlb_read(rdram, ctx);
     const vaddr tables[4] = {data::tlb_entry_lo0, data::tlb_entry_lo1, data::tlb_entry_hi, data::tlb_page_mask};
     for (vaddr i = 0; i < 4; i++) write_u32(rdram, tables[i] + 4 * 15, read_u32(rdram, data::tlb_entry_image + 4 * i));
     write_u32(rdram, data::pc_mapped, pc_is_mapped(rdram, read_u32(rdram, given + thread::pc)) ? 1 : 0);
@@ -375,7 +375,7 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
     // The first screen is drawn over the game's last picture.
     int32_t result = input::none;
     for (bool first = true;; first = false) {
-        if (!first && (result & 2)) call(rdram, ctx, crash_clear_screen);
+        if (!first && (result & 2)) fn::crash_clear_screen(rdram, ctx);
         run_screen_routine(rdram, ctx, data::draw_routines);
         do {
             poll_buttons(rdram);

@@ -30,8 +30,8 @@ bool position_in_range(uint8_t* rdram, uint32_t position) {
 
 // Draws characters from the position's cell onward.
 void draw_text(uint8_t* rdram, recomp_context* ctx, uint32_t position, std::string_view text) {
-    gpr at = call(rdram, ctx, crash_text_address, position);
-    for (char c : text) at = call(rdram, ctx, crash_draw_char, U32(at), static_cast<uint8_t>(c));
+    gpr at = fn::crash_text_address(rdram, ctx, position);
+    for (char c : text) at = fn::crash_draw_char(rdram, ctx, ptr(U32(at)), static_cast<uint8_t>(c));
 }
 
 std::string_view hex_text(uint32_t value, char (&out)[8]) {
@@ -63,14 +63,14 @@ std::string_view decimal_text(uint8_t* rdram, int32_t value, char (&out)[12]) {
 void draw_float(uint8_t* rdram, recomp_context* ctx, uint32_t position, uint32_t bits, vaddr strings) {
     const uint32_t exponent = (bits >> 23) & 0xFF;
     if (exponent == 0xFF || (exponent == 0 && (bits & 0x7FFFFF) != 0)) {
-        call(rdram, ctx, crash_print_string, position, strings);
+        fn::crash_print_string(rdram, ctx, ptr(position), strings);
         return;
     }
     StackFrame frame(ctx, 0x18 + float_text_size);
     const vaddr text = frame.at(0x18);
     const uint64_t wide = __builtin_bit_cast(uint64_t, static_cast<double>(__builtin_bit_cast(float, bits)));
     call(rdram, ctx, crash_sprintf, text, strings + 4, strings + 0x0C, strings + 0x10, U32(wide >> 32), U32(wide));
-    call(rdram, ctx, crash_print_string, position, text);
+    fn::crash_print_string(rdram, ctx, ptr(position), text);
 }
 } // namespace
 
@@ -110,8 +110,8 @@ RECOMP_FUNC void crash_print_string(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t position = U32(ctx->r4);
     const vaddr s = U32(ctx->r5);
     if (s == 0 || !position_in_range(rdram, position)) return;
-    gpr at = call(rdram, ctx, crash_text_address, position);
-    for (vaddr p = s; read_u8(rdram, p) != 0; p++) at = call(rdram, ctx, crash_draw_char, U32(at), read_u8(rdram, p));
+    gpr at = fn::crash_text_address(rdram, ctx, position);
+    for (vaddr p = s; read_u8(rdram, p) != 0; p++) at = fn::crash_draw_char(rdram, ctx, ptr(U32(at)), read_u8(rdram, p));
 }
 
 RECOMP_FUNC void crash_print_value(uint8_t* rdram, recomp_context* ctx) {

@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game {
 
@@ -240,10 +241,9 @@ RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, e, pt::alpha, 255);
     store(rdram, e, pt::texel, load(rdram, p, gp::texel));
     StackFrame frame(ctx, 0x18);
-    ctx->r6 = float_bits(0.0f);
     store(rdram, p, gp::texel,
-          call_address_float(rdram, ctx, at::wrap_float_range,
-                             load(rdram, p, gp::texel) + length * read_f32(rdram, gd::texel_per_length), gd::texel_span));
+          fn::wrap_float_range(rdram, ctx, load(rdram, p, gp::texel) + length * read_f32(rdram, gd::texel_per_length),
+                               gd::texel_span, 0.0f));
     store(rdram, e, pt::unit_x, h != 0.0f ? -move.z * inverse : 0.0f);
     store(rdram, e, pt::unit_z, h != 0.0f ? move.x * inverse : 0.0f);
     ring.push();

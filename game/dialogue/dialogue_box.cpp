@@ -5,6 +5,9 @@
 #include "game/dialogue/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/dialogue/speech.h"
+#include "game/hud/glyphs.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -25,7 +28,7 @@ struct TextSize {
 
 TextSize measure(uint8_t* rdram, recomp_context* ctx, vaddr text) {
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, at::text_measure, text, frame.at(0), frame.at(4), frame.at(8));
+    fn::text_measure(rdram, ctx, ptr(text), ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4)), read_s32(rdram, frame.at(8))};
 }
 
@@ -154,7 +157,7 @@ private:
             store(rdram_, box_, box::timer_b, 10);
             store(rdram_, box_, box::progress, 1.0f);
             set_state(ds::pieces);
-            call(rdram_, ctx_, dialogue_box_place, box_);
+            fn::dialogue_box_place(rdram_, ctx_, ptr(box_));
             store(rdram_, box_, box::visible, 1);
             store(rdram_, box_, box::bubble_x, load(rdram_, box_, box::anchor_x));
         } else {
@@ -226,7 +229,7 @@ private:
         const uint32_t flags = record_flags(rdram_, record_);
         bool advance = false;
         if ((flags & mf::buttons) && load(rdram_, box_, box::input_off) == 0 &&
-            !((flags & mf::wait_for_speech) && call_address(rdram_, ctx_, at::voice_stream_get_state) != 0)) {
+            !((flags & mf::wait_for_speech) && fn::voice_stream_get_state(rdram_, ctx_) != 0)) {
             const uint16_t pad = read_u16(rdram_, dd::pad_pressed);
             const int32_t lines = load(rdram_, record_, rec::line_count);
             const int32_t index = load(rdram_, box_, box::line_index);
@@ -297,7 +300,7 @@ private:
         const vaddr camera = read_u32(rdram_, dd::camera_records);
         if (in_ram(camera + dd::camera_shot_flag, 2)) write_u16(rdram_, camera + dd::camera_shot_flag, 0);
         store(rdram_, record_, rec::line_count, 0);
-        call_address(rdram_, ctx_, at::object_destroy, box_);
+        fn::object_destroy(rdram_, ctx_, ptr(box_));
         return true;
     }
 
@@ -329,8 +332,7 @@ RECOMP_FUNC void dialogue_box_create(uint8_t* rdram, recomp_context* ctx) {
                                                           kind == 0 ? id : id - 256);
     ctx->r2 = 0;
     if (!in_ram(record, rec::size)) return missing_record_log.report();
-    const vaddr b = U32(call_address(rdram, ctx, at::object_create, uint32_t{box::object_class_id}, 0u, box::size, 0u,
-                                     tag, 2u));
+    const vaddr b = U32(fn::object_create(rdram, ctx, uint32_t{box::object_class_id}, 0u, box::size, 0u, tag, 2u));
     if (b == 0) return;
 
     store(rdram, record, rec::speaker, speaker);
@@ -373,12 +375,12 @@ RECOMP_FUNC void dialogue_box_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = load(rdram, b, box::record);
     if (load(rdram, record, rec::cutscene_only) != 0 && read_u8(rdram, dd::cutscene_flag) != 1) {
         store(rdram, record, rec::line_count, 0);
-        call_address(rdram, ctx, at::object_destroy, b);
+        fn::object_destroy(rdram, ctx, ptr(b));
         return;
     }
     store(rdram, b, box::draw_x, load(rdram, b, box::anchor_x));
     store(rdram, b, box::draw_y, load(rdram, b, box::anchor_y));
-    if (BoxFrame(rdram, ctx, b).step()) call(rdram, ctx, dialogue_box_place, b);
+    if (BoxFrame(rdram, ctx, b).step()) fn::dialogue_box_place(rdram, ctx, ptr(b));
 }
 
 RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -386,7 +388,7 @@ RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx) {
     if (!is_box(rdram, b)) return;
     store(rdram, load(rdram, b, box::record), rec::line_count, 0);
     store(rdram, b, box::state, ds::ended);
-    call_address(rdram, ctx, at::object_destroy, b);
+    fn::object_destroy(rdram, ctx, ptr(b));
 }
 
 RECOMP_FUNC void dialogue_box_close(uint8_t* rdram, recomp_context* ctx) {

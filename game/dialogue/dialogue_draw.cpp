@@ -6,6 +6,9 @@
 #include "game/dialogue/external_routines.h"
 #include "game/frame.h"
 #include "game/modes/frame_lists.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/sprites.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -63,10 +66,10 @@ public:
     }
     void no_flips() { write_u8(rdram_, sprite_ + instance::flips, 0); }
     void load_sprite(vaddr header) {
-        end_ = U32(call_address(rdram_, ctx_, at::sprite_draw, end_, header, 0u, sprite_, 0u, 0u, 0u, 2u, 3u));
+        end_ = U32(fn::sprite_draw(rdram_, ctx_, ptr(end_), ptr(header), 0u, ptr(sprite_), 0u, 0u, 0u, 2u, 3u));
     }
     void draw(float x, float y) {
-        end_ = U32(call_address(rdram_, ctx_, at::sprite_draw_scaled, end_, sprite_, float_bits(x), float_bits(y)));
+        end_ = U32(fn::sprite_draw_scaled(rdram_, ctx_, ptr(end_), ptr(sprite_), x, y));
     }
 
 private:
@@ -107,9 +110,9 @@ vaddr draw_box(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b) {
     paint.alpha(faded(64, s));
     paint.scales((2.0f * w + 1.0f) / wb * paint.k(k::shadow_scale_x) * p, (h + 1.0f) / hb * paint.k(k::shadow_scale_y) * p);
     const float tx = w / wb * wt * 0.25f * p, ty = h / hb * ht * 0.5f * p;
-    const float body_x = call_address_float(rdram, ctx, at::cosf, angle + paint.k(k::body_x_angle)) * w * 0.5f *
+    const float body_x = fn::cosf(rdram, ctx, angle + paint.k(k::body_x_angle)) * w * 0.5f *
                          paint.k(k::body_x_scale) * p + ax - tx;
-    const float body_y = call_address_float(rdram, ctx, at::sinf, angle + paint.k(k::body_y_angle)) * h * 0.5f *
+    const float body_y = fn::sinf(rdram, ctx, angle + paint.k(k::body_y_angle)) * h * 0.5f *
                          paint.k(k::body_y_scale) * p + ay - ty;
     store(rdram, b, box::body_x, body_x);
     store(rdram, b, box::body_y, body_y);
@@ -171,8 +174,8 @@ vaddr draw_box(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b) {
     paint.draw(static_cast<float>(trunc_w_s(body_x)), static_cast<float>(trunc_w_s(body_y)));
     if (paint.full()) return given;
 
-    return U32(call(rdram, ctx, dialogue_box_draw_text, paint.end(), b, 0u, 0u, 0u,
-                    faded(load(rdram, b, box::text_alpha), s)));
+    return U32(fn::dialogue_box_draw_text(rdram, ctx, paint.end(), b, 0u, 0u, 0u,
+                                          faded(load(rdram, b, box::text_alpha), s)));
 }
 
 // The text drawer's body: the new end, or `given` to drop the text.
@@ -203,7 +206,7 @@ vaddr draw_text(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b, const
             if (length < row_bytes - 1) write_u8(rdram, row + length++, c);
         }
         write_u8(rdram, row + length, 0);
-        call_address(rdram, ctx, at::text_measure, row, sizes, sizes + 4, sizes + 8);
+        fn::text_measure(rdram, ctx, ptr(row), ptr(sizes), ptr(sizes + 4), ptr(sizes + 8));
         const int32_t rw = read_s32(rdram, sizes), rh = read_s32(rdram, sizes + 4), depth = read_s32(rdram, sizes + 8);
         if (!first) y += static_cast<float>(rh);
         const float dx = (flags & mf::centre_rows) ? half_w - static_cast<float>(rw >> 1) - 1.0f : 0.0f;
@@ -215,8 +218,7 @@ vaddr draw_text(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b, const
             r = rgb[0], g = rgb[1], bl = rgb[2];
             x = x0 + dx;
         }
-        end = U32(call_address(rdram, ctx, at::text_draw, end, float_bits(x), float_bits(y), row, r, g, bl, alpha,
-                               float_bits(4096.0f), float_bits(4096.0f), length));
+        end = U32(fn::func_150417AC(rdram, ctx, end, x, y, row, r, g, bl, alpha, 4096.0f, 4096.0f, length));
         length = 0;
         y += static_cast<float>(depth);
         if (c == 0) return end;

@@ -6,6 +6,8 @@
 #include "game/dialogue/dialogue_box.h"
 #include "game/dialogue/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
+#include "game/gfx/viewports.h"
 
 namespace game {
 
@@ -42,10 +44,9 @@ float tail_angle_of(float t, uint8_t* rdram, vaddr unit) { return (70.0f * t + 5
 void capture_world_point(uint8_t* rdram, recomp_context* ctx, vaddr b, vaddr record) {
     {
         StackFrame frame(ctx, 8);
-        call_address(rdram, ctx, at::view_project_point, 0u, float_bits(load(rdram, record, rec::world_point[0])),
-                     float_bits(load(rdram, record, rec::world_point[1])),
-                     float_bits(load(rdram, record, rec::world_point[2])), b + box::projected_x, b + box::projected_y,
-                     frame.at(0));
+        fn::view_project_point(rdram, ctx, nullptr, load(rdram, record, rec::world_point[0]),
+                               load(rdram, record, rec::world_point[1]), load(rdram, record, rec::world_point[2]),
+                               ptr(b + box::projected_x), ptr(b + box::projected_y), ptr(frame.at(0)));
     }
     const vaddr speaker = dd::characters + dd::character_size * load(rdram, record, rec::speaker);
     const vaddr camera = read_u32(rdram, dd::camera_records);
@@ -72,7 +73,7 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         float t = fz * k;
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::screen_angle_unit));
-        if (flags & message_flag::keep_on_screen) call(rdram, ctx, dialogue_box_clamp, b, anchor_x, anchor_y, b + box::tail_angle);
+        if (flags & message_flag::keep_on_screen) fn::dialogue_box_clamp(rdram, ctx, ptr(b), ptr(anchor_x), ptr(anchor_y));
     } else {
         if (load(rdram, b, box::placed) == 0) capture_world_point(rdram, ctx, b, record);
         store(rdram, b, box::anchor_x, load(rdram, b, box::projected_x));
@@ -84,7 +85,7 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         else if (static_cast<double>(d) < std::bit_cast<double>(read_u64(rdram, dd::fold_limit))) d = -180.0f - d;
         const float t = d / -180.0f + 0.5f;
         store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::world_angle_unit));
-        call(rdram, ctx, dialogue_box_clamp, b, anchor_x, anchor_y, b + box::tail_angle);
+        fn::dialogue_box_clamp(rdram, ctx, ptr(b), ptr(anchor_x), ptr(anchor_y));
     }
     const float ax = read_f32(rdram, anchor_x), ay = read_f32(rdram, anchor_y);
     store(rdram, b, box::draw_x, ax);
@@ -94,9 +95,9 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
     const float tail_w = whole(w / sprite_dimension(rdram, dd::body_sprite, 6) * sprite_dimension(rdram, dd::tail_sprite, 6) * 0.25f);
     const float tail_h = whole(h / sprite_dimension(rdram, dd::body_sprite, 8) * sprite_dimension(rdram, dd::tail_sprite, 8) * 0.5f);
     const float angle = load(rdram, b, box::tail_angle);
-    const float cx = call_address_float(rdram, ctx, at::cosf, angle + read_f32(rdram, dd::text_x_angle));
+    const float cx = fn::cosf(rdram, ctx, angle + read_f32(rdram, dd::text_x_angle));
     store(rdram, b, box::text_x, whole(cx * w * 0.5f * read_f32(rdram, dd::text_x_scale) + ax - tail_w));
-    const float sy = call_address_float(rdram, ctx, at::sinf, angle + read_f32(rdram, dd::text_y_angle));
+    const float sy = fn::sinf(rdram, ctx, angle + read_f32(rdram, dd::text_y_angle));
     store(rdram, b, box::text_y, sy * h * 0.5f * read_f32(rdram, dd::text_y_scale) + ay - tail_h);
 }
 
@@ -107,7 +108,7 @@ RECOMP_FUNC void dialogue_box_clamp(uint8_t* rdram, recomp_context* ctx) {
     const float w = load(rdram, b, box::width), h = load(rdram, b, box::height), p = load(rdram, b, box::progress);
     const float tail = w / sprite_dimension(rdram, dd::body_sprite, 6) * sprite_dimension(rdram, dd::tail_sprite, 6) * 0.25f * p;
     const float half = w * 0.5f;
-    const float cos_term = call_address_float(rdram, ctx, at::cosf, load(rdram, b, box::tail_angle) + read_f32(rdram, dd::clamp_angle));
+    const float cos_term = fn::cosf(rdram, ctx, load(rdram, b, box::tail_angle) + read_f32(rdram, dd::clamp_angle));
     const float centre = cos_term * half * read_f32(rdram, dd::clamp_scale) * p + x - tail;
     const float left = centre - half, right = centre + half, top = y - h;
     if (top < vp.top) y = vp.top + h;

@@ -150,7 +150,7 @@ void pass_on_text(const Decoder& d) {
     write_u8(d.rdram, text + i, 0);
     const vaddr hook = load(d.rdram, voice_stream, vs::text_hook);
     if (hook == 0) return;
-    const uint32_t length = U32(call(d.rdram, d.ctx, strlen, text));
+    const uint32_t length = U32(fn::strlen(d.rdram, d.ctx, ptr(text)));
     call_address(d.rdram, d.ctx, hook, 0u, text, length + 1);
 }
 
@@ -184,7 +184,7 @@ RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     d.set(ds::seek_arg, 0);
-    call(rdram, ctx, bzero, d.at + ds::overlap, 4 * ds::lines);
+    fn::bzero(rdram, ctx, ptr(d.at + ds::overlap), 4 * ds::lines);
     ctx->r2 = reg_of(d.at);
 }
 

@@ -5,6 +5,7 @@
 #include "speech_stages.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -41,8 +42,7 @@ void requantise(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t gra
     const uint32_t preflag = get(ds::preflag[e]) != 0 ? 1 : 0;
     const auto sf_gain = [&](uint32_t halfsteps) { return read_f32(rdram, speech_sf_gain_table + 4 * std::min(halfsteps, 255u)); };
 
-    const float g = call_address_float(rdram, ctx, dialogue_at::powf, 2.0f,
-                                       (static_cast<float>(get(ds::global_gain[e])) - 210.0f) * 0.25f);
+    const float g = fn::powf(rdram, ctx, 2.0f, (static_cast<float>(get(ds::global_gain[e])) - 210.0f) * 0.25f);
     float gain_long[long_bands];
     for (uint32_t b = 0; b < long_bands; b++) {
         const uint32_t pre = read_u32(rdram, speech_pretab + 4 * b) * preflag;

@@ -5,6 +5,7 @@
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -34,7 +35,7 @@ void build_window(uint8_t* rdram, recomp_context* ctx, uint32_t block_type, std:
             float v = p.constant;
             if (p.step >= 0) {
                 const float step = read_f32(rdram, window_steps + 4 * static_cast<uint32_t>(p.step));
-                v = call_address_float(rdram, ctx, dialogue_at::sinf, (static_cast<float>(i - p.origin) + 0.5f) * step);
+                v = fn::sinf(rdram, ctx, (static_cast<float>(i - p.origin) + 0.5f) * step);
             }
             write_f32(rdram, window + 4 * i, v);
         }

@@ -11,6 +11,7 @@
 #include "game/kernel/interrupt_mask.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -56,7 +57,7 @@ bool load_tables(uint8_t* rdram, recomp_context* ctx) {
         release_partial_tables(rdram, ctx);
         return false;
     }
-    call(rdram, ctx, speech_decoder_build_tables);
+    fn::speech_decoder_build_tables(rdram, ctx);
     return true;
 }
 
@@ -178,8 +179,8 @@ RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr cached = physical + ram_start;
-    call_address(rdram, ctx, at::dcache_invalidate_recomp, cached, count);
-    call(rdram, ctx, bcopy, cached, destination, count);
+    fn::dcache_invalidate_recomp(rdram, ctx, ptr(cached), count);
+    fn::bcopy(rdram, ctx, ptr(cached), ptr(destination), count);
     store(rdram, player, vs::position, position + count);
     ctx->r2 = count;
 }

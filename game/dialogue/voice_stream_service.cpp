@@ -11,6 +11,8 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/audio/effects.h"
+#include "game/audio/voice_pipeline.h"
 
 namespace game {
 
@@ -61,13 +63,13 @@ void wait_or(uint8_t* rdram, int32_t then) {
 // The end of a starting wait: open the decoder, or wait again from the start
 // of the clip. False when the open failed.
 bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr decoder = U32(call_address(rdram, ctx, dialogue_at::speech_decoder_open, 0u,
-                                           load(rdram, player, vs::reader), load(rdram, player, vs::length)));
+    const vaddr decoder = U32(fn::speech_decoder_open(rdram, ctx, 0u, load(rdram, player, vs::reader),
+                                                      load(rdram, player, vs::length)));
     if (decoder == 0) {
         store(rdram, player, vs::position, 0);
         store(rdram, player, vs::fade_len, 0);
         store(rdram, player, vs::countdown, voice_state::wait_passes);
-        call(rdram, ctx, voice_stream_prefetch);
+        fn::voice_stream_prefetch(rdram, ctx);
         store(rdram, player, vs::state, voice_state::starting);
         return false;
     }
@@ -77,7 +79,7 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
     for (const RecordField<int32_t> f : {vs::avail, vs::used}) store(rdram, player, f, 0);
     store(rdram, player, vs::block, 0u);
     store(rdram, player, vs::ring_offset, 0u);
-    call(rdram, ctx, bzero, load(rdram, player, vs::synth_state), synth_state_bytes);
+    fn::bzero(rdram, ctx, ptr(load(rdram, player, vs::synth_state)), synth_state_bytes);
     return true;
 }
 
@@ -86,8 +88,8 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
 void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     StackFrame frame(ctx, 32);
     const vaddr block_word = frame.at(0x18), channels_word = frame.at(0x1C);
-    if (U32(call_address(rdram, ctx, dialogue_at::speech_decoder_next_frame, load(rdram, player, vs::decoder),
-                         block_word, channels_word)) == 0) {
+    if (U32(fn::speech_decoder_next_frame(rdram, ctx, load(rdram, player, vs::decoder), ptr(block_word),
+                                          ptr(channels_word))) == 0) {
         return;
     }
     if (read_u32(rdram, channels_word) != 1) {
@@ -107,7 +109,7 @@ void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
 void filter_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     if (load(rdram, player, vs::filter_amount) <= 0) return;
     if (load(rdram, player, vs::filter_reinit) != 0) {
-        call_address(rdram, ctx, dialogue_at::filter_compute_coefs, player + vs::filter_freq, float_bits(output_rate));
+        fn::filter_compute_coefs(rdram, ctx, ptr(player + vs::filter_freq), output_rate);
     }
     out.add(0x0B000020, physical(rdram, ctx, player + vs::filter_coef) & 0xFFFFFF);
     if (load(rdram, player, vs::filter_reinit) == 2) store(rdram, player, vs::filter_reinit, 0);
@@ -118,9 +120,8 @@ void filter_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
 
 // The ramp rate from one gain to another over the current ramp length.
 int16_t ramp_rate(uint8_t* rdram, recomp_context* ctx, int16_t from, int16_t to, RecordField<uint16_t> fraction) {
-    return static_cast<int16_t>(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(dialogue_at::audio_get_rate),
-                                                     static_cast<float>(from), static_cast<float>(to),
-                                                     load(rdram, player, vs::em_seg_end), player + fraction));
+    return static_cast<int16_t>(fn::env_ramp_rate(rdram, ctx, static_cast<float>(from), static_cast<float>(to),
+                                                  load(rdram, player, vs::em_seg_end), ptr(player + fraction)));
 }
 
 void envelope_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
@@ -162,7 +163,7 @@ uint32_t play_pass(uint8_t* rdram, recomp_context* ctx, int32_t n, const Command
         store(rdram, player, vs::avail, 0);
         next_block(rdram, ctx, out);
     }
-    call(rdram, ctx, voice_stream_prefetch);
+    fn::voice_stream_prefetch(rdram, ctx);
     uint32_t left = audio::buffer::voice;
     if (pending > 0) {
         out.load(ctx, left, pending_source, static_cast<uint32_t>(pending));
@@ -175,7 +176,7 @@ uint32_t play_pass(uint8_t* rdram, recomp_context* ctx, int32_t n, const Command
         out.load(ctx, left, load(rdram, player, vs::block) + 2 * used, static_cast<uint32_t>(n));
         store(rdram, player, vs::used, used + n);
     }
-    call(rdram, ctx, voice_stream_update_envelope, player);
+    fn::voice_stream_update_envelope(rdram, ctx, ptr(player));
     out.add(op_word(Op::clear_buffer, audio::buffer::main_left), output_pair_bytes);
     out.add(op_word(Op::clear_buffer, audio::buffer::bus_left), output_pair_bytes);
     filter_pass(rdram, ctx, out);
@@ -207,7 +208,7 @@ RECOMP_FUNC void voice_stream_service(uint8_t* rdram, recomp_context* ctx) {
     glide_pan(rdram);
     switch (load(rdram, player, vs::state)) {
     case voice_state::starting:
-        call(rdram, ctx, voice_stream_prefetch);
+        fn::voice_stream_prefetch(rdram, ctx);
         if (load(rdram, player, vs::countdown) == 0) {
             if (!open_decoder(rdram, ctx)) {
                 ctx->r2 = 0;
@@ -218,7 +219,7 @@ RECOMP_FUNC void voice_stream_service(uint8_t* rdram, recomp_context* ctx) {
         }
         break;
     case voice_state::resuming:
-        call(rdram, ctx, voice_stream_prefetch);
+        fn::voice_stream_prefetch(rdram, ctx);
         wait_or(rdram, voice_state::playing);
         break;
     case voice_state::stopping: release_tables(rdram, ctx); break;
@@ -245,10 +246,10 @@ RECOMP_FUNC void voice_stream_update_envelope(uint8_t* rdram, recomp_context* ct
     } else {
         const auto reached = [&](RecordField<int16_t> gain, RecordField<int16_t> rate, RecordField<uint16_t> frac) {
             store(rdram, p, gain,
-                  static_cast<int16_t>(call_address(rdram, ctx, dialogue_at::audio_get_volume,
-                                                    static_cast<int32_t>(load(rdram, p, gain)),
-                                                    load(rdram, p, vs::em_delta),
-                                                    static_cast<int32_t>(load(rdram, p, rate)), load(rdram, p, frac))));
+                  static_cast<int16_t>(fn::ramp_value_at(rdram, ctx, static_cast<int32_t>(load(rdram, p, gain)),
+                                                         load(rdram, p, vs::em_delta),
+                                                         static_cast<int32_t>(load(rdram, p, rate)),
+                                                         load(rdram, p, frac))));
         };
         reached(vs::em_cvol_l, vs::em_lrate, vs::em_lrate_frac);
         reached(vs::em_cvol_r, vs::em_rrate, vs::em_rrate_frac);
@@ -258,7 +259,7 @@ RECOMP_FUNC void voice_stream_update_envelope(uint8_t* rdram, recomp_context* ct
     }
     store(rdram, p, vs::em_volume, load(rdram, p, vs::volume_target));
     const int32_t fade = load(rdram, p, vs::fade_len);
-    if (load(rdram, p, vs::em_volume) == 0 && fade != 0) call(rdram, ctx, voice_stream_stop);
+    if (load(rdram, p, vs::em_volume) == 0 && fade != 0) fn::voice_stream_stop(rdram, ctx);
     if (pan != pan_now) {
         const int16_t applied = read_u8(rdram, dialogue_at::audio_output_mode3_flag) != 0 ? (pan_now >> 1) + 32
                                 : read_u8(rdram, dialogue_at::audio_output_mode1_flag) != 0 ? 64

@@ -135,7 +135,9 @@ RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
     if (g->extra) {
         call_address(rdram, ctx, g->routine, character, broken->point, *g->extra, broken->contact, tag, group);
     } else {
-        call_address(rdram, ctx, g->routine, character, broken->point, broken->contact, tag, group);
+        // The generators share one declaration with the extra-piece ones,
+        // which read a sixth word; these leave it unread.
+        call_address(rdram, ctx, g->routine, character, broken->point, broken->contact, tag, group, 0u);
     }
 }
 

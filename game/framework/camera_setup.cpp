@@ -377,7 +377,7 @@ RECOMP_FUNC void camera_apply_level_preset(uint8_t* rdram, recomp_context* ctx) 
 }
 
 namespace {
-#define PRESET_ROW(hex) ::game::GameFunction{"func_" #hex, 0x##hex, 0, level_preset<0x##hex>}
+#define PRESET_ROW(hex) GAME_FUNC_BODY(func_##hex, 0x##hex, 0, level_preset<0x##hex>),
 const GameFunction functions[] = {
     GAME_FUNC(camera_setup, 0x15005290, 0),
     GAME_FUNC(camera_init, 0x150054C4, 0),
@@ -389,26 +389,7 @@ const GameFunction functions[] = {
     GAME_FUNC(camera_preset_4, 0x15005E30, 0),
     GAME_FUNC(camera_preset_5, 0x15005EA0, 0),
     GAME_FUNC(func_15006010, 0x15006010, 0),
-    PRESET_ROW(15005AF0),
-    PRESET_ROW(15005B00),
-    PRESET_ROW(15005B10),
-    PRESET_ROW(15005B50),
-    PRESET_ROW(15005B60),
-    PRESET_ROW(15005B70),
-    PRESET_ROW(15005C30),
-    PRESET_ROW(15005C80),
-    PRESET_ROW(15005CF0),
-    PRESET_ROW(15005D00),
-    PRESET_ROW(15005D60),
-    PRESET_ROW(15005DA0),
-    PRESET_ROW(15005E70),
-    PRESET_ROW(15005EE0),
-    PRESET_ROW(15005F20),
-    PRESET_ROW(15005F60),
-    PRESET_ROW(15005FA0),
-    PRESET_ROW(15005FB0),
-    PRESET_ROW(15006140),
-    PRESET_ROW(15006170),
+    CAMERA_LEVEL_PRESETS(PRESET_ROW)
 };
 #undef PRESET_ROW
 } // namespace

@@ -194,13 +194,14 @@ RECOMP_FUNC void func_15040A78(uint8_t* rdram, recomp_context* ctx) {
     X(15040A40) X(15040A54) X(15040A60) X(15040A6C) X(15040D60) X(15040D6C) X(15040D78) X(15040D90)
 #define GAME_DL_EMPTY_ROUTINES(X) X(150407A0) X(15040A4C)
 
-#define GAME_DL_EMPTY_ROUTINE(address) \
+#define GAME_DL_EMPTY_ROUTINE(address)                      \
+    GAME_ROUTINE(func_##address, 0x##address, void());      \
     RECOMP_FUNC void func_##address(uint8_t*, recomp_context*) {}
 GAME_DL_PRINT_ROUTINES(GAME_DL_EMPTY_ROUTINE)
 GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_ROUTINE)
 
 namespace {
-#define GAME_DL_EMPTY_ROW(address) ::game::GameFunction{"func_" #address, 0x##address, 8, func_##address},
+#define GAME_DL_EMPTY_ROW(address) GAME_FUNC(func_##address, 0x##address, 8),
 const GameFunction print_functions[] = {
     GAME_DL_PRINT_ROUTINES(GAME_DL_EMPTY_ROW) GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_ROW)
 };

@@ -10,6 +10,8 @@
 #include "game/kernel/reset.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/framework/main_loop.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -35,7 +37,7 @@ constexpr uint32_t code_pages = ((code_segment_end - code_segment_start) + 0xFFF
 constexpr uint32_t code_page_read_size = ((code_pages + 2) * 4 + 15) & ~15u;
 
 void clear(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr to) {
-    call(rdram, ctx, bzero, from, to - from);
+    fn::bzero(rdram, ctx, ptr(from), to - from);
 }
 
 uint32_t bitmap_bytes(uint32_t count) {
@@ -65,12 +67,12 @@ void alloc_code_page_cache(uint8_t* rdram, recomp_context* ctx, uint32_t count, 
 }
 
 void load_game_data(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, rom_dma_read, game_data_rom, game_data, 16u, 1u);
+    fn::rom_dma_read(rdram, ctx, game_data_rom, ptr(game_data), 16u, 1u);
     const uint32_t packed_at = game_data_rom + read_u32(rdram, game_data);
     const uint32_t packed_size = game_data_rom_end - packed_at;
     const vaddr packed = heap::alloc(rdram, ctx, {packed_size, heap::Owner::level, heap::Align::mode2});
-    call(rdram, ctx, rom_dma_read, packed_at, packed, packed_size, 1u);
-    call(rdram, ctx, inflate, packed, game_data, read_u32(rdram, inflate_work_area));
+    fn::rom_dma_read(rdram, ctx, packed_at, ptr(packed), packed_size, 1u);
+    fn::inflate(rdram, ctx, packed, game_data, read_u32(rdram, inflate_work_area));
     heap::free(rdram, ctx, packed);
 }
 
@@ -80,7 +82,7 @@ void load_game_data(uint8_t* rdram, recomp_context* ctx) {
 void load_code_page_table(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, code_page_table_start_word, code_page_table);
     write_u32(rdram, code_page_table_end_word, code_page_table + 2048);
-    call(rdram, ctx, rom_dma_read, code_page_rom, code_page_table, code_page_read_size, 1u);
+    fn::rom_dma_read(rdram, ctx, code_page_rom, ptr(code_page_table), code_page_read_size, 1u);
     for (uint32_t i = 0; i <= code_pages; i++) {
         const vaddr entry = code_page_table + 4 * i;
         write_u32(rdram, entry, (read_u32(rdram, entry) ^ code_page_key) + game_data_rom);
@@ -116,19 +118,19 @@ RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     clear(rdram, ctx, bss_start, bss_end);
-    call(rdram, ctx, boot_state_hook, 1u, 31u);
-    call_address(rdram, ctx, at::console_init_common_recomp);
-    call_address(rdram, ctx, at::fpu_set_control_recomp, 0x01000000u);
-    call_address(rdram, ctx, at::thread_create_recomp, idle_thread_record, 1u, idle_thread_vram, 0u, idle_stack_top, 5u);
-    call_address(rdram, ctx, at::thread_start_recomp, idle_thread_record);
+    fn::boot_state_hook(rdram, ctx, 1u, 31u);
+    fn::console_init_common_recomp(rdram, ctx);
+    fn::fpu_set_control_recomp(rdram, ctx, 0x01000000u);
+    fn::thread_create_recomp(rdram, ctx, ptr(idle_thread_record), 1u, idle_thread_vram, 0u, idle_stack_top, 5u);
+    fn::thread_start_recomp(rdram, ctx, ptr(idle_thread_record));
 }
 
 RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
-    call(rdram, ctx, cart_io_setup);
-    call_address(rdram, ctx, at::thread_create_recomp, main_thread_record, 3u, main_thread_vram, argument, main_stack_top, 10u);
-    call_address(rdram, ctx, at::thread_start_recomp, main_thread_record);
-    call_address(rdram, ctx, at::thread_set_priority_recomp, 0u, 0u);
+    fn::cart_io_setup(rdram, ctx);
+    fn::thread_create_recomp(rdram, ctx, ptr(main_thread_record), 3u, main_thread_vram, argument, main_stack_top, 10u);
+    fn::thread_start_recomp(rdram, ctx, ptr(main_thread_record));
+    fn::thread_set_priority_recomp(rdram, ctx, nullptr, 0u);
     idle_forever(rdram);
 }
 
@@ -136,33 +138,33 @@ RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
     StackFrame frame(ctx, 80);
     write_u32(rdram, frame.at(0x50), argument);
-    call(rdram, ctx, reset_thread_setup);
+    fn::reset_thread_setup(rdram, ctx);
     // A start after a reset keeps the game segment's data and state below
     // the heap.
     clear(rdram, ctx, read_u32(rdram, reset_type) != 0 ? heap_globals::heap_start : bss_end, boot_data::ram_end);
-    call_address(rdram, ctx, at::icache_invalidate_recomp, bss_end, boot_data::ram_end - bss_end);
-    call_address(rdram, ctx, at::dcache_invalidate_recomp, bss_end, boot_data::ram_end - bss_end);
-    call(rdram, ctx, mem_large_flag_clear);
-    call(rdram, ctx, mem_top_setup);
-    call(rdram, ctx, heap_init);
-    call(rdram, ctx, inflate_fixed_tables_init);
+    fn::icache_invalidate_recomp(rdram, ctx, ptr(bss_end), boot_data::ram_end - bss_end);
+    fn::dcache_invalidate_recomp(rdram, ctx, ptr(bss_end), boot_data::ram_end - bss_end);
+    fn::mem_large_flag_clear(rdram, ctx);
+    fn::mem_top_setup(rdram, ctx);
+    fn::heap_init(rdram, ctx);
+    fn::inflate_fixed_tables_init(rdram, ctx);
     for (uint32_t i = 0; i < 2; i++) {
         const vaddr buffer = heap::alloc(rdram, ctx, {frame_buffer_size, heap::Owner::permanent, heap::Align::frame_buffer,
                                                       heap::Direction::highest, heap::Policy::fatal});
         write_u32(rdram, framebuffer_table + 4 * i, buffer);
     }
-    call_address(rdram, ctx, at::vi_manager_create_recomp, 254u);
+    fn::vi_manager_create_recomp(rdram, ctx, 254u);
     load_game_data(rdram, ctx);
     load_code_page_table(rdram, ctx);
     write_u32(rdram, code_page_cache, 0);
-    call(rdram, ctx, code_page_cache_alloc, start_cache_pages);
-    call(rdram, ctx, code_page_table_clear);
-    call(rdram, ctx, code_page_bitmap_reset);
-    call_address(rdram, ctx, at::func_15007830);
+    fn::code_page_cache_alloc(rdram, ctx, start_cache_pages);
+    fn::code_page_table_clear(rdram, ctx);
+    fn::code_page_bitmap_reset(rdram, ctx);
+    fn::func_15007830(rdram, ctx);
 }
 
 RECOMP_FUNC void main_thread_stop(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::thread_stop_recomp, main_thread_record);
+    fn::thread_stop_recomp(rdram, ctx, ptr(main_thread_record));
 }
 
 RECOMP_FUNC void mem_large_flag_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -201,25 +203,25 @@ RECOMP_FUNC void code_page_bitmap_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
-    const uint32_t mask = U32(call_address(rdram, ctx, at::disable_interrupts_recomp));
-    call(rdram, ctx, boot_state_hook, 2u, 31u);
-    call(rdram, ctx, code_page_table_clear);
-    call(rdram, ctx, code_page_bitmap_reset);
-    call_address(rdram, ctx, at::icache_invalidate_recomp, code_cache_flush_from, boot_data::ram_end - code_cache_flush_from);
-    call_address(rdram, ctx, at::restore_interrupts_recomp, mask);
+    const uint32_t mask = U32(fn::disable_interrupts_recomp(rdram, ctx));
+    fn::boot_state_hook(rdram, ctx, 2u, 31u);
+    fn::code_page_table_clear(rdram, ctx);
+    fn::code_page_bitmap_reset(rdram, ctx);
+    fn::icache_invalidate_recomp(rdram, ctx, ptr(code_cache_flush_from), boot_data::ram_end - code_cache_flush_from);
+    fn::restore_interrupts_recomp(rdram, ctx, mask);
 }
 
 RECOMP_FUNC void code_page_cache_resize(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t count = U32(ctx->r4);
     StackFrame frame(ctx, 32);
-    const uint32_t mask = U32(call_address(rdram, ctx, at::disable_interrupts_recomp));
-    call(rdram, ctx, boot_state_hook, 2u, 31u);
+    const uint32_t mask = U32(fn::disable_interrupts_recomp(rdram, ctx));
+    fn::boot_state_hook(rdram, ctx, 2u, 31u);
     if (const uint32_t cache = read_u32(rdram, code_page_cache); cache != 0) heap::free(rdram, ctx, cache | 0x80000000);
     if (const vaddr bitmap = read_u32(rdram, code_page_bitmap); bitmap != 0) heap::free(rdram, ctx, bitmap | 0x80000000);
-    call(rdram, ctx, code_page_cache_alloc, count);
-    call(rdram, ctx, code_page_table_clear);
-    call(rdram, ctx, code_page_bitmap_reset);
-    call_address(rdram, ctx, at::restore_interrupts_recomp, mask);
+    fn::code_page_cache_alloc(rdram, ctx, count);
+    fn::code_page_table_clear(rdram, ctx);
+    fn::code_page_bitmap_reset(rdram, ctx);
+    fn::restore_interrupts_recomp(rdram, ctx, mask);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/external_routines.h"
 #include "game/kit.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ vaddr reply_queue(uint8_t* rdram) {
 }
 
 void start_dma(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t addr, vaddr dst, uint32_t size, vaddr queue) {
-    call_address(rdram, ctx, at::pi_start_dma_recomp, record, 0u, 0u, addr, dst, size, queue);
+    fn::pi_start_dma_recomp(rdram, ctx, ptr(record), 0u, 0u, addr, ptr(dst), size, ptr(queue));
 }
 
 } // namespace
@@ -54,11 +55,11 @@ uint32_t kseg1_read_word(uint8_t* rdram, uint32_t address) {
 }
 
 RECOMP_FUNC void cart_io_setup(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::pi_manager_create_recomp, 150u, command_queue, command_slots, 200u);
+    fn::pi_manager_create_recomp(rdram, ctx, 150u, ptr(command_queue), ptr(command_slots), 200u);
     for (uint32_t k = 0; k < 3; k++) {
-        call_address(rdram, ctx, at::message_queue_create_recomp, reply_queues + request_size * k, reply_slots + 4 * k, 1u);
+        fn::message_queue_create_recomp(rdram, ctx, ptr(reply_queues + request_size * k), ptr(reply_slots + 4 * k), 1u);
     }
-    call_address(rdram, ctx, at::message_queue_create_recomp, completion_queue, completion_slots, ring_size);
+    fn::message_queue_create_recomp(rdram, ctx, ptr(completion_queue), ptr(completion_slots), ring_size);
     write_u8(rdram, ring_next, 0);
     write_u8(rdram, pending_reads, 0);
 }
@@ -69,7 +70,7 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(ctx->r6);
     const bool wait = U32(ctx->r7) != 0;
     if (size < direct_limit && thread_id(rdram) == 3) {
-        call(rdram, ctx, rom_read_direct, addr, dst, size);
+        fn::rom_read_direct(rdram, ctx, addr, ptr(dst), size);
         return;
     }
     const gpr sp = ctx->r29;
@@ -85,9 +86,9 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, pending_reads, static_cast<uint8_t>(read_u8(rdram, pending_reads) + 1));
         queue = completion_queue;
     }
-    call_address(rdram, ctx, at::dcache_invalidate_recomp, dst, size);
+    fn::dcache_invalidate_recomp(rdram, ctx, ptr(dst), size);
     start_dma(rdram, ctx, record, addr, dst, size, queue);
-    if (wait) call_address(rdram, ctx, at::message_receive_recomp, queue, 0u, 1u);
+    if (wait) fn::message_receive_recomp(rdram, ctx, ptr(queue), nullptr, 1u);
     ctx->r29 = sp;
 }
 
@@ -100,11 +101,11 @@ RECOMP_FUNC void rom_read_chunked(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r29) + 0x58;
     const vaddr slot = U32(ctx->r29) + 0x54;
     const vaddr queue = reply_queue(rdram);
-    call_address(rdram, ctx, at::dcache_invalidate_recomp, dst, size);
+    fn::dcache_invalidate_recomp(rdram, ctx, ptr(dst), size);
     for (uint32_t done = 0; done < size;) {
         const uint32_t n = size - done < chunk_size ? size - done : chunk_size;
         start_dma(rdram, ctx, record, addr + done, dst + done, n, queue);
-        call_address(rdram, ctx, at::message_receive_recomp, queue, slot, 1u);
+        fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(slot), 1u);
         done += n;
     }
     ctx->r29 = sp;
@@ -130,13 +131,13 @@ RECOMP_FUNC void rom_read_direct(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, dst + i, static_cast<uint8_t>(word >> (8 * (3 - (x & 3)))));
     }
     write_u8(rdram, direct_active, 0);
-    if (read_u8(rdram, manager_parked) != 0) call_address(rdram, ctx, at::thread_start_recomp, manager_thread);
+    if (read_u8(rdram, manager_parked) != 0) fn::thread_start_recomp(rdram, ctx, ptr(manager_thread));
 }
 
 RECOMP_FUNC void rom_dma_wait_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = read_u8(rdram, pending_reads);
     for (uint32_t i = 0; i < n; i++) {
-        call_address(rdram, ctx, at::message_receive_recomp, completion_queue, 0u, 1u);
+        fn::message_receive_recomp(rdram, ctx, ptr(completion_queue), nullptr, 1u);
     }
     write_u8(rdram, pending_reads, 0);
 }
@@ -147,7 +148,7 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
     ctx->r29 = SUB32(sp, 96);
     const vaddr slot = U32(ctx->r29) + 0x50;
     for (;;) {
-        call_address(rdram, ctx, at::message_receive_recomp, read_u32(rdram, m + 0x08), slot, 1u);
+        fn::message_receive_recomp(rdram, ctx, ptr(read_u32(rdram, m + 0x08)), ptr(slot), 1u);
         const vaddr r = read_u32(rdram, slot);
         const uint32_t kind = read_u16(rdram, r);
         const vaddr reply = read_u32(rdram, r + 4);
@@ -156,23 +157,23 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
         uint32_t result = 1;
         switch (kind) {
             case 10:
-                call_address(rdram, ctx, at::message_send_recomp, reply, r, 0u);
+                fn::message_send_recomp(rdram, ctx, ptr(reply), r, 0u);
                 break;
             case 11:
                 if (read_u8(rdram, direct_active) != 0) {
                     write_u8(rdram, manager_parked, 1);
-                    call_address(rdram, ctx, at::thread_stop_recomp, manager_thread);
+                    fn::thread_stop_recomp(rdram, ctx, ptr(manager_thread));
                     write_u8(rdram, manager_parked, 0);
                 }
                 write_u8(rdram, manager_serving, 1);
                 [[fallthrough]];
             case 12:
-                call_address(rdram, ctx, at::message_receive_recomp, access, 0u, 1u);
+                fn::message_receive_recomp(rdram, ctx, ptr(access), nullptr, 1u);
                 result = U32(call_address(rdram, ctx, read_u32(rdram, m + 0x14), kind == 11 ? 0u : 1u, cart, ram, size));
                 break;
             case 15:
             case 16:
-                call_address(rdram, ctx, at::message_receive_recomp, access, 0u, 1u);
+                fn::message_receive_recomp(rdram, ctx, ptr(access), nullptr, 1u);
                 result = U32(call_address(rdram, ctx, read_u32(rdram, m + 0x18), read_u32(rdram, r + 0x14),
                                           kind == 15 ? 0u : 1u, cart, ram, size));
                 break;
@@ -180,9 +181,9 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
                 break;
         }
         if (result == 0) {
-            call_address(rdram, ctx, at::message_receive_recomp, read_u32(rdram, m + 0x0C), 0u, 1u);
-            call_address(rdram, ctx, at::message_send_recomp, reply, r, 0u);
-            call_address(rdram, ctx, at::message_send_recomp, access, 0u, 0u);
+            fn::message_receive_recomp(rdram, ctx, ptr(read_u32(rdram, m + 0x0C)), nullptr, 1u);
+            fn::message_send_recomp(rdram, ctx, ptr(reply), r, 0u);
+            fn::message_send_recomp(rdram, ctx, ptr(access), 0u, 0u);
             if (kind == 11) write_u8(rdram, manager_serving, 0);
         }
     }

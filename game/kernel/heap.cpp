@@ -4,6 +4,7 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/interrupt_mask.h"
 #include "game/kit.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
@@ -107,7 +108,7 @@ RECOMP_FUNC void heap_init(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void heap_alloc(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, heap_alloc_block, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0u, U32(ctx->r7));
+    fn::heap_alloc_block(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0u, U32(ctx->r7));
 }
 
 RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
@@ -318,10 +319,10 @@ void walk_blocks(uint8_t* rdram, Visit visit) {
 
 RECOMP_FUNC void heap_free_level_blocks(uint8_t* rdram, recomp_context* ctx) {
     MaskedSection masked(rdram, ctx);
-    call_address(rdram, ctx, at::text_init);
+    fn::text_init(rdram, ctx);
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
-        if (owner >= 1 && owner <= 4) call(rdram, ctx, heap_free, b.at + header_size);
+        if (owner >= 1 && owner <= 4) fn::heap_free(rdram, ctx, b.at + header_size);
     });
 }
 
@@ -330,7 +331,7 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
         if (owner == 2) {
-            call(rdram, ctx, heap_free, b.at + header_size);
+            fn::heap_free(rdram, ctx, b.at + header_size);
         } else if (owner == 3 || owner == 4) {
             b.set_word(b.word() - (1u << owner_shift));
         }
@@ -340,16 +341,16 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
 namespace heap {
 
 vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& r) {
-    return U32(call(rdram, ctx, heap_alloc_block, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
-                    static_cast<uint32_t>(r.direction), static_cast<uint32_t>(r.policy)));
+    return U32(fn::heap_alloc_block(rdram, ctx, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
+                                    static_cast<uint32_t>(r.direction), static_cast<uint32_t>(r.policy)));
 }
 
 void free(uint8_t* rdram, recomp_context* ctx, vaddr data) {
-    call(rdram, ctx, heap_free, data);
+    fn::heap_free(rdram, ctx, data);
 }
 
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {
-    call(rdram, ctx, heap_set_tag, data, static_cast<uint32_t>(owner));
+    fn::heap_set_tag(rdram, ctx, ptr(data), static_cast<uint32_t>(owner));
 }
 
 uint32_t data_size(uint8_t* rdram, vaddr data) {

@@ -6,6 +6,7 @@
 #include "game/kernel/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -106,7 +107,7 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
         return true;
     };
     const auto lookup = [&](vaddr table, uint8_t c) -> vaddr {
-        return c == 0 ? 0 : U32(call_address(rdram, ctx, strchr_routine, table, c));
+        return c == 0 ? 0 : U32(fn::strchr(rdram, ctx, ptr(table), c));
     };
 
     for (;;) {
@@ -320,7 +321,7 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
         value = pair_op(at::ull_div_recomp);
         put_digit(low);
         while (static_cast<int64_t>(value) > 0 && n < int_digit_capacity) {
-            call_address(rdram, ctx, lldiv_routine, quotient_at, 0, U32(value >> 32), U32(value), 0, base);
+            fn::lldiv(rdram, ctx, ptr(quotient_at), 0, U32(value >> 32), U32(value), 0, base);
             value = read_u64(rdram, quotient_at);
             put_digit(read_u64(rdram, quotient_at + 8));
         }
@@ -392,7 +393,7 @@ void format_float(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
             wanted -= 8;
             if (wanted > 0) magnitude = (magnitude - k) * group_scale;
             for (int32_t j = 7; j >= 0; j--) {
-                call_address(rdram, ctx, ldiv_routine, ldiv_at, k, 10);
+                fn::ldiv(rdram, ctx, ptr(ldiv_at), k, 10);
                 digits[U32(end + j)] = static_cast<char>('0' + read_s32(rdram, ldiv_at + 4));
                 k = read_s32(rdram, ldiv_at);
             }
@@ -567,7 +568,7 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine) {
     const vaddr position = U32(ctx->r4);
     const vaddr piece = U32(ctx->r5);
     const uint32_t length = U32(ctx->r6);
-    call_address(rdram, ctx, memcpy_routine, position, piece, length);
+    fn::memcpy(rdram, ctx, ptr(position), ptr(piece), length);
     ctx->r2 = reg_of(position + length);
 }
 
@@ -640,7 +641,7 @@ RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, args + 8, U32(ctx->r7));
     write_u16(rdram, print_discard_word, 0);
     StackFrame frame(ctx, 0x18);
-    ctx->r2 = call(rdram, ctx, print_engine, print_discard_output_vram, 0, format, args);
+    ctx->r2 = reg_of(fn::print_engine(rdram, ctx, print_discard_output_vram, 0, format, args));
 }
 
 namespace {

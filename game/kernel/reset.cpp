@@ -5,6 +5,8 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/kit.h"
+#include "game/audio/sample_dma.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -16,22 +18,19 @@ constexpr uint32_t reset_thread_vram = 0x100052A0;
 constexpr uint32_t reset_event = 14;
 constexpr uint32_t reset_message = 5;
 
-uint64_t clock_now(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t high = U32(call_address(rdram, ctx, at::clock_get_time_recomp));
-    return (uint64_t{high} << 32) | U32(ctx->r3);
-}
+uint64_t clock_now(uint8_t* rdram, recomp_context* ctx) { return fn::clock_get_time_recomp(rdram, ctx); }
 
 // Lets the outstanding controller read finish, then switches off the motor
 // of every port that has one.
 void stop_motors(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, controller_read_done) == 0) {
-        call_address(rdram, ctx, at::message_receive_recomp, controller_queue, read_message, 1u);
+        fn::message_receive_recomp(rdram, ctx, ptr(controller_queue), ptr(read_message), 1u);
     }
     for (uint32_t port = 0; port < 4; port++) {
         if (read_u8(rdram, has_motor + port) == 0) continue;
         const vaddr record = motor_records + motor_record_size * port;
-        call_address(rdram, ctx, at::motor_init_recomp, controller_queue, record, port);
-        call_address(rdram, ctx, at::motor_stop_recomp, record);
+        fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), ptr(record), port);
+        fn::motor_stop_recomp(rdram, ctx, ptr(record));
         write_u8(rdram, motor_running + port, 0);
     }
 }
@@ -40,30 +39,30 @@ void stop_motors(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
-    call_address(rdram, ctx, at::message_queue_create_recomp, queue, queue_slots, 2u);
-    call_address(rdram, ctx, at::event_message_set_recomp, reset_event, queue, reset_message);
-    call_address(rdram, ctx, at::thread_create_recomp, thread_record, 21u, reset_thread_vram, 0u, stack_top, 250u);
-    call_address(rdram, ctx, at::thread_start_recomp, thread_record);
+    fn::message_queue_create_recomp(rdram, ctx, ptr(queue), ptr(queue_slots), 2u);
+    fn::event_message_set_recomp(rdram, ctx, reset_event, ptr(queue), reset_message);
+    fn::thread_create_recomp(rdram, ctx, ptr(thread_record), 21u, reset_thread_vram, 0u, stack_top, 250u);
+    fn::thread_start_recomp(rdram, ctx, ptr(thread_record));
 }
 
 RECOMP_FUNC void reset_thread(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 80);
-    if (read_u32(rdram, no_wait) == 0) call_address(rdram, ctx, at::message_receive_recomp, queue, frame.at(0x4C), 1u);
+    if (read_u32(rdram, no_wait) == 0) fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(frame.at(0x4C)), 1u);
     write_u8(rdram, reset_pending, 1);
-    call_address(rdram, ctx, at::thread_stop_recomp, io_manager_thread);
-    call_address(rdram, ctx, at::thread_stop_recomp, boot_data::main_thread_record);
-    call_address(rdram, ctx, at::audio_stop);
+    fn::thread_stop_recomp(rdram, ctx, ptr(io_manager_thread));
+    fn::thread_stop_recomp(rdram, ctx, ptr(boot_data::main_thread_record));
+    fn::audio_stop(rdram, ctx);
     const uint64_t reset_at = clock_now(rdram, ctx);
     write_u32(rdram, reset_time, static_cast<uint32_t>(reset_at >> 32));
     write_u32(rdram, reset_time + 4, static_cast<uint32_t>(reset_at));
     write_u8(rdram, reset_seen, 1);
-    call_address(rdram, ctx, at::thread_set_priority_recomp, 0u, 11u);
+    fn::thread_set_priority_recomp(rdram, ctx, nullptr, 11u);
     if (read_u8(rdram, controllers_ready) != 0) stop_motors(rdram, ctx);
     for (const uint64_t wait : {first_wait, last_wait}) {
         while (clock_now(rdram, ctx) < reset_at + wait) {
         }
     }
-    call_address(rdram, ctx, at::dcache_writeback_all_recomp);
+    fn::dcache_writeback_all_recomp(rdram, ctx);
     idle_forever(rdram);
 }
 

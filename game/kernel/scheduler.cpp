@@ -8,6 +8,9 @@
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
 #include "game/kit.h"
+#include "game/framework/room_resets.h"
+#include "game/lights/class52.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -30,17 +33,17 @@ void set_state(uint8_t* rdram, State s) {
 }
 
 void send(uint8_t* rdram, recomp_context* ctx, vaddr queue, uint32_t message, bool block) {
-    call_address(rdram, ctx, at::message_send_recomp, queue, message, block ? 1u : 0u);
+    fn::message_send_recomp(rdram, ctx, ptr(queue), message, block ? 1u : 0u);
 }
 
 // Takes a message without waiting into a word; false when there was none.
 bool try_receive(uint8_t* rdram, recomp_context* ctx, vaddr queue, vaddr into) {
-    return S32(call_address(rdram, ctx, at::message_receive_recomp, queue, into, 0u)) != -1;
+    return S32(fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(into), 0u)) != -1;
 }
 
 void start_task(uint8_t* rdram, recomp_context* ctx, vaddr task) {
-    call_address(rdram, ctx, at::sp_task_load_recomp, task + task_rsp);
-    call_address(rdram, ctx, at::sp_task_start_recomp, task + task_rsp);
+    fn::sp_task_load_recomp(rdram, ctx, ptr(task + task_rsp));
+    fn::sp_task_start_recomp(rdram, ctx, ptr(task + task_rsp));
 }
 
 void start_audio(uint8_t* rdram, recomp_context* ctx) {
@@ -65,18 +68,18 @@ void on_retrace(uint8_t* rdram, recomp_context* ctx) {
     const bool audio_on_rsp = read_u8(rdram, audio_running) != 0;
     if (!audio_on_rsp && read_u8(rdram, audio_waiting) == 0 && try_receive(rdram, ctx, audio_queue, audio_task)) {
         uint32_t delay = audio_delay;
-        if (state(rdram) == idle && S32(call_address(rdram, ctx, at::ai_get_status_recomp)) < 0) delay = audio_delay_long;
-        call_address(rdram, ctx, at::timer_set_recomp, audio_timer, 0u, 0u, delay, 0u, 0u, queue, uint32_t{audio_start});
+        if (state(rdram) == idle && S32(fn::ai_get_status_recomp(rdram, ctx)) < 0) delay = audio_delay_long;
+        fn::timer_set_recomp(rdram, ctx, ptr(audio_timer), 0u, 0u, delay, 0u, 0u, ptr(queue), uint32_t{audio_start});
         write_u8(rdram, audio_waiting, 1);
     }
-    if (!audio_on_rsp) call(rdram, ctx, scheduler_try_start_frame);
+    if (!audio_on_rsp) fn::scheduler_try_start_frame(rdram, ctx);
 }
 
 void on_rsp_finished(uint8_t* rdram, recomp_context* ctx) {
     const vaddr gfx = read_u32(rdram, gfx_task);
     const uint8_t s = state(rdram);
     if (s == yield_requested) {
-        if (U32(call_address(rdram, ctx, at::sp_task_yielded_recomp, gfx + task_rsp)) == 1) {
+        if (U32(fn::sp_task_yielded_recomp(rdram, ctx, ptr(gfx + task_rsp))) == 1) {
             start_audio(rdram, ctx);
             set_state(rdram, audio_over_yield);
         } else {
@@ -98,13 +101,13 @@ void on_rsp_finished(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     write_u8(rdram, gfx_rsp_busy, 0);
-    if (read_u8(rdram, rdp_done) == 1) call(rdram, ctx, scheduler_frame_done);
+    if (read_u8(rdram, rdp_done) == 1) fn::scheduler_frame_done(rdram, ctx);
 }
 
 void on_audio_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, audio_waiting, 0);
     if (read_u8(rdram, gfx_rsp_busy) != 0) {
-        call_address(rdram, ctx, at::sp_task_yield_recomp);
+        fn::sp_task_yield_recomp(rdram, ctx);
         set_state(rdram, yield_requested);
     } else {
         start_audio(rdram, ctx);
@@ -123,15 +126,15 @@ RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, retraces, 0xFF);
     write_u8(rdram, min_retraces, 0);
     write_u8(rdram, min_countdown, 0);
-    call_address(rdram, ctx, at::message_queue_create_recomp, gfx_queue, gfx_slots, 3u);
-    call_address(rdram, ctx, at::message_queue_create_recomp, audio_queue, audio_slot, 1u);
-    call_address(rdram, ctx, at::message_queue_create_recomp, queue, queue_slots, 8u);
-    call(rdram, ctx, video_init);
-    call_address(rdram, ctx, at::vi_set_event_recomp, queue, uint32_t{retrace}, 1u);
-    call_address(rdram, ctx, at::event_message_set_recomp, 9u, queue, uint32_t{rdp_finished});
-    call_address(rdram, ctx, at::event_message_set_recomp, 4u, queue, uint32_t{rsp_finished});
-    call_address(rdram, ctx, at::thread_create_recomp, thread_record, 20u, scheduler_vram, 0u, stack_top, 13u);
-    call_address(rdram, ctx, at::thread_start_recomp, thread_record);
+    fn::message_queue_create_recomp(rdram, ctx, ptr(gfx_queue), ptr(gfx_slots), 3u);
+    fn::message_queue_create_recomp(rdram, ctx, ptr(audio_queue), ptr(audio_slot), 1u);
+    fn::message_queue_create_recomp(rdram, ctx, ptr(queue), ptr(queue_slots), 8u);
+    fn::video_init(rdram, ctx);
+    fn::vi_set_event_recomp(rdram, ctx, ptr(queue), uint32_t{retrace}, 1u);
+    fn::event_message_set_recomp(rdram, ctx, 9u, ptr(queue), uint32_t{rdp_finished});
+    fn::event_message_set_recomp(rdram, ctx, 4u, ptr(queue), uint32_t{rsp_finished});
+    fn::thread_create_recomp(rdram, ctx, ptr(thread_record), 20u, scheduler_vram, 0u, stack_top, 13u);
+    fn::thread_start_recomp(rdram, ctx, ptr(thread_record));
 }
 
 RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
@@ -143,12 +146,12 @@ RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, draw2d_scale_x, static_cast<float>(w / 292.0));
     write_f32(rdram, draw2d_scale_y, static_cast<float>(h / 216.0));
     write_u32(rdram, zbuffer_address, heap::alloc(rdram, ctx, {w * h * 2, heap::Owner::permanent, heap::Align::frame_buffer}));
-    call(rdram, ctx, video_framebuffers_setup, 0u, 0u, 0u);
-    call_address(rdram, ctx, at::screen_mode_setup, screen_w, screen_h);
+    fn::video_framebuffers_setup(rdram, ctx, 0u, 0u, 0u);
+    fn::screen_mode_setup(rdram, ctx, screen_w, screen_h);
     const bool second_mode = read_u32(rdram, boot_data::tv_type) == 2;
-    call_address(rdram, ctx, at::vi_set_mode_recomp, second_mode ? video_mode_second : video_mode);
+    fn::vi_set_mode_recomp(rdram, ctx, ptr(second_mode ? video_mode_second : video_mode));
     const uint32_t shown = read_u8(rdram, frame_parity) ^ 1;
-    call_address(rdram, ctx, at::vi_swap_buffer_recomp, read_u32(rdram, framebuffer_table + 4 * shown));
+    fn::vi_swap_buffer_recomp(rdram, ctx, ptr(read_u32(rdram, framebuffer_table + 4 * shown)));
 }
 
 RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -172,14 +175,14 @@ RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, frame_message, 1);
     write_u16(rdram, spare_message, 4);
     for (;;) {
-        call_address(rdram, ctx, at::message_receive_recomp, queue, message, 1u);
+        fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(message), 1u);
         switch (read_u32(rdram, message)) {
             case retrace:
                 on_retrace(rdram, ctx);
                 break;
             case rdp_finished:
                 write_u8(rdram, rdp_done, 1);
-                if (read_u8(rdram, gfx_rsp_busy) == 0) call(rdram, ctx, scheduler_frame_done);
+                if (read_u8(rdram, gfx_rsp_busy) == 0) fn::scheduler_frame_done(rdram, ctx);
                 break;
             case rsp_finished:
                 on_rsp_finished(rdram, ctx);
@@ -188,7 +191,8 @@ RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx) {
                 on_audio_start(rdram, ctx);
                 break;
             case controller_read:
-                if (read_u8(rdram, reset_pending) == 0) call_address(rdram, ctx, at::controller_start_read_recomp, controller_queue);
+                if (read_u8(rdram, reset_pending) == 0) fn::controller_start_read_recomp(rdram, ctx,
+                                                                                         ptr(controller_queue));
                 break;
             default:
                 break;
@@ -216,20 +220,20 @@ RECOMP_FUNC void scheduler_try_start_frame(uint8_t* rdram, recomp_context* ctx) 
         case idle: {
             if (!try_receive(rdram, ctx, gfx_queue, gfx_task)) return;
             const vaddr buffer = read_u32(rdram, read_u32(rdram, gfx_task) + task_frame_buffer);
-            if (buffer == U32(call_address(rdram, ctx, at::vi_get_current_framebuffer_recomp)) ||
-                buffer == U32(call_address(rdram, ctx, at::vi_get_next_framebuffer_recomp)) || paced_out()) {
+            if (buffer == U32(fn::vi_get_current_framebuffer_recomp(rdram, ctx)) ||
+                buffer == U32(fn::vi_get_next_framebuffer_recomp(rdram, ctx)) || paced_out()) {
                 set_state(rdram, waiting);
                 return;
             }
             if (const uint8_t n = read_u8(rdram, retraces); n != 255) write_u8(rdram, min_retraces, n);
-            call(rdram, ctx, scheduler_run_frame_task);
+            fn::scheduler_run_frame_task(rdram, ctx);
             return;
         }
         case waiting:
-            if (!paced_out()) call(rdram, ctx, scheduler_run_frame_task);
+            if (!paced_out()) fn::scheduler_run_frame_task(rdram, ctx);
             return;
         case finished:
-            call(rdram, ctx, scheduler_frame_done);
+            fn::scheduler_frame_done(rdram, ctx);
             return;
         default:
             return;
@@ -253,7 +257,7 @@ RECOMP_FUNC void scheduler_run_frame_task(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scheduler_frame_done(uint8_t* rdram, recomp_context* ctx) {
     // Never shown in the retrace period in which its task started.
     if (read_u8(rdram, retraces) != 0) {
-        call(rdram, ctx, scheduler_frame_present);
+        fn::scheduler_frame_present(rdram, ctx);
     } else {
         set_state(rdram, finished);
     }
@@ -265,8 +269,8 @@ RECOMP_FUNC void scheduler_frame_present(uint8_t* rdram, recomp_context* ctx) {
     const vaddr task = read_u32(rdram, gfx_task);
     if ((read_u32(rdram, task + task_flags) & show_frame) != 0 && read_u8(rdram, reset_pending) == 0) {
         const vaddr buffer = read_u32(rdram, task + task_frame_buffer);
-        call_address(rdram, ctx, at::class52_scheduler_pass, buffer);
-        call_address(rdram, ctx, at::vi_swap_buffer_recomp, buffer);
+        fn::class52_scheduler_pass(rdram, ctx, buffer);
+        fn::vi_swap_buffer_recomp(rdram, ctx, ptr(buffer));
     }
     send(rdram, ctx, read_u32(rdram, task + task_reply_queue), read_u32(rdram, task + task_reply), true);
 }
@@ -276,7 +280,7 @@ RECOMP_FUNC void sp_task_prepare(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, task_copy + i, read_u32(rdram, from + i));
     for (uint32_t offset : {0x10u, 0x18u, 0x20u, 0x28u, 0x2Cu, 0x30u, 0x38u}) {
         const uint32_t word = read_u32(rdram, task_copy + offset);
-        if (word != 0) write_u32(rdram, task_copy + offset, U32(call_address(rdram, ctx, at::virtual_to_physical_recomp, word)));
+        if (word != 0) write_u32(rdram, task_copy + offset, U32(fn::virtual_to_physical_recomp(rdram, ctx, word)));
     }
     ctx->r2 = reg_of(task_copy);
 }

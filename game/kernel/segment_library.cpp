@@ -7,6 +7,7 @@
 #include "game/kernel/print_engine.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -27,9 +28,9 @@ uint32_t controllers(uint8_t* rdram) {
 // interrupt calls do nothing here.
 template <typename F>
 void with_interrupts_disabled(uint8_t* rdram, recomp_context* ctx, F&& f) {
-    const uint32_t saved = U32(call_address(rdram, ctx, at::disable_interrupts_recomp));
+    const uint32_t saved = U32(fn::disable_interrupts_recomp(rdram, ctx));
     f();
-    call_address(rdram, ctx, at::restore_interrupts_recomp, saved);
+    fn::restore_interrupts_recomp(rdram, ctx, saved);
 }
 } // namespace
 
@@ -96,7 +97,7 @@ RECOMP_FUNC void util_vi_set_special_features(uint8_t* rdram, recomp_context* ct
 RECOMP_FUNC void util_time_get(uint8_t* rdram, recomp_context* ctx) {
     uint64_t time = 0;
     with_interrupts_disabled(rdram, ctx, [&] {
-        const uint32_t count = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
+        const uint32_t count = U32(fn::clock_get_count_recomp(rdram, ctx));
         time = read_u64(rdram, lib::timer_base_time) + (count - read_u32(rdram, lib::timer_base_count));
     });
     ctx->r2 = reg_of(U32(time >> 32));

@@ -4,6 +4,7 @@
 
 #include "game/kernel/external_routines.h"
 #include "game/kit.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -172,9 +173,9 @@ RECOMP_FUNC void sinf_boot(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void word_table_set(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4);
     const uint32_t value = U32(ctx->r5);
-    const uint32_t saved = U32(call_address(rdram, ctx, at::disable_interrupts_recomp));
+    const uint32_t saved = U32(fn::disable_interrupts_recomp(rdram, ctx));
     write_u32(rdram, word_table + 4 * index, value);
-    call_address(rdram, ctx, at::restore_interrupts_recomp, saved);
+    fn::restore_interrupts_recomp(rdram, ctx, saved);
 }
 
 RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx) {

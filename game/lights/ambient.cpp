@@ -8,6 +8,9 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/lights.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/trig.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -76,7 +79,7 @@ vaddr zone_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t
         if (load(rdram, e, ze::disabled) != 0) continue;
         if (mask != 0 && ((word >> 24) & mask) == 0) continue;
         if ((load(rdram, e, ze::kind_shape) >> 2) != ze::balance_kind && (word & 0x80000000u) != 0) continue;
-        if (call_address(rdram, ctx, lights_at::entity_volume_test, frame.at(0), e, 0u) == 0) return e;
+        if (fn::entity_volume_test(rdram, ctx, ptr(frame.at(0)), ptr(e), 0u) == 0) return e;
     }
     return 0;
 }
@@ -172,10 +175,10 @@ RECOMP_FUNC void entity_action_ambient_bright(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void entity_action_ambient_pulse(uint8_t* rdram, recomp_context* ctx) {
     const float phase = read_f32(rdram, lg::ambient_pulse_phase);
-    const float s = call_address_float(rdram, ctx, lights_at::sinf, phase);
+    const float s = fn::sinf(rdram, ctx, phase);
     ease_ambient(rdram, {127.5f + 29.5f * s, 109.0f + 71.0f * s, 26.0f + 26.0f * s});
     const float step = read_f32(rdram, lg::ambient_pulse_rate) * read_f32(rdram, character_frame::frame_time);
-    write_f32(rdram, lg::ambient_pulse_phase, call_address_float(rdram, ctx, lights_at::wrap_angle_360, phase + step));
+    write_f32(rdram, lg::ambient_pulse_phase, fn::wrap_angle_360(rdram, ctx, phase + step));
 }
 
 namespace {

@@ -2,6 +2,13 @@
 #include "game/gfx/display_list.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/quad_effects.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -11,7 +18,7 @@ namespace {
 
 vaddr matrix_of(vaddr object, uint32_t blade) { return object + be::matrices + be::matrix_size * blade; }
 
-uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, lights_at::rand_u32)); }
+uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // The template of the class-5 effect thrown from a blade's tip.
 void write_tip_template(uint8_t* rdram, recomp_context* ctx, vaddr t, const int32_t tip[3], float scale) {
@@ -34,14 +41,13 @@ void throw_tips(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     StackFrame frame(ctx, 64 + 12 + 56);
     const vaddr matrix = frame.at(0), point = frame.at(64), templ = frame.at(76);
     for (uint32_t blade = 0; blade < be::blades; blade++) {
-        call_address(rdram, ctx, lights_at::util_mtx_fixed_to_float, matrix, matrix_of(object, blade));
-        call_address(rdram, ctx, lights_at::mtx_xform_point, matrix, float_bits(-400.0f), float_bits(10.0f),
-                     float_bits(0.0f), point, point + 4, point + 8);
+        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(matrix), ptr(matrix_of(object, blade)));
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), -400.0f, 10.0f, 0.0f, ptr(point), ptr(point + 4), ptr(point + 8));
         const int32_t tip[3] = {trunc_w_s(read_f32(rdram, point)), trunc_w_s(read_f32(rdram, point + 4)),
                                 trunc_w_s(read_f32(rdram, point + 8))};
         write_tip_template(rdram, ctx, templ, tip, scale);
         // A tip that cannot be made is only lost: the others still come.
-        call_address(rdram, ctx, lights_at::object_create_from_template56, templ, 0u, 0u, 0xFFFFFFFFu, tag, group);
+        fn::object_create_from_template56(rdram, ctx, ptr(templ), 0u, 0u, 0xFFFFFFFFu, tag, group);
     }
 }
 
@@ -52,27 +58,26 @@ RECOMP_FUNC void effect_class13_create(uint8_t* rdram, recomp_context* ctx) {
                   z = static_cast<int32_t>(U32(ctx->r6));
     const float scale = bits_float(ctx->r7);
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::object_create, be::object_class, group, be::size, 1u, tag, 1u));
+    const vaddr object = U32(fn::object_create(rdram, ctx, be::object_class, group, be::size, 1u, tag, 1u));
     if (object == 0) return;
     store(rdram, object, be::counter, be::lifetime);
     store(rdram, object, be::x, x);
     store(rdram, object, be::y, y);
     store(rdram, object, be::z, z);
     store(rdram, object, be::scale, scale);
-    const uint32_t fx = float_bits(static_cast<float>(x)), fy = float_bits(static_cast<float>(y)),
-                   fz = float_bits(static_cast<float>(z)), zero = float_bits(0.0f), s = float_bits(scale);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z), zero = 0.0f,
+                s = scale;
     uint32_t turn = draw(rdram, ctx) & 0x7F;
     for (uint32_t blade = 0; blade < be::blades; blade++) {
-        const uint32_t yaw = float_bits(static_cast<float>(turn));
+        const float yaw = static_cast<float>(turn);
         if (scale == 1.0f) {
-            call_address(rdram, ctx, lights_at::mtx_fixed_rot_trans, matrix_of(object, blade), zero, yaw, zero, fx, fy, fz);
+            fn::mtx_fixed_rot_trans(rdram, ctx, ptr(matrix_of(object, blade)), zero, yaw, zero, fx, fy, fz);
         } else {
-            call_address(rdram, ctx, lights_at::mtx_fixed_rot_scale_trans, matrix_of(object, blade), zero, yaw, zero, s, s,
-                         s, fx, fy, fz);
+            fn::mtx_fixed_rot_scale_trans(rdram, ctx, ptr(matrix_of(object, blade)), zero, yaw, zero, s, s, s, fx, fy, fz);
         }
         turn += (draw(rdram, ctx) & 0x3F) + 90;
     }
-    call_address(rdram, ctx, lights_at::anim_surface_set_point, U32(x) & 0xFFFF, U32(y) & 0xFFFF, U32(z) & 0xFFFF);
+    fn::anim_surface_set_point(rdram, ctx, U32(x) & 0xFFFF, U32(y) & 0xFFFF, U32(z) & 0xFFFF);
 }
 
 RECOMP_FUNC void effect_class13_update(uint8_t* rdram, recomp_context* ctx) {
@@ -80,7 +85,7 @@ RECOMP_FUNC void effect_class13_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t counter = static_cast<uint8_t>(load(rdram, object, be::counter) - 1);
     store(rdram, object, be::counter, counter);
     if (counter == be::tips_at) throw_tips(rdram, ctx, object);
-    else if (counter == 0) call_address(rdram, ctx, lights_at::object_destroy, object);
+    else if (counter == 0) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void effect_class13_draw(uint8_t* rdram, recomp_context* ctx) {

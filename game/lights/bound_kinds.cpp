@@ -1,6 +1,12 @@
 #include "game/characters/character_record.h"
 #include "game/lights/controller_kit.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -61,11 +67,9 @@ void place_by_matrix(uint8_t* rdram, recomp_context* ctx, vaddr controller, cons
                      const float (&translation)[3], const float (&point)[3]) {
     StackFrame frame(ctx, 64 + 12);
     const vaddr m = frame.at(0), out = frame.at(64);
-    call_address(rdram, ctx, lights_at::mtx_from_angles, m, float_bits(angles[0]), float_bits(angles[1]),
-                 float_bits(angles[2]));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), angles[0], angles[1], angles[2]);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, translation[i]);
-    call_address(rdram, ctx, lights_at::mtx_xform_point, m, float_bits(point[0]), float_bits(point[1]),
-                 float_bits(point[2]), out, out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), point[0], point[1], point[2], ptr(out), ptr(out + 4), ptr(out + 8));
     set_position_at_floats(rdram, controller, out);
 }
 
@@ -87,14 +91,14 @@ bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     write_u32(rdram, outputs, start);
     write_u32(rdram, outputs + 4, aim);
     const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
-    call_address(rdram, ctx, lights_at::joint_points_to_world, offsets, outputs, matrix, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, aim + 4 * i) - read_f32(rdram, start + 4 * i));
-    if (call_address(rdram, ctx, lights_at::vec3_normalize, dir, dir, length, length + 4) == 0) return false;
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir), ptr(dir), ptr(length), ptr(length + 4)) == 0) return false;
     for (uint32_t i = 0; i < ray_hit::size; i += 4) write_u32(rdram, hit + i, 0);
     store(rdram, hit, ray_hit::distance, -1.0f);
-    call_address(rdram, ctx, lights_at::ray_cast_world_chars, c, read_u32(rdram, start), read_u32(rdram, start + 4),
-                 read_u32(rdram, start + 8), read_u32(rdram, dir), read_u32(rdram, dir + 4), read_u32(rdram, dir + 8), hit,
-                 0u, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
+    fn::ray_cast_world_chars(rdram, ctx, c, read_u32(rdram, start), read_u32(rdram, start + 4),
+                             read_u32(rdram, start + 8), read_u32(rdram, dir), read_u32(rdram, dir + 4),
+                             read_u32(rdram, dir + 8), hit, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
     const uint8_t kind = load(rdram, hit, ray_hit::kind);
     if (kind == 0) return false;
     const vaddr target = load(rdram, hit, ray_hit::character);
@@ -136,7 +140,7 @@ RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     if (joints_usable(rdram, c)) {
         StackFrame frame(ctx, 16);
         const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
-        call_address(rdram, ctx, lights_at::joint_point_to_world, b + char_block::offset, frame.at(0), matrix);
+        fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), ptr(frame.at(0)), ptr(matrix));
         set_position_at_floats(rdram, controller, frame.at(0));
     } else {
         set_position_at_floats(rdram, controller, c + cr::pos);
@@ -181,7 +185,7 @@ RECOMP_FUNC void light_follow_char_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_follow_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    call(rdram, ctx, light_follow_char_step, controller, block_of(controller));
+    fn::light_follow_char_step(rdram, ctx, ptr(controller), ptr(block_of(controller)));
 }
 
 RECOMP_FUNC void char_is_other_live(uint8_t* rdram, recomp_context* ctx) {
@@ -210,8 +214,8 @@ RECOMP_FUNC void light_kind_swing(uint8_t* rdram, recomp_context* ctx) {
     namespace sb = swing_block;
     const vaddr controller = U32(ctx->r4), b = block_of(controller), object = load(rdram, b, sb::object);
     const float factor = load(rdram, b, sb::factor);
-    call(rdram, ctx, light_place_swung, controller, b + sb::pivot, float_bits(load(rdram, b, sb::arm)),
-         float_bits(read_f32(rdram, object) * factor), float_bits(read_f32(rdram, object + 8) * factor));
+    fn::light_place_swung(rdram, ctx, controller, ptr(b + sb::pivot), load(rdram, b, sb::arm),
+                          read_f32(rdram, object) * factor, read_f32(rdram, object + 8) * factor);
     set_return(ctx, 1);
 }
 
@@ -220,13 +224,13 @@ RECOMP_FUNC void light_place_on_dbobj(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 20);
     write_u32(rdram, frame.at(0), b);
     write_u32(rdram, frame.at(4), frame.at(8));
-    call_address(rdram, ctx, lights_at::point_rotate_by_angles, read_u32(rdram, b + 0x0C), frame.at(0), frame.at(4), 1u);
+    fn::point_rotate_by_angles(rdram, ctx, ptr(read_u32(rdram, b + 0x0C)), ptr(frame.at(0)), ptr(frame.at(4)), 1u);
     set_position_at_floats(rdram, controller, frame.at(8));
 }
 
 RECOMP_FUNC void light_kind_on_dbobj_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    call(rdram, ctx, light_place_on_dbobj, controller, block_of(controller));
+    fn::light_place_on_dbobj(rdram, ctx, ptr(controller), ptr(block_of(controller)));
     set_return(ctx, 1);
 }
 

@@ -1,10 +1,13 @@
 #include "game/lights/class52.h"
 
+#include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/routine_table.h"
 #include "game/modes/object_lists.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 
 namespace game {
 
@@ -17,15 +20,15 @@ RoutineTable pass_routines("class-52 pass table", c52::pass_table, c52::passes);
 RoutineTable message_routines("class-52 message table", c52::message_table, c52::messages);
 
 void end_object(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    call_address(rdram, ctx, lights_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 // Whether the gates of flags let the pass handler run now.
 bool pass_allowed(uint8_t* rdram, recomp_context* ctx, uint8_t flags) {
     if ((flags & c52::not_in_cutscene) && read_u8(rdram, lights_at::cutscene_flag) == 1) return false;
     if (flags & c52::only_while_clear) {
-        if (U32(call_address(rdram, ctx, lights_at::iris_is_clear, 0u)) == 0) return false;
-        if (U32(call_address(rdram, ctx, lights_at::fade_level, 0u)) != 0) return false;
+        if (U32(fn::iris_is_clear(rdram, ctx, 0u)) == 0) return false;
+        if (U32(fn::fade_level(rdram, ctx, 0u)) != 0) return false;
     }
     return true;
 }
@@ -35,8 +38,7 @@ bool pass_allowed(uint8_t* rdram, recomp_context* ctx, uint8_t flags) {
 RECOMP_FUNC void light_class52_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr templ = U32(ctx->r4);
     const uint32_t size = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::object_create, c52::object_class, group,
-                                          size + c52::head_size, 1u, tag, 1u));
+    const vaddr object = U32(fn::object_create(rdram, ctx, c52::object_class, group, size + c52::head_size, 1u, tag, 1u));
     if (object != 0) {
         for (uint32_t i = 0; i < c52::template_size; i++) write_u8(rdram, object + c52::template_at + i, read_u8(rdram, templ + i));
     }
@@ -92,8 +94,8 @@ RECOMP_FUNC void light_block_tuning_defaults(uint8_t* rdram, recomp_context* ctx
     const vaddr block = U32(ctx->r4) + c52::payload;
     for (uint32_t slot = 0; slot < 5; slot++) {
         const Tuning& t = tunings[slot];
-        const int32_t value = static_cast<int32_t>(U32(call_address(rdram, ctx, lights_at::arg5_passthrough, slot, 0u,
-                                                                    U32(t.min), U32(t.max), U32(t.fallback), 0u, 0u)));
+        const int32_t value = static_cast<int32_t>(fn::arg5_passthrough(rdram, ctx, slot, 0u, U32(t.min), U32(t.max),
+                                                                      U32(t.fallback)));
         if (slot < 4) {
             write_f32(rdram, block + 4 * slot, static_cast<float>(value) * read_f32(rdram, c52::tuning_scales + 4 * slot));
         } else {

@@ -6,6 +6,10 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/kit.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -31,7 +35,7 @@ vaddr type_routine(uint8_t* rdram, vaddr table, vaddr controller) {
 }
 
 void end_controller(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
-    call_address(rdram, ctx, lights_at::object_destroy, controller);
+    fn::object_destroy(rdram, ctx, ptr(controller));
 }
 
 // Removes an owned light, then lets the type's routine finish the object
@@ -44,14 +48,14 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, 
 
 void attached_finish(uint8_t* rdram, recomp_context* ctx, bool free) {
     const vaddr controller = U32(ctx->r4);
-    call_address(rdram, ctx, lights_at::char_attachment_remove, controller, read_u32(rdram, controller + lc::block));
+    fn::char_attachment_remove(rdram, ctx, controller, ptr(read_u32(rdram, controller + lc::block)));
     call_address(rdram, ctx, free ? lights_at::object_unlink_free : lights_at::object_retire, controller);
 }
 
 } // namespace
 
 void light_remove_from(uint8_t* rdram, recomp_context* ctx, vaddr light) {
-    call(rdram, ctx, light_remove, light);
+    fn::light_remove(rdram, ctx, ptr(light));
 }
 
 LightBlock& LightBlock::f32(float v) { return word(float_bits(v)); }
@@ -69,8 +73,8 @@ void LightBlock::copy_to(uint8_t* rdram, vaddr at) const { write_bytes(rdram, at
 
 vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
                               uint32_t block_size, uint32_t tag, uint32_t group) {
-    const vaddr controller = U32(call_address(rdram, ctx, lights_at::object_create, lc::object_class, group,
-                                              block_size + lc::head_size, 1u, tag & 0xFF, 1u));
+    const vaddr controller = U32(fn::object_create(rdram, ctx, lc::object_class, group, block_size + lc::head_size, 1u,
+                                                   tag & 0xFF, 1u));
     if (controller == 0) return 0;
     store(rdram, controller, lc::flags, t.flags);
     store(rdram, controller, lc::kind, t.kind);
@@ -83,8 +87,9 @@ vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightCo
 
 vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t,
                                    const NewLight& l, uint32_t block_size, uint32_t tag, uint32_t group) {
-    const vaddr light = U32(call(rdram, ctx, light_add, l.x, l.y, l.z, uint32_t{l.strength}, uint32_t{l.red},
-                                 uint32_t{l.green}, uint32_t{l.blue}, uint32_t{l.group_mask}, uint32_t{l.off}, 0u));
+    const vaddr light = U32(fn::light_add(rdram, ctx, l.x, l.y, l.z, uint32_t{l.strength}, uint32_t{l.red},
+                                          uint32_t{l.green}, uint32_t{l.blue}, uint32_t{l.group_mask}, uint32_t{l.off},
+                                          0u));
     if (light == 0) return 0;
     const vaddr controller = create_light_controller(rdram, ctx, t, light, block_size, tag, group);
     if (controller == 0) {
@@ -154,7 +159,7 @@ RECOMP_FUNC void light_controller_message(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, frame.at(0), static_cast<float>(p.x));
             write_f32(rdram, frame.at(4), static_cast<float>(p.y));
             write_f32(rdram, frame.at(8), static_cast<float>(p.z));
-            call(rdram, ctx, light_sound_random, 16000u, 0u, 0u, 0u, frame.at(0), 500u, 1000u);
+            fn::light_sound_random(rdram, ctx, 16000u, 0u, 0u, 0u, ptr(frame.at(0)), 500u, 1000u);
         }
         return;
     default:
@@ -173,11 +178,11 @@ RECOMP_FUNC void light_controller_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, lights_at::object_retire, U32(ctx->r4));
+    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void light_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, lights_at::object_unlink_free, U32(ctx->r4));
+    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void light_attached_destroy_retire(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, false); }
@@ -190,11 +195,11 @@ RECOMP_FUNC void light_controllers_message(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), type << 24);
     write_u32(rdram, frame.at(4), value);
-    call_address(rdram, ctx, lights_at::object_broadcast_class, lc::object_class, frame.at(0), message);
+    fn::object_broadcast_class(rdram, ctx, lc::object_class, ptr(frame.at(0)), message);
 }
 
 RECOMP_FUNC void broadcast_event33_lights(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, lights_at::object_broadcast_classes, lt::event33_classes, 1u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(lt::event33_classes), 1u, U32(ctx->r4), U32(ctx->r5));
 }
 
 RECOMP_FUNC void light_sound_random(uint8_t* rdram, recomp_context* ctx) {
@@ -203,8 +208,7 @@ RECOMP_FUNC void light_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t near = arg_word(rdram, ctx, 5) & 0xFFFF, far = arg_word(rdram, ctx, 6) & 0xFFFF;
     const uint32_t id = read_u32(rdram, lt::sound_ids + 4 * (draw_u32(rdram, ctx) % 10));
     const auto whole = [&](uint32_t i) { return U32(trunc_w_s(read_f32(rdram, position + 4 * i))); };
-    call_address(rdram, ctx, lights_at::sound_play_3d, id, volume, value, byte, word, whole(0), whole(1), whole(2), near,
-                 far);
+    fn::sound_play_3d(rdram, ctx, id, volume, value, byte, word, whole(0), whole(1), whole(2), near, far);
 }
 
 namespace {

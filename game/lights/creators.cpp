@@ -2,6 +2,10 @@
 #include "game/characters/character_record.h"
 #include "game/lights/controller_kit.h"
 #include "game/kit.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/dbobj.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -110,7 +114,7 @@ RECOMP_FUNC void light_controller_kind_l(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_controller_on_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr light = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::dbobj_find, 249u));
+    const vaddr object = U32(fn::dbobj_find(rdram, ctx, 249u));
     set_result(ctx, with_block(rdram, ctx, {0, 3, 300, 8}, light, LightBlock().word(object), 0, tag, group));
 }
 
@@ -283,7 +287,7 @@ RECOMP_FUNC void light_follow_coords_create(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void dbobj_light_create(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 3);
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::dbobj_find, uint32_t{a.byte(0)}));
+    const vaddr object = U32(fn::dbobj_find(rdram, ctx, uint32_t{a.byte(0)}));
     if (object == 0) return set_result(ctx, 0);
     LightBlock block = scenery_pulse(rdram, ctx, lp::phase_scale_dbobj);
     const NewLight light{read_s16(rdram, object + 0x10), read_s16(rdram, object + 0x12), read_s16(rdram, object + 0x14),
@@ -293,8 +297,8 @@ RECOMP_FUNC void dbobj_light_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_light_random(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 3);
-    const vaddr c = U32(call(rdram, ctx, light_at_character, a[0], 1u, lp::char_light_offset, 2u, 300u, 100u, 0u, 255u, 0u,
-                             0u, 0u, 0u, 16u, 1u, a[1], a[2]));
+    const vaddr c = U32(fn::light_at_character(rdram, ctx, a[0], 1u, lp::char_light_offset, 2u, 300u, 100u, 0u, 255u,
+                                               0u, 0u, 0u, 0u, 16u, 1u, a[1], a[2]));
     if (c == 0) return set_result(ctx, 0);
     scenery_pulse(rdram, ctx, lp::phase_scale_char).copy_to(rdram, c + 0x30);
     set_result(ctx, c);
@@ -336,8 +340,8 @@ RECOMP_FUNC void room_light_groups_setup(uint8_t* rdram, recomp_context* ctx) {
     for (const RoomLooks& r : room_looks) {
         if (r.room != room) continue;
         const RoomLook& look = out != 0 ? r.out : r.normal;
-        if (look.lights >= 0) call(rdram, ctx, light_set_by_owner, 10u, static_cast<uint32_t>(look.lights));
-        if (look.backdrop != 0) call_address(rdram, ctx, lights_at::level_backdrop_select, look.backdrop);
+        if (look.lights >= 0) fn::light_set_by_owner(rdram, ctx, 10u, static_cast<uint32_t>(look.lights));
+        if (look.backdrop != 0) fn::backdrop_select(rdram, ctx, look.backdrop);
         if (look.colours == RoomLook::none) return;
         const bool dark = look.colours == RoomLook::lights_out;
         const vaddr info = read_u32(rdram, level_info_header);

@@ -3,6 +3,9 @@
 #include "game/gfx/display_list.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/quad_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/sprites.h"
+#include "game/behaviours/common/render_state_cache.h"
 
 namespace game {
 
@@ -18,7 +21,7 @@ constexpr uint32_t scroll_mode_bits = 0x00082CA0;
 
 vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr sprite, uint32_t frame, uint32_t flag) {
     write_u32(rdram, ds::sprite, sprite);
-    return U32(call_address(rdram, ctx, lights_at::sprite_draw, list, sprite, frame, ds::params, 0u, 0u, 0u, flag, 3u));
+    return U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(sprite), frame, ptr(ds::params), 0u, 0u, 0u, flag, 3u));
 }
 
 } // namespace
@@ -34,7 +37,7 @@ RECOMP_FUNC void sprite_texture_hook_scroll(uint8_t* rdram, recomp_context* ctx)
     write_u8(rdram, frame.at(0), 1);  // a pipe sync is due before a new mode
     const uint32_t high = read_u32(rdram, ds::palette_mode) | scroll_mode_bits;
     const uint32_t low = read_u32(rdram, ds::render_mode) | read_u32(rdram, ds::render_mode + 4);
-    list = U32(call_address(rdram, ctx, lights_at::rs_set_othermode, list, high, low, frame.at(0)));
+    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high, low, ptr(frame.at(0))));
     ctx->r2 = reg_of(list);
 }
 
@@ -60,8 +63,8 @@ RECOMP_FUNC void vertex_pair_swing(uint8_t* rdram, recomp_context* ctx) {
     float angle = read_f32(rdram, angle_at);
     float speed = read_f32(rdram, speed_at);
     const float a = angle * read_f32(rdram, ds::swing_angle_unit);
-    const int16_t sy = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, lights_at::fast_sinf, a) * radius));
-    const int16_t cx = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, lights_at::fast_cosf, a) * radius));
+    const int16_t sy = static_cast<int16_t>(trunc_w_s(fn::fast_sinf(rdram, ctx, a) * radius));
+    const int16_t cx = static_cast<int16_t>(trunc_w_s(fn::fast_cosf(rdram, ctx, a) * radius));
     const uint32_t pairs = count / 2;
     for (uint32_t k = 0; k < pairs; k++) {
         const vaddr left = vertices + cv::size * read_u8(rdram, indices + k);

@@ -6,6 +6,12 @@
 #include "game/lights/routine_table.h"
 #include "game/player/player_state.h"
 #include "game/scripting/level_entity.h"
+#include "game/behaviours/block4/power_emitters.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/attacks.h"
+#include "game/characters/player_life.h"
+#include "game/effects/debris_class.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -26,7 +32,7 @@ void run(uint8_t* rdram, recomp_context* ctx, RoutineTable& table, int32_t n, va
 }
 
 void hit(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t flags, uint32_t amount, uint32_t attacker) {
-    call_address(rdram, ctx, lights_at::char_hit_from_object, character, flags, amount, attacker);
+    fn::char_hit_from_object(rdram, ctx, ptr(character), flags, amount, attacker);
 }
 
 uint32_t hit_amount(uint8_t* rdram, vaddr character) { return load(rdram, character, cr::yaw); }
@@ -34,7 +40,7 @@ uint32_t hit_amount(uint8_t* rdram, vaddr character) { return load(rdram, charac
 // The index in the character array of the character bound to the entity's
 // object, or -1 when there is none.
 uint32_t credited_attacker(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::rect_arc_emitter_find, entity));
+    const vaddr object = U32(fn::rect_arc_emitter_find(rdram, ctx, entity));
     if (object == 0) return no_attacker;
     const vaddr character = read_u32(rdram, object + 0x98);
     if (character == 0) return no_attacker;
@@ -85,18 +91,19 @@ RECOMP_FUNC void entity_action_kill_outside_core(uint8_t* rdram, recomp_context*
     if (state == 0 || load(rdram, state, player_state::death_phase) != 0) return;
     if (const uint32_t factor = load(rdram, entity, le::param_b); factor != 0) {
         const float f = static_cast<float>(factor) * read_f32(rdram, ea::core_scale);
-        const int32_t d = static_cast<int32_t>(U32(call_address(
-            rdram, ctx, lights_at::dist2d_approx, U32(int32_t{load(rdram, entity, le::pos[0])}),
-            U32(int32_t{load(rdram, entity, le::pos[2])}), U32(trunc_w_s(load(rdram, character, cr::pos[0]))),
-            U32(trunc_w_s(load(rdram, character, cr::pos[2]))))));
+        const int32_t d = static_cast<int32_t>(U32(fn::dist2d_approx(rdram, ctx,
+                                                                     U32(int32_t{load(rdram, entity, le::pos[0])}),
+                                                                     U32(int32_t{load(rdram, entity, le::pos[2])}),
+                                                                     U32(trunc_w_s(load(rdram, character, cr::pos[0]))),
+                                                                     U32(trunc_w_s(load(rdram, character, cr::pos[2]))))));
         const float core = static_cast<float>(load(rdram, entity, le::extent[0])) * f -
                            static_cast<float>(load(rdram, character, cr::bounds_radius));
         if (static_cast<float>(d) < core) return;
     }
     hit(rdram, ctx, character, 0x2F, 0, no_attacker);
-    call_address(rdram, ctx, lights_at::char_debris_effects, character, 1u, 1u, 1u, 1u, 0u, 255u, 1u);
-    call_address(rdram, ctx, lights_at::char_mark_finished, character);
-    call_address(rdram, ctx, lights_at::char_kill, character, 6u);
+    fn::char_debris_effects(rdram, ctx, ptr(character), 1u, 1u, 1u, 1u, 0u, 255u, 1u);
+    fn::char_mark_finished(rdram, ctx, ptr(character));
+    fn::func_1507CD64(rdram, ctx, ptr(character), 6u);
 }
 
 RECOMP_FUNC void entity_action_none(uint8_t*, recomp_context*) {}

@@ -4,6 +4,9 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/quad_effects.h"
 #include "game/screen_globals.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -23,8 +26,7 @@ vaddr vertex(vaddr object, uint32_t set, uint32_t corner) { return object + gq::
 
 // The object with everything but its mode's own fields, or 0.
 vaddr create(uint8_t* rdram, recomp_context* ctx, const Placement& p, uint8_t mode) {
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::object_create, gq::object_class, p.group, gq::size, 1u,
-                                          p.tag & 0xFF, 1u));
+    const vaddr object = U32(fn::object_create(rdram, ctx, gq::object_class, p.group, gq::size, 1u, p.tag & 0xFF, 1u));
     if (object == 0) return 0;
     for (uint32_t set = 0; set < 2; set++) {
         for (uint32_t c = 0; c < 4; c++) {
@@ -41,7 +43,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const Placement& p, uint8_t mo
     store(rdram, object, gq::x, p.x);
     store(rdram, object, gq::y, p.y);
     store(rdram, object, gq::z, p.z);
-    call_address(rdram, ctx, lights_at::anim_surface_set_point, p.x & 0xFFFF, p.y & 0xFFFF, p.z & 0xFFFF);
+    fn::anim_surface_set_point(rdram, ctx, p.x & 0xFFFF, p.y & 0xFFFF, p.z & 0xFFFF);
     return object;
 }
 
@@ -77,8 +79,8 @@ RECOMP_FUNC void effect_class4_create(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const float angle = static_cast<float>(static_cast<int32_t>(yaw)) * read_f32(rdram, gq::yaw_to_radians);
-    store(rdram, object, gq::normal_z, trunc_w_s(call_address_float(rdram, ctx, lights_at::sinf, angle) * 127.0f));
-    store(rdram, object, gq::normal_x, trunc_w_s(-call_address_float(rdram, ctx, lights_at::cosf, angle) * 127.0f));
+    store(rdram, object, gq::normal_z, trunc_w_s(fn::sinf(rdram, ctx, angle) * 127.0f));
+    store(rdram, object, gq::normal_x, trunc_w_s(-fn::cosf(rdram, ctx, angle) * 127.0f));
 }
 
 RECOMP_FUNC void class4_surface_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -97,7 +99,7 @@ RECOMP_FUNC void effect_class4_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, gq::half_side, load(rdram, object, gq::half_side) + load(rdram, object, gq::growth) * ticks);
     const int32_t left = int32_t{load(rdram, object, gq::lifetime)} - ticks;
     if (left > 0) store(rdram, object, gq::lifetime, left);
-    else call_address(rdram, ctx, lights_at::object_destroy, object);
+    else fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void effect_class4_draw(uint8_t* rdram, recomp_context* ctx) {

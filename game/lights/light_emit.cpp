@@ -11,6 +11,7 @@
 #include "game/lights/lights.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -72,9 +73,8 @@ void fill_record(uint8_t* rdram, recomp_context* ctx, vaddr light, uint32_t v, v
         for (uint32_t i = 0; i < 3; i++) q[i] = load(rdram, light, lr::view_pos[3 * v + i]);
     } else {
         StackFrame frame(ctx, 16);
-        call_address(rdram, ctx, lights_at::mtx_xform_point, view_matrices + 64 * v, float_bits(static_cast<float>(p.x)),
-                     float_bits(static_cast<float>(p.y)), float_bits(static_cast<float>(p.z)), frame.at(0), frame.at(4),
-                     frame.at(8));
+        fn::mtx_xform_point(rdram, ctx, ptr(view_matrices + 64 * v), static_cast<float>(p.x), static_cast<float>(p.y),
+                            static_cast<float>(p.z), ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
         for (uint32_t i = 0; i < 3; i++) {
             q[i] = static_cast<int16_t>(trunc_w_s(read_f32(rdram, frame.at(4 * i))));
             store(rdram, light, lr::view_pos[3 * v + i], q[i]);

@@ -1,6 +1,12 @@
 #include "game/behaviours/common/random.h"
 #include "game/lights/controller_kit.h"
 #include "game/kit.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/emitters/effect_table.h"
+#include "game/gfx/dbobj.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/effects/halos.h"
 
 namespace game {
 
@@ -70,7 +76,7 @@ void flash_start(uint8_t* rdram, recomp_context* ctx, vaddr level, vaddr peak, v
     write_f32(rdram, frame.at(0), static_cast<float>(p.x));
     write_f32(rdram, frame.at(4), static_cast<float>(p.y));
     write_f32(rdram, frame.at(8), static_cast<float>(p.z));
-    call(rdram, ctx, light_sound_random, 25000u, 0u, 0u, 0u, frame.at(0), 500u, 1500u);
+    fn::light_sound_random(rdram, ctx, 25000u, 0u, 0u, 0u, ptr(frame.at(0)), 500u, 1500u);
 }
 
 void flash_start_in(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
@@ -105,21 +111,21 @@ uint8_t cycle_phase(float t, vaddr b, uint8_t* rdram, float& level) {
 void cycle_dbobj_switch(uint8_t* rdram, recomp_context* ctx, bool on) {
     const vaddr controller = U32(ctx->r4);
     const uint32_t id = read_u8(rdram, block_of(controller) + cycle_block::extra);
-    if (const vaddr object = U32(call_address(rdram, ctx, lights_at::dbobj_find, id)); object != 0) {
+    if (const vaddr object = U32(fn::dbobj_find(rdram, ctx, id)); object != 0) {
         const uint32_t flags = read_u32(rdram, object + dbobj_flag_word);
         write_u32(rdram, object + dbobj_flag_word, on ? flags | 1 : flags & ~1u);
     }
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), 0);
     write_u8(rdram, frame.at(0), static_cast<uint8_t>(load(rdram, controller, light_controller::type) - 21));
-    call_address(rdram, ctx, lights_at::broadcast_message4, frame.at(0), on ? 36u : 37u);
+    fn::broadcast_halo_classes(rdram, ctx, ptr(frame.at(0)), on ? 36u : 37u);
 }
 
 } // namespace
 
 RECOMP_FUNC void light_kind_full_strength(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    const uint32_t level = U32(call_address(rdram, ctx, lights_at::arg5_passthrough, 0u, 0u, 0u, 255u, 255u, 0u, 0u));
+    const uint32_t level = fn::arg5_passthrough(rdram, ctx, 0u, 0u, 0u, 255u, 255u);
     store(rdram, light_of(rdram, controller), lr::strength, level);
     set_return(ctx, 1);
 }
@@ -157,7 +163,7 @@ RECOMP_FUNC void light_flicker_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_flicker(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    call(rdram, ctx, light_flicker_step, controller, block_of(controller));
+    fn::light_flicker_step(rdram, ctx, ptr(controller), ptr(block_of(controller)));
     set_return(ctx, 1);
 }
 
@@ -227,8 +233,8 @@ RECOMP_FUNC void light_kind_colour_pulse(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void ambient_pulse_spawn(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr object = U32(call_address(rdram, ctx, lights_at::spawn_simple_object, 300u, 0xFFFFFFFFu, 30u, 0xFFFFFFFFu,
-                                          0u, 0u, 32u, 0xFFu, 1u));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 30u, 0xFFFFFFFFu, 0u, 0u, 32u,
+                                                     0xFFu, 1u));
     if (object == 0) return;
     LightBlock()
         .f32(42.5f).f32(15.0f).f32(0.0f)
@@ -243,7 +249,7 @@ RECOMP_FUNC void ambient_pulse_update(uint8_t* rdram, recomp_context* ctx) {
     const float s = sine(rdram, ctx, load(rdram, b, cp::phase));
     uint32_t c[3];
     for (uint32_t i = 0; i < 3; i++) c[i] = light_byte(load(rdram, b, cp::base[i]) + s * load(rdram, b, cp::amplitude[i]));
-    call(rdram, ctx, ambient_color_request, c[0], c[1], c[2], 0u);
+    fn::ambient_color_request(rdram, ctx, c[0], c[1], c[2], 0u);
     advance_phase(rdram, ctx, b + cp::phase, load(rdram, b, cp::rate));
 }
 
@@ -288,7 +294,7 @@ RECOMP_FUNC void light_kind_effect_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4), b = block_of(controller);
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), untouched_bits);
-    call_address(rdram, ctx, lights_at::effect_table_float, U32(load(rdram, b, effect_block::index)), frame.at(0));
+    fn::effect_table_float(rdram, ctx, ptr(U32(load(rdram, b, effect_block::index))), ptr(frame.at(0)));
     // An index past the effect table gives no value: the strength stays.
     if (read_u32(rdram, frame.at(0)) != untouched_bits) {
         set_strength(rdram, controller,
@@ -299,7 +305,7 @@ RECOMP_FUNC void light_kind_effect_table(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_pulse_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    if (call(rdram, ctx, light_kind_pulse, controller) == 0) return set_return(ctx, 0);
+    if (fn::light_kind_pulse(rdram, ctx, controller) == 0) return set_return(ctx, 0);
     const vaddr object = read_u32(rdram, block_of(controller) + 0x10);
     set_return(ctx, object != 0 && read_u8(rdram, object + dbobj_state) == dbobj_removed ? 0 : 1);
 }

@@ -6,6 +6,9 @@
 #include "game/hud/refusal_log.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/routine_table.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -38,8 +41,7 @@ RECOMP_FUNC void view_shake_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t viewport = read_u8(rdram, params + (vs::viewport - vs::params_at));
     if (viewport >= vs::viewports) return viewport_log.report();
     if (shakes_held_off(rdram, viewport)) return;
-    const vaddr shake = U32(call_address(rdram, ctx, lights_at::object_create, vs::object_class, group,
-                                         extra + vs::head_size, 1u, tag, 1u));
+    const vaddr shake = U32(fn::object_create(rdram, ctx, vs::object_class, group, extra + vs::head_size, 1u, tag, 1u));
     if (shake == 0) return;
     for (uint32_t i = 0; i < vs::params_size; i += 4) write_u32(rdram, shake + vs::params_at + i, read_u32(rdram, params + i));
     for (uint32_t i = 0; i < vs::channels; i++) {
@@ -70,7 +72,7 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
             stop = routine != 0 && U32(call_address(rdram, ctx, routine, shake)) == 0;
         }
     }
-    if (stop) call(rdram, ctx, view_shake_stop, shake);
+    if (stop) fn::view_shake_stop(rdram, ctx, ptr(shake));
 
     uint8_t kept[vs::channels];
     for (uint32_t i = 0; i < vs::channels; i++) kept[i] = load(rdram, shake, vs::first_half[i]);
@@ -92,7 +94,7 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < vs::channels; i++) {
         float speed = load(rdram, shake, vs::speed[i]);
         if (speed == 0.0f) continue;
-        float phase = call_address_float(rdram, ctx, lights_at::wrap_angle_360, load(rdram, shake, vs::phase[i]) + speed * frame_time);
+        float phase = fn::wrap_angle_360(rdram, ctx, load(rdram, shake, vs::phase[i]) + speed * frame_time);
         const uint8_t first = phase < read_f32(rdram, vs::half_thresholds + 4 * i) ? 1 : 0;
         store(rdram, shake, vs::first_half[i], first);
         if ((load(rdram, shake, vs::flags) & vs::stopping) && first != kept[i]) {
@@ -101,11 +103,11 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, shake, vs::speed[i], speed);
         }
         store(rdram, shake, vs::phase[i], phase);
-        const float sine = call_address_float(rdram, ctx, lights_at::sinf, phase);
+        const float sine = fn::sinf(rdram, ctx, phase);
         write_f32(rdram, offsets + 4 * i, read_f32(rdram, offsets + 4 * i) + sine * load(rdram, shake, vs::amplitude[i]) * scale);
         all_stopped = all_stopped && speed == 0.0f;
     }
-    if (all_stopped) call_address(rdram, ctx, lights_at::object_destroy, shake);
+    if (all_stopped) fn::object_destroy(rdram, ctx, ptr(shake));
 }
 
 RECOMP_FUNC void view_shake_offsets_clear(uint8_t* rdram, recomp_context*) {

@@ -4,6 +4,8 @@
 #include "game/frame.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 
 namespace game {
 
@@ -79,8 +81,8 @@ RECOMP_FUNC void func_15164F0C(uint8_t* rdram, recomp_context* ctx) {
             const PresetValue& value = p.values[i];
             write_f32(rdram, frame.at(4 * i), value.data ? read_f32(rdram, value.data) : value.value);
         }
-        shake = U32(call(rdram, ctx, view_shake_from_preset, frame.at(0), viewport, U32(int32_t{p.scale_routine}), p.extra,
-                         tag, group));
+        shake = U32(fn::view_shake_from_preset(rdram, ctx, ptr(frame.at(0)), viewport, U32(int32_t{p.scale_routine}),
+                                               p.extra, tag, group));
     }
     if (shake != 0 && (kind == source_kinds[0] || kind == source_kinds[1])) {
         for (uint32_t i = 0; i < env::source_size; i += 4) write_u32(rdram, shake + env::source_at + i, read_u32(rdram, source + i));
@@ -103,7 +105,7 @@ RECOMP_FUNC void view_shake_from_preset(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, frame.at(2), static_cast<uint8_t>(scale));
     write_u16(rdram, frame.at(4), 300);
     write_u8(rdram, frame.at(6), static_cast<uint8_t>(viewport));
-    const vaddr shake = U32(call(rdram, ctx, view_shake_create, frame.at(0), extra + env::size, tag, group));
+    const vaddr shake = U32(fn::view_shake_create(rdram, ctx, ptr(frame.at(0)), extra + env::size, tag, group));
     if (shake == 0) return;
     const float in_inverse = 1.0f / in, out_inverse = 1.0f / out;
     for (uint32_t i = 0; i < env::values; i++) {
@@ -144,19 +146,19 @@ RECOMP_FUNC void view_shake_envelope(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void view_shake_distance_scale(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shake = U32(ctx->r4);
-    call(rdram, ctx, distance_falloff, shake, shake + env::source_at, load<uint32_t>(rdram, shake + env::near),
-         load<uint32_t>(rdram, shake + env::span), load<uint32_t>(rdram, shake + env::factor));
+    fn::distance_falloff(rdram, ctx, ptr(shake), ptr(shake + env::source_at), read_f32(rdram, shake + env::near),
+                         read_f32(rdram, shake + env::span), read_f32(rdram, shake + env::factor));
 }
 
 RECOMP_FUNC void distance_falloff(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shake = U32(ctx->r4), point = U32(ctx->r5);
     const float near = arg_float(rdram, ctx, 2), span = arg_float(rdram, ctx, 3), factor = arg_float(rdram, ctx, 4);
-    const vaddr eye = U32(call_address(rdram, ctx, lights_at::camera_eye_position, uint32_t{load(rdram, shake, vs::viewport)}));
+    const vaddr eye = U32(fn::camera_eye_position(rdram, ctx, uint32_t{load(rdram, shake, vs::viewport)}));
     float d;
     {
         StackFrame frame(ctx, 12);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, frame.at(4 * i), read_f32(rdram, point + 4 * i) - read_f32(rdram, eye + 4 * i));
-        call_address(rdram, ctx, lights_at::vec3_length, frame.at(0));
+        fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
         d = ctx->f0.fl;
     }
     if (d < near) ctx->f0.fl = 1.0f;

@@ -7,6 +7,8 @@
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"
 #include "game/kit.h"
+#include "game/hud/sprites.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -17,10 +19,10 @@ namespace {
 
 vaddr create_object(uint8_t* rdram, recomp_context* ctx, uint32_t cls, uint32_t group, uint32_t size, uint32_t mode,
                     uint32_t tag) {
-    return U32(call(rdram, ctx, object_create, cls, group, size, mode, tag & 0xFF, 1u));
+    return U32(fn::object_create(rdram, ctx, cls, group, size, mode, tag & 0xFF, 1u));
 }
 
-vaddr sprite_header(uint8_t* rdram, uint32_t sprite) { return read_u32(rdram, sprite_table + 4 * sprite); }
+vaddr sprite_header_at(uint8_t* rdram, uint32_t sprite) { return read_u32(rdram, sprite_table + 4 * sprite); }
 
 } // namespace
 
@@ -29,7 +31,7 @@ RECOMP_FUNC void sprite_quad_init(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = U32(ctx->r4);
     const uint8_t rgba[4] = {static_cast<uint8_t>(ctx->r5), static_cast<uint8_t>(ctx->r6), static_cast<uint8_t>(ctx->r7),
                              static_cast<uint8_t>(arg_word(rdram, ctx, 4))};
-    const vaddr header = sprite_header(rdram, load(rdram, block, q::sprite));
+    const vaddr header = sprite_header_at(rdram, load(rdram, block, q::sprite));
     // Texture coordinates in 10.5 with a 256-texel bias.
     int16_t s0 = 0x2000, t0 = 0x2000;
     int16_t s1 = static_cast<int16_t>((read_u16(rdram, header + header_width) + 256) * 32);
@@ -57,7 +59,7 @@ RECOMP_FUNC void sprite_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = U32(ctx->r6);
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, q::cls, group, q::object_size, 1, tag);
-    if (object != 0) call(rdram, ctx, bcopy, block, object + q::in_object, q::size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(block), ptr(object + q::in_object), q::size);
     ctx->r2 = reg_of(object);
 }
 
@@ -70,7 +72,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
     if (speed != 0) {
         const uint16_t flags = load(rdram, block, q::flags);
         const int32_t last =
-            static_cast<int32_t>(frame_count(rdram, sprite_header(rdram, load(rdram, block, q::sprite)))) * 256 - 1;
+            static_cast<int32_t>(frame_count(rdram, sprite_header_at(rdram, load(rdram, block, q::sprite)))) * 256 - 1;
         int32_t position = load(rdram, block, q::frame_pos) + speed * read_s32(rdram, frame_ticks);
         const bool past_end = position > last, before_start = position < 0;
         if (last < 1) {
@@ -90,7 +92,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const int8_t kind = load(rdram, block, q::kind);
     if (kind != -1) run_hook(rdram, ctx, object_kind_hooks, kind, object);
-    if (load(rdram, block, q::frame_pos) == -1) call(rdram, ctx, object_destroy, object);
+    if (load(rdram, block, q::frame_pos) == -1) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
@@ -102,7 +104,7 @@ RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, record + (m::model_dl - m::record)) == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, m::cls, group, m::size, 1, tag);
-    if (object != 0) call(rdram, ctx, bcopy, record, object + m::record, m::record_size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(record), ptr(object + m::record), m::record_size);
     // The piece or 0: a builder whose piece found no room gives its asset
     // use back.
     ctx->r2 = reg_of(object);
@@ -152,13 +154,13 @@ RECOMP_FUNC void object_create_class94(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5);
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, ss::cls, 0, ss::size, 0, tag);
-    if (object != 0) call(rdram, ctx, bcopy, source, object + listed_object::payload, ss::template_size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), ss::template_size);
     ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void object_create_class94_untagged(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    ctx->r2 = call(rdram, ctx, object_create_class94, U32(ctx->r4), uint32_t{listed_object::untagged});
+    ctx->r2 = reg_of(fn::object_create_class94(rdram, ctx, ptr(U32(ctx->r4)), uint32_t{listed_object::untagged}));
 }
 
 RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
@@ -175,7 +177,7 @@ RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t lifetime = load(rdram, object, ss::lifetime);
     if (lifetime == 0) return;
     if (lifetime - ticks <= 0) {
-        call(rdram, ctx, object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
     } else {
         store(rdram, object, ss::lifetime, lifetime - ticks);
     }
@@ -203,8 +205,8 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     if (flags & ss::load_texture) {
         const uint32_t offset = (flags & ss::load_offset) ? (load(rdram, object, ss::extra_a) * 4) >> 5 : 0;
-        dl = U32(call_address(rdram, ctx, modes_at::sprite_draw, dl, load(rdram, object, ss::image_ref), 0u, 0u, 0x100u,
-                              1u, offset, 2u, 3u));
+        dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(load(rdram, object, ss::image_ref)), 0u, nullptr, 0x100u, 1u,
+                                 offset, 2u, 3u));
     }
     const uint32_t drawing_flags = ((flags & ss::shrink) ? 1 : 0) | ((flags & ss::mirror_s) ? 2 : 0) |
                                    ((flags & ss::mirror_t) ? 4 : 0);
@@ -218,13 +220,15 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(call_address(rdram, ctx, modes_at::rs_set_othermode, dl, high,
                           othermode_low(rdram, load(rdram, object, ss::othermode_entry)), frame.at(pipe_sync_flag)));
     // Scales are 4.12 fixed point: 0x1000 is 1.0.
-    ctx->r2 = call_address(rdram, ctx, modes_at::sprite_draw_transformed, dl, load(rdram, object, ss::header),
-                           float_bits(scale_x / 4096.0f), float_bits(scale_y / 4096.0f),
-                           read_u32(rdram, object + ss::screen_x), read_u32(rdram, object + ss::screen_y),
-                           uint32_t{load(rdram, object, ss::width)}, uint32_t{load(rdram, object, ss::height)},
-                           drawing_flags, static_cast<uint32_t>(load(rdram, object, ss::extra_a)),
-                           static_cast<uint32_t>(load(rdram, object, ss::extra_b)),
-                           static_cast<uint32_t>(load(rdram, object, ss::frame_pos) >> 8));
+    ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, dl, ptr(load(rdram, object, ss::header)),
+                                                 scale_x / 4096.0f, scale_y / 4096.0f,
+                                                 read_f32(rdram, object + ss::screen_x),
+                                                 read_f32(rdram, object + ss::screen_y),
+                                                 uint32_t{load(rdram, object, ss::width)},
+                                                 uint32_t{load(rdram, object, ss::height)}, drawing_flags,
+                                                 static_cast<uint32_t>(load(rdram, object, ss::extra_a)),
+                                                 static_cast<uint32_t>(load(rdram, object, ss::extra_b)),
+                                                 static_cast<uint32_t>(load(rdram, object, ss::frame_pos) >> 8)));
 }
 
 namespace {

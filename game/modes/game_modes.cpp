@@ -11,6 +11,10 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/framework/controllers.h"
+#include "game/gfx/frame_routine.h"
+#include "game/kernel/cart_reads.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -41,10 +45,10 @@ void close_list(uint8_t* rdram) {
 void load_ucode(uint8_t* rdram, recomp_context* ctx, vaddr record, vaddr slot, vaddr data_word) {
     const uint32_t text_start = read_u32(rdram, record), text_end = read_u32(rdram, record + 4);
     const uint32_t data_start = read_u32(rdram, record + 8), data_end = read_u32(rdram, record + 12);
-    call_address(rdram, ctx, modes_at::rom_dma_read, ucode_rom_base + text_start, slot, text_end - text_start, 1u);
+    fn::rom_dma_read(rdram, ctx, ucode_rom_base + text_start, ptr(slot), text_end - text_start, 1u);
     const vaddr data = slot + (text_end - text_start);
     write_u32(rdram, data_word, data);
-    call_address(rdram, ctx, modes_at::rom_dma_read, ucode_rom_base + data_start, data, data_end - data_start, 1u);
+    fn::rom_dma_read(rdram, ctx, ucode_rom_base + data_start, ptr(data), data_end - data_start, 1u);
 }
 
 } // namespace
@@ -58,7 +62,7 @@ RECOMP_FUNC void func_1501C730(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t fourth = U32(ctx->r7);
     const uint32_t fifth = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, modes_at::rumble_stop_all);
+    fn::rumble_stop_all(rdram, ctx);
     write_u16(rdram, carried_air, 0);
     switch (mode) {
     case 1:
@@ -105,7 +109,7 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
     auto used = [&] { return S32(read_u32(rdram, frame_dl_cursor) - start) / 8; };
     if (used() < 0 || used() > capacity) {
         // The list is unusable: the frame goes out with the preamble only.
-        call_address(rdram, ctx, modes_at::gfx_frame_lists_begin);
+        fn::gfx_frame_lists_begin(rdram, ctx);
         write_u32(rdram, frame_dl_cursor, read_u32(rdram, frame_dl_resume + 4 * parity));
         close_list(rdram);
     }
@@ -116,7 +120,7 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, record, task::data_ptr, start);
     store(rdram, record, task::data_size, static_cast<uint32_t>(used()) * 8);
 
-    call(rdram, ctx, gfx_ucode_load);
+    fn::gfx_ucode_load(rdram, ctx);
     store(rdram, record, task::type, 1u);
     store(rdram, record, task::flags, 4u);
     store(rdram, record, task::ucode_boot, 0x100290D0u);
@@ -142,8 +146,8 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, record, task::reply_message, main_loop_data::reply_messages[parity]);
     store(rdram, record, task::frame_buffer, read_u32(rdram, framebuffer_table + 4 * parity));
 
-    call_address(rdram, ctx, at::dcache_writeback_all_recomp);
-    call_address(rdram, ctx, at::message_send_recomp, sched::gfx_queue, record, 1u);
+    fn::dcache_writeback_all_recomp(rdram, ctx);
+    fn::message_send_recomp(rdram, ctx, ptr(sched::gfx_queue), record, 1u);
     if (swap) write_u8(rdram, frame_parity, static_cast<uint8_t>(parity ^ 1));
     write_u16(rdram, gfx_tasks_sent, static_cast<uint16_t>(read_u16(rdram, gfx_tasks_sent) + 1));
 }

@@ -10,6 +10,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -44,8 +45,8 @@ void update_pass(uint8_t* rdram, recomp_context* ctx, RecordField<uint32_t> slot
     }
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, modes_at::sinf, x); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, modes_at::cosf, x); }
+float sine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::cosf(rdram, ctx, x); }
 
 } // namespace
 
@@ -89,7 +90,8 @@ RECOMP_FUNC void objects_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     FrameListWriter out(rdram, dl);
     out.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, object_model_matrix));
     dl = out.position();
-    call(rdram, ctx, objects_draw_layer_range, static_cast<uint32_t>(layer), frame.at(first_slot), frame.at(last_slot));
+    fn::objects_draw_layer_range(rdram, ctx, static_cast<uint32_t>(layer), ptr(frame.at(first_slot)),
+                                 ptr(frame.at(last_slot)));
     const int32_t first = frame.get(rdram, first_slot);
     const int32_t last = frame.get(rdram, last_slot);
 

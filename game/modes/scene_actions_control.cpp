@@ -10,6 +10,7 @@
 #include "scene_action_kit.h"
 #include "game/behaviours/block1/screen_sequence.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -60,10 +61,10 @@ void dialogue(const Event& e) {
     const bool open = e.p4 == 0, hold = e.p4 != 0 && e.p4 != 1;
     vaddr text = open ? e.data_block(e.p2) : 0;
     if ((open && (!in_range(e.p5, 3) || !in_ram(text))) || (hold && e.p6 != 0 && !in_range(e.p6 - 1, 3))) return;
-    const vaddr r = U32(call(rdram, e.ctx, scene_dialogue_record_get, e.track, open ? 1u : 0u));
+    const vaddr r = U32(fn::scene_dialogue_record_get(rdram, e.ctx, e.track, open ? 1u : 0u));
     if (r == 0) return;
     if (e.p4 == 1) {
-        call(rdram, e.ctx, scene_dialogue_record_release, r, static_cast<int32_t>(e.p5));
+        fn::scene_dialogue_record_release(rdram, e.ctx, ptr(r), static_cast<int32_t>(e.p5));
         return;
     }
     constexpr uint32_t colour = 0x2C, wide = 0x40000;

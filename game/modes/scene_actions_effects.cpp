@@ -14,6 +14,7 @@
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/spray_effects/spray_debris.h"
+#include "game/effects/floor_debris.h"
 #include "scene_action_kit.h"
 
 namespace game {
@@ -579,7 +580,7 @@ bool command(const Event& e) {
         if (c != 0) e.run(act::type_spawn_joint_effect, c, d16, owner, 0u);
         return true;
     case 82:
-        if (c != 0) e.run(act::type_spawn_floor_splats, c, 90u, owner, 1u);
+        if (c != 0) fn::type_spawn_floor_splats(e.rdram, e.ctx, ptr(c), 90.0f, owner, 1u);  // a radius of 90
         return true;
     case 83: {
         const vaddr block = e.local(0);

@@ -9,6 +9,7 @@
 
 #include "scene_action_kit.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -120,7 +121,8 @@ void fade_at_skip(const Event& e) {
     uint8_t* rdram = e.rdram;
     const vaddr out = e.local(0);
     const int32_t now = read_s32(rdram, scene_data::slot_word(scene_data::scene_clock, e.slot));
-    call(rdram, e.ctx, scene_event_find_around, out, out + 4, out + 8, out + 12, e.track, 5u, 1u, 1u, 1u, 0u, now, e.slot);
+    fn::scene_event_find_around(rdram, e.ctx, ptr(out), ptr(out + 4), ptr(out + 8), ptr(out + 12), e.track, 5u, 1u, 1u,
+                                1u, 0u, now, ptr(e.slot));
     const vaddr last = read_u32(rdram, out);
     if (last != 0) fade(e, read_s8(rdram, last + 5), 0, read_s16(rdram, last + 6));
 }

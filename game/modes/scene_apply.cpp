@@ -11,6 +11,13 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/texture_animation.h"
+#include "game/characters/visibility.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/player/frame_pass.h"
 
 namespace game {
 
@@ -77,16 +84,17 @@ void apply_scenery(uint8_t* rdram, recomp_context* ctx, const Track& t) {
 void apply_billboard(uint8_t* rdram, recomp_context* ctx, const Track& t) {
     if (!(t.value(rdram, ts::alpha) >= 1.0f)) return;
     auto s16 = [&](uint32_t offset) { return static_cast<uint32_t>(static_cast<int16_t>(trunc(t.value(rdram, offset)))); };
-    call_address(rdram, ctx, modes_at::flipbook_quad_add_for_view, s16(ts::position[0]), s16(ts::position[1]), s16(ts::position[2]), 0u,
-                 static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))), static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_b))));
+    fn::flipbook_quad_add_for_view(rdram, ctx, s16(ts::position[0]), s16(ts::position[1]), s16(ts::position[2]),
+                                   nullptr, static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))),
+                                   static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_b))));
 }
 
 void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t i) {
     const vaddr camera = read_u32(rdram, camera_records);
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     if ((read_u32(rdram, camera + 0x2C) & scene_control_bit) == 0) {
-        if (!camera_off) call_address(rdram, ctx, modes_at::camera_queue_command, camera, camera_scene_control, i);
-        call_address(rdram, ctx, modes_at::func_15128CB0, camera);
+        if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_scene_control, i);
+        fn::func_15128CB0(rdram, ctx, ptr(camera));
     }
     const vaddr b = scene_command_block;
     store(rdram, b, block::p1, camera_value(rdram, t, ts::alpha));
@@ -129,7 +137,7 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
     }
     default: break;
     }
-    if (!camera_off) call_address(rdram, ctx, modes_at::camera_queue_command, camera, camera_shot, b);
+    if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_shot, b);
 }
 
 float horizontal_distance(float x0, float z0, float x1, float z1) {
@@ -188,7 +196,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
         scaled = true;
     }
     if (scaled) {
-        call_address(rdram, ctx, modes_at::char_set_scale, ch, read_u32(rdram, ch + cr::scale_x), read_u32(rdram, ch + cr::scale_y));
+        fn::char_set_scale(rdram, ctx, ptr(ch), read_f32(rdram, ch + cr::scale_x), read_f32(rdram, ch + cr::scale_y));
     }
     store(rdram, ch, cr::pitch, t.value(rdram, ts::pitch));
 
@@ -204,7 +212,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
 
     const float alpha = std::clamp(t.value(rdram, ts::alpha), 0.0f, 255.0f);
     write_f32(rdram, t.state + ts::alpha, alpha);
-    call_address(rdram, ctx, modes_at::char_fade, ch, 1u, static_cast<uint32_t>(trunc(alpha)) & 0xFF, 0u, 0u);
+    fn::char_fade(rdram, ctx, ptr(ch), 1u, static_cast<uint32_t>(trunc(alpha)) & 0xFF, 0u, 0u);
     for (uint32_t k = 0; k < 3; ++k) store(rdram, ch, cr::prev_pos[k], load(rdram, ch, cr::pos[k]));
 }
 
@@ -224,7 +232,9 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
         if (!t.enabled()) continue;
         switch (t.kind) {
         case character_kind:
-            call(rdram, ctx, scene_char_place, lookup(rdram, ctx, modes_at::char_lookup, load(rdram, t.descriptor, sd::subject)), i, j);
+            fn::scene_char_place(rdram, ctx,
+                                 lookup(rdram, ctx, modes_at::char_lookup, load(rdram, t.descriptor, sd::subject)),
+                                 ptr(i), j);
             break;
         case scenery_kind: apply_scenery(rdram, ctx, t); break;
         case billboard_kind: apply_billboard(rdram, ctx, t); break;
@@ -246,8 +256,8 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx) 
     for (uint32_t j = 0; j < tracks_of(rdram, i); ++j) {
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (list == 0) continue;
-        const int32_t time = S32(call(rdram, ctx, scene_event_find_next, list + 0x18, camera_cut_type, j, frame.at(found_slot), 0u, 0u,
-                                      0u, 0u, 0u, 0u, i));
+        const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list + 0x18, camera_cut_type, j,
+                                                           ptr(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, ptr(i)));
         const vaddr record = frame.get(rdram, found_slot);
         if (record != 0 && time < best) {
             best = time;
@@ -287,22 +297,22 @@ RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     if (read_u8(rdram, slot_byte(scene_free_play, 0)) != 0) {
-        call_address(rdram, ctx, modes_at::player_frame_update);
+        fn::player_frame_update(rdram, ctx);
         return;
     }
     for (uint32_t n = 0; n < character_data::searched_slots; ++n) {
         const vaddr ch = character_of_slot(n);
         if (load(rdram, ch, cr::class_word) == 0) continue;
         write_u8(rdram, current_slot, static_cast<uint8_t>(n));
-        call(rdram, ctx, char_scene_kind_hook, ch);
-        call_address(rdram, ctx, modes_at::char_expression_tick, ch);
-        if (U32(call_address(rdram, ctx, scene_at::scene_has_character, ch)) == 0) continue;
-        call(rdram, ctx, scene_char_place, ch, 0u, 0xFFFFFFFFu);
-        call_address(rdram, ctx, modes_at::char_look_reset, ch);
-        call_address(rdram, ctx, modes_at::player_state_tick, ch);
+        fn::char_scene_kind_hook(rdram, ctx, ptr(ch));
+        fn::char_expression_tick(rdram, ctx, ptr(ch));
+        if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) == 0) continue;
+        fn::scene_char_place(rdram, ctx, ch, nullptr, 0xFFFFFFFFu);
+        fn::char_look_reset(rdram, ctx, ptr(ch));
+        fn::player_state_tick(rdram, ctx, ptr(ch));
         store(rdram, ch, cr::anim_blend, 1);
     }
-    call_address(rdram, ctx, modes_at::char_texture_anim_update);
+    fn::char_texture_anim_update(rdram, ctx);
 }
 
 RECOMP_FUNC void char_scene_kind_hook(uint8_t* rdram, recomp_context* ctx) {

@@ -13,6 +13,12 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
+#include "game/characters/idle_actions.h"
+#include "game/hud/hud_meters.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -146,8 +152,8 @@ void anchor_rotated_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, ui
     const float rotation = read_f32(rdram, scene_anchor + anchor_facing) - h;
     write_f32(rdram, scene_rotation, rotation);
     const float theta = rotation * read_f32(rdram, degrees_to_radians);
-    const float cs = call_address_float(rdram, ctx, modes_at::cosf, theta);
-    const float sn = call_address_float(rdram, ctx, modes_at::sinf, theta);
+    const float cs = fn::cosf(rdram, ctx, theta);
+    const float sn = fn::sinf(rdram, ctx, theta);
     float anchor[3], origin[3];
     for (uint32_t k = 0; k < 3; ++k) {
         anchor[k] = static_cast<float>(read_s16(rdram, scene_anchor + 2 * k));
@@ -188,7 +194,7 @@ void settle_in_world(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr ps) {
     const bool deep = w - 50.0f < static_cast<float>(load(rdram, p, cr::eye_point[1]));
     if (deep || (ps != 0 && (read_u8(rdram, ps + 0x20) & 1) != 0)) {
         store(rdram, p, cr::carried, 0);
-        call_address(rdram, ctx, modes_at::hud_reset);
+        fn::hud_reset(rdram, ctx);
     }
 }
 
@@ -313,7 +319,7 @@ RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx) {
                             cr::tex_scroll_t[1].offset}) {
         write_u16(rdram, c + offset, 0);
     }
-    call_address(rdram, ctx, modes_at::char_set_expression, c, 0u, 3u, 0xFFFFu, 10u);
+    fn::char_set_expression(rdram, ctx, ptr(c), 0u, 3u, 0xFFFFu, 10u);
     store(rdram, c, cr::expression_mode, 0);
 }
 
@@ -323,7 +329,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     if (!is_character_track(t)) return;
     StackFrame frame(ctx, 48);
     const uint8_t id = t.subject(rdram);
-    const int32_t p = S32(call_address(rdram, ctx, modes_at::room_placement_index, id));
+    const int32_t p = S32(fn::room_placement_index(rdram, ctx, id));
     if (p == -1) return;
     if (const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, U32(p)); c != 0) {
         if (load(rdram, c, cr::sub_kind) == free_sub_kind) store(rdram, c, cr::sub_kind, slot == 0 ? 0 : player_sub_kind);
@@ -332,11 +338,11 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     }
     if (p < 0 || p >= read_u8(rdram, placement_data::placement_count)) return;
     const vaddr placement = read_u32(rdram, placement_data::room_placements) + room_placement::size * U32(p);
-    call_address(rdram, ctx, modes_at::char_init_from_placement, placement, U32(p), 0u, slot, 0u);
+    fn::char_init_from_placement(rdram, ctx, ptr(placement), U32(p), 0u, slot, 0u);
     const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, U32(p));
     if (c == 0) return;
-    call_address(rdram, ctx, modes_at::char_set_animation, c, 0u, 0u, 0u, 0u, 0u, 1u);
-    call(rdram, ctx, scene_char_list_add, slot_of_character(c), slot);
+    fn::char_set_animation(rdram, ctx, ptr(c), 0u, 0.0f, 0.0f, 0.0f, 0.0f, 1u);
+    fn::scene_char_list_add(rdram, ctx, slot_of_character(c), slot);
 }
 
 RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx) {
@@ -345,8 +351,8 @@ RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     write_u8(rdram, scene_cast_lock, 0);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
-        call(rdram, ctx, scene_track_char_claim, j, slot);
-        call(rdram, ctx, scene_char_face_reset, j, slot);
+        fn::scene_track_char_claim(rdram, ctx, j, ptr(slot));
+        fn::scene_char_face_reset(rdram, ctx, j, ptr(slot));
     }
     write_u8(rdram, scene_cast_lock, 1);
 }
@@ -358,7 +364,7 @@ RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx) {
         const Track t(rdram, slot, j);
         if (!t.enabled() || t.kind != character_kind) continue;
         const vaddr c = lookup(rdram, ctx, modes_at::char_lookup, t.subject(rdram));
-        if (c != 0) call(rdram, ctx, scene_char_place, c, slot, j);
+        if (c != 0) fn::scene_char_place(rdram, ctx, c, ptr(slot), j);
     }
 }
 
@@ -367,7 +373,7 @@ RECOMP_FUNC void scene_chars_remove_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     list_each(rdram, cast_list(slot), [&](uint8_t n) {
         const vaddr c = character_of_slot(n);
-        if (load(rdram, c, cr::class_word) != 0) call_address(rdram, ctx, modes_at::char_remove, c, 0u);
+        if (load(rdram, c, cr::class_word) != 0) fn::char_remove(rdram, ctx, ptr(c), 0u);
     });
 }
 
@@ -378,14 +384,14 @@ RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, t.subject(rdram));
     if (o == 0 || read_u8(rdram, o + dbobj::no_collision) != 1) return;
-    call(rdram, ctx, scene_dbobj_list_add, read_u8(rdram, o + dbobj::id), slot);
+    fn::scene_dbobj_list_add(rdram, ctx, read_u8(rdram, o + dbobj::id), slot);
     write_u8(rdram, o + dbobj::no_collision, 0);
 }
 
 RECOMP_FUNC void scene_dbobjs_hold_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) call(rdram, ctx, scene_track_dbobj_hold, j, slot);
+    for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) fn::scene_track_dbobj_hold(rdram, ctx, j, ptr(slot));
 }
 
 RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx) {
@@ -427,7 +433,7 @@ RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx) {
     for (auto f : {cr::motion_state, cr::landing_stance, cr::landing_marker, cr::jump_lock, cr::action_hold}) store(rdram, p, f, 0);
     store(rdram, p, cr::floor_dist, load(rdram, p, cr::pos[1]) - load(rdram, p, cr::floor_y));
     write_u32(rdram, character_data::current_character, p);
-    call_address(rdram, ctx, modes_at::func_1507F640);
+    fn::func_1507F640(rdram, ctx);
     if (ps != 0) write_u8(rdram, ps + 0x23, 0);
     store(rdram, p, cr::look_texture_mode, 0);
     store(rdram, p, cr::look_time, 0);

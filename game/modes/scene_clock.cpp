@@ -7,6 +7,18 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/speech.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/talk.h"
+#include "game/dialogue/speech.h"
+#include "game/gfx/view_setup.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -33,16 +45,16 @@ int32_t end_of(uint8_t* rdram, uint32_t i) { return read_s32(rdram, slot_word(en
 bool running(uint8_t* rdram, uint32_t i) { return read_u8(rdram, slot_byte(scene_running, i)) == 1; }
 
 void fade(uint8_t* rdram, recomp_context* ctx, uint32_t duration, uint32_t kind) {
-    call_address(rdram, ctx, modes_at::fade_start, 0u, 0u, 0u, duration, kind, 0u);
+    fn::fade_start(rdram, ctx, 0u, 0u, 0u, duration, kind, 0u);
 }
 
 // The scene's frame after the clock: path-marker events, tracks, the other
 // events, the application of the tracks (slot 0, as the world update runs it).
 void scene_frame_steps(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, scene_events_walk, 1u, 0u);
-    call(rdram, ctx, scene_tracks_evaluate, 0u);
-    call(rdram, ctx, scene_events_walk, 0u, 0u);
-    call(rdram, ctx, scene_tracks_apply, 0u);
+    fn::scene_events_walk(rdram, ctx, 1u, nullptr);
+    fn::scene_tracks_evaluate(rdram, ctx, 0u);
+    fn::scene_events_walk(rdram, ctx, 0u, nullptr);
+    fn::scene_tracks_apply(rdram, ctx, nullptr);
 }
 
 template <typename F>
@@ -54,7 +66,7 @@ void for_each_character(uint8_t* rdram, F&& f) {
 }
 
 bool in_scene(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    return U32(call_address(rdram, ctx, scene_at::scene_has_character, c)) != 0;
+    return U32(fn::scene_has_character(rdram, ctx, ptr(c))) != 0;
 }
 
 int32_t game_skip_answer(uint8_t* rdram, recomp_context* ctx, uint32_t i) {
@@ -74,7 +86,7 @@ int32_t game_skip_answer(uint8_t* rdram, recomp_context* ctx, uint32_t i) {
     // Always-skippable scenes may be skipped the first time too.
     if (read_u8(rdram, always_skippable) != 0) return 1;
     const uint32_t scene = read_u8(rdram, slot_byte(scene_number, i));
-    if (U32(call(rdram, ctx, scene_was_seen, static_cast<uint32_t>(room), scene)) == 0) return 0;
+    if (U32(fn::scene_was_seen(rdram, ctx, static_cast<uint32_t>(room), scene)) == 0) return 0;
     return clock_of(rdram, i) + skip_margin < end_of(rdram, i) ? 1 : 0;
 }
 
@@ -86,7 +98,7 @@ RECOMP_FUNC void scene_clock_update(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t left = read_u8(rdram, post_scene_countdown); left != 0) write_u8(rdram, post_scene_countdown, left - 1);
     write_s32(rdram, slot_word(last_clock, i), clock_of(rdram, i));
     if (!running(rdram, i)) return;
-    call(rdram, ctx, scene_skip_update, i);
+    fn::scene_skip_update(rdram, ctx, ptr(i));
     if (!(i == 0 && read_u8(rdram, game_paused) != 0)) {
         write_s32(rdram, slot_word(scene_clock, i), clock_of(rdram, i) + read_s32(rdram, frame_ticks_unscaled));
     }
@@ -96,8 +108,8 @@ RECOMP_FUNC void scene_clock_update(uint8_t* rdram, recomp_context* ctx) {
         clock_of(rdram, i) != start) {
         write_s32(rdram, slot_word(last_clock, i), -1);
     }
-    if (S32(call_address(rdram, ctx, modes_at::voice_stream_get_state)) == 1) {
-        call_address(rdram, ctx, modes_at::music_sync_char_events);
+    if (S32(fn::voice_stream_get_state(rdram, ctx)) == 1) {
+        fn::music_sync_char_events(rdram, ctx);
     }
     if (clock_of(rdram, i) >= end_of(rdram, i)) write_s32(rdram, slot_word(scene_clock, i), end_of(rdram, i));
 }
@@ -110,11 +122,11 @@ RECOMP_FUNC void scene_end_check(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, walking_stop, 2);
             return;
         }
-        call(rdram, ctx, scene_end, 0u, i);
+        fn::scene_end(rdram, ctx, 0u, ptr(i));
         if (!running(rdram, i)) return;
         // A chained scene started at once: its first frame runs now.
         i = 0;
-        call(rdram, ctx, scene_clock_update, 0u);
+        fn::scene_clock_update(rdram, ctx, nullptr);
         scene_frame_steps(rdram, ctx);
     }
 }
@@ -132,15 +144,15 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     switch (read_u8(rdram, skip_state)) {
     case 0: {
-        if (!running(rdram, i) || S32(call(rdram, ctx, scene_skip_allowed, i)) != 1) return;
+        if (!running(rdram, i) || S32(fn::scene_skip_allowed(rdram, ctx, i)) != 1) return;
         write_u8(rdram, frontend_skip_request, 0);
         if (end_of(rdram, i) - clock_of(rdram, i) < least_ticks_to_skip) return;
         write_u8(rdram, skip_state, 1);
         write_u8(rdram, skip_fade, skip_fade_ticks);
         fade(rdram, ctx, skip_fade_ticks, 1);
-        call_address(rdram, ctx, modes_at::music_stop_kinds_1_and_3);
-        const int32_t voice = S32(call_address(rdram, ctx, modes_at::voice_stream_get_state));
-        if (voice == 1 || voice == 2) call_address(rdram, ctx, modes_at::voice_stream_set_volume, 0u, voice_mute_ramp);
+        fn::music_stop_kinds_1_and_3(rdram, ctx);
+        const int32_t voice = S32(fn::voice_stream_get_state(rdram, ctx));
+        if (voice == 1 || voice == 2) fn::voice_stream_set_volume(rdram, ctx, 0u, voice_mute_ramp);
         return;
     }
     case 1: {
@@ -152,7 +164,7 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
         }
         write_u8(rdram, skip_fade, 0);
         write_u8(rdram, skip_state, 2);
-        call(rdram, ctx, scene_skip_perform, i);
+        fn::scene_skip_perform(rdram, ctx, ptr(i));
         write_u8(rdram, skip_state, 0);
         return;
     }
@@ -164,22 +176,22 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     StackFrame frame(ctx, 32);
-    if (U32(call_address(rdram, ctx, modes_at::voice_stream_busy)) != 0) call_address(rdram, ctx, modes_at::voice_stream_stop);
-    if (const vaddr owned = U32(call_address(rdram, ctx, modes_at::char_nth_child, character_of_slot(0), 0u)); owned != 0) {
-        call_address(rdram, ctx, modes_at::char_remove, owned, 0u);
+    if (U32(fn::voice_stream_busy(rdram, ctx)) != 0) fn::voice_stream_stop(rdram, ctx);
+    if (const vaddr owned = U32(fn::char_nth_child(rdram, ctx, character_of_slot(0), 0u)); owned != 0) {
+        fn::char_remove(rdram, ctx, ptr(owned), 0u);
     }
     // Always-skippable scenes take their chained scenes in the same room along.
     bool carry_on;
     do {
         carry_on = read_u8(rdram, always_skippable) != 0;
-        call(rdram, ctx, scene_fast_forward, i);
+        fn::scene_fast_forward(rdram, ctx, ptr(i));
     } while (carry_on && read_u8(rdram, pending_scene) == 0 && running(rdram, i));
     if (read_u8(rdram, no_fade_in_after_skip) == 0 && read_s8(rdram, skip_fade_rule) != 1 && read_u8(rdram, fade_hold) == 0) {
         fade(rdram, ctx, skip_fade_ticks, 0);
     }
     for_each_character(rdram, [&](uint32_t, vaddr c) { store(rdram, c, cr::tint_mode, 0); });
     write_u8(rdram, scene_anchor_set, 0);
-    call_address(rdram, ctx, modes_at::music_stop_kinds_1_and_3);
+    fn::music_stop_kinds_1_and_3(rdram, ctx);
     write_u8(rdram, camera0_timer, 4);
     write_u8(rdram, skip_performed, 1);
 }
@@ -191,9 +203,9 @@ RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
     scene_frame_steps(rdram, ctx);
     for_each_character(rdram, [&](uint32_t slot, vaddr c) {
         write_u8(rdram, current_slot, static_cast<uint8_t>(slot));
-        if (in_scene(rdram, ctx, c)) call(rdram, ctx, scene_char_place, c, i, 0xFFFFFFFFu);
+        if (in_scene(rdram, ctx, c)) fn::scene_char_place(rdram, ctx, c, ptr(i), 0xFFFFFFFFu);
     });
-    call(rdram, ctx, scene_end, 1u, i);
+    fn::scene_end(rdram, ctx, 1u, ptr(i));
 }
 
 RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
@@ -204,25 +216,25 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t scene = read_u8(rdram, slot_byte(scene_number, i));
     const vaddr notice = frame.at(0x18);
     write_u8(rdram, notice, scene);
-    call_address(rdram, ctx, modes_at::object_broadcast_all, notice, uint32_t{skipped ? scene_skipped_message : scene_end_message});
+    fn::object_broadcast_all(rdram, ctx, notice, uint32_t{skipped ? scene_skipped_message : scene_end_message});
     write_s32(rdram, slot_word(last_clock, i), -100);
     write_s32(rdram, slot_word(scene_clock, i), read_s16(rdram, start_time));
-    call(rdram, ctx, scene_mark_seen, static_cast<uint32_t>(read_s32(rdram, current_room)), uint32_t{scene});
+    fn::scene_mark_seen(rdram, ctx, static_cast<uint32_t>(read_s32(rdram, current_room)), uint32_t{scene});
     write_u8(rdram, slot_byte(scene_running, i), 0);
     write_u8(rdram, scene_cast_lock, 0);
 
-    call(rdram, ctx, scene_chars_expression_reset, i);
-    call_address(rdram, ctx, scene_at::scene_dialogue_boxes_close_all);
+    fn::scene_chars_expression_reset(rdram, ctx, i);
+    fn::scene_dialogue_boxes_close_all(rdram, ctx);
     write_u8(rdram, byte_3662, 0);
     write_u8(rdram, byte_3683, 0);
     call_address(rdram, ctx, scene_at::scene_player_settle, i);
-    call(rdram, ctx, scene_camera_release, i);
-    call(rdram, ctx, scene_data_free, i);
+    fn::scene_camera_release(rdram, ctx, i);
+    fn::scene_data_free(rdram, ctx, ptr(i));
 
     for (uint32_t k = 0; k < 3; ++k) write_f32(rdram, shake_offsets + 4 * k, 0.0f);
     const vaddr camera = read_u32(rdram, camera_records);
-    call_address(rdram, ctx, modes_at::view_set_angles_saved, 0u, read_u32(rdram, camera + 0x19C), read_u32(rdram, camera + 0x1A0),
-                 float_bits(1.0f));
+    fn::view_set_angles_saved(rdram, ctx, nullptr, read_f32(rdram, camera + 0x19C), read_f32(rdram, camera + 0x1A0),
+                              1.0f);
 
     if (const uint8_t chained = read_u8(rdram, chained_scene); chained != 0) {
         write_u8(rdram, slot_byte(scene_running, i), 2);
@@ -230,8 +242,8 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
         const int32_t room_before = read_s32(rdram, current_room);
         if (room == shared_room) write_s32(rdram, current_room, shared_room);
         write_u8(rdram, scene_camera_off, 0);
-        call(rdram, ctx, scene_start, static_cast<uint32_t>(room), uint32_t{chained} - 1u, i, uint32_t{read_u8(rdram, start_hook_index)},
-             read_u32(rdram, start_hook_arg));
+        fn::scene_start(rdram, ctx, static_cast<uint32_t>(room), uint32_t{chained} - 1u, i,
+                        uint32_t{read_u8(rdram, start_hook_index)}, read_u32(rdram, start_hook_arg));
         if (room == shared_room) write_s32(rdram, current_room, room_before);
         return;
     }
@@ -255,7 +267,7 @@ RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
 
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     auto queue = [&](uint32_t command, uint32_t argument) {
-        call_address(rdram, ctx, modes_at::camera_queue_command, camera, command, argument);
+        fn::camera_queue_command(rdram, ctx, ptr(camera), command, argument);
     };
     if (!camera_off) {
         queue(camera_release_shot, b);
@@ -274,8 +286,8 @@ RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
         if (read_u8(rdram, keep_camera_once) != 0) write_u8(rdram, keep_camera_once, 0);
         else queue(camera_back_to_game, i);
     }
-    if (read_u8(rdram, slot_byte(command_flags[1], i)) == 0) call_address(rdram, ctx, scene_at::scene_chars_remove_all, i);
-    call_address(rdram, ctx, scene_at::scene_dbobjs_release_all, i);
+    if (read_u8(rdram, slot_byte(command_flags[1], i)) == 0) fn::scene_chars_remove_all(rdram, ctx, i);
+    fn::scene_dbobjs_release_all(rdram, ctx, i);
     for_each_character(rdram, [&](uint32_t, vaddr c) {
         if (!in_scene(rdram, ctx, c)) return;
         store(rdram, c, cr::tint_mode, 0);
@@ -297,7 +309,7 @@ RECOMP_FUNC void scene_chars_expression_reset(uint8_t* rdram, recomp_context* ct
     for (uint32_t j = 0; j < read_u8(rdram, slot_byte(scene_track_count, i)); ++j) {
         const vaddr d = descs + scene_descriptor::size * j;
         if (load(rdram, d, scene_descriptor::kind) != 2) continue;
-        const vaddr c = U32(call_address(rdram, ctx, modes_at::char_lookup, uint32_t{load(rdram, d, scene_descriptor::subject)}));
+        const vaddr c = U32(fn::char_lookup(rdram, ctx, uint32_t{load(rdram, d, scene_descriptor::subject)}));
         if (c == 0) continue;
         if (load(rdram, c, cr::eye_a) >= expression_latched) {
             store(rdram, c, cr::eye_a, 0);
@@ -307,7 +319,7 @@ RECOMP_FUNC void scene_chars_expression_reset(uint8_t* rdram, recomp_context* ct
             store(rdram, c, cr::eye_b, 0);
             store(rdram, c, cr::eyelid_b, 0);
         }
-        call_address(rdram, ctx, modes_at::char_reset_expression, c);
+        fn::char_reset_expression(rdram, ctx, ptr(c));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/kernel/heap.h"
 
 namespace game {
 
@@ -30,7 +32,7 @@ std::atomic<bool> silent_ramp_logged{false};
 vaddr record_at(uint32_t n) { return dialogue_records + record::size * n; }
 
 void destroy_box(uint8_t* rdram, recomp_context* ctx, vaddr r) {
-    call_address(rdram, ctx, modes_at::dialogue_box_destroy, load(rdram, r, record::box));
+    fn::dialogue_box_destroy(rdram, ctx, ptr(load(rdram, r, record::box)));
     store(rdram, r, record::box, 0u);
 }
 
@@ -66,7 +68,7 @@ RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* c
     const bool force = U32(ctx->r5) != 0;
     StackFrame frame(ctx, 24);
     if (force) destroy_box(rdram, ctx, r);
-    else if (load(rdram, r, record::live) != 0) call_address(rdram, ctx, modes_at::dialogue_box_close, load(rdram, r, record::box));
+    else if (load(rdram, r, record::live) != 0) fn::dialogue_box_close(rdram, ctx, ptr(load(rdram, r, record::box)));
     else store(rdram, r, record::box, 0u);
     store(rdram, r, record::owner, 0);
 }
@@ -85,7 +87,7 @@ RECOMP_FUNC void scene_dialogue_record_get(uint8_t* rdram, recomp_context* ctx) 
             break;
         }
     }
-    if (release) call(rdram, ctx, scene_dialogue_record_release, r, 1u);
+    if (release) fn::scene_dialogue_record_release(rdram, ctx, ptr(r), 1u);
     store(rdram, r, record::owner, id);
     ctx->r2 = r;
 }
@@ -98,7 +100,7 @@ RECOMP_FUNC void scene_sound_update(uint8_t* rdram, recomp_context* ctx) {
     auto finish = [&] {
         write_u32(rdram, level_out, 0);
         write_u16(rdram, second_out, 0);
-        call_address(rdram, ctx, modes_at::heap_free, d);
+        fn::heap_free(rdram, ctx, d);
         ctx->r2 = 1;
     };
     const uint32_t i = load(rdram, d, sound::slot);

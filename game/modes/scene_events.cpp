@@ -10,6 +10,8 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/gfx/dbobj.h"
 
 namespace game {
 
@@ -104,7 +106,7 @@ RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx) {
             ++n;
         }
     }
-    call(rdram, ctx, scene_events_run_queue, static_cast<uint32_t>(frame.get(rdram, count_slot)), i);
+    fn::scene_events_run_queue(rdram, ctx, static_cast<uint32_t>(frame.get(rdram, count_slot)), i);
     write_u8(rdram, scene_cast_lock, 1);
     if (mode == 0) write_u8(rdram, slot_byte(first_walk_done, i), 1);
 }
@@ -140,8 +142,8 @@ RECOMP_FUNC void scene_events_run_queue(uint8_t* rdram, recomp_context* ctx) {
         // An event that ends the scene frees the queue: the rest is dropped.
         if (read_u32(rdram, run_queue) != queue) return;
         const vaddr entry = queue + queue_entry * e;
-        call(rdram, ctx, scene_event_run, read_u32(rdram, entry), uint32_t{read_u8(rdram, entry + 8)}, uint32_t{read_u16(rdram, entry + 0xA)},
-             read_u32(rdram, entry + 4), i);
+        fn::scene_event_run(rdram, ctx, read_u32(rdram, entry), uint32_t{read_u8(rdram, entry + 8)},
+                            uint32_t{read_u16(rdram, entry + 0xA)}, read_u32(rdram, entry + 4), i);
     }
 }
 
@@ -156,12 +158,12 @@ RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx) {
     vaddr position = read_u32(rdram, slot_word(track_states, i)) + scene_track_state::size * track;
     switch (load(rdram, descriptor, scene_descriptor::kind)) {
     case character_subject:
-        character = U32(call_address(rdram, ctx, modes_at::char_lookup, subject));
+        character = U32(fn::char_lookup(rdram, ctx, subject));
         if (character == 0) return;
         position = character + 0x14;
         break;
     case scenery_subject:
-        scenery = U32(call_address(rdram, ctx, modes_at::dbobj_find, subject));
+        scenery = U32(fn::dbobj_find(rdram, ctx, subject));
         if (scenery == 0) return;
         break;
     default: break;

@@ -13,6 +13,7 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/hud/angles.h"
 #include "osemu/vi.h"
 
 namespace game {
@@ -36,9 +37,9 @@ struct Vec3 {
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator*(Vec3 a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float distance(Vec3 a, Vec3 b) {
-    const Vec3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+float distance(const Vec3& a, const Vec3& b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
 }
 
 Vec3 read_vec(uint8_t* rdram, vaddr a) { return {read_f32(rdram, a), read_f32(rdram, a + 4), read_f32(rdram, a + 8)}; }
@@ -61,7 +62,13 @@ std::array<Vec3, 4> control_points(uint8_t* rdram, vaddr keys, uint32_t s, uint3
 
 struct Cubic {
     Vec3 c0, c1, c2, c3;
-    Vec3 at(float t) const { return c0 + (c1 + (c2 + c3 * t) * t) * t; }
+    // Component by component, as distance is: these run for every length
+    // sample, and the sanitizer builds would copy each Vec3 of the operator
+    // form through a checked memory copy.
+    Vec3 at(float t) const {
+        const auto f = [t](float a, float b, float c, float d) { return a + (b + (c + d * t) * t) * t; };
+        return {f(c0.x, c1.x, c2.x, c3.x), f(c0.y, c1.y, c2.y, c3.y), f(c0.z, c1.z, c2.z, c3.z)};
+    }
 };
 
 Cubic catmull_rom(const std::array<Vec3, 4>& p) {
@@ -183,7 +190,7 @@ float yaw_at(uint8_t* rdram, recomp_context* ctx, const Path& path, float percen
         a = p[2].x - p[1].x;
         b = p[2].z - p[1].z;
     }
-    return call_address_float(rdram, ctx, modes_at::atan2f_positive, a, b) * read_f32(rdram, angle_scale);
+    return fn::atan2f_positive(rdram, ctx, a, b) * read_f32(rdram, angle_scale);
 }
 
 void measure(uint8_t* rdram, const Path& path) {

@@ -11,6 +11,9 @@
 #include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/sections/console_library.h"
 #include "recomp/console_library.h"
 
 namespace game {
@@ -157,8 +160,8 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
         write_u8(rdram, chain_first_room, static_cast<uint8_t>(room));
         write_u8(rdram, chain_first_scene, static_cast<uint8_t>(scene));
     }
-    call(rdram, ctx, scene_slot_reset, i);
-    const vaddr table = U32(call(rdram, ctx, scene_data_load, static_cast<uint32_t>(room), scene, i));
+    fn::scene_slot_reset(rdram, ctx, i);
+    const vaddr table = U32(fn::scene_data_load(rdram, ctx, static_cast<uint32_t>(room), scene, i));
     if (table == 0) return;
     if (const char* why = scene_refusal(rdram, table)) {
         std::fprintf(stderr, "[game] scene %u of room %02X refused: %s\n", scene, room, why);
@@ -168,40 +171,40 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     build_tables(rdram, ctx, table, i);
     if (hook != 0) call_address(rdram, ctx, read_u32(rdram, start_hooks + 4 * hook), static_cast<uint32_t>(room), scene, i, arg);
 
-    const uint32_t units = U32(call(rdram, ctx, scene_event_units_total, i));
+    const uint32_t units = U32(fn::scene_event_units_total(rdram, ctx, ptr(i)));
     write_u16(rdram, run_queue_capacity, static_cast<uint16_t>(units));
     write_u32(rdram, run_queue, alloc_level(rdram, ctx, run_queue_entry * units));
 
     write_s32(rdram, slot_word(scene_clock, i), 0);
-    call(rdram, ctx, scene_path_markers_clear, i);
-    call(rdram, ctx, scene_end_time_compute, i);
-    call_address(rdram, ctx, scene_at::scene_origin_setup, i);
-    for (uint32_t j = 0; j < track_count(rdram, i); ++j) call(rdram, ctx, scene_path_measure, j, i);
-    call(rdram, ctx, scene_start_stub);
+    fn::scene_path_markers_clear(rdram, ctx, ptr(i));
+    fn::scene_end_time_compute(rdram, ctx, ptr(i));
+    fn::scene_origin_setup(rdram, ctx, ptr(i));
+    for (uint32_t j = 0; j < track_count(rdram, i); ++j) fn::scene_path_measure(rdram, ctx, ptr(j), i);
+    fn::scene_start_stub(rdram, ctx);
 
     write_u8(rdram, slot_byte(scene_running, i), 1);
     write_u8(rdram, scene_cast_lock, 1);
-    call_address(rdram, ctx, scene_at::scene_char_list_clear, i);
-    call_address(rdram, ctx, scene_at::scene_dbobj_list_clear, i);
-    if (track_count(rdram, i) == 0) call(rdram, ctx, scene_end, 0u, i);
+    fn::scene_char_list_clear(rdram, ctx, i);
+    fn::scene_dbobj_list_clear(rdram, ctx, i);
+    if (track_count(rdram, i) == 0) fn::scene_end(rdram, ctx, 0u, ptr(i));
 
     // The scene's first frame.
     if (read_u8(rdram, slot_byte(scene_running, i)) == 1) {
-        call(rdram, ctx, scene_events_walk, 1u, i);
-        call(rdram, ctx, scene_tracks_evaluate, i);
-        call_address(rdram, ctx, scene_at::scene_chars_claim_all, i);
-        call_address(rdram, ctx, scene_at::scene_dbobjs_hold_all, i);
-        call_address(rdram, ctx, scene_at::scene_chars_place_all, i);
-        call(rdram, ctx, scene_tracks_apply, i);
+        fn::scene_events_walk(rdram, ctx, 1u, ptr(i));
+        fn::scene_tracks_evaluate(rdram, ctx, i);
+        fn::scene_chars_claim_all(rdram, ctx, ptr(i));
+        fn::scene_dbobjs_hold_all(rdram, ctx, ptr(i));
+        fn::scene_chars_place_all(rdram, ctx, ptr(i));
+        fn::scene_tracks_apply(rdram, ctx, ptr(i));
     }
     write_u8(rdram, camera0_timer, 4);
-    call(rdram, ctx, scene_start_commands_scan, i);
+    fn::scene_start_commands_scan(rdram, ctx, ptr(i));
 }
 
 // Bit `scene` of a room's seen mask as the game builds it, high and low word.
 std::pair<uint32_t, uint32_t> scene_bit(uint8_t* rdram, recomp_context* ctx, uint32_t scene) {
-    call(rdram, ctx, int64_shift_left_recomp, 0u, 1u, 0u, scene);
-    return {U32(ctx->r2), U32(ctx->r3)};
+    const uint64_t bit = static_cast<uint64_t>(fn::int64_shift_left_recomp(rdram, ctx, 0u, 1u, 0u, scene));
+    return {static_cast<uint32_t>(bit >> 32), static_cast<uint32_t>(bit)};
 }
 
 // Rooms past the 69 masks would write into the scene state behind them.
@@ -220,7 +223,7 @@ RECOMP_FUNC void scene_start(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, start_hook_arg, arg);
     if (room != read_s32(rdram, current_room)) {
         write_u8(rdram, pending_scene, static_cast<uint8_t>(scene + 1));
-        call_address(rdram, ctx, modes_at::func_1501C730, 1u, static_cast<uint32_t>(room), 0u, 0u, 0u);
+        fn::func_1501C730(rdram, ctx, 1u, static_cast<uint32_t>(room), 0u, 0u, 0u);
         write_u8(rdram, pending_from_idle, running == 0 ? 1 : 0);
         return;
     }
@@ -253,7 +256,7 @@ RECOMP_FUNC void scene_slot_reset(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, skip_performed, 0);
     write_u8(rdram, byte_3C9D, 100);
     write_u16(rdram, half_3C9E, 0xFFFF);
-    call_address(rdram, ctx, scene_at::scene_dialogue_records_clear);
+    fn::scene_dialogue_records_clear(rdram, ctx);
     write_u8(rdram, frontend_skip_request, 0);
     write_u8(rdram, no_record, 0);
 }
@@ -328,8 +331,10 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (track_count_of(rdram, event_unit_counts, i, j) == 0) continue;
         auto find = [&](int16_t command, uint32_t mode4) {
-            const int32_t time = S32(call(rdram, ctx, scene_event_find_next, list, command_type, j, frame.at(found_slot),
-                                          match, static_cast<uint32_t>(command), mode4, 0u, ignore, 0u, i));
+            const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list, command_type, j,
+                                                               ptr(frame.at(found_slot)), match,
+                                                               static_cast<uint32_t>(command), mode4, 0u, ignore, 0u,
+                                                               ptr(i)));
             return std::pair{frame.get(rdram, found_slot), time};
         };
         for (const Flagged& f : flagged) {
@@ -344,8 +349,8 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
         earliest_fade = time;
         const vaddr colour = fade_colours + 3 * static_cast<uint32_t>(int32_t{read_s8(rdram, fade + 5)});
         const uint32_t kind = read_s8(rdram, fade + 6) == 1 ? 1 : 0;
-        call_address(rdram, ctx, modes_at::fade_start, uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
-                     uint32_t{read_u8(rdram, colour + 2)}, 0u, kind, 0u);
+        fn::fade_start(rdram, ctx, uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
+                       uint32_t{read_u8(rdram, colour + 2)}, 0u, kind, 0u);
     }
     write_s32(rdram, slot_word(scene_clock, i), read_s16(rdram, start_time));
 }

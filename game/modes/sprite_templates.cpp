@@ -8,6 +8,8 @@
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"
 #include "game/kit.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/hud/sprites.h"
 
 namespace game {
 
@@ -18,7 +20,7 @@ namespace {
 
 vaddr create_object(uint8_t* rdram, recomp_context* ctx, uint32_t cls, uint32_t group, uint32_t size, uint32_t mode,
                     uint32_t tag) {
-    return U32(call(rdram, ctx, object_create, cls, group, size, mode, tag & 0xFF, 1u));
+    return U32(fn::object_create(rdram, ctx, cls, group, size, mode, tag & 0xFF, 1u));
 }
 
 // The image word of the frame at an 8.8 position: the header's own word, or
@@ -51,7 +53,7 @@ RECOMP_FUNC void object_create_from_template24(uint8_t* rdram, recomp_context* c
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, t::cls, group, t::size, 0, tag);
     if (object == 0) return;
-    call(rdram, ctx, bcopy, source, object + listed_object::payload, t::template_size);
+    fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), t::template_size);
     store(rdram, object, t::alpha, 255);
 }
 
@@ -75,7 +77,7 @@ RECOMP_FUNC void template24_update(uint8_t* rdram, recomp_context* ctx) {
     }
     position = static_cast<int16_t>(position + step);
     store(rdram, object, t::frame_pos, position);
-    if (position / 256 >= frames) call(rdram, ctx, object_destroy, object);
+    if (position / 256 >= frames) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void template24_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -97,7 +99,7 @@ RECOMP_FUNC void template24_draw(uint8_t* rdram, recomp_context* ctx) {
     // The game's code would take entry 9 for a fade byte of 255, which a
     // signed byte never holds: every template object draws with entry 3.
     dl = set_othermode(rdram, ctx, frame, dl, 0x00002C00, 3);
-    ctx->r2 = call_address(rdram, ctx, modes_at::sprite_draw_at_world, dl, b);
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(b)));
 }
 
 RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* ctx) {
@@ -112,7 +114,7 @@ RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* c
     const vaddr object = create_object(rdram, ctx, use_alt_class ? s::alt_cls : s::cls, group, s::size + extra, 0, tag);
     ctx->r2 = 0;
     if (object == 0) return;
-    call(rdram, ctx, bcopy, source, object + listed_object::payload, s::template_size);
+    fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), s::template_size);
     store(rdram, object, s::end_hook, end_hook);
     ctx->r2 = reg_of(object);
 }
@@ -204,7 +206,7 @@ RECOMP_FUNC void template56_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ended) return;
     const int8_t end_hook = load(rdram, object, s::end_hook);
     if (end_hook != -1) run_hook(rdram, ctx, object_event_hooks, end_hook, object);
-    call(rdram, ctx, object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -252,7 +254,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
         return U32(call_address(rdram, ctx, modes_at::rs_set_combine, dl, mode, frame.at(pipe_sync_flag)));
     };
     if (flags & s::own_render_mode) {
-        dl = U32(call_address(rdram, ctx, modes_at::rs_set_geometry_mode, dl, 5u, 0u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 5u, 0u));
         dl = combine(load(rdram, object, s::combine_mode));
         dl = set_othermode(rdram, ctx, frame, dl, ((flags & s::extra_high_bits) ? 0x00100000 : 0) | high_bits,
                            load(rdram, object, s::othermode_entry));
@@ -279,7 +281,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     dl = U32(call_address(rdram, ctx, modes_at::rs_set_env_color, dl, env[0], env[1], env[2], 0u,
                           frame.at(pipe_sync_flag)));
-    ctx->r2 = call_address(rdram, ctx, modes_at::sprite_draw_at_world, dl, b);
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(b)));
 }
 
 RECOMP_FUNC void template56_hold_fade_hook(uint8_t* rdram, recomp_context* ctx) {

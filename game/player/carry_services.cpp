@@ -55,7 +55,9 @@ void ground_flash(uint8_t* rdram, recomp_context* ctx) {
                  read_u32(rdram, block + 0x10), 255u, 1u);
 }
 
-void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
+} // namespace
+
+RECOMP_FUNC void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 0x80);
     const vaddr d = frame.at(0x18);
@@ -84,7 +86,7 @@ void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, cx::spray_burst_spawn, d, 1u, 255u, 1u);
 }
 
-void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 0x50);
     const vaddr light = frame.at(0x30), point = frame.at(0x38);
@@ -104,13 +106,13 @@ void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, made + 0x24, read_u32(rdram, cd::light_flash_fade));
 }
 
-void spawn_spray_and_lit(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_spray_and_lit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     call_address(rdram, ctx, cx::object_trail_flash, object, 255u, 1u);
     call_address(rdram, ctx, cx::object_trail_create, object, 255u, 1u);
 }
 
-void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     const vaddr made = U32(call_address(rdram, ctx, cx::spawn_simple_object, 10u, 7u, 35u, 0xFFFFFFFFu, 1u, 33u, 16u, 255u, 1u));
     if (!in_ram(made, 0x38)) return;
@@ -119,7 +121,7 @@ void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 8; i++) write_u8(rdram, made + 0x30 + i, in_ram(block, 8) ? read_u8(rdram, block + i) : 0);
 }
 
-void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) {
     uint32_t mask = read_u32(rdram, cd::projectile_hit_result);
     // Bits past the last record name no character.
     for (uint32_t slot = 0; mask != 0 && slot < character_data::slot_count; slot++, mask >>= 1)
@@ -128,7 +130,7 @@ void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) {
                          255u, 1u);
 }
 
-void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 0x30);
     const vaddr block = frame.at(0x20);
@@ -137,11 +139,18 @@ void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, cx::lit_object_with_effect, block, 0u, 8u, 255u, 1u);
 }
 
-void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
+RECOMP_FUNC void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
     call_address(rdram, ctx, cx::streak_create, U32(ctx->r4), 0u, 1u, 255u, 1u);
 }
 
-} // namespace
+RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::char_joint_effect_event>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect_b(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::func_151BB61C>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::midpoint_impact_effect>(rdram, ctx); }
+RECOMP_FUNC void spawn_shot_impact(uint8_t* rdram, recomp_context* ctx) { shot_impact<0>(rdram, ctx); }
+RECOMP_FUNC void spawn_lit_light_pair(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::lit_object_light_pair>(rdram, ctx); }
+RECOMP_FUNC void spawn_shot_impact_b(uint8_t* rdram, recomp_context* ctx) { shot_impact<1>(rdram, ctx); }
+RECOMP_FUNC void spawn_ground_flash_a(uint8_t* rdram, recomp_context* ctx) { ground_flash<1>(rdram, ctx); }
+RECOMP_FUNC void spawn_ground_flash_b(uint8_t* rdram, recomp_context* ctx) { ground_flash<2>(rdram, ctx); }
 
 void char_find_carried_of_type(uint8_t* rdram, recomp_context* ctx) {
     const vaddr carrier = U32(ctx->r4);
@@ -194,18 +203,18 @@ const GameFunction functions[] = {
     GAME_FUNC(player_drop_held_item, 0x15063B64, 0),
     GAME_FUNC(char_find_carried_of_type, 0x15063C60, 0),
     GAME_FUNC(spawn_spray_burst, 0x1506A5F0, 0),
-    {"spawn_joint_effect", 0x1506A6FC, 0, effect_at_object<cx::char_joint_effect_event>},
-    {"spawn_burst_effect_b", 0x1506A724, 0, burst_between_points<cx::func_151BB61C>},
-    {"spawn_burst_effect", 0x1506A760, 0, burst_between_points<cx::midpoint_impact_effect>},
-    {"spawn_shot_impact", 0x1506A79C, 0, shot_impact<0>},
-    {"spawn_lit_light_pair", 0x1506A83C, 0, effect_at_object<cx::lit_object_light_pair>},
+    GAME_FUNC(spawn_joint_effect, 0x1506A6FC, 0),
+    GAME_FUNC(spawn_burst_effect_b, 0x1506A724, 0),
+    GAME_FUNC(spawn_burst_effect, 0x1506A760, 0),
+    GAME_FUNC(spawn_shot_impact, 0x1506A79C, 0),
+    GAME_FUNC(spawn_lit_light_pair, 0x1506A83C, 0),
     GAME_FUNC(spawn_light_flash, 0x1506A864, 0),
-    {"spawn_shot_impact_b", 0x1506A968, 0, shot_impact<1>},
+    GAME_FUNC(spawn_shot_impact_b, 0x1506A968, 0),
     GAME_FUNC(spawn_spray_and_lit, 0x1506AA08, 0),
     GAME_FUNC(spawn_handler_object, 0x1506AA48, 0),
     GAME_FUNC(spawn_hit_effects_on_mask, 0x1506AAE0, 0),
-    {"spawn_ground_flash_a", 0x1506AB7C, 0, ground_flash<1>},
-    {"spawn_ground_flash_b", 0x1506ABC4, 0, ground_flash<2>},
+    GAME_FUNC(spawn_ground_flash_a, 0x1506AB7C, 0),
+    GAME_FUNC(spawn_ground_flash_b, 0x1506ABC4, 0),
     GAME_FUNC(spawn_lit_object_effect, 0x1506AC0C, 0),
     GAME_FUNC(spawn_debris_effect, 0x1506AC58, 0),
     GAME_FUNC(spawn_kind_at, 0x1506AC8C, 0),

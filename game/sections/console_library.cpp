@@ -3,6 +3,7 @@
 // body. Where the game carries a second copy of a library routine, the copy's
 // address is bound to the same replacement under a name of its own.
 #include "game/kit.h"
+#include "game/sections/console_library.h"
 #include "recomp/console_library.h"
 #include "recomp/pi.h"
 #include "recomp/save_memory.h"
@@ -11,7 +12,7 @@ namespace game {
 
 namespace {
 
-#define LIBRARY(name, vram) GameFunction{#name, vram, 0, name}
+#define LIBRARY(name, vram) GAME_FUNC_BODY(name, vram, 0, ::name)
 
 const GameFunction table[] = {
     LIBRARY(thread_create_recomp, 0x100037F0),
@@ -30,7 +31,7 @@ const GameFunction table[] = {
     LIBRARY(clock_get_count_recomp, 0x10024770),
     LIBRARY(clock_get_time_recomp, 0x10024F40),
     LIBRARY(timer_set_recomp, 0x10024A40),
-    GameFunction{"func_151EF9C0", 0x151EF9C0, 0, timer_set_recomp},
+    GAME_FUNC_BODY(func_151EF9C0, 0x151EF9C0, 0, ::timer_set_recomp),
 
     LIBRARY(vi_set_mode_recomp, 0x100247C0),
     LIBRARY(vi_swap_buffer_recomp, 0x10024830),
@@ -42,11 +43,11 @@ const GameFunction table[] = {
     LIBRARY(virtual_to_physical_recomp, 0x100233C0),
 
     LIBRARY(controller_init_recomp, 0x10025340),
-    GameFunction{"func_151EF090", 0x151EF090, 0, controller_init_recomp},
+    GAME_FUNC_BODY(func_151EF090, 0x151EF090, 0, ::controller_init_recomp),
     LIBRARY(controller_start_read_recomp, 0x10024BC0),
-    GameFunction{"func_151EFAA0", 0x151EFAA0, 0, controller_start_read_recomp},
+    GAME_FUNC_BODY(func_151EFAA0, 0x151EFAA0, 0, ::controller_start_read_recomp),
     LIBRARY(controller_get_read_data_recomp, 0x10024C84),
-    GameFunction{"func_151EFB64", 0x151EFB64, 0, controller_get_read_data_recomp},
+    GAME_FUNC_BODY(func_151EFB64, 0x151EFB64, 0, ::controller_get_read_data_recomp),
     LIBRARY(motor_init_recomp, 0x100057E0),
     LIBRARY(motor_start_recomp, 0x100056A0),
     LIBRARY(motor_stop_recomp, 0x10005570),

@@ -19,6 +19,7 @@
 #include "host/hooks/look_samples.h"
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/photo_overlay.h"
+#include "host/hooks/save_state_notice.h"
 #include "host/hooks/save_states.h"
 #include "host/hooks/switches.h"
 #include "host/input_script.h"
@@ -41,11 +42,27 @@
 #include "hostui/ui_state.h"
 #include "menus/graphics_tab.h"
 #include "osemu/clock.h"
+#include "osemu/errors.h"
+#include "prism/host_values.h"
+#include "platform/file_dialog.h"
+#include "recomp/config.h"
+#include "recomp/run_state.h"
 #include "recomp/start.h"
 
 namespace fennik {
 
 namespace {
+
+// While the window's UI is up, what the program must say is drawn in the
+// window's own message modal; the desktop's box is for where no window can
+// be drawn (the renderer did not start).
+void show_message_box(const std::string& text) {
+    if (hostui::window_shows_messages()) {
+        hostui::show_message(text);
+    } else {
+        hostui::message_box(text.c_str());
+    }
+}
 
 // The renderer's context reaches the UI, the graphics tab, the prompt pack
 // and the error box through these.
@@ -58,12 +75,10 @@ public:
         const std::string folder = prompt_pack_path();
         return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
     }
-    void report_error(const std::string& message) override { hostui::message_box(message.c_str()); }
+    void report_error(const std::string& message) override { show_message_box(message); }
 };
 
 FrontendNeighbours neighbours;
-
-void show_message_box(const std::string& text) { hostui::message_box(text.c_str()); }
 
 osemu::ConnectedDeviceInfo controller_connected_callback(uint32_t port) {
     const ControllerPortStatus status = controller_port_status(static_cast<int32_t>(port));
@@ -125,6 +140,11 @@ void frontend_setup(const recomp::GameEntry&) {
     // The controller reads rely on it.
     hostinput::set_single_player_mode(true);
     load_input_script();
+    // A settings file that could not be read, or a change that could not be
+    // written, is told in the window (held until it opens) and the terminal.
+    recomp::config::set_file_problem_reporter([](const std::string& text) { hostui::show_message(text); });
+    // SIGTERM while a file picker is open ends the program as anywhere else.
+    platform::set_file_dialog_stop([] { return recomp::exit_flag().load(); });
     init_settings();
 }
 
@@ -139,6 +159,9 @@ void install_frontend_callbacks(recomp::StartConfiguration& configuration) {
                                    .create_window = frontend_create_window,
                                    .update_gfx = frontend_frame_hook};
     configuration.error_callbacks.message_box = show_message_box;
+    Prism::host_values::tell_player = [](const char* text) { show_message_box(text); };
+    // A fatal error's message is read in the window before the program ends.
+    osemu::set_fatal_exit_wait(hostui::wait_until_messages_read);
     hostinput::set_time_source(console_clock_now);
     set_controller_port_status_source(controller_port_status);
 }
@@ -253,6 +276,7 @@ void frontend_frame_hook(void*) {
     refresh_controller_ids();
     fps_counter_frame();
     photo_ui_frame();
+    savestate_notice_frame();
     crosshair_frame();
     prompt_pictures_frame();
 }

@@ -1,10 +1,12 @@
 #include "host/libultra_extras.h"
 
 #include <cstdio>
+#include <string>
 
 #include "game/host_hooks.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kit.h"
+#include "recomp/pi.h"
 #include "osemu/clock.h"
 #include "osemu/errors.h"
 #include "osemu/messages.h"
@@ -139,8 +141,9 @@ void stop_on_game_syscall(uint8_t* rdram, recomp_context* ctx, uint32_t vram) {
     char message[128];
     std::snprintf(message, sizeof message, "The game stopped with an error (syscall at 0x%08X, called from 0x%08X).", vram,
                   low_word(ctx->r31));
-    std::fprintf(stderr, "[extras] %s\n", message);
-    osemu::show_error_message(message);
+    const std::string text = std::string(message) + recomp::cartridge_overrun_note();
+    std::fprintf(stderr, "[extras] %s\n", text.c_str());
+    osemu::show_error_message(text);
     osemu::fatal_exit("host/src/libultra_extras", __LINE__, "recomp_syscall_handler", 1);
 }
 

@@ -1,6 +1,9 @@
 // The program's start: prepares the process, describes the game to the
 // runtime, takes a cartridge from the command line and hands the main thread
 // to the runtime until the program ends.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,8 +51,10 @@
 #include "menus/launcher_menu.h"
 #include "menus/mod_installer.h"
 #include "menus/mod_menu.h"
+#include "osemu/errors.h"
 #include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
+#include "platform/crash_handler.h"
 #include "platform/paths.h"
 #include "prism/frame/presented_frames.h"
 #include "prism/host_values.h"
@@ -102,9 +107,17 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
-void prepare_data_folder(const std::filesystem::path& folder) {
+// Made with its parents and proven writable; false after one line naming
+// the folder and the cause (a read-only file system, no permission).
+bool prepare_data_folder(const std::filesystem::path& folder) {
     recomp::set_app_folder_path(folder);
-    std::filesystem::create_directories(recomp::get_app_folder_path());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
+    if (!error) return true;
+    std::fprintf(stderr, "[host] the data folder %s cannot be %s: %s\n", folder.c_str(),
+                 std::filesystem::is_directory(folder) ? "written" : "made", error.message().c_str());
+    return false;
 }
 
 // `arguments` ends with a null entry, as argv does.
@@ -118,7 +131,9 @@ recomp::StartConfiguration start_configuration(std::vector<char*>& arguments) {
     configuration.events_callbacks.vi_callback = fennik::per_vi_hook;
     configuration.audio_callbacks = {.queue_samples = fennik::audio_queue_samples,
                                      .get_frames_remaining = fennik::audio_queued_frames,
-                                     .set_frequency = fennik::audio_open_device};
+                                     .set_frequency = fennik::audio_open_device,
+                                     .save_queue = fennik::audio_save_queue,
+                                     .load_queue = fennik::audio_load_queue};
     fennik::set_retrace_services({.rumble_update = fennik::rumble_vi_update,
                                   .test_harness_tick = fennik::test_harness_tick,
                                   .savestate_test_tick = fennik::savestate_test_tick,
@@ -193,7 +208,12 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
                      where.c_str());
         return 2;
     }
-    prepare_data_folder(data);
+    if (!prepare_data_folder(data)) {
+        return 1;
+    }
+    // An installed program's folder is read-only: its crash report then goes
+    // to the data folder.
+    platform::set_crash_log_fallback(data / "crash.log");
     if (command_line.forget_release) {
         std::printf("%s\n", fennik::forget_kept_release(data).c_str());
     }
@@ -223,6 +243,25 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
             return 1;
         }
         std::printf("[host] %s: %s\n", command_line.rom.string().c_str(), selection.note.c_str());
+    }
+    // A start that cannot go on is refused before the settings are read, so
+    // that it writes nothing.
+    if (command_line.rom.empty()) {
+        recomp::check_all_stored_roms();
+        if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
+            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
+            return 1;
+        }
+    }
+    // The launcher needs a window someone can see; SDL would otherwise open
+    // it off-screen and the renderer fail on it later with a misleading text.
+    if (command_line.seconds <= 0) {
+        if (std::string why; !fennik::display_reachable(why)) {
+            std::fprintf(stderr, "[host] no display could be opened (%s): start the program from a desktop session, "
+                                 "or headless under xvfb-run (xvfb-run %s)\n",
+                         why.c_str(), argc > 0 ? argv[0] : "fennik");
+            return 1;
+        }
     }
     fennik::frontend_setup(entry);
 
@@ -254,23 +293,6 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     fennik::set_presented_frame_source(&Prism::presentedFrameCount);
     fennik::install_photo_hooks();
 
-    if (command_line.rom.empty()) {
-        recomp::check_all_stored_roms();
-        if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
-            std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
-            return 1;
-        }
-    }
-    // The launcher needs a window someone can see; SDL would otherwise open
-    // it off-screen and the renderer fail on it later with a misleading text.
-    if (command_line.seconds <= 0) {
-        if (std::string why; !fennik::display_reachable(why)) {
-            std::fprintf(stderr, "[host] no display could be opened (%s): start the program from a desktop session, "
-                                 "or headless under xvfb-run (xvfb-run %s)\n",
-                         why.c_str(), argc > 0 ? argv[0] : "fennik");
-            return 1;
-        }
-    }
 
     std::vector<std::string> runtime_arguments =
         fennik::runtime_arguments(argc > 0 ? argv[0] : "fennik", command_line.seconds);
@@ -298,5 +320,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     const bool started = recomp::start(configuration);
     // A run that ended before the limit (the user quit) does not wait for it.
     if (limit) limit->stop();
+    // A fatal error under way ends the run with its status even when the
+    // window was closed while its message was shown.
+    if (const int fatal = osemu::fatal_exit_status(); fatal != 0) return fatal;
     return started ? 0 : 1;
 }

@@ -177,6 +177,11 @@ Recognition recognise_release(std::span<const uint8_t> image, std::span<const Ro
                        sentence("It is %zu bytes long, shorter than the US release's layout (%llu bytes at least).",
                                 image.size(), (unsigned long long)layout::min_image_size));
     }
+    // A dump cut short holds all the code: it would be learnt as the release
+    // and then fail in play, and the whole dump be taken for a hack of it.
+    if (std::string missing = missing_data_reason(image); !missing.empty()) {
+        return refusal(RecognitionFault::incomplete, std::move(missing));
+    }
     std::vector<uint8_t> code;
     uint32_t key = 0;
     for (const uint32_t candidate : chunk_key_candidates(image)) {

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <xxhash.h>
 
+#include "game/framework/asset_tree.h"
+#include "game/kernel/boot.h"
 #include "game/sections.h"
 #include "host/cartridge_choice.h"
 #include "host/release_build.h"
@@ -38,10 +40,23 @@ constexpr Field fields[5] = {
     {"overlay_code_digest", 64, &ReleaseProfile::overlay_code_digest, nullptr},
 };
 
+// The dump's extent is measured where the game's routines read.
+static_assert(release_layout::asset_root == game::asset_tree::asset_root);
+static_assert(release_layout::asset_size_bits == game::asset_tree::size_bits);
+static_assert(release_layout::gfx_bank_rom == game::gfx_bank::rom_base);
+static_assert(release_layout::gfx_bank_sizes_vram == game::gfx_bank::packed_sizes);
+static_assert(release_layout::gfx_bank_entries == game::gfx_bank::entries);
+static_assert(release_layout::game_data_vram == game::boot_data::game_data);
+static_assert(release_layout::chunk_base == game::boot_data::game_data_rom);
+static_assert(release_layout::overlay_code == game::boot_data::game_data_rom_end);
+
 ReleaseSource source = ReleaseSource::none;
 // Set while select_cartridge runs without a profile: the store's check then
 // examines the image as the release and leaves the outcome here.
 thread_local Recognition* recognising = nullptr;
+// Set while select_cartridge runs with a profile: why the image is too
+// short for what the game reads, for the refusal's second sentence.
+thread_local std::string* missing_data = nullptr;
 
 // "0x" and one to bits / 4 hexadecimal digits.
 std::optional<uint64_t> read_hex(std::string_view text, int bits) {
@@ -140,8 +155,9 @@ bool write_release_file(const fs::path& path, const ReleaseProfile& profile) {
 std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::string& error) {
     error.clear();
     if (!file_or_backup_exists(path)) return nullptr;
-    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path);
-    if (!document || !document->is_object()) {
+    const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path, error);
+    if (!document) return nullptr;
+    if (!document->is_object()) {
         error = "not a JSON object";
         return nullptr;
     }
@@ -218,7 +234,8 @@ bool release_kept_in_data_folder(const fs::path& program_folder, const fs::path&
 std::string forget_kept_release(const fs::path& data_folder) {
     const fs::path path = data_folder / release_file_name;
     bool removed = false;
-    for (const fs::path& file : {path, recomp::backup_file_path(path), recomp::temp_file_path(path)}) {
+    for (const fs::path& file : {path, recomp::backup_file_path(path), recomp::temp_file_path(path),
+                                  recomp::temp_file_path(recomp::backup_file_path(path))}) {
         std::error_code ignored;
         removed |= fs::remove(file, ignored);
     }
@@ -232,7 +249,10 @@ std::string forget_kept_release(const fs::path& data_folder) {
 }
 
 bool check_cartridge(std::span<const uint8_t> image) {
-    if (const ReleaseProfile* profile = release_profile()) return rom_acceptance_check(image, *profile);
+    if (const ReleaseProfile* profile = release_profile()) {
+        if (missing_data != nullptr) *missing_data = missing_data_reason(image);
+        return rom_acceptance_check(image, *profile);
+    }
     if (recognising == nullptr) return false;
     *recognising = recognise_release(image, routines());
     return recognising->fault == RecognitionFault::none;
@@ -246,9 +266,12 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
     CartridgeSelection selection;
     const bool had_profile = release_profile() != nullptr;
     Recognition recognition;
+    std::string missing;
     recognising = had_profile ? nullptr : &recognition;
+    missing_data = &missing;
     selection.result = recomp::select_rom(file, game_id);
     recognising = nullptr;
+    missing_data = nullptr;
 
     if (selection.result == recomp::CartridgeSelectResult::accepted) {
         if (recognition.profile != nullptr) {
@@ -272,6 +295,8 @@ CartridgeSelection select_cartridge(const fs::path& file, const std::string& gam
     } else if (selection.result == recomp::CartridgeSelectResult::wrong_version) {
         if (!had_profile) {
             selection.note = recognition.reason;
+        } else if (!missing.empty()) {
+            selection.note = missing;
         } else if (source == ReleaseSource::data_folder || source == ReleaseSource::recognised) {
             selection.note = "The release data in use was taken from the first ROM given (" + kept_path_text() +
                              "); fennik --forget-release starts over.";

@@ -106,7 +106,7 @@ bool rom_acceptance_check(std::span<const uint8_t> image, const ReleaseProfile& 
     if (XXH3_64bits(image.data(), image.size()) == profile.digest) {
         return true;
     }
-    if (image.size() < layout::min_image_size) {
+    if (image.size() < layout::min_image_size || !missing_data_reason(image).empty()) {
         return false;
     }
     const std::span<const uint8_t> boot = image.subspan(layout::boot_area_start, layout::boot_area_end - layout::boot_area_start);

@@ -1,6 +1,7 @@
 #include "hostinput/profile_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -74,8 +75,12 @@ bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const 
     store.create_sp_profiles();
     const int keyboard = store.get_sp_keyboard_profile_index();
     const int controller = store.get_sp_controller_profile_index();
-    std::optional<json> document = recomp::read_json_with_backup(path);
+    std::string problem;
+    std::optional<json> document = recomp::read_json_with_backup(path, problem);
     if (!document) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "[input] %s %s: the default controls are used\n", path.c_str(), problem.c_str());
+        }
         store.apply_default_mappings(keyboard, InputDevice::Keyboard);
         store.apply_default_mappings(controller, InputDevice::Controller);
         return false;

@@ -35,4 +35,19 @@ uint32_t ai_get_length() {
     return queued > margin ? queued - margin : 0;
 }
 
+AiState save_ai_state() {
+    AiState state{audio_frequency.load()};
+    if (const auto save_queue = audio_callbacks().save_queue) {
+        save_queue(state.queued_bytes, state.drained_ago);
+    }
+    return state;
+}
+
+void load_ai_state(const AiState& state) {
+    audio_frequency.store(state.frequency);
+    if (const auto load_queue = audio_callbacks().load_queue) {
+        load_queue(state.queued_bytes, state.drained_ago);
+    }
+}
+
 } // namespace osemu

@@ -8,7 +8,13 @@ namespace osemu {
 
 namespace {
 std::atomic<MessageBoxCallback> message_box{nullptr};
-}
+std::atomic<FatalExitWait> exit_wait{nullptr};
+std::atomic<int> exit_status{0};
+} // namespace
+
+void set_fatal_exit_wait(FatalExitWait wait) { exit_wait.store(wait); }
+
+int fatal_exit_status() { return exit_status.load(); }
 
 void set_message_box_callback(MessageBoxCallback callback) {
     message_box.store(callback);
@@ -25,6 +31,9 @@ void fatal_exit(const char* file, int line, const char* function, int status) {
     std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
     std::fflush(stdout);
     std::fflush(stderr);
+    int none = 0;
+    exit_status.compare_exchange_strong(none, status);
+    if (FatalExitWait wait = exit_wait.load()) wait();
     std::quick_exit(status);
 }
 

@@ -165,7 +165,9 @@ bool wait_for_console_idle() {
         if (runtime_callbacks().exit_requested()) {
             return false;
         }
-        if (events.tasks_in_flight.load() == 0 && lockstep_console_idle()) {
+        // A game stopped on a fatal error is idle for good: its stopped
+        // thread waits for the player, not for the console.
+        if ((events.tasks_in_flight.load() == 0 && lockstep_console_idle()) || fatal_exit_status() != 0) {
             return true;
         }
         std::this_thread::sleep_for(lockstep_poll);
@@ -202,14 +204,18 @@ void vi_thread_func() {
         if (stepped) {
             // No retrace counts before the game starts, so the game meets
             // its first one at game time 0 however long the start took; the
-            // launcher's frames are still shown, at the host's pace.
-            if (!runtime_callbacks().game_started()) {
+            // launcher's frames are still shown, at the host's pace. So are
+            // the window's once the game stopped on a fatal error, whose
+            // stopped thread the console would never be idle without: its
+            // message waits there.
+            if (!runtime_callbacks().game_started() || fatal_exit_status() != 0) {
                 std::this_thread::sleep_for(lockstep_launcher_retrace);
                 if (runtime_callbacks().exit_requested()) {
                     return;
                 }
-                if (!runtime_callbacks().game_started()) {
-                    queue_screen_update(false);
+                const bool started = runtime_callbacks().game_started();
+                if (!started || fatal_exit_status() != 0) {
+                    queue_screen_update(started);
                 }
                 continue;
             }
@@ -250,11 +256,15 @@ void vi_thread_func() {
 }
 
 std::string setup_error_text(int32_t code, const std::string& api_name) {
-    const char* advice = "\nPlease make sure your GPU drivers and your OS are up to date.";
+    // Every choice of graphics API is drawn through Vulkan on this platform:
+    // the advice names it and the README's line for it.
+    const char* advice = "\nNo Vulkan device could be used: install a Vulkan driver (mesa-vulkan-drivers gives a "
+                         "software one) and see Troubleshooting in the README (rhi-info lists the devices found).";
+    const std::string vulkan = api_name == "Vulkan" ? "Vulkan" : "Vulkan (" + api_name + " runs as Vulkan here)";
     switch (code) {
         case 1: return "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable.";
         case 2: return api_name + " is not supported on this platform. Please select a different graphics API.";
-        case 3: return "Unable to initialize " + api_name + "." + advice;
+        case 3: return "Unable to initialize " + vulkan + "." + advice;
         case 4: return std::string("Unable to find compatible graphics device.") + advice;
         default: return "";
     }

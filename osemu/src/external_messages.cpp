@@ -16,6 +16,8 @@ namespace {
 
 // Posted by message_send or message_jam from a host thread; never retried.
 constexpr uint32_t posted_kind = message_kind_count;
+// Wakes an idle loop that waits for messages and delivers nothing.
+constexpr uint32_t wake_kind = message_kind_count + 1;
 
 struct QueuedMessage {
     int32_t queue;
@@ -43,7 +45,7 @@ void post(const QueuedMessage& message) {
 // A dropped message stays dropped, as on the console, but the first drop of
 // each kind is reported.
 bool deliver(uint8_t* rdram, const QueuedMessage& message) {
-    if (send_message(rdram, message.queue, message.message, message.jam, false)) {
+    if (message.kind == wake_kind || send_message(rdram, message.queue, message.message, message.jam, false)) {
         return true;
     }
     if (message.retry) {
@@ -111,6 +113,10 @@ void wait_for_external_message_blocking(uint8_t* rdram) {
 void yield_to_messages(uint8_t* rdram) {
     wait_for_external_message(rdram, 1);
     check_running_queue(rdram);
+}
+
+void wake_idle_loop() {
+    post({0, 0, false, false, wake_kind});
 }
 
 void drain_external_messages() {

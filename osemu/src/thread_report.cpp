@@ -123,6 +123,13 @@ void unregister_thread_context(UltraThreadContext* context) {
     std::erase(thread_registry, context);
 }
 
+void signal_every_thread_context() {
+    std::lock_guard lock(registry_mutex);
+    for (UltraThreadContext* context : thread_registry) {
+        context->running.signal();
+    }
+}
+
 void set_current_thread_context(UltraThreadContext* context) {
     current_context = context;
 }

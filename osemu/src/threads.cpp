@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "callback_sets.h"
 #include "osemu/errors.h"
@@ -29,6 +30,9 @@ thread_local bool game_thread = false;
 std::atomic<int32_t> running_thread_address{0};
 std::atomic<GameThreadNameCallback> thread_name_callback{nullptr};
 std::atomic<bool> exiting{false};
+// Set by end_console_threads: every console thread unwinds from its next
+// wait.
+std::atomic<bool> ending{false};
 
 // Process-wide objects that host threads may still use while the program
 // exits are never destroyed.
@@ -64,10 +68,12 @@ UltraThreadContext* own_context() {
 }
 
 // A record that is about to be resumed must name a live host thread; the game
-// could have overwritten it.
+// could have overwritten it. While the program ends, a thread still running
+// may hand over to one that has already unwound: there is nobody to resume,
+// and the caller unwinds at its own next wait.
 UltraThreadContext* live_context(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* context = context_of(rdram, thread);
-    if (context == nullptr) {
+    if (context == nullptr && !ending.load(std::memory_order_acquire)) {
         char text[96];
         std::snprintf(text, sizeof(text), "The console thread at 0x%08X has no host thread to resume", (uint32_t)thread);
         show_error_message(text);
@@ -134,6 +140,9 @@ void report_and_exit(const char* reason) {
 
 void resume_thread(uint8_t* rdram, int32_t thread) {
     UltraThreadContext* next = live_context(rdram, thread);
+    if (next == nullptr) {
+        return;
+    }
     UltraThreadContext* self = current_thread_context();
     if (next->may_sleep.load(std::memory_order_relaxed) && (self == nullptr || self->resumer_answers)) {
         woken_sleeper = {true, host_wake_ups.load(std::memory_order_relaxed)};
@@ -157,8 +166,9 @@ void wait_for_resumed(uint8_t* rdram, UltraThreadContext* context) {
     if (UltraThreadContext* by = context->resumed_by.load(std::memory_order_relaxed); by != nullptr && resumed != nullptr) {
         context->resumer_answers = by == resumed;
     }
-    if (read_context_handle(rdram, thread_self) != context->handle) {
-        // Destroyed while waiting: end without touching console memory.
+    if (ending.load(std::memory_order_acquire) || read_context_handle(rdram, thread_self) != context->handle) {
+        // Destroyed while waiting, or the program ends: end without touching
+        // console memory.
         thread_destroy(rdram, 0);
     }
     if (int32_t address = running_thread_address.load(std::memory_order_relaxed)) {
@@ -335,13 +345,13 @@ void game_thread_entry(uint8_t* rdram, int32_t thread, uint32_t entry, uint32_t 
         } catch (const thread_terminated&) {
             // Destroyed before it ever ran.
         }
-        if (read_context_handle(rdram, thread) == context->handle) {
+        if (!ending.load() && read_context_handle(rdram, thread) == context->handle) {
             const uint32_t sp = (uint32_t)read_s32(rdram, thread, record::sp);
             try {
                 runtime_callbacks().run_thread_entry(rdram, entry, (uint64_t)(int64_t)(int32_t)sp, arg);
             } catch (const thread_terminated&) {
             }
-            if (read_context_handle(rdram, thread) == context->handle) {
+            if (!ending.load() && read_context_handle(rdram, thread) == context->handle) {
                 write_context_handle(rdram, thread, 0);
                 run_next_thread(rdram);
             }
@@ -382,6 +392,50 @@ void join_thread_cleaner() {
 
 size_t live_thread_count() {
     return open_thread_handles();
+}
+
+namespace {
+
+// Joins the host threads of console threads that have ended. Their contexts
+// are freed only once no console thread runs: one still unwinding may hand
+// over to an ended thread's context on its way out.
+void join_finished_threads(std::vector<UltraThreadContext*>& ended) {
+    UltraThreadContext* context;
+    while (deleted_threads.try_dequeue(context)) {
+        context->host_thread.join();
+        close_thread_handle(context->handle);
+        ended.push_back(context);
+    }
+}
+
+} // namespace
+
+bool end_console_threads(uint32_t limit_ms) {
+    ending.store(true, std::memory_order_release);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    std::vector<UltraThreadContext*> ended;
+    for (;;) {
+        // Again on every pass: a thread that ran on may have made another,
+        // and any console thread may take the idle loop's wake-up.
+        signal_every_thread_context();
+        if (pending_external_messages() == 0) {
+            wake_idle_loop();
+        }
+        join_finished_threads(ended);
+        if (live_thread_count() == 0) {
+            for (UltraThreadContext* context : ended) delete context;
+            // As before any start: a later run of this process starts afresh,
+            // without the wake-ups nobody took.
+            drain_external_messages();
+            ending.store(false);
+            exiting.store(false);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::string make_game_thread_name(uint8_t* rdram, int32_t thread) {
@@ -433,13 +487,14 @@ bool exit_requested() {
 } // namespace osemu
 
 extern "C" void pause_self(uint8_t* rdram) {
-    for (;;) {
+    // The idle loop ends its thread once the program is ending.
+    while (!osemu::exit_requested()) {
         osemu::report_idle_wait(rdram);
         osemu::lockstep_idle_begin();
         osemu::wait_for_external_message_blocking(rdram);
-        if (osemu::exit_requested()) {
-            osemu::thread_destroy(rdram, 0);
+        if (!osemu::exit_requested()) {
+            osemu::check_running_queue(rdram);
         }
-        osemu::check_running_queue(rdram);
     }
+    osemu::thread_destroy(rdram, 0);
 }

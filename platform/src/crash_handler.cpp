@@ -32,6 +32,9 @@ constexpr int demangle_timeout_ms = 2000;
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 char log_path_buffer[4096];
+// Where the report goes when the first place cannot be written (an installed
+// program's read-only folder): the data folder, once it is known.
+char fallback_path_buffer[4096];
 std::atomic<const std::atomic<uint8_t*>*> console_memory_base{nullptr};
 
 // A line built without the C library's formatting.
@@ -117,9 +120,28 @@ Line frame_line(const Frames& frames, int i) {
     return line.put(")\n");
 }
 
-void report(int fd, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
+// The signal by name, and what it means, beside the exception code.
+const char* signal_text(int signal) {
+    switch (signal) {
+        case SIGSEGV: return "SIGSEGV, a bad memory access";
+        case SIGBUS: return "SIGBUS, a bad memory access";
+        case SIGILL: return "SIGILL, an illegal instruction";
+        case SIGFPE: return "SIGFPE, an arithmetic fault";
+        case SIGABRT: return "SIGABRT, the program aborted";
+        default: return "a fault signal";
+    }
+}
+
+void report(int fd, int signal, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
             uint32_t console_address) {
-    write_all(fd, Line{}.put("[host] exception 0x").hex(code, 8, true).put(" at ").pointer(frames.address[0]).put("\n"));
+    write_all(fd, Line{}
+                      .put("[host] exception 0x")
+                      .hex(code, 8, true)
+                      .put(" (")
+                      .put(signal_text(signal))
+                      .put(") at ")
+                      .pointer(frames.address[0])
+                      .put("\n"));
     if (has_console_address) {
         write_all(fd, Line{}
                           .put("[host] ")
@@ -160,13 +182,26 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     // Bit 1 of the page-fault error code marks a write.
     const bool writing = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 
-    report(STDERR_FILENO, code, frames, has_console_address, writing, console_address);
-    if (log_path_buffer[0] != '\0') {
-        const int fd = open(log_path_buffer, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            report(fd, code, frames, has_console_address, writing, console_address);
-            close(fd);
-        }
+    report(STDERR_FILENO, signal, code, frames, has_console_address, writing, console_address);
+    const char* written = nullptr;
+    for (const char* path : {log_path_buffer, fallback_path_buffer}) {
+        if (path[0] == '\0') continue;
+        const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) continue;
+        report(fd, signal, code, frames, has_console_address, writing, console_address);
+        close(fd);
+        written = path;
+        break;
+    }
+    if (written != nullptr) {
+        write_all(STDERR_FILENO, Line{}.put("[host] the crash report was added to ").put(written).put("\n"));
+    } else if (log_path_buffer[0] != '\0') {
+        write_all(STDERR_FILENO, Line{}
+                                     .put("[host] the crash report could not be written to ")
+                                     .put(log_path_buffer)
+                                     .put(fallback_path_buffer[0] != '\0' ? " nor to " : "")
+                                     .put(fallback_path_buffer)
+                                     .put("\n"));
     }
     errno = saved_errno;
     // The handler was reset on entry; the signal is blocked until we return,
@@ -204,6 +239,16 @@ thread_local FaultStack fault_stack;
 
 } // namespace
 
+namespace {
+// A path too long for its buffer is dropped: the report then goes elsewhere.
+void keep_path(char (&buffer)[4096], const std::filesystem::path& path) {
+    const std::string text = path.string();
+    const size_t n = text.size() < sizeof buffer ? text.size() : 0;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+} // namespace
+
 bool console_address_of(uintptr_t fault, uintptr_t base, uint32_t& address) {
     if (fault < base || fault - base >= (uintptr_t{1} << 32)) return false;
     address = static_cast<uint32_t>(fault - base) + 0x80000000u;
@@ -218,11 +263,12 @@ void install_thread_fault_stack() {
     fault_stack.install();
 }
 
+void set_crash_log_fallback(const std::filesystem::path& path) {
+    keep_path(fallback_path_buffer, path);
+}
+
 void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory) {
-    const std::string path = log_path.string();
-    const size_t n = path.size() < sizeof log_path_buffer ? path.size() : 0;  // a path too long: stderr only
-    std::memcpy(log_path_buffer, path.data(), n);
-    log_path_buffer[n] = '\0';
+    keep_path(log_path_buffer, log_path);
     console_memory_base.store(console_memory);
 
     void* warm_up[2];

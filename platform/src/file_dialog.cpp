@@ -1,10 +1,13 @@
 #include "platform/file_dialog.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -88,6 +91,15 @@ std::string joined(const std::vector<std::string>& parts) {
     return text;
 }
 
+constexpr int stop_poll_ms = 100;
+constexpr int stop_grace_polls = 20;
+std::atomic<bool (*)()> stop_check{nullptr};
+
+bool stop_requested() {
+    bool (*check)() = stop_check.load();
+    return check != nullptr && check();
+}
+
 // Runs the picker and collects what it prints on standard output.
 FileDialogResult run(const Picker& picker, const std::vector<std::string>& arguments, bool several) {
     int pipe_fds[2];
@@ -117,8 +129,21 @@ FileDialogResult run(const Picker& picker, const std::vector<std::string>& argum
 
     std::string output;
     char buffer[4096];
+    bool stopped = false;
+    int waits_since_stop = 0;
     for (;;) {
-        const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
+        // Looked at between waits: a program that is ending closes the picker
+        // rather than wait for the user (one that stays is killed).
+        if (!stopped && stop_requested()) {
+            kill(child, SIGTERM);
+            stopped = true;
+        } else if (stopped && ++waits_since_stop == stop_grace_polls) {
+            kill(child, SIGKILL);
+        }
+        pollfd readable{pipe_fds[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, stop_poll_ms);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        const ssize_t n = ready > 0 ? read(pipe_fds[0], buffer, sizeof(buffer)) : -1;
         if (n > 0) {
             output.append(buffer, size_t(n));
         } else if (n == 0 || errno != EINTR) {
@@ -132,6 +157,9 @@ FileDialogResult run(const Picker& picker, const std::vector<std::string>& argum
         if (errno != EINTR) {
             return {};
         }
+    }
+    if (stopped) {
+        return {FileDialogStatus::cancelled, {}, {}};
     }
     if (!WIFEXITED(status)) {
         return {};
@@ -229,6 +257,10 @@ FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDia
         return {FileDialogStatus::unavailable, {}, {}};
     }
     return run(*picker, file_dialog_arguments(picker->tool, mode, filters), mode == FileDialogMode::open_files);
+}
+
+void set_file_dialog_stop(bool (*stop)()) {
+    stop_check.store(stop);
 }
 
 void set_file_dialog_search_path(const std::optional<std::string>& folders) {

@@ -39,7 +39,10 @@ std::unique_ptr<FileSystem> openPack(const fs::path& path) {
     const fs::file_status status = fs::status(path, error);
     if (fs::is_regular_file(status)) {
         auto zip = FileSystemZip::create(path, "");
-        if (!zip) std::fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
+        if (!zip) {
+            std::fprintf(stderr, "prism-pack: %s is not a pack archive (no zip directory can be read in it).\n",
+                         path.c_str());
+        }
         return zip;
     }
     if (fs::is_directory(status)) return FileSystemDirectory::create(path);
@@ -61,7 +64,7 @@ Loaded loadFile(const FileSystem& pack, const std::string& path, std::string& by
     if (size == 0) return Loaded::Missing;
     bytes.assign(size, '\0');
     if (!pack.load(path, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) {
-        std::fprintf(stderr, "Failed to read %s from the pack.\n", path.c_str());
+        std::fprintf(stderr, "prism-pack: %s cannot be read from the pack.\n", path.c_str());
         return Loaded::Failed;
     }
     return Loaded::Read;

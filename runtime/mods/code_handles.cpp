@@ -26,10 +26,17 @@ bool for_each_reference_symbol(const mipsrecomp::Context& context, Visit&& visit
     return true;
 }
 
-// A contract array must hold `count` elements of `element` bytes; a library
-// whose definition records a smaller size was built for another symbol file.
-bool holds(size_t recorded_size, size_t count, size_t element) {
-    return recorded_size == 0 || recorded_size >= count * element;
+// The library's code indexes a contract array with the entries the symbol
+// file gives, so the array must be known to hold them: one whose definition
+// records a smaller size was built for another symbol file, and one that
+// records none has no bound at all. Names the array and its first entry
+// past the end; empty when it holds them.
+std::string entry_past_array(const char* name, size_t recorded_size, size_t count, size_t element) {
+    if (recorded_size >= count * element) {
+        return {};
+    }
+    return std::string("\"") + name + "\" holds " + std::to_string(recorded_size / element) +
+           " entries, the mod's code indexes entry " + std::to_string(recorded_size / element);
 }
 
 // How the translator names a function in its messages.
@@ -72,6 +79,30 @@ std::string reference_symbol_detail(uint16_t section_index, uint32_t offset) {
     char text[64];
     std::snprintf(text, sizeof(text), "section: %u func offset: 0x%x", unsigned(section_index), offset);
     return text;
+}
+
+std::string relocation_past_its_table(const mipsrecomp::Context& context, size_t game_sections) {
+    for (const mipsrecomp::Section& section : context.sections) {
+        for (const mipsrecomp::Reloc& reloc : section.relocs) {
+            const bool game = reloc.references_symbol;
+            const size_t rows = game ? game_sections : context.sections.size();
+            if ((reloc.type != 5 && reloc.type != 6) || reloc.target_section < rows) {
+                continue;
+            }
+            const std::string number = std::to_string(reloc.target_section);
+            const std::string target = !game ? "section " + number
+                                       : reloc.target_section == mipsrecomp::IMPORT_SECTION ? "an import"
+                                       : reloc.target_section == mipsrecomp::EVENT_SECTION  ? "an event"
+                                                                                            : "game section " + number;
+            const std::string table = game ? "the game's " + std::to_string(rows) + " code sections"
+                                           : "its " + std::to_string(rows) + " sections";
+            char address[16];
+            std::snprintf(address, sizeof(address), "0x%08X", reloc.address);
+            return std::string("a relocated address at ") + address + " names " + target + ", which is not one of " +
+                   table;
+        }
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -121,9 +152,13 @@ bool DynamicLibraryCodeHandle::bind_contract(const mipsrecomp::Context& context,
     num_imports = context.imports.size();
     num_sections = context.sections.size();
     for_each_reference_symbol(context, [this](const mipsrecomp::Reloc&) { return ++num_reference_symbols, true; });
-    if (!holds(sizes[0], num_imports, sizeof(void*)) || !holds(sizes[1], num_reference_symbols, sizeof(uint64_t)) ||
-        !holds(sizes[2], num_sections, sizeof(int32_t))) {
-        return false;
+    for (std::string past : {entry_past_array("imported_funcs", sizes[0], num_imports, sizeof(void*)),
+                             entry_past_array("reference_symbol_funcs", sizes[1], num_reference_symbols, sizeof(uint64_t)),
+                             entry_past_array("section_addresses", sizes[2], num_sections, sizeof(int32_t))}) {
+        if (!past.empty()) {
+            failure_ = std::move(past);
+            return false;
+        }
     }
 
     *base_event_index = inputs.base_event_index;

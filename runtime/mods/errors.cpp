@@ -100,6 +100,10 @@ std::string error_to_string(CodeModLoadError error) {
 
 std::string describe_open_failure(const ModOpenErrorDetails& failure) {
     std::string text = error_to_string(failure.error);
+    // The detail of a missing field may list several: "fields" before them.
+    if (failure.error == ModOpenError::MissingRequiredField && failure.error_param.find(", ") != std::string::npos) {
+        text = "Missing required fields in mod.json";
+    }
     if (!failure.error_param.empty()) {
         text += " (" + failure.error_param + ")";
     }

@@ -318,9 +318,10 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(const std::ve
     }
     std::unique_ptr<ModCodeHandle> game_code;
     if (!game_input.functions.empty()) {
-        game_code = regenerate_game_functions(game_input, image);
+        std::string error_param;
+        game_code = regenerate_game_functions(game_input, image, error_param);
         if (!game_code) {
-            return internal_error("");
+            return internal_error(error_param);
         }
     }
 
@@ -342,10 +343,12 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(const std::ve
             return errors;
         }
         const auto [patch_bytes, patch_size] = recomp::overlays::get_patch_data();
+        std::string error_param;
         patch_code = regenerate_game_functions(
-            patch_input, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(patch_bytes), patch_size));
+            patch_input, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(patch_bytes), patch_size),
+            error_param);
         if (!patch_code) {
-            return internal_error("");
+            return internal_error(error_param);
         }
     }
 

@@ -46,28 +46,6 @@ bool ends_with(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A relocated address into game code (the high or low half of one) is read,
-// as the code runs, from the table of the game's code-section addresses at
-// the relocation's section: a section past the table would be read outside
-// it. Empty when every such relocation names a row of the table.
-std::string relocation_past_the_game_sections(const mipsrecomp::Context& context) {
-    const size_t rows = recomp::overlays::get_num_code_sections();
-    for (const mipsrecomp::Section& section : context.sections) {
-        for (const mipsrecomp::Reloc& reloc : section.relocs) {
-            const bool reads_table = reloc.references_symbol && (reloc.type == 5 || reloc.type == 6);
-            if (!reads_table || reloc.target_section < rows) {
-                continue;
-            }
-            const std::string target = reloc.target_section == mipsrecomp::IMPORT_SECTION  ? "an import"
-                                       : reloc.target_section == mipsrecomp::EVENT_SECTION ? "an event"
-                                       : "game section " + std::to_string(reloc.target_section);
-            return "a relocated address at " + hex(reloc.address) + " names " + target +
-                   ", which is not one of the game's " + std::to_string(rows) + " code sections";
-        }
-    }
-    return {};
-}
-
 // One plain file name: nothing that leaves the mod's folder.
 bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
@@ -138,10 +116,9 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
             }
         }
     }
-    if (!errors.empty()) {
-        return failed();
-    }
-
+    // Every mod is checked before any stops the start: one message then names
+    // each mod that cannot load and why (its version, a ROM patch conflict,
+    // its dependencies).
     const ModHandle* patch_mod = nullptr;
     for (size_t index : selected) {
         const ModHandle& mod = opened_mods[index];
@@ -154,6 +131,14 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
         } else {
             errors.push_back({mod.manifest.mod_id, ModLoadError::RomPatchConflict,
                               "conflicts with " + patch_mod->manifest.display_name});
+        }
+    }
+    for (size_t index : selected) {
+        ModHandle& mod = opened_mods[index];
+        std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
+        check_dependencies(mod, dependency_errors);
+        for (auto& [error, error_param] : dependency_errors) {
+            errors.push_back({mod.manifest.mod_id, error, std::move(error_param)});
         }
     }
     if (!errors.empty()) {
@@ -178,17 +163,6 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
     const std::vector<uint8_t> rom_data = rom_data_for(game_entry);
     const bool hooks_available = !rom_data.empty();
 
-    for (size_t index : selected) {
-        ModHandle& mod = opened_mods[index];
-        std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
-        check_dependencies(mod, dependency_errors);
-        for (auto& [error, error_param] : dependency_errors) {
-            errors.push_back({mod.manifest.mod_id, error, std::move(error_param)});
-        }
-    }
-    if (!errors.empty()) {
-        return failed();
-    }
 
     std::vector<uint32_t> base_event_indices(opened_mods.size(), 0);
     const std::unordered_map<uint32_t, uint16_t>& game_sections = recomp::overlays::get_code_sections_by_rom();
@@ -317,7 +291,7 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
         }
     }
 
-    error_param = relocation_past_the_game_sections(context);
+    error_param = relocation_past_its_table(context, recomp::overlays::get_num_code_sections());
     if (!error_param.empty()) {
         return CodeModLoadError::SymbolFileParseFailed;
     }
@@ -408,7 +382,7 @@ CodeModLoadError ModContext::init_mod_code(uint8_t*, ModHandle& mod, uint32_t ba
         library_path.replace_extension(".so");
         auto handle = std::make_unique<DynamicLibraryCodeHandle>(library_path, context, inputs);
         if (!handle->good()) {
-            error_param = library_path.string();
+            error_param = library_path.string() + (handle->failure().empty() ? "" : ": " + handle->failure());
             return CodeModLoadError::OfflineLibraryLoadFailed;
         }
         const int32_t api_version = handle->get_api_version();

@@ -147,8 +147,18 @@ static_assert(readers_follow_the_key_table(), "one reader per manifest key, in t
 
 ModOpenError parse_mod_manifest(ModManifest& manifest, std::span<const char> bytes, std::string& error_param,
                                 config::Config* config) {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false, false);
-    if (document.is_discarded()) {
+    json document;
+    try {
+        document = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+    } catch (const json::exception& error) {
+        // Where and what: "line 3, column 5: syntax error while parsing ...",
+        // or what else stopped the reading ("number overflow parsing ...").
+        const std::string what = error.what();
+        const size_t at = what.find("at line ");
+        const size_t tag_end = what.find("] ");
+        error_param = at != std::string::npos         ? what.substr(at + 3)
+                      : tag_end != std::string::npos ? what.substr(tag_end + 2)
+                                                     : what;
         return ModOpenError::ManifestParseFailed;
     }
     if (!document.is_object()) {

@@ -233,8 +233,12 @@ void ModContext::load_mods_config() {
 
 bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
                                    std::set<std::string>& enabled_out, std::vector<std::string>& order_out) {
-    std::optional<json> document = read_json_with_backup(path);
+    std::string problem;
+    std::optional<json> document = read_json_with_backup(path, problem);
     if (!document) {
+        if (!problem.empty()) {
+            std::printf("The mod list %s %s: only the mods enabled by default are enabled\n", path.c_str(), problem.c_str());
+        }
         return false;
     }
     if (!document->is_object()) {

@@ -171,12 +171,19 @@ bool build_regeneration_context(mipsrecomp::Context& context, const Regeneration
 }
 
 std::unique_ptr<ModCodeHandle> regenerate_game_functions(const RegenerationInput& input,
-                                                         std::span<const uint8_t> image) {
+                                                         std::span<const uint8_t> image, std::string& error_param) {
     std::vector<uint64_t> game_section_indices;
     std::unique_ptr<LiveRecompilerCodeHandle> handle;
     {
         mipsrecomp::Context context;
         if (!build_regeneration_context(context, input, image)) {
+            return nullptr;
+        }
+        // The rebuilt code reads the game's section addresses at its
+        // relocations' sections, which the game's own tables give.
+        if (std::string past = relocation_past_its_table(context, recomp::overlays::get_num_code_sections());
+            !past.empty()) {
+            error_param = "the game's relocation table: " + past;
             return nullptr;
         }
         context.reference_sections_relocatable = true;

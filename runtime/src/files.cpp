@@ -1,8 +1,11 @@
 #include "recomp/files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace recomp {
@@ -49,7 +52,60 @@ bool same_content(const std::filesystem::path& a, const std::filesystem::path& b
     return in_a.eof() && in_b.eof();
 }
 
+// Copies the file to `to` as the writers put files in place: through
+// "<to>.temp", flushed, then renamed, so that `to` holds its old content or
+// the whole copy whenever the program ends.
+bool replace_with_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::filesystem::path temp = with_suffix(to, ".temp");
+    std::error_code ec;
+    std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec && sync_path(temp, O_RDONLY)) {
+        std::filesystem::rename(temp, to, ec);
+        if (!ec) return true;
+    }
+    std::filesystem::remove(temp, ec);
+    return false;
+}
+
+FileRead unreadable(std::string problem) {
+    return {FileRead::Outcome::unreadable, {}, std::move(problem)};
+}
+
 } // namespace
+
+FileRead read_file(const std::filesystem::path& path, size_t max_size) {
+    // Not blocking: a pipe or a device in the file's place must not hang the
+    // open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        return unreadable(std::generic_category().message(errno));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return unreadable(std::generic_category().message(errno));
+    if (S_ISDIR(info.st_mode)) return unreadable("is a folder");
+    if (!S_ISREG(info.st_mode)) return unreadable("is not a plain file");
+    const std::string too_large = "is larger than " + std::to_string(max_size) + " bytes";
+    if (static_cast<uint64_t>(info.st_size) > max_size) return unreadable(too_large);
+
+    // The size is only a hint (files of the system's own report 0): the
+    // file is read to its end, and never past the limit.
+    FileRead result{FileRead::Outcome::read, {}, {}};
+    result.bytes.reserve(static_cast<size_t>(info.st_size));
+    uint8_t block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return unreadable(std::generic_category().message(errno));
+        if (n == 0) return result;
+        if (static_cast<size_t>(n) > max_size - result.bytes.size()) return unreadable(too_large);
+        result.bytes.insert(result.bytes.end(), block, block + n);
+    }
+}
 
 std::string escape_file_name(std::string_view text) {
     if (text == "." || text == "..") {
@@ -103,12 +159,8 @@ bool finalize_output_file_with_backup(const std::filesystem::path& path) {
         std::filesystem::remove(temp, ec);
         return true;
     }
-    if (!ec && std::filesystem::exists(status)) {
-        std::filesystem::copy_file(path, backup_file_path(path),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            return false;
-        }
+    if (!ec && std::filesystem::exists(status) && !replace_with_copy(path, backup_file_path(path))) {
+        return false;
     }
 
     if (!sync_path(temp, O_RDONLY)) {

@@ -1,32 +1,97 @@
 #include "recomp/json_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <string>
+#include <system_error>
 
 #include "recomp/files.h"
 
 namespace recomp {
 
 namespace {
-std::optional<nlohmann::json> parse_stream(std::ifstream&& stream) {
-    if (!stream.good()) {
+// The document of one file; `problem` says why there is none (empty when the
+// file does not exist).
+std::optional<nlohmann::json> read_document(const std::filesystem::path& path, std::string& problem) {
+    const FileRead file = read_file(path, max_data_file_size);
+    if (file.outcome != FileRead::Outcome::read) {
+        problem = file.outcome == FileRead::Outcome::missing ? "" : "cannot be read: " + file.problem;
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
     if (document.is_discarded()) {
+        problem = "is not JSON";
         return std::nullopt;
     }
     return document;
 }
+
+// The first free "<path>.damaged", "<path>.damaged.1", ...; empty when the
+// file could not be moved there.
+std::filesystem::path move_aside(const std::filesystem::path& path) {
+    for (int n = 0; n < 1000; n++) {
+        std::filesystem::path aside = path;
+        aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+        std::error_code error;
+        if (std::filesystem::exists(aside, error) || error) continue;
+        std::filesystem::rename(path, aside, error);
+        return error ? std::filesystem::path() : aside;
+    }
+    return {};
+}
 } // namespace
 
-std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path) {
-    if (std::optional<nlohmann::json> document = parse_stream(std::ifstream{path, std::ios_base::binary})) {
+std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path, std::string& problem) {
+    problem.clear();
+    if (std::optional<nlohmann::json> document = read_document(path, problem)) {
         return document;
     }
-    return parse_stream(open_input_backup_file(path));
+    std::string backup_problem;
+    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
+    if (backup) {
+        problem.clear();
+    } else if (!backup_problem.empty()) {
+        problem += (problem.empty() ? "" : ", and ") + std::string("its backup ") + backup_problem;
+    }
+    return backup;
+}
+
+JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
+                                       const std::function<bool(const nlohmann::json&)>& usable) {
+    JsonFileRead read;
+    const FileRead file = read_file(path, max_data_file_size);
+    // Why the file gives no usable document; empty when it does or is not there.
+    std::string fault;
+    if (file.outcome == FileRead::Outcome::unreadable) {
+        fault = "it " + file.problem;
+    } else if (file.outcome == FileRead::Outcome::read) {
+        nlohmann::json parsed = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
+        if (parsed.is_discarded()) {
+            fault = file.bytes.empty() ? "it is empty" : "it is not valid JSON";
+        } else if (usable && !usable(parsed)) {
+            fault = "it does not hold what this file should";
+        } else {
+            read.document = std::move(parsed);
+            return read;
+        }
+    }
+    std::string backup_problem;
+    std::optional<nlohmann::json> backup = read_document(backup_file_path(path), backup_problem);
+    if (backup && usable && !usable(*backup)) backup.reset();
+    read.document = std::move(backup);
+    if (fault.empty()) return read;
+    const std::string used = read.document ? "its backup " + backup_file_path(path).filename().string() + " was used instead"
+                                           : std::string("the defaults were used instead");
+    // What cannot be read (a folder, a file without permission) stays as it
+    // stands; damaged content is kept aside before a later write replaces it.
+    if (file.outcome == FileRead::Outcome::unreadable) {
+        read.problem = path.filename().string() + " could not be read (" + fault + "): " + used + ".";
+        return read;
+    }
+    const std::filesystem::path aside = move_aside(path);
+    read.problem = path.filename().string() + " could not be read (" + fault + "): " + used +
+                   (aside.empty() ? ", and the damaged file could not be moved aside (" + path.string() + ")."
+                                  : ". The damaged file is kept as " + aside.string() + ".");
+    return read;
 }
 
 bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document) {

@@ -3,6 +3,7 @@
 // place before the completion message is posted.
 #include "recomp/pi.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <immintrin.h>
@@ -20,6 +21,21 @@ namespace {
 
 // Never destroyed: console threads may still read it while the program exits.
 auto& rom = *new std::vector<uint8_t>();
+
+// The first read that reached past the image's end (offset + 1; 0: none), and
+// its length: a dump cut short shows only there, and a game that stops later
+// on what it read is told why.
+std::atomic<uint64_t> overrun_offset{0};
+std::atomic<uint32_t> overrun_count{0};
+
+void note_overrun(uint64_t offset, uint32_t count) {
+    uint64_t none = 0;
+    if (!overrun_offset.compare_exchange_strong(none, offset + 1)) return;
+    overrun_count.store(count);
+    std::fprintf(stderr, "[WARN] The game read 0x%X bytes at cartridge offset 0x%llX, past the cartridge's end (its "
+                         "0x%zX bytes); the bytes past it read as zeros\n",
+                 count, (unsigned long long)offset, rom.size());
+}
 
 // The aligned middle of a copy: byte shuffles reverse each 4-byte lane, so
 // big-endian console words become the host integers console memory keeps.
@@ -100,6 +116,18 @@ std::span<const uint8_t> get_rom() {
 void set_rom(std::vector<uint8_t>&& bytes) {
     rom = std::move(bytes);
     rom.shrink_to_fit();
+    overrun_offset.store(0);
+}
+
+std::string cartridge_overrun_note() {
+    const uint64_t offset = overrun_offset.load();
+    if (offset == 0) return {};
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " Before it, the game read past the cartridge's end (0x%X bytes at offset 0x%llX, beyond its 0x%zX "
+                  "bytes): the ROM is incomplete, dump the whole cartridge again.",
+                  overrun_count.load(), (unsigned long long)(offset - 1), rom.size());
+    return text;
 }
 
 void read_cartridge(uint8_t* rdram, gpr ram_address, uint32_t bus_address, uint32_t count) {
@@ -107,6 +135,7 @@ void read_cartridge(uint8_t* rdram, gpr ram_address, uint32_t bus_address, uint3
     const uint64_t offset = (uint64_t)bus_address - rom_bus_base;
     const uint64_t available = bus_address >= rom_bus_base && offset < rom.size() ? rom.size() - offset : 0;
     const uint64_t copied = count < available ? count : available;
+    if (copied < count && bus_address >= rom_bus_base) note_overrun(offset, count);
     copy_to_console(rdram, host, rom.data() + (copied != 0 ? offset : 0), copied);
     for (uint64_t i = copied; i < count; i++) {
         rdram[(host + i) ^ 3] = 0;

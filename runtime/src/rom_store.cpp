@@ -51,22 +51,8 @@ bool check_rom(std::span<const uint8_t> bytes, const GameEntry& entry) {
 }
 
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream stream{path, std::ios_base::in | std::ios_base::binary};
-    if (!stream.is_open()) {
-        return {};
-    }
-    stream.seekg(0, std::ios_base::end);
-    const std::streamoff size = stream.tellg();
-    if (size <= 0 || (uint64_t)size > max_rom_file_size) {
-        return {};
-    }
-    std::vector<uint8_t> bytes((size_t)size);
-    stream.seekg(0, std::ios_base::beg);
-    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        // A short read must not pass as a (shorter) cartridge.
-        return {};
-    }
-    return bytes;
+    FileRead file = read_file(path, max_rom_file_size);
+    return file.outcome == FileRead::Outcome::read ? std::move(file.bytes) : std::vector<uint8_t>{};
 }
 
 bool write_whole_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

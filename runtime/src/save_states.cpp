@@ -18,7 +18,7 @@ namespace recomp {
 namespace {
 
 constexpr char magic[4] = {'R', 'C', 'S', 'T'};
-constexpr uint32_t format_version = 3;
+constexpr uint32_t format_version = 4;
 constexpr uint32_t ram_size = 0x800000;
 constexpr size_t reserve_size = 0x801000;
 constexpr size_t thread_record_size = 32;
@@ -28,6 +28,8 @@ constexpr uint32_t ram_end = ram_start + ram_size;
 constexpr uint32_t timer_record_size = 0x20;
 constexpr uint32_t vi_mode_size = sizeof(osemu::ConsoleViMode);
 constexpr int vi_mode_words[] = {0, 7};
+// The audio interface: its rate, queued bytes and drain time.
+constexpr size_t ai_size = 4 + 8 + 8;
 
 constexpr uint64_t fnv_offset = 0xCBF29CE484222325ULL;
 constexpr uint64_t fnv_prime = 0x100000001B3ULL;
@@ -237,6 +239,10 @@ bool write_save_state(uint8_t* rdram, std::vector<uint8_t>& bytes, std::string& 
     for (int32_t timer : timers.timers) append<uint32_t>(bytes, static_cast<uint32_t>(timer));
     const osemu::ViSnapshot vi = osemu::save_vi_state(rdram);
     bytes.insert(bytes.end(), std::begin(vi.bytes), std::end(vi.bytes));
+    const osemu::AiState ai = osemu::save_ai_state();
+    append<uint32_t>(bytes, ai.frequency);
+    append<uint64_t>(bytes, ai.queued_bytes);
+    append<int64_t>(bytes, ai.drained_ago);
     append<uint32_t>(bytes, ram_size);
     bytes.insert(bytes.end(), rdram, rdram + ram_size);
     osemu::unlock_timers();
@@ -262,7 +268,7 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
     // video registers and RAM follow them: a count the data cannot hold
     // beside those is refused before anything is reserved for it (counting
     // the RAM's 8 MiB as room for records would reserve over 100 MiB).
-    constexpr size_t least_after_threads = 8 + 8 + 4 + sizeof(osemu::ViSnapshot::bytes) + 4 + ram_size;
+    constexpr size_t least_after_threads = 8 + 8 + 4 + sizeof(osemu::ViSnapshot::bytes) + ai_size + 4 + ram_size;
     ok = ok && in.left() >= least_after_threads &&
          thread_count <= (in.left() - least_after_threads) / thread_record_size;
     if (ok) state.threads.reserve(thread_count);
@@ -296,6 +302,7 @@ bool parse_save_state(std::span<const uint8_t> bytes, ParsedSaveState& parsed, s
             ok = ok && (mode == 0 || in_ram(mode, vi_mode_size));
         }
     }
+    ok = ok && in.read(state.ai.frequency) && in.read(state.ai.queued_bytes) && in.read(state.ai.drained_ago);
     ok = ok && in.read(state.ram_size) && state.ram_size == ram_size && in.take(ram_size, state.ram);
     if (!ok) {
         error = damaged;
@@ -354,6 +361,7 @@ int load_save_state(uint8_t* rdram, std::span<const uint8_t> bytes, std::string&
     for (uint32_t timer : state.timers) timers.timers.push_back(static_cast<int32_t>(timer));
     osemu::load_timer_state(timers);
     osemu::load_vi_state(rdram, state.vi);
+    osemu::load_ai_state(state.ai);
     osemu::unlock_timers();
     osemu::drain_external_messages();
     return save_state_loaded;

@@ -2,6 +2,7 @@
 #include "recomp/start.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,6 +30,8 @@ namespace recomp {
 namespace {
 
 constexpr uint64_t window_size = 1ull << 32;
+// Long enough for a thread in the middle of a frame to reach its next wait.
+constexpr uint32_t console_threads_end_limit_ms = 5000;
 constexpr uint64_t window_open_size = 0x20000000;
 constexpr uint32_t mod_code_base = memory_map::mod_code_base;
 constexpr uint32_t boot_code_rom = 0x1000;
@@ -290,14 +293,21 @@ bool start(const StartConfiguration& configuration) {
     osemu::stop_timer_thread();
     osemu::join_event_threads();
     osemu::join_thread_cleaner();
+    // The game never ends its own console threads: parked, one may still
+    // wake to take a message posted before the event threads stopped, and
+    // read state that the end of the process destroys. Every one ends here,
+    // before anything is destroyed.
+    const bool ended = osemu::end_console_threads(console_threads_end_limit_ms);
     stop_save_memory();
-    // The game never ends its own console threads: they stay parked in the
-    // window, and one may still wake to take a message posted before the
-    // event threads stopped. While any lives, the window stays theirs until
-    // the process ends.
-    if (osemu::live_thread_count() == 0) {
-        platform::release_memory(rdram, window_size);
+    if (!ended) {
+        // One is stuck in host code: the process ends at once, destroying
+        // nothing it may still read.
+        std::fprintf(stderr, "[WARN] %zu console threads did not end; the program ends at once\n",
+                     osemu::live_thread_count());
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
+    platform::release_memory(rdram, window_size);
     return true;
 }
 

@@ -2,10 +2,12 @@
 // Status register.
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 
 #include "osemu/errors.h"
 #include "recomp.h"
+#include "recomp/pi.h"
 
 namespace {
 [[noreturn]] void exit_failure() {
@@ -49,8 +51,9 @@ namespace {
     char message[128];
     std::snprintf(message, sizeof message, "The game stopped with an error (syscall at 0x%08X, called from 0x%08X).", vram,
                   (uint32_t)ctx->r31);
-    std::fprintf(stderr, "[extras] %s\n", message);
-    osemu::show_error_message(message);
+    const std::string text = std::string(message) + recomp::cartridge_overrun_note();
+    std::fprintf(stderr, "[extras] %s\n", text.c_str());
+    osemu::show_error_message(text);
     osemu::fatal_exit("runtime/src/traps", __LINE__, "recomp_syscall_handler", 1);
 }
 

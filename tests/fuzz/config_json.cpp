@@ -1,5 +1,6 @@
 // Configuration files are edited by hand and by mods' tools: any bytes in a
-// store's file load as values (or the defaults), and the store stays whole.
+// store's file load as values (or the defaults, the damaged file moved aside
+// and reported), and the store stays whole.
 #include <unistd.h>
 
 #include <cstdint>
@@ -44,6 +45,8 @@ void build(Config& config) {
 
 void write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
     std::filesystem::remove(path.string() + ".bak");
+    // A damaged file the last input left is moved aside: one slot for it.
+    std::filesystem::remove(path.string() + ".damaged");
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 }
 
@@ -54,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write(folder / "fuzz.json", data, size);
     write(folder / "mod_config" / "fuzz.json", data, size);
 
+    // A damaged file is reported; the report must be whole, not shown.
+    set_file_problem_reporter([](const std::string& text) {
+        if (text.empty()) std::abort();
+    });
     Config plain{"Fuzz", "fuzz", true};
     Config mod{"Fuzz", "fuzz"};
     mod.set_is_mod_config(true);

@@ -57,7 +57,10 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact copy, so a read past the end is caught.
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::optional<Prism::ReplacementDatabase> db = Prism::parseReplacementDatabase(text);
+    // The reader that prints nothing: a refused input is the common case, and
+    // a line for each would bury a failure's report.
+    std::string error;
+    const std::optional<Prism::ReplacementDatabase> db = Prism::readReplacementDatabase(text, error);
     if (!db) return 0;
     static const FixedPack pack;
     Prism::ReplacementResolvedPathMap paths;

@@ -5,8 +5,9 @@
 // packed data and the routine ends:
 //   one byte: the image loses that many 4 KiB blocks at its end;
 //   then edits: a region byte (0 the chunk table, 1-3 a chunk's start, 4 the
-//   overlay's code, 5 the header word at 0x42450, 6 the boot section,
-//   anything else the whole image in 32-byte steps), a two-byte offset
+//   overlay's code, 5 the header word at 0x42450, 6 the boot section, 7
+//   the asset tree's root directory, anything else the whole image in
+//   32-byte steps), a two-byte offset
 //   (little-endian), a length byte and that many bytes.
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,7 @@ uint64_t region_base(uint8_t region, uint16_t offset) {
     if (const auto base = fuzz::release_region(release().chunk_starts, region, offset)) return *base;
     if (region == 5) return layout::chunk_base + (offset & 3);
     if (region == 6) return layout::boot_code_rom + offset;
+    if (region == 7) return layout::asset_root + offset % 64;
     return uint64_t{offset} * 32;
 }
 

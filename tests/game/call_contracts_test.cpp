@@ -11,6 +11,7 @@
 // callee reads only on a path that caller never takes, each with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -20,12 +21,13 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "game/sections.h"
 #include "support/call_targets.h"
 
 namespace call_contracts_test {
 
 enum class Origin { code, declared, undetermined };
-enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers };
+enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers, declared };
 
 constexpr unsigned v0 = 1, f0 = 2;
 
@@ -96,6 +98,30 @@ struct Comment {
     const char* text;
 };
 
+enum class Given { none, v0, f0, v0_v1 };
+
+// A routine's typed declaration (GAME_ROUTINE) beside what its code shows.
+struct Declared {
+    uint32_t address;
+    const char* name;
+    const char* file;  // the declaration's
+    int line;
+    const char* signature;
+    const char* body_file;  // the routine's definition, "" when the runtime supplies it
+    int body_line;
+    int words;
+    unsigned float_regs;     // bit 0: word 0 in f12, bit 1: word 1 in f14
+    unsigned float_kinds;    // bit n: word n is declared a float (bits or register)
+    unsigned address_kinds;  // bit n: word n is declared an address
+    Given result;
+    const char* word_names;  // comma-separated
+    int code_known;          // the census reads the body whole
+    int code_words;
+    unsigned code_floats, code_float_bits, code_derefs, code_results, code_must;
+    int empty_body;
+};
+
+#define DECL(...)
 #define ROUTINE(...) Routine{__VA_ARGS__},
 #define CALL(...)
 #define STALE(...)
@@ -133,11 +159,19 @@ constexpr Hook hooks[] = {
 constexpr Comment comments[] = {
 #include "call_contracts.inc"
 };
+#undef COMMENT
+#define COMMENT(...)
+#undef DECL
+#define DECL(...) Declared{__VA_ARGS__},
+constexpr Declared declarations[] = {
+#include "call_contracts.inc"
+};
 #undef ROUTINE
 #undef CALL
 #undef STALE
 #undef HOOK
 #undef COMMENT
+#undef DECL
 
 std::string slot_name(int k) {
     if (k >= 100) return k == 100 ? "f12" : "f14";
@@ -406,19 +440,135 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
     EXPECT_GT(agreeing, 1000u);
 }
 
-// The debug builds' float-argument check knows the routines that take their
-// first words in f12/f14 from a list of its own: it agrees with the census.
-TEST(CallContracts, TheFloatArgumentListAgreesWithTheRoutines) {
-    for (const auto& [address, r] : by_address()) {
-        if (r->origin == Origin::undetermined) continue;
-        // An empty routine reads nothing: the list may still name the
-        // floats its callers pass it.
-        if (r->words == 0 && game::leading_float_arguments(address) != 0) continue;
-        const unsigned census = (r->floats & 1) ? ((r->floats & 2) ? 2 : 1) : 0;
-        EXPECT_EQ(game::leading_float_arguments(address), census)
-            << place(*r) << " reads " << (census == 0 ? "no float registers" : census == 1 ? "f12" : "f12 and f14")
-            << " as its first argument words: enter it so in game/kit/call.cpp's float_routines";
+std::string place(const Declared& d) {
+    return d.name + std::string(" (") + test::address_text(d.address) + ", declared at " + d.file + ":" +
+           std::to_string(d.line) + " as " + d.signature + "; its code at " + d.body_file + ":" +
+           std::to_string(d.body_line) + ")";
+}
+
+std::string word_name(const Declared& d, int k) {
+    std::string names = d.word_names;
+    for (int i = 0; i < k; i++) names = names.substr(std::min(names.size(), names.find(',') + 1));
+    const std::string name = names.substr(0, names.find(','));
+    return "word " + std::to_string(k) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// What a declaration says otherwise than its routine's code, or "".
+std::string disagreement(const Declared& d) {
+    std::vector<std::string> faults;
+    // An empty body reads nothing: its declaration may name the words its
+    // callers hand it. An entry into the middle of a routine, declared with
+    // no words, reads the frame its caller has open: words past any argument
+    // list.
+    const bool frame_entry = d.words == 0 && d.code_words > 20;
+    if (d.code_words != d.words && !(d.empty_body && d.code_words == 0) && !frame_entry) {
+        faults.push_back("declares " + words_text(d.words) + " where the code reads " + words_text(d.code_words));
     }
+    for (int k = 0; k < d.words && k < 32; k++) {
+        const unsigned bit = 1u << k;
+        if ((d.code_derefs & bit) && !(d.address_kinds & bit)) {
+            faults.push_back(word_name(d, k) + " is followed as an address but declared another kind");
+        }
+        if ((d.code_float_bits & bit) && !(d.float_kinds & bit)) {
+            faults.push_back(word_name(d, k) + " is read as a float's bits but declared another kind");
+        }
+    }
+    if ((d.code_floats & 3) != (d.float_regs & 3) && !(d.empty_body && d.code_words == 0)) {
+        faults.push_back(std::string("the code reads ") +
+                         ((d.code_floats & 3) == 0 ? "no float registers" : (d.code_floats & 3) == 1 ? "f12" : "f12 and f14") +
+                         " as its first words; the declaration says " +
+                         ((d.float_regs & 3) == 0 ? "none" : (d.float_regs & 3) == 1 ? "f12" : "f12 and f14"));
+    }
+    const bool gives_v0 = d.result == Given::v0 || d.result == Given::v0_v1, gives_f0 = d.result == Given::f0;
+    if (gives_v0 && !(d.code_results & v0)) faults.push_back("declares a v0 result the code never sets");
+    if (gives_f0 && !(d.code_results & f0)) faults.push_back("declares an f0 result the code never sets");
+    std::string out;
+    for (const std::string& f : faults) out += (out.empty() ? "" : "; ") + f;
+    return out;
+}
+
+// Every declaration says what its routine's code reads and gives: the words
+// it follows are addresses, the ones it reads as floats floats, f12/f14 where
+// it reads them, its count and its result.
+TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
+    size_t checked = 0, disagreeing = 0, maybe_results = 0, unstated_results = 0;
+    for (const Declared& d : declarations) {
+        if (!d.code_known) continue;
+        checked++;
+        if ((d.result == Given::v0 && !(d.code_must & v0)) || (d.result == Given::f0 && !(d.code_must & f0))) {
+            maybe_results++;
+        }
+        // A handler whose last call leaves that callee's result, declared as
+        // its table's callers read it: none.
+        if (d.result == Given::none && (d.code_must & (v0 | f0)) != 0 && (d.code_must & (v0 | f0)) != (v0 | f0)) {
+            unstated_results++;
+        }
+        const std::string what = disagreement(d);
+        if (what.empty()) continue;
+        disagreeing++;
+        ADD_FAILURE() << place(d) << ": " << what << ". Mend the declaration from its owner";
+    }
+    std::printf("call contracts: %zu declarations, %zu checked against their code, %zu disagree, %zu give a result "
+                "some path leaves unset, %zu give none where every path leaves one\n",
+                std::size(declarations), checked, disagreeing, maybe_results, unstated_results);
+    EXPECT_GT(checked, 4000u);
+}
+
+// Every routine of the tables has its declaration, and the census reads
+// it, but for the rows one template makes (they share one declaration).
+TEST(CallContracts, EveryTableRoutineIsDeclared) {
+    std::set<uint32_t> declared;
+    for (const Declared& d : declarations) declared.insert(d.address);
+    size_t rows = 0, shared = 0;
+    for (const game::FunctionTable& table : game::game_function_tables()) {
+        for (const game::GameFunction& f : table) {
+            rows++;
+            if (f.shape == nullptr) {
+                ADD_FAILURE() << f.name << " (" << test::address_text(f.vram) << ") has no declaration in its table row";
+            } else if (f.shape->address != f.vram) {
+                ADD_FAILURE() << f.name << " (" << test::address_text(f.vram) << ") is entered with the declaration of "
+                              << f.shape->name << " at " << test::address_text(f.shape->address);
+            } else if (declared.count(f.vram) == 0) {
+                shared++;
+            }
+        }
+    }
+    std::printf("call contracts: %zu table rows, %zu with a declaration a template's rows share\n", rows, shared);
+    EXPECT_LT(shared, 200u) << "rows without a declaration of their own";
+}
+
+// The folders whose calls all go through the callees' declarations: there
+// a call by a known address that bypasses the declaration is a fault.
+constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/"};
+
+TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
+    std::set<uint32_t> declared;
+    for (const Declared& d : declarations) declared.insert(d.address);
+    size_t through = 0, bypassing = 0;
+    for (const Call& c : calls) {
+        const std::string file = c.file;
+        const bool converted = std::any_of(std::begin(declared_folders), std::end(declared_folders),
+                                           [&](const char* folder) { return file.rfind(folder, 0) == 0; });
+        if (!converted) continue;
+        if (c.form == Form::declared) {
+            through++;
+            continue;
+        }
+        // A forwarder hands on the words it was given, as an array.
+        if (c.target == 0 || c.form == Form::table || c.form == Form::registers || c.form == Form::call_function ||
+            declared.count(c.target) == 0) {
+            continue;
+        }
+        // A routine that reads as many further words as its own words say
+        // has no declaration a count can be checked against.
+        if (const auto r = by_address().find(c.target); r != by_address().end() && r->second->variadic) continue;
+        bypassing++;
+        ADD_FAILURE() << place(c) << " calls " << c.target_text << " (" << test::address_text(c.target)
+                      << ") by its address: call it through its declaration, fn::";
+    }
+    std::printf("call contracts: %zu calls through declarations in the converted folders, %zu bypassing them\n", through,
+                bypassing);
+    EXPECT_GT(through, 100u);
 }
 
 // Every slot the game calls a host hook through is filled by the host; an

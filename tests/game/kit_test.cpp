@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "game/frame.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/trig.h"
+#include "game/spray_effects/spray_debris.h"
 #include "support/console_fixture.h"
 #include "support/game_fixture.h"
 
@@ -74,25 +78,35 @@ TEST_F(CallHelper, WordsPastTheCallsOwnArePoisoned) {
 #endif
 }
 
-TEST_F(CallHelper, FloatRoutinesRefuseWordsWithoutTheirFloatRegisters) {
+// Calls by a run-time address are checked against the target's declaration:
+// its leading floats travel in f12/f14, and no fewer words than it names.
+TEST_F(CallHelper, RunTimeCallsAreCheckedAgainstTheTargetsDeclaration) {
     constexpr game::vaddr pair_routine = 0x1514C858, single_routine = 0x15102920;  // ring spawn; surface decal
-    EXPECT_EQ(game::leading_float_arguments(pair_routine), 2u);
-    EXPECT_EQ(game::leading_float_arguments(single_routine), 1u);
-    EXPECT_EQ(game::leading_float_arguments(0x15001000), 0u);
+    ASSERT_NE(game::declared_routine(pair_routine), nullptr);
+    EXPECT_EQ(game::declared_routine(pair_routine)->float_regs, 3u);
+    EXPECT_EQ(game::declared_routine(single_routine)->float_regs, 1u);
+    EXPECT_EQ(game::declared_routine(0x15001000), nullptr);
+    const unsigned pair_words = game::declared_routine(pair_routine)->words;
     enter(pair_routine, six_args);
     enter(single_routine, six_args);
     const uint32_t x = game::float_bits(3.0f), y = game::float_bits(-2.0f);
+    std::vector<uint32_t> words(pair_words, 0u);
+    words[0] = x;
+    words[1] = y;
     ctx.f12.fl = 3.0f;
     ctx.f14.fl = -2.0f;
-    game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0);
-    game::call_with_float_pair(rdram, &ctx, LOOKUP_FUNC(pair_routine), 5.0f, 6.0f, 0u, 0u, 0u, 0u);
-    ctx.f12.fl = 7.0f;
-    game::call_address(rdram, &ctx, single_routine, game::float_bits(7.0f), 255u, 0, 0, 0, 0);
+    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 3);
+    // The words as integers, the caller having set f12/f14 to them itself.
+    game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0);
+    // Or left out: f12 is the caller's.
+    constexpr game::vaddr sine = 0x15047D60;
+    ASSERT_EQ(game::declared_routine(sine)->words, 1u);
+    game::check_run_time_call(&ctx, sine, words.data(), 0, 0);
 #ifndef NDEBUG
-    ctx.f12.fl = 3.0f;
     ctx.f14.fl = 0.0f;  // stale from an earlier call
-    EXPECT_DEATH(game::call_address(rdram, &ctx, pair_routine, x, y, 0, 0, 0, 0), "call_with_float_pair");
-    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u, 0, 0, 0, 0), "f12/f14");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), words.size(), 0), "f12/f14 do not hold");
+    EXPECT_DEATH(game::check_run_time_call(&ctx, pair_routine, words.data(), 2, 3), "passes 2 argument word");
+    EXPECT_DEATH(game::call_address(rdram, &ctx, single_routine, y, 255u), "surface_kind_decal");
 #endif
 }
 
@@ -123,6 +137,40 @@ TEST_F(NeighbourFakes, RecordCallsInOrderWithStackArguments) {
     EXPECT_EQ(first.stack[0], 5u);
     EXPECT_EQ(first.stack[1], 6u);
     EXPECT_EQ(neighbours.count(0x15002000), 1u);
+}
+
+// A fake made from a declaration gives the declared kind of result and reads
+// each word by its declared name and kind, wherever the convention put it.
+TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
+    using game::fn::random_decal_b, game::fn::sinf, game::fn::view_project_point;
+    neighbours.fake(random_decal_b, 0x80570000u);
+    neighbours.fake(sinf, 0.25f);
+    neighbours.fake(view_project_point);
+    EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, 4u, game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u), 0x80570000u);
+    EXPECT_EQ(sinf(rdram, &ctx, 2.0f), 0.25f);
+    view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::ptr(0x80561000), game::ptr(0x80561004),
+                       game::ptr(0x80561008));
+
+    const test::DeclaredCall decal = neighbours.calls_to(random_decal_b).at(0);
+    EXPECT_EQ(decal.f32("a0"), 1.5f) << "word 0 travels in f12";
+    EXPECT_EQ(decal.u32("shade"), 3u);
+    EXPECT_EQ(decal.u32("surface"), 4u);
+    EXPECT_EQ(decal.address("point"), 0x80560000u);
+    EXPECT_EQ(decal.u32("tag"), 8u);
+    EXPECT_EQ(decal.u32("group"), 9u) << "the last word, on the stack";
+    EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("a0"), 2.0f);
+    const test::DeclaredCall view = neighbours.calls_to(view_project_point).at(0);
+    EXPECT_EQ(view.address("viewport"), 0u);
+    EXPECT_EQ(view.f32("y"), 20.0f) << "a float word passed as its bits";
+    EXPECT_EQ(view.f32("z"), 30.0f);
+    EXPECT_EQ(view.address("depth"), 0x80561008u);
+    EXPECT_EQ(neighbours.count(view_project_point), 1u);
+
+    // Another contract than the owner's cannot be read.
+    EXPECT_THROW(decal.f32("shade"), std::logic_error);
+    EXPECT_THROW(decal.u32("point"), std::logic_error);
+    EXPECT_THROW(view.u32("x"), std::logic_error);
+    EXPECT_THROW(view.address("w"), std::logic_error);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
 #include "game/tables.h"
+#include "game/sections/console_library.h"
 #include "room_run_fixture.h"
 #include "support/game_maths.h"
 
@@ -85,7 +86,7 @@ protected:
 
     void send(vaddr message) {
         recomp_context scratch = ctx;
-        game::call_address(rdram, &scratch, game::at::message_send_recomp, fs::frame_queue, message);
+        game::fn::message_send_recomp(rdram, &scratch, game::ptr(fs::frame_queue), message, 0);  // no wait
     }
 
     // The null renderer: one list per drawn frame, ended and inside its

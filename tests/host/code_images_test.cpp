@@ -23,8 +23,12 @@ bool patched(uint64_t offset) {
 
 TEST(PreparedImage, TheSmallestAcceptedImageGrowsToHoldTheOverlay) {
     const fennik::ReleaseProfile& profile = *synthetic_release().profile;
+    // The image up to the overlay's end in the cartridge, where the code's
+    // sections end; what lies beyond (the assets) is copied as it is.
+    std::vector<uint8_t> smallest = synthetic_release().image;
+    smallest.resize(fennik::release_layout::min_image_size);
     std::vector<uint8_t> out{1, 2, 3};
-    std::vector<uint8_t>& result = fennik::rom_image_builder(out, synthetic_release().image, profile);
+    std::vector<uint8_t>& result = fennik::rom_image_builder(out, smallest, profile);
     EXPECT_EQ(&result, &out);
     ASSERT_EQ(out.size(), 2'467'288u);
 

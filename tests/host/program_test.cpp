@@ -32,7 +32,7 @@ constexpr const char* no_rom_line = "[host] no ROM yet: run once with --rom <pat
 constexpr const char* sdl_line = "[frontend] SDL 2.";
 constexpr const char* stored_name = "fennik.n64.us.1.0.z64";
 // Without a stored cartridge such a run ends before the runtime starts, after
-// the data folder and the settings are made.
+// the data folder is made and before the settings are read.
 constexpr const char* unattended = "--seconds 2";
 
 struct Outcome {
@@ -177,25 +177,15 @@ TEST_F(Program, EachCommandLineGetsItsAnswerAndStatus) {
             EXPECT_EQ(result.out.rfind(row.out_start, 0), 0u) << result.out;
         }
         EXPECT_FALSE(fs::exists(folder / "bin" / stored_name));
-        // Questions, mistakes and refused cartridges are answered before
-        // anything is made (the data folder aside); the unattended run that
-        // finds no cartridge has made the settings, and no backup equals
-        // its file.
+        // Questions, mistakes, refused cartridges and a start that cannot go
+        // on are answered before anything is made (the data folder aside):
+        // no settings, no backups.
         std::vector<std::string> made;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder / "bin")) {
             const std::string name = entry.path().filename().string();
             if (name != "fennik" && name != "portable.txt") made.push_back(name);
         }
-        if (row.err != no_rom_line) {
-            EXPECT_EQ(made, std::vector<std::string>{}) << "nothing written";
-            continue;
-        }
-        EXPECT_TRUE(fs::exists(folder / "bin" / "general.json"));
-        for (const std::string& name : made) {
-            if (fs::path(name).extension() != ".bak") continue;
-            const fs::path backup = folder / "bin" / name;
-            EXPECT_NE(test::read_text(backup), test::read_text(fs::path(backup).replace_extension())) << name;
-        }
+        EXPECT_EQ(made, std::vector<std::string>{}) << "nothing written";
     }
     const Outcome help = run("--help");
     for (const char* part : {"--rom <path>", "--seconds <n>", "--forget-release", "--version", "portable.txt",
@@ -232,7 +222,7 @@ TEST_F(Program, WithoutADisplayItSaysSoAndNamesXvfbRun) {
     result = run("");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "[host] no display could be opened (DISPLAY=:193 cannot be reached" + advice);
-    EXPECT_TRUE(fs::exists(folder / "bin" / "general.json")) << "the settings were made on the way";
+    EXPECT_FALSE(fs::exists(folder / "bin" / "general.json")) << "a refused start writes nothing";
     // "--seconds 0" sets no limit: the launcher is wanted, as without it.
     result = run("--seconds 0");
     EXPECT_EQ(result.status, 1);
@@ -280,17 +270,49 @@ TEST_F(Program, TheDataFolderIsTheUsersUnlessPortableTxtStandsBesideTheProgram) 
 
 TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
     make_portable();
-    ASSERT_EQ(run(unattended).status, 1);
+    extra_environment = "FENNIK_NO_CONTROLLER=1";
+    Outcome result;
+    if (!run_launcher("", result)) GTEST_SKIP() << "no X server for the window";
+    ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(test::read_text(folder / "bin" / "fennik.json").find("\"experience\": \"Modern\""), std::string::npos);
     for (const char* name : {"accessibility.json", "general.json", "graphics.json"}) {
         EXPECT_TRUE(fs::exists(folder / "bin" / name)) << name;
     }
     // A hand edit stands at the next start.
     test::write_text(folder / "bin" / "fennik.json", R"({"experience": "Custom", "photo_mode": false})");
-    ASSERT_EQ(run(unattended).status, 1);
+    ASSERT_TRUE(run_launcher("", result));
     const std::string game = test::read_text(folder / "bin" / "fennik.json");
     EXPECT_NE(game.find("\"photo_mode\": false"), std::string::npos) << game;
     EXPECT_NE(game.find("\"experience\": \"Custom\""), std::string::npos) << game;
+
+    // A damaged one is kept beside it and told, on the terminal (and in the
+    // window: the message modal's own tests show it there).
+    const std::string damaged = "{\"experience\": \"Cus";
+    test::write_text(folder / "bin" / "fennik.json", damaged);
+    ASSERT_TRUE(run_launcher("", result));
+    EXPECT_EQ(test::read_text(folder / "bin" / "fennik.json.damaged"), damaged);
+    for (const std::string& part : {std::string("[ERROR] fennik.json could not be read (it is not valid JSON): "),
+                                    " used instead. The damaged file is kept as " +
+                                        (folder / "bin" / "fennik.json.damaged").string() + ".\n"}) {
+        EXPECT_NE(result.out.find(part), std::string::npos) << result.out;
+    }
+}
+
+// A data folder that cannot be made ends every kind of start with one line
+// naming it and why, status 1 and no crash report.
+TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
+    test::write_text(folder / "not a folder", "");
+    extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
+    const std::string line = "[host] the data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
+                             " cannot be made: Not a directory\n";
+    for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
 }
 
 TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
@@ -553,6 +575,14 @@ TEST_F(ShippedProgram, EachRefusalSaysWhyAndKeepsNothing) {
     broken_stream[release.chunk_starts[300] + 8] ^= 0xFF;
     std::vector<uint8_t> truncated = release.image;
     truncated.resize(1 << 20);
+    // The first half of a whole dump: all its code, none of its asset tree.
+    std::vector<uint8_t> first_half = release.image;
+    first_half.resize(release.image.size() / 2);
+    char cut_off[200];
+    std::snprintf(cut_off, sizeof cut_off,
+                  "It is %zu bytes long, but its asset tree reaches to byte %llu: the dump is incomplete (cut off "
+                  "before its end). Dump the whole cartridge again.",
+                  first_half.size(), (unsigned long long)fennik::release_layout::asset_root + 8);
     std::vector<uint8_t> overlay_word = release.image;
     overlay_word[0x19EA88 + 0x200] ^= 4;
     std::vector<uint8_t> boot_byte = release.image;
@@ -589,6 +619,8 @@ TEST_F(ShippedProgram, EachRefusalSaysWhyAndKeepsNothing) {
          "must)."},
         {"a truncated image", false, truncated,
          "It is 1048576 bytes long, shorter than the US release's layout (1718240 bytes at least)."},
+        {"the first half of the dump", false, first_half, cut_off},
+        {"the first half, the release known", true, first_half, cut_off},
         {"an overlay word changed", true, overlay_word, hint()},
         {"a boot-area byte changed", true, boot_byte, hint()},
         {"a code word changed", true,

@@ -97,7 +97,6 @@ TEST(ReleaseRecognition, TheKeyIsFoundFromEitherEndOfTheTable) {
         {"the first chunk beyond the window, the packed data right after the last", far, 0, true},
         {"the same, the packed data 16 bytes further on", far, 16, true},
         {"the same, the packed data somewhere else", far, 0x1000, false},
-        {"the first chunk beyond the window, the header word as made", far, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +131,14 @@ TEST(ReleaseRecognition, WhatIsNotTheReleaseIsRefusedWithItsReason) {
          RecognitionFault::header, "Its header does not name the game."},
         {"a truncated image", nullptr, [](Image& i) { i.resize(1 << 20); }, RecognitionFault::too_short,
          "It is 1048576 bytes long, shorter than the US release's layout (1718240 bytes at least)."},
+        // All of its code, but cut before the data the game reads in play.
+        {"the first half of the dump", nullptr, [](Image& i) { i.resize(i.size() / 2); },
+         RecognitionFault::incomplete, "but its asset tree reaches to byte 11213144: the dump is incomplete"},
+        {"cut inside the last node the tree's root names", nullptr,
+         [](Image& i) { i.resize(release().tree_end - 1); }, RecognitionFault::incomplete,
+         "but its asset tree reaches to byte 11213180"},
+        {"cut after the last node's first bytes", nullptr, [](Image& i) { i.resize(release().tree_end); },
+         RecognitionFault::none, ""},
         {"a chunk table no key proves (a chunk's stream broken)", nullptr,
          [](Image& i) { i[release().chunk_starts[200] + 6] ^= 0xFF; }, RecognitionFault::no_key,
          "Its compressed code does not unpack, with any key of its page table, to the 2072880 bytes"},
@@ -171,6 +178,27 @@ TEST(ReleaseRecognition, WhatIsNotTheReleaseIsRefusedWithItsReason) {
         EXPECT_EQ(recognition.reason.empty(), c.fault == RecognitionFault::none);
         EXPECT_EQ(recognition.profile != nullptr, c.fault == RecognitionFault::none);
     }
+}
+
+// The graphics bank is laid out by a size table in the packed game data: a
+// table whose sizes run past the image's end refuses it, named as the bank;
+// the release's own bank ends where its table says.
+TEST(ReleaseRecognition, TheGraphicsBankMustEndWithinTheImage) {
+    test::SyntheticRelease grown = release();
+    EXPECT_EQ(fennik::missing_data_reason(grown.image), "");
+    EXPECT_LT(grown.bank_end, layout::asset_root);
+    test::plant_game_data(grown.image, grown, [](uint32_t) -> uint16_t { return 0xFFFF; });
+    ASSERT_GT(grown.bank_end, grown.image.size());
+    const std::string reason = fennik::missing_data_reason(grown.image);
+    EXPECT_EQ(reason, "It is " + std::to_string(grown.image.size()) + " bytes long, but its graphics bank reaches to "
+                      "byte " + std::to_string(grown.bank_end) + ": the dump is incomplete (cut off before its "
+                      "end). Dump the whole cartridge again.");
+    EXPECT_EQ(recognise(grown.image).fault, RecognitionFault::incomplete);
+    // With the release known, the check refuses it too.
+    fennik::ReleaseProfile profile = *release().profile;
+    profile.digest ^= 1;
+    EXPECT_TRUE(fennik::rom_acceptance_check(release().image, profile));
+    EXPECT_FALSE(fennik::rom_acceptance_check(grown.image, profile));
 }
 
 // Each section's routine ends measured on the release, on its code shifted

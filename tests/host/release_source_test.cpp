@@ -17,6 +17,7 @@
 #include "recomp/files.h"
 #include "recomp/game.h"
 #include "recomp/rom_store.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 #include "synthetic_release.h"
 
@@ -93,7 +94,7 @@ TEST(ReleaseFile, WhatIsNotSuchAFileIsReportedAndNotTaken) {
         std::string text;
         const char* error;
     } cases[] = {
-        {"not JSON", "{\"boot_crc\": ", "not a JSON object"},
+        {"not JSON", "{\"boot_crc\": ", "is not JSON"},
         {"a list", "[1, 2]", "not a JSON object"},
         {"a value missing", "{" + good_rest + "}", "no text \"boot_crc\""},
         {"a number, not a text", "{\"boot_crc\": 5, " + good_rest + "}", "no text \"boot_crc\""},
@@ -111,6 +112,16 @@ TEST(ReleaseFile, WhatIsNotSuchAFileIsReportedAndNotTaken) {
         EXPECT_EQ(fennik::read_release_file(path, error), nullptr);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+    // What cannot be read is reported, never an abort.
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(path, fault));
+        test::WithoutFilePermissionOverride unprivileged;
+        std::string error;
+        EXPECT_EQ(fennik::read_release_file(path, error), nullptr);
+        EXPECT_EQ(error.rfind("cannot be read: ", 0), 0u) << error;
+    }
+    fs::remove_all(path);
     // Nothing there is no error; a file that cannot be read gives way to
     // its backup.
     fs::remove(path);
@@ -255,6 +266,14 @@ TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridg
     EXPECT_EQ(fennik::release_source(), fennik::ReleaseSource::data_folder);
     EXPECT_EQ(fennik::release_profile()->digest, kept.digest);
     EXPECT_TRUE(fennik::release_profile()->game_code.words.empty()) << "the stored code is not that release's";
+    // So is a folder in its place, where the start once ended.
+    fennik::testing::reset_release_source();
+    fs::remove(program / "release.json");
+    fs::create_directory(program / "release.json");
+    EXPECT_EQ(load(program), "[host] " + (program / "release.json").string() +
+                                 " is not release data (cannot be read: is a folder): it is passed over\n");
+    EXPECT_EQ(fennik::release_profile()->digest, kept.digest);
+    fs::remove(program / "release.json");
 
     // In a portable folder the program's file is the data folder's.
     fennik::testing::reset_release_source();

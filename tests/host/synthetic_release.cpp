@@ -140,6 +140,46 @@ void write_be32(std::vector<uint8_t>& image, uint64_t offset, uint32_t word) {
     }
 }
 
+namespace {
+
+uint16_t bank_entry_size(uint32_t entry) { return (uint16_t)(40 + entry % 7); }
+
+// The asset tree's root: two leaves of distinct sizes after its three
+// entries, the middle one empty; the image ends with the second leaf, of
+// which the check needs the first 8 bytes.
+void plant_asset_root(std::vector<uint8_t>& image, SyntheticRelease& release) {
+    const uint64_t root = layout::asset_root;
+    image.resize(root + 24 + 12 + 20, 0);
+    write_be32(image, root, 24);
+    write_be32(image, root + 4, 12);
+    write_be32(image, root + 16, 36);
+    write_be32(image, root + 20, 20 | 0x80000000);
+    release.tree_end = root + 36 + 8;
+}
+
+} // namespace
+
+// The packed game data behind the last chunk, named by the header word: zeros
+// but for the graphics bank's size table.
+void plant_game_data(std::vector<uint8_t>& image, SyntheticRelease& release, uint16_t (*entry_size)(uint32_t)) {
+    const uint32_t table = layout::gfx_bank_sizes_vram - layout::game_data_vram;
+    std::vector<uint8_t> data(table + 2 * layout::gfx_bank_entries, 0);
+    uint64_t at = layout::gfx_bank_rom;
+    for (uint32_t i = 0; i < layout::gfx_bank_entries; i++) {
+        release.bank_end = (at & ~1ull) + layout::gfx_bank_read;
+        const uint16_t size = entry_size(i);
+        data[table + 2 * i] = (uint8_t)(size >> 8);
+        data[table + 2 * i + 1] = (uint8_t)size;
+        at += size;
+    }
+    const std::vector<uint8_t> packed = deflate_raw(data.data(), data.size());
+    const uint32_t packed_at = (release.chunk_starts.back() + 15) & ~15u;
+    if (packed_at + 4 + packed.size() > layout::overlay_code) throw std::runtime_error("no room for the game data");
+    write_be32(image, layout::chunk_base, packed_at - layout::chunk_base);
+    write_be32(image, packed_at, (uint32_t)data.size());
+    std::copy(packed.begin(), packed.end(), image.begin() + packed_at + 4);
+}
+
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
     SyntheticRelease release;
     auto profile = std::make_shared<fennik::ReleaseProfile>();
@@ -196,6 +236,8 @@ SyntheticRelease make_synthetic_release(const ReleaseShape& shape) {
 
     const std::vector<uint8_t> overlay = big_endian_bytes(profile->overlay_code.words);
     std::copy(overlay.begin(), overlay.end(), image.begin() + layout::overlay_code);
+    plant_game_data(image, release, bank_entry_size);
+    plant_asset_root(image, release);
 
     profile->boot_crc = (uint32_t)crc32(0, image.data() + layout::boot_area_start,
                                         layout::boot_area_end - layout::boot_area_start);

@@ -20,6 +20,11 @@ struct SyntheticRelease {
     std::vector<uint8_t> image;
     std::shared_ptr<fennik::ReleaseProfile> profile;
     std::vector<uint32_t> chunk_starts; // image offsets, in table order
+    // Where what the game reads beyond its code ends, as its tables say: the
+    // graphics bank's last header (laid out by the packed game data's size
+    // table) and the first bytes of the asset tree's last root node.
+    uint64_t bank_end = 0;
+    uint64_t tree_end = 0;
 };
 
 struct ReleaseShape {
@@ -53,6 +58,13 @@ struct ReleaseShape {
 ReleaseShape release_shape(std::vector<fennik::RoutineExtent> routines);
 
 SyntheticRelease make_synthetic_release(const ReleaseShape& shape = {});
+
+// Packs game data behind the release's last chunk and points the header
+// word at it: zeros but for the graphics bank's size table, entry i of
+// entry_size(i) bytes (the release's own differ from entry to entry, so that
+// a table read at the wrong place measures another end); sets bank_end.
+// The caller makes the profile's digests again where they matter.
+void plant_game_data(std::vector<uint8_t>& image, SyntheticRelease& release, uint16_t (*entry_size)(uint32_t));
 // Writes the return of every boot-section routine into an image's boot
 // section (for a cartridge whose boot area is laid out after the release
 // was made); returns how many words it replaced that were neither zero nor

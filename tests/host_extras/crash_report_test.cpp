@@ -42,8 +42,8 @@ protected:
     uint8_t* window = static_cast<uint8_t*>(platform::reserve_memory(window_size));
 };
 
-// The program's report lands beside the program and names the console
-// address once the game's memory base is known.
+// The program's report lands beside the program, says so on the terminal,
+// and names the console address once the game's memory base is known.
 TEST_F(CrashReport, LogBesideTheProgramWithTheGamesAddress) {
     EXPECT_EXIT(
         {
@@ -51,9 +51,10 @@ TEST_F(CrashReport, LogBesideTheProgramWithTheGamesAddress) {
             fennik::host_rdram = window;
             (void)*static_cast<volatile uint32_t*>(static_cast<void*>(window + 0x95000000u));
         },
-        ::testing::KilledBySignal(SIGSEGV), "\\[host\\] reading N64 address 0x15000000\n");
+        ::testing::KilledBySignal(SIGSEGV),
+        "\\[host\\] reading N64 address 0x15000000\n(.|\n)*\\[host\\] the crash report was added to [^\n]*/crash\\.log\n");
     const std::string text = test::read_text(log);
-    EXPECT_NE(text.find("[host] exception 0xC0000005 at 0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("[host] exception 0xC0000005 (SIGSEGV, a bad memory access) at 0x"), std::string::npos) << text;
     EXPECT_NE(text.find("[host] reading N64 address 0x15000000\n  "), std::string::npos) << text;
     EXPECT_NE(text.find("CrashReport_LogBesideTheProgramWithTheGamesAddress_Test::TestBody()+0x"), std::string::npos)
         << text;

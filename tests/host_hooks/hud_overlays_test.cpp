@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <SDL2/SDL.h>
 
@@ -16,6 +18,7 @@
 #include "hostinput/profiles.h"
 #include "host/hooks/swimming.h"
 #include "overlay_fixture.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -84,12 +87,30 @@ TEST_F(HudOverlays, TheSavingIconShowsForTwoSecondsAfterANewSave) {
     EXPECT_FALSE(shown(fennik::saving_icon_context())) << "the option off";
 }
 
+// An icon picture that is missing or cannot be read shows an empty context
+// and fails nothing; one that cannot be read is said so in one line.
 TEST_F(HudOverlays, AMissingIconPictureShowsNothingAndFailsNothing) {
-    write_save("old.bin", 0);
-    ui_frame();
-    write_save("new.bin", 10);
-    ui_frame(250);
-    EXPECT_TRUE(shown(fennik::saving_icon_context())) << "an empty context";
+    const std::optional<test::FileFault> cases[] = {std::nullopt, test::FileFault::folder,
+                                                    test::FileFault::no_read_permission, test::FileFault::read_error};
+    int seconds = 0;
+    for (const std::optional<test::FileFault>& fault : cases) {
+        SCOPED_TRACE(fault ? test::file_fault_name(*fault) : "missing");
+        fennik::reset_hud_overlays();
+        fennik::hud_overlays_set_ready();
+        if (fault) ASSERT_TRUE(test::plant_file_fault("assets/save_icon.png", *fault));
+        write_save("old.bin", seconds++);
+        testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            ui_frame();
+            write_save("new.bin", seconds++);
+            ui_frame(250);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown(fennik::saving_icon_context())) << "an empty context";
+        EXPECT_EQ(err.find("save_icon.png\" not loaded: it cannot be read: ") != std::string::npos, fault.has_value())
+            << err;
+    }
     std::filesystem::file_time_type newest;
     fs::remove_all(data / "saves");
     EXPECT_FALSE(fennik::newest_save_time(&newest)) << "no saves folder: no save";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -20,6 +21,16 @@
 
 #include "host/hooks/photo_capture.h"
 #include "photo_fixture.h"
+
+// Bytes this program reads with pread, which the start's sweep reads with:
+// it is linked with its calls sent here.
+std::atomic<uint64_t> pread_bytes{0};
+extern "C" ssize_t __real_pread(int fd, void* buffer, size_t count, off_t at);
+extern "C" ssize_t __wrap_pread(int fd, void* buffer, size_t count, off_t at) {
+    const ssize_t n = __real_pread(fd, buffer, count, at);
+    if (n > 0) pread_bytes += static_cast<uint64_t>(n);
+    return n;
+}
 
 namespace {
 
@@ -348,10 +359,29 @@ TEST_F(WriterKills, APhotoKilledAtEachStepLeavesNoTornPictureAndTheNextStartFini
     }
 }
 
+// Another instance's start sweeps the folder the moment the writer's
+// temporary file first has its name: the file is already locked, so the
+// sweep leaves it and the picture is saved whole.
+void sweep_at_creation(fennik::PhotoWriteStep step) {
+    if (step == fennik::PhotoWriteStep::created) fennik::photo_finish_left_files();
+}
+
+TEST_F(WriterKills, AStartSweepingAsTheTemporaryFileIsNamedLeavesItToItsWriter) {
+    std::filesystem::remove_all(photos());
+    fennik::set_photo_write_hook(sweep_at_creation);
+    ::testing::internal::CaptureStdout();
+    fennik::photo_save_png(noise(16, 3));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    fennik::set_photo_write_hook(nullptr);
+    EXPECT_EQ(logged, "[photo] saved 16x16: " + (photos() / first_name).string() + "\n");
+    EXPECT_EQ(decode(photos() / first_name), noise(16, 3).pixels);
+    EXPECT_TRUE(left_files(photos()).empty());
+}
+
 // What a start finds in the folder: a whole picture is named by the time it
-// was written, after the names already taken; a cut one, an empty one or a
-// stray hidden file of that form is removed; one a running writer still
-// holds is left to it.
+// was written, after the names already taken; a cut one, an empty one, one
+// too large for a picture or a stray hidden file of that form is removed;
+// one a running writer still holds is left to it.
 TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
     std::filesystem::remove_all(photos());
     ::testing::internal::CaptureStdout();
@@ -371,6 +401,13 @@ TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
     plant(".photo-empty1", 0);
     plant(".photo-held11", png.size());
     std::ofstream(photos() / ".hidden-other") << "not a photo";
+    // Larger than any picture of its header's size, its end chunk at the end
+    // all the same (and sparse, as a stray file may be): judged by its size
+    // and its ends, never read whole.
+    plant(".photo-huge11", png.size());
+    std::filesystem::resize_file(photos() / ".photo-huge11", 256ull << 20);
+    std::ofstream(photos() / ".photo-huge11", std::ios::binary | std::ios::in | std::ios::ate)
+        .write(reinterpret_cast<const char*>(png.data() + png.size() - 12), 12);
 
     // A writer at work holds its file locked.
     const std::filesystem::path held = photos() / ".photo-held11";
@@ -385,8 +422,10 @@ TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
         if (free) std::this_thread::sleep_for(1ms);
     }
     ::testing::internal::CaptureStdout();
+    const uint64_t read_before = pread_bytes.load();
     fennik::photo_finish_left_files();
     const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(pread_bytes.load() - read_before, 4096u) << "only the files' ends are read";
     kill(holder, SIGKILL);
     expect_killed(holder);
 

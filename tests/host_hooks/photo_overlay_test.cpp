@@ -10,8 +10,12 @@
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/photo_overlay.h"
 #include "host/hooks/ready_flags.h"
+#include "host/hooks/save_state_notice.h"
+#include "host/hooks/save_states.h"
 #include "host/settings/prompt_device.h"
+#include "../../host/settings/src/mirrors.h"
 #include "hostinput/profiles.h"
+#include "hostui/ui_fixture.h"
 #include "hostui/ui_state_fixture.h"
 #include "recomp/app_folders.h"
 
@@ -147,6 +151,24 @@ TEST_F(PhotoOverlay, ADeviceSwitchRebuildsTheLegendOnce) {
     EXPECT_EQ(fennik::photo_overlay_view().legend_bar->get_children(), entries) << "no rebuild without a change";
 }
 
+// A preset that locks the game's prompts to a pad (Classic) does not make
+// photo mode show pad buttons to a keyboard player: its hints follow the
+// device in hand.
+TEST_F(PhotoOverlay, TheLegendShowsTheKeysInUseWhereThePromptsAreLockedToAPad) {
+    bind(true, GameInput::A, SDL_SCANCODE_E);
+    bind(false, GameInput::A, SDL_CONTROLLER_BUTTON_A);
+    fennik::settings::mirror::button_prompts.store(1);
+    use_device(SDL_KEYDOWN);
+    toggle();
+    fennik::photo_ui_frame();
+    const std::string legend = fennik::photo_overlay_view().legend;
+    const uint8_t prompts = fennik::prompt_device_kind();
+    fennik::settings::mirror::button_prompts.store(0);
+    EXPECT_EQ(prompts, fennik::prompt_device_controller) << "the game's prompts stay locked";
+    EXPECT_EQ(legend, fennik::photo_legend_text(true));
+    EXPECT_NE(legend.find(key_text(SDL_SCANCODE_E) + "\tPicture"), std::string::npos) << legend;
+}
+
 TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
     EXPECT_EQ(fennik::photo_legend_text(true),
               "\x01Mouse\tTurn|\x01Wheel\tCloser / Further|\x01P\tClose");
@@ -161,6 +183,22 @@ TEST_F(PhotoOverlay, TheLegendShowsBoundKeysOnceAndLeavesOutUnboundEntries) {
                                                    "\x01Wheel\tCloser / Further|\x01P\tClose");
     const hostinput::InputField right_stick{InputType::ControllerAnalog, 3};
     EXPECT_EQ(fennik::photo_legend_text(false), right_stick.to_string() + "\tTurn");
+}
+
+// The save states' notice is drawn in the window, at the top and taking no
+// input, while its text is up, and goes with it.
+TEST_F(PhotoOverlay, TheSaveStateNoticeShowsInTheWindowWhileItIsUp) {
+    fennik::savestate_notice("Slot 3 saved");
+    fennik::savestate_notice_frame();
+    const hostui::ContextId notice = fennik::savestate_notice_context();
+    ASSERT_FALSE(notice.is_null());
+    EXPECT_TRUE(hostui::is_context_shown(notice));
+    EXPECT_FALSE(notice.captures_input());
+    frame();
+    EXPECT_NE(hostui::test::content_of(*notice.get_root_element()->get_base()).find("Slot 3 saved"), std::string::npos);
+    fennik::savestate_notice("");
+    fennik::savestate_notice_frame();
+    EXPECT_FALSE(hostui::is_context_shown(notice));
 }
 
 } // namespace

@@ -196,4 +196,31 @@ TEST_F(AudioOutput, InLockstepTheQueueDrainsByGameTime) {
     osemu::set_lockstep(false);
 }
 
+// A save state keeps the game-time device's queue: a loaded run's game,
+// whatever its clock reads at the load, hears the queue drain from there as
+// the saving run's did (a part-drained frame included).
+TEST_F(AudioOutput, InLockstepASavedQueueDrainsOnFromTheLoadAsItDidFromTheSave) {
+    osemu::set_lockstep(true);
+    const int64_t start = osemu::game_clock_now();
+    fennik::audio_open_device(32000);
+    std::vector<std::pair<int16_t, int16_t>> pairs(4000, {100, -100});
+    int16_t* buffer = place(pairs);
+    fennik::audio_queue_samples(buffer, 8000);
+    osemu::lockstep_advance_to(start + 31'250'000 + 20'000); // 1,000 frames and a part of one
+    uint64_t bytes = 0;
+    int64_t ago = 0;
+    fennik::audio_save_queue(bytes, ago);
+    EXPECT_EQ(bytes, 4000u * 8) << "as last drained, when the samples came";
+    EXPECT_EQ(ago, 31'270'000);
+
+    // The run goes on after the save, then loads it at a later clock.
+    fennik::audio_queue_samples(buffer, 8000);
+    osemu::lockstep_advance_to(start + 700'000'000);
+    fennik::audio_load_queue(bytes, ago);
+    EXPECT_EQ(fennik::audio_queued_frames(), 3000u - 736);
+    osemu::lockstep_advance_to(start + 700'000'000 + 31'250'000 - 20'000); // the rest of 1,000 frames
+    EXPECT_EQ(fennik::audio_queued_frames(), 2000u - 736);
+    osemu::set_lockstep(false);
+}
+
 } // namespace

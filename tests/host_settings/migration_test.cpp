@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings_fixture.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -47,14 +48,32 @@ TEST_F(FreeCameraMigration, AKeyAlreadyThereLeavesTheFileAsItIs) {
     EXPECT_EQ(read("general.json"), general);
 }
 
-TEST_F(FreeCameraMigration, AFileThatCannotBeLookedAtIsLoggedAndStartUpGoesOn) {
-    // A link to itself: the existence query fails with an error of its own.
-    std::filesystem::create_symlink("general.json", folder / "general.json");
-    testing::internal::CaptureStderr();
-    start_custom(R"(, "free_camera": false)");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[settings] cannot look for "), std::string::npos) << err;
-    EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{2u});
+// A general file that cannot be read migrates nothing: the stored (or
+// default) value stands, and a line says why.
+TEST_F(FreeCameraMigration, AFileThatCannotBeReadIsLoggedAndStartUpGoesOn) {
+    const std::filesystem::path general = folder / "general.json";
+    const auto check = [&] {
+        testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            start_custom(R"(, "free_camera": false)");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[settings] cannot read " + general.string() + ": "), std::string::npos) << err;
+        EXPECT_EQ(config("general").get_option_value("free_camera"), ConfigValue{2u});
+    };
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        fennik::reset_settings();
+        ASSERT_TRUE(test::plant_file_fault(general, fault, R"({"mouse_turns_camera": "Off"})"));
+        check();
+    }
+    // A link to itself.
+    SCOPED_TRACE("a link loop");
+    fennik::reset_settings();
+    std::filesystem::remove_all(general);
+    std::filesystem::create_symlink("general.json", general);
+    check();
 }
 
 } // namespace

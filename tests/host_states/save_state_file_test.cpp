@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "save_state_fixture.h"
+#include "support/file_faults.h"
 
 // Every flush to the disk in this program, by the name its file had at that
 // moment: the program is linked with its calls of fsync sent here.
@@ -132,6 +133,16 @@ TEST_F(SaveStateFile, DamagedForeignOrCraftedFilesAreRefusedWithTheirPath) {
 
     EXPECT_FALSE(fennik::savestate_read(folder / "none.state", image, version, error));
     EXPECT_EQ(error, "no state at " + (folder / "none.state").string());
+
+    // What cannot be read is refused with the reason, never an abort.
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        const auto slot = folder / "slot1.state";
+        ASSERT_TRUE(test::plant_file_fault(slot, fault, good));
+        test::WithoutFilePermissionOverride unprivileged;
+        EXPECT_FALSE(fennik::savestate_read(slot, image, version, error));
+        EXPECT_EQ(error.rfind(slot.string() + " cannot be read: ", 0), 0u) << error;
+    }
 }
 
 // Failures never touch the slot's state: a refused rename keeps the ".new"

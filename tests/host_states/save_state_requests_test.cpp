@@ -50,6 +50,7 @@ TEST_F(SaveStateRequests, F5WritesOneStateWhateverThePressesWhileItIsPending) {
     EXPECT_EQ(image, test::fake_runtime.captured);
     EXPECT_EQ(occurrences(log(), "saved after 1 tries (game time 0.00)"), 1) << log();
     EXPECT_NE(log().find("written " + slot_text(1) + " (4 bytes)"), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 saved") << "the window's notice";
 
     // Finished: the next press is served again.
     press(SDLK_F5);
@@ -74,6 +75,8 @@ TEST_F(SaveStateRequests, AWriterThatCannotStartIsReported) {
     pthread_attr_destroy(&usual);
 
     EXPECT_NE(log().find("couldn't start the writer for " + slot_text(1)), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing().rfind("Slot 1 not saved: ", 0), 0u)
+        << fennik::savestate_notice_showing();
     EXPECT_EQ(fennik::savestate_writers_running(), 0);
     press(SDLK_F5);
     idle_points();
@@ -89,6 +92,7 @@ TEST_F(SaveStateRequests, F6CyclesThroughNineSlotsAndLaterKeysUseTheSlot) {
     for (int slot : {2, 3, 4, 5, 6, 7, 8, 9, 1}) {
         EXPECT_EQ(occurrences(log(), "slot " + std::to_string(slot) + "\n"), 1) << log();
     }
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1");
     press(SDLK_F6);
     press(SDLK_F5);
     idle_points();
@@ -114,6 +118,7 @@ TEST_F(SaveStateRequests, F7LoadsTheSlotAndEndsARunningIntroSkip) {
     idle_points();
     EXPECT_EQ(test::fake_runtime.restored, (std::vector<uint8_t>{5, 6, 7})) << "another build is still tried";
     EXPECT_NE(log().find("loaded " + slot_text(1) + " after 1 tries"), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 loaded");
     EXPECT_EQ(fennik::skip_intro_state(), fennik::SkipIntroState::done);
 }
 
@@ -125,11 +130,13 @@ TEST_F(SaveStateRequests, LoadAnswersEndOrRetryTheRequest) {
         std::deque<int> results;
         std::string expected;
         int reports;
+        std::string notice;  // what the window tells
     };
     const std::string path = slot_text(1);
     const std::vector<Case> cases = {
-        {"restored after two refusals", {1, 1, 0}, "loaded " + path + " after 3 tries", 1},
-        {"not a usable state", {2}, "load " + path + ": it's cut short or damaged", 0},
+        {"restored after two refusals", {1, 1, 0}, "loaded " + path + " after 3 tries", 1, "Slot 1 loaded"},
+        {"not a usable state", {2}, "load " + path + ": it's cut short or damaged", 0,
+         "Slot 1 not loaded: it's cut short or damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +149,7 @@ TEST_F(SaveStateRequests, LoadAnswersEndOrRetryTheRequest) {
         press(SDLK_F7);
         idle_points(static_cast<int>(c.results.size()));
         EXPECT_NE(log().find(c.expected), std::string::npos) << log();
+        EXPECT_EQ(fennik::savestate_notice_showing(), c.notice);
         EXPECT_EQ(occurrences(log(), "load " + path + " not now: a thread waits\nstate's thread 3\ngame's thread 3\n"),
                   c.reports)
             << log();
@@ -157,6 +165,8 @@ TEST_F(SaveStateRequests, F7OnAnEmptySlotLeavesTheGameAlone) {
     press(SDLK_F7);
     idle_points();
     EXPECT_NE(log().find("no state at " + slot_text(1)), std::string::npos) << log();
+    EXPECT_EQ(fennik::savestate_notice_showing().rfind("Slot 1 not loaded: ", 0), 0u)
+        << fennik::savestate_notice_showing();
     EXPECT_TRUE(test::fake_runtime.restored.empty());
     press(SDLK_F5);
     idle_points();
@@ -175,6 +185,7 @@ TEST_F(SaveStateRequests, ABusyGameIsRetriedUntilTheTimeOut) {
     idle_points();
     EXPECT_NE(log().find("save " + slot_text(1) + ": gave up after 12 tries: the game was busy"), std::string::npos)
         << log();
+    EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 not saved: the game was busy");
     idle_points(5);
     EXPECT_EQ(occurrences(log(), "gave up"), 1) << "the request is over";
 

@@ -1,10 +1,12 @@
 // The message modal: messages told from any thread reach the window at the
 // next frame, one after another, over what is shown, and "OK", Enter and
 // Escape close them.
+#include <atomic>
 #include <thread>
 
 #include "hostui/message_box.h"
 #include "hostui/message_modal.h"
+#include "prism/host_values.h"
 #include "ui_fixture.h"
 #include "ui_state_fixture.h"
 
@@ -76,6 +78,58 @@ TEST_F(MessageModal, EscapeReachesItAlsoInMouseMode) {
     queue_event(key_down(SDL_SCANCODE_ESCAPE));
     frame();
     EXPECT_FALSE(is_message_shown());
+}
+
+// A message told before the window's UI exists (a settings file read at
+// start) waits for it instead of a desktop box; the UI shows it at its first
+// frame.
+class MessageBeforeTheUi : public UiStateTest {};
+
+TEST_F(MessageBeforeTheUi, WaitsForTheWindowAndShowsAtItsFirstFrame) {
+    ::testing::internal::CaptureStdout();
+    show_message("general.json could not be read");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[ERROR] general.json could not be read\n");
+    EXPECT_FALSE(window_shows_messages());
+    wait_until_messages_read();  // no UI to wait for: at once
+    start();
+    EXPECT_TRUE(window_shows_messages());
+    frame();
+    ASSERT_TRUE(is_message_shown());
+    const ContextOpenScope open(message_modal_state().ui_context);
+    message_modal_state().ui_context.process_updates();
+    EXPECT_EQ(content_of(*message_modal_state().body->get_base()), "general.json could not be read");
+}
+
+// A fatal error waits until its message was read: OK releases it, and so
+// does the UI going (the window closed); the renderer is asked to draw the
+// message even while the game shows no new frame.
+TEST_F(MessageModal, AFatalErrorWaitsUntilItsMessageIsClosedOrTheUiGoes) {
+    namespace hv = Prism::host_values;
+    frame();  // the frame's thread is known: it never waits
+    for (const bool closed_by_ok : {true, false}) {
+        SCOPED_TRACE(closed_by_ok);
+        hv::ui_redraw_wanted = 0;
+        printed([] { show_message("The game stopped with an error."); });
+        EXPECT_EQ(hv::ui_redraw_wanted.exchange(0), 1) << "the renderer draws it even with the game stopped";
+        std::atomic<bool> released{false};
+        std::thread fatal([&] {
+            wait_until_messages_read();
+            released = true;
+        });
+        frame();
+        ASSERT_TRUE(is_message_shown());
+        EXPECT_EQ(hv::ui_redraw_wanted.load(), 1) << "its context was shown";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(released.load()) << "still shown";
+        if (closed_by_ok) {
+            modal().ok_button->get_base()->click();
+        } else {
+            deinit_hook();
+        }
+        fatal.join();
+        EXPECT_TRUE(released.load());
+    }
+    wait_until_messages_read();
 }
 
 } // namespace

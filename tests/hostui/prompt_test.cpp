@@ -89,6 +89,39 @@ TEST_F(SharedPrompt, AnInfoMessageShowsNoButtonAndRunsNothingWhenClosed) {
     EXPECT_FALSE(is_prompt_open());
 }
 
+// Escape and the back input (F15, what a pad's back button presses) answer
+// as the cancel button, wherever the focus is: a question and a notification
+// are cancelled; a message without buttons (work in progress) stays.
+TEST_F(SharedPrompt, EscapeCancelsAQuestionAndANotificationButNotWorkInProgress) {
+    for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F15}) {
+        SCOPED_TRACE(key);
+        int confirmed = 0, cancelled = 0;
+        open_prompt("Apply changes?", "", "Apply", "Discard", count(confirmed), count(cancelled),
+                    ButtonStyle::Success, ButtonStyle::Danger, false);
+        frame();
+        ASSERT_EQ(prompt().ui_context.get_autofocus_element(), prompt().confirm_button);
+        queue_event(key_down(key));
+        frame();
+        EXPECT_EQ(cancelled, 1);
+        EXPECT_EQ(confirmed, 0);
+        EXPECT_FALSE(is_prompt_open());
+
+        open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated);
+        frame();
+        queue_event(key_down(key));
+        frame();
+        EXPECT_EQ(cancelled, 2);
+        EXPECT_FALSE(is_prompt_open());
+
+        open_info_prompt("Installing", "Please wait.");
+        frame();
+        queue_event(key_down(key));
+        frame();
+        EXPECT_TRUE(is_prompt_open());
+        close_prompt();
+    }
+}
+
 TEST_F(SharedPrompt, TextsAreShownLiterally) {
     open_info_prompt("<b>Header</b> & more", "1 < 2 &amp; 3");
     EXPECT_EQ(shown_text(prompt().header), "<b>Header</b> & more");

@@ -20,6 +20,23 @@ namespace {
 
 constexpr int W = 160, H = 120;
 
+struct Spot {
+    int x, y;
+    uint8_t r, g, b, a;
+};
+
+// Both pictures hold each spot's colour, within 2 of each channel.
+void expect_spots(const uidoc::Image& drawn, const uidoc::Image& software, std::initializer_list<Spot> spots) {
+    for (const Spot& s : spots) {
+        for (const uidoc::Image* image : {&drawn, &software}) {
+            const uint8_t* p = image->at(s.x, s.y);
+            const uint8_t want[4] = {s.r, s.g, s.b, s.a};
+            for (int k = 0; k < 4; k++)
+                EXPECT_NEAR(p[k], want[k], 2) << (image == &drawn ? "drawn " : "software ") << s.x << "," << s.y;
+        }
+    }
+}
+
 class UiRenderGpu : public rhitest::GpuTest {
 protected:
     void SetUp() override {
@@ -148,19 +165,45 @@ TEST_F(UiRenderGpu, AFadedGroupCompositesAsOne) {
     uidoc::SoftwareRenderer reference(W, H);
     context.render(reference);
     const uidoc::Image drawn = draw(context);
-    const struct {
-        int x, y;
-        uint8_t r, g, b, a;
-    } spots[] = {{20, 20, 0, 0, 128, 128}, {70, 60, 128, 0, 0, 128}, {120, 100, 0, 0, 0, 0}};
-    for (const auto& s : spots) {
-        for (const uidoc::Image* image : {&drawn, &reference.image()}) {
-            const uint8_t* p = image->at(s.x, s.y);
-            const char* which = image == &drawn ? "drawn" : "software";
-            EXPECT_NEAR(p[0], s.r, 2) << which << " " << s.x << "," << s.y;
-            EXPECT_NEAR(p[1], s.g, 2) << which << " " << s.x << "," << s.y;
-            EXPECT_NEAR(p[2], s.b, 2) << which << " " << s.x << "," << s.y;
-            EXPECT_NEAR(p[3], s.a, 2) << which << " " << s.x << "," << s.y;
-        }
+    expect_spots(drawn, reference.image(), {{20, 20, 0, 0, 128, 128}, {70, 60, 128, 0, 0, 128}, {120, 100, 0, 0, 0, 0}});
+}
+
+// A rounded overflow clip cuts its content to the rounded shape through a
+// layer composited by the shape's mesh, smooth at the curve: in flow, and
+// for a positioned child under a transform, as the software rasteriser
+// draws it. The corners of both clips stay transparent.
+TEST_F(UiRenderGpu, RoundedClipsCutAsTheSoftwareRasteriserDoes) {
+    uidoc::Context context("main", W, H);
+    uidoc::Document* page = context.load_document(
+        "<style>div { display: block; }</style><body>"
+        "<div style='position: absolute; left: 10px; top: 10px; width: 60px; height: 60px; border-radius: 30px;"
+        " overflow: hidden;'><div style='height: 60px; background-color: #ffffff;'></div></div>"
+        "<div style='position: absolute; left: 90px; top: 10px; width: 60px; height: 60px; border-radius: 20px;"
+        " overflow: hidden; transform: rotate(10deg);'><div style='position: relative; height: 60px;"
+        " background-color: #20c040;'></div></div></body>");
+    ASSERT_NE(page, nullptr);
+    page->show(uidoc::FocusFlag::None);
+    context.update();
+
+    uidoc::SoftwareRenderer reference(W, H);
+    context.render(reference);
+    const uidoc::Image drawn = draw(context);
+    int far = 0;
+    double covered = 0, expected_cover = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); i++) {
+        far += std::abs(int(drawn.pixels[i]) - int(reference.image().pixels[i])) > 24;
+        if (i % 4 == 3) covered += drawn.pixels[i] / 255.0, expected_cover += reference.image().pixels[i] / 255.0;
+    }
+    EXPECT_LT(far, 40) << "channels far apart";
+    EXPECT_NEAR(covered, expected_cover, expected_cover / 100) << "the clipped area";
+    expect_spots(drawn, reference.image(),
+                 {{12, 12, 0, 0, 0, 0}, {40, 40, 255, 255, 255, 255}, {120, 40, 0x20, 0xc0, 0x40, 255}});
+    // (-27, -27) from the rotated clip's middle, turned by 10 degrees: in
+    // its box but 24 px from its corner's centre, beyond the 20 px curve.
+    EXPECT_LT(drawn.at(98, 8)[3], 8) << "the rotated clip's top-left corner";
+    if (testing::Test::HasFailure()) {
+        uidoc::write_png(drawn, "ui_rounded_clip_drawn.png");
+        uidoc::write_png(reference.image(), "ui_rounded_clip_expected.png");
     }
 }
 

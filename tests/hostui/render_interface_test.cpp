@@ -309,7 +309,7 @@ TEST_F(UiRenderInterface, LayersCompositeBackIntoTheFrameTarget) {
         EXPECT_TRUE(ui->has_layers());
         ui->push_layer();
         draw(3);
-        ui->pop_layer(0.5f);
+        ui->pop_layer(0.5f, nullptr);
         draw(3);
         ui->end(list.get(), nullptr);
         return before;

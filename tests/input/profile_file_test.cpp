@@ -14,6 +14,7 @@
 #include "hostinput/profiles.h"
 #include "hostinput/ui_queries.h"
 #include "binding_fields.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 #include "virtual_pad.h"
 
@@ -84,6 +85,26 @@ TEST_F(ProfileFile, SavingKeepsThePreviousFileAsBackupAndAnInvalidFileLoadsIt) {
     int index = reloaded.find_profile_by_key("mine");
     ASSERT_GE(index, 0);
     EXPECT_EQ(reloaded.get_binding(index, A, 0), pad(7));
+}
+
+// A controls file that cannot be read is said so in one line, and play goes
+// on with the default controls.
+TEST_F(ProfileFile, AFileThatCannotBeReadGivesALineAndTheDefaults) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(path, fault));
+        ProfileStore fresh;
+        testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            EXPECT_FALSE(load_input_profiles(fresh, devices, path));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[input] " + path.string() + " cannot be read: "), std::string::npos) << err;
+        ASSERT_EQ(fresh.get_profile_count(), 2);
+        EXPECT_EQ(fresh.get_profile(0).mappings, defaults(InputDevice::Keyboard));
+        EXPECT_EQ(fresh.get_profile(1).mappings, defaults(InputDevice::Controller));
+    }
 }
 
 TEST_F(ProfileFile, TheOlderLayoutFillsTheSinglePlayerProfiles) {

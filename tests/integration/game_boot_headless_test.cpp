@@ -138,6 +138,8 @@ protected:
         osemu::join_event_threads();
         osemu::stop_timer_thread();
         osemu::join_thread_cleaner();
+        // As the program ends: every console thread unwinds and is joined.
+        EXPECT_TRUE(osemu::end_console_threads(5000));
         recomp::stop_save_memory();
     }
 

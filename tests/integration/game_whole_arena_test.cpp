@@ -334,8 +334,8 @@ void GameWholeArena::enters_the_arena() {
 // all of console memory, at every fifth frame) until the player is placed
 // in the broken room's warp; that room's set-up asks the heap for more than
 // it holds, a request that may not fail, and the game stops as a fatal
-// error stops it: the trap's message on standard error and in the error
-// box, which closed, the program ends with status 1.
+// error stops it: the trap's message on standard error and in the window's
+// message, which closed (Return), the program ends with status 1.
 void GameWholeArena::the_second_run_agrees_until_its_fatal_error() {
     const std::string why_broken = broken.trouble();
     ASSERT_FALSE(broken.timed_out) << why_broken;
@@ -571,7 +571,10 @@ void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
     }
     EXPECT_EQ(line, tc::dialogue_text);
     // In the picture: the body in the box's colour (the tinted sprite), and
-    // inside the line's rectangle dark glyph pixels.
+    // inside the line's rectangle dark glyph pixels. The console's filter
+    // blends each magnified texel square along one diagonal, so the glyphs'
+    // edges carry in-between colours: some of the body's pixels are
+    // neither.
     const float bx = game::load(rdram, box, db::body_x), by = game::load(rdram, box, db::body_y);
     const float w = game::load(rdram, box, db::width), h = game::load(rdram, box, db::height);
     const float tx = game::load(rdram, box, db::text_x), ty = game::load(rdram, box, db::text_y);
@@ -590,7 +593,7 @@ void GameWholeArena::scene_cuts_speaks_and_is_skipped() {
     const auto dark = [](const Colour& c) { return c.r >= 0 && c.brightness() < 90; };
     EXPECT_GT(count(bx - 0.45f * w, bx + 0.45f * w, by - 0.45f * h, by + 0.45f * h,
                     [&](const Colour& c) { return pale_yellow(c) || dark(c); }),
-              0.9)
+              0.85)
         << "the body at " << bx << ", " << by << " (" << w << " x " << h << ")";
     const double glyphs = count(tx - hw, tx + hw, ty - hh, ty + hh, dark);
     EXPECT_GT(glyphs, 0.1) << "the line at " << tx << ", " << ty;
@@ -655,9 +658,10 @@ void GameWholeArena::the_panels_stripes_flow() {
         EXPECT_EQ(step, tc::arena_scroll_rates[i] * ticks) << "offset " << i << " over " << ticks << " ticks";
     }
     // The panel's face sampled on a grid inside its edges (where the
-    // picture holds it): nearly every sample in one of its stripes' colours
-    // (the rest blends of the two at the stripes' edges), both colours
-    // seen, and many samples changed colour between the two moments.
+    // picture holds it): most samples in one of its stripes' colours (the
+    // rest blends of the two at the stripes' edges, which the console's
+    // filter draws about a texel wide), both colours seen, and many samples
+    // changed colour between the two moments.
     const auto stripe = [](const Colour& c) {
         if (c.r > 150 && c.g > 110 && c.b < 110) return 1;
         if (c.b > c.r + 50 && c.b > c.g + 50) return 2;
@@ -679,7 +683,7 @@ void GameWholeArena::the_panels_stripes_flow() {
         }
     }
     ASSERT_GT(samples, 100u) << "the panel off the picture";
-    EXPECT_GT(striped, samples * 8 / 10) << "the panel's colours not shown";
+    EXPECT_GT(striped, samples * 3 / 4) << "the panel's colours not shown";
     EXPECT_GT(seen[1], samples / 5);
     EXPECT_GT(seen[2], samples / 5);
     EXPECT_GT(changed, samples / 5) << "the stripes stand still";

@@ -413,7 +413,7 @@ void expect_the_launcher_and_the_mods_tab(const test::WholeGameRun& game, const 
     EXPECT_NE(game.out.find("Error loading mods:\n\nNeeds Another: Missing dependency (absent_mod)"), std::string::npos)
         << why;
     EXPECT_TRUE(seen.refused_before_play) << "the game started although a mod's dependency is missing";
-    EXPECT_TRUE(seen.box_closed) << "no message box";
+    EXPECT_TRUE(seen.box_closed) << "no message in the window";
     // Once the box is closed the launcher shows again, as before the
     // start (only the focused option's colour differs).
     ASSERT_NE(game.windows.count("launcher_after_refusal"), 0u) << why;

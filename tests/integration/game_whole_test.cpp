@@ -558,9 +558,10 @@ TEST(TestCartridgeLayout, MakingItTwiceGivesTheSameImage) {
 }
 
 // The cartridge cut at each directory of the tree (and at each block): the
-// host refuses it, or the game's own asset walk over it gives every asset
-// that lies before the cut as written and, past it, nothing or the zeros the
-// cartridge reads as there.
+// host refuses a cut before what its tables name (incomplete), and over a
+// cut it takes the game's own asset walk gives every asset that lies before
+// the cut as written and, past it, nothing or the zeros the cartridge reads
+// as there.
 class TestCartridgeCuts : public test::CartridgeFixture {
 protected:
     static constexpr vaddr size_word = 0x80200000;
@@ -583,13 +584,25 @@ TEST_F(TestCartridgeCuts, ACutIsRefusedOrReadsAsZerosPastIt) {
     std::set<uint32_t> cuts;
     for (const test::CartBlock& b : cart.blocks) cuts.insert(b.offset);
     for (const test::CartDirectory& d : cart.directories) cuts.insert(d.offset);
+    // The last root node's first bytes end what the tables name: its entry
+    // is the root's last.
+    uint32_t tables_end = 0;
+    for (const test::CartLeaf& leaf : cart.leaves) {
+        if (leaf.path.size() == 1) tables_end = std::max<uint32_t>(tables_end, leaf.offset + std::min<uint32_t>(8, leaf.stored.size()));
+    }
+    for (const test::CartDirectory& d : cart.directories) {
+        if (d.path.size() == 1) tables_end = std::max<uint32_t>(tables_end, d.offset + 8);
+    }
     size_t accepted = 0;
     for (const uint32_t cut : cuts) {
         SCOPED_TRACE(testing::Message() << "cut at 0x" << std::hex << cut);
         const Bytes cut_image = slice(cart.image, 0, cut);
         const bool taken = fennik::rom_acceptance_check(cut_image, *cart.profile);
-        // Everything the host checks lies before the graphics bank.
-        EXPECT_EQ(taken, cut >= layout::min_image_size);
+        // The host takes a cut only past all its tables name: the graphics
+        // bank and the first bytes of each of the tree's root nodes.
+        const bool reaches = cut >= layout::min_image_size && fennik::missing_data_reason(cut_image).empty();
+        EXPECT_EQ(taken, reaches);
+        EXPECT_EQ(taken, cut >= tables_end) << std::hex << tables_end;
         if (!taken) continue;
         accepted++;
         cartridge.bytes() = cut_image;
@@ -616,7 +629,8 @@ TEST_F(TestCartridgeCuts, ACutIsRefusedOrReadsAsZerosPastIt) {
             if (got != 0) game::heap::free(rdram, &ctx, got);
         }
     }
-    EXPECT_GT(accepted, cart.directories.size() / 2);
+    // The tree's deeper directories may still be cut: the game reads zeros.
+    EXPECT_GE(accepted, 2u);
 }
 
 } // namespace

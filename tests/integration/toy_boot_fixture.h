@@ -39,7 +39,8 @@ protected:
         toy::register_sections();
     }
 
-    // Console threads of the toy stay parked in the window: it is never released.
+    // A test that fails before it shuts down leaves the toy's console threads
+    // parked in the window: it is never released.
     void TearDown() override {}
 
     void boot() {
@@ -55,6 +56,8 @@ protected:
         osemu::join_event_threads();
         osemu::stop_timer_thread();
         osemu::join_thread_cleaner();
+        // As the program ends: every console thread unwinds and is joined.
+        EXPECT_TRUE(osemu::end_console_threads(5000));
         recomp::stop_save_memory();
     }
 

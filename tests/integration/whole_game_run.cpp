@@ -1,5 +1,7 @@
 #include "whole_game_run.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +14,6 @@
 #include <set>
 #include <thread>
 
-#include "error_box.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
 #include "support/test_cartridge.h"
@@ -33,6 +34,8 @@ constexpr vaddr frontend_screen = 0x800E0B94;
 // Presents closer together than this are one burst; the renderer has shown
 // what it was given once none came for this long.
 constexpr auto presents_settled = std::chrono::milliseconds(300);
+// Time for the window's message modal to be drawn after its text is printed.
+constexpr auto message_draw_time = std::chrono::milliseconds(1500);
 constexpr auto presents_wait_limit = std::chrono::seconds(10);
 constexpr int window_looks = 3;
 constexpr const char* window_title = "Fennik LNO: Encore";
@@ -227,6 +230,7 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     int wait_status = 0;
     bool ended = false;
     RunControl control(*this);
+    auto next_close = std::chrono::steady_clock::now();
     while (!ended) {
         serve();
         // A step may queue more (its waits answer pictures): run them in turn.
@@ -235,9 +239,14 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
             step(control);
         }
         due_.clear();
-        if (close_error_boxes && error_boxes_closed == 0 &&
-            out.find("[ERROR] ") != std::string::npos) {
-            error_boxes_closed = close_dialog_windows(server_->display());
+        // As a player closes the window's message (again while the program
+        // runs on: a loaded machine may draw it late); the program then ends.
+        if (close_error_boxes && out.find("[ERROR] ") != std::string::npos &&
+            std::chrono::steady_clock::now() >= next_close) {
+            std::this_thread::sleep_for(message_draw_time);
+            window().press_key(XK_Return);
+            error_boxes_closed = 1;
+            next_close = std::chrono::steady_clock::now() + message_draw_time;
         }
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done == pid) {
@@ -343,16 +352,12 @@ void RunControl::click(int x, int y) {
 void RunControl::close_window() { run_.window().request_close(); }
 
 bool RunControl::close_message_box(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (close_dialog_windows(run_.server_->display()) > 0) {
-            std::this_thread::sleep_for(menu_pace);
-            return true;
-        }
-        run_.serve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    if (!wait_for_output("[ERROR] ", limit)) return false;
+    // The window's message modal shows it at the UI's next frame; OK has
+    // the focus, so Return closes it.
+    std::this_thread::sleep_for(message_draw_time);
+    press({XK_Return});
+    return true;
 }
 
 void RunControl::terminate() {

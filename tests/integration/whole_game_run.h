@@ -85,8 +85,9 @@ public:
     void hold(unsigned long keysym, std::chrono::milliseconds held);
     void click(int x, int y);
     void close_window();
-    // Closes the program's message box once one shows within the limit;
-    // false when none showed.
+    // Closes the message the program's window shows (told on the terminal as
+    // "[ERROR] …") within the limit, as a player does (Return on its OK);
+    // false when none was told.
     bool close_message_box(std::chrono::seconds limit);
     void terminate();
     // Waits until the text shows in the program's output (from the offset
@@ -166,9 +167,9 @@ public:
     int status = -1;
     bool timed_out = false;
     std::string out, err;
-    // Set before finish: once the program reports an error ("[ERROR]"), its
-    // message box is closed as a user would close it, so that the program
-    // goes on to its exit; error_boxes_closed counts the boxes closed.
+    // Set before finish: once the program reports an error ("[ERROR]"), the
+    // message its window shows is closed as a player closes it, so that the
+    // program goes on to its exit; error_boxes_closed counts those closed.
     bool close_error_boxes = false;
     int error_boxes_closed = 0;
 

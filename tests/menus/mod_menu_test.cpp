@@ -309,7 +309,7 @@ TEST_F(ModMenuTest, ALongReasonWrapsInsideItsRowAndNamesEveryMissingKey) {
         if (text == "empty: Mod is missing a mod.json") {
             single = rows[i];
         } else {
-            EXPECT_EQ(text.substr(text.find(':')), ": Missing required field in mod.json (game_id, id, display_name, "
+            EXPECT_EQ(text.substr(text.find(':')), ": Missing required fields in mod.json (game_id, id, display_name, "
                                                    "version, authors, minimum_recomp_version)");
             wrapped.push_back(rows[i]);
         }

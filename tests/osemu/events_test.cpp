@@ -420,8 +420,15 @@ TEST_F(EventThreads, RendererSetupFailuresAreShownAndStopTheStart) {
     } cases[] = {
         {1, 0, "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable."},
         {2, 2, "Vulkan is not supported on this platform. Please select a different graphics API."},
-        {3, 7, "Unable to initialize [Unknown graphics API].\nPlease make sure your GPU drivers and your OS are up to date."},
-        {4, 1, "Unable to find compatible graphics device.\nPlease make sure your GPU drivers and your OS are up to date."},
+        {3, 7, "Unable to initialize Vulkan ([Unknown graphics API] runs as Vulkan here).\nNo Vulkan device could be "
+               "used: install a Vulkan driver (mesa-vulkan-drivers gives a software one) and see Troubleshooting in the "
+               "README (rhi-info lists the devices found)."},
+        {3, 2, "Unable to initialize Vulkan.\nNo Vulkan device could be used: install a Vulkan driver "
+               "(mesa-vulkan-drivers gives a software one) and see Troubleshooting in the README (rhi-info lists the "
+               "devices found)."},
+        {4, 1, "Unable to find compatible graphics device.\nNo Vulkan device could be used: install a Vulkan driver "
+               "(mesa-vulkan-drivers gives a software one) and see Troubleshooting in the README (rhi-info lists the "
+               "devices found)."},
         {5, 0, nullptr},
     };
     for (const auto& c : cases) {

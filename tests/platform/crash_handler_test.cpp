@@ -29,6 +29,9 @@ using ::testing::KilledBySignal;
 // One frame line: a named frame ("name+0xOFFSET (0xADDRESS...)") or a raw
 // address alone.
 const std::string frame = "  ([^\n]+\\+0x[0-9a-f]+ \\(0x[0-9a-f]+(, N64 0x[0-9A-F]{8})?\\)|0x[0-9a-f]+)\n";
+// The last line on standard error: where the report went.
+const std::string added = "\\[host\\] the crash report was added to [^\n]+crash\\.log\n";
+const std::string segv = "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at ";
 
 constexpr size_t window_size = size_t{1} << 32;
 
@@ -80,12 +83,12 @@ TEST(CrashHandler, ReportsAccessInsideTheWindowAsConsoleAddress) {
                     read_at(target);
                 }
             },
-            KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n" + std::string(c.line) + "(" + frame + ")+$");
+            KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n" + std::string(c.line) + "(" + frame + ")+" + added + "$");
     }
 
     // Every crash appended its own report, in the same form as on stderr.
     const std::string text = test::read_text(log);
-    const std::regex report("\\[host\\] exception 0xC0000005 at (0x[0-9a-f]+)\n"
+    const std::regex report("\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at (0x[0-9a-f]+)\n"
                             "\\[host\\] (reading|writing) N64 address 0x([0-9A-F]{8})\n"
                             "  (?:[^\n]+\\+0x[0-9a-f]+ \\()?(0x[0-9a-f]+)[^\n]*\n");
     std::vector<std::string> addresses;
@@ -110,7 +113,7 @@ TEST(CrashHandler, NoConsoleAddressBeforeTheGameOrOutsideTheWindow) {
             platform::install_crash_handler(log, &console_memory);
             read_at(window.base + 0x1000);
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(" + frame + ")+$");
+        KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n(" + frame + ")+" + added + "$");
     // With the game running, a host pointer outside the window.
     EXPECT_EXIT(
         {
@@ -118,7 +121,7 @@ TEST(CrashHandler, NoConsoleAddressBeforeTheGameOrOutsideTheWindow) {
             platform::install_crash_handler(log, &console_memory);
             read_at(window.base + window_size);
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n(" + frame + ")+$");
+        KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n(" + frame + ")+" + added + "$");
     EXPECT_EQ(test::read_text(log).find("N64 address"), std::string::npos);
 }
 
@@ -130,15 +133,26 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             platform::install_crash_handler(folder / "crash.log", &console_memory);
             std::abort();
         },
-        KilledBySignal(SIGABRT), "^\\[host\\] exception 0xC0000409 at ");
+        KilledBySignal(SIGABRT), "^\\[host\\] exception 0xC0000409 \\(SIGABRT, the program aborted\\) at ");
     EXPECT_EXIT(
         {
             platform::install_crash_handler(folder / "missing" / "crash.log", &console_memory);
             std::raise(SIGILL);
         },
-        KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D at 0x[0-9a-f]+\n(" + frame + ")+$");
+        KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D \\(SIGILL, an illegal instruction\\) at 0x[0-9a-f]+\n(" +
+                                    frame + ")+\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log\n$");
     EXPECT_NE(test::read_text(folder / "crash.log").find("exception 0xC0000409"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Where the program's folder cannot be written, the data folder takes it.
+    EXPECT_EXIT(
+        {
+            platform::install_crash_handler(folder / "missing" / "crash.log", &console_memory);
+            platform::set_crash_log_fallback(folder / "data crash.log");
+            std::raise(SIGFPE);
+        },
+        KilledBySignal(SIGFPE), "^\\[host\\] exception 0xC0000094 \\(SIGFPE, an arithmetic fault\\) at 0x[0-9a-f]+\n(" +
+                                    frame + ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log\n$");
+    EXPECT_NE(test::read_text(folder / "data crash.log").find("exception 0xC0000094"), std::string::npos);
 }
 
 TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
@@ -149,7 +163,7 @@ TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
             platform::install_crash_handler(folder / "crash.log", &console_memory);
             test::overflow_the_stack();
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
+        KilledBySignal(SIGSEGV), segv);
     // Another thread needs a spare stack of its own.
     EXPECT_EXIT(
         {
@@ -159,7 +173,7 @@ TEST(CrashHandler, StackOverflowIsReportedFromTheAlternateStack) {
                 test::overflow_the_stack();
             }).join();
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at ");
+        KilledBySignal(SIGSEGV), segv);
 }
 
 // The report names the frames the program's symbol table covers, made
@@ -175,7 +189,7 @@ TEST(CrashHandler, FramesAreNamedWithTheirOffsetAndRawAddress) {
             platform::install_crash_handler(folder / "crash.log", &console_memory);
             crash_test::read_through(reinterpret_cast<volatile uint32_t*>(window.base));
         },
-        KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 at 0x[0-9a-f]+\n" + named + "\\)\n");
+        KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n" + named + "\\)\n");
     const platform::CrashRoutine routine[] = {
         {reinterpret_cast<uintptr_t>(&crash_test::read_through), 0x80001234, "game::read_through"}};
     EXPECT_EXIT(

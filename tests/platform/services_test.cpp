@@ -130,6 +130,29 @@ TEST_F(PlatformFileDialog, KdialogPickers) {
               (std::vector<std::string>{"--getopenfilename", ".", "--multiple", "--separate-output"}));
 }
 
+// A program that is ending (SIGTERM) does not wait for the user: the open
+// picker is closed and the call returns cancelled at once.
+TEST_F(PlatformFileDialog, AnEndingProgramClosesTheOpenPicker) {
+    static std::atomic<bool> ending{false};
+    ending = false;
+    const fs::path program = dir / "slow picker";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+    fs::permissions(program, fs::perms::owner_all);
+    platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+    platform::set_file_dialog_stop([] { return ending.load(); });
+    std::thread ender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const platform::FileDialogResult result = platform::show_file_dialog(platform::FileDialogMode::open_file, {});
+    const auto took = std::chrono::steady_clock::now() - started;
+    ender.join();
+    platform::set_file_dialog_stop(nullptr);
+    EXPECT_EQ(result.status, platform::FileDialogStatus::cancelled);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     script(platform::FileDialogTool::zenity, "/b/second.nrm\n/a/first one.nrm\r\n\n/c/third.zip\n", 0);
     const auto result = platform::show_file_dialog(platform::FileDialogMode::open_files, {});

@@ -9,6 +9,7 @@
 #include "recomp/config.h"
 #include "recomp/files.h"
 #include "recomp/version.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace config_files_test {
@@ -108,14 +109,94 @@ TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
     EXPECT_EQ(config.get_option_value("Alpha"), ConfigValue{false});
 }
 
-TEST_F(ConfigFileTest, CorruptFileFallsBackToTheBackup) {
-    write_text(folder / "general.json", R"({"zeta": "tor)");
-    write_text(folder / "general.json.bak", R"({"zeta": "from backup"})");
-    Config config{"General", "general"};
-    build(config);
+// A damaged file is never passed over in silence nor lost: it is moved aside
+// before anything could overwrite it, and the report says which file it was,
+// what was used instead (its backup, else the defaults) and where it went.
+TEST_F(ConfigFileTest, ADamagedFileIsReportedKeptAsideAndReplacedByItsBackupOrTheDefaults) {
+    const std::string random_bytes("\x8f\x00\xd2<\x01\xff", 6);
+    const struct {
+        const char* what;
+        std::string content;
+        const char* backup;  // null: none
+        const char* zeta;    // the value loaded
+        const char* report;
+    } cases[] = {
+        {"cut off", R"({"zeta": "tor)", R"({"zeta": "from backup"})", "from backup",
+         "general.json could not be read (it is not valid JSON): its backup general.json.bak was used instead. "
+         "The damaged file is kept as "},
+        {"random bytes", random_bytes, nullptr, "z",
+         "general.json could not be read (it is not valid JSON): the defaults were used instead. The damaged file "
+         "is kept as "},
+        {"the wrong shape", R"(["zeta", "array"])", R"({"zeta": "from backup"})", "from backup",
+         "general.json could not be read (it does not hold what this file should): its backup general.json.bak "
+         "was used instead. The damaged file is kept as "},
+        {"empty", "", nullptr, "z",
+         "general.json could not be read (it is empty): the defaults were used instead. The damaged file is kept "
+         "as "},
+    };
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.clear();
+        std::filesystem::remove(folder / "general.json.bak");
+        std::filesystem::remove(folder / "general.json.damaged");
+        write_text(folder / "general.json", c.content);
+        if (c.backup != nullptr) write_text(folder / "general.json.bak", c.backup);
+        Config config{"General", "general"};
+        build(config);
+        ASSERT_TRUE(config.load_config());
+        EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{c.zeta}});
+        const std::filesystem::path kept = folder / "general.json.damaged";
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], c.report + kept.string() + ".");
+        EXPECT_EQ(read_text(kept), c.content) << "kept as it was";
+        // A save that follows keeps the backup the load used.
+        config.save_config();
+        if (c.backup != nullptr) {
+            EXPECT_EQ(read_text(folder / "general.json.bak"), c.backup);
+        }
+    }
+    // A second damaged file does not replace the first one kept.
+    write_text(folder / "general.json", "{broken");
+    Config again{"General", "general"};
+    build(again);
+    ASSERT_TRUE(again.load_config());
+    EXPECT_EQ(read_text(folder / "general.json.damaged"), "");
+    EXPECT_EQ(read_text(folder / "general.json.damaged.1"), "{broken");
+    // A missing file is no damage: nothing is reported.
+    reports.clear();
+    std::filesystem::remove(folder / "general.json");
+    Config fresh{"General", "general"};
+    build(fresh);
+    ASSERT_TRUE(fresh.load_config());
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    set_file_problem_reporter(nullptr);
+}
 
-    ASSERT_TRUE(config.load_config());
-    EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"from backup"}});
+// A file that cannot be read is said so in one line; the store starts with
+// its defaults and what stands there is left as it is.
+TEST_F(ConfigFileTest, AFileThatCannotBeReadGivesALineAndTheDefaults) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        const auto path = folder / "general.json";
+        ASSERT_TRUE(test::plant_file_fault(path, fault, R"({"zeta": "kept"})"));
+        Config config{"General", "general"};
+        build(config);
+        testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            ASSERT_TRUE(config.load_config());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("general.json could not be read (it "), std::string::npos) << err;
+        EXPECT_NE(err.find("): the defaults were used instead.\n"), std::string::npos) << err;
+        EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
+        if (fault == test::FileFault::no_read_permission) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+            EXPECT_EQ(read_text(path), R"({"zeta": "kept"})");
+        }
+    }
 }
 
 TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStores) {
@@ -153,9 +234,16 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
     int after_save = 0;
     config.set_after_save_hook([&] { after_save++; });
 
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
     EXPECT_FALSE(config.save_config());
+    set_file_problem_reporter(nullptr);
     EXPECT_EQ(read_text(folder / "general.json"), "{}");
     EXPECT_EQ(after_save, 1);
+    // The user is told which file and why.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "A change could not be saved: " + (folder / "general.json").string() +
+                              " cannot be written (Is a directory). It holds until the program ends.");
 }
 
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {

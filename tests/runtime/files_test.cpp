@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "recomp/files.h"
+#include "recomp/json_file.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace files_test {
@@ -99,6 +101,91 @@ TEST(FileReplacementTest, InputFallsBackToTheBackupOnlyWhenTheFileIsMissing) {
     EXPECT_FALSE(recomp::open_input_file_or_backup(path).good());
 }
 
+// What stands at a file's name decides what a reader gets: the bytes, or the
+// reason in words, never an exception, and never more than the limit held.
+TEST(FileReadTest, GivesTheBytesOrSaysWhyNot) {
+    test::TempFolder folder;
+    const auto path = folder / "controls.json";
+    using Outcome = recomp::FileRead::Outcome;
+    const struct {
+        test::FileFault fault;
+        const char* problem;
+    } faults[] = {
+        {test::FileFault::folder, "is a folder"},
+        {test::FileFault::no_read_permission, "Permission denied"},
+        {test::FileFault::read_error, "Input/output error"},
+    };
+    for (const auto& c : faults) {
+        SCOPED_TRACE(test::file_fault_name(c.fault));
+        ASSERT_TRUE(test::plant_file_fault(path, c.fault, "secret"));
+        test::WithoutFilePermissionOverride unprivileged;
+        const recomp::FileRead read = recomp::read_file(path, 1024);
+        EXPECT_EQ(read.outcome, Outcome::unreadable);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_TRUE(read.bytes.empty());
+    }
+
+    std::filesystem::remove_all(path);
+    EXPECT_EQ(recomp::read_file(path, 1024).outcome, Outcome::missing);
+    std::filesystem::create_symlink("/dev/null", path);
+    EXPECT_EQ(recomp::read_file(path, 1024).problem, "is not a plain file");
+
+    std::filesystem::remove(path);
+    write_text(path, "0123456789");
+    const recomp::FileRead whole = recomp::read_file(path, 10);
+    ASSERT_EQ(whole.outcome, Outcome::read);
+    EXPECT_EQ(std::string(whole.bytes.begin(), whole.bytes.end()), "0123456789");
+    const recomp::FileRead too_large = recomp::read_file(path, 9);
+    EXPECT_EQ(too_large.outcome, Outcome::unreadable);
+    EXPECT_EQ(too_large.problem, "is larger than 9 bytes");
+
+    // A file that claims no size (the system's own) is read to its end, and
+    // refused past the limit all the same.
+    const recomp::FileRead status = recomp::read_file("/proc/self/status", 1 << 20);
+    ASSERT_EQ(status.outcome, Outcome::read);
+    EXPECT_EQ(std::string(status.bytes.begin(), status.bytes.begin() + 5), "Name:");
+    EXPECT_EQ(recomp::read_file("/proc/self/status", 16).problem, "is larger than 16 bytes");
+}
+
+// A JSON file that gives no document leaves the backup to give it, and when
+// neither does, the reason names which file failed and how.
+TEST(JsonFileReadTest, FallsBackToTheBackupAndSaysWhyNeitherGaveADocument) {
+    test::TempFolder folder;
+    const auto path = folder / "mods.json";
+    const auto backup = folder / "mods.json.bak";
+    const auto read = [&](std::string& problem) { return recomp::read_json_with_backup(path, problem); };
+    std::string problem = "unset";
+
+    EXPECT_FALSE(read(problem));
+    EXPECT_EQ(problem, "") << "nothing there is no problem";
+
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(path, fault));
+        std::filesystem::remove(backup);
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            EXPECT_FALSE(read(problem));
+        }
+        EXPECT_EQ(problem.rfind("cannot be read: ", 0), 0u) << problem;
+        write_text(backup, R"({"from": "backup"})");
+        test::WithoutFilePermissionOverride unprivileged;
+        const std::optional<nlohmann::json> document = read(problem);
+        ASSERT_TRUE(document);
+        EXPECT_EQ((*document)["from"], "backup");
+        EXPECT_EQ(problem, "");
+    }
+
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(backup);
+    std::filesystem::create_directory(backup);
+    EXPECT_FALSE(read(problem));
+    EXPECT_EQ(problem, "its backup cannot be read: is a folder");
+    write_text(path, "{\"torn");
+    EXPECT_FALSE(read(problem));
+    EXPECT_EQ(problem, "is not JSON, and its backup cannot be read: is a folder");
+}
+
 // A record that can be told complete from torn: a header naming its length,
 // that many filler bytes and an end mark.
 std::string record(int serial) {
@@ -161,22 +248,22 @@ TEST(FileReplacementTest, ProcessKilledAtAnyMomentOfSavingLeavesACompleteFile) {
     auto path = folder / "save.bin";
     ASSERT_TRUE(save(path, record(0)));
 
-    for (int round = 0; round < 12; round++) {
+    for (int round = 0; round < 40; round++) {
         SCOPED_TRACE(round);
         pid_t child = start_child([&] {
             for (int serial = 1;; serial++) {
                 save(path, record(serial));
             }
         });
-        usleep(200 + 700 * round);
+        usleep(200 + 211 * round);
         kill(child, SIGKILL);
         expect_killed(child);
 
-        std::string text = read_text(path);
-        if (text.empty()) {
-            text = read_text(folder / "save.bin.bak");
+        EXPECT_TRUE(is_complete_record(read_text(path)));
+        // The backup is replaced as the file is: the old one or the new one.
+        if (std::filesystem::exists(folder / "save.bin.bak")) {
+            EXPECT_TRUE(is_complete_record(read_text(folder / "save.bin.bak")));
         }
-        EXPECT_TRUE(is_complete_record(text));
     }
 }
 

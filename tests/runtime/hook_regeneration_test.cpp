@@ -219,6 +219,39 @@ TEST_F(HookRegeneration, ARoutineTheProgramsPatchCodeReplacesIsRebuiltFromThatCo
     EXPECT_EQ(hook_log(), (std::vector<uint32_t>{9, 1}));
 }
 
+// The rebuilt code reads the game's section address at each relocated
+// address's section: an entry of the program's own relocation table naming a
+// section past that table is refused before any code is made.
+TEST_F(HookRegeneration, ARelocationPastTheGameSectionTableIsRefused) {
+    std::vector<uint8_t> patch_code;
+    write_words(patch_code, 0,
+                test::mips::assemble("lui $v0, 0\n addiu $v0, $v0, 0\n jr $ra\n nop\n", 0x17000000).words);
+    static SectionFunctionEntry patch_functions[] = {{twice, 0, 0x10}};
+    struct Case {
+        uint32_t target_section;
+        const char* named;
+    };
+    for (const Case& c : {Case{mipsrecomp::EVENT_SECTION, "an event"}, Case{2, "game section 2"}}) {
+        SCOPED_TRACE(c.named);
+        static RelocEntry relocs[2];
+        relocs[0] = {0, c.target_section, 0, 5};
+        relocs[1] = {4, c.target_section, 0, 6};
+        static CodeSectionEntry patch_section[] = {{0, 0x17000000, 0x10, patch_functions, 1, relocs, 2, 0}};
+        recomp::overlays::register_patches(reinterpret_cast<const char*>(patch_code.data()), patch_code.size(),
+                                           patch_section, 1);
+        mods.unload_mods();
+        mods.close_all_mods();
+        ModCode hooks(test::log_append("on_twice", 9), {"on_twice"});
+        hooks.hook("on_twice", level_rom, level_ram + 0x10);
+        const size_t m = open("m", "M", std::move(hooks));
+        EXPECT_EQ(describe(load({m}, {{twice, {0, 0}}})),
+                  std::string(": Failed to load mod code (Code mod loading internal error:the game's relocation table: "
+                              "a relocated address at 0x17000000 names ") +
+                      c.named + ", which is not one of the game's 2 code sections)\n");
+        EXPECT_EQ(access.regenerated_patch_code(), nullptr);
+    }
+}
+
 TEST_F(HookRegeneration, NoRoutineIsRedirectedUnlessEveryRebuildSucceeds) {
     static SectionFunctionEntry patch_functions[] = {{twice, 0, 0x20}};
     static CodeSectionEntry patch_section[] = {{0, 0x17000000, 0x20, patch_functions, 1, nullptr, 0, 0}};

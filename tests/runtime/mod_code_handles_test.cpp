@@ -144,13 +144,17 @@ TEST_F(ModCodeHandles, ALibraryLackingAnySymbolIsNotUsable) {
         const char* library;
         void (*change)(mipsrecomp::Context&);
         bool good;
+        std::string failure = "";
     };
     const auto unchanged = [](mipsrecomp::Context&) {};
     const auto unnamed_first = [](mipsrecomp::Context& context) { context.functions[0].name.clear(); };
     const Case cases[] = {
         {"everything there", "native_mod_complete.so", unchanged, true},
         {"no section_addresses", "native_mod_no_section_addresses.so", unchanged, false},
-        {"a section array too small for the symbol file", "native_mod_one_section.so", unchanged, false},
+        {"a section array too small for the symbol file", "native_mod_one_section.so", unchanged, false,
+         "\"section_addresses\" holds 1 entries, the mod's code indexes entry 1"},
+        {"a section array of no known size", "native_mod_unsized_sections.so", unchanged, false,
+         "\"section_addresses\" holds 0 entries, the mod's code indexes entry 0"},
         {"a named function only under its index name", "native_mod_index_names.so", unchanged, false},
         {"an unnamed function under its index name", "native_mod_index_names.so", unnamed_first, true},
         {"an unnamed function only under a name", "native_mod_complete.so", unnamed_first, false},
@@ -161,7 +165,9 @@ TEST_F(ModCodeHandles, ALibraryLackingAnySymbolIsNotUsable) {
     for (const Case& c : cases) {
         mipsrecomp::Context context = library_context();
         c.change(context);
-        EXPECT_EQ(DynamicLibraryCodeHandle(native_mods / c.library, context, fake_inputs()).good(), c.good) << c.what;
+        DynamicLibraryCodeHandle handle(native_mods / c.library, context, fake_inputs());
+        EXPECT_EQ(handle.good(), c.good) << c.what;
+        EXPECT_EQ(handle.failure(), c.failure) << c.what;
     }
 }
 

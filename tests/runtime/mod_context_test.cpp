@@ -6,6 +6,7 @@
 
 #include "recomp/app_folders.h"
 #include "recomp/mods/context.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace mod_context_test {
@@ -263,6 +264,28 @@ TEST_F(ModContextTest, ModListFileReaderIgnoresMalformedMembers) {
         EXPECT_EQ(enabled, c.enabled);
         EXPECT_EQ(list, c.order);
         EXPECT_EQ(mode, c.mode);
+    }
+}
+
+// A mod list that cannot be read is said so in one line; the mods enabled by
+// default are enabled and the rest are not.
+TEST_F(ModContextTest, AModListThatCannotBeReadGivesALineAndTheDefaults) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        mods.close_all_mods();
+        ASSERT_TRUE(test::plant_file_fault(folder / "mods.json", fault, R"({"enabled_mods": ["m2"]})"));
+        open({"m1", {}, true});
+        open({"m2"});
+        testing::internal::CaptureStdout();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            mods.load_mods_config();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("The mod list " + (folder / "mods.json").string() + " cannot be read: "), std::string::npos)
+            << out;
+        EXPECT_TRUE(mods.is_mod_enabled("m1"));
+        EXPECT_FALSE(mods.is_mod_enabled("m2"));
     }
 }
 

@@ -52,6 +52,11 @@ TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
 TEST(ModErrors, AnOpeningFailureIsDescribedWithItsDetailOnlyWhenThereIsOne) {
     EXPECT_EQ(describe_open_failure({"mods/a", ModOpenError::MissingManifest, ""}), "Mod is missing a mod.json");
     EXPECT_EQ(describe_open_failure({"mods/b", ModOpenError::DuplicateMod, "m1"}), "Duplicate mod found (m1)");
+    // One missing field, or a list of them.
+    EXPECT_EQ(describe_open_failure({"mods/c", ModOpenError::MissingRequiredField, "id"}),
+              "Missing required field in mod.json (id)");
+    EXPECT_EQ(describe_open_failure({"mods/d", ModOpenError::MissingRequiredField, "id, version"}),
+              "Missing required fields in mod.json (id, version)");
 }
 
 TEST(ModErrors, LoadingErrorTextsAndTheirFallbackWithoutAColon) {

@@ -149,9 +149,12 @@ TEST_F(ModLoad, ModsNeedingANewerProgramOrMissingDependenciesPlaceNothing) {
     add("new", {{"minimum_recomp_version", "1.0.1"}}, &a);
     add("needs", {{"dependencies", {"dep:1.0.1", "gone:1.0.0"}}}, &b);
 
-    // Versions are checked first, for every selected mod, before any
-    // dependency.
-    EXPECT_EQ(test::describe(start()), "new: Mod requires a newer version of this project (1.0.1)\n");
+    // Every selected mod is checked before the start stops: each failure of
+    // each kind is named at once.
+    EXPECT_EQ(test::describe(start()),
+              "new: Mod requires a newer version of this project (1.0.1)\n"
+              "needs: Wrong dependency version (requires mod \"dep\" 1.0.1, got 1.0.0)\n"
+              "needs: Missing dependency (gone)\n");
     EXPECT_EQ(read_u32(mod_base), 0x5EED5EEDu);
     EXPECT_TRUE(access.load_state_empty());
 

@@ -63,10 +63,18 @@ TEST(ModManifest, RefusedFilesGiveTheirCodeAndDetail) {
         std::string detail;
     };
     const Case cases[] = {
-        {"empty", "", ModOpenError::ManifestParseFailed, ""},
-        {"not JSON", "mod", ModOpenError::ManifestParseFailed, ""},
-        {"two values", valid_manifest.dump() + " {}", ModOpenError::ManifestParseFailed, ""},
-        {"a comment", "// mine\n" + valid_manifest.dump(), ModOpenError::ManifestParseFailed, ""},
+        // A file that is no JSON says where and what.
+        {"empty", "", ModOpenError::ManifestParseFailed,
+         "line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+         "literal"},
+        {"not JSON", "mod", ModOpenError::ManifestParseFailed,
+         "line 1, column 1: syntax error while parsing value - invalid literal; last read: 'm'"},
+        {"two values", valid_manifest.dump() + " {}", ModOpenError::ManifestParseFailed,
+         "line 1, column " + std::to_string(valid_manifest.dump().size() + 2) +
+             ": syntax error while parsing value - unexpected '{'; expected end of input"},
+        {"a comment on line 2", "{\n// mine\n" + valid_manifest.dump(), ModOpenError::ManifestParseFailed,
+         "line 2, column 1: syntax error while parsing object key - invalid literal; last read: '{<U+000A>/'; "
+         "expected string literal"},
         {"an array", "[]", ModOpenError::InvalidManifestSchema, ""},
         {"a string", "\"mod\"", ModOpenError::InvalidManifestSchema, ""},
         // Every missing key is named, the first one first.

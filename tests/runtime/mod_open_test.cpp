@@ -205,7 +205,7 @@ TEST_F(ModOpen, ContentTypesAreTestedAsListedOrAllWhenNoneAre) {
     }
 }
 
-TEST_F(ModOpen, PathsThatHoldNoModGiveTheirCodeWithoutDetail) {
+TEST_F(ModOpen, PathsThatHoldNoModGiveTheirCodeAndABrokenManifestItsPlace) {
     const test::Bytes archive = test::mod_archive({{"mod.json", mod_manifest("m")}});
     const std::string archive_text(archive.begin(), archive.end());
     const auto mods_folder = folder / "mods";
@@ -239,7 +239,12 @@ TEST_F(ModOpen, PathsThatHoldNoModGiveTheirCodeWithoutDetail) {
         }
         std::string detail = "left over";
         EXPECT_EQ(mods.open_mod_at_path(mods_folder / c.name, detail, {}, true), c.error) << c.name;
-        EXPECT_EQ(detail, "") << c.name;
+        if (c.error == ModOpenError::ManifestParseFailed) {
+            // A mod.json that is no JSON says where it stops being one.
+            EXPECT_EQ(detail.rfind("line 1, column ", 0), 0u) << detail;
+        } else {
+            EXPECT_EQ(detail, "") << c.name;
+        }
     }
 
     const test::Bytes in_memory[] = {{}, test::Bytes(21, 0), test::Bytes(archive.begin(), archive.end() - 10),

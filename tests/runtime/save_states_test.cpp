@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "osemu/audio.h"
+#include "osemu/callbacks.h"
 #include "osemu/clock.h"
 #include "osemu/messages.h"
 #include "osemu/thread_report.h"
@@ -40,7 +42,7 @@ struct StateBytes {
 };
 
 struct StateShape {
-    uint32_t version = 3;
+    uint32_t version = 4;
     uint32_t context_flag = 1;
     uint32_t timer = 0x80100000;
     uint32_t vi_mode = 0x80200000;
@@ -58,6 +60,7 @@ std::vector<uint8_t> make_state(const StateShape& shape) {
     s.put<uint32_t>(0x80100200).put<uint32_t>(8).put<uint64_t>(1).put<uint64_t>(2).put<uint32_t>(0).put<uint32_t>(0);
     s.put<int64_t>(-5).put<uint64_t>(99).put<uint32_t>(1).put<uint32_t>(shape.timer);
     s.put<uint32_t>(shape.vi_mode).fill(24).put<uint32_t>(0).fill(100 - 32);
+    s.put<uint32_t>(44100).put<uint64_t>(0x1234).put<int64_t>(-77); // the audio interface
     s.put<uint32_t>(shape.ram_size).fill(shape.ram_bytes, 0xC3);
     return s.bytes;
 }
@@ -81,6 +84,9 @@ TEST(SaveStateParse, AcceptsTheLayoutAndIgnoresTrailingBytes) {
     EXPECT_EQ(state.count, -5);
     EXPECT_EQ(state.time_base, 99u);
     EXPECT_EQ(state.timers, std::vector<uint32_t>{0x80100000});
+    EXPECT_EQ(state.ai.frequency, 44100u);
+    EXPECT_EQ(state.ai.queued_bytes, 0x1234u);
+    EXPECT_EQ(state.ai.drained_ago, -77);
     EXPECT_EQ(state.ram_size, 0x800000u);
     EXPECT_EQ(state.ram, bytes.data() + bytes.size() - 3 - 0x800000) << "the RAM is not copied";
 }
@@ -184,8 +190,24 @@ protected:
     static inline test::ManualClock clock;
 };
 
+// The host's audio queue, as the save state takes and gives it back.
+struct FakeAudioQueue {
+    static inline uint64_t bytes = 0;
+    static inline int64_t drained_ago = 0;
+    static void save(uint64_t& b, int64_t& d) { b = bytes, d = drained_ago; }
+    static void load(uint64_t b, int64_t d) { bytes = b, drained_ago = d; }
+    static uint32_t frames() { return 300; }
+};
+
 TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
+    osemu::set_callbacks({}, {}, {.get_frames_remaining = FakeAudioQueue::frames,
+                                  .save_queue = FakeAudioQueue::save,
+                                  .load_queue = FakeAudioQueue::load}, {}, {}, {},
+                         {}, {});
     run_with_waiting_threads([](uint8_t* rdram) {
+        osemu::ai_set_frequency(32000);
+        FakeAudioQueue::bytes = 0x2E00;
+        FakeAudioQueue::drained_ago = 1'234'567;
         game::write_u32(rdram, 0x80400000, 0x12345678);
         recomp_context* waiting = context_of(rdram, 1);
         ASSERT_NE(waiting, nullptr);
@@ -212,6 +234,9 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         waiting->f_odd = nullptr;
         clock.advance(2s);
         ASSERT_NE(osemu::get_count(), count);
+        osemu::ai_set_frequency(48000);
+        FakeAudioQueue::bytes = 0x100;
+        FakeAudioQueue::drained_ago = 9'000'000;
 
         EXPECT_EQ(recomp::load_save_state(rdram, state, error), recomp::save_state_loaded) << error;
         EXPECT_EQ(game::read_u32(rdram, 0x80400000), 0x12345678u);
@@ -220,10 +245,18 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         EXPECT_EQ(waiting->hi, 77u);
         EXPECT_EQ(waiting->f_odd, waiting->fr_mode ? &waiting->f1.u32l : &waiting->f0.u32h);
         EXPECT_EQ(osemu::get_count(), count);
+        // The audio interface as the game last saw it: the queue it paces
+        // itself by, and the rate its margin is counted in (a 32 kHz
+        // retrace's worth, 533 bytes, off the 1,200 queued).
+        EXPECT_EQ(FakeAudioQueue::bytes, 0x2E00u);
+        EXPECT_EQ(FakeAudioQueue::drained_ago, 1'234'567);
+        EXPECT_EQ(osemu::ai_get_length(), 1200u - 533u);
 
         // The waiting threads still work once the state is back.
         osemu::message_send(rdram, queue_a, 5, 0);
+        osemu::ai_set_frequency(48000);
     });
+    osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
 }
 
 TEST_F(SaveStates, RefusalsLeaveTheGameUntouched) {

@@ -11,6 +11,7 @@
 
 #include "osemu/messages.h"
 #include "osemu/renderer_context.h"
+#include "osemu/threads.h"
 #include "osemu/vi.h"
 #include "platform/memory.h"
 #include "recomp/app_folders.h"
@@ -211,13 +212,13 @@ void parking_entry(uint8_t* rdram, recomp_context* ctx) {
     osemu::thread_start(rdram, (int32_t)0x80310200);
 }
 
-TEST_F(RuntimeStart, ConsoleThreadsLeftParkedKeepTheirWindowAfterTheRun) {
+// The end of the run ends them: nothing they read is destroyed under them,
+// and their window goes with them.
+TEST_F(RuntimeStart, ConsoleThreadsLeftParkedEndWithTheRun) {
     entry.entry_function = parking_entry;
     ASSERT_TRUE(run({"--game", "synth"}));
-    uint8_t* const rdram = seen->window;
-    ASSERT_NE(rdram, nullptr);
-    // A released window would fault here.
-    EXPECT_EQ(MEM_W(0x10, address(retrace_queue)), 8) << "the queue's capacity";
+    ASSERT_NE(seen->window, nullptr) << "the game ran";
+    EXPECT_EQ(osemu::live_thread_count(), 0u);
     recomp::overlays::clear_registry();
 }
 

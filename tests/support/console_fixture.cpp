@@ -13,6 +13,9 @@ void ConsoleFixture::SetUp() {
     ASSERT_TRUE(platform::protect_memory(rdram, ram_size, platform::Protection::read_write));
     recomp::overlays::clear_registry();
     recomp::link_console_os();
+    // Calls through declarations go by console address: the real neighbours
+    // run unless a test enters a fake in their place.
+    enter_game_routines();
 
     ctx = recomp_context{};
     ctx.r29 = game::reg_of(stack_top);

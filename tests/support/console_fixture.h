@@ -1,8 +1,9 @@
 #pragma once
 // A console to run game routines against: the memory window reserved with its
 // first 8 MiB open, a zeroed register context with the stack near the top of
-// RAM and FR set, big-endian readers and writers, and an empty function
-// registry.
+// RAM and FR set, big-endian readers and writers, and every routine of the
+// game's function tables entered at its address (a test enters its fakes over
+// them).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,8 +25,9 @@ protected:
 
     // Enters a routine for an address, as a loaded section or mod would.
     void enter(uint32_t vram, recomp_func_t* func);
-    // Enters every routine of the game's function tables, so calls by
-    // address reach the real routines; fakes entered later replace them.
+    // Enters every routine of the game's function tables (SetUp does), so
+    // calls by address reach the real routines; fakes entered later replace
+    // them.
     void enter_game_routines();
 
     uint8_t read_u8(game::vaddr a) { return game::read_u8(rdram, a); }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "game/frame.h"
 #include "game/kit.h"
 #include "recomp/overlays.h"
 
@@ -61,6 +63,12 @@ void Neighbours::run(size_t slot, uint8_t* rdram, recomp_context* ctx) {
         call.stack[i] = game::read_u32(rdram, at);
     }
     calls_.push_back(call);
+    // A fake gives the result its routine's declaration names: 0 unless it
+    // says otherwise.
+    if (const game::RoutineShape* shape = game::declared_routine(s.vram)) {
+        if (shape->result == game::ResultKind::v0 || shape->result == game::ResultKind::v0_v1) ctx->r2 = ctx->r3 = 0;
+        if (shape->result == game::ResultKind::f0) ctx->f0.fl = 0.0f;
+    }
     if (s.body) {
         s.body(rdram, ctx);
     } else {
@@ -78,6 +86,92 @@ std::vector<NeighbourCall> Neighbours::calls_to(uint32_t vram) const {
 
 size_t Neighbours::count(uint32_t vram) const {
     return calls_to(vram).size();
+}
+
+std::vector<DeclaredCall> Neighbours::declared_calls(const game::RoutineShape& shape) const {
+    std::vector<DeclaredCall> out;
+    for (const NeighbourCall& c : calls_) {
+        if (c.vram == shape.address) out.emplace_back(shape, c);
+    }
+    return out;
+}
+
+// As the console's code leaves them: a 32-bit result sign-extended in v0.
+void Neighbours::give(recomp_context* ctx, uint32_t result) {
+    ctx->r2 = static_cast<int32_t>(result);
+}
+
+void Neighbours::give(recomp_context* ctx, uint64_t result) {
+    ctx->r2 = static_cast<int32_t>(result >> 32);
+    ctx->r3 = static_cast<int32_t>(result);
+}
+
+void Neighbours::give(recomp_context* ctx, float result) {
+    ctx->f0.fl = result;
+}
+
+namespace {
+
+// The index of the word a declaration names `name`: its signature lists the
+// words as "Kind name" between the outer parentheses, in order.
+int word_index(const game::RoutineShape& shape, std::string_view name) {
+    std::string_view list = shape.signature;
+    const size_t open = list.find('('), close = list.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return -1;
+    list = list.substr(open + 1, close - open - 1);
+    for (int index = 0; !list.empty(); index++) {
+        const size_t comma = list.find(',');
+        std::string_view word = list.substr(0, comma);
+        while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+        const size_t space = word.rfind(' ');
+        if (space != std::string_view::npos && word.substr(space + 1) == name) return index;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return -1;
+}
+
+bool integer_kind(game::WordKind k) {
+    using game::WordKind;
+    return k == WordKind::u32 || k == WordKind::s32 || k == WordKind::u16 || k == WordKind::s16 ||
+           k == WordKind::u8 || k == WordKind::s8;
+}
+bool float_kind(game::WordKind k) {
+    return k == game::WordKind::float_bits || k == game::WordKind::float_reg;
+}
+bool address_kind(game::WordKind k) {
+    using game::WordKind;
+    return k == WordKind::ptr || k == WordKind::ptr_or_null || k == WordKind::out || k == WordKind::out_or_null;
+}
+
+} // namespace
+
+uint32_t DeclaredCall::word(std::string_view name, bool (*kind_fits)(game::WordKind), const char* as) const {
+    const int index = word_index(*shape_, name);
+    if (index < 0 || index >= shape_->words) {
+        throw std::logic_error(std::string(shape_->name) + " has no word named " + std::string(name));
+    }
+    const game::WordKind kind = shape_->kinds[index];
+    if (!kind_fits(kind)) {
+        throw std::logic_error(std::string(shape_->name) + "'s " + std::string(name) + " is not declared " + as +
+                               ": " + shape_->signature);
+    }
+    if (kind == game::WordKind::float_reg) {
+        return game::float_bits(index == 0 ? call_.f12 : call_.f14);
+    }
+    return index < 4 ? call_.args[index] : call_.stack[index - 4];
+}
+
+uint32_t DeclaredCall::u32(std::string_view name) const {
+    return word(name, integer_kind, "an integer");
+}
+
+float DeclaredCall::f32(std::string_view name) const {
+    return game::bits_float(word(name, float_kind, "a float"));
+}
+
+game::vaddr DeclaredCall::address(std::string_view name) const {
+    return word(name, address_kind, "an address");
 }
 
 } // namespace test

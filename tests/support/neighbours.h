@@ -3,21 +3,47 @@
 // test calls by console address. Each fake is entered in the function
 // registry at its address, records every call (argument words and the first
 // stack arguments) in one ordered list, and sets v0 or runs a body.
+//
+// A fake of a declared routine is made from its declaration (fake(fn::X)):
+// it gives the declared kind of result, and its calls are read by the names
+// and kinds the declaration gives its words (calls_to(fn::X)[0].f32("x")),
+// so a test cannot state another contract than the routine's owner.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "game/routine.h"
 #include "recomp.h"
 
 namespace test {
 
 struct NeighbourCall {
-    static constexpr int stack_words = 24;  // the longest argument lists of game routines
+    static constexpr int stack_words = game::max_declared_words - 4;  // the longest argument lists of game routines
     uint32_t vram;
     uint32_t args[4];             // a0-a3, low words
     uint32_t stack[stack_words];  // the words at sp+0x10, sp+0x14, ...
     float f12 = 0, f14 = 0;       // leading float arguments, for routines that take them there
+};
+
+// A recorded call read through its routine's declaration. Reading a word by
+// a name the declaration does not give, or as another kind than declared,
+// throws std::logic_error naming the routine and the word.
+class DeclaredCall {
+public:
+    DeclaredCall(const game::RoutineShape& shape, const NeighbourCall& call) : shape_(&shape), call_(call) {}
+
+    uint32_t u32(std::string_view name) const;            // an integer word, as passed
+    float f32(std::string_view name) const;               // a float word (its bits, or f12/f14)
+    game::vaddr address(std::string_view name) const;     // a Ptr or Out word
+    const NeighbourCall& raw() const { return call_; }
+
+private:
+    uint32_t word(std::string_view name, bool (*kind_fits)(game::WordKind), const char* as) const;
+    const game::RoutineShape* shape_;
+    NeighbourCall call_;
 };
 
 class Neighbours {
@@ -35,15 +61,50 @@ public:
     void fake(uint32_t vram, gpr result = 0);
     void fake(uint32_t vram, Body body);
 
+    // A fake of a declared routine: the declared result's zero, the given
+    // result in the declared register (v0, v0:v1 or f0), or a body.
+    template <game::vaddr A, typename S>
+    void fake(const game::Routine<A, S>& routine) {
+        fake(routine.shape.address, Body{});
+    }
+    template <game::vaddr A, typename S>
+        requires(!std::is_void_v<typename game::Routine<A, S>::Returns>)
+    void fake(const game::Routine<A, S>& routine, typename game::Routine<A, S>::Returns result) {
+        fake(routine.shape.address, [result](uint8_t*, recomp_context* ctx) { give(ctx, result); });
+    }
+    template <game::vaddr A, typename S>
+    void fake(const game::Routine<A, S>& routine, Body body) {
+        fake(routine.shape.address, std::move(body));
+    }
+
     const std::vector<NeighbourCall>& calls() const { return calls_; }
     std::vector<NeighbourCall> calls_to(uint32_t vram) const;
     size_t count(uint32_t vram) const;
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return declared_calls(routine.shape);
+    }
+    template <game::vaddr A, typename S>
+    size_t count(const game::Routine<A, S>& routine) const {
+        return count(routine.shape.address);
+    }
     void clear_calls() { calls_.clear(); }
 
     // Called by the entered trampolines.
     void run(size_t slot, uint8_t* rdram, recomp_context* ctx);
 
 private:
+    static void give(recomp_context* ctx, float result);
+    static void give(recomp_context* ctx, uint64_t result);
+    static void give(recomp_context* ctx, int64_t result) { give(ctx, static_cast<uint64_t>(result)); }
+    static void give(recomp_context* ctx, uint32_t result);
+    template <typename R>
+        requires(std::is_integral_v<R> && sizeof(R) < 8 && !std::is_same_v<R, uint32_t>)
+    static void give(recomp_context* ctx, R result) {
+        give(ctx, static_cast<uint32_t>(static_cast<int32_t>(result)));
+    }
+    std::vector<DeclaredCall> declared_calls(const game::RoutineShape& shape) const;
+
     struct Slot {
         uint32_t vram;
         gpr result;

@@ -456,8 +456,9 @@ TestCartridge make_test_cartridge() {
                         hud_update_code_words()};
     SyntheticRelease release = make_synthetic_release(shape);
 
+    // Its code part only: the cartridge lays out data, bank and tree of its own.
     Cartridge image(0);
-    image.put(0, release.image);
+    image.put(0, Bytes(release.image.begin(), release.image.begin() + layout::min_image_size));
     Bytes& bytes = image.bytes();
     // Header: the byte-order word and the internal name, space-padded.
     const char name[] = "FENNIK LNO";

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "layout_fixture.h"
+#include "uidoc/factory.h"
 #include "uidoc/paint.h"
 #include "uidoc/software_renderer.h"
 #include "uidoc/svg.h"
@@ -355,6 +359,137 @@ TEST_F(CssBehaviours, SidesOfDifferentColoursShareThePixelsOfTheirJoin) {
     expect_pixel(image, c.top_side.x, c.top_side.y, c.top_side.colour, what + ": the top side", 0);
     expect_pixel(image, c.left_side.x, c.left_side.y, c.left_side.colour, what + ": the left side", 0);
   }
+}
+
+// 17. An edge on exactly half a pixel goes to the pixel after it, as a
+// browser engine rounds it: two flex items of 137.5 px paint 138 and 137
+// columns, and a 20 px square centred in 101 px (offset 40.5) covers
+// columns and rows 41 to 60.
+TEST_F(CssBehaviours, HalfPixelEdgesRoundToTheFollowingPixel) {
+  page(R"(<div style="display: flex; width: 275px; height: 10px"><div style="flex: 1; background-color: #f00"></div>
+          <div style="flex: 1; background-color: #0f0"></div></div>
+          <div style="position: absolute; left: 0; top: 20px; width: 101px; height: 101px; display: flex;
+                      align-items: center; justify-content: center; background-color: #00f">
+            <div style="width: 20px; height: 20px; background-color: #fff"></div></div>)");
+  Image image = paint();
+  int red = 0, green = 0;
+  for (int x = 0; x < 275; ++x) red += image.at(x, 5)[0] == 255, green += image.at(x, 5)[1] == 255;
+  EXPECT_EQ(red, 138) << "the first item";
+  EXPECT_EQ(green, 137) << "the second item";
+  expect_pixel(image, 137, 5, kRed, "the first item's last column", 0);
+  expect_pixel(image, 138, 5, kGreen, "the second item's first column", 0);
+  for (int edge : {40, 61}) {
+    expect_pixel(image, edge, 70, kBlue, "beside the centred square", 0);
+    expect_pixel(image, 50, 20 + edge, kBlue, "above or below the centred square", 0);
+  }
+  for (int edge : {41, 60}) {
+    expect_pixel(image, edge, 70, kWhite, "the centred square's outer column", 0);
+    expect_pixel(image, 50, 20 + edge, kWhite, "the centred square's outer row", 0);
+  }
+}
+
+// 18. Inside one curved box each pixel is covered once, wherever the box
+// lies: a 60 px circle of half-opaque white over black is 128 at every
+// pixel a circle of radius 29 holds (a browser engine's figure), and so is
+// the inside of a 6 px ring, at the places where a seam showed before.
+TEST_F(CssBehaviours, CurvedBoxesCoverEachInnerPixelOnce) {
+  struct Case { float left, top; const char* paint; float inner, outer; };
+  for (const Case& c : {Case{10, 10, "background-color: #ffffff80", 0, 29}, Case{80, 10, "background-color: #ffffff80", 0, 29},
+                        Case{151, 97, "background-color: #ffffff80", 0, 29}, Case{263.5f, 200, "background-color: #ffffff80", 0, 29},
+                        Case{80, 10, "border: 6px solid #ffffff80", 25, 29}, Case{263.5f, 200, "border: 6px solid #ffffff80", 25, 29}}) {
+    char style[160];
+    std::snprintf(style, sizeof style, "left: %gpx; top: %gpx; %s", c.left, c.top, c.paint);
+    page(std::string(R"(<div style="position: absolute; width: 60px; height: 60px; border-radius: 50%; )") + style +
+         "\"></div>");
+    Image image = paint();
+    const float cx = std::floor(c.left + 0.5f) + 30, cy = c.top + 30;
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+        if (d >= c.inner && d <= c.outer) wrong += std::abs(image.at(x, y)[0] - 128) > 1;
+      }
+    EXPECT_EQ(wrong, 0) << style;
+  }
+}
+
+// 19. Nothing of a box is painted outside its border box: four sides of
+// different colours and widths (2, 6, 4 and 1 px), square or rounded,
+// leave every pixel around the box as the canvas was.
+TEST_F(CssBehaviours, NothingIsPaintedOutsideTheBorderBox) {
+  for (const char* radius : {"0", "8px", "3px 0 12px 1px"}) {
+    page(std::string(R"(<div style="position: absolute; left: 20px; top: 20px; width: 40px; height: 30px;
+            border-width: 2px 6px 4px 1px; border-color: #f00 #0f0 #00f #ff0;
+            background-color: #fff; border-radius: )") + radius + "\"></div>");
+    Image image = paint();
+    int outside = 0;
+    for (int y = 10; y < 60; ++y)
+      for (int x = 10; x < 70; ++x) {
+        if (x >= 20 && x < 60 && y >= 20 && y < 50) continue;
+        const std::uint8_t* p = image.at(x, y);
+        outside += p[0] + p[1] + p[2] > 0;
+      }
+    EXPECT_EQ(outside, 0) << "radius " << radius;
+  }
+}
+
+// 20. A box with rounded corners and overflow hidden clips its content to
+// its padding box with the border's inner curves, smooth as the curves of
+// boxes are, in flow or positioned. A white child filling a 60 px circle:
+// as in a browser engine, the 2,692 pixels the circle holds whole are
+// white, the covered area adds up to the circle's (2,827 pixels) and the
+// corners stay the canvas's. With a 10 px border the clip is the inner
+// circle of radius 20: 1,168 whole pixels, 1,257 in all.
+TEST_F(CssBehaviours, RoundedOverflowClipsToTheRoundedPaddingBox) {
+  struct Case { const char* clip, *child; int whole; float area; };
+  for (const Case& c : {Case{"", "", 2692, 2827}, Case{"", "position: relative; ", 2692, 2827},
+                        Case{"border: 10px solid #f00; ", "", 1168, 1257},
+                        Case{"border: 10px solid #f00; ", "position: absolute; left: 0; top: 0; width: 60px; ", 1168, 1257}}) {
+    page(std::string(R"(<div style="position: absolute; left: 0; top: 0; width: 60px; height: 60px; border-radius: 50%;
+            overflow: hidden; )") + c.clip + R"("><div style=")" + c.child +
+         R"(height: 60px; background-color: #fff"></div></div>)");
+    Image image = paint();
+    int whole = 0;
+    float area = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const std::uint8_t* p = image.at(x, y);
+        whole += p[1] == 255;
+        area += p[1] / 255.0f;
+      }
+    std::string what = std::string(c.clip) + c.child;
+    EXPECT_NEAR(whole, c.whole, c.whole / 100) << what;
+    EXPECT_NEAR(area, c.area, c.area / 100) << what;
+    expect_pixel(image, 2, 2, kBlack, what + ": the corner", 0);
+    expect_pixel(image, 30, 30, kWhite, what + ": the middle", 0);
+    int shaded = 0;
+    for (int i = 0; i < 30; ++i) shaded += image.at(i, i)[1] > 8 && image.at(i, i)[1] < 247;
+    EXPECT_GE(shaded, 1) << what << ": a part-covered pixel on the curve";
+  }
+}
+
+// 21. rgba() is read as browser engines read it, so a half-opaque red
+// over black paints (128, 0, 0) as theirs do; an elliptical radius with
+// "/" is refused with a line in the load report, in a style sheet or an
+// inline style, and the box keeps square corners rather than some guess.
+TEST_F(CssBehaviours, RgbaIsReadAndSlashRadiiAreRefusedAloud) {
+  std::vector<std::string> logged;
+  set_log_handler([&](std::string_view m) { logged.emplace_back(m); });
+  page(R"html(<style>#sheet { border-radius: 20px / 10px; }</style>
+          <div id="sheet" style="position: absolute; left: 0; top: 0; width: 40px; height: 40px;
+                                 background-color: rgba(255, 0, 0, 0.5)"></div>
+          <div id="inline" style="position: absolute; left: 50px; top: 0; width: 40px; height: 40px;
+                                  background-color: rgb(0 255 0 / 25%); border-radius: 20px / 10px"></div>)html");
+  set_log_handler(nullptr);
+  Image image = paint();
+  expect_pixel(image, 20, 20, {128, 0, 0}, "half-opaque red");
+  expect_pixel(image, 70, 20, {0, 64, 0}, "a quarter of green");
+  expect_pixel(image, 0, 0, {128, 0, 0}, "the sheet's box keeps its corner");
+  expect_pixel(image, 50, 0, {0, 64, 0}, "the inline box keeps its corner");
+  int refusals = 0;
+  for (const auto& line : logged) refusals += line.find("elliptical corner radii ('/') are not supported") != std::string::npos;
+  EXPECT_EQ(refusals, 2) << "one line for the sheet, one for the inline style";
+  EXPECT_EQ(logged.size(), 2u);
 }
 
 }  // namespace css

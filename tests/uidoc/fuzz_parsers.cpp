@@ -32,9 +32,10 @@ const std::vector<std::string> kSheetSeeds = {
     "div.a > span:hover, #id[attr] { color: #ff0000; width: 10dp; margin: 1px 2px 3px 4px }",
     "button:not(.x) { transform: translate(10px, 50%) rotate(45deg); decorator: tiled-horizontal(a.png, b.png) }",
     "* { font-family: \"Inter\", sans-serif; line-height: 1.5; } p:active { background-color: rgba(1,2,3,0.5) }",
+    "div { color: rgb(10 20 30 / 25%); border-color: rgb(50%, 0, 1e3); border-radius: 4px / 2px 3px }",
 };
 const std::vector<std::string> kSheetTokens = {"{", "}", ";", ":", ",", "(", ")", "\"", "/*", "*/", "@", ">",
-                                               ":not(", "[", "]", "#", ".", "px", "%", "!important", "-"};
+                                               ":not(", "[", "]", "#", ".", "px", "%", "!important", "-", "/"};
 
 TEST(ParserFuzz, PicturesParseOrFailCleanly) {
   Mutator m(0x5eed1234);

@@ -56,6 +56,27 @@ TEST_F(PageTest, OverflowHiddenSetsAndClearsTheScissor) {
     }
 }
 
+// A rounded clip paints through a layer only when something it holds may
+// reach into one of its corners; content clear of them needs no cut.
+TEST_F(PageTest, RoundedClipsTakeALayerOnlyForContentInTheirCorners) {
+  struct CountingRenderer : SoftwareRenderer {
+    using SoftwareRenderer::SoftwareRenderer;
+    void push_layer() override { ++layers, SoftwareRenderer::push_layer(); }
+    int layers = 0;
+  };
+  struct Case { const char* child; int layers; };
+  for (const Case& c : {Case{"margin: 20px 10px; height: 20px", 0}, Case{"height: 60px", 1},
+                        Case{"position: absolute; left: 20px; top: 20px; width: 20px; height: 20px", 0},
+                        Case{"position: absolute; left: 0; top: 50px; width: 20px; height: 10px", 1},
+                        Case{"margin: 20px 10px; height: 20px; transform: rotate(45deg)", 1}}) {
+    page(std::string(R"(<div style="position: relative; width: 60px; height: 60px; border-radius: 10px;
+            overflow: hidden"><div style=")") + c.child + R"(; background-color: #fff"></div></div>)");
+    CountingRenderer r(100, 100);
+    context.render(r);
+    EXPECT_EQ(r.layers, c.layers) << c.child;
+  }
+}
+
 TEST_F(PageTest, PositionedBoxesKeepTheClipOfTheirPlace) {
   page(R"(<div style="overflow: hidden; width: 50px; height: 20px">
             <div style="position: relative; height: 40px; background-color: white"></div></div>

@@ -200,11 +200,20 @@ TEST(Colours, DefaultParserForms) {
   const Case cases[] = {
       {"#F0A", Colour{255, 0, 170, 255}},     {"#f0a8", Colour{255, 0, 170, 136}},
       {"#ff00aa", Colour{255, 0, 170, 255}},  {"#ff00aa80", Colour{255, 0, 170, 128}},
-      {"rgb(1, 2, 3)", Colour{1, 2, 3, 255}}, {"rgba(1, 2, 3, 128)", Colour{1, 2, 3, 128}},
-      {"rgb(300, -5, 0)", Colour{255, 0, 0, 255}}, {"transparent", Colour{0, 0, 0, 0}},
-      {"White", Colour{255, 255, 255, 255}},  {"#ff00a", std::nullopt},
-      {"#gg0000", std::nullopt},              {"rgb(1, 2)", std::nullopt},
-      {"Primary", std::nullopt},
+      {"rgb(1, 2, 3)", Colour{1, 2, 3, 255}}, {"rgb(300, -5, 0)", Colour{255, 0, 0, 255}},
+      {"transparent", Colour{0, 0, 0, 0}},    {"White", Colour{255, 255, 255, 255}},
+      {"#ff00a", std::nullopt},               {"#gg0000", std::nullopt},
+      {"rgb(1, 2)", std::nullopt},            {"Primary", std::nullopt},
+      // rgb() and rgba() as browser engines read them: the alpha a fraction
+      // or a percentage, every channel rounded to the nearest byte.
+      {"rgba(255, 0, 0, 0.5)", Colour{255, 0, 0, 128}},  {"rgba(1, 2, 3, 50%)", Colour{1, 2, 3, 128}},
+      {"rgba(1, 2, 3, 128)", Colour{1, 2, 3, 255}},      {"rgba(1, 2, 3)", Colour{1, 2, 3, 255}},
+      {"rgb(1, 2, 3, 0.2)", Colour{1, 2, 3, 51}},        {"rgb(50%, 100%, 0%)", Colour{128, 255, 0, 255}},
+      {"rgb(127.6, 0, 0)", Colour{128, 0, 0, 255}},      {"rgb(10 20 30)", Colour{10, 20, 30, 255}},
+      {"rgb(10 20 30 / 25%)", Colour{10, 20, 30, 64}},   {"RGBA(1, 2, 3, 1)", Colour{1, 2, 3, 255}},
+      {"rgba(1, 2, 3, -1)", Colour{1, 2, 3, 0}},         {"rgb(10 20 30 /)", std::nullopt},
+      {"rgb(1, 2, 3, 4, 5)", std::nullopt},              {"rgba(1, 2, 3, 4deg)", std::nullopt},
+      {"rgbx(1, 2, 3)", std::nullopt},                   {"rgb(1, 2, 3", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_colour_default(c.text), c.colour) << c.text;
 }

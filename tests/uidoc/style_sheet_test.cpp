@@ -329,7 +329,8 @@ TEST(StyleSheetParser, ReportsBadPartsAndKeepsTheRest) {
 
 // Hex colours of every length, in a document's style block and in an inline
 // style: only 3, 4, 6 and 8 digits are colours; any other length is refused
-// with the sheet's message and the rest of the declarations still apply.
+// with a line for each in the load report, and the rest of the
+// declarations still apply.
 TEST(StyleSheetParser, HexColoursOfAnyLengthAreAColourOrARefusal) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 12; ++n) lengths.push_back(n);
@@ -353,7 +354,8 @@ TEST(StyleSheetParser, HexColoursOfAnyLengthAreAColourOrARefusal) {
       EXPECT_EQ(doc->element_by_id("p")->property(P::Color).get_colour(), *expected) << n;
       EXPECT_EQ(doc->element_by_id("d")->local_property(P::Color)->get_colour(), *expected) << n;
     } else {
-      EXPECT_EQ(logged, std::vector<std::string>{"colours.doc:1: invalid value '" + colour + "' for property 'color'"})
+      const std::string refusal = "invalid value '" + colour + "' for property 'color'";
+      EXPECT_EQ(logged, (std::vector<std::string>{"colours.doc:1: " + refusal, "style of <div id=\"d\">: " + refusal}))
           << n;
       EXPECT_EQ(doc->element_by_id("d")->local_property(P::Color), nullptr) << n;
     }

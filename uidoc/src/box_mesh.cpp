@@ -7,7 +7,20 @@
 
 namespace uidoc {
 
-float snap_to_pixel(float edge) { return std::ceil(edge - 0.5f); }
+float snap_to_pixel(float edge) { return std::floor(edge + 0.5f); }
+
+BoxShape padding_shape(const BoxShape& box) {
+  const float* bw = box.border;  // top, right, bottom, left
+  BoxShape padding{box.left + bw[3], box.top + bw[0], box.right - bw[1], box.bottom - bw[2], {}, {}, {}};
+  // The outer radii less the border widths; a corner square either way is square.
+  const float side_x[4] = {bw[3], bw[1], bw[1], bw[3]}, side_y[4] = {bw[0], bw[0], bw[2], bw[2]};
+  for (int k = 0; k < 4; ++k) {
+    padding.rx[k] = std::max(0.0f, box.rx[k] - side_x[k]);
+    padding.ry[k] = std::max(0.0f, box.ry[k] - side_y[k]);
+    if (padding.rx[k] <= 0 || padding.ry[k] <= 0) padding.rx[k] = padding.ry[k] = 0;
+  }
+  return padding;
+}
 
 namespace {
 
@@ -175,6 +188,62 @@ void smooth_rows(const Section& s, Colour4 c, std::vector<Vertex>& out) {
   out.push_back(vertex(s.outer + s.out_reach, c, 0));
 }
 
+// Cuts the mesh's triangles to the rectangle (on whole pixels): the ramps
+// of curves and joins reach past the box's edges, and nothing of a box may
+// be painted outside it. A triangle within half a pixel of the rectangle
+// holds no pixel centre outside it (the ramps of straight edges end there,
+// at no alpha) and stays as it is; the others become the fan of what the
+// rectangle keeps of them, their vertices' colours and texture coordinates
+// taken along the cut edges.
+void clip_to_rectangle(Mesh& mesh, float left, float top, float right, float bottom) {
+  auto inside = [&](const Vertex& v) {
+    return v.x >= left - 0.5f && v.x <= right + 0.5f && v.y >= top - 0.5f && v.y <= bottom + 0.5f;
+  };
+  if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(), inside)) return;
+  auto& v = mesh.vertices;
+  std::vector<std::uint32_t> kept;
+  kept.reserve(mesh.indices.size());
+  std::vector<Vertex> polygon, cut;
+  auto between = [](const Vertex& a, const Vertex& b, float t) {
+    Vertex out{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, {}, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    for (int k = 0; k < 4; ++k) out.colour[k] = static_cast<std::uint8_t>(std::lround(a.colour[k] + (b.colour[k] - a.colour[k]) * t));
+    return out;
+  };
+  // Signed distances inside each of the four edges: x - left, right - x, ...
+  auto distance = [&](const Vertex& p, int edge) {
+    switch (edge) {
+      case 0: return p.x - left;
+      case 1: return right - p.x;
+      case 2: return p.y - top;
+      default: return bottom - p.y;
+    }
+  };
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t* tri = &mesh.indices[t];
+    if (inside(v[tri[0]]) && inside(v[tri[1]]) && inside(v[tri[2]])) {
+      kept.insert(kept.end(), tri, tri + 3);
+      continue;
+    }
+    polygon = {v[tri[0]], v[tri[1]], v[tri[2]]};
+    for (int edge = 0; edge < 4 && !polygon.empty(); ++edge) {
+      cut.clear();
+      for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Vertex& a = polygon[i];
+        const Vertex& b = polygon[(i + 1) % polygon.size()];
+        float da = distance(a, edge), db = distance(b, edge);
+        if (da >= 0) cut.push_back(a);
+        if ((da < 0) != (db < 0)) cut.push_back(between(a, b, da / (da - db)));
+      }
+      polygon.swap(cut);
+    }
+    if (polygon.size() < 3) continue;
+    auto base = static_cast<std::uint32_t>(v.size());
+    v.insert(v.end(), polygon.begin(), polygon.end());
+    for (std::uint32_t i = 1; i + 1 < polygon.size(); ++i) kept.insert(kept.end(), {base, base + i, base + i + 1});
+  }
+  mesh.indices.swap(kept);
+}
+
 }  // namespace
 
 void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4], Mesh& background_mesh,
@@ -185,15 +254,12 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
   const float* bw = box.border;  // top, right, bottom, left
   auto drawn = [&](int side) { return bw[side] > 0 && sides[side][3] > 0; };
   if (w <= 0 || h <= 0 || (background[3] == 0 && !drawn(0) && !drawn(1) && !drawn(2) && !drawn(3))) return;
-  // The padding edge's corners: the outer radii less the border widths.
-  const float side_x[4] = {bw[3], bw[1], bw[1], bw[3]}, side_y[4] = {bw[0], bw[0], bw[2], bw[2]};
-  float irx[4], iry[4];
+  const BoxShape padding = padding_shape(box);
+  const float* irx = padding.rx;
+  const float* iry = padding.ry;
   int segments[4];
   bool rounded = false;
   for (int k = 0; k < 4; ++k) {
-    irx[k] = std::max(0.0f, box.rx[k] - side_x[k]);
-    iry[k] = std::max(0.0f, box.ry[k] - side_y[k]);
-    if (irx[k] <= 0 || iry[k] <= 0) irx[k] = iry[k] = 0;
     // Chords within a tenth of a pixel of the curve.
     float r = std::max(box.rx[k], box.ry[k]);
     segments[k] = r > 0 ? std::clamp(static_cast<int>(std::ceil(1.8f * std::sqrt(r))), 2, 32) : 0;
@@ -253,10 +319,14 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
     auto& piece = pieces[side];
     piece.clear();
     // Equal steps of each curve's angle, turned on from the one before.
+    // The last step lands on its angle exactly: the next side starts from
+    // the same point worked out the same way, so the triangles that meet
+    // there share their edges to the bit and cover each pixel once.
     auto add = [&](int k, float outer_from, float outer_to, float inner_from, float inner_to, int n) {
       Turn o(outer_from), i(inner_from);
       Turn o_step(n ? (outer_to - outer_from) / n : 0), i_step(n ? (inner_to - inner_from) / n : 0);
-      for (int j = 0; j <= n; ++j, o *= o_step, i *= i_step) piece.push_back(section(outer[k], o, inner[k], i, side));
+      for (int j = 0; j < n; ++j, o *= o_step, i *= i_step) piece.push_back(section(outer[k], o, inner[k], i, side));
+      piece.push_back(section(outer[k], Turn(outer_to), inner[k], Turn(inner_to), side));
     };
     add(k0, split_outer[k0], e0, split_inner[k0], e0, n0);
     add(k1, s1, split_outer[k1], s1, split_inner[k1], n1);
@@ -324,6 +394,8 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
     }
     strip(base, piece.size(), smooth ? 4 : 2, border_mesh.indices);
   }
+  if (smooth)
+    for (Mesh* mesh : {&background_mesh, &border_mesh}) clip_to_rectangle(*mesh, box.left, box.top, box.right, box.bottom);
 }
 
 }  // namespace uidoc

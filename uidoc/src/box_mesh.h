@@ -20,14 +20,14 @@ struct BoxShape {
   float border[4];                 // side widths: top, right, bottom, left
 };
 
-struct Mesh {
-  std::vector<Vertex> vertices;
-  std::vector<std::uint32_t> indices;
-};
-
-// The box's edges on whole pixels: an edge moves to the pixel edge that
-// the pixel-centre rule would fill a rectangle up to.
+// The box's edges on whole pixels: an edge moves to the nearest pixel
+// edge, one exactly between two to the later one (as browser engines
+// round), so that boxes that meet still share every pixel out.
 float snap_to_pixel(float edge);
+
+// The padding box: inside the borders, its corners the border's inner
+// curves (the outer radii less the border widths), with no border.
+BoxShape padding_shape(const BoxShape& box);
 
 // The background over the padding box into `background` and the border's
 // sides into `border` (cleared first); a colour of alpha 0 draws nothing.

@@ -234,6 +234,44 @@ std::optional<Colour> named_colour(std::string_view name) {
   return it->second;
 }
 
+// rgb(...) and rgba(...) as browser engines read them (the two names are
+// one function): three channels and an optional alpha, separated by commas
+// or by spaces with the alpha after a "/". A channel is a number 0..255 or
+// a percentage, the alpha a fraction 0..1 or a percentage; both round to
+// the nearest byte (50% is 128, an alpha of 0.5 is 128).
+std::optional<Colour> parse_rgb(std::string_view text) {
+  auto open = text.find('(');
+  if (open == std::string_view::npos || text.back() != ')') return std::nullopt;
+  std::string_view name = trim(text.substr(0, open)), inside = text.substr(open + 1, text.size() - open - 2);
+  if (name.size() > 4 || (name.size() == 4 && (name[3] | 0x20) != 'a')) return std::nullopt;
+  std::vector<std::string_view> channels;
+  std::optional<std::string_view> alpha;
+  if (inside.find(',') != std::string_view::npos) {
+    channels = split_top_level(inside, ',');
+    if (channels.size() == 4) alpha = channels.back(), channels.pop_back();
+  } else {
+    auto slash = inside.find('/');
+    channels = split_top_level(inside.substr(0, slash), ' ');
+    if (slash != std::string_view::npos) alpha = inside.substr(slash + 1);
+  }
+  if (channels.size() != 3) return std::nullopt;
+  auto byte = [](std::string_view part, float whole) -> std::optional<std::uint8_t> {
+    auto n = parse_number_with_unit(part);
+    if (!n || !(n->suffix.empty() || n->suffix == "%") || !std::isfinite(n->value)) return std::nullopt;
+    float scale = n->suffix == "%" ? 255 / 100.0f : 255 / whole;
+    return static_cast<std::uint8_t>(std::lround(std::clamp(n->value * scale, 0.0f, 255.0f)));
+  };
+  Colour c;
+  std::uint8_t* out[4] = {&c.red, &c.green, &c.blue, &c.alpha};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i == 3 && !alpha) break;
+    auto b = byte(i < 3 ? channels[i] : *alpha, i < 3 ? 255 : 1);
+    if (!b) return std::nullopt;
+    *out[i] = *b;
+  }
+  return c;
+}
+
 }  // namespace
 
 void set_colour_parser(ColourParser parser) { colour_parser() = std::move(parser); }
@@ -248,21 +286,7 @@ std::optional<Colour> parse_colour_default(std::string_view text) {
   text = trim(text);
   if (text.empty()) return std::nullopt;
   if (text.front() == '#') return parse_hex(text.substr(1));
-  if (text.starts_with("rgb")) {
-    auto open = text.find('(');
-    if (open == std::string_view::npos || text.back() != ')') return std::nullopt;
-    auto args = split_top_level(text.substr(open + 1, text.size() - open - 2), ',');
-    bool with_alpha = text.starts_with("rgba");
-    if (args.size() != (with_alpha ? 4u : 3u)) return std::nullopt;
-    std::array<std::uint8_t, 4> c{0, 0, 0, 255};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      auto n = parse_number_with_unit(args[i]);
-      if (!n || !(n->suffix.empty() || n->suffix == "%")) return std::nullopt;
-      float v = n->suffix == "%" ? n->value * 2.55f : n->value;
-      c[i] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
-    }
-    return Colour{c[0], c[1], c[2], c[3]};
-  }
+  if (auto lower = to_lower(text.substr(0, 4)); lower.starts_with("rgb")) return parse_rgb(text);
   return named_colour(text);
 }
 
@@ -301,7 +325,15 @@ bool parse_declaration(std::string_view name, std::string_view value, Declaratio
   else if (lname == "padding") ok = four_values(kPadding, value, parsed);
   else if (lname == "border-width") ok = four_values(kBorderWidth, value, parsed);
   else if (lname == "border-color") ok = four_values(kBorderColor, value, parsed);
-  else if (lname == "border-radius") ok = four_values(kRadius, value, parsed);
+  else if (lname == "border-radius") {
+    // Corners hold one radius each: elliptical ones ("10px / 5px") are
+    // refused by name rather than read as something else.
+    if (value.find('/') != std::string_view::npos) {
+      if (error) *error = "elliptical corner radii ('/') are not supported in 'border-radius: " + std::string(value) + "'";
+      return false;
+    }
+    ok = four_values(kRadius, value, parsed);
+  }
   else if (lname == "border") ok = parse_border(kBorderWidth, kBorderColor, value, parsed);
   else if (lname == "border-top") ok = parse_border({&kBorderWidth[0], 1}, {&kBorderColor[0], 1}, value, parsed);
   else if (lname == "border-right") ok = parse_border({&kBorderWidth[1], 1}, {&kBorderColor[1], 1}, value, parsed);

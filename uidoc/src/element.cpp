@@ -255,8 +255,16 @@ void Element::on_attribute_change(const std::vector<std::string>& changed) {
       id_ = value ? *value : std::string();
       mark_dirty(kRematch | kRematchSubtree);
     } else if (name == "style") {
-      if (value)
-        for (auto& [id, prop] : parse_declaration_block(*value)) set_property(id, prop);
+      if (value) {
+        // What the style refuses is reported with the document's other
+        // load errors; the rest of it applies.
+        std::vector<std::string> errors;
+        for (auto& [id, prop] : parse_declaration_block(*value, &errors)) set_property(id, prop);
+        const Document* doc = owner_document();
+        for (const auto& e : errors)
+          log_message((doc && !doc->source_url().empty() ? doc->source_url() + ": " : std::string()) + "style of <" +
+                      tag_ + (id_.empty() ? "" : " id=\"" + id_ + "\"") + ">: " + e);
+      }
     } else {
       if (value && name.size() > 2 && name.starts_with("on")) {
         EventId id = event_id(std::string_view(name).substr(2));

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "box_mesh.h"
 #include "layout.h"
@@ -104,8 +105,9 @@ void Painter::intersect(Clip& c, const Clip& o) {
   c.right = std::min(c.right, o.right), c.bottom = std::min(c.bottom, o.bottom);
 }
 
-void Painter::push_clip(float left, float top, float width, float height, const Element* owner) {
-  Clip c{left, top, left + width, top + height, {left, top, left + width, top + height}, owner};
+void Painter::push_clip(float left, float top, float width, float height, const Element* owner, bool rounded) {
+  Clip c{left, top, left + width, top + height, {left, top, left + width, top + height}, owner, rounded,
+         transforms_.size()};
   if (!clips_.empty()) intersect(c, clips_.back());
   clips_.push_back(c);
 }
@@ -117,9 +119,14 @@ bool Painter::push_layer() {
   return true;
 }
 
-void Painter::pop_layer(float opacity) {
+void Painter::pop_layer(float opacity, const Mesh* mask, std::size_t transforms) {
   --layers_;
-  render_.pop_layer(opacity);
+  // A mask from further out than the transforms in force is drawn under
+  // the ones of its own place.
+  bool outer = mask && transforms < transforms_.size();
+  if (outer) render_.set_transform(transforms ? &transforms_[transforms - 1] : nullptr);
+  render_.pop_layer(opacity, mask);
+  if (outer) render_.set_transform(&transforms_.back());
 }
 
 void Painter::pop_clip() {
@@ -251,11 +258,18 @@ class ElementPainter {
     for (; next < positioned.size() && positioned[next].element->computed().number(P::ZIndex) < 0; ++next)
       paint_deferred(positioned[next]);
     const auto& lb = e.layout();
-    if (lb.clips)
+    bool clip_layer = false;
+    if (lb.clips) {
+      auto shape = clip_shape(e);
       painter_.push_clip(e.box().left + lb.border.left, e.box().top + lb.border.top, e.client_width(),
-                         e.client_height(), &e);
+                         e.client_height(), &e, shape.has_value());
+      clip_layer = shape && children_reach_corner(e, *shape, false) && painter_.push_layer();
+    }
     for (std::size_t i = 0; i < e.child_count(); ++i) paint_child(*e.child(i));
-    if (lb.clips) painter_.pop_clip();
+    if (lb.clips) {
+      if (clip_layer) pop_clip_layer(painter_.clips().back());
+      painter_.pop_clip();
+    }
     for (bool vertical : {false, true})
       if (Element* bar = e.scrollbar(vertical); bar && (vertical ? lb.scrollbar_width : lb.scrollbar_height) > 0)
         for (std::size_t i = 0; i < bar->child_count(); ++i) paint_child(*bar->child(i));
@@ -271,11 +285,74 @@ class ElementPainter {
     else paint(e, false);
   }
 
+  // A positioned box is cut to the rounded clips around its place as well,
+  // through a layer for each.
   void paint_deferred(const Deferred& d) {
     Painter::State saved = painter_.state();
     painter_.restore(d.state);
+    std::vector<const Painter::Clip*> rounded;
+    for (const Painter::Clip& clip : d.state.clips)
+      if (clip.rounded && reaches_corner(*d.element, *owner_clip_shape(clip), true) && painter_.push_layer())
+        rounded.push_back(&clip);
     paint(*d.element, true);
+    for (auto it = rounded.rbegin(); it != rounded.rend(); ++it) pop_clip_layer(**it);
     painter_.restore(saved);
+  }
+
+  // The owner is one of the elements being painted, held as const by the
+  // clip only to be compared.
+  std::optional<BoxShape> owner_clip_shape(const Painter::Clip& clip) const {
+    return clip_shape(const_cast<Element&>(*clip.owner));
+  }
+
+  // Composites the layer of a rounded clip through its owner's shape.
+  void pop_clip_layer(const Painter::Clip& clip) {
+    static constexpr Colour4 kNoSides[4] = {};
+    box_meshes(*owner_clip_shape(clip), {255, 255, 255, 255}, kNoSides, mask_, unused_);
+    painter_.pop_layer(1, &mask_, clip.transforms);
+  }
+
+  // Whether what `e` paints may reach into a rounded corner of `clip`
+  // (positioned descendants included or not, as they paint there or
+  // later): only then does the clip need its layer. A transformed box may
+  // lie anywhere; text is taken a line's height around its runs.
+  bool reaches_corner(Element& e, const BoxShape& clip, bool with_positioned) const {
+    float left, top, right, bottom;
+    if (e.is_text()) {
+      const auto& fragments = e.layout().fragments;
+      if (fragments.empty()) return false;
+      TextStyle style = text_style(e.computed(), dp_);
+      float reach = std::max(style.font_size, style.line_height);
+      left = top = kInf, right = bottom = -kInf;
+      for (const auto& f : fragments) {
+        left = std::min(left, f.x), right = std::max(right, f.x + f.width);
+        top = std::min(top, f.baseline), bottom = std::max(bottom, f.baseline);
+      }
+      const Box& b = e.box();
+      left += b.left - reach, right += b.left + reach, top += b.top - reach, bottom += b.top + reach;
+    } else {
+      const auto& c = e.computed();
+      if (c.keyword(P::Display) == keyword::DisplayNone) return false;
+      if (auto t = c[P::Transform].get_transform(); t && !t->primitives.empty()) return true;
+      const Box& b = e.box();
+      left = b.left, top = b.top, right = b.left + b.width, bottom = b.top + b.height;
+    }
+    // The squares the corner curves lie in.
+    const float corner_left[4] = {clip.left, clip.right - clip.rx[1], clip.right - clip.rx[2], clip.left};
+    const float corner_top[4] = {clip.top, clip.top, clip.bottom - clip.ry[2], clip.bottom - clip.ry[3]};
+    for (int k = 0; k < 4; ++k)
+      if (clip.rx[k] > 0 && left < corner_left[k] + clip.rx[k] && right > corner_left[k] &&
+          top < corner_top[k] + clip.ry[k] && bottom > corner_top[k])
+        return true;
+    return !e.is_text() && children_reach_corner(e, clip, with_positioned);
+  }
+  bool children_reach_corner(Element& e, const BoxShape& clip, bool with_positioned) const {
+    for (std::size_t i = 0; i < e.child_count(); ++i) {
+      Element& child = *e.child(i);
+      bool positioned = !child.is_text() && child.computed().keyword(P::Position) != keyword::PositionStatic;
+      if ((with_positioned || !positioned) && reaches_corner(child, clip, with_positioned)) return true;
+    }
+    return false;
   }
 
   // The positioned descendants of a stacking root that it paints (those
@@ -289,10 +366,10 @@ class ElementPainter {
     for (std::size_t i = 0; i < root.child_count(); ++i) collect(*root.child(i), state, out);
   }
 
-  void push_clip(Painter::State& state, const Element& e, const LayoutBox& lb) {
+  void push_clip(Painter::State& state, Element& e, const LayoutBox& lb) {
     float l = e.box().left + lb.border.left, t = e.box().top + lb.border.top;
     float r = l + e.client_width(), b = t + e.client_height();
-    Painter::Clip clip{l, t, r, b, {l, t, r, b}, &e};
+    Painter::Clip clip{l, t, r, b, {l, t, r, b}, &e, clip_shape(e).has_value(), state.transforms.size()};
     if (!state.clips.empty()) Painter::intersect(clip, state.clips.back());
     state.clips.push_back(clip);
   }
@@ -368,13 +445,13 @@ class ElementPainter {
     for (auto& q : quads) painter_.draw(q.vertices, q.indices, q.texture);
   }
 
-  void paint_box(Element& e, const ComputedValues& c) {
+  // The border box on whole pixels, each edge rounded to the nearest (so
+  // neighbouring boxes share their pixels out, and a smoothed shape's
+  // straight edges stay sharp), with its radii and border widths.
+  BoxShape box_shape(Element& e) const {
     const Box& b = e.box();
     const auto& lb = e.layout();
-    if (b.width <= 0 || b.height <= 0) return;
-    // Edges on whole pixels, where the rasteriser's pixel-centre rule
-    // would end a rectangle: neighbouring boxes share their pixels out, and
-    // a smoothed shape's straight edges stay sharp.
+    const auto& c = e.computed();
     BoxShape shape{snap_to_pixel(b.left),
                    snap_to_pixel(b.top),
                    snap_to_pixel(b.left + b.width),
@@ -405,7 +482,23 @@ class ElementPainter {
     fit(h, ry[0], ry[3]);
     fit(h, ry[1], ry[2]);
     for (int i = 0; i < 4; ++i) rx[i] *= scale, ry[i] *= scale;
+    return shape;
+  }
 
+  // What an overflow clip with rounded corners cuts its content to: the
+  // padding box, its corners the border's inner curves; none when they
+  // are all square (the clip's rectangle is then the whole of it).
+  std::optional<BoxShape> clip_shape(Element& e) const {
+    const BoxShape inner = padding_shape(box_shape(e));
+    bool rounded = std::any_of(std::begin(inner.rx), std::end(inner.rx), [](float r) { return r > 0; });
+    if (!rounded || inner.right <= inner.left || inner.bottom <= inner.top) return std::nullopt;
+    return inner;
+  }
+
+  void paint_box(Element& e, const ComputedValues& c) {
+    const Box& b = e.box();
+    if (b.width <= 0 || b.height <= 0) return;
+    BoxShape shape = box_shape(e);
     const P colour_ids[4] = {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor};
     Colour4 sides[4] = {};
     for (int i = 0; i < 4; ++i)
@@ -441,7 +534,7 @@ class ElementPainter {
 
   Painter& painter_;
   float dp_;
-  Mesh background_, border_;  // kept from box to box for their storage
+  Mesh background_, border_, mask_, unused_;  // kept from box to box for their storage
 };
 
 }  // namespace

@@ -50,21 +50,33 @@ void SoftwareRenderer::push_layer() {
   layers_.push_back({target_.width, target_.height, std::vector<std::uint8_t>(target_.pixels.size(), 0)});
 }
 
-void SoftwareRenderer::pop_layer(float opacity) {
+void SoftwareRenderer::pop_layer(float opacity, const Mesh* mask) {
   if (layers_.empty()) return;
   Image layer = std::move(layers_.back());
   layers_.pop_back();
   float o = std::clamp(opacity, 0.0f, 1.0f);
   Image& dst_image = surface();
-  for (std::size_t i = 0; i < layer.pixels.size(); i += 4) {
+  // The layer's premultiplied pixel at `i` over what lies below, times `by`.
+  auto composite = [&](std::size_t i, float by) {
     const std::uint8_t* src = &layer.pixels[i];
-    if (src[3] == 0) continue;
+    if (src[3] == 0 || by <= 0) return;
     std::uint8_t* dst = &dst_image.pixels[i];
-    float a = src[3] / 255.0f * o;
+    float a = src[3] / 255.0f * by;
     for (int k = 0; k < 4; ++k)
       dst[k] = static_cast<std::uint8_t>(
-          std::lround(std::clamp(src[k] / 255.0f * o + dst[k] / 255.0f * (1 - a), 0.0f, 1.0f) * 255));
+          std::lround(std::clamp(src[k] / 255.0f * by + dst[k] / 255.0f * (1 - a), 0.0f, 1.0f) * 255));
+  };
+  if (!mask) {
+    for (std::size_t i = 0; i < layer.pixels.size(); i += 4) composite(i, o);
+    return;
   }
+  std::vector<Vertex> placed = place(mask->vertices.data(), static_cast<int>(mask->vertices.size()), 0, 0);
+  for_each_triangle(placed, mask->indices.data(), static_cast<int>(mask->indices.size()),
+                    [&](const Vertex& a, const Vertex& b, const Vertex& c) {
+                      scan(a, b, c, false, [&](std::size_t i, float w0, float w1, float w2) {
+                        composite(i, o * (a.colour[3] * w0 + b.colour[3] * w1 + c.colour[3] * w2) / 255.0f);
+                      });
+                    });
 }
 
 void SoftwareRenderer::clear() {
@@ -93,14 +105,8 @@ bool SoftwareRenderer::generate_texture(TextureHandle& handle, const std::uint8_
   return true;
 }
 
-void SoftwareRenderer::draw_geometry(const Vertex* vertices, int vertex_count, const std::uint32_t* indices,
-                                     int index_count, TextureHandle texture, float translate_x, float translate_y) {
-  const Image* tex = nullptr;
-  if (texture != kNoTexture) {
-    auto it = textures_.find(texture);
-    if (it == textures_.end()) return;  // a released or unknown texture draws nothing
-    tex = &it->second;
-  }
+std::vector<Vertex> SoftwareRenderer::place(const Vertex* vertices, int vertex_count, float translate_x,
+                                            float translate_y) const {
   std::vector<Vertex> placed(vertices, vertices + vertex_count);
   for (auto& v : placed) {
     float x = v.x + translate_x, y = v.y + translate_y;
@@ -110,11 +116,30 @@ void SoftwareRenderer::draw_geometry(const Vertex* vertices, int vertex_count, c
     v.x = (m[0] * x + m[4] * y + m[12]) / w;
     v.y = (m[1] * x + m[5] * y + m[13]) / w;
   }
+  return placed;
+}
+
+template <typename Each>
+void SoftwareRenderer::for_each_triangle(const std::vector<Vertex>& placed, const std::uint32_t* indices,
+                                         int index_count, Each each) {
   for (int i = 0; i + 2 < index_count; i += 3) {
     auto ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
     if (ia >= placed.size() || ib >= placed.size() || ic >= placed.size()) continue;
-    triangle(placed[ia], placed[ib], placed[ic], tex);
+    each(placed[ia], placed[ib], placed[ic]);
   }
+}
+
+void SoftwareRenderer::draw_geometry(const Vertex* vertices, int vertex_count, const std::uint32_t* indices,
+                                     int index_count, TextureHandle texture, float translate_x, float translate_y) {
+  const Image* tex = nullptr;
+  if (texture != kNoTexture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;  // a released or unknown texture draws nothing
+    tex = &it->second;
+  }
+  std::vector<Vertex> placed = place(vertices, vertex_count, translate_x, translate_y);
+  for_each_triangle(placed, indices, index_count,
+                    [&](const Vertex& a, const Vertex& b, const Vertex& c) { triangle(a, b, c, tex); });
 }
 
 namespace {
@@ -134,11 +159,12 @@ void sample(const Image& t, float u, float v, float out[4]) {
 
 }  // namespace
 
-void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Image* texture) {
+template <typename Shade>
+void SoftwareRenderer::scan(const Vertex& a, const Vertex& b, const Vertex& c, bool scissored, Shade shade) const {
   float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   if (area == 0 || !std::isfinite(area)) return;
   int min_x = 0, min_y = 0, max_x = target_.width, max_y = target_.height;
-  if (scissor_on_) {
+  if (scissored && scissor_on_) {
     min_x = std::max(min_x, scissor_.x);
     min_y = std::max(min_y, scissor_.y);
     max_x = std::min(max_x, scissor_.x + scissor_.width);
@@ -164,27 +190,32 @@ void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& 
     return area > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
   };
   bool tl0 = top_left(b, c), tl1 = top_left(c, a), tl2 = top_left(a, b);
-  Image& out = surface();
   auto inside = [&](float e, bool tl) { return area > 0 ? (e > 0 || (e == 0 && tl)) : (e < 0 || (e == 0 && tl)); };
   for (int y = min_y; y < max_y; ++y)
     for (int x = min_x; x < max_x; ++x) {
       float px = x + 0.5f, py = y + 0.5f;
       float w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
       if (!inside(w0, tl0) || !inside(w1, tl1) || !inside(w2, tl2)) continue;
-      w0 /= area, w1 /= area, w2 /= area;
-      float src[4];
-      for (int k = 0; k < 4; ++k) src[k] = (a.colour[k] * w0 + b.colour[k] * w1 + c.colour[k] * w2) / 255.0f;
-      if (texture) {
-        float t[4];
-        sample(*texture, a.u * w0 + b.u * w1 + c.u * w2, a.v * w0 + b.v * w1 + c.v * w2, t);
-        for (int k = 0; k < 4; ++k) src[k] *= t[k];
-      }
-      std::uint8_t* dst = &out.pixels[(static_cast<std::size_t>(y) * target_.width + x) * 4];
-      float alpha = std::clamp(src[3], 0.0f, 1.0f);
-      for (int k = 0; k < 3; ++k)
-        dst[k] = static_cast<std::uint8_t>(std::lround(std::clamp(src[k] * alpha + dst[k] / 255.0f * (1 - alpha), 0.0f, 1.0f) * 255));
-      dst[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha + dst[3] / 255.0f * (1 - alpha), 0.0f, 1.0f) * 255));
+      shade((static_cast<std::size_t>(y) * target_.width + x) * 4, w0 / area, w1 / area, w2 / area);
     }
+}
+
+void SoftwareRenderer::triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Image* texture) {
+  Image& out = surface();
+  scan(a, b, c, true, [&](std::size_t i, float w0, float w1, float w2) {
+    float src[4];
+    for (int k = 0; k < 4; ++k) src[k] = (a.colour[k] * w0 + b.colour[k] * w1 + c.colour[k] * w2) / 255.0f;
+    if (texture) {
+      float t[4];
+      sample(*texture, a.u * w0 + b.u * w1 + c.u * w2, a.v * w0 + b.v * w1 + c.v * w2, t);
+      for (int k = 0; k < 4; ++k) src[k] *= t[k];
+    }
+    std::uint8_t* dst = &out.pixels[i];
+    float alpha = std::clamp(src[3], 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k)
+      dst[k] = static_cast<std::uint8_t>(std::lround(std::clamp(src[k] * alpha + dst[k] / 255.0f * (1 - alpha), 0.0f, 1.0f) * 255));
+    dst[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha + dst[3] / 255.0f * (1 - alpha), 0.0f, 1.0f) * 255));
+  });
 }
 
 }  // namespace uidoc

@@ -30,7 +30,7 @@ float rebuilt(uint8_t* rdram, vaddr at) { return std::bit_cast<float>(uint32_t{r
 
 uint32_t fill_corner(uint32_t x, uint32_t y) { return (x << 14) | (y << 2); }
 
-struct Out {
+struct ListWriter {
     uint8_t* rdram;
     vaddr at;
     void put(uint32_t hi, uint32_t lo) {
@@ -50,7 +50,7 @@ struct Out {
 } // namespace
 
 RECOMP_FUNC void star_field_draw(uint8_t* rdram, recomp_context* ctx) {
-    Out out{rdram, U32(ctx->r4)};
+    ListWriter out{rdram, U32(ctx->r4)};
     const vaddr rotation = U32(ctx->r5);
     float m[16];
     for (uint32_t i = 0; i < 16; i++) m[i] = read_f32(rdram, rotation + 4 * i);
@@ -103,7 +103,7 @@ RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     auto edge = [&](uint32_t off, float less = 0.0f) {
         return static_cast<uint32_t>(static_cast<int32_t>(read_f32(rdram, vp + off) - less));
     };
-    Out out{rdram, U32(call(rdram, ctx, gfx_clear_rect, list, edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
+    ListWriter out{rdram, U32(call(rdram, ctx, gfx_clear_rect, list, edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
                             edge(vr::bottom), 0u, 0u, 0u))};
     out.put(0xE7000000, 0);
     out.put(0xEF002C0F, 0x0F0A4004);

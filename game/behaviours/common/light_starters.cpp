@@ -244,9 +244,20 @@ RECOMP_FUNC void starter_entry(uint8_t* rdram, recomp_context* ctx) {
     run(rdram, ctx, rows[N]);
 }
 
+// Every starter takes what the light-start table's caller hands it.
+constexpr Routine<0, void(Ptr light, uint32_t index)> starter{"light_starter", "void(Ptr light, uint32_t index)",
+                                                               __FILE__, __LINE__};
+
+template <size_t... N>
+constexpr std::array<RoutineShape, sizeof...(N)> shapes(std::index_sequence<N...>) {
+    return {shape_at(starter.shape, rows[N].name, rows[N].at)...};
+}
+
+constexpr auto starter_shapes = shapes(std::make_index_sequence<std::size(rows)>{});
+
 template <size_t... N>
 constexpr std::array<GameFunction, sizeof...(N)> entries(std::index_sequence<N...>) {
-    return {GameFunction{rows[N].name, rows[N].at, rows[N].size, &starter_entry<N>}...};
+    return {GameFunction{rows[N].name, rows[N].at, rows[N].size, &starter_entry<N>, &starter_shapes[N]}...};
 }
 
 constexpr auto functions = entries(std::make_index_sequence<std::size(rows)>{});

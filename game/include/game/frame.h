@@ -47,9 +47,28 @@ inline gpr call_with_float_pair(uint8_t* rdram, recomp_context* ctx, recomp_func
     ctx->f14.fl = b;
     return call(rdram, ctx, func, float_bits(a), float_bits(b), rest...);
 }
+// The same for a routine whose address is held in game data: checked in the
+// debug and sanitizer builds against the target's declaration, as
+// call_address is.
 template <typename... Floats>
-inline float call_address_float(uint8_t* rdram, recomp_context* ctx, vaddr target, Floats... args) {
-    return call_float(rdram, ctx, LOOKUP_FUNC(target), args...);
+    requires(sizeof...(Floats) == 1 || sizeof...(Floats) == 2)
+inline float call_address_float(uint8_t* rdram, recomp_context* ctx, CallTarget target, Floats... args) {
+#ifndef NDEBUG
+    const uint32_t words[] = {float_bits(args)...};
+    check_run_time_call(ctx, target, words, sizeof...(Floats), sizeof...(Floats) == 1 ? 1 : 3);
+#endif
+    return call_float(rdram, ctx, LOOKUP_FUNC(target.at), args...);
+}
+template <typename... Args>
+inline gpr call_address_with_float_pair(uint8_t* rdram, recomp_context* ctx, CallTarget target, float a, float b,
+                                        Args... rest) {
+    ctx->f12.fl = a;
+    ctx->f14.fl = b;
+    const uint32_t words[] = {float_bits(a), float_bits(b), static_cast<uint32_t>(rest)...};
+#ifndef NDEBUG
+    check_run_time_call(ctx, target, words, 2 + sizeof...(Args), 3);
+#endif
+    return call_function(rdram, ctx, LOOKUP_FUNC(target.at), words, 2 + sizeof...(Args));
 }
 // The float forms take floats only: an integer (an address, a count) would
 // reach the routine as a float value in f12 or f14, never as the word its

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <span>
 
+#include "game/routine.h"
 #include "recomp.h"
 
 namespace game {
 
-// Console addresses of RAM as the game sees them (0x80000000...).
-using vaddr = uint32_t;
+// Console addresses of RAM as the game sees them (0x80000000...) are vaddr,
+// declared with the routines' declarations (game/routine.h).
 
 // Console RAM at the game's addresses (8 MiB).
 inline constexpr vaddr ram_start = 0x80000000;
@@ -76,26 +77,36 @@ inline gpr call(uint8_t* rdram, recomp_context* ctx, recomp_func_t* func, Args..
     return call_function(rdram, ctx, func, words, sizeof...(Args));
 }
 
-// How many leading arguments the routine at a console address takes in f12
-// (and f14): 0 for the routines that take words only.
-unsigned leading_float_arguments(vaddr target);
+// The declaration of the routine at a console address, or nullptr where no
+// function table enters one there (a mod's code).
+const RoutineShape* declared_routine(vaddr target);
 
-// Stops the program when a call hands a routine that reads f12 (and f14)
-// argument words whose floats those registers do not hold: call_address
-// passes words only, so such a routine would read whatever the last float
-// call left there. call_with_float_pair (game/frame.h) sets both.
-void check_float_arguments(const recomp_context* ctx, vaddr target, const uint32_t* words, size_t count);
+// The target of a call known only at run time (a routine address held in
+// game data), with the place of the call, for the checks below.
+struct CallTarget {
+    CallTarget(vaddr at, CallPlace where = CallPlace::current()) : at(at), where(where) {}
+    vaddr at;
+    CallPlace where;
+};
 
-// Calls the routine entered for a console address (function pointers held
-// in game data). The debug and sanitizer builds check the float registers of
-// routines that take their leading floats there.
+// Stops the program, naming the call and the declaration, when a call whose
+// target is known only at run time passes fewer words than the target's
+// declaration names, or its float words in other registers than it reads
+// them from.
+void check_run_time_call(const recomp_context* ctx, const CallTarget& target, const uint32_t* words, size_t count,
+                         uint8_t float_regs);
+
+// Calls the routine entered for a console address held in game data, with
+// these words. A routine of known address is called through its declaration
+// (game::fn::name) instead; the debug and sanitizer builds check this call
+// against the target's declaration.
 template <typename... Args>
-inline gpr call_address(uint8_t* rdram, recomp_context* ctx, vaddr target, Args... args) {
-#ifndef NDEBUG
+inline gpr call_address(uint8_t* rdram, recomp_context* ctx, CallTarget target, Args... args) {
     const uint32_t words[sizeof...(Args) + 1] = {static_cast<uint32_t>(args)...};
-    check_float_arguments(ctx, target, words, sizeof...(Args));
+#ifndef NDEBUG
+    check_run_time_call(ctx, target, words, sizeof...(Args), 0);
 #endif
-    return call(rdram, ctx, LOOKUP_FUNC(target), args...);
+    return call_function(rdram, ctx, LOOKUP_FUNC(target.at), words, sizeof...(Args));
 }
 
 // One routine in a subsystem's function table. rom_size is the size of its
@@ -105,11 +116,20 @@ struct GameFunction {
     uint32_t vram;
     uint32_t rom_size;
     recomp_func_t* func;
+    const RoutineShape* shape = nullptr;  // its declaration
 };
 
 using FunctionTable = std::span<const GameFunction>;
 
 } // namespace game
 
-// A table row for a routine of namespace game, named once.
-#define GAME_FUNC(name, vram, rom_size) ::game::GameFunction{#name, vram, rom_size, ::game::name}
+// A table row for a routine of namespace game, named once and declared
+// (GAME_ROUTINE) at the row's address.
+#define GAME_FUNC(name, vram, rom_size)                                                                   \
+    ::game::GameFunction{#name, ::game::declared_address(vram, ::game::fn::name), rom_size, ::game::name, \
+                         &::game::fn::name.shape}
+
+// A table row for a declared routine whose body has another name
+// (GAME_ROUTINE_SHAPE).
+#define GAME_FUNC_BODY(name, vram, rom_size, body) \
+    ::game::GameFunction{#name, ::game::declared_address(vram, ::game::fn::name), rom_size, body, &::game::fn::name.shape}

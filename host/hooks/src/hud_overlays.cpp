@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "hostui/ui_state.h"
 #include "osemu/clock.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 #include "recomp/run_state.h"
 
 namespace fennik {
@@ -99,8 +99,12 @@ void hide(hostui::ContextId context) {
 
 void save_icon_build() {
     using hostui::Unit;
-    std::ifstream file(hostui::get_asset_path("save_icon.png"), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::filesystem::path path = hostui::get_asset_path("save_icon.png");
+    const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome == recomp::FileRead::Outcome::unreadable) {
+        std::fprintf(stderr, "[hostui] Image \"%s\" not loaded: it cannot be read: %s\n", path.c_str(), file.problem.c_str());
+    }
+    const std::vector<uint8_t>& bytes = file.bytes;
     saving.context = make_overlay_context();
     if (!bytes.empty()) {
         hostui::queue_image_from_bytes(icon_source, bytes);

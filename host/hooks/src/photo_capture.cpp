@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -104,18 +105,45 @@ bool take_first_free_name(const std::filesystem::path& temporary, const std::fil
     return true;
 }
 
+// A new hidden temporary file in the folder, locked before it has a name: a
+// start sweeping up after an earlier run (another instance, maybe) takes
+// only files nobody holds, and must never see this one unlocked. The file is
+// made without a name, locked, then linked under a free temporary name; -1
+// when none can be made. Folders that cannot hold a nameless file get a
+// named one locked at once, which leaves a sweep a moment to take it.
+int create_locked_temporary(const std::filesystem::path& folder, std::filesystem::path& temporary) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
+        const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (named >= 0) ::flock(named, LOCK_EX);
+        temporary = pattern;
+        return named;
+    }
+    ::flock(fd, LOCK_EX);
+    static std::atomic<uint32_t> serial{0};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    // The process id keeps running instances apart; a name left by an
+    // earlier process of the same id is passed over.
+    for (int tries = 0; tries < 1000; tries++) {
+        temporary = folder / (temporary_prefix + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    ::close(fd);
+    return -1;
+}
+
 // Writes the PNG to a hidden temporary file, flushes it, then names it: no
 // picture name is ever seen on a file that is not whole, whenever the program
-// ends. The file stays locked until it has its name, so that a start sweeping
-// up after an earlier run never takes it. A failed write removes it.
+// ends. The file stays locked until it has its name. A failed write removes
+// it.
 bool write_new_file(const std::filesystem::path& folder, const std::string& stem, const std::vector<uint8_t>& png,
                     std::filesystem::path& path) {
     path = folder / (stem + ".png");
-    std::string pattern = (folder / (std::string(temporary_prefix) + "XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::filesystem::path temporary;
+    const int fd = create_locked_temporary(folder, temporary);
     if (fd < 0) return false;
-    const std::filesystem::path temporary = pattern;
-    ::flock(fd, LOCK_EX);
     at_step(PhotoWriteStep::created);
     bool named = write_all(fd, png) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     if (named) {
@@ -127,24 +155,33 @@ bool write_new_file(const std::filesystem::path& folder, const std::string& stem
     return named;
 }
 
-// A PNG that runs to its end chunk and stops there: a file cut short by the
-// end of the program is not one.
-bool whole_png(const std::vector<uint8_t>& bytes) {
-    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < sizeof signature || !std::equal(std::begin(signature), std::end(signature), bytes.begin())) {
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// No render target, and so no picture, is wider or taller.
+constexpr uint32_t max_picture_side = 16384;
+
+// Whether a left file holds a whole picture as the writer makes them, judged
+// from its size and the few bytes at its ends, so that a huge (or sparse)
+// stray file costs no memory: the signature and the header chunk first,
+// which give the picture's size; the end chunk last, which a file cut short
+// lacks; and no more bytes than a PNG of that size can take (the pixels with
+// each row's filter byte, which the writer's compressor grows by an eighth
+// at the most, and the chunks around them, with room to spare).
+bool whole_picture(int fd, uint64_t size) {
+    static constexpr uint8_t head[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    static constexpr uint8_t end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    uint8_t first[24], last[12];
+    if (size < sizeof first + sizeof last || ::pread(fd, first, sizeof first, 0) != ssize_t(sizeof first) ||
+        ::pread(fd, last, sizeof last, off_t(size - sizeof last)) != ssize_t(sizeof last)) {
         return false;
     }
-    const auto be32 = [&](uint64_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-    };
-    // Each chunk: length, type, data, CRC.
-    for (uint64_t at = sizeof signature; at + 12 <= bytes.size();) {
-        const uint64_t end = at + 12 + be32(at);
-        if (end > bytes.size()) return false;
-        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return end == bytes.size();
-        at = end;
+    const uint32_t width = be32(first + 16), height = be32(first + 20);
+    if (!std::equal(std::begin(head), std::end(head), first) || !std::equal(std::begin(end), std::end(end), last) ||
+        width == 0 || height == 0 || width > max_picture_side || height > max_picture_side) {
+        return false;
     }
-    return false;
+    const uint64_t rows = (1 + 4 * uint64_t(width)) * height;
+    return size <= rows + rows / 4 + 4096;
 }
 
 // A temporary file no writer holds: named when whole (kept for a later start
@@ -157,10 +194,8 @@ void finish_left_file(const std::filesystem::path& folder, const std::filesystem
         ::close(fd);
         return;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-    const bool read = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     std::filesystem::path path;
-    if (!read || !whole_png(bytes)) {
+    if (!whole_picture(fd, static_cast<uint64_t>(info.st_size))) {
         ::unlink(temporary.c_str());
     } else if (take_first_free_name(temporary, folder, file_stem(info.st_mtime), path)) {
         std::printf("[photo] named a picture an earlier run left unnamed: %s\n", path.c_str());

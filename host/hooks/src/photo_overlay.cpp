@@ -10,6 +10,7 @@
 #include "host/hooks/photo_capture.h"
 #include "host/hooks/photo_mode.h"
 #include "host/hooks/ready_flags.h"
+#include "host/hooks/top_notice.h"
 #include "host/settings/prompt_device.h"
 #include "hostinput/bindings.h"
 #include "hostinput/profiles.h"
@@ -36,8 +37,6 @@ constexpr Color pill_background_normal{0, 0, 0, 0}, pill_background_selected{76,
 constexpr Color pill_border_normal{110, 116, 124, 255}, pill_border_selected{242, 140, 62, 255};
 constexpr Color pill_text_normal{200, 188, 168, 255}, pill_text_selected{255, 244, 226, 255};
 constexpr Color legend_keys{238, 226, 204, 255}, legend_labels{240, 212, 138, 255};
-constexpr Color notice_background{76, 180, 40, 255}, notice_border{242, 140, 62, 255},
-    notice_text{255, 244, 226, 255};
 
 struct Overlay {
     hostui::ContextId context = hostui::null_context;
@@ -139,20 +138,7 @@ void build() {
     bar->set_padding_top(8, Unit::Dp);
     bar->set_padding_bottom(8, Unit::Dp);
 
-    hostui::Element* notice = overlay.notice_area = div(root);
-    notice->set_position(hostui::Position::Absolute);
-    notice->set_left(0, Unit::Dp);
-    notice->set_right(0, Unit::Dp);
-    notice->set_top(28, Unit::Dp);
-    notice->set_display(hostui::Display::Flex);
-    notice->set_justify_content(hostui::JustifyContent::Center);
-    auto* saved =
-        c.create_element<hostui::Label>(notice, "Picture saved in the Photos folder", hostui::LabelStyle::Large);
-    hostui::photo_pill_style(saved, 22);
-    saved->set_background_color(notice_background);
-    saved->set_border_color(notice_border);
-    saved->set_color(notice_text);
-    notice->set_display(hostui::Display::None);
+    overlay.notice_area = build_top_notice(c, root, "Picture saved in the Photos folder").area;
     overlay.notice_shown = false;
 
     c.close();
@@ -253,7 +239,8 @@ void photo_ui_frame() {
     if (!overlay.built) build();
     const PhotoPanelSnapshot snapshot = photo_panel_snapshot();
     const bool notice = photo_saved_notice_showing();
-    const std::string legend = photo_legend_text(prompt_device_kind() == prompt_device_keyboard);
+    // The keys in use, even where a preset locks the game's prompts to a pad.
+    const std::string legend = photo_legend_text(device_in_use() == prompt_device_keyboard);
 
     overlay.context.open();
     for (int row = 0; row < photo_row_count; row++) {

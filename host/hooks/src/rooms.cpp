@@ -52,6 +52,16 @@ const FlagSwitch room_probe{"FENNIK_PROBE"};
 const FlagSwitch cull_43_scale{"FENNIK_TEST_43_CULLING"};
 const FlagSwitch cull_43_planes{"FENNIK_TEST_43_CULLING"};
 
+// The probe's line for tests; else one the player sees on the terminal while
+// the screen stays black as a room loads.
+void tell_room_change(uint32_t left, uint32_t entered) {
+    if (room_probe.is_set()) {
+        std::printf("[room] %02X -> %02X\n", left, entered);
+    } else {
+        std::printf("[game] room %02X: loading (the screen may stay black a few seconds)\n", entered);
+    }
+}
+
 std::atomic<SkipIntroState> state{SkipIntroState::idle};
 std::atomic<bool> drawing_suspended{false};
 
@@ -90,7 +100,7 @@ void skip_intro_on_room_change(uint8_t* rdram, recomp_context* ctx) {
     // A frame-rate report covers one room only: the change closes the window,
     // whose report comes before the room line.
     close_frame_timing_window();
-    if (room_probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
+    tell_room_change(left, entered);
 
     const SkipIntroState now = state.load();
     if (now == SkipIntroState::idle) {
@@ -135,7 +145,7 @@ void note_room_entered(uint8_t* rdram, recomp_context*) {
     const uint32_t left = trace_room.exchange(entered);
     if (left == entered) return;
     close_frame_timing_window();
-    if (room_probe.is_set()) std::printf("[room] %02X -> %02X\n", left, entered);
+    tell_room_change(left, entered);
 }
 
 void skip_intro_settle(uint8_t* rdram, recomp_context*) {

@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "host/hooks/save_states.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 #include "recomp/version.h"
 
 namespace fennik {
@@ -95,18 +95,22 @@ void savestate_write(const SaveStateJob& job) {
     // must never be renamed over the slot's good state, and the rename must
     // not reach the disk before the bytes it names (a power cut would leave
     // the slot empty).
+    const std::string slot = savestate_slot_name(job.target);
     if (!write_flushed(temporary, bytes)) {
         savestate_log("couldn't write %s", temporary.string().c_str());
+        savestate_notice(slot + " not saved: " + temporary.string() + " cannot be written");
         return;
     }
     std::error_code error;
     std::filesystem::rename(temporary, job.target, error);
     if (error) {
         savestate_log("couldn't replace %s (%s)", job.target.string().c_str(), error.message().c_str());
+        savestate_notice(slot + " not saved: " + error.message());
         return;
     }
     sync_folder(job.target.parent_path());
     savestate_log("written %s (%zu bytes)", job.target.string().c_str(), job.image.size());
+    savestate_notice(slot + " saved");
 }
 
 bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path& path, std::vector<uint8_t>& image,
@@ -132,13 +136,16 @@ bool savestate_parse(std::span<const uint8_t> file, const std::filesystem::path&
 
 bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& image, std::string& version,
                     std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome == recomp::FileRead::Outcome::missing) {
         error = "no state at " + path.string();
         return false;
     }
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return savestate_parse(file, path, image, version, error);
+    if (file.outcome == recomp::FileRead::Outcome::unreadable) {
+        error = path.string() + " cannot be read: " + file.problem;
+        return false;
+    }
+    return savestate_parse(file.bytes, path, image, version, error);
 }
 
 void savestate_log(const char* format, ...) {
@@ -159,6 +166,33 @@ void savestate_log(const char* format, ...) {
         std::fprintf(state_log.file, "%s\n", message);
         std::fflush(state_log.file);
     }
+}
+
+namespace {
+struct Notice {
+    std::mutex mutex;
+    std::string text;
+    std::chrono::steady_clock::time_point until{};
+};
+Notice notice;
+} // namespace
+
+std::string savestate_slot_name(const std::filesystem::path& path) {
+    const std::string stem = path.stem().string();
+    const bool slot = stem.size() == 5 && stem.starts_with("slot") && stem[4] >= '1' && stem[4] <= '9' &&
+                      path.extension() == ".state";
+    return slot ? "Slot " + stem.substr(4) : path.filename().string();
+}
+
+void savestate_notice(const std::string& text) {
+    std::lock_guard lock(notice.mutex);
+    notice.text = text;
+    notice.until = std::chrono::steady_clock::now() + savestate_notice_duration;
+}
+
+std::string savestate_notice_showing() {
+    std::lock_guard lock(notice.mutex);
+    return std::chrono::steady_clock::now() < notice.until ? notice.text : std::string();
 }
 
 void close_savestate_log() {

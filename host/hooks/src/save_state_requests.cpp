@@ -106,6 +106,8 @@ bool gave_up(const char* name) {
     if (runtime.steady_ns() - request.start_ns < request.timeout_seconds * 1'000'000'000) return false;
     savestate_log("%s %s: gave up after %u tries: %s", name, request.path.string().c_str(), request.tries,
                   request.last_reason.c_str());
+    savestate_notice(savestate_slot_name(request.path) + (std::strcmp(name, "save") == 0 ? " not saved: " : " not loaded: ") +
+                     request.last_reason);
     return true;
 }
 
@@ -127,6 +129,7 @@ void start_writer(const std::filesystem::path& path, std::vector<uint8_t>&& imag
     } catch (const std::system_error& error) {
         savestate_writers.fetch_sub(1);
         savestate_log("couldn't start the writer for %s (%s)", path.string().c_str(), error.what());
+        savestate_notice(savestate_slot_name(path) + " not saved: " + error.what());
     }
 }
 
@@ -148,6 +151,7 @@ void serve_load(uint8_t* rdram) {
     const std::string path = request.path.string();
     if (status == recomp::save_state_loaded) {
         savestate_log("loaded %s after %u tries", path.c_str(), request.tries);
+        savestate_notice(savestate_slot_name(request.path) + " loaded");
         skip_intro_cancel();
         finish();
     } else if (status == recomp::save_state_refused) {
@@ -159,6 +163,7 @@ void serve_load(uint8_t* rdram) {
         retry_later("load", std::move(error));
     } else {
         savestate_log("load %s: %s", path.c_str(), error.c_str());
+        savestate_notice(savestate_slot_name(request.path) + " not loaded: " + error);
         finish();
     }
 }
@@ -198,6 +203,7 @@ int savestate_key_watch(void*, SDL_Event* event) {
         while (!current_slot.compare_exchange_weak(slot, slot % slot_count + 1)) {
         }
         savestate_log("slot %d", slot % slot_count + 1);
+        savestate_notice("Slot " + std::to_string(slot % slot_count + 1));
         break;
     }
     case SDLK_F7:
@@ -221,6 +227,7 @@ void savestate_queue_load(const std::filesystem::path& path, int64_t timeout_sec
         request.held_image = {};
         pending.exchange(none);
         savestate_log("%s", error.c_str());
+        savestate_notice(savestate_slot_name(path) + " not loaded: " + error);
         return;
     }
     savestate_log("read %s: from version %s, %s", path.string().c_str(), version.c_str(),

@@ -61,6 +61,17 @@ constexpr uint64_t overlay_code_size = 19'800;
 constexpr uint32_t boot_code_rom = 0x1000;
 constexpr uint32_t boot_code_vram = 0x10001000;
 constexpr uint32_t boot_code_size = 0x280D0;
+// What the game reads beyond its code, and where its own tables say it is:
+// the packed game data (named by the header word at chunk_base, read up to
+// the overlay's code), the graphics bank laid out from its base by a table
+// of packed sizes inside the game data, and the asset tree's root.
+constexpr uint32_t game_data_vram = 0x80082B20;
+constexpr uint32_t gfx_bank_rom = 0x1A37E0;
+constexpr uint32_t gfx_bank_sizes_vram = 0x80091D20; // u16 per entry
+constexpr uint32_t gfx_bank_entries = 7762;
+constexpr uint32_t gfx_bank_read = 16;                // bytes read at each entry's start
+constexpr uint32_t asset_root = 0xAB1950;
+constexpr uint32_t asset_size_bits = 0x0FFFFFFF;
 } // namespace release_layout
 
 // One word written big-endian at a cartridge offset.

@@ -34,7 +34,7 @@ struct RoutineEnds {
 // translated form is empty is listed by that form's size).
 inline constexpr uint32_t routine_end_percent = 90;
 
-enum class RecognitionFault { none, header, too_short, no_key, patch_rows, routine_ends };
+enum class RecognitionFault { none, header, too_short, incomplete, no_key, patch_rows, routine_ends };
 
 struct Recognition {
     RecognitionFault fault = RecognitionFault::none;

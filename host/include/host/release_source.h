@@ -50,8 +50,9 @@ ReleaseSource release_source();
 // program (in a portable folder the two files are one, the data folder's).
 bool release_kept_in_data_folder(const std::filesystem::path& program_folder,
                                  const std::filesystem::path& data_folder);
-// Removes the data folder's "release.json" and its backup, and the profile
-// taken from them; the stored cartridge stays. The line to print.
+// Removes the data folder's "release.json" and its backup (with their
+// temporary files), and the profile taken from them; the stored cartridge
+// stays. The line to print.
 std::string forget_kept_release(const std::filesystem::path& data_folder);
 
 // The cartridge check of the game's entry: the profile's, or, while a

@@ -3,6 +3,7 @@
 // that keeps the release's boot area and game code unchanged.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/release.h"
@@ -22,6 +23,12 @@ std::vector<uint8_t> inflate_game_code(std::span<const uint8_t> image, uint32_t 
 // One raw deflate stream (no zlib header) into `out`: the bytes written, or
 // -1 when the stream is bad, does not end or does not fit.
 int64_t inflate_chunk(std::span<const uint8_t> in, std::span<uint8_t> out);
+// Why the image is too short for what the game reads of it: empty when it
+// holds everything its own tables name that can be read without running the
+// game (the asset tree's root directory and the nodes it lists, the graphics
+// bank its game data's size table lays out); else one sentence for the
+// player naming its length, what reaches further and how far.
+std::string missing_data_reason(std::span<const uint8_t> image);
 // Big-endian word at an offset the caller has checked.
 uint32_t image_word(std::span<const uint8_t> image, uint64_t offset);
 

@@ -238,6 +238,25 @@ uint32_t audio_queued_frames() {
     return queued < (queue_margin + 1) * frame_bytes ? 0 : queued / frame_bytes - queue_margin;
 }
 
+void audio_save_queue(uint64_t& bytes, int64_t& drained_ago) {
+    std::lock_guard lock(audio().mutex);
+    // Read as it stands: a drain here would round differently from the
+    // saving run's own drains and change what its game is told later.
+    const bool game_time = osemu::lockstep() && audio().queue.queue == game_time_queue;
+    bytes = game_time ? game_time_device.bytes : 0;
+    // As an age: the loaded run's game clock need not read what the saving
+    // run's did, but it goes on from the load as the saving run's went on.
+    drained_ago = game_time ? osemu::game_clock_now() - game_time_device.last_ns : 0;
+}
+
+void audio_load_queue(uint64_t bytes, int64_t drained_ago) {
+    std::lock_guard lock(audio().mutex);
+    if (osemu::lockstep() && audio().queue.queue == game_time_queue) {
+        game_time_device.bytes = bytes;
+        game_time_device.last_ns = osemu::game_clock_now() - drained_ago;
+    }
+}
+
 void reset_audio_output() {
     AudioState& a = audio();
     std::lock_guard lock(a.mutex);

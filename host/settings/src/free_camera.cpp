@@ -4,13 +4,13 @@
 // option beside it.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
+#include <string>
 
 #include "host/settings/extra_graphics.h"
 #include "mirrors.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 
 namespace fennik {
 
@@ -20,30 +20,28 @@ std::optional<int32_t> pending_free_camera;
 
 namespace {
 
-// Whether the file's bytes hold the text exactly; a file that cannot be read
-// holds nothing.
-bool file_contains(const std::filesystem::path& path, std::string_view text) {
-    std::ifstream stream{path, std::ios_base::binary};
-    if (!stream) return false;
-    const std::string bytes{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-    return bytes.find(text) != std::string::npos;
+// The file's text; none when it is missing, and none with a line when it
+// cannot be read.
+std::optional<std::string> file_text(const std::filesystem::path& path) {
+    const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome == recomp::FileRead::Outcome::unreadable) {
+        std::fprintf(stderr, "[settings] cannot read %s: %s\n", path.c_str(), file.problem.c_str());
+    }
+    if (file.outcome != recomp::FileRead::Outcome::read) return std::nullopt;
+    return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 void migrate_free_camera() {
     const std::filesystem::path folder = recomp::get_app_folder_path();
-    const std::filesystem::path general = folder / "general.json";
-    std::error_code error;
-    const bool exists = std::filesystem::exists(general, error);
-    if (error) {
-        // The general file cannot be looked at: nothing is migrated and the
-        // stored (or default) value stands.
-        std::fprintf(stderr, "[settings] cannot look for %s: %s\n", general.string().c_str(), error.message().c_str());
-        return;
-    }
-    if (!exists || file_contains(general, "\"free_camera\"")) return;
-    if (file_contains(folder / "fennik.json", "\"free_camera\": false")) {
+    // A general file that is missing has nothing to migrate; one that cannot
+    // be read migrates nothing either, and the stored (or default) value
+    // stands.
+    const std::optional<std::string> general = file_text(folder / "general.json");
+    if (!general || general->find("\"free_camera\"") != std::string::npos) return;
+    const std::optional<std::string> game = file_text(folder / "fennik.json");
+    if (game && game->find("\"free_camera\": false") != std::string::npos) {
         pending_free_camera = 0;
-    } else if (file_contains(general, "\"mouse_turns_camera\": \"Off\"")) {
+    } else if (general->find("\"mouse_turns_camera\": \"Off\"") != std::string::npos) {
         pending_free_camera = 1;
     } else {
         pending_free_camera = 2;

@@ -122,12 +122,16 @@ int prompt_device_event(void*, SDL_Event* event) {
 }
 
 uint8_t prompt_device_kind() {
-    apply_test_schedule();
     switch (button_prompts_mode()) {
-        case 1: return prompt_device_controller;
-        case 2: return prompt_device_keyboard;
-        default: return last_prompt_device.load();
+        case 1: apply_test_schedule(); return prompt_device_controller;
+        case 2: apply_test_schedule(); return prompt_device_keyboard;
+        default: return device_in_use();
     }
+}
+
+uint8_t device_in_use() {
+    apply_test_schedule();
+    return last_prompt_device.load();
 }
 
 PromptKeyName prompt_key_name(uint32_t scancode) {

@@ -1,8 +1,19 @@
 #include "dialog_frame.h"
 
+#include <utility>
+
 #include "hostui/theme.h"
 
 namespace hostui {
+
+DialogWindow::DialogWindow(ResourceId id, Element* parent, std::function<void()> cancel)
+    : Element(id, parent, Events(EventType::MenuAction), "div", false), cancel_(std::move(cancel)) {}
+
+void DialogWindow::process_event(const Event& event) {
+    if (event.type != EventType::MenuAction) return;
+    const MenuAction action = std::get<EventMenuAction>(event.payload).action;
+    if (action == MenuAction::Toggle || action == MenuAction::Back) cancel_();
+}
 
 DialogParts build_dialog(ContextId context, Element* window) {
     window->set_display(Display::Flex);
@@ -10,7 +21,9 @@ DialogParts build_dialog(ContextId context, Element* window) {
     window->set_background_color(ThemeColor::Transparent);
 
     Element* overlay = context.create_element<Element>(window, 0, "div", false);
-    overlay->set_background_color(ThemeColor::BGOverlay);
+    // The page behind is dimmed and the panel opaque: its text never runs
+    // through the message.
+    overlay->set_background_color(ThemeColor::BGShadow);
     overlay->set_position(Position::Absolute);
     overlay->set_inset(0, Unit::Dp);
 
@@ -35,7 +48,7 @@ DialogParts build_dialog(ContextId context, Element* window) {
     dialog->set_border_width(theme_border_width, Unit::Dp);
     dialog->set_border_radius(theme_border_radius_large, Unit::Dp);
     dialog->set_border_color(ThemeColor::WhiteA20);
-    dialog->set_background_color(ThemeColor::ModalOverlay);
+    dialog->set_background_color(ThemeColor::ModalOverlay, 255);
 
     Label* header = context.create_element<Label>(dialog, "", LabelStyle::Header);
     header->set_margin(24, Unit::Dp);

@@ -14,20 +14,6 @@
 namespace hostui {
 namespace {
 
-// The dialog's window: Escape (the menu toggle) and the back input close the
-// shown message, wherever the focus is inside it.
-class MessageWindow : public Element {
-public:
-    MessageWindow(ResourceId id, Element* parent) : Element(id, parent, Events(EventType::MenuAction), "div", false) {}
-
-    void process_event(const Event& event) override {
-        if (event.type != EventType::MenuAction) return;
-        const MenuAction action = std::get<EventMenuAction>(event.payload).action;
-        if (action == MenuAction::Toggle || action == MenuAction::Back) dismiss_message();
-    }
-    std::string_view get_type_name() const override { return "MessageWindow"; }
-};
-
 // Puts the first waiting message into the dialog and shows it, keys on "OK".
 void show_first() {
     MessageModalState& modal = message_modal_state();
@@ -64,7 +50,8 @@ MessageModalState& message_modal_state() {
 }
 
 MessageWindowParts build_message_window(ContextId context, Element* parent) {
-    auto* window = context.create_element<MessageWindow>(parent);
+    // Escape and the back input close the shown message.
+    auto* window = context.create_element<DialogWindow>(parent, [] { dismiss_message(); });
     const DialogParts parts = build_dialog(context, window);
     parts.header->set_text(program_name_or("Message"));
     // Messages run to several lines: their letters need more than the
@@ -97,6 +84,7 @@ void dismiss_message() {
     MessageModalState& modal = message_modal_state();
     if (modal.waiting.empty()) return;
     modal.waiting.pop_front();
+    detail::message_closed();
     if (!modal.waiting.empty()) {
         show_first();
         return;

@@ -103,11 +103,23 @@ void show_notification(const std::string& header, const std::string& body, const
             prompt.button_row->set_display(Display::Flex);
             prompt.confirm_button->set_display(Display::None);
             show_button(prompt.cancel_button, button_text, style);
+            prompt.cancel_shown = true;
             prompt.confirm_action = nullptr;
             prompt.cancel_action = std::move(action);
             prompt.follow_ups_asked += follow_up ? 1 : 0;
         },
         true);
+}
+
+// Escape and the back input answer a question as its cancel button does; a
+// message without buttons (work in progress) stays.
+void cancel_by_key() {
+    bool cancellable = false;
+    {
+        std::lock_guard lock(prompt_state().mutex);
+        cancellable = prompt_state().cancel_shown;
+    }
+    if (cancellable) press(&PromptContext::cancel_action);
 }
 
 } // namespace
@@ -126,7 +138,7 @@ void init_prompt() {
     prompt.ui_context = context;
     prompt.confirm_action = nullptr; // nothing of a UI started before
     prompt.cancel_action = nullptr;
-    Element* window = context.create_element<Element>(context.get_root_element(), 0, "div", false);
+    Element* window = context.create_element<DialogWindow>(context.get_root_element(), cancel_by_key);
     const DialogParts parts = build_dialog(context, window);
     prompt.header = parts.header;
     prompt.body = parts.body;
@@ -149,6 +161,7 @@ void open_prompt(const std::string& header, const std::string& body, const std::
             prompt.button_row->set_display(Display::Flex);
             show_button(prompt.confirm_button, confirm_text, confirm_style);
             show_button(prompt.cancel_button, cancel_text, cancel_style);
+            prompt.cancel_shown = true;
             prompt.confirm_action = std::move(confirm_action);
             prompt.cancel_action = std::move(cancel_action);
         },
@@ -172,6 +185,7 @@ void open_info_prompt(const std::string& header, const std::string& body) {
             prompt.button_row->set_display(Display::None);
             prompt.confirm_button->set_display(Display::None);
             prompt.cancel_button->set_display(Display::None);
+            prompt.cancel_shown = false;
             prompt.confirm_action = nullptr;
             prompt.cancel_action = nullptr;
         },

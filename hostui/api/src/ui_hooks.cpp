@@ -18,6 +18,10 @@ void run_if_set(const std::function<void()>& link) {
     }
 }
 
+// A menu or prompt is open: it must be drawn at every screen update, even
+// while the game's video output shows nothing new.
+bool shown_hook() { return is_any_context_shown(); }
+
 } // namespace
 
 void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
@@ -37,6 +41,6 @@ void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
     }
 }
 
-void set_render_hooks() { Prism::setRenderHooks(init_hook, draw_hook, deinit_hook); }
+void set_render_hooks() { Prism::setRenderHooks(init_hook, draw_hook, deinit_hook, shown_hook); }
 
 } // namespace hostui

@@ -1,14 +1,19 @@
 #include "hostui/message_box.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "hostui/program_config.h"
+#include "prism/host_values.h"
+#include "recomp/run_state.h"
 
 namespace hostui {
 
@@ -56,10 +61,19 @@ void error_to_terminal(const std::string& title, const char* text) {
     std::fflush(stdout);
 }
 
+constexpr std::chrono::milliseconds exit_poll{100};
+
 struct Messages {
     std::mutex mutex;
     std::function<void(const std::string&)> presenter;
     std::deque<std::string> waiting;
+    // Messages handed to the window so far, and how many of them the user
+    // closed (the modal shows them in turn); a UI that goes counts all as
+    // closed. The frame's thread never waits for them.
+    uint64_t queued = 0;
+    uint64_t closed = 0;
+    std::condition_variable changed;
+    std::thread::id ui_thread;
 };
 
 Messages& messages() {
@@ -67,12 +81,13 @@ Messages& messages() {
     return instance;
 }
 
-// Queues the text for the window's modal; false when the UI has none yet.
-bool queue_for_window(const std::string& text) {
+// Queues the text for the window's modal; before the UI has one, the text
+// waits for it (the settings are read before the window opens).
+void queue_for_window(const std::string& text) {
     std::lock_guard lock(messages().mutex);
-    if (!messages().presenter) return false;
     messages().waiting.push_back(text);
-    return true;
+    messages().queued++;
+    Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -93,19 +108,47 @@ void message_box(const char* text) {
 void show_message(const std::string& text) {
     const std::string title = box_title();
     error_to_terminal(title, text.c_str());
-    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str());
+    queue_for_window(text);
 }
 
 void notice_box(const char* text) {
     std::printf("[Info] %s\n", text);
     std::fflush(stdout);
-    if (!queue_for_window(text)) try_box(SDL_MESSAGEBOX_INFORMATION, box_title().c_str(), text);
+    queue_for_window(text);
 }
 
 void set_message_presenter(std::function<void(const std::string&)> presenter) {
     std::lock_guard lock(messages().mutex);
+    // Messages from before the UI wait for it; those of a UI that went stay
+    // on the terminal only.
+    if (!presenter) {
+        messages().waiting.clear();
+        messages().closed = messages().queued;
+        messages().changed.notify_all();
+    }
     messages().presenter = std::move(presenter);
-    messages().waiting.clear();
+}
+
+bool window_shows_messages() {
+    std::lock_guard lock(messages().mutex);
+    return static_cast<bool>(messages().presenter);
+}
+
+void wait_until_messages_read() {
+    std::unique_lock lock(messages().mutex);
+    if (!messages().presenter || std::this_thread::get_id() == messages().ui_thread) return;
+    const uint64_t shown = messages().queued;
+    // A program that is ending (SIGTERM, the window closed) waits no more:
+    // the thread that would draw the message may be the one waiting here.
+    while (messages().closed < shown && !recomp::exit_flag().load()) {
+        messages().changed.wait_for(lock, exit_poll);
+    }
+}
+
+void detail::message_closed() {
+    std::lock_guard lock(messages().mutex);
+    if (messages().closed < messages().queued) messages().closed++;
+    messages().changed.notify_all();
 }
 
 void detail::present_messages() {
@@ -114,7 +157,8 @@ void detail::present_messages() {
     {
         std::lock_guard lock(messages().mutex);
         presenter = messages().presenter;
-        shown.swap(messages().waiting);
+        messages().ui_thread = std::this_thread::get_id();
+        if (presenter) shown.swap(messages().waiting);
     }
     // Outside the lock: the presenter shows contexts, which takes the UI
     // mutex, and another thread may be adding a message meanwhile.

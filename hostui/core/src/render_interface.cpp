@@ -244,7 +244,7 @@ void RmlRenderInterface_Prism_impl::push_layer() {
     bind_ui_pipeline();
 }
 
-void RmlRenderInterface_Prism_impl::pop_layer(float opacity) {
+void RmlRenderInterface_Prism_impl::pop_layer(float opacity, const uidoc::Mesh* mask) {
     if (list_ == nullptr || layer_depth_ == 0) return;
     Layer& layer = layers_[--layer_depth_];
     RenderTexture* sampled = layer.target.get();
@@ -262,16 +262,35 @@ void RmlRenderInterface_Prism_impl::pop_layer(float opacity) {
                                                  : frame_target_;
     list_->setFramebuffer(below);
 
-    // The layer over the whole target, its colours and alpha times the opacity.
-    const auto o = static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
+    // The layer sampled where each vertex lands on the target, its colours
+    // and alpha times the opacity and the mask's alpha: over the whole
+    // target, or through the mask's triangles placed by the transform.
+    const float o = std::clamp(opacity, 0.0f, 1.0f);
     const float w = float(target_width_), h = float(target_height_);
-    const uidoc::Vertex quad[4] = {{0, 0, {o, o, o, o}, 0, 0}, {w, 0, {o, o, o, o}, 1, 0},
-                                   {w, h, {o, o, o, o}, 1, 1}, {0, h, {o, o, o, o}, 0, 1}};
-    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto& vertices = composite_.vertices;
+    auto& indices = composite_.indices;
+    auto add = [&](float x, float y, float alpha) {
+        const auto f = static_cast<uint8_t>(std::lround(o * alpha));
+        vertices.push_back({x, y, {f, f, f, f}, x / w, y / h});
+    };
+    vertices.clear();
+    if (mask == nullptr) {
+        for (auto [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}}) add(x, y, 255);
+        indices.assign({0, 1, 2, 0, 2, 3});
+    } else {
+        const auto& m = transform_;
+        for (const uidoc::Vertex& v : mask->vertices) {
+            float q = m[3] * v.x + m[7] * v.y + m[15];
+            if (q == 0) q = 1;
+            add((m[0] * v.x + m[4] * v.y + m[12]) / q, (m[1] * v.x + m[5] * v.y + m[13]) / q, v.colour[3]);
+        }
+        indices = mask->indices;
+    }
+    const uint64_t vertexBytes = vertices.size() * sizeof(uidoc::Vertex), indexBytes = indices.size() * sizeof(uint32_t);
     uint32_t vertexOffset = 0, indexOffset = 0;
     RenderPipeline* composite = multisampling() ? ms_composite_pipeline_.get() : composite_pipeline_.get();
-    if (composite != nullptr && append(vertex_buffer_, quad, sizeof(quad), vertexOffset) &&
-        append(index_buffer_, indices, sizeof(indices), indexOffset)) {
+    if (composite != nullptr && !indices.empty() && append(vertex_buffer_, vertices.data(), vertexBytes, vertexOffset) &&
+        append(index_buffer_, indices.data(), indexBytes, indexOffset)) {
         list_->setPipeline(composite);
         list_->setGraphicsPipelineLayout(layout_.get());
         list_->setGraphicsDescriptorSet(sampler_set_.get(), 0);
@@ -279,14 +298,14 @@ void RmlRenderInterface_Prism_impl::pop_layer(float opacity) {
         list_->setViewports(RenderViewport{0.0f, 0.0f, w, h, 0.0f, 1.0f});
         list_->setScissors(RenderRect{0, 0, target_width_, target_height_});
         const RenderIndexBufferView indexView{RenderBufferReference(index_buffer_.buffer.get(), indexOffset),
-                                              uint32_t(sizeof(indices)), RenderFormat::R32_UINT};
+                                              uint32_t(indexBytes), RenderFormat::R32_UINT};
         list_->setIndexBuffer(&indexView);
         const RenderVertexBufferView vertexView{RenderBufferReference(vertex_buffer_.buffer.get(), vertexOffset),
-                                                uint32_t(sizeof(quad))};
+                                                uint32_t(vertexBytes)};
         list_->setVertexBuffers(0, &vertexView, 1, &input_slot_);
         const PushConstants constants{projection_, {0.0f, 0.0f}};
         list_->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-        list_->drawIndexedInstanced(6, 1, 0, 0, 0);
+        list_->drawIndexedInstanced(uint32_t(indices.size()), 1, 0, 0, 0);
     }
     bind_ui_pipeline();
 }

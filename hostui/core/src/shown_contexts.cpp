@@ -7,6 +7,7 @@
 #include "hostui/message_box.h"
 #include "hostui/ui_frame.h"
 #include "hostui/ui_state.h"
+#include "prism/host_values.h"
 #include "uidoc/document.h"
 
 namespace hostui {
@@ -15,6 +16,10 @@ namespace {
 bool is_focusable(Element* element) {
     return element != nullptr && element->get_focusability() == 1;
 }
+
+// What is shown changed: the renderer draws it even while the game shows
+// no new frame.
+void ask_for_redraw() { Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed); }
 
 bool contains(const UIState& state, ContextId id) {
     return std::any_of(state.shown_contexts.begin(), state.shown_contexts.end(),
@@ -51,6 +56,7 @@ void show_context(ContextId id) {
             }
             uidoc::Document* document = id.get_document();
             state->shown_contexts.push_back({id, document});
+            ask_for_redraw();
             document->pull_to_front();
             document->show(uidoc::FocusFlag::Auto);
             if (!state->mouse_active) {
@@ -78,6 +84,7 @@ void hide_context(ContextId id) {
                 message_box("Attemped to hide a context that isn't shown");
             }
             list.erase(removed, list.end());
+            ask_for_redraw();
             id.get_document()->hide();
 
             // Focus is restored before the caller's context is reopened: a
@@ -108,6 +115,7 @@ void hide_all_contexts() {
             shown.document->hide();
         }
         state->shown_contexts.clear();
+        ask_for_redraw();
     }
 }
 

@@ -1,13 +1,15 @@
 #include "hostui/ui_state.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "hostui/menu_links.h"
 #include "hostui/ui_frame.h"
+#include "prism/host_values.h"
+#include "recomp/files.h"
 #include "ui_internal.h"
 #include "uidoc/context.h"
 #include "uidoc/input.h"
@@ -116,14 +118,14 @@ uidoc::Document* create_empty_document() {
 }
 
 uidoc::Document* load_document(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome != recomp::FileRead::Outcome::read) {
+        if (file.outcome == recomp::FileRead::Outcome::unreadable) {
+            std::fprintf(stderr, "[hostui] Document %s cannot be read: %s\n", path.c_str(), file.problem.c_str());
+        }
         return nullptr;
     }
-    const std::string markup{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        return nullptr;
-    }
+    const std::string_view markup{reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
     std::lock_guard lock(ui_mutex());
     uidoc::Context* context = library_context;
     const std::u8string source = path.u8string();
@@ -166,6 +168,8 @@ SDL_Window* get_main_window() {
 void queue_event(const SDL_Event& event) {
     // Fails only when no producer can be made for the thread: dropped.
     detail::event_queue().enqueue(event);
+    // The UI answers it in the window even while the game shows no frame.
+    Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
 }
 
 bool is_mouse_active() {

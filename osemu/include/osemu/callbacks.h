@@ -26,6 +26,10 @@ struct AudioCallbacks {
     void (*queue_samples)(int16_t* samples, uint32_t sample_count) = nullptr;
     uint32_t (*get_frames_remaining)() = nullptr;
     void (*set_frequency)(uint32_t sample_rate) = nullptr;
+    // The queue as save states keep it (either may be null): the bytes still
+    // queued and the game time (ns) since they last drained.
+    void (*save_queue)(uint64_t& bytes, int64_t& drained_ago) = nullptr;
+    void (*load_queue)(uint64_t bytes, int64_t drained_ago) = nullptr;
 };
 
 // device: 0 nothing, 1 a standard controller, other values other devices.

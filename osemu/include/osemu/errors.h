@@ -13,7 +13,17 @@ void set_message_box_callback(MessageBoxCallback callback);
 void show_error_message(const std::string& text);
 
 // Names the failing function and source unit and ends the process at once
-// with the given status; no static destructors run.
+// with the given status; no static destructors run. The status is recorded
+// first (fatal_exit_status), so that a program ending meanwhile on another
+// thread ends with it too; then the wait installed below lets the user read
+// the message shown in the window.
 [[noreturn]] void fatal_exit(const char* file, int line, const char* function, int status);
+
+// Returns once the messages shown so far were read (or can no longer be).
+using FatalExitWait = void (*)();
+void set_fatal_exit_wait(FatalExitWait wait);
+
+// The status a fatal exit under way ends with; 0 when none is.
+int fatal_exit_status();
 
 } // namespace osemu

@@ -28,6 +28,8 @@ void deliver_external_messages(uint8_t* rdram);
 void wait_for_external_message(uint8_t* rdram, uint32_t timeout_ms);
 void wait_for_external_message_blocking(uint8_t* rdram);
 void yield_to_messages(uint8_t* rdram);
+// Wakes one wait for a message without delivering anything.
+void wake_idle_loop();
 void drain_external_messages();
 int64_t pending_external_messages();
 // flags[k]: retry messages of kind k that find their queue full.

@@ -37,6 +37,8 @@ using ThreadReportCallback = void (*)(uint8_t* rdram);
 
 void register_thread_context(UltraThreadContext* context, int32_t guest_thread);
 void unregister_thread_context(UltraThreadContext* context);
+// Wakes every registered console thread once.
+void signal_every_thread_context();
 void set_current_thread_context(UltraThreadContext* context);
 UltraThreadContext* current_thread_context();
 void set_thread_recomp_context(recomp_context* context);

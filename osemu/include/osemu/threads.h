@@ -76,6 +76,14 @@ void start_thread_cleaner();
 void join_thread_cleaner();
 // Console threads whose host thread has not been joined and freed yet.
 size_t live_thread_count();
+// The end of the program, once nothing posts to the console any more (the
+// event and timer threads have stopped, the thread cleaner is joined):
+// every console thread unwinds from its next wait (at once when it waits
+// already) and its host thread is joined, so nothing a console thread reads
+// is destroyed under it. False when some thread has not ended within
+// `limit_ms`; the caller must then end the process without destroying
+// anything. After a full end a later start in the process begins afresh.
+bool end_console_threads(uint32_t limit_ms);
 
 // The program is ending: the idle loop ends its thread, and a thread that
 // ends with nobody left to run is no longer an error.

@@ -4,7 +4,7 @@
 // report goes to standard error and is appended to a log file that outlives
 // the process:
 //
-//   [host] exception 0xC0000005 at 0x55d0c1a2b3c4
+//   [host] exception 0xC0000005 (SIGSEGV, a bad memory access) at 0x55d0c1a2b3c4
 //   [host] reading N64 address 0x80001000
 //     game::update_player(unsigned char*, recomp_context*)+0x1c4 (0x55d0c1a2b3c4, N64 0x80012340)
 //     fennik::program_main(int, char**, fennik::GameCode const&)+0x9d0 (0x55d0c19f0e10)
@@ -14,10 +14,12 @@
 // A frame the program's symbol table (or, in a shared library, the dynamic
 // loader) names shows the function and the offset into it, then the raw
 // address; a game routine adds the console address it was translated from.
-// A frame nothing names shows its raw address alone.
+// A frame nothing names shows its raw address alone. A last line on standard
+// error says which file the report was added to (or that none could be).
 //
 // Faults carry the codes of the original platform's exceptions so log lines
-// keep one form everywhere: a bad access is 0xC0000005. The console-address
+// keep one form everywhere: a bad access is 0xC0000005; the signal is named
+// beside it. The console-address
 // line appears for a bad access inside the console memory window once its
 // base is known. The process then ends through the signal's default action.
 #include <atomic>
@@ -42,6 +44,10 @@ constexpr uint32_t fast_fail_code = 0xC0000409;            // SIGABRT
 // variable that holds the base of the console memory window (null until the
 // game starts); it is read at fault time. Calling again replaces both.
 void install_crash_handler(const std::filesystem::path& log_path, const std::atomic<uint8_t*>* console_memory);
+
+// Where the report goes when `log_path` cannot be opened for writing (empty:
+// nowhere else). Call before faults can come.
+void set_crash_log_fallback(const std::filesystem::path& path);
 
 // A routine whose frames the report names (the game's, from its function
 // tables: a program without its symbol table still names them) and marks

@@ -37,6 +37,10 @@ enum class FileDialogTool { zenity, kdialog };
 
 FileDialogResult show_file_dialog(FileDialogMode mode, const std::vector<FileDialogFilter>& filters);
 
+// Asked about ten times a second while a picker is open; true (the program
+// is ending) closes the picker, and the call returns cancelled. Null: never.
+void set_file_dialog_stop(bool (*stop)());
+
 // The arguments (after the program name) that ask `tool` for a picker.
 std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMode mode,
                                                const std::vector<FileDialogFilter>& filters);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "handler_support.h"
+#include "prism/host_values.h"
 
 namespace Prism {
 namespace {
@@ -23,6 +24,19 @@ const char* const stopMessages[] = {
 static_assert(std::size(stopMessages) == size_t(ListStop::Count));
 
 std::atomic<uint32_t> reportedStops{0};
+std::atomic<bool> reportedUnknownMicrocode{false};
+
+// Once per process, to the player in the window: the game runs on but nothing
+// of it can be drawn, and the menu and the quit prompt still answer over it.
+void reportUnknownMicrocode() {
+    if (reportedUnknownMicrocode.exchange(true)) return;
+    host_values::PlayerMessage* tell = host_values::tell_player.load(std::memory_order_relaxed);
+    if (tell == nullptr) return;
+    tell(
+        "This game's graphics cannot be drawn: its display lists use a microcode this renderer does not know "
+        "(the game is not supported in HLE), so the window stays black. Escape opens the menu, whose quit button "
+        "ends the program; closing the window asks first.");
+}
 
 void dumpMicrocode(const State& state, const std::filesystem::path& path, uint32_t text) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -53,7 +67,11 @@ void DisplayListInterpreter::loadMicrocode(uint32_t text, uint32_t data, bool is
     data &= 0xFFFFF8;
     if (text != lastTextAddress || data != lastDataAddress) {
         gbi = gbiDatabase.detect(state->rdram, state->rdramSize, text, data);
-        if (gbi != nullptr) state->rsp->setGBI(*gbi);
+        if (gbi != nullptr) {
+            state->rsp->setGBI(*gbi);
+        } else {
+            reportUnknownMicrocode();
+        }
         lastTextAddress = text;
         if (std::getenv("PRISM_UCODE_LOG") != nullptr) {
             std::printf("[ucode] text=%08X data=%08X\n", text, data);

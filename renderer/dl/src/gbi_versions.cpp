@@ -213,6 +213,18 @@ GBIHashTables& gbiHashTables() {
     return tables;
 }
 
+std::vector<GBISegmentHash> GBIDatabase::textHashes() {
+    GBIHashTables& tables = gbiHashTables();
+    std::lock_guard lock(tables.mutex);
+    return tables.text;
+}
+
+std::vector<GBISegmentHash> GBIDatabase::dataHashes() {
+    GBIHashTables& tables = gbiHashTables();
+    std::lock_guard lock(tables.mutex);
+    return tables.data;
+}
+
 void GBIDatabase::addTextHash(uint32_t size, uint64_t hash, std::vector<const GBIVersion*> rowVersions) {
     GBIHashTables& tables = gbiHashTables();
     std::lock_guard lock(tables.mutex);

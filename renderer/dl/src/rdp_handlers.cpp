@@ -188,8 +188,13 @@ void rawTriangle(State& state, const DisplayList*& cursor) {
         block += 16;
     }
     if (command & 2) {
+        // S and T are S10.5 texels, W a 1.15 fraction of one (0x7FFF): a
+        // coordinate is S / 32, or with perspective S / W x 1024. Copy mode
+        // steps S per four pixels, as copy-mode rectangles do.
+        Attribute sAttribute = blockAttribute(block, 0);
+        if (state.rdp->otherMode.cycleType() == 2) sAttribute.dx /= 4.0f;
         float s[3], t[3], q[3];
-        sampleAttribute(blockAttribute(block, 0), span, s);
+        sampleAttribute(sAttribute, span, s);
         sampleAttribute(blockAttribute(block, 1), span, t);
         sampleAttribute(blockAttribute(block, 2), span, q);
         const bool perspective = (state.rdp->otherMode.high & (1u << 19)) != 0;
@@ -198,7 +203,7 @@ void rawTriangle(State& state, const DisplayList*& cursor) {
                 texcoords[k] = {s[k] / q[k] * 1024.0f, t[k] / q[k] * 1024.0f};
                 positions[k].w = 65536000.0f / q[k];
             } else {
-                texcoords[k] = {s[k] * 1024.0f / 16384.0f, t[k] * 1024.0f / 16384.0f};
+                texcoords[k] = {s[k] / 32.0f, t[k] / 32.0f};
             }
         }
         block += 16;

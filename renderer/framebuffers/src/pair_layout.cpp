@@ -250,7 +250,9 @@ void PairLayout::layoutProjection(uint32_t projectionIndex) {
         out.renderIndices.push_back({call.workloadIndex, call.faceIndicesStart, call.tileIndex, call.tileCount, call.debugColor});
         const uint32_t recordIndex = uint32_t(out.records.size());
         DrawRecord& record = out.records.emplace_back();
-        if (call.cycleType() == 3) {
+        // A fill rectangle is a clear of its rectangle; a fill-mode
+        // triangle draws its own pixels.
+        if (call.cycleType() == 3 && projection.type == ProjectionType::Rectangle) {
             layoutFill(call, record);
         } else if (call.vertexTestMode == 1) {
             record.kind = DrawRecord::VertexTest;
@@ -295,8 +297,7 @@ void PairLayout::layoutFill(const DrawCall& call, DrawRecord& record) const {
     record.kind = DrawRecord::FillClear;
     if (call.debugColor != 0) record.clearValue = unpackRGBA8(call.debugColor);
     else if (!hasColorTarget) record.clearValue = {decodeN64Depth(uint16_t(call.fillColor)), 0.0f, 0.0f, 0.0f};
-    else if (pair.colorSiz == 3) record.clearValue = unpackRGBA8(call.fillColor);
-    else record.clearValue = unpackRGBA5551(uint16_t(call.fillColor));
+    else record.clearValue = fillColorValue(call.fillColor, pair.colorSiz);
 
     const bool stretched = !spansHorizontally(pair.scissorRect, call.rect);
     const float stretch = stretched ? a : 1.0f;

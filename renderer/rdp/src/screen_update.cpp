@@ -1,19 +1,41 @@
 // Screen updates: a new present record is queued only when the video
 // registers changed, the game's CPU code drew into the shown framebuffer,
-// or the shown bytes of console memory changed.
+// or the shown bytes of console memory changed; and, while the UI shows
+// something, the last record again when the game shows nothing new.
 #include <mutex>
 
 #include "prism/frame/present_queue.h"
 #include "prism/frame/queue_worker.h"
+#include "prism/frame/render_hooks.h"
+#include "prism/host_values.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
 namespace {
 
+// A menu or a message must answer in the window even while the game shows
+// no new frame (stopped on an error, or drawing nothing this renderer
+// knows): after this many retraces without a present, the last one is shown
+// again with the UI over it. Above a game's slowest frame pace, so a game
+// that presents is never shown twice.
+constexpr uint32_t uiRepeatRetraces = 6;
+
+bool uiWantsFrames() { return host_values::ui_redraw_wanted.exchange(0, std::memory_order_relaxed) != 0; }
+
 void stampPresent(State& state, PresentQueue::Present& present, bool repeat) {
     present.presentId = ++state.presentStampCounter;
     present.workloadId = state.workloadStampCounter;
     present.paused = repeat;
+    state.lastPresentVI = present.vi;
+}
+
+// The interface is drawn only with a present: while it is shown, a screen
+// update after which nothing else was presented presents the last frame
+// again, whatever the game's video output does (blanked, or still while
+// presents come only from the full sync).
+bool interfaceWantsFrame(const State& state) {
+    RenderHookShown* shown = getRenderHookShown();
+    return shown != nullptr && state.presentStampCounter == state.presentsAtLastUpdate && shown();
 }
 
 // Uploads the shown framebuffer into the present record when the game's CPU
@@ -73,13 +95,14 @@ void State::updateScreen(const VI& record, bool early) {
         repeatWhilePaused();
         if (debuggerInspector.paused) return;
     }
-    const bool visible = record.visible();
-
     bool viChanged = false;
+    bool interfaceFrame = false;
+    const VI* shown = &record;
     if (!early) {
+        interfaceFrame = interfaceWantsFrame(*this);
         viChanged = record.differs(lastScreenUpdate);
         lastScreenUpdate = record;
-        if (visible) {
+        if (record.visible()) {
             if (viChanged) {
                 viChangedTimer.log();
                 viHistory.pushVI(record, record.viewRect()[0]);
@@ -89,9 +112,17 @@ void State::updateScreen(const VI& record, bool early) {
                 viUpdateCount++;
             }
         }
-        // The full sync presents in this mode.
-        if (presentEarlyMode()) return;
+        // The full sync presents in this mode, the interface's frames aside.
+        if (presentEarlyMode()) {
+            if (!interfaceFrame) {
+                presentsAtLastUpdate = presentStampCounter;
+                repeatForUi(presentStampCounter != presentsSeen);
+                return;
+            }
+            shown = &lastPresentVI;
+        }
     }
+    const bool visible = shown->visible();
     if (ext.presentQueue == nullptr) return;
     PresentQueue::Present& present = ext.presentQueue->writePresent();
     present.fbOperations.clear();
@@ -101,19 +132,23 @@ void State::updateScreen(const VI& record, bool early) {
     bool uploaded = false;
     bool bytesChanged = false;
     if (visible) {
-        uploaded = uploadCpuDrawnFramebuffer(*this, record, present);
-        present.vi = record;
-        const uint32_t sizeCode = record.pixelSizeCode();
+        uploaded = uploadCpuDrawnFramebuffer(*this, *shown, present);
+        present.vi = *shown;
+        const uint32_t sizeCode = shown->pixelSizeCode();
         if (sizeCode == 2 || sizeCode == 3) {
             present.copyShownBytes({rdram, rdramSize});
+        }
+        // The last frame shown again for the interface changes nothing the
+        // screen updates measure.
+        if ((sizeCode == 2 || sizeCode == 3) && shown == &record) {
             const uint32_t length = uint32_t(present.rdramBytes.size());
             const uint64_t hash = ConsoleBytes{present.rdramBytes.data(), length}.hash(0, length);
             bytesChanged = hash != displayedBytesHash;
             displayedBytesHash = hash;
         }
     }
-    if (early || viChanged || uploaded || bytesChanged) {
-        present.vi = record;
+    if (early || viChanged || uploaded || bytesChanged || interfaceFrame) {
+        present.vi = *shown;
         stampPresent(*this, present, false);
         ext.presentQueue->advanceWriteCursor();
         if (bytesChanged && !early && !viChanged && !uploaded) {
@@ -121,7 +156,27 @@ void State::updateScreen(const VI& record, bool early) {
             viUpdateCount = 0;
         }
     }
+    if (!early) presentsAtLastUpdate = presentStampCounter;
     updateScreenTimer.end();
+    if (!early) repeatForUi(presentStampCounter != presentsSeen);
+}
+
+void State::repeatForUi(bool presented) {
+    presentsSeen = presentStampCounter;
+    if (presented || presentStampCounter == 0) {
+        retracesWithoutPresent = 0;
+        return;
+    }
+    if (++retracesWithoutPresent < uiRepeatRetraces || !uiWantsFrames()) return;
+    retracesWithoutPresent = 0;
+    // Only the present: the last workload's results stand as they are.
+    PresentQueue* presents = ext.presentQueue;
+    if (presents == nullptr) return;
+    presents->waitForPresentId(presentStampCounter);
+    presents->syncWithThread();
+    stampPresent(*this, presents->presents[presents->previousWriteCursor()], true);
+    presents->repeatPreviousPresent();
+    presentsSeen = presentStampCounter;
 }
 
 } // namespace Prism

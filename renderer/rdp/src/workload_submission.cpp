@@ -12,6 +12,7 @@
 #include "prism/dl/display_list_interpreter.h"
 #include "prism/frame/buffer_uploader.h"
 #include "prism/frame/queue_worker.h"
+#include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/framebuffers/render_texture_cache.h"
 #include "prism/framebuffers/rsp_processors.h"
@@ -243,10 +244,15 @@ void State::completeDrawCalls(Workload& w) {
                     const DrawCallTile& t = data.drawTiles[i];
                     if (t.readsGPUFramebuffer != 0 && t.servedByTileCopy == 0) pair.syncRequired = true;
                 }
-                if (call.cycleType() != 3 && ext.rasterShaderCache != nullptr) {
+                // Fill rectangles are clears. A fill-mode triangle draws with
+                // its fill colour in the primitive colour's place (the
+                // combiner is off in fill mode).
+                const bool fillRectangle = call.cycleType() == 3 && projection.type == ProjectionType::Rectangle;
+                if (!fillRectangle && ext.rasterShaderCache != nullptr) {
                     ext.rasterShaderCache->submit({params.ccL, params.ccH, params.omL, params.omH, params.flags});
                 }
-                data.rdpParams.push_back(call.rdpParams);
+                RDPParams& rdpParams = data.rdpParams.emplace_back(call.rdpParams);
+                if (call.cycleType() == 3) rdpParams.primColor = fillColorValue(call.fillColor, pair.colorSiz);
                 data.renderParams.push_back(params);
             }
         }

@@ -127,7 +127,9 @@ bool RasterShader::usesHardwareBlending(uint64_t otherMode) {
 
 RasterShader::PipelineCreation RasterShader::pipelineStateFor(const ShaderDescription& description,
                                                               const rhi::RenderMultisampling& multisampling) {
-    const bool copy = cycleTypeOf(description.omH) == CycleCopy;
+    // Copies and fill-mode triangles write their pixels as they are, with
+    // neither blending nor depth.
+    const bool copy = cycleTypeOf(description.omH) >= CycleCopy;
     PipelineCreation c;
     c.alphaBlend = !copy && usesHardwareBlending(uint64_t(description.omH) << 32 | description.omL);
     c.culling = !copy && (description.flags & ShaderDescription::FlagCullFront) != 0;

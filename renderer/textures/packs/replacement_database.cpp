@@ -134,14 +134,21 @@ void to_json(json& j, const ReplacementDatabase& database) {
          {"extraFiles", database.extraFiles}};
 }
 
-std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view bytes) {
+std::optional<ReplacementDatabase> readReplacementDatabase(std::string_view bytes, std::string& error) {
     try {
         const json j = json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
         return j.get<ReplacementDatabase>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "JSON parsing error: %s\n", e.what());
+        error = e.what();
         return std::nullopt;
     }
+}
+
+std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view bytes) {
+    std::string error;
+    std::optional<ReplacementDatabase> database = readReplacementDatabase(bytes, error);
+    if (!database) std::fprintf(stderr, "JSON parsing error: %s\n", error.c_str());
+    return database;
 }
 
 std::string replacementDatabaseProblem(std::string_view bytes) {

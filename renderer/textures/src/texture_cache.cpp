@@ -271,12 +271,16 @@ void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads, ReplacementB
         TextureUpload& upload = uploads[i];
         auto texture = std::make_unique<Texture>();
         texture->creationFrame = upload.creationFrame;
-        texture->format = rhi::RenderFormat::R8_UINT;
         texture->width = upload.width;
         texture->height = upload.height;
         const uint32_t byteCount = uint32_t(upload.bytesTMEM.size());
+        // Memory to decode is read as integers; memory kept undecoded is the
+        // image a tile reaching past it samples through the raster
+        // programs' texture arrays, which read normalised 2D textures.
+        texture->format = upload.decodeTMEM ? rhi::RenderFormat::R8_UINT : rhi::RenderFormat::R8_UNORM;
         texture->tmem = copyWorker->device->createTexture(
-            rhi::RenderTextureDesc::Texture1D(std::max(byteCount, 1u), 1, rhi::RenderFormat::R8_UINT));
+            upload.decodeTMEM ? rhi::RenderTextureDesc::Texture1D(std::max(byteCount, 1u), 1, texture->format)
+                              : rhi::RenderTextureDesc::Texture2D(std::max(byteCount, 1u), 1, 1, texture->format));
         texture->tmem->setName("Texture Cache TMEM #" + std::to_string(tmemTextureNumber++));
         texture->bytesTMEM = std::move(upload.bytesTMEM);
         texture->loadTile = upload.loadTile;
@@ -298,7 +302,7 @@ void TextureCache::uploadBatch(std::vector<TextureUpload>& uploads, ReplacementB
         if (byteCount != 0) {
             copyList->copyTextureRegion(rhi::RenderTextureCopyLocation::Subresource(texture.tmem.get(), 0),
                                         rhi::RenderTextureCopyLocation::PlacedFootprint(
-                                            tmemUploadBuffers[i].get(), rhi::RenderFormat::R8_UINT, byteCount, 1, 1,
+                                            tmemUploadBuffers[i].get(), texture.format, byteCount, 1, 1,
                                             byteCount, 0));
         }
         beforeDecode.push_back(rhi::RenderTextureBarrier::Layout(texture.tmem.get(), rhi::RenderTextureLayout::SHADER_READ));

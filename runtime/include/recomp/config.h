@@ -120,6 +120,14 @@ using CustomWriter = std::function<nlohmann::json(const ConfigValue& value)>;
 // Sees a whole document before it is loaded; false refuses it.
 using MigrateCallback = std::function<bool(nlohmann::json& document)>;
 
+// Where the stores tell the user what became of their files: a file that
+// could not be read (what was used instead, where the damaged one went) or
+// a change that could not be written. One sentence or two; any thread.
+// Without a reporter the text goes to standard error.
+using FileProblemReporter = std::function<void(const std::string& text)>;
+void set_file_problem_reporter(FileProblemReporter reporter);
+void report_file_problem(const std::string& text);
+
 class Config {
 public:
     Config(std::string name, std::string id, bool requires_confirmation = false);
@@ -210,7 +218,8 @@ public:
 
     // Files: "<data folder>/<id>.json", or "<data folder>/mod_config/<id>.json"
     // for a mod's configuration. The main file is read first, its backup when
-    // it cannot be read or parsed.
+    // it cannot be read, parsed or is no JSON object; such a file is moved
+    // aside and reported. A file that cannot be written is reported too.
     std::filesystem::path get_config_path() const;
     bool load_config(MigrateCallback migrate = {});
     bool save_config();

@@ -2,15 +2,38 @@
 // JSON files written with a backup beside them (recomp/files.h): the one
 // reader and the one writer of the program's JSON files.
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace recomp {
 
-// The file's document, else its backup's when the file cannot be opened or
-// parsed; nothing when neither can.
-std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path);
+// The file's document, else its backup's when the file is missing, cannot
+// be read (a folder in its place, say) or is not JSON. Nothing when neither
+// gives one, and then `problem` says why, for the caller's log line: "cannot
+// be read: is a folder", "is not JSON", "its backup is not JSON", ... It is
+// empty when a document was read and when neither file exists. Never throws.
+std::optional<nlohmann::json> read_json_with_backup(const std::filesystem::path& path, std::string& problem);
+
+// What a reader found in a file it depends on: the document it can use and,
+// when the file itself was there but unusable, what was done about it.
+struct JsonFileRead {
+    std::optional<nlohmann::json> document;
+    // Empty when the file was usable or absent. Else one sentence for the
+    // user: which file could not be read, what was used instead (its backup
+    // or the defaults) and where the damaged file was kept.
+    std::string problem;
+};
+
+// Reads the file as read_json_with_backup does, but a file that is there and
+// cannot be read, parsed or used (`usable` false: the wrong shape) is not
+// passed over in silence: it is moved aside to "<path>.damaged" (then
+// ".damaged.1", ... so that no earlier one is overwritten) before any later
+// write could replace it, and the result says so.
+JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
+                                       const std::function<bool(const nlohmann::json&)>& usable);
 
 // Writes the document with a 4-space indent through "<path>.temp" and puts it
 // in place, keeping the previous file as "<path>.bak". False when the

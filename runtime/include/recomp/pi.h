@@ -4,6 +4,7 @@
 // transfers, and the completion message each transfer posts.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "recomp.h"
@@ -17,9 +18,16 @@ void set_rom(std::vector<uint8_t>&& bytes);
 
 // Console byte (ram_address + i) XOR 3 = image byte (bus_address -
 // 0x10000000 + i). Bytes beyond the image read as zeros; nothing outside the
-// image is read.
+// image is read. The first read that reaches past the end is told on
+// standard error and kept for cartridge_overrun_note.
+
 void read_cartridge(uint8_t* rdram, gpr ram_address, uint32_t bus_address, uint32_t count);
 void read_cartridge_word(uint8_t* rdram, gpr ram_address, uint32_t bus_address);
+
+// A sentence to add to a fatal error's message when the game read past the
+// cartridge's end since the image was set (with a leading space); empty
+// when it never did.
+std::string cartridge_overrun_note();
 
 constexpr uint32_t rom_bus_base = 0x10000000;
 constexpr uint32_t sram_bus_base = 0x08000000;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "osemu/audio.h"
 #include "osemu/vi.h"
 
 namespace recomp {
@@ -38,6 +39,7 @@ struct ParsedSaveState {
     uint64_t time_base;
     std::vector<uint32_t> timers;
     osemu::ViSnapshot vi;
+    osemu::AiState ai;
     uint32_t ram_size;
     const uint8_t* ram;  // inside the parsed bytes, which must outlive this record
 };

@@ -1,7 +1,10 @@
 // The store's JSON file: one object of option values, or for a mod's
 // configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "recomp/app_folders.h"
@@ -24,7 +27,35 @@ json number_to_json(double value, int32_t precision) {
     return value;
 }
 
+struct Reporter {
+    std::mutex mutex;
+    FileProblemReporter reporter;
+};
+
+Reporter& reporter() {
+    static Reporter instance;
+    return instance;
+}
+
 } // namespace
+
+void set_file_problem_reporter(FileProblemReporter reporter_function) {
+    std::lock_guard lock{reporter().mutex};
+    reporter().reporter = std::move(reporter_function);
+}
+
+void report_file_problem(const std::string& text) {
+    FileProblemReporter report;
+    {
+        std::lock_guard lock{reporter().mutex};
+        report = reporter().reporter;
+    }
+    if (report) {
+        report(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
 
 std::filesystem::path Config::get_config_path() const {
     std::lock_guard lock{mutex};
@@ -98,7 +129,10 @@ void Config::load_values(const json& values_object) {
 
 bool Config::load_config(MigrateCallback migrate) {
     std::lock_guard lock{mutex};
-    std::optional<json> document = read_json_with_backup(get_config_path());
+    JsonFileRead read =
+        read_json_keeping_damaged(get_config_path(), [](const json& document) { return document.is_object(); });
+    if (!read.problem.empty()) report_file_problem(read.problem);
+    std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
             return false;
@@ -154,9 +188,17 @@ bool Config::write_json_file(const json& document) {
         hook = after_save_hook;
     }
     bool replaced = false;
+    int error = 0;
     {
         std::lock_guard file_lock{file_mutex};
+        errno = 0;
         replaced = write_json_with_backup(path, document);
+        error = errno;
+    }
+    if (!replaced) {
+        report_file_problem("A change could not be saved: " + path.string() + " cannot be written (" +
+                            (error != 0 ? std::string(std::strerror(error)) : std::string("write failed")) +
+                            "). It holds until the program ends.");
     }
     if (hook) {
         hook();

@@ -22,7 +22,7 @@ protected:
     void cue(game::vaddr address, uint8_t type) {
         make_character(type);
         write_u32(0x800D154C, character);
-        game::call_address(rdram, &ctx, address);
+        game::call_address(rdram, &ctx, address, 0u);  // the event kind, which the cues do not read
     }
 };
 

@@ -465,7 +465,7 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
     reaction_entry(1, 0x15146BB8, 0);
     write_u32(game::behaviour_frame::current_character, c_);
     write_u32(game::behaviour_frame::current_command_word, 2);
-    game::call_address(rdram, &ctx, 0x15071DC8);
+    game::fn::func_15071DC8(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
     ASSERT_EQ(calls(fa::decal_on_surface), 1u);
     // Foot 2: joint 23, mirrored; strength 0 makes a zero-sized print.
     const auto& d = captured(fa::decal_on_surface)[0];

@@ -9,6 +9,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_passes.h"
+#include "game/kernel/heap.h"
 #include "game/sprite_particles/external_routines.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "support/level_builder.h"
@@ -49,10 +50,11 @@ protected:
     }
 
     // The frame pass with everything it reaches by address faked but the
-    // slot upkeep; its object pass runs the flyer until it is destroyed.
+    // slot upkeep and the heap it releases blocks to; its object pass runs
+    // the flyer until it is destroyed.
     void frame_pass_neighbours() {
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
-            if (n.vram != 0x15183D28) neighbours.fake(n.vram);
+            if (n.vram != 0x15183D28 && n.vram != game::fn::heap_free.address) neighbours.fake(n.vram);
         }
         neighbours.fake(game::frame_at::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);

@@ -4,6 +4,7 @@
 // alone and then its handler, freed in the next frames without a stale
 // free); and the owner-anchored drifting puff over a recording creator.
 #include "char_sets_fixture.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
 #include "support/joint_matrices.h"
 
@@ -335,6 +336,7 @@ TEST_F(OwnerAnchoredEffect, TheDrawOffsetFollowsALiveOwnerAndTheVelocityIsAlways
 
 TEST_F(OwnerAnchoredEffect, MessagesEndItWithItsOwnerAndFollowExchanges) {
     // A listed puff, so that the real end retires it.
+    enter(game::fn::object_destroy.address, game::object_destroy);
     const vaddr o = U32(call(game::object_create, 82u, 1u, 0xC0u, 1u, 255u, 1u));
     ASSERT_NE(o, 0u);
     write_u32(o + oa::owner.offset, character);

@@ -20,6 +20,7 @@
 #include "game/effects/template_effects.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
+#include "game/char_behaviours/effect_forwarding.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
@@ -108,7 +109,7 @@ TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
 TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheGround) {
     const vaddr c = character(20, {0, 0, 0});
     write_u32(game::character_data::current_character, c);
-    game::call_address(rdram, &ctx, 0x150701F4u);
+    game::fn::func_150701F4(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
     const auto debris = neighbours.calls_to(fa::char_debris_effects);
     ASSERT_EQ(debris.size(), 1u) << "grounded: the character's debris";
     EXPECT_EQ(word(debris[0], 0), c);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "gpu_fixture.h"
@@ -16,6 +19,7 @@
 #include "prism/frame/queue_shared_state.h"
 #include "prism/frame/workload_queue.h"
 #include "prism/rdp/state.h"
+#include "shaders/raster_shader_cache.h"
 #include "support/tool_run.h"
 #include "sdl_window_fixture.h"
 
@@ -134,6 +138,123 @@ TEST_F(PrismContextTest, ApplicationSetupOnTheSoftwareDeviceFillsBothLauncherFra
         EXPECT_EQ(wrong, 0u) << std::hex << "pixels of the frame at 0x" << frame << " not filled";
     }
     EXPECT_GE(app.state->workloadCounter, 121u);
+    context->shutdown();
+}
+
+// The software device as one that reports custom sample positions: every
+// call reaches it, and graphics pipelines can be made slow to create.
+class SamplePositionsDevice : public rhi::RenderDevice {
+public:
+    explicit SamplePositionsDevice(std::unique_ptr<rhi::RenderDevice> inner) : inner_(std::move(inner)) {
+        capabilities_ = inner_->getCapabilities();
+        capabilities_.sampleLocations = true;
+    }
+    std::unique_ptr<rhi::RenderCommandQueue> createCommandQueue(rhi::RenderCommandListType type) override {
+        return inner_->createCommandQueue(type);
+    }
+    std::unique_ptr<rhi::RenderDescriptorSet> createDescriptorSet(const rhi::RenderDescriptorSetDesc& desc) override {
+        return inner_->createDescriptorSet(desc);
+    }
+    std::unique_ptr<rhi::RenderShader> createShader(const void* data, uint64_t size, const char* entryPointName,
+                                                    rhi::RenderShaderFormat format) override {
+        return inner_->createShader(data, size, entryPointName, format);
+    }
+    std::unique_ptr<rhi::RenderSampler> createSampler(const rhi::RenderSamplerDesc& desc) override {
+        return inner_->createSampler(desc);
+    }
+    std::unique_ptr<rhi::RenderPipeline> createComputePipeline(const rhi::RenderComputePipelineDesc& desc) override {
+        return inner_->createComputePipeline(desc);
+    }
+    std::unique_ptr<rhi::RenderPipeline> createGraphicsPipeline(const rhi::RenderGraphicsPipelineDesc& desc) override {
+        std::unique_ptr<rhi::RenderPipeline> pipeline = inner_->createGraphicsPipeline(desc);
+        // A slow driver: whoever needs the pipeline must wait for it.
+        if (slowPipelines) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return pipeline;
+    }
+    std::unique_ptr<rhi::RenderPipelineLayout> createPipelineLayout(const rhi::RenderPipelineLayoutDesc& desc) override {
+        return inner_->createPipelineLayout(desc);
+    }
+    std::unique_ptr<rhi::RenderCommandFence> createCommandFence() override { return inner_->createCommandFence(); }
+    std::unique_ptr<rhi::RenderCommandSemaphore> createCommandSemaphore() override {
+        return inner_->createCommandSemaphore();
+    }
+    std::unique_ptr<rhi::RenderBuffer> createBuffer(const rhi::RenderBufferDesc& desc) override {
+        return inner_->createBuffer(desc);
+    }
+    std::unique_ptr<rhi::RenderTexture> createTexture(const rhi::RenderTextureDesc& desc) override {
+        return inner_->createTexture(desc);
+    }
+    std::unique_ptr<rhi::RenderFramebuffer> createFramebuffer(const rhi::RenderFramebufferDesc& desc) override {
+        return inner_->createFramebuffer(desc);
+    }
+    std::unique_ptr<rhi::RenderQueryPool> createQueryPool(uint32_t queryCount) override {
+        return inner_->createQueryPool(queryCount);
+    }
+    std::unique_ptr<rhi::RenderPool> createPool(const rhi::RenderPoolDesc& desc) override {
+        return inner_->createPool(desc);
+    }
+    const rhi::RenderDeviceCapabilities& getCapabilities() const override { return capabilities_; }
+    const rhi::RenderDeviceDescription& getDescription() const override { return inner_->getDescription(); }
+    uint32_t getSampleCountsSupported(rhi::RenderFormat format) const override {
+        return inner_->getSampleCountsSupported(format);
+    }
+    void waitIdle() const override { inner_->waitIdle(); }
+
+    static inline std::atomic<bool> slowPipelines{false};
+
+private:
+    std::unique_ptr<rhi::RenderDevice> inner_;
+    rhi::RenderDeviceCapabilities capabilities_;
+};
+
+class SamplePositionsInterface : public rhi::RenderInterface {
+public:
+    explicit SamplePositionsInterface(std::unique_ptr<rhi::RenderInterface> inner) : inner_(std::move(inner)) {}
+    std::unique_ptr<rhi::RenderDevice> createDevice(const std::string& preferred) override {
+        std::unique_ptr<rhi::RenderDevice> device = inner_->createDevice(preferred);
+        return device ? std::make_unique<SamplePositionsDevice>(std::move(device)) : nullptr;
+    }
+    const rhi::RenderInterfaceCapabilities& getCapabilities() const override { return inner_->getCapabilities(); }
+    std::vector<std::string> getDeviceNames() const override { return inner_->getDeviceNames(); }
+
+private:
+    std::unique_ptr<rhi::RenderInterface> inner_;
+};
+
+// A change of sampling on a device with sample positions: the specialised
+// shaders built for the old sample count are dropped and compile again when
+// their descriptions come again, and the new ubershaders exist before the
+// change returns.
+TEST_F(PrismContextTest, AMultisamplingChangeCompilesEveryShaderAgainAndWaitsForTheUbershaders) {
+    options.interfaceFactory = [this](Prism::UserConfiguration::GraphicsAPI) -> std::unique_ptr<rhi::RenderInterface> {
+        std::unique_ptr<rhi::RenderInterface> inner = rhitest::createValidatedInterface(log, true);
+        return inner ? std::make_unique<SamplePositionsInterface>(std::move(inner)) : nullptr;
+    };
+    create();
+    ASSERT_TRUE(context->is_valid());
+    Prism::Application& app = *context->application();
+    Prism::RasterShaderCache& cache = *app.rasterShaderCache;
+    Prism::ShaderDescription description;
+    description.ccL = 0xFFFE793C; // the texture times the shade
+    description.ccH = 0xFC121824;
+    cache.submit(description);
+    cache.compileQueued();
+    ASSERT_NE(cache.getSpecializedShader(description), nullptr);
+    ASSERT_EQ(cache.failedCompileCount(), 0u);
+
+    SamplePositionsDevice::slowPipelines = true;
+    app.updateMultisampling();
+    SamplePositionsDevice::slowPipelines = false;
+    // Read only once the creation threads are done, which the change must
+    // have waited for.
+    const Prism::RasterShaderUber& uber = *cache.getUbershader();
+    EXPECT_EQ(std::count(uber.pipelines.begin(), uber.pipelines.end(), nullptr), 0);
+    EXPECT_NE(uber.ditherNoiseAddPipeline, nullptr);
+    EXPECT_EQ(cache.getSpecializedShader(description), nullptr);
+    EXPECT_EQ(cache.specializedShaderCount(), 0u);
+    cache.submit(description);
+    cache.compileQueued();
+    EXPECT_NE(cache.getSpecializedShader(description), nullptr) << "the description is compiled again";
     context->shutdown();
 }
 

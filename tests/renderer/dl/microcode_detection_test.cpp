@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "dl_fixture.h"
+#include "prism/host_values.h"
 #include "prism/dl/rsp.h"
 
 namespace microcode_detection_test {
@@ -34,6 +39,47 @@ TEST_F(MicrocodeDetection, TheGameMicrocodeRowsAreRecordTwelveWithItsFlags) {
     EXPECT_EQ(version("F3DLX2.fifo 2.06.Rej")->flags.lite, 1);
     EXPECT_EQ(version("F3DLX2.fifo 2.06.Rej")->flags.rej, 1);
     EXPECT_EQ(version("F3DZEX2.NoN.fifo 2.08J")->pointLighting, 1);
+}
+
+// The rows whose hashes are known, as written down for the real segments: a
+// wrong digit would leave every display list of the game undetected.
+TEST(MicrocodeTables, TheKnownRowsHoldTheirHashesVersionsAndFamilies) {
+    struct Row {
+        bool text;
+        uint32_t size;
+        uint64_t hash;
+        std::vector<std::string> versions;
+        GBIUCode family;
+    };
+    const std::string game_bg = "F3DEXBG.NoN fifo 2.08 (Fennik's Long Night Out)";
+    const std::string game = "F3DEX.NoN fifo 2.08 (Fennik's Long Night Out)";
+    const Row rows[] = {
+        {true, 0x1390, 0xEFF7E499684E95B2ull, {game_bg}, GBIUCode::F3DEXGame},
+        {true, 0x1390, 0x5B76BAEB4121C82Cull, {game}, GBIUCode::F3DEXGame},
+        {false, 0x420, 0xAD59E246BCF1B2C2ull, {game_bg}, GBIUCode::F3DEXGame},
+        {false, 0x420, 0xD6FA1415D3E78D13ull, {game}, GBIUCode::F3DEXGame},
+        {true, 0x1400, 0x34EAA6E921BCF1B2ull,
+         {"2.0D, 04-01-96 (F3D SDK 2.0F)", "2.0G, 09-30-96 (F3D SDK Unknown)", "2.0H, 02-12-97 (F3D SDK Unknown)"},
+         GBIUCode::F3D},
+        {false, 0x800, 0x49651E384B48F694ull, {"2.0D, 04-01-96 (F3D SDK 2.0F)"}, GBIUCode::F3D},
+    };
+    const std::vector<Prism::GBISegmentHash> text = GBIDatabase::textHashes();
+    const std::vector<Prism::GBISegmentHash> data = GBIDatabase::dataHashes();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.hash);
+        const std::vector<Prism::GBISegmentHash>& table = row.text ? text : data;
+        const auto found = std::find_if(table.begin(), table.end(), [&](const Prism::GBISegmentHash& r) {
+            return r.size == row.size && r.hash == row.hash;
+        });
+        ASSERT_NE(found, table.end());
+        std::vector<std::string> names;
+        for (const Prism::GBIVersion* v : found->versions) {
+            ASSERT_NE(v, nullptr);
+            names.push_back(v->name);
+            EXPECT_EQ(v->ucode, row.family) << v->name;
+        }
+        EXPECT_EQ(names, row.versions);
+    }
 }
 
 TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCount) {
@@ -87,6 +133,24 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, ram_size - 8, ram_size - 8), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), unknown);
+}
+
+// The player is told in the window, once per run, that nothing of the game
+// can be drawn and how to get out; the terminal line stays.
+TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
+    static std::vector<std::string> told;
+    told.clear();
+    Prism::host_values::tell_player = [](const char* text) { told.emplace_back(text); };
+    std::fill(rdram + 0x60000, rdram + 0x62000, 0x5A);
+    testing::internal::CaptureStderr();
+    interpreter().loadMicrocode(0x60000, 0x61000, true);
+    interpreter().loadMicrocode(0x60800, 0x61800, true);
+    testing::internal::GetCapturedStderr();
+    Prism::host_values::tell_player = nullptr;
+    EXPECT_EQ(interpreter().gbi, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("This game's graphics cannot be drawn: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("Escape opens the menu, whose quit button ends the program"), std::string::npos);
 }
 
 TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamiliesHoldOnlyRdpCommands) {

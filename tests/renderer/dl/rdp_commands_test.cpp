@@ -96,7 +96,7 @@ TEST_F(RdpCommands, ARawTriangleBecomesOneScreenSpaceTriangle) {
     EXPECT_FLOAT_EQ(d.triPositionFloats[2], 0.5f);
     EXPECT_FLOAT_EQ(d.triColorFloats[0], 1.0f);
     EXPECT_FLOAT_EQ(d.triColorFloats[1], 128 / 255.0f);
-    EXPECT_FLOAT_EQ(d.triTexcoordFloats[0], 64 * 1024 / 16384.0f);
+    EXPECT_FLOAT_EQ(d.triTexcoordFloats[0], 2.0f); // S10.5: 64 is two texels
     EXPECT_EQ(state->drawCall.textureTile, 2);
 }
 

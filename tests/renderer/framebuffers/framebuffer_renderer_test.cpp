@@ -370,33 +370,48 @@ void FramebufferRendererTest::drawScene(uint32_t textureSlot) {
 
 namespace {
 
-// Two vertex tests in a depth-only pair whose depth is cleared to 0.5: the
-// vertex behind it collapses its guarded face onto itself, the one in
-// front keeps the face's indices. The guarded draws themselves draw
-// nothing there: the pair has no colour to draw into.
+// Vertex tests in a depth-only pair whose depth is cleared to 0.5: a vertex
+// behind it collapses its guarded face onto itself, one in front keeps the
+// face's indices, and so does one off the target (left of it and above it,
+// right of it): no depth is drawn there to be behind, and the image is not
+// read outside. The guarded draws themselves draw nothing there: the pair
+// has no colour to draw into.
 TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
+    const struct {
+        Prism::float4 screen;
+        bool collapsed;
+    } vertices[] = {
+        {{5, 5, 0.3f, 1}, false},
+        {{9, 9, 0.7f, 1}, true},
+        {{-40, -3, 0.7f, 1}, false},
+        {{Size + 40, 9, 0.7f, 1}, false},
+        {{9, Size, 0.7f, 1}, false},
+    };
+    constexpr uint32_t count = std::size(vertices);
     prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
     b.projection(Prism::ProjectionType::Rectangle);
     b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x2000)); // depth 0.5
     b.projection(Prism::ProjectionType::Perspective, b.transform({16, 16}, {16, 16}));
-    for (uint32_t vertex : {1u, 0u}) {
-        Prism::DrawCall start = prismtest::triangles(1, vertex == 1 ? 0 : 6, pixels(0, 0, Size, Size));
+    // Test k guards the face at indices 6k + 3 .. 6k + 5, which hold values
+    // other than its vertex, so that a copy and a collapse differ.
+    for (uint32_t vertex = 0; vertex < count; vertex++) {
+        Prism::DrawCall start = prismtest::triangles(1, 6 * vertex, pixels(0, 0, Size, Size));
         start.vertexTestMode = 1;
         start.vertexTestIndex = vertex;
         b.draw(start);
-        b.draw(prismtest::triangles(1, vertex == 1 ? 3 : 9, pixels(0, 0, Size, Size)));
+        b.draw(prismtest::triangles(1, 6 * vertex + 3, pixels(0, 0, Size, Size)));
         Prism::DrawCall end = start;
         end.vertexTestMode = 2;
         b.draw(end);
     }
     Prism::DrawData& d = b.workload.drawData;
-    for (uint32_t i = 0; i < 12; i++) d.faceIndices.push_back(i % 2);
-    d.worldIndices.assign(2, 0);
-    b.workload.testZIndexCount = 6;
+    for (uint32_t i = 0; i < 6 * count; i++) d.faceIndices.push_back((i + 1) % count);
+    d.worldIndices.assign(count, 0);
+    b.workload.testZIndexCount = 3 * count;
     prepare(b, false);
 
-    // Vertex 1 lies behind the cleared depth, vertex 0 in front of it.
-    const Prism::float4 screen[2] = {{5, 5, 0.3f, 1}, {9, 9, 0.7f, 1}};
+    Prism::float4 screen[count];
+    for (uint32_t vertex = 0; vertex < count; vertex++) screen[vertex] = vertices[vertex].screen;
     auto staging = device->createBuffer(rhi::RenderBufferDesc::UploadBuffer(sizeof(screen)));
     std::memcpy(staging->map(), screen, sizeof(screen));
     staging->unmap();
@@ -409,8 +424,14 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
         renderer->recordPair(worker.get(), 0);
         renderer->waitForUploaders();
     }
-    EXPECT_EQ(readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 6),
-              (std::vector<uint32_t>{1, 1, 1, 1, 0, 1}));
+    const std::vector<uint32_t> guarded = readBack<uint32_t>(workload->outputBuffers.testZIndexBuffer.buffer.get(), 3 * count);
+    for (uint32_t vertex = 0; vertex < count; vertex++) {
+        SCOPED_TRACE(vertex);
+        for (uint32_t i = 0; i < 3; i++) {
+            const uint32_t kept = (6 * vertex + 3 + i + 1) % count;
+            EXPECT_EQ(guarded[3 * vertex + i], vertices[vertex].collapsed ? vertex : kept);
+        }
+    }
 }
 
 } // namespace

@@ -2,22 +2,13 @@
 // its tiles, texel use of the combiner, and S2D groups.
 #include <gtest/gtest.h>
 
+#include "support/combiner_words.h"
 #include "support/renderer_kit.h"
 
 namespace draw_call_test {
 
-// One combiner cycle's inputs; the defaults select zero everywhere.
-struct Cycle {
-    uint32_t a = 15, b = 15, c = 31, d = 7;
-    uint32_t aa = 7, ab = 7, ac = 7, ad = 7;
-};
-
-uint64_t combineWord(const Cycle& c0, const Cycle& c1) {
-    const uint32_t w0 = (c0.a << 20) | (c0.c << 15) | (c0.aa << 12) | (c0.ac << 9) | (c1.a << 5) | c1.c;
-    const uint32_t w1 = (c0.b << 28) | (c1.b << 24) | (c1.aa << 21) | (c1.ac << 18) | (c0.d << 15) | (c0.ab << 12) |
-                        (c0.ad << 9) | (c1.d << 6) | (c1.ab << 3) | c1.ad;
-    return (uint64_t(w1) << 32) | w0;
-}
+using Cycle = test::CombinerCycle;
+using test::combineWord;
 
 constexpr uint32_t OneCycle = 0, TwoCycle = 0x00100000, CopyMode = 0x00200000, FillMode = 0x00300000;
 constexpr uint32_t Texel0 = 1, Texel1 = 2, Texel0Alpha = 8;

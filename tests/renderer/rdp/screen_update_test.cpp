@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "prism/frame/present_queue.h"
+#include "prism/frame/render_hooks.h"
 #include "support/ntsc_vi.h"
 #include "support/renderer_kit.h"
 
@@ -155,5 +156,60 @@ TEST_F(ScreenUpdate, InPresentEarlyModeTheFullSyncPresentsTheLastPairTheVIShows)
     state->submitWorkload();
     EXPECT_EQ(queued(), 1u) << "a frame that does not draw the shown image presents nothing";
 }
+
+// A menu the player opens is drawn only with a present: while one is shown,
+// every screen update after which nothing else was presented presents the
+// last frame again, though the game blanks its output (and in present-early
+// mode, where screen updates otherwise present nothing at all).
+class OpenMenu : public ScreenUpdate {
+protected:
+    static inline bool shown = false;
+    static bool shownHook() { return shown; }
+    void SetUp() override {
+        ScreenUpdate::SetUp();
+        shown = false;
+        Prism::setRenderHooks(nullptr, nullptr, nullptr, shownHook);
+    }
+    void TearDown() override {
+        Prism::setRenderHooks(nullptr, nullptr, nullptr);
+        ScreenUpdate::TearDown();
+    }
+
+    // The game shows a picture, then blanks its output; the player opens
+    // the menu, later closes it. `early`: the full sync presents.
+    void blankOutputUnderTheMenu(bool early) {
+        enhancementConfig.presentationMode = early ? Mode::PresentEarly : Mode::Console;
+        const uint32_t blanking = early ? 0 : 1; // presents of the blanking itself
+        state->updateScreen(picture, false);
+        if (early) state->updateScreen(picture, true);
+        ASSERT_EQ(queued(), 1u);
+        state->updateScreen(blank, false);
+        state->updateScreen(blank, false);
+        ASSERT_EQ(queued(), 1u + blanking) << "no menu: nothing new to show";
+
+        shown = true;
+        state->updateScreen(blank, false);
+        ASSERT_EQ(queued(), 2u + blanking) << "the open menu is presented";
+        EXPECT_EQ(lastQueued().vi, early ? picture : blank) << "over the last frame presented";
+        if (early) {
+            state->updateScreen(picture, true);
+            state->updateScreen(blank, false);
+            EXPECT_EQ(queued(), 3u) << "the full sync presented since the last update";
+        }
+        shown = false;
+        state->updateScreen(blank, false);
+        EXPECT_EQ(queued(), 3u) << "a closed menu presents nothing more";
+    }
+
+    using Mode = Prism::EnhancementConfiguration::PresentationMode;
+    const VI picture = test::ntscVi(Shown);
+    const VI blank = test::ntscVi(Shown, 0);
+};
+
+TEST_F(OpenMenu, InPresentEarlyModeIsPresentedOverTheLastFrameWhileTheGameBlanksItsOutput) {
+    blankOutputUnderTheMenu(true);
+}
+
+TEST_F(OpenMenu, AtRetracesIsPresentedWhileTheGameBlanksItsOutput) { blankOutputUnderTheMenu(false); }
 
 } // namespace screen_update_test

@@ -95,7 +95,47 @@ float alphaInput(Slot slot, uint32_t selector) {
     return selector == 6 ? 1.0f : 0.0f;
 }
 
-class RasterProgramsTest : public prismtest::RasterGpuTest {};
+// Vertex colours that differ in every channel.
+const std::array<float4, 4> shadedCorners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
+                                             float4{1, 1, 1, 0.75f}};
+
+class RasterProgramsTest : public prismtest::RasterGpuTest {
+protected:
+    // Every draw by its specialised pipeline gives the ubershader's pixels,
+    // a row of cells at a time.
+    void expectSpecialisedPipelinesDrawAsTheUbershaders(const std::vector<RasterDraw>& draws) {
+        for (const RasterDraw& d : draws) cache->submit(descriptionOf(d.params));
+        waitForCompiles(uint32_t(draws.size()));
+        ASSERT_EQ(cache->failedCompileCount(), 0u);
+        ASSERT_EQ(cache->specializedShaderCount(), draws.size());
+        for (size_t first = 0; first < draws.size(); first += MaxCells) {
+            const std::vector<RasterDraw> row(draws.begin() + first,
+                                              draws.begin() + std::min(draws.size(), first + MaxCells));
+            std::vector<const rhi::RenderPipeline*> uber, specialised;
+            for (const RasterDraw& d : row) {
+                uber.push_back(ubershaderPipeline(d.params));
+                const Prism::RasterShader* shader = cache->getSpecializedShader(descriptionOf(d.params));
+                ASSERT_NE(shader, nullptr);
+                specialised.push_back(shader->pipeline.get());
+            }
+            const auto expected = drawCells(row, uber);
+            const auto actual = drawCells(row, specialised);
+            for (uint32_t cell = 0; cell < row.size(); cell++) {
+                const Prism::RenderParams& p = row[cell].params;
+                for (uint32_t y = 0; y < CellSize; y++) {
+                    for (uint32_t x = 0; x < CellSize; x++) {
+                        for (uint32_t ch = 0; ch < 4; ch++) {
+                            ASSERT_EQ(int(at(actual, cell, x, y, ch)), int(at(expected, cell, x, y, ch)))
+                                << "description " << first + cell << std::hex << " (" << p.ccL << " " << p.ccH << " "
+                                << p.omL << " " << p.omH << " " << p.flags << std::dec << ") pixel " << x << ","
+                                << y << " channel " << ch;
+                        }
+                    }
+                }
+            }
+        }
+    }
+};
 
 TEST_F(RasterProgramsTest, OneCycleCombinerGivesTheFormula) {
     setUpCache(1, 4);
@@ -206,10 +246,8 @@ TEST_F(RasterProgramsTest, TilesClampWrapAndMirrorTexels) {
 TEST_F(RasterProgramsTest, FlatShadingTakesTheFirstVertexColour) {
     setUpCache(1, 4);
     const Cycle shade{8, 8, 16, 4, 7, 7, 7, 4};
-    const std::array<float4, 4> corners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
-                                           float4{1, 1, 1, 0.75f}};
-    const std::vector<RasterDraw> draws = {{params(shade, shade, 0, cycleType(0), 0), rdpParams(), corners},
-                                           {params(shade, shade, 0, cycleType(0), 8), rdpParams(), corners}};
+    const std::vector<RasterDraw> draws = {{params(shade, shade, 0, cycleType(0), 0), rdpParams(), shadedCorners},
+                                           {params(shade, shade, 0, cycleType(0), 8), rdpParams(), shadedCorners}};
     const auto pixels = drawCells(draws, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
     // The upper-left triangle starts at the top-left corner, the other at the top-right one.
     const uint8_t topLeft[4] = {255, 0, 0, 255}, topRight[4] = {0, 255, 0, 128};
@@ -264,8 +302,9 @@ TEST_F(RasterProgramsTest, DitherNoiseAddsAndSubtractsItsHash) {
     }
 }
 
-// About fifty descriptions over combine modes, other modes and flags: each
-// drawn by its specialised pipeline gives the ubershader's pixels.
+// About fifty descriptions over combine modes, other modes and flags, and
+// one of the game's: each drawn by its specialised pipeline gives the
+// ubershader's pixels.
 TEST_F(RasterProgramsTest, SpecialisedPipelinesDrawWhatTheUbershadersDraw) {
     setUpCache(2, 4);
     const std::pair<Cycle, Cycle> combines[] = {
@@ -294,39 +333,59 @@ TEST_F(RasterProgramsTest, SpecialisedPipelinesDrawWhatTheUbershadersDraw) {
     };
     const uint32_t flagChoices[] = {0, 8, 0x10 | 8 | 0x20000};
     std::vector<RasterDraw> draws;
-    const std::array<float4, 4> corners = {float4{1, 0, 0, 1}, float4{0, 1, 0, 0.5f}, float4{0, 0, 1, 0.25f},
-                                           float4{1, 1, 1, 0.75f}};
     for (uint32_t i = 0; i < 50; i++) {
         const auto& [c0, c1] = combines[i % std::size(combines)];
         const OtherMode& om = otherModes[i % std::size(otherModes)];
-        draws.push_back({params(c0, c1, om.omL, om.omH, flagChoices[i % std::size(flagChoices)]), rdpParams(), corners});
+        draws.push_back({params(c0, c1, om.omL, om.omH, flagChoices[i % std::size(flagChoices)]), rdpParams(), shadedCorners});
     }
-    for (const RasterDraw& d : draws) cache->submit(descriptionOf(d.params));
-    waitForCompiles(uint32_t(draws.size()));
-    ASSERT_EQ(cache->failedCompileCount(), 0u);
-    ASSERT_EQ(cache->specializedShaderCount(), draws.size());
-
-    std::vector<const rhi::RenderPipeline*> uber, specialised;
-    for (const RasterDraw& d : draws) {
-        uber.push_back(ubershaderPipeline(d.params));
-        const Prism::RasterShader* shader = cache->getSpecializedShader(descriptionOf(d.params));
-        ASSERT_NE(shader, nullptr);
-        specialised.push_back(shader->pipeline.get());
+    // Primitive x texel 0, filtered, over memory by its alpha: at pixel
+    // (1, 0) the filter meets its diagonal and the alpha lies on a half step
+    // of the target, where arithmetic fused or ordered otherwise in one of
+    // the programs rounds a step the other way.
+    for (const uint32_t flags : {0u, 8u, 0x10u | 8u}) {
+        draws.push_back({{0xFF67FFFFu, 0xFC30B261u, 0x00504A44u, 0x00002C0Fu, flags}, rdpParams(), shadedCorners});
     }
-    const auto expected = drawCells(draws, uber);
-    const auto actual = drawCells(draws, specialised);
     // Every cell drew something of its own: not all of one colour.
-    EXPECT_NE(at(expected, 0, 0, 0, 0), at(expected, 1, 0, 0, 0));
-    for (uint32_t cell = 0; cell < draws.size(); cell++) {
-        for (uint32_t y = 0; y < CellSize; y++) {
-            for (uint32_t x = 0; x < CellSize; x++) {
-                for (uint32_t ch = 0; ch < 4; ch++) {
-                    ASSERT_EQ(at(actual, cell, x, y, ch), at(expected, cell, x, y, ch))
-                        << "description " << cell << " pixel " << x << "," << y << " channel " << ch;
-                }
-            }
-        }
+    const auto first = drawCells({draws[0], draws[1]}, {ubershaderPipeline(draws[0].params), ubershaderPipeline(draws[1].params)});
+    EXPECT_NE(at(first, 0, 0, 0, 0), at(first, 1, 0, 0, 0));
+    expectSpecialisedPipelinesDrawAsTheUbershaders(draws);
+}
+
+// Every description the test cartridge's whole-game runs (boot, play, the
+// arena and the host's run) hand the shader cache, as it receives them:
+// combine words, other mode and flags. Front-face culling is left out: it
+// is pipeline state, which the ubershaders never set, and the fixture's
+// quads face the front (two descriptions that differ only there are one).
+TEST_F(RasterProgramsTest, TheGamesDescriptionsDrawInSpecialisedPipelinesWhatTheUbershadersDraw) {
+    setUpCache(2, 4);
+    const Prism::RenderParams descriptions[] = {
+        {0x00000000, 0xFC000000, 0x00504850, 0x00082CAF, 0x0800000A},
+        {0x5536FF7F, 0xFC309A61, 0x00504854, 0x00002CAF, 0x0CCF540B},
+        {0x882FFFFF, 0xFC119623, 0x00504854, 0x00002CAF, 0x0CCF540B},
+        {0xFF2FFFFF, 0xFCFF97FF, 0x00504DD8, 0x00080C00, 0x0CCF540A},
+        {0xFF2FFFFF, 0xFCFF97FF, 0x00504DD8, 0x00082C3F, 0x0CCF540A},
+        {0xFF33FFFF, 0xFC121824, 0x00504DDC, 0x00002CAF, 0x088E000E},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00080C00, 0x088E000E},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00082C3F, 0x088E000A},
+        {0xFF33FFFF, 0xFC121824, 0x00552078, 0x00082C3F, 0x088E000E},
+        {0xFF67FFFF, 0xFC30B261, 0x00504A44, 0x00002C0F, 0x04CF540B},
+        {0xFF67FFFF, 0xFC30B261, 0x00504A44, 0x00002C0F, 0x0CCF540B},
+        {0xFFFCF279, 0xFCFFFFFF, 0x00000000, 0x00202CFF, 0x0003540B},
+        {0xFFFCF279, 0xFCFFFFFF, 0x00552230, 0x00080C00, 0x088E0006},
+        {0xFFFDF6FB, 0xFCFFFFFF, 0x00504344, 0x00002CFF, 0x0800000B},
+        {0xFFFDF6FB, 0xFCFFFFFF, 0x0F0A4004, 0x00000CFF, 0x0800000B},
+        {0xFFFE793C, 0xFCFFFFFF, 0x00000000, 0x00202CFF, 0x0001540B},
+        {0xFFFE793C, 0xFCFFFFFF, 0x00552230, 0x00082C3F, 0x08000006},
+        {0xFFFEFB7D, 0xFCFFFFFF, 0x00504340, 0x00082C3F, 0x0800000B},
+        {0xFFFFF3F9, 0xFCFFFFFF, 0x005011C4, 0x00002CFF, 0x0CCF540B},
+    };
+    std::vector<RasterDraw> draws;
+    for (Prism::RenderParams p : descriptions) {
+        p.flags &= ~Prism::ShaderDescription::FlagCullFront;
+        const auto same = [&p](const RasterDraw& d) { return descriptionOf(d.params).hash() == descriptionOf(p).hash(); };
+        if (std::none_of(draws.begin(), draws.end(), same)) draws.push_back({p, rdpParams(), shadedCorners});
     }
+    expectSpecialisedPipelinesDrawAsTheUbershaders(draws);
 }
 
 class UbershaderSetTest : public prismtest::RasterGpuTest {};

@@ -114,7 +114,8 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
     };
     const Case cases[] = {
         {folder / "missing", "prism-pack: " + (folder / "missing").string() + " does not exist.\n"},
-        {folder / "ten.rtz", "Failed to load file system as a pack for replacements.\n"},
+        {folder / "ten.rtz",
+         "prism-pack: " + (folder / "ten.rtz").string() + " is not a pack archive (no zip directory can be read in it).\n"},
         {folder / "bad", "prism-pack: " + (folder / "bad").string() +
                              ": Mod's content file is unusable (prism.json: [json.exception.type_error.302] type must "
                              "be array, but is object)\n"},

@@ -118,6 +118,12 @@ TEST(ReplacementDatabaseRead, WrongTypesAreRefusedWithTheLibrarysMessage) {
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(line.starts_with("JSON parsing error: ")) << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << c.text << " gave " << line;
+        // The quiet reader (the fuzz target's) gives the same text and prints nothing.
+        std::string error;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(readReplacementDatabase(c.text, error));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ("JSON parsing error: " + error + "\n", line);
     }
     EXPECT_TRUE(parseReplacementDatabase(R"({"unknown": [1, 2], "textures": [{"extra": {}}]})"));
 }

@@ -30,7 +30,10 @@ uint64_t (*cop0_status_read)(recomp_context* ctx);
 void (*switch_error)(const char* function, uint32_t vram, uint32_t table_vram);
 void (*do_break)(uint32_t vram);
 int32_t* reference_section_addresses;
-#ifndef OMIT_SECTION_ADDRESSES
+#if defined(UNSIZED_SECTION_ADDRESSES)
+// Defined without a recorded size, as hand-written assembly may leave it.
+__asm__(".data\n.globl section_addresses\n.balign 4\nsection_addresses:\n.long 0, 0\n.text\n");
+#elif !defined(OMIT_SECTION_ADDRESSES)
 #ifndef SECTION_COUNT
 #define SECTION_COUNT 2
 #endif

@@ -19,8 +19,9 @@ namespace uidoc {
 using ColourParser = std::function<std::optional<Colour>(std::string_view)>;
 void set_colour_parser(ColourParser parser);  // an empty function restores the default
 std::optional<Colour> parse_colour(std::string_view text);
-// Hex forms (#rgb, #rgba, #rrggbb, #rrggbbaa), rgb(r, g, b), rgba(r, g, b, a)
-// with every channel 0..255, and a few common names.
+// Hex forms (#rgb, #rgba, #rrggbb, #rrggbbaa), rgb() and rgba() as browser
+// engines read them (channels 0..255 or percentages, an alpha 0..1 or a
+// percentage, commas or spaces and "/"), and a few common names.
 std::optional<Colour> parse_colour_default(std::string_view text);
 
 // One property's value from its text, e.g. (Width, "50%"), (Display, "flex").

@@ -43,14 +43,19 @@ class Painter {
   bool texture(const std::string& name, TextureHandle& texture, int& width, int& height);
 
   // Clip rectangles nest: each one is intersected with the one around it.
-  // `owner` is the element whose overflow clips (null: none in particular).
-  void push_clip(float left, float top, float width, float height, const Element* owner = nullptr);
+  // `owner` is the element whose overflow clips (null: none in particular);
+  // a `rounded` clip also clips to its owner's rounded padding box, through
+  // a layer the element painter composites through that shape.
+  void push_clip(float left, float top, float width, float height, const Element* owner = nullptr,
+                 bool rounded = false);
   void pop_clip();
 
   // Paints until `pop_layer` into an offscreen layer, composited as one at
   // `opacity`; false (and nothing to pop) when the back end has no layers.
   bool push_layer();
-  void pop_layer(float opacity);
+  // With a mask (context pixels, under the first `transforms` transforms
+  // in force), only where the mask covers and by its alpha.
+  void pop_layer(float opacity, const Mesh* mask = nullptr, std::size_t transforms = 0);
 
   // Transforms nest as well; the contract receives the product.
   void push_transform(const Matrix4& transform);
@@ -62,6 +67,8 @@ class Painter {
     float left, top, right, bottom;  // intersected with the clips around it
     float own[4];                    // the rectangle as pushed: left, top, right, bottom
     const Element* owner;
+    bool rounded = false;
+    std::size_t transforms = 0;  // how many transforms were in force at its owner
   };
   struct State {
     float opacity;
@@ -69,6 +76,7 @@ class Painter {
     std::vector<Matrix4> transforms;
   };
   State state() const;
+  const std::vector<Clip>& clips() const { return clips_; }
   void restore(const State& state);
   // The clips of `state` for which `keep(owner)` holds, intersected anew.
   template <typename Keep>
@@ -76,7 +84,8 @@ class Painter {
     std::vector<Clip> out;
     for (const Clip& c : clips) {
       if (!keep(c.owner)) continue;
-      Clip n{c.own[0], c.own[1], c.own[2], c.own[3], {c.own[0], c.own[1], c.own[2], c.own[3]}, c.owner};
+      Clip n = c;
+      n.left = c.own[0], n.top = c.own[1], n.right = c.own[2], n.bottom = c.own[3];
       if (!out.empty()) intersect(n, out.back());
       out.push_back(n);
     }

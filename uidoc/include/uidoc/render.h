@@ -30,6 +30,12 @@ using Matrix4 = std::array<float, 16>;
 
 // Colour bytes R, G, B, A.
 using Colour4 = std::array<std::uint8_t, 4>;
+
+// Triangles: indices into the vertices, three a triangle.
+struct Mesh {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
 Matrix4 identity_matrix();
 Matrix4 multiply(const Matrix4& a, const Matrix4& b);  // a x b: b applies first
 
@@ -57,14 +63,18 @@ class RenderInterface {
   virtual void release_texture(TextureHandle handle) = 0;
   // Null restores the identity.
   virtual void set_transform(const Matrix4* transform) = 0;
-  // Offscreen layers, for the opacity of a group: what is drawn between
-  // `push_layer` and `pop_layer` goes into a transparent layer the size of
-  // the target, which `pop_layer` composites over what lies below with its
-  // alpha times `opacity`. Layers nest. Documents fade each element
-  // alone on a back end without layers.
+  // Offscreen layers, for the opacity of a group and for rounded clips:
+  // what is drawn between `push_layer` and `pop_layer` goes into a
+  // transparent layer the size of the target, which `pop_layer` composites
+  // over what lies below with its alpha times `opacity`. With a `mask`,
+  // only the pixels its triangles cover are composited, each also times
+  // the mask's alpha there (its colour is not used); the mask is in
+  // context pixels under the transform in force. Layers nest. Documents
+  // fade each element alone and clip to rectangles on a back end without
+  // layers.
   virtual bool has_layers() const { return false; }
   virtual void push_layer() {}
-  virtual void pop_layer(float opacity) { (void)opacity; }
+  virtual void pop_layer(float opacity, const Mesh* mask) { (void)opacity, (void)mask; }
 
   // Releases the textures handed back with `release_texture_later` since
   // the last call; a context's render calls it before it paints.

@@ -41,13 +41,22 @@ class SoftwareRenderer : public RenderInterface {
   // layers are kept premultiplied by their alpha, as blending leaves them.
   bool has_layers() const override { return true; }
   void push_layer() override;
-  void pop_layer(float opacity) override;
+  void pop_layer(float opacity, const Mesh* mask) override;
 
   const Image& image() const { return target_; }
   void clear();
   std::size_t texture_count() const { return textures_.size(); }
 
  private:
+  // The vertices where the transform puts them.
+  std::vector<Vertex> place(const Vertex* vertices, int vertex_count, float translate_x, float translate_y) const;
+  template <typename Each>
+  static void for_each_triangle(const std::vector<Vertex>& placed, const std::uint32_t* indices, int index_count,
+                                Each each);
+  // Calls `shade(byte offset, w0, w1, w2)` for each pixel whose centre the
+  // triangle holds, with the centre's barycentric weights.
+  template <typename Shade>
+  void scan(const Vertex& a, const Vertex& b, const Vertex& c, bool scissored, Shade shade) const;
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Image* texture);
 
   Image& surface() { return layers_.empty() ? target_ : layers_.back(); }

@@ -31,19 +31,19 @@ inline constexpr int32_t light_on = 13, light_off = 14;
 } // namespace attach_message
 
 // Releases (object).
-RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_release_destroy, 0x1514E830, void(Ptr a0));
+GAME_ROUTINE(attach_release_emitter, 0x1514E850, void(Ptr emitter));
+GAME_ROUTINE(attach_release_light, 0x1514E87C, void(Ptr a0));
 
 // Message handlers (object, message, argument) -> 1 when handled.
-RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_sprite_enable(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_sprite_enable_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_enable_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_msg_enable, 0x1514E89C, uint32_t(Ptr object, uint32_t message));
+GAME_ROUTINE(attach_msg_sprite_enable, 0x1514E920, uint32_t(Ptr sprite, uint32_t message, uint32_t a2));
+GAME_ROUTINE(attach_msg_sprite_enable_wrap, 0x1514E9DC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(attach_msg_enable_wrap, 0x1514E9FC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // Attached emitters: messages 3 to 12 choose the emitter's mode.
-RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_enable_wrap_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_accept(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_msg_light_switch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1514EA1C, 0x1514EA1C, uint32_t(Out emitter, uint32_t message, uint32_t a2));
+GAME_ROUTINE(attach_msg_enable_wrap_b, 0x1514EB6C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(attach_msg_accept, 0x1514EB8C, uint32_t());
+GAME_ROUTINE(attach_msg_light_switch, 0x1514F130, uint32_t(Ptr controller, uint32_t message, uint32_t a2));
 
 } // namespace game

@@ -65,26 +65,26 @@ AttachKind attach_kind_read(uint8_t* rdram, int16_t kind);
 bool attachment_step_ok(vaddr node, uint32_t& steps);
 
 // (owner, kind, extra bytes) -> an unlinked node, or 0 when none can be made.
-RECOMP_FUNC void attachment_node_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_node_create, 0x1514EBA4, uint32_t(uint32_t owner, uint32_t kind, uint32_t extra));
 // (owner, character, kind) -> the new head node, or 0. Owner 0 does nothing;
 // when no node can be made the owner is released through its kind.
-RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_add, 0x1514EC1C, uint32_t(Ptr owner, Out character, Ptr kind));
 // (start node or 0, kind, out or 0) -> 1 when a node of the kind lies from the
 // start node on; out gets that node or 0.
-RECOMP_FUNC void char_attachment_find_kind(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(uint32_t a0, uint32_t kind, uint32_t a2));
 // (start node or 0, owner, out or 0): the same by owner.
-RECOMP_FUNC void attachment_list_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(uint32_t a0, uint32_t owner, uint32_t a2));
 // (node, character) -> the node's owner; the node leaves the list and goes.
-RECOMP_FUNC void attachment_node_unlink(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_node_unlink, 0x1514ED8C, uint32_t(Ptr n, Out character));
 // (owner, character): every node of the owner leaves the character's list.
-RECOMP_FUNC void char_attachment_remove(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_remove, 0x1514EDF0, void(uint32_t owner, Out character));
 
 // (character, kind, message, argument) -> 1 when the last message handler
 // that ran took the message: the message reaches every attachment of the
 // kind or of a descendant kind, newest first.
-RECOMP_FUNC void attach_kind_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_kind_message, 0x1514D3B0, uint32_t(Ptr character, Ptr kind, uint32_t message, uint32_t argument));
 // (start kind, wanted kind) -> 1 when the wanted kind is the start kind, one
 // of its later siblings or a descendant of any of them.
-RECOMP_FUNC void attach_kind_descends_from(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_kind_descends_from, 0x1514D4B8, uint32_t(uint32_t a0, uint32_t a1));
 
 } // namespace game

@@ -63,25 +63,25 @@ inline constexpr vaddr debris_landing = 0x800A6000;
 } // namespace burst_data
 
 // (source, cone out).
-RECOMP_FUNC void cone_from_surface(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cone_from_surface, 0x1514F640, void(Ptr source, Out cone));
 // (cone) -> 1 usable, 0 degenerate.
-RECOMP_FUNC void cone_prepare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(uint32_t a0));
 // (cone, scale f32, out).
-RECOMP_FUNC void cone_random_direction(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cone_random_direction, 0x1514F808, float(Ptr cone, float a1, Out out));
 // Templated effects: (source or cone or angles, EffectBurstRanges, FloorContact or 0, tag, group).
-RECOMP_FUNC void effect_burst_from_surface(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_burst_in_cone(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_burst_directed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_burst_from_surface, 0x1514FEFC, uint32_t(Ptr source, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, uint32_t(Ptr cone, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_burst_directed, 0x15150178, uint32_t(Ptr angles, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
 // Sprays: (ranges, axis, u, v, sp: spread f32, tag, group); (record, tag, group).
-RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_along_basis(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void orient_from_triangle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, uint32_t(Ptr d, Out axis_at, Ptr u_at, Ptr v_at, float w4, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_along_basis, 0x1514FB98, uint32_t(Ptr record, uint32_t tag, uint32_t group));
+GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
+GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
 // (ranges, sprite ids, scales, n, sp: start offset f32, flag switch, tag, group).
-RECOMP_FUNC void particle_burst_from_ranges(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_burst_from_ranges, 0x15152190, void(Ptr d, Ptr ids, Ptr scales, uint32_t n, float w4, uint32_t w5, uint32_t tag, uint32_t group));
 // Debris chunks: (angles or cone or source, DebrisBurstRanges, FloorContact or 0, tag, group).
-RECOMP_FUNC void debris_burst_from_ranges(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void debris_cone_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debris_burst_from_ranges, 0x15153F18, uint32_t(uint32_t angles, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
+GAME_ROUTINE(debris_chunk_burst_b, 0x15153CCC, uint32_t(Ptr cone, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
+GAME_ROUTINE(debris_cone_burst, 0x15153C84, uint32_t(Ptr source, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
 
 } // namespace game

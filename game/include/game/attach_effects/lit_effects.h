@@ -101,42 +101,42 @@ inline constexpr vaddr size_factor = 0x800A6070;  // float
 
 // Lit model effect: (template, animation, value bits, lights, sp: extra,
 // tail size, tag, group) -> effect or 0.
-RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_matrix_effect_create, 0x15157010, uint32_t(Ptr t, uint32_t anim, float value, uint32_t lights, uint32_t extra, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, motion block, animation, value bits, sp: lights, extra, tail, tag, group).
-RECOMP_FUNC void lit_matrix_motion_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_effect_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(lit_matrix_effect_update, 0x151572D0, void(Out e));
+GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, uint32_t(Ptr list, Ptr e, uint32_t view));
+GAME_ROUTINE(lit_matrix_effect_message, 0x15157D88, void(Ptr e, Ptr data, uint32_t code));
+GAME_ROUTINE(lit_matrix_effect_release_lights, 0x151571C4, void(uint32_t e));
+GAME_ROUTINE(lit_matrix_effect_destroy, 0x15157248, void(uint32_t a0));
+GAME_ROUTINE(lit_matrix_effect_free, 0x1515728C, void(uint32_t a0));
 // (data, message): to the three classes game data lists.
-RECOMP_FUNC void broadcast_event_table3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_event_table3, 0x15158078, void(uint32_t data, uint32_t code));
 
 // Its callbacks.
-RECOMP_FUNC void lit_matrix_cb_identity(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_cb_pose(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_cb_motion(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_cb_pose_stretch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_matrix_cb_identity, 0x15157860, uint32_t(Ptr e));
+GAME_ROUTINE(lit_matrix_cb_pose, 0x15157918, uint32_t(uint32_t e));
+GAME_ROUTINE(lit_matrix_cb_motion, 0x15157AA8, uint32_t(uint32_t e));
+GAME_ROUTINE(lit_matrix_cb_pose_stretch, 0x15157DC8, uint32_t(uint32_t e));
 // (effect, block).
-RECOMP_FUNC void lit_matrix_pose_stretch(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_predraw_overlay(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_matrix_postdraw_restore(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_matrix_pose_stretch, 0x15157DEC, void(uint32_t e, Ptr block));
+GAME_ROUTINE(lit_matrix_predraw_overlay, 0x15157F80, uint32_t(Ptr list, uint32_t a1, uint32_t a2, uint32_t a3, Out draw));
+GAME_ROUTINE(lit_matrix_postdraw_restore, 0x15157FE8, uint32_t(Ptr list, uint32_t a1, uint32_t a2));
 
 // Lit display-list effect: (template, lights, extra, class select, sp: tail
 // size, tag, group) -> effect or 0.
-RECOMP_FUNC void lit_dl_effect_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_dl_effect_create, 0x151580B0, uint32_t(Ptr t, uint32_t lights, uint32_t extra, uint32_t select, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, class select, tail size, tag, sp: group).
-RECOMP_FUNC void lit_dl_effect_create_simple(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_release_lights(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_effect_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_cb_motion(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_cb_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_predraw_pose(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_dl_predraw_fixed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_dl_effect_create_simple, 0x151581D8, uint32_t(Ptr t, uint32_t select, uint32_t tail, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_dl_effect_update, 0x15158224, void(Ptr e));
+GAME_ROUTINE(lit_dl_effect_draw, 0x151582C8, uint32_t(Ptr list, Ptr e, uint32_t view));
+GAME_ROUTINE(lit_dl_effect_message, 0x15158B3C, void(uint32_t e, uint32_t data, uint32_t code));
+GAME_ROUTINE(lit_dl_effect_release_lights, 0x15158A20, void(uint32_t e));
+GAME_ROUTINE(lit_dl_effect_destroy, 0x15158AA4, void(uint32_t a0));
+GAME_ROUTINE(lit_dl_effect_free, 0x15158AD0, void(uint32_t a0));
+GAME_ROUTINE(lit_dl_cb_motion, 0x15158684, uint32_t(Ptr e));
+GAME_ROUTINE(lit_dl_cb_fade, 0x15158AFC, uint32_t(Out e));
+GAME_ROUTINE(lit_dl_predraw_pose, 0x1515858C, uint32_t(uint32_t out, Ptr e));
+GAME_ROUTINE(lit_dl_predraw_fixed, 0x15158920, uint32_t(uint32_t out, Ptr e));
 
 } // namespace game

@@ -39,18 +39,18 @@ inline constexpr uint8_t second_phase_kind = 36;  // second per-frame handler of
 // (position*, sizes*, life (-1 endless), alpha, velocity* or 0, gravity,
 // damping, trail factor f32, sp: three handler kinds, image, class flags,
 // fade start, fade step, extra tail, tag, group) -> sprite or 0.
-RECOMP_FUNC void puff_sprite_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_sprite_create, 0x1514B8E4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 // (sprite, tail) -> 1.
-RECOMP_FUNC void puff_flicker(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_flicker, 0x1514BC08, uint32_t(Out sprite, Out tail));
 // Per-frame and expiry handlers: (sprite) -> 1.
-RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_flicker_handler_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_move_trail(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_move_up(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_second_phase(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_flicker_handler_a, 0x1514BE00, uint32_t(Out sprite));
+GAME_ROUTINE(puff_flicker_handler_b, 0x1514BF7C, void(uint32_t a0));
+GAME_ROUTINE(puff_move_trail, 0x1514C258, uint32_t(Out sprite));
+GAME_ROUTINE(puff_move_up, 0x1514C288, uint32_t(Out sprite));
+GAME_ROUTINE(puff_second_phase, 0x1514C2B8, uint32_t(Out sprite));
 // (sprite): the steps the handlers put together.
-RECOMP_FUNC void puff_integrate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_tail_trail(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_tail_up(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_integrate, 0x1514BF9C, void(Out sprite));
+GAME_ROUTINE(puff_tail_trail, 0x1514BE20, uint32_t(Ptr sprite));
+GAME_ROUTINE(puff_tail_up, 0x1514BF50, void(Out sprite));
 
 } // namespace game

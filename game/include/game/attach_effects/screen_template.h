@@ -52,15 +52,15 @@ inline constexpr uint32_t message_kinds = 256, callbacks = 16;
 } // namespace screen_effect_data
 
 // (template, behaviour, kinds or 0, count, sp: tail size, tag, group) -> effect or 0.
-RECOMP_FUNC void effect_template_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, Ptr kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, half extents, kinds, count) -> 1 on an overlap.
-RECOMP_FUNC void effect_template_overlaps(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_template_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_template_overlaps, 0x151555AC, uint32_t(Ptr templ, Ptr extents, Ptr kinds, uint32_t count));
+GAME_ROUTINE(effect_template_update, 0x15154C90, void(Out e));
 // (list, effect, viewport) -> list.
-RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_template_draw, 0x15154D80, uint32_t(Out list, Ptr e, uint32_t v));
 // (effect, data, code).
-RECOMP_FUNC void effect_template_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_template_message, 0x15155564, void(Ptr e, uint32_t data, uint32_t code));
 // (data, code).
-RECOMP_FUNC void broadcast_event_table(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(uint32_t data, uint32_t code));
 
 } // namespace game

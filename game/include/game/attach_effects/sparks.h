@@ -34,10 +34,10 @@ inline constexpr vaddr width_min = 0x800A604C, width_range = 0x800A6050;
 } // namespace room_spark_data
 
 // (record, tag).
-RECOMP_FUNC void spark_flash_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spark_flash_burst, 0x151568F8, uint32_t(Ptr a0, uint32_t tag));
 // (generator).
-RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_sparks_update, 0x15156B54, void(Out g));
 // (point, tag).
-RECOMP_FUNC void room_spark_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_spark_spawn, 0x15156D24, uint32_t(uint32_t a0, uint32_t tag));
 
 } // namespace game

@@ -22,6 +22,6 @@ inline constexpr vaddr phase_span = 0x800A601C;       // float: the phase reache
 } // namespace pulse_particle_data
 
 // (particle) -> 1 while it lives, 0 once its time has run out.
-RECOMP_FUNC void spray_particle_pulse(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_particle_pulse, 0x15154A88, uint32_t(Out a0));
 
 } // namespace game

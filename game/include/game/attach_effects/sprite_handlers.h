@@ -42,16 +42,16 @@ inline constexpr vaddr grow_y_easing = 0x800A57A8, grow_y_reach = 0x800A57AC;
 } // namespace sprite_handler_data
 
 // Per-frame handlers: (sprite) -> 0 makes the sprite expire.
-RECOMP_FUNC void sprite_streak_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_streak_move_lag(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_flicker_ticks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_grow_in(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_shrink_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_rise_shrink(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_fade_linked(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_grow_rate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_fade_out_16(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_streak_move, 0x1514A4EC, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_streak_move_lag, 0x1514A594, uint32_t(Ptr sprite));
+GAME_ROUTINE(sprite_flicker_ticks, 0x1514A19C, uint32_t(Out a0));
+GAME_ROUTINE(sprite_grow_in, 0x1514A380, uint32_t(Out a0));
+GAME_ROUTINE(sprite_shrink_fade, 0x1514A498, uint32_t(Out a0));
+GAME_ROUTINE(sprite_rise_shrink, 0x1514AF74, uint32_t(Out a0));
+GAME_ROUTINE(sprite_fade_linked, 0x1514B844, uint32_t(Ptr a0));
+GAME_ROUTINE(sprite_grow_rate, 0x1514B87C, uint32_t(Out a0));
+GAME_ROUTINE(sprite_fade_out_16, 0x1514B8B0, uint32_t(Ptr a0));
 // Vertex handler: (sprite, view) -> the four vertices, or 0.
-RECOMP_FUNC void sprite_streak_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_streak_vertices, 0x1514A6A0, uint32_t(Ptr sprite, uint32_t view));
 
 } // namespace game

@@ -32,8 +32,8 @@ inline constexpr vaddr tlut_mode_bits = 0x800D2C9C;
 } // namespace textured_quad_data
 
 // (object).
-RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_effect_update, 0x1515BAE0, void(Out quad));
 // (display list, object, viewport) -> the display list after the quad.
-RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_effect_draw, 0x1515BBF0, uint32_t(Out dl, Ptr quad));
 
 } // namespace game

@@ -52,15 +52,15 @@ inline constexpr uint32_t update_handler = 17, kind = 13;
 } // namespace entity_piece_emitter
 
 // (piece) -> 1 keep, 0 end.
-RECOMP_FUNC void lit_piece_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_piece_late_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_piece_update, 0x1515C388, uint32_t(Out piece));
+GAME_ROUTINE(lit_piece_late_update, 0x1515C534, uint32_t(Ptr piece));
 // (piece, list, view) -> list.
-RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_piece_trail_draw, 0x1515C6F4, uint32_t(Ptr piece, Ptr list, uint32_t view));
 // (piece, params) -> 1, or 0 to end the piece.
-RECOMP_FUNC void lit_trail_add_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_trail_shrink(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_trail_add_point, 0x1515CF9C, uint32_t(Out piece, Out params));
+GAME_ROUTINE(lit_trail_shrink, 0x1515D030, uint32_t(Out piece));
 // (entity) -> handler object or 0.
-RECOMP_FUNC void entity_piece_emitter_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_piece_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_piece_emitter_create, 0x1515D088, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_piece_emitter_update, 0x1515D130, float(Out h));
 
 } // namespace game

@@ -35,19 +35,19 @@ inline constexpr FieldInfo fields[] = {GAME_TRIGGER_MARKER_FIELDS(GAME_RECORD_FI
 } // namespace trigger_marker
 
 // (slot, tag) -> marker in state 0, or 0.
-RECOMP_FUNC void trigger_marker_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_create, 0x15155780, uint32_t(uint32_t slot, uint32_t tag));
 // (slot, ticks, extra height f32 in a2).
-RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trigger_marker_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_show, 0x151557FC, void(uint32_t slot, uint32_t time, float a2));
+GAME_ROUTINE(trigger_marker_update, 0x1515589C, void(Out m));
 // (list, marker, viewport) -> list.
-RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_draw, 0x15155CFC, uint32_t(Out list, Ptr m, uint32_t view));
+GAME_ROUTINE(trigger_marker_destroy, 0x15155EF8, void(Ptr m));
 // The current character's marker: 2 -> 0, 3 -> 2; and 3 -> 1.
-RECOMP_FUNC void trigger_marker_step_back(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trigger_marker_to_trigger(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_step_back, 0x15155F3C, void());
+GAME_ROUTINE(trigger_marker_to_trigger, 0x15155F90, void());
 // (slot) -> marker or 0.
-RECOMP_FUNC void trigger_marker_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_find, 0x15155FD4, uint32_t(Ptr a0));
 // (marker, data, message).
-RECOMP_FUNC void trigger_marker_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_marker_message, 0x15156028, void(Out m, Ptr data, uint32_t code));
 
 } // namespace game

@@ -48,24 +48,24 @@ constexpr uint32_t water_state_mask(uint32_t surface, uint32_t depth, uint32_t n
 }
 
 // (character, enable, extra bytes) -> watcher or 0.
-RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_watch_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_watch_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_watch_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class46_effect_create, 0x15158BD0, uint32_t(Ptr c, uint32_t enable, uint32_t extra));
+GAME_ROUTINE(water_watch_destroy, 0x15158CD4, void(uint32_t a0));
+GAME_ROUTINE(water_watch_free, 0x15158D00, void(uint32_t a0));
+GAME_ROUTINE(water_watch_update, 0x15158D2C, void(Out w));
 // (watcher, data, message).
-RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(water_watch_message, 0x15158FA4, void(Out w, Ptr data, uint32_t message));
 // (character, kind) -> state.
-RECOMP_FUNC void water_state_surface(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_state_depth(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_state_near_surface(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(water_state_surface, 0x15159084, uint32_t(Ptr a0, uint32_t a1));
+GAME_ROUTINE(water_state_depth, 0x15159120, uint32_t(Ptr a0, uint32_t a1));
+GAME_ROUTINE(water_state_near_surface, 0x15159184, uint32_t(Ptr a0, uint32_t a1));
 // (character, stored position, previous motion) -> state.
-RECOMP_FUNC void water_state_motion(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_state_swim(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(water_state_motion, 0x15159230, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(water_state_swim, 0x151592B8, uint32_t(Ptr a0, uint32_t a1));
 // (character, kind out) -> 1 when a kind applies.
-RECOMP_FUNC void water_watch_kind_select(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(water_watch_kind_select, 0x15159370, uint32_t(Ptr c, Out out));
 // (character, surface, depth, near, motion, swim; -1 any) -> 1 or 0.
-RECOMP_FUNC void char_water_state_match(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_water_state_match, 0x1515942C, uint32_t(uint32_t c, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (character, out) -> 1 with the watcher's FloorContact address.
-RECOMP_FUNC void char_water_contact(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_water_contact, 0x1515A920, uint32_t(uint32_t c, Out out));
 
 } // namespace game

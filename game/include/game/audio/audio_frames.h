@@ -12,7 +12,7 @@ namespace game {
 
 // (frame record, previous frame record or 0) -> v0 = 1 when a task was
 // submitted, 0 when the library wrote no command.
-RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_frame_build, 0x100095A0, uint32_t(Out frame, Ptr previous));
 
 namespace audio {
 

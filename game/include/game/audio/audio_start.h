@@ -10,13 +10,13 @@
 namespace game {
 
 // Once, before any other audio routine.
-RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_init, 0x10008180, void());
 // (synthesizer config, thread priority, output config).
-RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_start, 0x10008F90, void(Out config, uint32_t priority, Ptr output));
 // Console thread 4's entry; never returns.
-RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_thread_main, 0x10009400, void());
 // (audio heap): the voice stream and the speech decoder's message ring.
-RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(speech_messages_setup, 0x10012588, void(Out heap));
 
 namespace audio {
 

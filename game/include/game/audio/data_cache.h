@@ -13,24 +13,24 @@ namespace game {
 
 // () -> v0 = the console address of audio_data_get; the first call sets the
 // cache up.
-RECOMP_FUNC void audio_data_cache_new(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_cache_new, 0x10009FFC, uint32_t());
 // (slot address, kind 0 plain or 1 table) -> v0 = the record's buffer, or 0
 // while it is on its way (the first request starts the transfer).
-RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_get, 0x10009CBC, uint32_t(Out slot, uint32_t kind));
 // (slot word): one reference less; a token is ignored.
-RECOMP_FUNC void audio_data_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_release, 0x10009B2C, void(Out word));
 // (slot word) -> v0 = 1 for a record: taken (state 2) or one reference more.
-RECOMP_FUNC void audio_data_retain(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_retain, 0x10009B90, uint32_t(Out word));
 // (slot word): one reference less; at none the record goes idle and the slot
 // gets its token back.
-RECOMP_FUNC void audio_data_release_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_release_free, 0x10009B4C, void(Out word));
 // (record): it goes idle and its slot gets the token back. A token instead
 // of a record stops the game. No document gives its console address.
 RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx);
 // Once per audio frame: arrivals, idle records freed, a requested flush.
-RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_service, 0x1000A03C, void());
 // Every unreferenced plain record goes idle.
-RECOMP_FUNC void audio_data_flush_unused(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_data_flush_unused, 0x1000A348, void());
 
 namespace audio {
 // The size a token asks for.

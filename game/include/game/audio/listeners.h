@@ -12,29 +12,29 @@ namespace game {
 
 // (eye dx, eye dy, eye dz, heading; hear dx, hear dy, hear dz, far, near,
 // pan out, gain out, distance out on the stack) -> v0 = the distance.
-RECOMP_FUNC void sound_listener_relative(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_listener_relative, 0x1000A420, uint32_t(uint32_t eye_dx, uint32_t a1, uint32_t eye_dz, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t far, uint32_t w8, Out pan_out, Out gain_out, Out distance_out));
 // (path, ref x, y, z; facing, hear x, y, z, far, near, pan out, volume out,
 // distance out on the stack) -> v0 = the distance, 0 for an empty path.
-RECOMP_FUNC void sound_path_to_listener(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_path_to_listener, 0x1000A750, uint32_t(uint32_t path_index, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t facing, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t far, uint32_t near, uint32_t pan_out, uint32_t volume_out, uint32_t distance_out));
 // (x f12, z f14, angle offset a2) -> v0 = the pan byte with its rear flag.
-RECOMP_FUNC void sound_pan_from_direction(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_pan_from_direction, 0x1000B060, uint32_t(FloatReg a0, FloatReg a1, uint32_t offset));
 // (ignored, x, y, z; pan out, near, far) -> v0 = the gain at the nearest
 // listener.
-RECOMP_FUNC void sound_levels_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_levels_at, 0x1000F6B8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t pan_out, uint32_t w5, uint32_t w6));
 // (x, y, z, volume; far, near, pan out, volume out, distance out)
 // -> v0 = the distance to the nearest listener.
-RECOMP_FUNC void sound_point_to_listener(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_point_to_listener, 0x100114D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t volume, uint32_t far, uint32_t near, uint32_t pan_out, Out volume_out, uint32_t distance_out));
 // (handle, id, volume, pitch; fx, ignored, x, y, z, near, far) -> v0 = the
 // handle of a sound started at the point, 0 when too faint or refused.
-RECOMP_FUNC void sound_play_3d_impl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_play_3d_impl, 0x10010E78, uint32_t(uint32_t handle, uint32_t id, uint32_t volume, uint32_t a3, uint32_t fx, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (handle, volume, pitch, fx; ignored, x, y, z, near, far): the sound's
 // volume, pan, send and pitch for the point.
-RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_update_position, 0x1000F91C, void(uint32_t handle, uint32_t volume, uint32_t a2, uint32_t fx, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // (handle, x, y, z): the sound's pan and rear flag for the point.
-RECOMP_FUNC void sound_update_pan(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_update_pan, 0x1000F9D4, void(uint32_t handle, uint32_t a1, uint32_t a2, uint32_t a3));
 // (mode): the first and second listener-mode overrides.
-RECOMP_FUNC void sound_listener_set_override(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_listener_set_override2(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_listener_set_override, 0x10011FB0, void(uint32_t a0));
+GAME_ROUTINE(sound_listener_set_override2, 0x10011FDC, void(uint32_t a0));
 
 namespace audio {
 

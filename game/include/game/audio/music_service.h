@@ -9,11 +9,11 @@
 namespace game {
 
 // (x, y, z as float words): the camera position, handed to the callbacks.
-RECOMP_FUNC void music_frame_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_frame_update, 0x1000D758, void(uint32_t x, uint32_t y, uint32_t z));
 // (slot).
-RECOMP_FUNC void music_slot_reports(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_slot_reports, 0x1000CEAC, void(Ptr slot));
 // (slot, x, y, z).
-RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_slot_update, 0x1000D2F8, void(Ptr slot, uint32_t x, uint32_t y, uint32_t z));
 
 namespace audio {
 // The rate the layer envelopes decay at, per tick: every beat report sets
@@ -28,15 +28,15 @@ namespace game {
 // Track callbacks: (state, slot, x, y, z) -> the new state.
 // Channel 15 and a room's channel set follow the music event flag; room 39
 // holds environment mode 4 and controller 92 on track 1.
-RECOMP_FUNC void music_cb_event_layer(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_cb_event_layer, 0x1000B638, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // Track 16 quietens while the first camera's flag is set.
-RECOMP_FUNC void music_cb_camera_volume(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_cb_camera_volume, 0x1000B830, uint32_t(uint32_t state));
 // Channels 13 and 14 of track 147 open away from the origin; then the
 // layer handler.
-RECOMP_FUNC void music_cb_origin_distance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_cb_origin_distance, 0x1000BAFC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // Controller 92 on track 20, once.
-RECOMP_FUNC void music_cb_controller92_once(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_cb_controller92_once, 0x1000BBE8, uint32_t(uint32_t state));
 // Room 66 holds environment mode 4 and controller 92 on track 88.
-RECOMP_FUNC void music_cb_room66(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_cb_room66, 0x1000CAE4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 
 } // namespace game

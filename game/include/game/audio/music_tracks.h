@@ -13,68 +13,68 @@ namespace game {
 // Records and look-ups. Ids are compared as whole words here; the public
 // controls cut them to 12 bits first.
 // (id) -> v0 = a fresh record or 0 when all 12 are taken.
-RECOMP_FUNC void music_track_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_alloc, 0x1000B2F4, uint32_t(uint32_t id));
 // (id) -> v0 = the host with the id, or 0.
-RECOMP_FUNC void music_find_slot_track(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_find_slot_track, 0x1000B1B0, uint32_t(uint32_t id));
 // (id) -> v0 = a host with the id, else a successor with it, or 0.
-RECOMP_FUNC void music_find_track(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_find_track, 0x1000B1FC, uint32_t(uint32_t id));
 // (record): hosts and successors synchronised to it follow themselves.
-RECOMP_FUNC void music_track_release_controller(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(uint32_t record));
 // (new, current or 0): new becomes current's successor, or waits on a
 // free or finished slot behind an empty host.
-RECOMP_FUNC void music_track_queue(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, Out current));
 // (buffer) -> v0 = the count of ids stored (at most 3) of records on slots.
-RECOMP_FUNC void music_playing_tracks(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(Out buffer));
 // Frees records off the slots and those of stopped slots; drops successors.
-RECOMP_FUNC void music_release_stopped(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void music_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_release_stopped, 0x1000DEC4, void());
+GAME_ROUTINE(music_setup, 0x1000E934, void());
 
 // Volume.
 // (id, volume): the base volume, clamped to 0..0x7FFF.
-RECOMP_FUNC void music_set_track_volume(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_track_volume, 0x1000E40C, uint32_t(uint32_t a0, uint32_t wanted));
 // (target): the level ramps of slots 0 and 1 head for target.
-RECOMP_FUNC void music_set_fade1(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_fade1, 0x1000CBA8, void(uint32_t a0));
 // (target, step, slot mask): the duck ramps; step 0 jumps.
-RECOMP_FUNC void music_set_fade3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_fade3, 0x1000CBF0, void(uint32_t target, uint32_t step, uint32_t mask));
 // (slot): sends base x level x fade x duck when it changed; going to or
 // from silence closes or opens the channels outside the closed mask.
-RECOMP_FUNC void music_apply_volume(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_apply_volume, 0x1000CC54, void(Ptr slot));
 // (current, target, step) -> v0 = one frame's move of a ramp.
-RECOMP_FUNC void music_ramp_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_ramp_step, 0x1000CD40, uint32_t(uint32_t current, uint32_t target, uint32_t a2));
 // (mask, sync record) -> v0 = 1 when this frame's slot flags of the
 // record's slot hold the mask (or nothing can be awaited).
-RECOMP_FUNC void music_markers_reached(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_markers_reached, 0x1000CDA0, uint32_t(uint32_t mask, Ptr a1));
 
 // Transitions and controls of game code.
 // (new id, old id, mode).
-RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_crossfade, 0x1000D96C, void(uint32_t n, uint32_t o, uint32_t m));
 // (id, mode): id 0 ends every playing track.
-RECOMP_FUNC void music_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_stop, 0x1000DE1C, void(uint32_t id, uint32_t m));
 // (code 0, 1, 2) -> v0 = the front end's track (82, 83, 81), started.
-RECOMP_FUNC void music_frontend_select(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_frontend_select, 0x1000EA94, uint32_t(uint32_t code));
 // (id) -> v0 = 1 when a record with the id has no successor.
-RECOMP_FUNC void music_track_active(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_active, 0x1000E0F8, uint32_t(uint32_t a0));
 // (id, value, channel mask) -> v0 = 1 when the host got controller 92.
-RECOMP_FUNC void music_track_set_ctl92(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_set_ctl92, 0x1000E704, uint32_t(uint32_t a0, uint32_t value, uint32_t mask));
 // (id, percent, channel mask, time) -> v0 = 1 when the track exists.
-RECOMP_FUNC void music_set_volume(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_volume, 0x1000E46C, uint32_t(uint32_t a0, uint32_t a1, uint32_t mask, uint32_t time));
 // (id, percent, channel mask) -> v0 = 1 when the track exists.
-RECOMP_FUNC void music_set_channel_gates(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_channel_gates, 0x1000E588, uint32_t(uint32_t a0, uint32_t percent, uint32_t mask));
 // (id, level, steps): the level ramp's target and step.
-RECOMP_FUNC void music_set_track_param(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_set_track_param, 0x1000DF68, uint32_t(uint32_t a0, uint32_t level, uint32_t steps));
 // (id, marker 1-based, wait mask, sync id or -1) -> v0 = 1 / 0.
-RECOMP_FUNC void music_goto_marker(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_goto_marker, 0x1000E654, uint32_t(uint32_t a0, uint32_t marker, uint32_t defer, uint32_t sync_id));
 // (id, pause).
-RECOMP_FUNC void music_pause_track(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_pause_track, 0x1000E054, void(uint32_t a0, uint32_t pause));
 // (pause).
-RECOMP_FUNC void music_pause_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_pause_all, 0x1000E2F4, void(uint32_t pause));
 // (id) -> v0 = 1 for an id below 150 of kind 1 or 3.
-RECOMP_FUNC void music_track_is_kind_1_or_3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_is_kind_1_or_3, 0x1000E134, uint32_t(Ptr id));
+GAME_ROUTINE(music_stop_kinds_1_and_3, 0x1000E17C, void());
 // (value): bit 0 clears bit 0 of the request flags.
-RECOMP_FUNC void music_clear_event_flag(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_clear_event_flag, 0x1000E8C4, void(uint32_t a0));
 // (id) -> v0 = this frame's slot flags of the host's slot, 0 without one.
-RECOMP_FUNC void music_track_slot_flags(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_track_slot_flags, 0x1000E8F0, uint32_t(uint32_t a0));
 
 namespace audio {
 

@@ -48,4 +48,6 @@ bool is_other_name(const AudioName& line, std::string_view name);
 
 // A row of the audio function table: the routine's address is its line's.
 // No document gives the MIPS sizes of the audio routines.
-#define AUDIO_FUNC(name) ::game::GameFunction{#name, ::game::audio_at::name, 0, ::game::name}
+#define AUDIO_FUNC(name)                                                                                         \
+    ::game::GameFunction{#name, ::game::declared_address(::game::audio_at::name, ::game::fn::name), 0, ::game::name, \
+                         &::game::fn::name.shape}

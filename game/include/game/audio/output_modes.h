@@ -8,11 +8,11 @@ namespace game {
 
 // (group, level): the group's level; every playing sound of the group is
 // told with a group volume event. Groups beyond the table are ignored.
-RECOMP_FUNC void sound_set_group_volume(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_set_group_volume, 0x10017780, void(uint32_t group, uint32_t level));
 // (bus, mode; 0 = the bus's stored mode): the bus's stereo and invert flags.
-RECOMP_FUNC void fx_bus_set_mode(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fx_bus_set_mode, 0x10017944, void(uint32_t bus, uint32_t mode));
 // (mode): 1 mono, 3 narrow pan, 4 surround, others none; both buses' modes
 // are applied again.
-RECOMP_FUNC void audio_output_mode_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_output_mode_set, 0x10017870, void(uint32_t mode));
 
 } // namespace game

@@ -11,38 +11,38 @@ namespace game {
 
 // (id, x, y, z; volume, far, near, callback, data1, data2, flags, pitch on
 // the stack) -> v0 = the handle started at once, or 0.
-RECOMP_FUNC void sound_play_at_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_play_at_position, 0x1000FA64, uint32_t(uint32_t id, uint32_t x, uint32_t y, uint32_t z, uint32_t volume, uint32_t far, uint32_t near, uint32_t callback, uint32_t data1, uint32_t data2, uint32_t flags, uint32_t pitch));
 // (slots, count address, first, end): one pass over those slots.
-RECOMP_FUNC void sound_positional_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_update, 0x10011624, void(uint32_t slots, Ptr count_address, uint32_t first, uint32_t end));
 // (id, x, y, z; far): ends the slots at that point.
-RECOMP_FUNC void sound_stop_at_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_stop_at_position, 0x1000FC18, void(uint32_t id, uint32_t x, uint32_t y, uint32_t z, uint32_t w4));
 // (callback, data1, data2): ends the slots of that owner key.
-RECOMP_FUNC void sound_stop_positional_by_owner(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_stop_positional_by_owner, 0x1000FD38, void(uint32_t callback, uint32_t data1, uint32_t data2));
 // (handle): ends the slots playing that handle.
-RECOMP_FUNC void sound_positional_stop_handle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_stop_handle, 0x1000FDF4, void(uint32_t handle));
 // (slots, index, count address) -> v0 = 0 after ending the slot, 1 when the
 // index is not in use.
-RECOMP_FUNC void sound_positional_stop_slot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_stop_slot, 0x1000FE88, uint32_t(uint32_t slots, uint32_t index, Ptr a2));
 // (handle, data1, data2) -> v0 = the slot's index or -1.
-RECOMP_FUNC void sound_positional_find_handle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_find_handle, 0x1000FEF0, uint32_t(uint32_t handle, uint32_t data1, uint32_t data2));
 // (callback, data1, data2; -1 data words match any) -> v0 = index or -1.
-RECOMP_FUNC void sound_positional_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_find, 0x1000FF90, uint32_t(uint32_t callback, uint32_t data1, uint32_t data2));
 // (callback, data1, data2, volume; pitch): new base volume and pitch of
 // the owner's slots, applied by the next pass.
-RECOMP_FUNC void sound_positional_set_by_owner(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_set_by_owner, 0x1001001C, void(uint32_t callback, uint32_t data1, uint32_t data2, uint32_t volume, uint32_t pitch));
 // (k1, k2, k3, new1; new2, new3): gives the owner's slots a new key.
-RECOMP_FUNC void sound_positional_rekey(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_rekey, 0x100100E0, void(uint32_t k1, uint32_t k2, uint32_t k3, uint32_t n1, uint32_t n2, uint32_t n3));
 // (id, volume, pitch, fx; spare, x, y, z, near, far) -> v0 = the handle of
 // a sound started once with the point's levels, or 0.
-RECOMP_FUNC void sound_play_3d(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_play_3d, 0x10010F88, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // Slot callbacks: (slot, distance, volume, pan, pitch, fx, id cells) -> v0
 // non-zero to end the slot.
-RECOMP_FUNC void sound_cb_random_chirp(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_cb_timed_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_cb_delayed_one_shot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_cb_random_chirp, 0x1000EB00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_cb_timed_fade, 0x1000EBC4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_cb_delayed_one_shot, 0x1000EC24, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (): the sound manager's frame: listeners, pending stops, the slot pass
 // and packing (all held while paused), then the group volume.
-RECOMP_FUNC void sound_frame_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_frame_update, 0x10011BB8, void());
 
 namespace audio {
 

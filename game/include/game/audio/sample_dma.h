@@ -11,15 +11,15 @@ namespace game {
 
 // (state word address) -> v0 = the console address of sample_dma_fetch; the
 // first call puts every buffer on the free list.
-RECOMP_FUNC void sample_dma_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sample_dma_setup, 0x10009980, uint32_t(Out a0));
 // (ROM address, length, state) -> v0 = the physical address of the bytes, or
 // 0 when no buffer is free or the frame's transfers are used up.
-RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sample_dma_fetch, 0x100097CC, uint32_t(uint32_t address, uint32_t length));
 // Start of an audio frame: waits for the last frame's transfers, frees idle
 // windows and advances the audio frame counter.
-RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sample_dma_new_frame, 0x100099BC, void());
 // Reset: stops the audio thread when it was started.
-RECOMP_FUNC void audio_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(audio_stop, 0x100093CC, void());
 
 namespace audio {
 namespace sample_dma_buffer {

@@ -9,11 +9,11 @@
 namespace game {
 
 // (mode): the mode asked for this frame.
-RECOMP_FUNC void sound_env_set_mode(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_env_set_mode, 0x10011FA0, void(uint32_t a0));
 // Clears the request, both overrides and the fade after mode 4 (room set-up).
-RECOMP_FUNC void sound_env_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_env_reset, 0x10011FEC, void());
 // Once a game frame: works out the mode's values, sends the changed ones to
 // the music players and clears the request.
-RECOMP_FUNC void func_10012020(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_10012020, 0x10012020, void());
 
 } // namespace game

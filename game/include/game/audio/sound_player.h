@@ -12,30 +12,30 @@ namespace game {
 
 // (config): the player the word 0x8002BA2C names (made from the config's
 // heap when it names none), its states, queue and group volumes.
-RECOMP_FUNC void sound_player_new(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_player_new, 0x100155A0, uint32_t(Ptr cfg));
 // (player) -> v0 = microseconds to its next event.
-RECOMP_FUNC void sound_player_voice_handler(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_player_voice_handler, 0x10015878, uint32_t(Out a0));
 // (event): one due event of the handler.
 RECOMP_FUNC void _n_handleEvent(uint8_t* rdram, recomp_context* ctx);
 
 // (bank, index) -> v0 = a state at the head of the active list, or 0.
-RECOMP_FUNC void sound_state_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_alloc, 0x10017100, uint32_t(uint32_t bank_word, uint32_t index));
 // (bank, id from 1, volume, pan, pitch as float bits, effect send, bus,
 // owner word address; the last four on the stack) -> v0 = the state or 0,
 // also written to the owner word.
-RECOMP_FUNC void sound_state_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_start, 0x10017438, uint32_t(uint32_t bank_word, uint32_t id, uint32_t volume, uint32_t pan, float pitch, uint32_t fx, uint32_t bus, Out owner));
 // (owner word address) -> v0 = the play state of the state it holds, or 0.
-RECOMP_FUNC void sound_state_active(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_active, 0x100173C4, uint32_t(Ptr owner));
 // (state): posts its stop.
-RECOMP_FUNC void sound_state_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_stop, 0x10017594, void(Out a0));
 // (mask): stops every active state whose flags hold the mask's bits.
-RECOMP_FUNC void sound_states_stop_flagged(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_states_stop_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_states_stop_flagged, 0x10017604, uint32_t(uint32_t mask));
+GAME_ROUTINE(sound_states_stop_all, 0x100176C4, uint32_t());
 RECOMP_FUNC void sound_player_stop_looping(uint8_t* rdram, recomp_context* ctx);
 // (state): its voice stopped and freed, the state freed, its events gone.
-RECOMP_FUNC void sound_state_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_release, 0x10016E90, void(Out a0));
 // (state): posts a pitch change 33,333 µs later by the key map's detune.
-RECOMP_FUNC void sound_state_repitch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_state_repitch, 0x10016F00, void(Ptr a0));
 // (state): back to the free list; the owner word cleared when it holds it.
 RECOMP_FUNC void sound_state_free(uint8_t* rdram, recomp_context* ctx);
 // (queue, state, type mask): its pending events of those types removed.

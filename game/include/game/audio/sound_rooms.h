@@ -9,12 +9,12 @@ namespace game {
 
 // (): no positioned sound, every channel empty with fresh handles, no
 // pending stop, looping game sounds stopped, bus 1 and no send boost.
-RECOMP_FUNC void sound_positional_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_positional_reset, 0x1000F1A8, void());
 // (room): the reset, then the room's effect settings, group volume and an
 // empty history table (taken from the heap for the level).
-RECOMP_FUNC void sound_level_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_level_setup, 0x1000F248, void(uint32_t room));
 // (flag): pauses (non-zero) or resumes the sound manager.
-RECOMP_FUNC void sound_set_paused(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_set_paused, 0x10011E94, void(uint32_t a0));
 
 namespace audio {
 // One frame of the level of sound groups 0 and 1: silenced while paused,

@@ -106,26 +106,29 @@
 
 namespace game {
 
-#define GAME_HANDLER_DECLARE(name, address, ...) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
+// (event kind); the empty ones read nothing.
+#define GAME_HANDLER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint32_t kind));
+#define GAME_EMPTY_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void());
 GAME_EFFECT_FORWARDERS(GAME_HANDLER_DECLARE)
 GAME_FIRE_FORWARDERS(GAME_HANDLER_DECLARE)
 GAME_PUFF_FORWARDERS(GAME_HANDLER_DECLARE)
-GAME_EMPTY_HANDLERS(GAME_HANDLER_DECLARE)
+GAME_EMPTY_HANDLERS(GAME_EMPTY_HANDLER_DECLARE)
 #undef GAME_HANDLER_DECLARE
+#undef GAME_EMPTY_HANDLER_DECLARE
 
 // The effect by the command word (0 to 13; others do nothing).
-RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_dust_ring_large(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_dust_ring_small(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_puff_ahead(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_emitter_if_room(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1506EFC8(uint8_t* rdram, recomp_context* ctx);  // a swirl unless type 0x8C
+GAME_ROUTINE(func_1506DE84, 0x1506DE84, void(uint32_t a0));
+GAME_ROUTINE(current_char_dust_ring_large, 0x1506E0EC, void());
+GAME_ROUTINE(current_char_dust_ring_small, 0x1506E2CC, void());
+GAME_ROUTINE(current_char_puff_ahead, 0x1506DA94, void());
+GAME_ROUTINE(current_char_emitter_if_room, 0x1506DDC0, void());
+GAME_ROUTINE(func_1506EFC8, 0x1506EFC8, void());  // a swirl unless type 0x8C
 // A burst at the piece point of a drawn character.
-RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15071690, 0x15071690, void());
 // A rumble for the players near the character.
-RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150716EC, 0x150716EC, uint32_t());
 // Effects and a message at the character of id 18, when there is one.
-RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15071764, 0x15071764, uint32_t());
+GAME_ROUTINE(func_150717E0, 0x150717E0, uint32_t());
 
 } // namespace game

@@ -13,12 +13,12 @@ inline constexpr uint32_t spawn_param = 100;
 
 // (owner, joint (-1 the owner's position), kind, x, y, z, yaw offset, speed,
 // vertical speed, gravity, spawn parameter) -> the new record (never 0).
-RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spawn_at_joint, 0x15073118, uint32_t(Ptr owner, uint32_t a1, Ptr kind, float a3, float w4, float w5, float w6, float w7, float w8, float w9, uint32_t param));
 // Variant in the command word: 0 to 3; others make nothing.
-RECOMP_FUNC void event_spawn_projectile(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_spawn_projectile, 0x1507342C, void());
 // Command word: placement id 0-7, code 0-15 (10, 16), no throw speed bit 16,
 // joint 16-23 (type 123, code 16).
-RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_attachment_word_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spawn_from_command, 0x15073FA0, void());
+GAME_ROUTINE(char_attachment_word_set, 0x15073F1C, uint32_t());
 
 } // namespace game

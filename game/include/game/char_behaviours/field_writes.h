@@ -51,5 +51,5 @@ void apply(uint8_t* rdram, std::span<const Write> writes);
         static constexpr Write writes[] = {__VA_ARGS__};              \
         apply(rdram, writes);                                         \
     }
-#define GAME_FIELD_WRITER_DECLARE(name, address, ...) RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx);
+#define GAME_FIELD_WRITER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void());
 #define GAME_FIELD_WRITER_ROW(name, address, ...) GAME_FUNC(name, address, 0),

@@ -23,13 +23,13 @@ inline constexpr uint32_t no_auto_aim = 0x01, aim_at_player = 0x02, reach_player
 // word, kind, minimum height above the thrower, scale, start point or 0,
 // flags, own-block value) -> the new item's record. The thrower is the
 // current character.
-RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1506C460, 0x1506C460, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t spawn_word, uint32_t kind, float w6, float w7, uint32_t given, uint32_t flags, uint32_t own));
 // The event handler: launches an item of the kind in the command word.
-RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_throw_held(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_drop_carried(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void current_char_remove_first_owned(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void owned_tag_flag_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1506CE6C, 0x1506CE6C, uint32_t());
+GAME_ROUTINE(current_char_send_placed, 0x1506D2E8, void());
+GAME_ROUTINE(char_throw_held, 0x1506EA98, void());
+GAME_ROUTINE(char_drop_carried, 0x1506EBC0, void());
+GAME_ROUTINE(current_char_remove_first_owned, 0x1506DBD4, void());
+GAME_ROUTINE(owned_tag_flag_set, 0x1506D958, void());
 
 } // namespace game

@@ -53,20 +53,20 @@ inline constexpr uint8_t player_key = 4;  // the move an owned character's match
 GAME_MOTION_FIELD_WRITERS(GAME_FIELD_WRITER_DECLARE)
 
 // vel_y = the word while below the game's low-height limit.
-RECOMP_FUNC void event_set_vel_y_low(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_set_vel_y_low, 0x1506BDE8, void());
 // A jump speed given only on the ground (class 22: a random spread scaled by speed).
-RECOMP_FUNC void event_ground_jump(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_set_gravity_scaled(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_ground_jump, 0x1506BCC8, void());
+GAME_ROUTINE(event_set_gravity_scaled, 0x1506BE54, void());
 // The word ORed into the character flags; 0 restores the placed flags.
-RECOMP_FUNC void event_char_flags_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_char_flags_set, 0x1506DD00, void());
 // A held look-texture offset pair (k = bits 16..23, the pair in the low 16 bits).
-RECOMP_FUNC void event_look_offset_hold(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_afterimage(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_afterimage_param(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_set_operand0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_look_offset_hold, 0x1506EF5C, void());
+GAME_ROUTINE(event_afterimage, 0x1506EE60, void());
+GAME_ROUTINE(event_afterimage_param, 0x1506EEAC, void());
+GAME_ROUTINE(event_set_operand0, 0x1506DB30, void());
 // Starts move 4 when the first owned character is the one the player deals with.
-RECOMP_FUNC void event_owned_meets_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void turn_to_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_turn_to_player(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_owned_meets_player, 0x1506B2BC, uint32_t());
+GAME_ROUTINE(turn_to_player, 0x1506B3B8, uint32_t());
+GAME_ROUTINE(event_turn_to_player, 0x1506B4EC, void());
 
 } // namespace game

@@ -48,8 +48,8 @@ GAME_MOVE_BRANCHES(GAME_MOVE_OP_DECLARE)
 
 // (slot) -> 1 when the value op2 selects of that character stands in the
 // relation op1 to op3 (signed); selectors past the table give 0.
-RECOMP_FUNC void func_15078A60(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15078A60, 0x15078A60, uint32_t(uint32_t slot));
 // (pad) -> its button word.
-RECOMP_FUNC void pad_buttons(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pad_buttons, 0x1507A6FC, uint32_t(uint32_t a0));
 
 } // namespace game

@@ -15,41 +15,41 @@ inline constexpr uint32_t at_goal_flag = 0x800;  // in the alert flags
 } // namespace move_control
 
 // (n): pass n instructions, or (n >= 0xF7) continue after marker n.
-RECOMP_FUNC void move_script_skip(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_step_flags_apply(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_step_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_script_skip, 0x15075400, void(uint32_t a0));
+GAME_ROUTINE(move_step_flags_apply, 0x15075498, void());
+GAME_ROUTINE(move_step_begin, 0x15075548, void());
 // A step towards a route point: op1 the point, 255 a random one, 254 a
 // random one other than the previous.
-RECOMP_FUNC void move_route_step_begin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_route_step_k10(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_route_step_k5(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k1b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k14(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k9(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k10(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k12(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k15(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k16(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_mode2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k6(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k6_mode1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_random(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_not_hit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_route_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_route_offset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_target_facing(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_target_slow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_if_at_goal(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_route_step_begin, 0x15075650, void());
+GAME_ROUTINE(move_op_route_step_k10, 0x15075B8C, void());
+GAME_ROUTINE(move_op_route_step_k5, 0x150761C8, void());
+GAME_ROUTINE(move_op_step_k1, 0x15075CA0, void());
+GAME_ROUTINE(move_op_step_k1b, 0x15075DC8, void());
+GAME_ROUTINE(move_op_step_k14, 0x15075D38, void());
+GAME_ROUTINE(move_op_step_k2, 0x15075E6C, void());
+GAME_ROUTINE(move_op_step_k3, 0x15075F40, void());
+GAME_ROUTINE(move_op_step_k9, 0x15075D9C, void());
+GAME_ROUTINE(move_op_step_k10, 0x15075B60, void());
+GAME_ROUTINE(move_op_step_k12, 0x15075D64, void());
+GAME_ROUTINE(move_op_step_k15, 0x15075D0C, void());
+GAME_ROUTINE(move_op_step_k16, 0x15075CCC, void());
+GAME_ROUTINE(move_op_step_mode2, 0x15075BB8, void());
+GAME_ROUTINE(move_op_step_k6, 0x150761F4, void());
+GAME_ROUTINE(move_op_step_k6_mode1, 0x15076220, void());
+GAME_ROUTINE(move_op_if_random, 0x15075EB4, uint32_t());
+GAME_ROUTINE(move_op_if_not_hit, 0x15076340, void());
+GAME_ROUTINE(move_op_if_route_point, 0x15075A50, void());
+GAME_ROUTINE(move_op_if_route_offset, 0x15075938, void());
+GAME_ROUTINE(move_op_if_target_facing, 0x150767F4, uint32_t());
+GAME_ROUTINE(move_op_if_target_slow, 0x150770E4, void());
+GAME_ROUTINE(move_op_if_at_goal, 0x150774B4, void());
 // Picks the nearest character ahead within op0 x 8 and switches to move op3;
 // op2 non-zero gives the picked one that move.
-RECOMP_FUNC void move_op_pick_target(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_goto_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_target_picked(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_wait_landed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_remove_self_long(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_remove_self(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_pick_target, 0x150768DC, void());
+GAME_ROUTINE(move_op_goto_move, 0x15075DE8, uint32_t());
+GAME_ROUTINE(move_op_target_picked, 0x15076B5C, void());
+GAME_ROUTINE(move_op_wait_landed, 0x150766D0, void());
+GAME_ROUTINE(move_op_remove_self_long, 0x15076CCC, void());
+GAME_ROUTINE(move_op_remove_self, 0x15076F40, void());
 
 } // namespace game

@@ -15,22 +15,22 @@ inline constexpr uint32_t following = 0x40;                 // in the state flag
 } // namespace move_facing
 
 // The yaw command: op2 chooses what the facing or its target becomes.
-RECOMP_FUNC void func_1507AA48(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_yaw_from_base(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1507AA48, 0x1507AA48, void());
+GAME_ROUTINE(move_op_yaw_from_base, 0x1507B040, void());
 // Faces the current route point, turning with a step when the turn is large.
-RECOMP_FUNC void move_op_face_route_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_face_route_point, 0x15077F64, void());
 // Spreads the remaining turn over op0 steps.
-RECOMP_FUNC void move_op_turn_rate_for(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_turn_rates(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_route_step_k11(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k17(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_k1_random(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_wait(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_step_player_speed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_speed_from_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_follow_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_time_scale(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_wait_landed_5(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_wait_ground_weapon(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_turn_rate_for, 0x1507ADE0, void());
+GAME_ROUTINE(move_op_set_turn_rates, 0x1507ACE0, void());
+GAME_ROUTINE(move_op_route_step_k11, 0x150779A8, void());
+GAME_ROUTINE(move_op_step_k17, 0x1507B7BC, void());
+GAME_ROUTINE(move_op_step_k1_random, 0x1507A2A4, void());
+GAME_ROUTINE(move_op_wait, 0x1507A210, void());
+GAME_ROUTINE(move_op_step_player_speed, 0x15079880, void());
+GAME_ROUTINE(move_op_speed_from_player, 0x1507A164, void());
+GAME_ROUTINE(move_op_follow_player, 0x15079FBC, void());
+GAME_ROUTINE(move_op_set_time_scale, 0x15079F24, void());
+GAME_ROUTINE(move_op_wait_landed_5, 0x1507B6E0, void());
+GAME_ROUTINE(move_op_wait_ground_weapon, 0x1507B630, void());
 
 } // namespace game

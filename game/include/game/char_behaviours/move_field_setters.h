@@ -43,20 +43,20 @@ namespace game {
 
 GAME_MOVE_FIELD_WRITERS(GAME_FIELD_WRITER_DECLARE)
 
-RECOMP_FUNC void move_op_set_257_258(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_set_257_258, 0x15077ABC, uint32_t());
 // The variant request; past the character's variants it is 255.
-RECOMP_FUNC void move_op_set_1c9(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_2f8_low(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_set_1c9, 0x150791F0, void());
+GAME_ROUTINE(move_op_set_2f8_low, 0x150792FC, void());
 // The operand word names the parts shown; part 0 always is.
-RECOMP_FUNC void move_op_flags94_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_mode_bits(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_flags94_load, 0x1507A428, void());
+GAME_ROUTINE(move_op_mode_bits, 0x1507A808, void());
 // Offsets given in model units, scaled by the character's scale.
-RECOMP_FUNC void move_op_set_d2_d4(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_d6(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_d8_da(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_set_d2_d4, 0x1507AE94, void());
+GAME_ROUTINE(move_op_set_d6, 0x1507AF3C, void());
+GAME_ROUTINE(move_op_set_d8_da, 0x1507AF98, void());
 // op3 2 the collision size, 1 the height, others the radius (op1:op0 signed).
-RECOMP_FUNC void move_op_set_size(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_set_size, 0x1507B178, void());
 // A flag word and byte of the character's own PlayerState; none: nothing.
-RECOMP_FUNC void move_op_set_player_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_set_player_pair, 0x1507B734, void());
 
 } // namespace game

@@ -14,23 +14,23 @@ inline constexpr uint8_t placement_turn_rate = 128;
 inline constexpr uint32_t placement_turn_rate_byte = 0x0F;  // in the RoomPlacement
 } // namespace move_motion
 
-RECOMP_FUNC void move_op_route_speed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_route_arrive(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_route_jump(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_approach_type(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_random_hop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_vertical(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_jump(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_speed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_jitter_or_min_speed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_face_yaw_target(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_raise(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_draw_offset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_set_turn_rate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_route_speed, 0x15075884, void());
+GAME_ROUTINE(move_op_route_arrive, 0x15075AAC, void());
+GAME_ROUTINE(move_op_route_jump, 0x1507602C, void());
+GAME_ROUTINE(move_op_approach_type, 0x15076B94, void());
+GAME_ROUTINE(move_op_random_hop, 0x15076E50, uint32_t());
+GAME_ROUTINE(move_op_set_vertical, 0x15075C24, void());
+GAME_ROUTINE(move_op_set_jump, 0x15075F6C, void());
+GAME_ROUTINE(move_op_set_speed, 0x15076D04, void());
+GAME_ROUTINE(move_op_jitter_or_min_speed, 0x15076FA8, void());
+GAME_ROUTINE(move_op_face_yaw_target, 0x15076CB4, void());
+GAME_ROUTINE(move_op_raise, 0x1507659C, void());
+GAME_ROUTINE(move_op_set_draw_offset, 0x15076F78, void());
+GAME_ROUTINE(move_op_set_turn_rate, 0x150763B0, void());
 // Operations that stand in the table for instructions that do nothing.
-RECOMP_FUNC void move_op_nothing(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_nothing_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_nothing_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_op_nothing_d(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(move_op_nothing, 0x15076600, void());
+GAME_ROUTINE(move_op_nothing_b, 0x15076760, void());
+GAME_ROUTINE(move_op_nothing_c, 0x15076E48, void());
+GAME_ROUTINE(move_op_nothing_d, 0x1507735C, void());
 
 } // namespace game

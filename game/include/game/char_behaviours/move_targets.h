@@ -31,6 +31,6 @@ inline constexpr uint32_t level_entity_size = 52;
 GAME_MOVE_TARGETS(GAME_MOVE_OP_DECLARE)
 // (slot) -> the yaw from that character to the base of the current
 // character's route; 0 without a route.
-RECOMP_FUNC void route_base_yaw_from(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(route_base_yaw_from, 0x15079A98, uint32_t(uint32_t a0));
 
 } // namespace game

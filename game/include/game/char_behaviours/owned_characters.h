@@ -10,25 +10,25 @@
 namespace game {
 
 // (character, n) -> the n-th (from 0) record among slots 0-24 that it owns, or 0.
-RECOMP_FUNC void char_nth_child(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_first_owned(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_nth_child, 0x15072208, uint32_t(uint32_t c, uint32_t n));
+GAME_ROUTINE(char_first_owned, 0x150721E8, uint32_t(uint32_t a0));
 // (character) -> the first record of slots 0-25 in use, typed (not 255) and
 // owned by it, or 0.
-RECOMP_FUNC void char_first_child(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_first_child, 0x1507515C, uint32_t(uint32_t c));
 
-RECOMP_FUNC void func_150722F0(uint8_t* rdram, recomp_context* ctx);  // fades the first owned character
-RECOMP_FUNC void func_150723AC(uint8_t* rdram, recomp_context* ctx);  // removes the character of an id
-RECOMP_FUNC void func_150723E0(uint8_t* rdram, recomp_context* ctx);  // ... when it has an owner
-RECOMP_FUNC void func_15072918(uint8_t* rdram, recomp_context* ctx);  // removes the current character
-RECOMP_FUNC void func_15072940(uint8_t* rdram, recomp_context* ctx);  // ... with the player clean-ups
+GAME_ROUTINE(func_150722F0, 0x150722F0, void());  // fades the first owned character
+GAME_ROUTINE(func_150723AC, 0x150723AC, void());  // removes the character of an id
+GAME_ROUTINE(func_150723E0, 0x150723E0, void());  // ... when it has an owner
+GAME_ROUTINE(func_15072918, 0x15072918, void());  // removes the current character
+GAME_ROUTINE(func_15072940, 0x15072940, void());  // ... with the player clean-ups
 // Command word: placement id 0-7, owner joint 8-14, no-flags bit 15,
 // follow-up move key 16-22, keep an existing one bit 23.
-RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spawn_owned_from_command, 0x15072420, uint32_t());
 // The current character's target becomes its owned character at joint
 // (word >> 16) with move key (word & 0xFF).
-RECOMP_FUNC void target_take_over(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void target_take_over_short(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void owned_moves_restart(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_launch_from_current(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(target_take_over, 0x1507266C, void());
+GAME_ROUTINE(target_take_over_short, 0x15072740, void());
+GAME_ROUTINE(owned_moves_restart, 0x150727F0, void());
+GAME_ROUTINE(player_launch_from_current, 0x15071FDC, void());
 
 } // namespace game

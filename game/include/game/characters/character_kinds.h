@@ -91,29 +91,29 @@ inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
 } // namespace kinds_at
 
 // Driven characters.
-RECOMP_FUNC void char_update_driven(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_driven_extras(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_scale_ease(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_update_driven, 0x15052590, void(Out c));
+GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Ptr c));
+GAME_ROUTINE(char_scale_ease, 0x15053750, void(Out c));
 // (character, target yaw)
-RECOMP_FUNC void char_turn_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_turn_step, 0x15052760, void(Out c, uint32_t a1));
 // (character, target yaw, rate bits, amount bits)
-RECOMP_FUNC void char_steer_towards_yaw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_steer_towards_yaw, 0x15052490, void(Out c, uint32_t a1, float a2, float a3));
 
 // Catching and throwing.
 // (catcher, reach bits, hold word, hold bits, sp: hide, move, cooldown, hold value, no height test, voice)
-RECOMP_FUNC void char_catch_target(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_catch_target, 0x15052F9C, void(Out c, float a1, uint32_t hold_word, uint32_t bits, uint32_t hide, uint32_t move, uint32_t cooldown, uint32_t hold, uint32_t no_height_test, uint32_t voice));
 // (thrower, vertical speed bits, gravity bits, move byte, sp: joint or -1)
-RECOMP_FUNC void char_owner_react(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_owner_react, 0x1505327C, void(Out c, float a1, float a2, uint32_t move, uint32_t w4));
 // (slot, move byte)
-RECOMP_FUNC void char_set_link_state(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_platform_owner(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_set_link_state, 0x15052F58, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_update_platform_owner, 0x150548E4, void(Ptr c));
 
 // Kind routines reached through the frame pass's tables.
-RECOMP_FUNC void char_update_hover(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_held_model(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_projectile(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_update_hover, 0x150528C8, void(Out c));
+GAME_ROUTINE(char_update_held_model, 0x15054A94, void(Ptr c));
+GAME_ROUTINE(char_update_thrown_item, 0x1505528C, void(Out c));
+GAME_ROUTINE(char_update_projectile, 0x150538CC, void(Out c));
 // (item, struck character, joint)
-RECOMP_FUNC void char_attach_77_at_joint(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attach_77_at_joint, 0x15055260, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 
 } // namespace game

@@ -38,45 +38,45 @@ inline constexpr uint8_t hold_for_room = 255;
 } // namespace character_life_data
 
 // (placement, placement index or -1, origin, load word, sp+0x10 slot + 1 or 0) -> slot + 1 or 0
-RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_init_from_placement, 0x15082A44, uint32_t(Ptr a0, uint32_t index, uint32_t origin, uint32_t load_word, uint32_t given_slot));
 // (slot, type, unused)
-RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_init_type, 0x150837D4, uint32_t(uint32_t slot, Ptr type));
 // (character, type, placement or 0)
-RECOMP_FUNC void char_type_defaults_apply(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_defaults_apply, 0x150839B8, void(Out a0, Ptr type, Ptr a2));
 // (character, first animation, hold option, rate bits) -> 0, or 1 without a block
-RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_lights_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_anim_state_init, 0x150838EC, uint32_t(Out a0, uint32_t anim, uint32_t option, float a3));
+GAME_ROUTINE(char_lights_alloc, 0x150832AC, void(Out a0));
 // (placement, index, load word)
-RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_placement_types_load, 0x15084488, void(Ptr a0, uint32_t a1, uint32_t load_word));
 // (character) -> the type that names its animations
-RECOMP_FUNC void char_anim_base_type(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_anim_base_type, 0x15084D00, uint32_t(Ptr a0));
 // (type) -> index in the room's sound-table list, 0 when absent
-RECOMP_FUNC void room_sound_bank_index(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_anim_random_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_sound_bank_index, 0x15084CB0, uint32_t(uint32_t a0));
+GAME_ROUTINE(char_anim_random_start, 0x15084C30, void(Ptr a0));
 // (character): a player's floor and wall probe flags
-RECOMP_FUNC void func_150829D8(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150829D8, 0x150829D8, void(Out a0));
 
-RECOMP_FUNC void char_type_data_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_type_assets_collect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_data_release, 0x15084558, void(Out c));
+GAME_ROUTINE(char_type_assets_collect, 0x15084A18, void());
 
 // (character, set, sub-character speed bits, attachment word) -> the last record made
-RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attach, 0x15083568, uint32_t(Ptr c, Ptr n, float speed, uint32_t word));
 // (character, set)
-RECOMP_FUNC void char_detach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr c, Ptr n));
 // (owner, joint, type, byte, sp+0x10 kind, flags, copy scale, animation, speed bits) -> record
-RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sub_create, 0x15083AC8, uint32_t(Ptr o, uint32_t joint, Ptr type, uint32_t a3, uint32_t kind, uint32_t w5, uint32_t w6, uint32_t anim, float speed));
 // (character, setup code)
-RECOMP_FUNC void func_15083384(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15083384, 0x15083384, void(Out c, uint32_t code));
 // (character, face number 1..5, speed factor)
-RECOMP_FUNC void char_face_attach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_face_attach, 0x1507EA44, void(Ptr c, uint32_t n, uint32_t speed));
 
 // (character, part set) -> 1 when an allocation failed, else 0
-RECOMP_FUNC void char_model_copy_alloc(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_model_copy_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_model_copies_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_model_copy_alloc, 0x15084044, uint32_t(Out c, uint32_t a1));
+GAME_ROUTINE(char_model_copy_release, 0x150843AC, void(Out c, uint32_t a1));
+GAME_ROUTINE(char_model_copies_release, 0x1508434C, void(Out c));
 
 // (character, mode 0 plain, 1 gone for good, 2 placement freed)
-RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_disown_children(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_remove, 0x15060F28, void(Out c, uint32_t mode));
+GAME_ROUTINE(char_disown_children, 0x15060D54, void(uint32_t a0));
 
 } // namespace game

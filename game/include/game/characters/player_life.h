@@ -81,38 +81,38 @@ inline constexpr uint8_t alive = 0, carried = 1, pause = 2, iris_closing = 3, ir
 
 // Entrances.
 // (character, entrance or -1, unused)
-RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_place_at_entry, 0x15085430, void(Out c, uint32_t e));
 // (player or 255, entrance, follow redirects, position out (3 s16), sp: look out
 // (3 floats), pitch out, yaw out, kind out (word), player byte out (word), unused,
 // redirect flag out (word) or 0) -> 1 when the room has no entrances
-RECOMP_FUNC void room_entrance_select(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint32_t player, uint32_t e, uint32_t follow, Out pos_out, Out look_out, Out pitch_out, Out yaw_out, Out kind_out, Out byte_out, uint32_t w9, Out redirect_out));
 // (player character, byte): its saved entrance
-RECOMP_FUNC void player_mode_byte_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_mode_byte_set, 0x15085410, void(Ptr a0, uint32_t a1));
 
 // The death sequence.
 // (character, death kind)
-RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void players_death_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_death_iris_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1507CD64, 0x1507CD64, void(Out c, uint32_t a1));
+GAME_ROUTINE(players_death_update, 0x1507C8FC, void());
+GAME_ROUTINE(player_death_iris_start, 0x1507CD0C, void(Ptr c));
 // (player character, value)
-RECOMP_FUNC void player_mark_dying(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_mark_dying, 0x1507C8E0, void(Ptr a0, uint32_t a1));
 
 // Lives and respawn.
 // (player slot)
-RECOMP_FUNC void player_lose_life(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_lose_life, 0x1507D4F8, void(uint32_t n));
+GAME_ROUTINE(player_respawn, 0x1507D1D8, uint32_t(Out c));
 // (entrance, unused)
-RECOMP_FUNC void player_respawn_at_entry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_respawn_at_entry, 0x1507DFE4, void(uint32_t e));
 // (pending entrance*, not read) -> 0, or the remembered entrance's redirect flag + 1
-RECOMP_FUNC void players_room_transfer(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(players_room_transfer, 0x1507E114, uint32_t());
 // (display list, view) -> display list after the commands
-RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(eliminated_overlay_draw, 0x1507DB6C, uint32_t(Out g, Ptr v));
 
 // Death by type.
 // (character) -> 0 remove, 1 remains, 2 keep
-RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1507D754, 0x1507D754, uint32_t(Out c));
 // (character, mask table)
-RECOMP_FUNC void char_parts_mask_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_empty_routine(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_parts_mask_all, 0x1507DB44, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_empty_routine, 0x1507DB64, void());
 
 } // namespace game

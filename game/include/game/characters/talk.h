@@ -39,33 +39,33 @@ inline constexpr uint8_t marker_kind = 0x4C;
 
 // Trigger bytes.
 // (player slot, which 0 or 1, value)
-RECOMP_FUNC void player_state_byte_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_state_byte_set, 0x15080620, void(Ptr a0, uint32_t a1, uint32_t a2));
 // (player slot)
-RECOMP_FUNC void player_trigger_bytes_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(Ptr a0));
 // (bit, byte index out*, mask out*)
-RECOMP_FUNC void flag_bit_locate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flag_bit_locate, 0x15080718, void(uint32_t n, Out index_out, Out mask_out));
 // (player character, entity, which, kind)
-RECOMP_FUNC void player_trigger_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t a3));
 // (kind) -> 1 when it has a text
-RECOMP_FUNC void trigger_kind_has_text(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t a0));
 
 // The conversation box.
 // (mode: 0 normal, 1 without introduction)
-RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void talk_dialogue_watch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(talk_dialogue_open, 0x15080828, uint32_t(uint32_t mode));
+GAME_ROUTINE(talk_dialogue_watch, 0x15080C64, void());
 // () -> 1 when no conversation is open
-RECOMP_FUNC void talk_dialogue_idle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void talk_dialogue_close(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void talk_speech_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(talk_dialogue_idle, 0x15080CF4, uint32_t());
+GAME_ROUTINE(talk_dialogue_close, 0x15080BE8, uint32_t());
+GAME_ROUTINE(talk_speech_next, 0x15080784, void());
 // (not read, not read, event)
-RECOMP_FUNC void talk_box_callback(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(talk_box_callback, 0x150807F4, void(uint32_t a0, uint32_t a1, uint32_t a2));
 
 // Faces in time with the speech.
-RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lip_sync_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(music_sync_char_events, 0x15080228, uint32_t());
+GAME_ROUTINE(lip_sync_reset, 0x15080200, void());
 // (character or 0, command, hold ticks)
-RECOMP_FUNC void talk_expression_command(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(talk_expression_command, 0x15080430, void(Out c, uint32_t cmd, uint32_t t));
 // (character or 0)
-RECOMP_FUNC void talk_mouth_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(talk_mouth_update, 0x15080348, void(Out c));
 
 } // namespace game

@@ -30,14 +30,14 @@ inline constexpr uint8_t next_view_change_now = 10;
 } // namespace fade
 
 // (character, command, level, speed, sp+0x10 view)
-RECOMP_FUNC void char_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_fade, 0x1506160C, void(Out ch, uint32_t command, uint32_t level, uint32_t speed, uint32_t w4));
 // (character, view) -> alpha
-RECOMP_FUNC void char_view_alpha(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_visibility_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_view_alpha, 0x1506196C, uint32_t(Ptr ch, uint32_t view));
+GAME_ROUTINE(char_visibility_reset, 0x150615DC, void(Out ch));
+GAME_ROUTINE(chars_activity_update, 0x150619A8, void());
 // (character): may remove it.
-RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_fade_update, 0x150617BC, void(Out ch));
 // (character) -> 1 active, 0 not
-RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_activity_test, 0x150623F4, uint32_t(Ptr ch));
 
 } // namespace game

@@ -71,78 +71,78 @@ inline constexpr uint32_t all_of_set = 255;
 
 // (character, model, joint, flags, sp: byte 4, matrix mode, lifetime, set,
 // handler, filter*, instance set, parent set, parent joint) -> record or 0
-RECOMP_FUNC void char_attachment_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_create, 0x15030AF4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
 // (record, mode): 0 the normal removal (buffers handed back tagged to live
 // three frames more), any other frees everything and skips the side effects.
-RECOMP_FUNC void char_attachment_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_free, 0x15030158, void(Ptr a0, uint32_t mode));
 // (character, set, n) -> 1 when one was removed; n 255: all of the set.
-RECOMP_FUNC void char_remove_attachment_nth(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_remove_attachment_nth, 0x15030310, uint32_t(Ptr a0, uint32_t set, uint32_t n));
 // (character, set) -> 1 when any was removed.
-RECOMP_FUNC void char_remove_attachments(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_remove_attachments, 0x150302F0, uint32_t(Ptr a0, uint32_t a1));
 // (character) -> 1 when any was removed.
-RECOMP_FUNC void char_remove_all_attachments(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_remove_all_attachments, 0x150303E4, uint32_t(Ptr a0));
 // (character, set, n) -> the n-th record of the set, newest first, or 0.
-RECOMP_FUNC void char_find_attachment(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_find_attachment, 0x1503195C, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
 // (character) -> its newest record or 0.
-RECOMP_FUNC void char_first_attachment(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_first_attachment, 0x15033E84, uint32_t(Ptr a0));
 // (set, character or 0) -> the character's newest of the set, else anyone's.
-RECOMP_FUNC void attachment_find_in_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_find_in_set, 0x150319CC, uint32_t(uint32_t set, Ptr c));
 // (character, word array*) -> count
-RECOMP_FUNC void char_attachments_collect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachments_collect, 0x15033E28, uint32_t(Ptr a0, Out out));
 // (character, set, alpha, n)
-RECOMP_FUNC void char_attachment_set_opacity(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_set_opacity, 0x1503192C, uint32_t(Ptr a0, uint32_t a1, uint32_t alpha, uint32_t a3));
 // (id a, id b)
-RECOMP_FUNC void attachments_swap_owner(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachments_swap_owner, 0x15033EC4, void(uint32_t a, uint32_t b));
 // (record, offset x, y, z, rotation x, y, z): six floats as words.
-RECOMP_FUNC void char_attachment_set_offset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_set_offset, 0x15030D54, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (record, owner) -> 0 done, 1 failed
-RECOMP_FUNC void char_attachment_load_model(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_load_model, 0x1502FFD8, uint32_t(uint32_t a0, uint32_t a1));
 
 // Once a frame: owners, handlers, matrices and lifetimes.
-RECOMP_FUNC void attachments_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachments_update, 0x15030468, void());
 // (record, owner, frame out*, base out*) -> 1, or 0 when it has no matrix.
-RECOMP_FUNC void attachment_world_matrix(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_world_matrix, 0x15031070, uint32_t(Ptr a0, Ptr owner, Out frame_out, Out base_out));
 // (attacher, target, set, joint, keep flag, zero flag) -> record or 0
-RECOMP_FUNC void char_attach_to_joint(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attach_to_joint, 0x150335C8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 
 // (dl, view, pass 0 opaque / 1 translucent / 2 overlay) -> dl
-RECOMP_FUNC void attachments_draw_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachments_draw_pass, 0x15030E08, uint32_t(uint32_t dl, uint32_t view, uint32_t pass));
 // (dl, character, view, mirror flag) -> dl
-RECOMP_FUNC void char_draw_attachments(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_attachments, 0x15030F94, uint32_t(uint32_t dl, Ptr c, uint32_t view, uint32_t mirror));
 // (dl, record, owner, view, mirror flag) -> dl
-RECOMP_FUNC void attachment_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_draw, 0x150311C4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 
 // (record, owner): the model's start effect on its owner.
-RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15031A50, 0x15031A50, void(Out a0, Out owner));
 // (record): the model's stop effect.
-RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15031C14, 0x15031C14, uint32_t(Ptr a0));
 // (character): flattens the joints of `zone_off_mask` (the hidden joints).
-RECOMP_FUNC void char_joints_collapse_hidden(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chars_secondary_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joints_collapse_hidden, 0x15034728, void(Ptr c));
+GAME_ROUTINE(chars_secondary_pass, 0x150347E8, void());
 
 // Update handlers of the game's table: (record, owner) -> 0 keeps it.
-RECOMP_FUNC void attach_handler_texture_cycle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_texture_by_anim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_follow_anim_index(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_play_once(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_dry_timer(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_water_hide(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_spin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_anim_whitelist(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_texture_blink(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_flash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_delayed_sound(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_owner_state3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_weapon9(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_handler_weapon12(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_handler_texture_cycle, 0x15031E2C, uint32_t(Out a0));
+GAME_ROUTINE(attach_handler_texture_by_anim, 0x15031E7C, uint32_t(Ptr a0, Ptr owner));
+GAME_ROUTINE(attach_handler_follow_anim_index, 0x150331B8, uint32_t(Ptr a0, Ptr owner));
+GAME_ROUTINE(attach_handler_play_once, 0x1503327C, uint32_t(Ptr a0));
+GAME_ROUTINE(attach_handler_dry_timer, 0x15033328, uint32_t(Out a0, Ptr owner));
+GAME_ROUTINE(attach_handler_water_hide, 0x150333A8, uint32_t(Out a0, Ptr owner));
+GAME_ROUTINE(attach_handler_spin, 0x15033440, uint32_t(Out a0, Ptr owner));
+GAME_ROUTINE(attach_handler_anim_whitelist, 0x1503378C, uint32_t(Ptr a0, Ptr owner));
+GAME_ROUTINE(attach_handler_texture_blink, 0x150337E4, uint32_t(Out a0));
+GAME_ROUTINE(attach_handler_flash, 0x15033838, uint32_t(Out a0, Ptr owner));
+GAME_ROUTINE(attach_handler_loop_sound, 0x150339C8, uint32_t(Out a0, uint32_t owner));
+GAME_ROUTINE(attach_handler_delayed_sound, 0x15033AD8, uint32_t(Out a0, Ptr owner));
+GAME_ROUTINE(attach_handler_owner_state3, 0x15033E00, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(attach_handler_weapon9, 0x15033F0C, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(attach_handler_weapon12, 0x15033F70, uint32_t(uint32_t a0, Ptr a1));
 // The prop follower: the owner's animation picks the prop's, at its time.
-RECOMP_FUNC void func_15031FC8(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15031FC8, 0x15031FC8, uint32_t(Ptr a0, Ptr owner));
 // (record, owner) -> 0: model 55's texture moves 100 units of s a frame.
-RECOMP_FUNC void attach_texture_scroll_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_texture_scroll_step, 0x150334B8, uint32_t(Ptr a0));
 // The positional sound callback of the attachments' looping sounds: (slot,
 // _, volume*, _, _, _, sound id copy*) -> 1 ends the sound.
-RECOMP_FUNC void attach_sound_callback(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_sound_callback, 0x15033BDC, uint32_t(Out slot, uint32_t a1, Ptr volume, uint32_t a3, uint32_t w4, uint32_t w5, Out id_copy));
 inline constexpr vaddr attach_sound_callback_address = 0x15033BDC;
 
 } // namespace game

@@ -19,9 +19,9 @@ inline constexpr vaddr decompose_degrees = 0x8009891C;
 // (float matrix, translation x*, y*, z*, sp: angle x*, y*, z*, scale x*, y*,
 // z*): the angles about x and z lie in [0, 360), the angle about y in
 // [-90, 90]; a mirrored matrix gives three negative scales.
-RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // The same for a joint matrix that may already be in the fixed-point format
 // (as char_matrices_fixed says).
-RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_decompose_fixed, 0x1503F404, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 
 } // namespace game

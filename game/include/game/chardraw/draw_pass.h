@@ -32,29 +32,29 @@ namespace life_state {
 inline constexpr uint8_t normal = 0, translucent = 1, sprite = 2, hidden = 3, single_matrix = 5, overlay = 7;
 } // namespace life_state
 
-RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chars_prepare_all, 0x1502BEE4, void());
 // (character, slot)
-RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chars_shadows_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_prepare, 0x1502BD84, void(Out c, uint32_t slot));
+GAME_ROUTINE(chars_shadows_update, 0x1502C1A4, void());
 // (dl, mode, view) -> dl
-RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chars_draw_all, 0x1502BAD0, uint32_t(Ptr dl, uint32_t mode, uint32_t a2));
 // (dl, slot, view, mode, sp: set-up flag) -> dl
-RECOMP_FUNC void char_draw_in_view(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_in_view, 0x1502C974, uint32_t(uint32_t dl, uint32_t slot, uint32_t view, uint32_t mode, uint32_t setup));
 // (dl, slot, view) -> dl
-RECOMP_FUNC void char_draw_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_sprite, 0x1502C408, uint32_t(uint32_t a0, uint32_t a1));
 // (slot)
-RECOMP_FUNC void char_sprite_advance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sprite_advance, 0x1502C608, void(uint32_t a0));
 // (slot) -> the sprite index, 11 for indices of 70 and above
-RECOMP_FUNC void char_sprite_index(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sprite_index, 0x1502C3BC, uint32_t(uint32_t a0));
 
 // (slot)
-RECOMP_FUNC void char_view_cull(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_view_cull, 0x1502E4C4, void(uint32_t slot));
 // (character, largest view depth): does nothing.
-RECOMP_FUNC void char_cull_depth_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_cull_depth_stub, 0x1502E9FC, void());
 
 // (slot, view)
-RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_lod_select, 0x1502C6E8, uint32_t(uint32_t slot, uint32_t view));
 // (character)
-RECOMP_FUNC void char_variant_apply(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_variant_apply, 0x1502FBE8, void(Out c));
 
 } // namespace game

@@ -35,14 +35,14 @@ inline constexpr FieldInfo fields[] = {GAME_MODEL_INSTANCE_FIELDS(GAME_RECORD_FI
 
 // (n, table out, count out (byte), data out, sp: extra out or 0, joint
 // table out or 0, joint count out or 0) -> 0, or 1 with nothing written.
-RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(Ptr n, Out table_out, Out count_out, Out data_out, Ptr extra_out, Out joints_out, Ptr joint_count_out));
 
 // (model, animation type, table out, count out, sp: data out, extra out or
 // 0, instance out) -> 0, or 1.
-RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_instance_create, 0x1503F62C, uint32_t(Ptr n, uint32_t type, Out table_out, Out count_out, Out data_out, Ptr extra_out, Out instance_out));
 // (instance, restart, index, speed bits, sp: blend bits, once)
-RECOMP_FUNC void model_instance_set_animation(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void model_instance_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_instance_set_animation, 0x1503F5B8, void(Out inst, uint32_t restart, uint32_t index, float speed, float blend, uint32_t once));
+GAME_ROUTINE(model_instance_update_pose, 0x1503F4B0, void(Out inst));
+GAME_ROUTINE(model_instance_free, 0x1503F7B8, void(Ptr inst));
 
 } // namespace game

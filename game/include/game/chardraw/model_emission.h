@@ -43,17 +43,17 @@ inline constexpr uint32_t mirrored = 0, opaque = 1, translucent = 2, alternate =
 
 // (dl, slot, view, joint matrices, sp: alpha, CharDrawValues, mode, set-up
 // flag) -> dl
-RECOMP_FUNC void char_draw_model(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_model, 0x1502CCFC, uint32_t(uint32_t dl_in, uint32_t slot, uint32_t view, uint32_t matrices, uint32_t alpha, uint32_t values, uint32_t mode, uint32_t setup));
 // (character, view, alpha, values, sp: ten word outs: prim r, g, b, env r,
 // g, b, fog r, g, b, fog a)
-RECOMP_FUNC void char_draw_colours(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_colours, 0x1502CC34, void(Ptr c, uint32_t view, uint32_t a2, Ptr values, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (slot, values): words 0..2.
-RECOMP_FUNC void char_light_shade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_light_shade, 0x1502D54C, void(uint32_t a0, Out values));
 // (character, values, view): word 3, 255 no fog.
-RECOMP_FUNC void char_fog_level(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_fog_level, 0x1502D630, void(Ptr c, Out values, uint32_t view));
 // (dl, slot) -> dl
-RECOMP_FUNC void char_texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_texture_scroll_tiles, 0x1502F9FC, uint32_t(Out dl, uint32_t slot));
 // (character)
-RECOMP_FUNC void char_type_keep_alive(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_keep_alive, 0x1502FD70, void(Ptr c));
 
 } // namespace game

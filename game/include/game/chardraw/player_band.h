@@ -16,8 +16,8 @@ inline constexpr vaddr easing_factor = 0x80097D80;    // float, game data
 } // namespace band_data
 
 // (dl, slot, view) -> dl
-RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_band_draw, 0x150368C4, uint32_t(Ptr dl, uint32_t slot, uint32_t view));
 // (slot, joint 9 matrix, joint 4 matrix)
-RECOMP_FUNC void player_band_point_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_band_point_update, 0x15036570, void(uint32_t a0, Ptr joint9, Ptr joint4));
 
 } // namespace game

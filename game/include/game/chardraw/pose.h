@@ -28,16 +28,16 @@ inline constexpr uint32_t min_key_bytes = 804;
 } // namespace pose_data
 
 // (slot, single flag)
-RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_pose_build, 0x1502DF38, void(uint32_t slot, uint32_t single));
 // (root matrix, slot)
-RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_pose_joints, 0x1502DB84, void(uint32_t root, uint32_t slot));
 // (AnimState or 0, character or 0, buffer): the keys around the current
 // time of each playing channel, read from the cartridge into the buffer.
-RECOMP_FUNC void anim_keys_fetch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_keys_fetch, 0x1502D824, void(Ptr state, Out c, uint32_t buffer));
 // (type) -> the matrices its pose writes.
-RECOMP_FUNC void func_1502DB20(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_matrices_to_fixed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_draw_buffers_swap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1502DB20, 0x1502DB20, uint32_t(uint32_t type));
+GAME_ROUTINE(char_matrices_to_fixed, 0x1502E474, void());
+GAME_ROUTINE(char_draw_buffers_swap, 0x1502C380, void());
 
 // The bytes anim_keys_fetch may write for a state's playing channels,
 // alignment and whole-line DMA rounding included.

@@ -15,9 +15,9 @@ inline constexpr uint32_t region_flag = 0x00800000;       // CharacterRecord fla
 
 // (ignored, x, z, bit n) -> 0 inside regions marked with bit n down to a
 // leaf, else 1.
-RECOMP_FUNC void col_region_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_region_at, 0x1503F800, uint32_t(uint32_t a0, uint32_t x, uint32_t z, uint32_t bit));
 // (character, bit n, ignored) -> col_region_at at its position.
-RECOMP_FUNC void char_region_hidden(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_region_cursor_advance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_region_hidden, 0x1503F904, uint32_t(Ptr c, uint32_t a1));
+GAME_ROUTINE(char_region_cursor_advance, 0x1503F964, void());
 
 } // namespace game

@@ -26,9 +26,9 @@ inline constexpr int32_t still_open = -2, cancelled = -1;
 
 // (list end*, cancel mask, confirm mask) -> -2 open, -1 cancelled, or the
 // chosen task record.
-RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(task_menu_draw, 0x1503FB40, uint32_t(Out list_end, uint32_t cancel, uint32_t confirm));
 // (pad, x step*, y step*): the stick as repeated single steps.
-RECOMP_FUNC void stick_repeat_dir(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void task_select_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stick_repeat_dir, 0x1503F9F0, void(uint32_t pad, Out x_out, Out y_out));
+GAME_ROUTINE(task_select_reset, 0x1503FB08, void());
 
 } // namespace game

@@ -25,33 +25,33 @@ inline constexpr uint8_t none = 0, fixed = 1, to_black = 2, from_black = 3, puls
 } // namespace tint_mode
 
 // (character, rate)
-RECOMP_FUNC void char_tint_set_mode2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_tint_set_mode3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_tint_set_mode2, 0x1502EA60, void(Out c, uint32_t a1));
+GAME_ROUTINE(char_tint_set_mode3, 0x1502EA7C, void(Out c, uint32_t a1));
 // (character, r, g, b, sp: base, phase rate)
-RECOMP_FUNC void char_tint_set_mode4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_tint_set_mode4, 0x1502EA0C, void(Out c, uint32_t a1, uint32_t g, uint32_t b, uint32_t base, uint32_t rate));
 // (character): the pulse dies away.
-RECOMP_FUNC void char_tint_set_mode5(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_tint_set_mode5, 0x1502EA50, void(Out a0));
 // (character, r, g, b, sp: strength, bright flag, rate): a flash.
-RECOMP_FUNC void char_tint_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_tint_set, 0x1502EA98, void(Out c, uint32_t a1, uint32_t g, uint32_t b, uint32_t strength, uint32_t bright, uint32_t rate));
 // (character): one step of the tint.
-RECOMP_FUNC void func_1502EAFC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1502EAFC, 0x1502EAFC, void(Out c));
 // (character, r*, g*, b*, sp: a*): the tint colour and weight as words;
 // nothing written without a tint.
-RECOMP_FUNC void func_1502EC34(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1502EC34, 0x1502EC34, void(Ptr c, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 
 // (slot, part) -> 0 towards 0, 1 towards 2, 2 snap to 1
-RECOMP_FUNC void char_face_state_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_face_state_step, 0x1502EE8C, uint32_t(uint32_t a0, uint32_t a1));
 // (slot)
-RECOMP_FUNC void char_face_animate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_face_animate, 0x1502EEF4, void(uint32_t slot));
 // (dl, slot) -> dl: segments 6, 7, 10 and 11.
-RECOMP_FUNC void char_face_segments(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_face_segments, 0x1502F01C, uint32_t(Ptr dl, uint32_t a1));
 
 // (slot)
-RECOMP_FUNC void char_take_owner_state(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chars_ride_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_take_owner_state, 0x1502F264, void(uint32_t a0));
+GAME_ROUTINE(chars_ride_update, 0x1502F3C8, void());
 // (ridden character, x*, y*, z*, sp: triangle)
-RECOMP_FUNC void char_ride_surface_move(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_ride_surface_move, 0x1502F490, void(Ptr ridden, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t tri));
 // (character)
-RECOMP_FUNC void char_prev_matrices_save(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_prev_matrices_save, 0x1502F948, void(Out c));
 
 } // namespace game

@@ -73,32 +73,32 @@ inline uint16_t type_half(uint8_t* rdram, vaddr table, uint32_t type) { return r
 
 // (type, ignored, placement or 0, load-textures flag, flags byte: bit 0 the
 // triangle tables) -> 0 or failure bits.
-RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_load_model, 0x1503CF20, uint32_t(Ptr type, uint32_t a1, Ptr placement, uint32_t load_textures, uint32_t flags));
 // (character, type, type-list index, load-textures flag) -> 0 or failure bits.
-RECOMP_FUNC void char_type_ensure_loaded(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_ensure_loaded, 0x1503DA9C, uint32_t(Out c, Ptr type, uint32_t index, uint32_t load_textures));
 // (type, ignored) -> 0, or 2.
-RECOMP_FUNC void char_type_load_info(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_load_info, 0x1503D774, uint32_t(uint32_t type));
 // (type) -> 0, or 0x10 when a texture failed.
-RECOMP_FUNC void char_type_load_textures(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_type_release_textures(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_load_textures, 0x1503DC3C, uint32_t(uint32_t type));
+GAME_ROUTINE(char_type_release_textures, 0x1503DD1C, void(uint32_t type));
 // (type, n) -> byte n of section 6, or 255.
-RECOMP_FUNC void char_type_joint_byte(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_joint_byte, 0x1503DA3C, uint32_t(Ptr type, uint32_t n));
 // (type) -> 0, or 1 when its buffer cannot be had.
-RECOMP_FUNC void char_type_uv_backup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_type_count_triangles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_uv_backup, 0x1503D804, uint32_t(uint32_t type));
+GAME_ROUTINE(char_type_count_triangles, 0x1503D984, void(uint32_t type));
 // (display list, base)
-RECOMP_FUNC void model_dl_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_dl_relocate, 0x1503D368, void(Ptr list, uint32_t base));
 
 // (type, ignored) -> 0, or 4.
-RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_load_anims, 0x1503D660, uint32_t(Ptr type));
 // (type) -> the group's first member, or the type.
-RECOMP_FUNC void anim_group_owner(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_group_share(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_group_owner, 0x1503D5F0, uint32_t(Ptr type));
+GAME_ROUTINE(anim_group_share, 0x1503D510, void(Ptr type));
 // (address of a word, base): a non-zero word without segment bits gets the base.
-RECOMP_FUNC void model_word_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_word_relocate, 0x1503D438, void(Out word, uint32_t a1));
 // (list, base)
-RECOMP_FUNC void model_list_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_list_relocate, 0x1503D45C, void(Ptr list, uint32_t base));
 // (table, type)
-RECOMP_FUNC void anim_table_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_table_relocate, 0x1503D484, void(Ptr table, uint32_t type));
 
 } // namespace game

@@ -44,9 +44,9 @@ inline constexpr vaddr ledge_angle_factor = 0x8009F700;    // atan2f_positive's 
 // position holds the wanted one; sp+0x10 = non-zero to mark touched
 // objects) -> 1 when the character was pushed. The active set must be
 // selected and the probe's size step run.
-RECOMP_FUNC void col_sweep_dynamic(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_sweep_dynamic, 0x150AB1F0, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t character, uint32_t mark));
 // (f32 x, f32 y, f32 z: the position before the step; a3 = character;
 // sp+0x10 = 0) -> 0.
-RECOMP_FUNC void ledge_search(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ledge_search, 0x150AC3E4, uint32_t(FloatReg a0, FloatReg a1, float a2, Ptr character, uint32_t fifth));
 
 } // namespace game

@@ -14,11 +14,11 @@ inline constexpr vaddr dbobj_shared_matrices = 0x800DBF08;
 
 // (s32 n, const u16* ids, s32 mode: 0 caches world buffers, 1 refreshes
 // the bounds only)
-RECOMP_FUNC void col_update_dynamic_meshes(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_update_dynamic_meshes, 0x150A44F0, void(uint32_t n, Ptr ids, uint32_t mode));
 // (s32 x, s32 z, s32 n, const u16* ids) -> hits (0..39) in collision_hits.
-RECOMP_FUNC void col_query_dynamic_list(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_query_dynamic_list, 0x150A43E0, uint32_t(uint32_t x, uint32_t z, uint32_t n, Ptr ids));
 // (f32 x, f32 y, f32 z) -> f0: the first hit's height on the objects
 // gathered into dynamic_ids_b, or the no-floor height.
-RECOMP_FUNC void col_height_dynamic(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_height_dynamic, 0x1510F648, float(FloatReg a0, FloatReg a1, float a2));
 
 } // namespace game

@@ -132,7 +132,7 @@ inline vaddr collision_hit_at(int32_t i) { return collision_hits + collision_hit
 
 // (set number 0..3): copies entry n of the five per-set tables into the
 // active copies and stores n in col_active_set.
-RECOMP_FUNC void col_select_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void col_select_set_impl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_select_set, 0x1510F800, void(uint32_t a0));
+GAME_ROUTINE(col_select_set_impl, 0x150A49F4, void(uint32_t n));
 
 } // namespace game

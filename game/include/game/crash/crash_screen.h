@@ -62,36 +62,36 @@ inline constexpr int32_t leave = 4;
 
 // (thread record) -> v0 = 1 when the thread was prepared for resuming, 0
 // when the screen was not shown or the user chose "HOSTDEBUG".
-RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_screen_run, 0x16000B14, uint32_t(Ptr given));
 
 // The four screens: draw routines, and input routines returning a
 // crash_input result.
-RECOMP_FUNC void crash_press_button_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_press_button_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_main_menu_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_main_menu_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_registers_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_registers_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_stack_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_stack_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_press_button_draw, 0x16000000, void());
+GAME_ROUTINE(crash_press_button_update, 0x16000028, uint32_t());
+GAME_ROUTINE(crash_main_menu_draw, 0x16000058, void());
+GAME_ROUTINE(crash_main_menu_update, 0x16000224, uint32_t());
+GAME_ROUTINE(crash_registers_draw, 0x16000314, void());
+GAME_ROUTINE(crash_registers_update, 0x16000384, uint32_t());
+GAME_ROUTINE(crash_stack_draw, 0x1600078C, void());
+GAME_ROUTINE(crash_stack_update, 0x16000A5C, uint32_t());
 
 // Controller reading of the overlay: a button read of every controller
 // through the controller interface, which here is the controller services.
 // v0 = the transfer's result.
-RECOMP_FUNC void crash_controller_poll(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_controller_request(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_controller_poll, 0x16001700, uint32_t());
+GAME_ROUTINE(crash_controller_request, 0x160018BC, void());
 // Copies every controller's reply into the pad records.
-RECOMP_FUNC void crash_controller_copy(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_controller_copy, 0x16001830, void());
 // (direction: 1 to the controller interface, 0 from it; 64-byte buffer) ->
 // v0 = 0, or -1 for a buffer that is not word-aligned.
-RECOMP_FUNC void crash_si_dma(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_si_dma, 0x160019A8, uint32_t(uint32_t direction, Out buffer));
 // The TLB is not emulated: the copies keep their contents.
-RECOMP_FUNC void crash_tlb_read(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_empty_1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_empty_2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_empty_3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_tlb_read, 0x16003650, void());
+GAME_ROUTINE(crash_empty_1, 0x16000304, void());
+GAME_ROUTINE(crash_empty_2, 0x1600030C, void());
+GAME_ROUTINE(crash_empty_3, 0x16001A64, void());
 // Stores a0-a3 into the caller's argument slots.
-RECOMP_FUNC void crash_store_args(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_store_args, 0x16001AB0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 
 // Reads the first controller through the controller services into pad
 // record 0, as a poll and copy would.

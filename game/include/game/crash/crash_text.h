@@ -28,34 +28,34 @@ inline constexpr uint16_t crash_background = 0x0001;
 inline constexpr uint32_t crash_position(uint32_t row, uint32_t column) { return row * 32 + column; }
 
 // (red, green, blue).
-RECOMP_FUNC void crash_set_colour(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_set_colour, 0x16001338, void(uint32_t a0, uint32_t g, uint32_t b));
 // (position) -> v0 = frame-buffer address of its top-left pixel.
-RECOMP_FUNC void crash_text_address(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_text_address, 0x1600160C, uint32_t(uint32_t position));
 // (frame-buffer address, character) -> v0 = the next cell's address.
-RECOMP_FUNC void crash_draw_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_draw_char, 0x160014F0, uint32_t(Out cell, uint32_t code));
 // (position, string or 0).
-RECOMP_FUNC void crash_print_string(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_print_string, 0x160012B0, void(Ptr position, uint32_t a1));
 // (position, mode, value): 0 hex, 1 signed decimal, 2 the bits as a float.
-RECOMP_FUNC void crash_print_value(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_print_value, 0x16001044, void(Ptr position, uint32_t mode, uint32_t value));
 // (position, float bits).
-RECOMP_FUNC void crash_print_float_at(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_clear_screen(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_print_float_at, 0x16000F8C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(crash_clear_screen, 0x16001678, void());
 // (x0, y0, x1, y1): inclusive, in pixels from the text origin.
-RECOMP_FUNC void crash_fill_rect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_fill_rect, 0x16001390, void(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1));
 // f12 -> v0 = 1 for a nonzero value with exponent field 0 or 255.
-RECOMP_FUNC void crash_float_is_special(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_memcpy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_float_is_special, 0x16001A6C, uint32_t(FloatReg a0));
+GAME_ROUTINE(crash_memcpy, 0x16001AD0, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(crash_strlen, 0x16001B00, void(uint32_t a0));
 
 // The overlay's copy of the print engine.
-RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_sprintf_out(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_printf_engine(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_160021FC(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_float_convert(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_float_unscale(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_float_digits(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crash_integer_convert(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(crash_sprintf, 0x16001B34, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(crash_sprintf_out, 0x16001B8C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(crash_printf_engine, 0x16001BB4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_160021FC, 0x160021FC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(crash_float_convert, 0x1600288C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(crash_float_unscale, 0x16002D2C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(crash_float_digits, 0x16002DE4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(crash_integer_convert, 0x160033A8, void(uint32_t a0, uint32_t a1));
 
 // Where the overlay's engine finds its parts and constant tables.
 extern const PrintEngineKit crash_print_kit;

@@ -26,12 +26,12 @@ inline constexpr vaddr model_scale = 0x800AB278;   // float
 } // namespace counter_popup
 
 // (character, heap owner tag, group): the model and the label.
-RECOMP_FUNC void counter_popup_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(counter_popup_spawn, 0x151D6BFC, uint32_t(Ptr character, uint32_t tag, uint32_t group));
 // (model): faces the camera above its character.
-RECOMP_FUNC void counter_popup_model_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Ptr model));
 // (label) -> 0 once its character is gone, else the text print's result.
-RECOMP_FUNC void counter_popup_label_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, uint32_t(Ptr label));
 // (label, data, code): goes or follows when its character does.
-RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Ptr label, Ptr data, uint32_t code));
 
 } // namespace game

@@ -107,11 +107,11 @@ inline constexpr uint32_t caller_tail = 0x48;              // in the payload, af
 // scale, history records, second-motion flag, landing factors A and B, lit
 // flag, material, FloorContact or 0, header +0x1C and +0x1E, creation word,
 // owner tag, group) -> the chunk, or 0.
-RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debris_chunk_spawn, 0x151DA6F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 // (set-piece record with s16 x, y, z at +0x10, character): debris and
 // effects around a point on the character's floor.
-RECOMP_FUNC void floor_debris_effect_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(floor_debris_effect_burst, 0x151D69B4, void(Ptr piece, Ptr character));
 // (position, FloorContact or 0, material, owner tag, sp+0x10 group)
-RECOMP_FUNC void debris_effect_burst_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debris_effect_burst_b, 0x151DC260, void(Ptr at, uint32_t floor, uint32_t material, uint32_t tag, uint32_t group));
 
 } // namespace game

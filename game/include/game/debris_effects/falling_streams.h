@@ -66,28 +66,28 @@ inline constexpr uint32_t othermode_high = 0x00082CA0;
 } // namespace stream_column_data
 
 // (entity, tag, group) -> the listener or 0.
-RECOMP_FUNC void handler_object_30(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(handler_object_30, 0x151CD2C0, uint32_t(Ptr entity, uint32_t tag, uint32_t group));
 // (channel): event 23 or 24 for channels 0 to 3, nothing for others.
-RECOMP_FUNC void broadcast_event_code23(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void broadcast_event_code24(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_event_code23, 0x151CD35C, void(uint32_t a0));
+GAME_ROUTINE(broadcast_event_code24, 0x151CD394, void(uint32_t a0));
 // The listener's messages: (listener, data, code).
-RECOMP_FUNC void column_entity_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(column_entity_message, 0x151CD3CC, void(Out l, Ptr data, uint32_t code));
 // (entity, selector, channel, tag, sp: group) -> the stream or 0.
-RECOMP_FUNC void column_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(column_create, 0x151CD4C0, uint32_t(Ptr entity, uint32_t selector, uint32_t channel, uint32_t tag, uint32_t group));
 // The stream's stages: (stream) -> 0 ends it.
-RECOMP_FUNC void stream_fall_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_emit_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void column_fade_ramp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_fall_step, 0x151CD674, uint32_t(Out a0));
+GAME_ROUTINE(stream_emit_step, 0x151CD7BC, uint32_t(Ptr a0));
+GAME_ROUTINE(column_fade_ramp, 0x151CDB94, uint32_t(Ptr a0));
 // The stream's draw: (stream, list, view) -> list.
-RECOMP_FUNC void func_151CDE20(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151CDE20, 0x151CDE20, uint32_t(Ptr a0, uint32_t list, uint32_t view));
 // (stream): the emitting stage off, marked stopped.
-RECOMP_FUNC void column_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(column_stop, 0x151CE47C, void(Out a0));
 // (stream): event 35 with its channel, then retired or freed.
-RECOMP_FUNC void column_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void column_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(column_destroy_retire, 0x151CE49C, void(uint32_t a0));
+GAME_ROUTINE(column_destroy_free, 0x151CE4DC, void(uint32_t a0));
 // (character, level entity): the hit of a character reaching into the stream.
-RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(column_hit_test, 0x151CE51C, void(Out character, Ptr entity));
 // (channel) -> the stream of that channel, or 0.
-RECOMP_FUNC void stream_find_by_channel(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_find_by_channel, 0x151CE634, uint32_t(uint32_t channel));
 
 } // namespace game

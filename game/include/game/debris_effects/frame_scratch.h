@@ -22,12 +22,12 @@ inline constexpr uint32_t directory = 9;
 // (slots, slot index (low 16 bits, signed), half size, result word, sp+0x10
 // fresh-flag byte or 0): the half of the slot's double block that belongs to
 // the frame being built; the flag reads 1 when the block was just made.
-RECOMP_FUNC void frame_scratch_get(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(uint32_t slots, uint32_t index, uint32_t size, Out result, Out fresh));
 // (slots): every block of the four slots is freed two frames later.
-RECOMP_FUNC void frame_scratch_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frame_scratch_release, 0x151D5E30, void(Ptr slots));
 // (asset slot): one more user; the first loads the asset.
-RECOMP_FUNC void effect_asset_get(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_asset_get, 0x151D2AB0, void(uint32_t slot));
 // (asset slot): one user fewer; the last hands the block to delayed release.
-RECOMP_FUNC void block_release_tag(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(block_release_tag, 0x151D2B4C, void(uint32_t slot));
 
 } // namespace game

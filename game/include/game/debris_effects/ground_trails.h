@@ -59,27 +59,27 @@ inline constexpr float texel_span = 8192.0f;
 } // namespace ground_trail_data
 
 // (character, getter index, tag, group): the follower.
-RECOMP_FUNC void ground_trail_follower_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_follower_create, 0x151D0F60, uint32_t(Ptr character, uint32_t getter, uint32_t tag, uint32_t group));
 // The getters: (character, out) -> 1 valid, 0 not.
-RECOMP_FUNC void anchor_point_floor(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void body_point_0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anchor_point_root_joint_1(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anchor_point_floor, 0x151D1074, uint32_t(Ptr c, Out out));
+GAME_ROUTINE(body_point_0, 0x151D10A4, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(anchor_point_root_joint_1, 0x151D10C4, uint32_t(uint32_t a0, uint32_t a1));
 // (character, out, offset index) -> 0 without joint matrices.
-RECOMP_FUNC void anchor_point_root_joint(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anchor_point_root_joint, 0x151D10E4, uint32_t(Ptr c, Out out, uint32_t n));
 // The follower's update and destroy forms: (follower).
-RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_trail_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_trail_controller_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_controller_update, 0x151D1138, void(Out f));
+GAME_ROUTINE(ground_trail_controller_destroy_retire, 0x151D1388, void(uint32_t a0));
+GAME_ROUTINE(ground_trail_controller_destroy_free, 0x151D13B4, void(uint32_t a0));
 // (follower): the running trail let go to fade out, both links cleared.
-RECOMP_FUNC void ground_trail_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_trail_release_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_release, 0x151D13E0, void(Out f));
+GAME_ROUTINE(ground_trail_release_wrap, 0x151D1368, void(Ptr a0));
 // (follower): a trail at its current point.
-RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_create, 0x151D1448, uint32_t(Out f));
 // The trail's stages (trail) -> 1 and draw (trail, list, view) -> list.
-RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_trail_shape_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_trail_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_update, 0x151D15D0, uint32_t(Out t));
+GAME_ROUTINE(ground_trail_shape_step, 0x151D197C, uint32_t(Ptr t));
+GAME_ROUTINE(ground_trail_draw, 0x151D1C98, uint32_t(Ptr t, uint32_t list, uint32_t a2));
 // (trail): the follower's link to it cleared, when the follower still holds it.
-RECOMP_FUNC void ground_trail_unlink_follower(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_trail_unlink_follower, 0x151D223C, void(Ptr t));
 
 } // namespace game

@@ -32,24 +32,24 @@ inline constexpr vaddr speed = 0x16;                                            
 } // namespace scroll_overlay
 
 // (cursor, image, -, -) -> cursor: the screen-sized image drawn one to one.
-RECOMP_FUNC void fb_pass_a(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fb_pass_a, 0x151D5E90, uint32_t(Ptr start, uint32_t image));
 // (image): horizontal three-tap softening of the screen-sized image in place.
-RECOMP_FUNC void fb_pass_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fb_pass_b, 0x151D61B0, void(uint32_t image));
 // (cursor, image, columns left out at the right, alpha) -> cursor: the echo
 // image blended over the colour image.
-RECOMP_FUNC void frame_echo_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frame_echo_draw, 0x151D6418, uint32_t(Ptr start, uint32_t image, uint32_t a2, uint32_t alpha));
 // (cursor) -> cursor: once per frame, the echo drawn, then the frame so far
 // copied into the echo image for the next frame.
-RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_effect_pass, 0x151D6778, uint32_t(Ptr cursor));
 // (enable byte, slot byte): requests the echo pass; off releases its image.
-RECOMP_FUNC void screen_effect_pass_switch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_effect_pass_switch, 0x151D66F0, void(uint32_t a0, uint32_t a1));
 // (cursor, record, -, -, sp+0x10 flag byte) -> cursor: segments 8, 6, 7.
-RECOMP_FUNC void model_segments_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_segments_setup, 0x151D710C, uint32_t(Ptr cursor, Ptr record, uint32_t a2, uint32_t a3, Out flag));
 // (view, low 16 bits) -> the overlay or 0.
-RECOMP_FUNC void scroll_overlay_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scroll_overlay_create, 0x151D26C0, uint32_t(uint32_t a0));
 // (cursor, overlay, view) -> cursor: drawn only on its own view while seen.
-RECOMP_FUNC void scroll_overlay_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scroll_overlay_draw, 0x151D2830, uint32_t(Ptr start, Ptr o, uint32_t a2));
 // () -> the effect variant of the current room.
-RECOMP_FUNC void room_effect_variant(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_effect_variant, 0x151D8E20, uint32_t());
 
 } // namespace game

@@ -86,36 +86,36 @@ inline constexpr uint32_t template_size = 112, tail = 0xA8, tail_size = 16;
 inline constexpr float jump = 5.0f;
 } // namespace joint_trail_data
 
-RECOMP_FUNC void joint_tracker_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_tracker_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_handler_create(uint8_t* rdram, recomp_context* ctx);  // (character, index, hide, tag, group)
-RECOMP_FUNC void broadcast_event_code61(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_handler_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_handler_message_dispatch(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_glow_hide_if_flag_or_anim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_glow_hide_if_no_anim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_glow_hide_in_water(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_ribbon_create(uint8_t* rdram, recomp_context* ctx);  // (tracker)
-RECOMP_FUNC void trail_ribbon_detach(uint8_t* rdram, recomp_context* ctx);  // (tracker)
-RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_owner_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_ribbon_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ballistic_step_y(uint8_t* rdram, recomp_context* ctx);  // (position, speed*, dt bits)
-RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx);  // (ribbon, list, view) -> list
-RECOMP_FUNC void trail_ribbon_unlink(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_ribbon_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_trail_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_trail_append_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_trail_shape_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_tracker_create, 0x151D71B0, uint32_t(uint32_t lifetime, uint32_t flags, uint32_t step, uint32_t threshold, uint32_t extra, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_tracker_update, 0x151D7264, void(Out t));
+GAME_ROUTINE(joint_handler_create, 0x151D74B0, uint32_t(Ptr c, uint32_t index, uint32_t hide, uint32_t tag, uint32_t group));  // (character, index, hide, tag, group)
+GAME_ROUTINE(broadcast_event_code61, 0x151D747C, uint32_t(uint32_t a0));
+GAME_ROUTINE(char_handler_message, 0x151D7538, void(Ptr t, Ptr data, uint32_t code));
+GAME_ROUTINE(char_handler_update, 0x151D75C4, uint32_t(Ptr t));
+GAME_ROUTINE(char_handler_message_dispatch, 0x151D73A8, uint32_t(Ptr t, uint32_t data, uint32_t code));
+GAME_ROUTINE(joint_glow_hide_if_flag_or_anim, 0x151D7724, uint32_t(Ptr t));
+GAME_ROUTINE(joint_glow_hide_if_no_anim, 0x151D7770, uint32_t(Ptr t));
+GAME_ROUTINE(joint_glow_hide_in_water, 0x151D779C, uint32_t(Ptr t));
+GAME_ROUTINE(trail_ribbon_create, 0x151D7830, uint32_t(Out owner));  // (tracker)
+GAME_ROUTINE(trail_ribbon_detach, 0x151D77C8, void(Out owner));  // (tracker)
+GAME_ROUTINE(trail_owner_detach, 0x151D7404, void(Ptr a0));
+GAME_ROUTINE(trail_owner_destroy_retire, 0x151D7424, void(Ptr owner));
+GAME_ROUTINE(trail_owner_destroy_free, 0x151D7450, void(Ptr owner));
+GAME_ROUTINE(trail_ribbon_update, 0x151D792C, uint32_t(Ptr ribbon));
+GAME_ROUTINE(ballistic_step_y, 0x151D8718, void(Out position, Out speed, float a2));  // (position, speed*, dt bits)
+GAME_ROUTINE(trail_ribbon_draw, 0x151D80C4, uint32_t(Ptr ribbon, uint32_t start, uint32_t view));  // (ribbon, list, view) -> list
+GAME_ROUTINE(trail_ribbon_unlink, 0x151D8764, void(Ptr ribbon));
+GAME_ROUTINE(trail_ribbon_destroy_free, 0x151D87AC, void(Ptr ribbon));
+GAME_ROUTINE(light_trail_destroy, 0x151D8780, void(Ptr ribbon));
+GAME_ROUTINE(light_trail_append_step, 0x151D7A38, uint32_t(Out ribbon));
+GAME_ROUTINE(light_trail_shape_step, 0x151D7CD0, uint32_t(Ptr ribbon));
 // (character, kind, tag, group)
-RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx);  // (list, beam, view) -> list
-RECOMP_FUNC void player_effect_pair(uint8_t* rdram, recomp_context* ctx);    // (character)
-RECOMP_FUNC void joint_trail_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx);  // the trail's message handler
-RECOMP_FUNC void trail_puff_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void broadcast_event_code60(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_beam_spawn, 0x151D0058, void(Ptr c, uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_beam_draw, 0x151D014C, uint32_t(uint32_t start, Out beam, uint32_t view));  // (list, beam, view) -> list
+GAME_ROUTINE(player_effect_pair, 0x151D4D58, void(Ptr c));    // (character)
+GAME_ROUTINE(joint_trail_update, 0x151D4794, void(Out o));
+GAME_ROUTINE(func_151D4C38, 0x151D4C38, void(Out o, Ptr data, uint32_t code));  // the trail's message handler
+GAME_ROUTINE(trail_puff_update, 0x151D4D04, uint32_t(Out a0));
+GAME_ROUTINE(broadcast_event_code60, 0x151D4668, uint32_t(uint32_t a0));
 
 } // namespace game

@@ -59,17 +59,17 @@ inline constexpr uint8_t drip_update_handler = 74;
 // (kind, size, alpha, triangle, sp+0x10 position, lifetime, render flag, lit
 // flag, drip flag, tag, group): a decal on the surface, and a drip emitter
 // under it when asked and the surface faces down.
-RECOMP_FUNC void splat_on_surface(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_on_surface, 0x151D9B8C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group) -> the decal
-RECOMP_FUNC void splat_scatter(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_scatter, 0x151DBCBC, uint32_t(uint32_t material, uint32_t size, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group)
-RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_with_sprite, 0x151D9FC0, uint32_t(uint32_t material, float a1, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
 // (position, FloorContact, material byte pointer, tag, sp+0x10 group)
-RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_random_on_floor, 0x151DBBD4, uint32_t(Ptr position, Ptr contact, Ptr material, uint32_t tag, uint32_t group));
 // (effect, reference point) -> 1 keeps the effect, 0 when it landed or left the world.
-RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_land_step, 0x151D9534, uint32_t(Out effect, Ptr reference));
 // Chunk landing reactions: (chunk, -, -, -, sp+0x10 floor height, sp+0x14 triangle) -> 1.
-RECOMP_FUNC void chunk_land_splat_or_sprite(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_land_splat_scatter(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chunk_land_splat_or_sprite, 0x151DA938, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
+GAME_ROUTINE(chunk_land_splat_scatter, 0x151DAA88, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
 
 } // namespace game

@@ -22,18 +22,18 @@ inline constexpr uint32_t blast_ring_growth = 0x3FD20C49;  // 1.641
 } // namespace preset_burst_data
 
 // (character or 0, tag, group).
-RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_voice_burst, 0x151D22B0, void(Ptr c, uint32_t tag, uint32_t group));
 // (position, tag, group): 9 to 12 pieces.
-RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(burst_preset_spawn, 0x151D5514, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 // (position, tag, group): the preset burst, a flash light and a ring.
-RECOMP_FUNC void type_spawn_blast(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_blast, 0x151D5648, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 // (position, tag, group): a light of range 34 to 57 for 20 to 30 ticks.
-RECOMP_FUNC void light_flash_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_flash_random, 0x151D3FF4, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 // (start, direction, joint matrix, owner, sp: size scale f32, tag, group).
-RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spray_effect, 0x151D4408, uint32_t(uint32_t start, Ptr direction, Ptr matrix, Ptr owner, float w4, uint32_t tag, uint32_t group));
 // (character, point A, point B, joint index, sp: size scale f32, tag, group).
-RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spray_at_joints, 0x151D5714, void(Ptr c, uint32_t a, uint32_t b, uint32_t joint, float scale, uint32_t tag, uint32_t group));
 // (character, unused): a burst in rooms 50 and 51 only.
-RECOMP_FUNC void char_burst_rooms_50_51(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_burst_rooms_50_51, 0x151D6970, void(Ptr c));
 
 } // namespace game

@@ -31,17 +31,17 @@ inline constexpr uint32_t tail_size = 16;                 // the puff's own byte
 } // namespace puff_emitter
 
 // (position, count, model kind, tag, sp: group).
-RECOMP_FUNC void type_spawn_debris(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_debris, 0x151DBAA8, void(Ptr at, uint32_t count, uint32_t kind, uint32_t tag, uint32_t group));
 // (colour index, size f32, x-scale f32, lifetime, sp: position, placement
 // word, fade byte, second-mode flag, tag, group).
-RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint32_t colour, uint32_t size, uint32_t x_scale, uint32_t lifetime, uint32_t position, uint32_t placement, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
 // (position, word for both bursts, kind, tag, sp: group).
-RECOMP_FUNC void debris_and_effect_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debris_and_effect_burst, 0x151DC484, void(Ptr at, uint32_t word, uint32_t kind, uint32_t tag, uint32_t group));
 // (position, tag, group).
-RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(white_flash_burst, 0x151DC6A0, void(Ptr at, uint32_t tag, uint32_t group));
 // (SimpleObject): puffs while the owed fraction exceeds one.
-RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151DC97C, 0x151DC97C, void(Out object));
 // (position, tag, group).
-RECOMP_FUNC void player_particle_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_particle_burst, 0x151DCDE0, void(Ptr at, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -61,18 +61,18 @@ inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 } // namespace random_effect_data
 
 // (material, size, shade, position, sp+0x10 bright flag, tag, group)
-RECOMP_FUNC void sprite_burst_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_burst_random, 0x151DAB58, uint32_t(Ptr material, float a1, uint32_t shade, uint32_t position, uint32_t w4, uint32_t tag, uint32_t group));
 // (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
 // vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
 // flag, tag, group) -> the effect or 0.
-RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_burst_random, 0x151DB5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (effect) -> 1: its drag and wobble for the frame's ticks.
-RECOMP_FUNC void effect_random_wobble_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_random_wobble_step, 0x151DB97C, uint32_t(Out effect));
 // (position, size, alpha, lifetime, sp+0x10 material, tag, group) -> the effect or 0.
-RECOMP_FUNC void effect_template_random_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_template_random_b, 0x151DC034, uint32_t(uint32_t position, float a1, uint32_t alpha, uint32_t lifetime, Ptr material, uint32_t tag, uint32_t group));
 // (material, size, growth, shade, sp+0x10 lifetime, triangle, position) -> the sprite or 0.
-RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_sprite_create, 0x151DA08C, uint32_t(uint32_t material, float a1, float a2, uint32_t shade, uint32_t w4, uint32_t triangle, uint32_t position));
 // (sprite) -> 1: its size grows for the frame's ticks.
-RECOMP_FUNC void splat_sprite_grow_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(splat_sprite_grow_step, 0x151DA6A8, uint32_t(Ptr sprite));
 
 } // namespace game

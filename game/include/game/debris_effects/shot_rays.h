@@ -26,15 +26,15 @@ inline constexpr float fallback_height = 49.0f, fallback_reach = 34.0f;
 
 // (character, muzzle out, aim out, 1000-unit aim out or 0, sp: third aim out
 // or 0, offset address, joint index).
-RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_muzzle_point, 0x151D5A18, void(Ptr c, Out muzzle, Out aim, uint32_t aim_long, uint32_t third, uint32_t offset, uint32_t joint));
 // (player's character, hand 0 or 1): the shot ray into its PlayerState.
-RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_weapon_ray, 0x151D57F8, void(Ptr c, uint32_t hand));
 // (origin, unit direction, shooter, filter or -1, sp: filter word) -> mask
 // with bit i clear for each record i the ray passes through.
-RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ray_char_hit_test, 0x151D5B6C, uint32_t(Ptr origin, Ptr direction, uint32_t shooter, uint32_t a3, uint32_t filter_word));
 // (character, out, offset or 0, joint index, sp: fallback height f32).
-RECOMP_FUNC void joint_world_pos_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_world_pos_wrap, 0x151D3E04, void(Ptr c, Out out, Ptr offset, uint32_t joint, float w4));
 // (attacker, point A, point B, attack kind).
-RECOMP_FUNC void area_attack_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_attack_wrap, 0x151D3E6C, uint32_t(Ptr c, Ptr a1, Ptr a2, uint32_t kind));
 
 } // namespace game

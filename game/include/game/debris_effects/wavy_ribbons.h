@@ -53,20 +53,20 @@ inline constexpr uint32_t joint = 2;
 } // namespace body_break_data
 
 // (owner or 0, anchor or 0, mitred flag, tag, sp: group) -> the ribbon or 0.
-RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(streak_create, 0x151CEAAC, uint32_t(Ptr owner, Ptr anchor, uint32_t a2, uint32_t tag, uint32_t group));
 // (out, owner, anchor) -> 1: the anchor's +0x40 point, else the owner's position.
-RECOMP_FUNC void ribbon_anchor_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(Out out, Ptr owner, Ptr anchor));
 // The stages: (ribbon) -> 0 ends it.
-RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void wavy_ribbon_trim_wave_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wavy_ribbon_record_step, 0x151CEC54, uint32_t(Out a0));
+GAME_ROUTINE(wavy_ribbon_trim_wave_step, 0x151CF120, uint32_t(Ptr a0));
 // The draw (ribbon, list, view) -> list, and the message (ribbon, data, code).
-RECOMP_FUNC void func_151CF380(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_151CF844(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151CF380, 0x151CF380, uint32_t(Ptr a0, uint32_t list, uint32_t a2));
+GAME_ROUTINE(func_151CF844, 0x151CF844, void(Ptr a0, Ptr data, uint32_t code));
 // (character, tag, group): spray, chunks and 5 to 10 pieces with ribbons.
-RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(body_break_burst, 0x151D09A8, void(Ptr character, uint32_t tag, uint32_t group));
 // (carrier): its ribbon destroyed; then the carrier retired or freed.
-RECOMP_FUNC void destroy_companion_ribbon(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_carrier_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_carrier_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(destroy_companion_ribbon, 0x151D0ED8, void(Ptr a0));
+GAME_ROUTINE(ribbon_carrier_destroy_retire, 0x151D0F08, void(uint32_t a0));
+GAME_ROUTINE(ribbon_carrier_destroy_free, 0x151D0F34, void(uint32_t a0));
 
 } // namespace game

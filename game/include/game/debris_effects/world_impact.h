@@ -25,8 +25,8 @@ inline constexpr uint32_t sway_block = 0x170;  // the puff's 16 extra bytes
 } // namespace world_impact_data
 
 // (point, direction, triangle or 0, shot kind, sp: tag byte, group).
-RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151D3480, 0x151D3480, void(Ptr point, Ptr direction, Ptr given, uint32_t kind, uint32_t tag, uint32_t group));
 // The puff's per-frame step: (particle) -> 1.
-RECOMP_FUNC void impact_puff_sway(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(impact_puff_sway, 0x151D3D50, uint32_t(Out particle));
 
 } // namespace game

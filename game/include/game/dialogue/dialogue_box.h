@@ -165,25 +165,25 @@ inline constexpr vaddr clamp_angle = 0x800A6DE4, clamp_scale = 0x800A6DE8;
 } // namespace dialogue_data
 
 // (text) -> lines; turns every 0xBD separator into 0.
-RECOMP_FUNC void message_count_lines(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(message_count_lines, 0x1516A770, uint32_t(Ptr a0));
 // (record, line index, bank kind) -> the line's text.
-RECOMP_FUNC void message_line_text(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(message_line_text, 0x1516C878, uint32_t(Ptr a0, uint32_t a1, uint32_t kind));
 // (message id, speaker slot, creator byte, line callback, record or 0, sp: tag) -> box or 0.
-RECOMP_FUNC void dialogue_box_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_create, 0x1516A7B0, uint32_t(uint32_t id, uint32_t speaker, uint32_t creator, uint32_t callback, uint32_t given, uint32_t tag));
 // (box): the class update handler.
-RECOMP_FUNC void dialogue_box_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_update, 0x1516AA70, void(Out b));
 // (box or 0): owner operations; advance and advance_instant return the box or 0.
-RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dialogue_box_close(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dialogue_box_advance(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dialogue_box_advance_instant(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_destroy, 0x1516D2E0, void(Out b));
+GAME_ROUTINE(dialogue_box_close, 0x1516D328, void(Out b));
+GAME_ROUTINE(dialogue_box_advance, 0x1516D378, uint32_t(uint32_t a0));
+GAME_ROUTINE(dialogue_box_advance_instant, 0x1516D3C4, uint32_t(uint32_t a0));
 // (box): anchor, tail angle and text centre.
-RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_place, 0x1516CC58, float(Out b));
 // (box, &anchor x, &anchor y, unused): keeps the box inside the first viewport.
-RECOMP_FUNC void dialogue_box_clamp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_clamp, 0x1516D0CC, float(Ptr b, Out px, Out py));
 // (display-list end, box, view) -> end.
-RECOMP_FUNC void dialogue_box_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_draw, 0x1516B6BC, uint32_t(uint32_t a0, uint32_t a1));
 // (display-list end, box, red, green, blue, sp: alpha) -> end.
-RECOMP_FUNC void dialogue_box_draw_text(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dialogue_box_draw_text, 0x1516C934, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t alpha));
 
 } // namespace game

@@ -58,27 +58,27 @@ inline constexpr uint32_t asset_first = 9, asset_second = 430;
 } // namespace projected_mesh_data
 
 // (template, class choice, tail size, tag, sp: group) -> effect or 0.
-RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_effect_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_create, 0x1513B5E0, uint32_t(Ptr source, uint32_t choice, uint32_t tail, uint32_t tag, uint32_t group));
+GAME_ROUTINE(asset_effect_update, 0x1513B798, void(Ptr effect));
 // (display list, effect, viewport) -> display list.
-RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_draw, 0x1513B83C, uint32_t(Out dl, Ptr effect, uint32_t view));
 // (effect, data, message).
-RECOMP_FUNC void asset_effect_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_message, 0x1513BA78, void(Ptr a0, uint32_t a1, uint32_t a2));
 // (effect): the family's destroy or free routine.
-RECOMP_FUNC void asset_effect_family_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_effect_family_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_family_destroy, 0x1513BA10, void(uint32_t a0));
+GAME_ROUTINE(asset_effect_family_free, 0x1513BA44, void(uint32_t a0));
 // (effect): the asset back to the heap three frames on, then retired or freed.
-RECOMP_FUNC void asset_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_effect_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_destroy_retire, 0x1513B9A8, void(Ptr effect));
+GAME_ROUTINE(asset_effect_destroy_free, 0x1513B9DC, void(Ptr effect));
 // Draw kinds (effect, viewport): the identity matrix, 1; nothing, 0.
-RECOMP_FUNC void asset_effect_identity_matrix(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_kind_none(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_effect_identity_matrix, 0x1513B968, uint32_t(uint32_t a0));
+GAME_ROUTINE(asset_kind_none, 0x1513BAD4, uint32_t());
 
 // () -> the mesh or 0.
-RECOMP_FUNC void projected_mesh_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projected_mesh_create, 0x1513BAE8, uint32_t());
 // Update kind (effect) -> 1.
-RECOMP_FUNC void projected_mesh_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projected_mesh_update, 0x1513BEB0, uint32_t(Ptr a0));
 // Draw kind (effect, viewport) -> 1.
-RECOMP_FUNC void projected_mesh_texcoords(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projected_mesh_texcoords, 0x1513BBFC, uint32_t(Ptr mesh, uint32_t view));
 
 } // namespace game

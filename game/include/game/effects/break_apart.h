@@ -32,15 +32,15 @@ inline constexpr RecordField<uint32_t> light_word{0x40};
 } // namespace chunk_burst
 
 // (character or 0, from, to, direction, sp: tag, group).
-RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15137610, 0x15137610, void(uint32_t character, uint32_t from, uint32_t to, uint32_t direction, uint32_t tag, uint32_t group));
 // (character, tag, group): with the class's piece generator, or the generic one.
-RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15138C80, 0x15138C80, void(uint32_t character, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_break_apart_simple, 0x15138BC0, void(uint32_t character, uint32_t tag, uint32_t group));
 // (character, class, out point) -> 1, or 0 without usable joint matrices.
-RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_apart_point, 0x151380B4, uint32_t(Ptr character, uint32_t c, Out out));
 // (character, class, joint flag).
-RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, Ptr c, uint32_t a2));
 // (point, class, FloorContact, tag, sp: group).
-RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_apart_debris_burst, 0x151382E0, void(uint32_t point, Ptr c, uint32_t contact, uint32_t tag, uint32_t group));
 
 } // namespace game

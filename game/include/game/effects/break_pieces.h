@@ -46,29 +46,29 @@ inline constexpr uint8_t floorless_class = 19;
 } // namespace break_pieces_data
 
 // (character, point, FloorContact, tag, sp: group).
-RECOMP_FUNC void break_pieces_four(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void break_pieces_three(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void break_pieces_two(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void break_pieces_burst_only(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_pieces_four, 0x1513A6E0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(break_pieces_three, 0x15139D74, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(break_pieces_two, 0x1513B0F8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(break_pieces_burst_only, 0x1513A594, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (character, point, extra piece byte, FloorContact, sp: tag, group).
-RECOMP_FUNC void break_pieces_four_extra(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_pieces_four_extra, 0x15138E98, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (character, point, scale bits, FloorContact, sp: tag, group).
-RECOMP_FUNC void break_pieces_scaled(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_pieces_scaled, 0x15139768, void(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (character, point, set 0/1, FloorContact, sp: tag, group).
-RECOMP_FUNC void break_pieces_two_sets(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_pieces_two_sets, 0x1513ABB8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (character, point, class, FloorContact, sp: tag, group): one body piece
 // and the extra pieces of classes 4, 5 and 6.
-RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_pieces_generic, 0x15138424, void(uint32_t a0, uint32_t a1, uint32_t cls, uint32_t a3, uint32_t w4, uint32_t w5));
 // (point, tag, group).
-RECOMP_FUNC void break_point_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void small_piece_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(break_point_burst, 0x1513A5E0, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(small_piece_burst, 0x1513A48C, void(uint32_t a0, uint32_t a1, uint32_t a2));
 
 // (centre, sprites, size factors, count, sp: scale bits, class, landing
 // routine, character, FloorContact, tag, group).
-RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class_piece_burst, 0x1513A24C, void(uint32_t centre, Ptr sprites, Ptr sizes, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr character, uint32_t contact, uint32_t tag, uint32_t group));
 // (particle, data, message byte).
-RECOMP_FUNC void piece_countdown_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(piece_countdown_message, 0x1513B0B8, void(uint32_t piece, uint32_t a1, uint32_t a2));
 // (character or 0, tag, group).
-RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_break_apart_full, 0x1513783C, void(Out character, uint32_t tag, uint32_t group));
 
 } // namespace game

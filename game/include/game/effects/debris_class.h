@@ -43,8 +43,8 @@ inline constexpr RecordField<uint8_t> kind{0x2C};
 } // namespace ray_splats
 
 // (character) -> its debris class, or 99.
-RECOMP_FUNC void func_15134070(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15134070, 0x15134070, uint32_t(Ptr a0));
 // (character or 0, splats, scatter, pieces, sp: spray, fewer pieces, tag, group).
-RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_debris_effects, 0x15136C3C, void(Ptr character, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t tag, uint32_t group));
 
 } // namespace game

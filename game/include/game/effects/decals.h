@@ -75,41 +75,41 @@ inline constexpr vaddr message_routine = 0x80089F60;    // one routine address
 // (template, QuadColors or 0, motion, end, flip bits, light count, light
 // parameter, light position or 0, tail size, tag, group) -> decal or 0;
 // the vertices are left for the caller to place.
-RECOMP_FUNC void decal_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_create, 0x1513C350, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (template, colours, motion, end, x, y, z, half width, half length, angle,
 // flip bits, tail, tag, group): unlit, laid flat.
-RECOMP_FUNC void decal_create_flat(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_create_flat, 0x1513C5B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (template, colours, motion, end, x, y, z, half width, half length, angle,
 // flip bits, light count, light parameter, tail, tag, group): lit at the
 // point, laid flat.
-RECOMP_FUNC void decal_free_lit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_free_lit, 0x1513C4EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
 // (template, motion, end, packed triangle, x, y, z, half width, half
 // length, angle, flip bits, light count, light parameter, tail, tag,
 // group): fitted to the triangle; destroyed again when it gives no surface.
-RECOMP_FUNC void decal_on_surface(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_on_surface, 0x1513C650, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
 // decal_on_surface without the light count and parameter (unlit).
-RECOMP_FUNC void decal_on_surface_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_on_surface_at, 0x1513C73C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // decal_on_surface_at with an ignored word after the template.
-RECOMP_FUNC void decal_on_surface_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_on_surface_b, 0x1513C804, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (decal, x, y, z, half width, half length, angle byte): the vertices flat
 // at height y.
-RECOMP_FUNC void decal_orient(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_orient, 0x1513E13C, void(Ptr quad, float a1, float a2, float a3, float w4, float w5, uint32_t w6));
 // (decal, pointer triangle or 0, packed triangle or 0, x, y, z, half width,
 // half length, angle byte) -> 1 placed, 0 no usable surface (quad unchanged).
-RECOMP_FUNC void decal_fit_to_surface(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_fit_to_surface, 0x1513E2AC, uint32_t(uint32_t quad, uint32_t pointer, uint32_t packed, float a3, float w4, float w5, float w6, float w7, uint32_t angle));
 
 // Class routines: (decal); (list, decal, viewport) -> list; (decal, data,
 // message); destroy and free by behaviour kind.
-RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_kind_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_kind_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_update, 0x1513C060, void(Ptr object));
+GAME_ROUTINE(decal_draw, 0x1513CBF0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(decal_message, 0x1513CF9C, void());
+GAME_ROUTINE(decal_kind_destroy, 0x1513C9B0, void(Ptr a0));
+GAME_ROUTINE(decal_kind_free, 0x1513C9FC, void(Ptr a0));
 // (decal): decal_release, then object_retire or object_unlink_free.
-RECOMP_FUNC void decal_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_message_none(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_destroy_retire, 0x1513C8D4, void(Ptr object));
+GAME_ROUTINE(decal_destroy_free, 0x1513C900, void(Ptr object));
+GAME_ROUTINE(decal_release, 0x1513C92C, void(uint32_t block));
+GAME_ROUTINE(decal_message_none, 0x1513CFD0, void());
 
 // Pieces and stains left on the ground: a randomly chosen flat sprite that
 // grows and fades over its last 32 ticks, a dark fading stain, and their
@@ -124,15 +124,15 @@ inline constexpr uint8_t sprite_motion = 26, stain_motion = 13;
 
 // (f12 size, f14 growth rate, alpha level, grey level, lifetime (−1 none),
 // packed triangle, position, render choice, lit, tag, group) -> sprite or 0.
-RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scatter_sprites_random, 0x15136698, uint32_t(FloatReg a0, FloatReg a1, uint32_t alpha, uint32_t grey, uint32_t w4, uint32_t packed, uint32_t position, uint32_t w7, uint32_t w8, uint32_t tag, uint32_t group));
 // Sprite motion: the fade, then growth by the tail's rate; -> 1.
-RECOMP_FUNC void sprite_grow_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_grow_fade, 0x151368A8, uint32_t(Out sprite));
 // (f12 size, alpha level, grey level, lifetime (−1 none), angle, packed
 // triangle, position, tag, group).
-RECOMP_FUNC void decal_mark_fading(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_mark_fading, 0x15136918, uint32_t(FloatReg a0, uint32_t alpha, uint32_t grey, uint32_t a3, uint32_t angle, uint32_t packed, Ptr position, uint32_t tag, uint32_t group));
 // Decal motions over the last 32 ticks: the alpha level set to life × 8,
 // or only lowered to it; -> 1.
-RECOMP_FUNC void decal_fade_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_fade_min(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_fade_set, 0x1513416C, uint32_t(Ptr object));
+GAME_ROUTINE(decal_fade_min, 0x15136A1C, uint32_t(Ptr object));
 
 } // namespace game

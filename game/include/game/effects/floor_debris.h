@@ -19,10 +19,10 @@ inline constexpr vaddr path_speed = 0x800A4624, path_gravity_range = 0x800A4628,
 } // namespace floor_debris_data
 
 // (A, B, speed, tag, sp: group): A and B point at three floats each.
-RECOMP_FUNC void debris_burst_on_floor(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debris_burst_on_floor, 0x15135DD0, uint32_t(Ptr a, Ptr b, float a2, uint32_t tag, uint32_t group));
 // (character or 0, radius, tag, group).
-RECOMP_FUNC void type_spawn_floor_splats(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_floor_splats, 0x15136404, void(Ptr character, float a1, uint32_t tag, uint32_t group));
 // Emit routine: (f12 x, f14 y, z, dx, sp: dy, dz, emitter) -> the piece.
-RECOMP_FUNC void path_piece_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_piece_emit, 0x15136AE4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr emitter));
 
 } // namespace game

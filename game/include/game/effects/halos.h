@@ -52,31 +52,31 @@ inline constexpr uint32_t overlay_intensity = 0x30;    // byte of an overlay rec
 
 // (tail source, tail size, template, motion, motion 2, end kinds, flip,
 // gate, tag, group) -> halo or 0.
-RECOMP_FUNC void halo_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_create, 0x151407D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // (sprite): overlay off, count down, the kind's routine.
-RECOMP_FUNC void halo_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_destroy_retire_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_destroy_free_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_destroy, 0x151411E4, void(uint32_t a0));
+GAME_ROUTINE(halo_free, 0x15141250, void(uint32_t a0));
+GAME_ROUTINE(sprite_destroy_retire_wrap, 0x151411A4, void(Ptr a0));
+GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Ptr a0));
 // (sprite, data, message).
-RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_message, 0x151416E8, void(Ptr sprite, Ptr data, uint32_t message));
 // (data, message) to the halo classes; (value byte, message).
-RECOMP_FUNC void broadcast_halo_classes(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void broadcast_message3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(broadcast_message3, 0x151403DC, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(halo_broadcast_byte, 0x151417C4, void(uint32_t value, uint32_t message));
 // (sprite, viewport) -> 0.
-RECOMP_FUNC void halo_gate_hide(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_gate_hide, 0x15141818, uint32_t());
 // (): every sampled halo's depth at its screen positions.
-RECOMP_FUNC void halo_depth_sample(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_depth_sample, 0x151412BC, void());
 // The vertex builder: (sprite, viewport) -> vertices or 0.
-RECOMP_FUNC void halo_quad(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_quad, 0x151408A4, uint32_t(uint32_t a0, uint32_t a1));
 // Motion handlers: (sprite) -> 1.
-RECOMP_FUNC void halo_flicker(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_pulse(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_flash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_arm_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halo_overlay_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_flicker, 0x15141478, uint32_t(uint32_t sprite));
+GAME_ROUTINE(halo_pulse, 0x15141564, uint32_t(uint32_t a0));
+GAME_ROUTINE(halo_flash, 0x151415D4, uint32_t(uint32_t a0));
+GAME_ROUTINE(halo_arm_update, 0x15141928, uint32_t(Out sprite));
+GAME_ROUTINE(halo_overlay_follow, 0x1514143C, uint32_t(uint32_t sprite));
 // (sprite, pivot, arm length, facing scale, angle x, angle z; floats as bits).
-RECOMP_FUNC void halo_place_on_arm(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(halo_place_on_arm, 0x1514182C, float(Out sprite, Ptr pivot, float a2, float a3, float angle_x, float angle_z));
 
 } // namespace game

@@ -150,52 +150,52 @@ inline constexpr vaddr swing_lamp_kick = 0x151B9660;
 
 // (template, light-set count, light word, FloorContact or 0, payload size,
 // tag, group) -> particle or 0.
-RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_spawn, 0x1513264C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (template, light-set count, light word, payload size, tag, group).
-RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_spawn_simple, 0x15132A4C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (sprite id, group, particle) -> 1 when the display list is loaded.
-RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_group_load, 0x151336A8, uint32_t(uint32_t sprite, Out group));
 // (particle): its share of the group and its light blocks go back.
-RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_release_lights(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_release, 0x15132444, void(Ptr particle));
+GAME_ROUTINE(particle_release_lights, 0x151325C8, void(uint32_t particle));
 // Destroy and free routines of objects holding a group share.
-RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void destroy_free_group(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(destroy_retire_group, 0x15132570, void(Ptr object));
+GAME_ROUTINE(destroy_free_group, 0x1513259C, void(Ptr object));
 
 // The update frame around the template's routines; may destroy the particle.
-RECOMP_FUNC void particle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_update, 0x151321D0, void(Ptr particle));
 // Motion routine: physics, then the floor and wall tests -> keep.
-RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_move_collide, 0x15132DDC, uint32_t(uint32_t particle));
 // Impact routine: squash and stretch after a hard impact -> 1.
-RECOMP_FUNC void particle_impact_squash(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_impact_squash, 0x151332DC, uint32_t(Out particle));
 
 // (particle): the matrix of this frame, after the update.
-RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_prepare_frame, 0x15132A88, void(Ptr particle));
 // (display list, particle, viewport) -> display list.
-RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_draw, 0x15132B80, uint32_t(Ptr dl, Ptr particle, uint32_t view));
 // Matrix routines: (matrix slot, particle) -> 1 written, 0 none, -1 destroy.
-RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_matrix_plain(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_matrix_scaled, 0x15133510, uint32_t(Ptr slot, Ptr body));
+GAME_ROUTINE(particle_matrix_plain, 0x15133760, uint32_t(Ptr slot, Ptr body));
+GAME_ROUTINE(particle_joint_matrix, 0x15133A94, uint32_t(Ptr out, Ptr particle));
 // (particle, data, message byte).
-RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_message, 0x15133588, void(Out particle, uint32_t data, uint32_t message));
+GAME_ROUTINE(particle_owner_message, 0x15133DE8, void(Ptr particle, uint32_t data, uint32_t a2));
 // (particle, ...): forwards the whole call to the particle's variant entry.
-RECOMP_FUNC void particle_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_variant_dispatch_a, 0x151323AC, void(uint32_t a0));
+GAME_ROUTINE(particle_variant_dispatch_b, 0x151323F8, void(uint32_t a0));
 // (data, message byte) to both particle classes.
-RECOMP_FUNC void broadcast_particle_classes(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_particle_classes, 0x15133E3C, void(uint32_t data, uint32_t message));
 
 // (particle) -> 1: position, velocity and angles over the frame time.
-RECOMP_FUNC void particle_integrate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_integrate, 0x151337C0, uint32_t(Out body));
 // Motion routine: integrate, then land on a floor below -> keep.
-RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_move_simple, 0x15133894, uint32_t(Out particle));
 // Landing routines: (particle, previous x, y, z, floor height, triangle) -> 1.
-RECOMP_FUNC void particle_floor_rebound(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_stick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_bounce(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_bounce_sound_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_bounce_sound_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_floor_rebound, 0x151339D4, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_stick, 0x15133A50, uint32_t(Out body, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_bounce, 0x15133B98, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_bounce_sound_a, 0x15133C58, uint32_t(uint32_t a0, float a1, float a2, float a3, float w4));
+GAME_ROUTINE(particle_floor_bounce_sound_b, 0x15133D20, uint32_t(uint32_t a0, float a1, float a2, float a3, float w4));
 
 // A texture the display list reaches through a segment (8 bytes in a
 // particle's payload).
@@ -209,12 +209,12 @@ inline constexpr RecordField<uint32_t> heap_owner{0x4};
 // (display list, texture index, segment, heap owner tag) -> display list:
 // the segment points at the texels, the next one at a colour-indexed
 // texture's palette.
-RECOMP_FUNC void effect_texture_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_texture_load, 0x15133EEC, uint32_t(Ptr start, uint32_t index, uint32_t segment, uint32_t owner));
 // Draw callbacks (display list, particle, viewport) -> display list: one
 // binding at payload +0, one at payload +4, or a count byte at payload +0
 // and that many bindings from payload +4.
-RECOMP_FUNC void particle_texture_setup_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_texture_setup_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_texture_setup_list(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_texture_setup_a, 0x15133E84, uint32_t(uint32_t dl, uint32_t particle));
+GAME_ROUTINE(particle_texture_setup_b, 0x15133EB8, uint32_t(uint32_t dl, uint32_t particle));
+GAME_ROUTINE(particle_texture_setup_list, 0x15133FD8, uint32_t(uint32_t dl, Ptr particle));
 
 } // namespace game

@@ -18,14 +18,14 @@ inline constexpr float no_mark = 2.0f;
 
 // Particle landing routines: (particle, previous x, y, z, sp: floor height,
 // floor triangle) -> 1.
-RECOMP_FUNC void piece_floor_bounce(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void piece_floor_bounce_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(piece_floor_bounce, 0x151389A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
+GAME_ROUTINE(piece_floor_bounce_b, 0x15139578, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
 // Ribbon restart routine: (emitter) -> 1.
-RECOMP_FUNC void segment_burst_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(segment_burst_init, 0x15137E10, uint32_t(Out emitter));
 // Ribbon emit routine: (end a, end b, velocity a, velocity b, sp: time, emitter) -> the burst.
-RECOMP_FUNC void segment_burst_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(segment_burst_step, 0x15137E60, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (end a, end b, velocity a, velocity b, sp: time, object, out a, out b, out
 // velocity, out s1 (f32), out s2 (s16), out s3 (byte), out s4 (f32)).
-RECOMP_FUNC void swept_burst_settings(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(swept_burst_settings, 0x15137F30, float(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
 
 } // namespace game

@@ -35,9 +35,9 @@ inline constexpr uint8_t sprite_with_second_mirror = 58;
 // (centre: two floats, size, gravity, stretch, sp: alpha, fade level,
 //  spreading time, lifetime, fade start, fade factor, tag, group) -> the main
 //  blot or 0.
-RECOMP_FUNC void type_spawn_template_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_template_pair, 0x151356D4, uint32_t(Ptr centre, float a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t tag, uint32_t group));
 // Movement routines: (screen effect) -> 1 keep, 0 end.
-RECOMP_FUNC void screen_splash_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void screen_drip_fall(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_splash_move, 0x15135BF8, uint32_t(Out blot));
+GAME_ROUTINE(screen_drip_fall, 0x15134CEC, uint32_t(Out drip));
 
 } // namespace game

@@ -117,60 +117,60 @@ inline constexpr vaddr sway_limit = 0x800A51BC, sway_clamp = 0x800A51C0;
 
 // (template, QuadColors, motion, motion 2, end, builder kinds, flip bits,
 // light count, light parameter, tail size, tag, group) -> object or 0.
-RECOMP_FUNC void sprite_effect_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_create, 0x1513D2F0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
 // (template, motion, motion 2, end, builder, flips, tail, tag, group).
-RECOMP_FUNC void sprite_effect_create_std(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_create_std, 0x1513D524, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 // (template, colours, motion, motion 2, end, builder, flips, tail, tag, group).
-RECOMP_FUNC void sprite_effect_create_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_create_c, 0x1513D4B8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // Class routines: (object); (list, object, viewport) -> list; (object,
 // data, message).
-RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_effect_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1513DF9C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_effect_kind_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_effect_kind_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_update, 0x1513CFE4, void(Ptr object));
+GAME_ROUTINE(sprite_effect_draw, 0x1513DB00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(func_1513DF9C, 0x1513DF9C, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_effect_kind_destroy, 0x1513CB58, void(Ptr a0));
+GAME_ROUTINE(sprite_effect_kind_free, 0x1513CBA4, void(Ptr a0));
 // (object): the releases, then object_retire or object_unlink_free.
-RECOMP_FUNC void sprite_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_effect_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_scratch_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_effect_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_destroy_retire, 0x1513CA6C, void(Ptr object));
+GAME_ROUTINE(sprite_effect_destroy_free, 0x1513CAA0, void(Ptr object));
+GAME_ROUTINE(sprite_scratch_release, 0x1513CA48, void(uint32_t a0));
+GAME_ROUTINE(sprite_effect_release, 0x1513CAD4, void(uint32_t block));
 // Table routines: (object, data, message).
-RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_message_none(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_noop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_noop_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_owner_message, 0x1513E084, void(Ptr object, uint32_t data, uint32_t a2));
+GAME_ROUTINE(sprite_message_none, 0x1513E070, void());
+GAME_ROUTINE(effect_noop, 0x1513E134, void());
+GAME_ROUTINE(effect_noop_b, 0x1513E2A4, void());
 
 // Vertex builders: (sprite, viewport) -> four vertices or 0.
-RECOMP_FUNC void sprite_quad_rotated(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_rotated_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_rotated_scaled(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_rotated, 0x1513EE14, uint32_t(uint32_t sprite, uint32_t a1));
+GAME_ROUTINE(sprite_quad_rotated_b, 0x15140190, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(sprite_quad_rotated_scaled, 0x1513E83C, uint32_t(uint32_t sprite, uint32_t a1));
 // (sprite, turn byte, viewport).
-RECOMP_FUNC void sprite_quad_upright(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_upright_std(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_upright_turned(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_sway(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_upright, 0x1513EAD8, uint32_t(Ptr sprite, uint32_t turn, uint32_t a2));
+GAME_ROUTINE(sprite_quad_upright_std, 0x1513EDB4, uint32_t(Ptr a0, uint32_t a1));
+GAME_ROUTINE(sprite_quad_upright_turned, 0x1513EDE4, uint32_t(Ptr a0, uint32_t a1));
+GAME_ROUTINE(sprite_quad_sway, 0x1513F114, uint32_t(uint32_t sprite, uint32_t a1));
 // (sprite, order byte, scale pair, viewport).
-RECOMP_FUNC void sprite_quad_beam(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_beam_std(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_beam_turned(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_beam, 0x1513FAB4, uint32_t(uint32_t sprite, uint32_t order, Ptr scales, uint32_t a3));
+GAME_ROUTINE(sprite_quad_beam_std, 0x1513FA2C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(sprite_quad_beam_turned, 0x1513FA70, uint32_t(uint32_t a0, uint32_t a1));
 // (sprite, axis A, axis B, viewport).
-RECOMP_FUNC void quad_from_axes(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_axes_tail(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quad_from_axes, 0x15140410, uint32_t(Ptr sprite, uint32_t a, uint32_t b, uint32_t a3));
+GAME_ROUTINE(sprite_quad_axes_tail, 0x1513F4B0, uint32_t(Ptr sprite, uint32_t a1));
 // (quad, sprite byte, flip bits); (quad, QuadColors).
-RECOMP_FUNC void quad_set_texcoords(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void quad_set_colors(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quad_set_texcoords, 0x1513FFF4, void(Out quad, uint32_t sprite, uint32_t flip));
+GAME_ROUTINE(quad_set_colors, 0x151400D0, void(uint32_t quad, Ptr colours));
 // Class pre-draw: (list, class, group, viewport) -> list; viewport 0 sorts
 // the list by sprite texture and frame.
-RECOMP_FUNC void object_list_sort_by_texture(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_list_sort_by_texture, 0x151406AC, uint32_t(uint32_t a0, uint32_t cls, uint32_t group, uint32_t a3));
 
 // Motion handlers: (sprite) -> 1.
-RECOMP_FUNC void sprite_motion_by_flags(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_grow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_motion_drag(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_motion_by_flags, 0x1513E6E8, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_grow, 0x1513F6E8, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_motion_drag, 0x1513F728, uint32_t(Ptr sprite));
 // (sprite, motion, motion 2, end, builder kinds).
-RECOMP_FUNC void sprite_set_handler_kinds(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_set_handler_kinds, 0x1513F680, void(Out sprite, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (decal, motion, end kinds).
-RECOMP_FUNC void decal_set_handler_kinds(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_set_handler_kinds, 0x1513F6C0, void(Out a0, uint32_t a1, uint32_t a2));
 
 // Sprites lying on a surface: the tail starts with two half-axis vectors
 // (3 floats each) that vertex builder 12 spans the quad with; the
@@ -186,12 +186,12 @@ inline constexpr uint32_t builder = 12;
 // or 0, light count, light parameter, mode, tail size, tag, group) ->
 // object or 0; the object is destroyed again when the triangle gives no
 // basis.
-RECOMP_FUNC void sprite_spawn_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_spawn_at, 0x1513D594, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
 // sprite_spawn_at without the light count and parameter (no lights).
-RECOMP_FUNC void sprite_effect_create_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_effect_create_b, 0x1513D668, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (axes out, angle, half width f32, half height f32, pointer triangle,
 // packed triangle, mode) -> 1 when written. Mode 0 spans the triangle's
 // own plane; any other mode follows the plane's height gradients.
-RECOMP_FUNC void sprite_surface_axes(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_surface_axes, 0x1513D6FC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6));
 
 } // namespace game

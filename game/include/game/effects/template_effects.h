@@ -135,58 +135,58 @@ inline constexpr RecordField<uint32_t> list{0x100};
 } // namespace effect_draw_frame
 
 // (template, kind, FloorContact or 0, payload size, tag, group) -> effect or 0.
-RECOMP_FUNC void effect_from_template(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_from_template, 0x15130280, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (template, kind, payload size, tag, group).
-RECOMP_FUNC void effect_from_template_std(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_from_template_std, 0x15130374, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (template, kind, payload size): tag 255, group 0.
-RECOMP_FUNC void effect_from_template_g255(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_from_template_g255, 0x151303BC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (effect): the per-frame update; may destroy the effect.
-RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(template_effect_update, 0x151303EC, void(Ptr object));
 
 // (vector, factor bits): × factor once per tick of the frame.
-RECOMP_FUNC void vec3_damp_per_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_damp_y_per_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_damp_xz_per_tick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_damp_per_tick, 0x15131958, void(Ptr a0, float a1));
+GAME_ROUTINE(vec3_damp_y_per_tick, 0x151318E8, void(Ptr a0, float a1));
+GAME_ROUTINE(vec3_damp_xz_per_tick, 0x15131918, void(Ptr a0, float a1));
 // (object, amplitudes, phases, speeds): draw offsets x and z from the phases.
-RECOMP_FUNC void wobble_2axis_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wobble_2axis_update, 0x15131828, float(Out offset, uint32_t amplitudes, Out phases, Ptr speeds));
 // (phases, signed speeds, centre bits, amplitudes, out 1, out 2).
-RECOMP_FUNC void osc_2axis(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(osc_2axis, 0x15131C84, void(Out phases, Ptr speeds, float a2, uint32_t amplitudes, uint32_t w4, uint32_t w5));
 
 // Update callbacks: (effect, previous position) -> 1 keeps, 0 ends.
-RECOMP_FUNC void vec3_damp_y_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_damp_xz_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_damp_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_landing_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_damp_land(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_damp_xz_land(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_pulse_size(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_grow_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_callback_false(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_damp_y_wrap, 0x151316AC, uint32_t(uint32_t a0));
+GAME_ROUTINE(vec3_damp_xz_wrap, 0x151316DC, uint32_t(uint32_t a0));
+GAME_ROUTINE(vec3_damp_wrap, 0x1513170C, uint32_t(uint32_t a0));
+GAME_ROUTINE(effect_landing_wrap, 0x151319A4, uint32_t(uint32_t effect, uint32_t a1));
+GAME_ROUTINE(effect_damp_land, 0x15131AFC, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(effect_damp_xz_land, 0x15131B3C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(effect_pulse_size, 0x15131D9C, uint32_t(uint32_t effect));
+GAME_ROUTINE(effect_grow_fade, 0x15131DEC, uint32_t(uint32_t effect));
+GAME_ROUTINE(effect_callback_false, 0x15131814, uint32_t());
 // (effect, previous position, EffectLanding) -> keep.
-RECOMP_FUNC void effect_landing_check(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_landing_check, 0x151319C4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // Landing handler: (effect, previous, hit point, EffectLanding) -> 1.
-RECOMP_FUNC void effect_land_bounce(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_land_bounce, 0x15131B7C, uint32_t(uint32_t effect, uint32_t a1, Ptr hit, Out block));
 
 // (effect, further arguments): the variant's entry of table a or b.
-RECOMP_FUNC void effect_variant_dispatch_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_variant_dispatch_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_variant_dispatch_a, 0x1513177C, void(uint32_t a0));
+GAME_ROUTINE(effect_variant_dispatch_b, 0x151317C8, void(uint32_t a0));
 // (effect, data, message).
-RECOMP_FUNC void template_effect_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(template_effect_message, 0x15131C2C, void(Ptr t, uint32_t a1, uint32_t a2));
 // (data, message) to the three effect classes.
-RECOMP_FUNC void effect_broadcast_classes(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_broadcast_classes, 0x15131D4C, void(uint32_t a0, uint32_t a1));
 // (point, size factor bits, tag, group) -> a growing, fading glow or 0.
-RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void destroy_retire_wrap_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void destroy_free_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_templated, 0x15131EE4, uint32_t(uint32_t point, float a1, uint32_t tag, uint32_t group));
+GAME_ROUTINE(destroy_retire_wrap_b, 0x1513173C, void(Ptr a0));
+GAME_ROUTINE(destroy_free_wrap, 0x1513175C, void(Ptr a0));
 
 // (display list, effect, viewport as s16) -> the list after the effect's
 // screen-aligned rectangle, or the list unchanged when it is not drawn.
-RECOMP_FUNC void template_effect_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(template_effect_draw, 0x15130A9C, uint32_t(uint32_t dl, uint32_t effect, uint32_t view));
 // (r*, g*, b*, a* as s16, effect): the primitive colour by mode +0x70.
-RECOMP_FUNC void func_1513137C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1513137C, 0x1513137C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (r*, g*, b*, a* as s16, effect): the environment colour by mode +0x71.
-RECOMP_FUNC void func_15131514(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15131514, 0x15131514, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (primitive r*, g*, b*, a*, environment r*, g*, b*, a*, effect).
-RECOMP_FUNC void effect_colors(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_colors, 0x1513164C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 
 } // namespace game

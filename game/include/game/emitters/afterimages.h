@@ -28,35 +28,35 @@ inline constexpr uint32_t render_state_bytes = 48;
 } // namespace afterimage_data
 
 // (character, duration, spacing) starts or extends a character's after-image.
-RECOMP_FUNC void char_afterimage_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_afterimage_start, 0x15188810, void(uint32_t target, uint32_t a1, uint32_t a2));
 // (DbObject, duration, spacing) the same on list 1.
-RECOMP_FUNC void dbobj_afterimage_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_afterimage_start, 0x1518894C, void(uint32_t target, uint32_t a1, uint32_t a2));
 // (record, address of a list head) appends at the tail.
-RECOMP_FUNC void afterimage_list_append(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(afterimage_list_append, 0x15188A58, void(Out a0, uint32_t head));
 // (character) lets the character's list-0 records fade out.
-RECOMP_FUNC void afterimage_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(afterimage_reset, 0x15188A9C, void(uint32_t target));
 // (character) removes every list-0 record of the character at once.
-RECOMP_FUNC void char_afterimage_remove(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_afterimage_remove, 0x15188AD0, void(uint32_t target));
 // (list) once a frame: time, the type's capture, fade and removal.
-RECOMP_FUNC void afterimage_list_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(afterimage_list_update, 0x15188B74, void(uint32_t list));
 // (display list, list, view) -> the advanced display list.
-RECOMP_FUNC void afterimage_list_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(afterimage_list_draw, 0x15188D00, uint32_t(Out dl, uint32_t list, uint32_t view));
 // (target, word) the draw word of the target's first list-0 record.
-RECOMP_FUNC void afterimage_set_draw_word(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(afterimage_set_draw_word, 0x151898C0, void(uint32_t target, uint32_t word));
 
 } // namespace game
 
 namespace game {
 
 // The type handlers of the records and the spacing pass of list 0.
-RECOMP_FUNC void char_afterimage_capture(uint8_t* rdram, recomp_context* ctx);   // (record)
-RECOMP_FUNC void dbobj_afterimage_capture(uint8_t* rdram, recomp_context* ctx);  // (record)
-RECOMP_FUNC void afterimage_spacing_clamp(uint8_t* rdram, recomp_context* ctx);  // (list)
-RECOMP_FUNC void afterimage_buffer_retire(uint8_t* rdram, recomp_context* ctx);  // (record)
-RECOMP_FUNC void afterimage_buffer_retire_alt(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_afterimage_capture, 0x15188E48, uint32_t(Out a0));   // (record)
+GAME_ROUTINE(dbobj_afterimage_capture, 0x15188F84, void(Out a0));  // (record)
+GAME_ROUTINE(afterimage_spacing_clamp, 0x15189118, void(uint32_t list));  // (list)
+GAME_ROUTINE(afterimage_buffer_retire, 0x151895A4, uint32_t(Ptr a0));  // (record)
+GAME_ROUTINE(afterimage_buffer_retire_alt, 0x151895CC, void(uint32_t a0));
 // (display list, record, view) -> the advanced display list
-RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_afterimage_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_afterimage_draw, 0x151895F4, uint32_t(uint32_t dl, Ptr a1, uint32_t view));
+GAME_ROUTINE(dbobj_afterimage_draw, 0x151897A4, uint32_t(uint32_t dl, Ptr a1, uint32_t view));
 
 namespace afterimage_data {
 // The first view's drawn scenery objects, as the scenery drawing leaves them.

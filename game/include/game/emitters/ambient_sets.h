@@ -40,22 +40,22 @@ inline constexpr int8_t used = 1, idle_once = 0, idle_twice = -1, released = -2;
 
 // (x, y, z, count, kind, unused, camera, sp: size1, size2, size3, extra) ->
 // the set index 0..3, or -1
-RECOMP_FUNC void func_15183290(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15183290, 0x15183290, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (character) -> 1 when its player block's flag byte is set
-RECOMP_FUNC void char_player_flag_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_player_flag_test, 0x15184118, uint32_t(Ptr a0));
 
 // (n)
-RECOMP_FUNC void ambient_asset_slot_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_load, 0x15183ACC, void(uint32_t n));
 // (n): n with textures, n + 1 without
-RECOMP_FUNC void ambient_asset_slot_load_next_bare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_load_next_bare, 0x151838B0, void(Ptr n));
 // (n): n and n + 1 with textures
-RECOMP_FUNC void ambient_asset_slot_load_next_full(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_load_next_full, 0x15183974, void(Ptr n));
 // (n, m): n with textures, m without
-RECOMP_FUNC void ambient_asset_slot_load_bare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_load_bare, 0x151839F0, void(Ptr n, Ptr m));
 // (display list, id) -> the display list, advanced past a call when written
-RECOMP_FUNC void ambient_asset_slot_dl_call(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_dl_call, 0x15183BA4, uint32_t(Out dl, uint32_t id));
 // (n)
-RECOMP_FUNC void ambient_asset_slot_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ambient_slots_frame_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_asset_slot_release, 0x15183C28, void(uint32_t n));
+GAME_ROUTINE(ambient_slots_frame_update, 0x15183D28, void());
 
 } // namespace game

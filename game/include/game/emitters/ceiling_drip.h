@@ -29,7 +29,7 @@ inline constexpr int8_t fall_routine = 15;
 inline constexpr int16_t max_fall_speed = 20;
 } // namespace ceiling_drop
 
-RECOMP_FUNC void ceiling_drip_expire(uint8_t* rdram, recomp_context* ctx);  // (simple object)
-RECOMP_FUNC void ceiling_drip_fall(uint8_t* rdram, recomp_context* ctx);    // (sprite quad object)
+GAME_ROUTINE(ceiling_drip_expire, 0x15193390, uint32_t(Out o));  // (simple object)
+GAME_ROUTINE(ceiling_drip_fall, 0x151934B4, void(Out q));    // (sprite quad object)
 
 } // namespace game

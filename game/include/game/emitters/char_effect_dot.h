@@ -29,10 +29,10 @@ inline constexpr uint8_t owner_gone = 42, owner_handed_over = 45, emitters_go = 
 } // namespace char_effect_data
 
 // (effect, data block, message byte)
-RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_effect_dot_update(uint8_t* rdram, recomp_context* ctx);   // (effect) -> 1
-RECOMP_FUNC void char_effect_dot_release(uint8_t* rdram, recomp_context* ctx);  // (effect)
-RECOMP_FUNC void char_effect_dot_message(uint8_t* rdram, recomp_context* ctx);  // (effect, data, message)
-RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx);  // (character)
+GAME_ROUTINE(char_effect_message_relay, 0x15190550, void(Ptr e, Ptr data, uint32_t message));
+GAME_ROUTINE(char_effect_dot_update, 0x151905BC, uint32_t(Out e));   // (effect) -> 1
+GAME_ROUTINE(char_effect_dot_release, 0x151906C4, void(Ptr a0));  // (effect)
+GAME_ROUTINE(char_effect_dot_message, 0x151906E0, void(Out e, Ptr data, uint32_t a2));  // (effect, data, message)
+GAME_ROUTINE(char_effects_release_notice, 0x1519072C, void(Ptr c));  // (character)
 
 } // namespace game

@@ -83,29 +83,29 @@ inline constexpr uint32_t point_set_ids = 20, most_points = 60;  // 20 count hal
 inline constexpr uint32_t sound = 77;
 } // namespace char_effect_tables
 
-RECOMP_FUNC void char_effect_sound_follow(uint8_t* rdram, recomp_context* ctx);  // (sound record) -> 0 keep
+GAME_ROUTINE(char_effect_sound_follow, 0x1518E298, uint32_t(Out record));  // (sound record) -> 0 keep
 // (character, index, duration, A, B, light kind, caller byte, extra, tag, group) -> effect or 0
-RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_effect_attach, 0x1518F51C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // (character, descriptor, duration, A, B, light kind, caller byte, extra, tag, group) -> effect or 0
-RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1518FDC4(uint8_t* rdram, recomp_context* ctx);  // (character, table out*, index) -> 0/1
-RECOMP_FUNC void func_1519003C(uint8_t* rdram, recomp_context* ctx);  // (character, count out*) -> list or 0
+GAME_ROUTINE(char_effect_create, 0x1518F5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(func_1518FDC4, 0x1518FDC4, uint32_t(Ptr c, Out table_out, uint32_t index));  // (character, table out*, index) -> 0/1
+GAME_ROUTINE(func_1519003C, 0x1519003C, uint32_t(Ptr c, Out count_out));  // (character, count out*) -> list or 0
 // (effect, character, kind, duration, tag, group) -> controller or 0
-RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_effect_light_update(uint8_t* rdram, recomp_context* ctx);   // (controller) -> 0 ends
-RECOMP_FUNC void char_effect_light_message(uint8_t* rdram, recomp_context* ctx);  // (controller, data, message)
-RECOMP_FUNC void char_effect_light_unlink(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx);     // (effect)
-RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx);   // (character)
+GAME_ROUTINE(char_effect_light_create, 0x1519021C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(char_effect_light_update, 0x151903D0, uint32_t(Ptr controller));   // (controller) -> 0 ends
+GAME_ROUTINE(char_effect_light_message, 0x15190400, void(Ptr controller, Ptr data, uint32_t a2));  // (controller, data, message)
+GAME_ROUTINE(char_effect_light_unlink, 0x15190454, void(Ptr a0));
+GAME_ROUTINE(char_effect_light_destroy_retire, 0x15190464, void(Ptr controller));
+GAME_ROUTINE(char_effect_light_destroy_free, 0x15190490, void(Ptr controller));
+GAME_ROUTINE(char_effect_release, 0x151904BC, void(Ptr e));     // (effect)
+GAME_ROUTINE(broadcast_class_62_42, 0x15190518, void(Ptr c));   // (character)
 
-RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx);     // (effect) -> 0 ends
-RECOMP_FUNC void char_effect_hook_b(uint8_t* rdram, recomp_context* ctx);            // (effect)
-RECOMP_FUNC void char_effect_burst(uint8_t* rdram, recomp_context* ctx);             // (effect)
-RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx);   // (effect)
-RECOMP_FUNC void follower_move_trail(uint8_t* rdram, recomp_context* ctx);  // (follower, position) -> 1
-RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx);     // (follower, position) -> 1
-RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx);     // (follower, position)
+GAME_ROUTINE(char_effect_stream_update, 0x1518F7C4, uint32_t(Out e));     // (effect) -> 0 ends
+GAME_ROUTINE(char_effect_hook_b, 0x1518F858, void(Ptr e));            // (effect)
+GAME_ROUTINE(char_effect_burst, 0x1518F89C, void(Out e));             // (effect)
+GAME_ROUTINE(char_effect_spawn_particles, 0x1518F8E0, void(Out e));   // (effect)
+GAME_ROUTINE(follower_move_trail, 0x1518FC04, uint32_t(Ptr f, uint32_t a1));  // (follower, position) -> 1
+GAME_ROUTINE(follower_move_up, 0x1518FC44, uint32_t(Ptr f, uint32_t a1));     // (follower, position) -> 1
+GAME_ROUTINE(follower_release, 0x1518FC84, void(Ptr f, Ptr position));     // (follower, position)
 
 } // namespace game

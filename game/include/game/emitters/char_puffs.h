@@ -27,14 +27,14 @@ inline constexpr vaddr joint_speed_a = 0x800A81A4, joint_speed_b = 0x800A81A8;
 inline constexpr uint8_t handed_over = 45;
 } // namespace puff_data
 
-RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx);  // (character, unused word)
-RECOMP_FUNC void func_151928B0(uint8_t* rdram, recomp_context* ctx);  // (character, group out*) -> 0/1
-RECOMP_FUNC void char_side_puffs_create(uint8_t* rdram, recomp_context* ctx);  // (character)
-RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx);  // (object)
+GAME_ROUTINE(char_surface_effect, 0x15192800, void(Ptr c));  // (character, unused word)
+GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr c, Out out));  // (character, group out*) -> 0/1
+GAME_ROUTINE(char_side_puffs_create, 0x15192920, void(uint32_t c));  // (character)
+GAME_ROUTINE(char_side_puffs_update, 0x151929A4, void(Out o));  // (object)
 // (character, lifetime, tag, group) -> the joint-puff emitter or 0
-RECOMP_FUNC void type_spawn_handler_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx);  // (object)
-RECOMP_FUNC void char_puffs_message_a(uint8_t* rdram, recomp_context* ctx);    // (object, data, message)
-RECOMP_FUNC void char_puffs_message_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_handler_b, 0x15192D48, uint32_t(uint32_t c, uint32_t lifetime, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_puffs_update, 0x15192DF0, float(Out o));  // (object)
+GAME_ROUTINE(char_puffs_message_a, 0x15193234, void(uint32_t a0, uint32_t a1, uint32_t a2));    // (object, data, message)
+GAME_ROUTINE(char_puffs_message_b, 0x151932E0, void(uint32_t a0, uint32_t a1, uint32_t a2));
 
 } // namespace game

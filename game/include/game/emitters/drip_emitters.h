@@ -134,37 +134,37 @@ inline constexpr RecordField<float> x{0x40}, z{0x48};
 } // namespace drip_drop
 
 // Class 32: (request, extra tail size, tag, group) -> emitter or 0.
-RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx);        // (emitter)
-RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx);   // (emitter)
-RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_drip_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_drip_emitter_message(uint8_t* rdram, recomp_context* ctx);       // (emitter, data, message)
-RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* ctx);   // (waiting object)
-RECOMP_FUNC void char_drip_emitter_wait_message(uint8_t* rdram, recomp_context* ctx);  // (object, data, message)
-RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx);            // (data block, message)
+GAME_ROUTINE(char_drip_emitter_create, 0x15190770, uint32_t(Ptr request, uint32_t extra, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_emitter_update, 0x15190898, void(Out e));        // (emitter)
+GAME_ROUTINE(char_drip_emitter_release_all, 0x15191400, void(Out e));   // (emitter)
+GAME_ROUTINE(char_drip_emitter_destroy_retire, 0x15190840, void(Out e));
+GAME_ROUTINE(char_drip_emitter_destroy_free, 0x1519086C, void(Out e));
+GAME_ROUTINE(char_drip_emitter_message, 0x15191980, void(Out e, uint32_t a1, uint32_t a2));       // (emitter, data, message)
+GAME_ROUTINE(char_drip_emitter_wait_update, 0x151918BC, void(Ptr o));   // (waiting object)
+GAME_ROUTINE(char_drip_emitter_wait_message, 0x15191A84, void(Out o, uint32_t a1, uint32_t a2));  // (object, data, message)
+GAME_ROUTINE(broadcast_event_pair, 0x15191B8C, void(uint32_t data, uint32_t message));            // (data block, message)
 
 // Kind 15: (character, second character or 0, life or -1, tag, sp: group) -> emitter or 0.
-RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void drip_emitter_update(uint8_t* rdram, recomp_context* ctx);       // (emitter)
-RECOMP_FUNC void drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx);  // (emitter)
-RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx);      // (emitter, data, message)
-RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, Ptr a1, uint32_t life, uint32_t tag, uint32_t group));
+GAME_ROUTINE(drip_emitter_update, 0x151B0B88, void(Out e));       // (emitter)
+GAME_ROUTINE(drip_emitter_release_all, 0x151B1918, void(Out e));  // (emitter)
+GAME_ROUTINE(drip_emitter_message, 0x151B19A4, void(Out e, Ptr data, uint32_t message));      // (emitter, data, message)
+GAME_ROUTINE(drip_emitter_destroy, 0x151B1A58, void(Out e));
+GAME_ROUTINE(drip_emitter_free, 0x151B1A84, void(Out e));
 
 // The follower: (character, lifetime, tag, group) -> follower or 0.
-RECOMP_FUNC void func_151925C4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151925C4, 0x151925C4, uint32_t(Ptr c, uint32_t life, uint32_t tag, uint32_t group));
 // (character, offset*, joint, rate base, rate range, lifetime, speed base,
 // speed range, life base, life range, alpha base, alpha range, size base,
 // size range, floor test, drop kind, tag, group) -> follower or 0; floats as words.
-RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx);  // (follower)
+GAME_ROUTINE(char_drip_follower_create, 0x15191BE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(char_drip_follower_update, 0x15191D54, void(Out o));  // (follower)
 // (position*, direction*, speed, lifetime, alpha, 255, size, flag, floor
 // height, floor triangle*, drop kind, tag, group) -> effect or 0.
-RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void drip_drop_routine(uint8_t* rdram, recomp_context* ctx);    // (effect, previous*) -> keep
-RECOMP_FUNC void drip_drop_wobble(uint8_t* rdram, recomp_context* ctx);     // (effect) -> 1
-RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx);  // (effect) -> 0 at the floor
-RECOMP_FUNC void func_1519277C(uint8_t* rdram, recomp_context* ctx);        // (object, data, message)
+GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
+GAME_ROUTINE(drip_drop_routine, 0x1519257C, uint32_t(Out e));    // (effect, previous*) -> keep
+GAME_ROUTINE(drip_drop_wobble, 0x15192308, uint32_t(Out e));     // (effect) -> 1
+GAME_ROUTINE(drip_drop_floor_hit, 0x15192358, uint32_t(Ptr e));  // (effect) -> 0 at the floor
+GAME_ROUTINE(func_1519277C, 0x1519277C, void(Ptr o, Ptr a1, uint32_t a2));        // (object, data, message)
 
 } // namespace game

@@ -16,8 +16,8 @@ inline constexpr uint32_t texture_retention = 62;
 } // namespace effect_asset_data
 
 // (n) -> the asset's display list, or 0 when it could not be had
-RECOMP_FUNC void effect_asset_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_asset_load, 0x1518C900, uint32_t(uint32_t n));
 // (n)
-RECOMP_FUNC void effect_asset_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_asset_release, 0x1518CA04, void(uint32_t n));
 
 } // namespace game

@@ -20,12 +20,12 @@ inline constexpr vaddr release_table = 0x8008D5C0;  // game data: routine per ki
 } // namespace effect_queue
 
 // (limit, hold time, flags) -> queue or 0.
-RECOMP_FUNC void class29_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class29_create, 0x1518AADC, uint32_t(uint32_t limit, uint32_t hold, uint32_t flags));
 // (effect, kind) -> node or 0.
-RECOMP_FUNC void effect_queue_node_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_queue_node_create, 0x1518AB60, uint32_t(uint32_t effect, uint32_t a1));
 // (queue, effect, kind) -> 1 when queued, 0 when released at once.
-RECOMP_FUNC void effect_queue_push(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_queue_push, 0x1518ABD0, uint32_t(Out q, uint32_t effect, uint32_t a2));
 // (queue): the class-29 update.
-RECOMP_FUNC void effect_queue_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_queue_update, 0x1518AA10, void(Out q));
 
 } // namespace game

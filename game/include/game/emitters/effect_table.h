@@ -32,14 +32,14 @@ inline constexpr vaddr pulse_wrap = 0x800A7398;   // float: a turn of the pulse'
 
 // (mode, speed bits, red A, green A, blue A, sp: red B, green B, blue B) ->
 // the index, or -1 when the table is full
-RECOMP_FUNC void effect_table_add(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_table_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_table_add, 0x15187EC0, uint32_t(uint32_t mode, uint32_t speed, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
+GAME_ROUTINE(effect_table_reset, 0x15187F90, void());
 // (index, three words out)
-RECOMP_FUNC void effect_table_color(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_table_color, 0x15187FC0, void(Ptr a0, Out out));
 // (index, float out)
-RECOMP_FUNC void effect_table_float(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_table_float, 0x15188010, void(Ptr a0, Out out));
 // (index, level bits)
-RECOMP_FUNC void effect_table_float_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_table_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(Ptr a0, float a1));
+GAME_ROUTINE(effect_table_update, 0x151880C0, void());
 
 } // namespace game

@@ -14,14 +14,14 @@ inline constexpr uint32_t tests = 3;
 } // namespace joint_anchor
 
 // (template, 128-byte data block, 32-byte anchor, four creation bytes) -> sprite or 0.
-RECOMP_FUNC void sprite_attach_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_attach_wrap, 0x15189FF0, uint32_t(uint32_t templ, Out data, Ptr anchor, uint32_t b3, uint32_t b4, uint32_t b5, uint32_t b6));
 // (sprite) -> 0 when its character is gone or the test fails, else 1.
-RECOMP_FUNC void joint_sprite_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_sprite_follow, 0x1518A094, uint32_t(Out sprite));
 // (sprite, result byte*) -> 1.
-RECOMP_FUNC void joint_sprite_test_state(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_sprite_test_flag_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_sprite_test_expression(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_sprite_test_state, 0x1518A214, uint32_t(Ptr sprite, uint32_t a1));
+GAME_ROUTINE(joint_sprite_test_flag_clear, 0x1518A2E8, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(joint_sprite_test_expression, 0x1518A324, uint32_t(uint32_t a0, uint32_t a1));
 // (sprite, message record, code).
-RECOMP_FUNC void joint_sprite_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_sprite_message, 0x1518A360, void(Out sprite, Ptr message, uint32_t a2));
 
 } // namespace game

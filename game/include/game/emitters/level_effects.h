@@ -87,38 +87,38 @@ inline constexpr vaddr speed_scale = 0x800A745C;  // K
 } // namespace scenery_streak_data
 
 // (80-byte parameter block, flag): the class-26 emitter.
-RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_drop_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_region_object_create, 0x15189900, uint32_t(uint32_t params, uint32_t flag));
+GAME_ROUTINE(region_drop_update, 0x15189A00, void(Out e));
 // (chunk) -> 1: below its floor, maybe a mark; the floor test goes off.
-RECOMP_FUNC void region_drop_floor_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_hook_noop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_drop_floor_hook, 0x15189EBC, uint32_t(Ptr chunk));
+GAME_ROUTINE(region_hook_noop, 0x15189FD0, uint32_t());
 
 // (point, radius, size, groups, sprite, -, tag)
-RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_floor_particles, 0x1518B2A8, void(Ptr point, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t tag));
 // (point, radius, size, groups, tag): sprite 4.
-RECOMP_FUNC void type_spawn_floor_particles_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void floor_particle_end_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void floor_particle_fade_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_floor_particles_wrap, 0x1518B264, void(Ptr a0, float a1, float a2, uint32_t a3, uint32_t tag));
+GAME_ROUTINE(floor_particle_splash_hook, 0x1518AD20, uint32_t(Ptr a0));
+GAME_ROUTINE(floor_particle_end_hook, 0x1518B1AC, uint32_t(Ptr a0));
+GAME_ROUTINE(floor_particle_fade_hook, 0x1518B1D8, uint32_t(Out a0));
 
 // (x, y, z floats, tag, group)
-RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(palette_particle_ring, 0x1518B6B0, uint32_t(float a0, float a1, float a2, uint32_t tag, uint32_t group));
 // (ring descriptor, mode) -> ring or 0.
-RECOMP_FUNC void object_create_tmpl56_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_create_tmpl56_wrap, 0x1518CA80, uint32_t(Ptr d, uint32_t a1));
+GAME_ROUTINE(ring_grow_hook, 0x1518CCA8, void(Out ring));
 
 // (character, tag, group) -> the character's marker, made if needed, or 0.
-RECOMP_FUNC void func_1518BA90(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_marker_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_marker_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_marker_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void marker_trail_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_fade_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_floor_sprite_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1518BA90, 0x1518BA90, uint32_t(Ptr character, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_marker_remove, 0x1518BBF4, void(Ptr character));
+GAME_ROUTINE(char_marker_create, 0x1518BCD0, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_marker_update, 0x1518BD60, void(Out m));
+GAME_ROUTINE(char_marker_message, 0x1518C850, void(Out m, Ptr msg, uint32_t code));
+GAME_ROUTINE(marker_trail_hook, 0x1518C0B8, uint32_t(Out chunk));
+GAME_ROUTINE(chunk_fade_hook, 0x1518C540, uint32_t(Ptr chunk));
+GAME_ROUTINE(chunk_floor_sprite_hook, 0x1518C57C, uint32_t(uint32_t chunk, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(chunk_floor_splat_hook, 0x1518C69C, uint32_t(Ptr chunk, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
 
 // (scenery object, tag, group)
-RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scenery_streak_burst, 0x1518CD20, void(Ptr object, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -80,29 +80,51 @@ inline constexpr vaddr silhouette_parts = 0x800C48F0;    // word per character t
 } // namespace shadow_data
 
 // (cursor, view) -> cursor. View 0 only; the matrix-group hooks wrap it.
-RECOMP_FUNC void shadow_pass_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_pass_draw, 0x15186794, uint32_t(uint32_t a0, uint32_t view));
 // (room): the nine defaults, then the room's overrides.
-RECOMP_FUNC void shadow_room_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_room_setup, 0x151872B0, void(uint32_t a0));
 // (slot, &ex, &ey, &ez)
-RECOMP_FUNC void char_joint_extents(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_extents, 0x15184150, void(uint32_t a0, uint32_t x, uint32_t y, uint32_t z));
 // (slot, view, &ex, &ey, &ez) -> camera distance, or 0: no shadow.
-RECOMP_FUNC void shadow_caster_extents(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_caster_extents, 0x15184DF0, uint32_t(uint32_t slot, Ptr view, uint32_t x, uint32_t y, uint32_t z));
 // (slot, shadow slot, ex, ey, sp: ez, key) -> f0 = the next key, 0.0 to stop.
-RECOMP_FUNC void shadow_light_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_light_setup, 0x15184368, float(uint32_t slot, uint32_t a1, float a2, float a3, float w4, float w5));
 // (cursor, slot, shadow slot, view) -> cursor.
-RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_silhouette_draw, 0x15184FA4, uint32_t(Ptr cursor, uint32_t slot, uint32_t a2, Ptr view));
 // (x, z, half, out, matrix, sp: end) -> vertices written.
-RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_receivers_static, 0x1518652C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t out, uint32_t matrix, uint32_t end));
 // (x, z, half, out, matrix, sp: end, count) -> the new vertex total.
-RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_receivers_dynamic, 0x151873E4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t out, uint32_t matrix, uint32_t end, uint32_t count));
 // (triangle, count, capacity, out, sp: counts[5], split) -> RSP vertices written.
-RECOMP_FUNC void shadow_triangle_clip(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_triangle_clip, 0x15185F24, uint32_t(Ptr tri, uint32_t a1, uint32_t a2, uint32_t out, Out counts, uint32_t split));
 // (polygon, n, plane, out) -> the address after the last vertex written.
-RECOMP_FUNC void shadow_polygon_clip_plane(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_polygon_clip_plane, 0x15185DD4, uint32_t(Ptr in, uint32_t a1, uint32_t a2, Ptr out));
 
 // The fan of a clipped piece of m vertices from batch index a, written at
 // cursor: four-triangle commands first, then G_TRI2, then G_TRI1. Returns
 // the cursor after it.
 vaddr shadow_fan_write(uint8_t* rdram, vaddr cursor, uint32_t a, uint32_t m);
+
+// The clip planes' steps, each plane's own instance of one pair of routines:
+// (vertex a, vertex b, out) -> out + 20, the cut of edge ab at the plane;
+// (vertex) -> 1 when it lies inside.
+GAME_ROUTINE_SHAPE(shadow_clip_ymin_cut, 0x15185454, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_ymin_inside, 0x15185554, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_clip_xmax_cut, 0x1518557C, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_xmax_inside, 0x1518567C, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_clip_ymax_cut, 0x151856A8, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_ymax_inside, 0x151857B0, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_clip_xmin_cut, 0x151857DC, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_xmin_inside, 0x151858D4, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_clip_far_cut, 0x151858FC, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_far_inside, 0x151859FC, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_clip_near_cut, 0x15185A28, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_near_inside, 0x15185B28, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_split_x_cut, 0x15185B54, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_split_x_neg_inside, 0x15185C44, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_split_y_cut, 0x15185C6C, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_split_y_neg_inside, 0x15185D5C, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_split_x_pos_inside, 0x15185D84, uint32_t(Ptr vertex));
+GAME_ROUTINE_SHAPE(shadow_split_y_pos_inside, 0x15185DAC, uint32_t(Ptr vertex));
 
 } // namespace game

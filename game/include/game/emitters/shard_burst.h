@@ -34,11 +34,11 @@ inline constexpr uint32_t dl_bytes_per_piece = 56;
 } // namespace shard_data
 
 // (f12 x, f14 y, z, speed, sp: duration, lifetime mask, y/z scale, x scale)
-RECOMP_FUNC void effect_class6_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_class6_update(uint8_t* rdram, recomp_context* ctx);  // (object)
+GAME_ROUTINE(effect_class6_create, 0x151875E0, void(FloatReg a0, FloatReg a1, float a2, uint32_t speed, uint32_t duration, uint32_t mask, uint32_t yz_scale, uint32_t x_scale));
+GAME_ROUTINE(effect_class6_update, 0x15187978, void(Out o));  // (object)
 // (display list, object, view) -> the advanced display list
-RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class6_draw, 0x15187A98, uint32_t(Ptr dl, Ptr o));
 // (float matrix, a, b, c degrees): rotation about y by b, then x by a, then z by c.
-RECOMP_FUNC void func_15187D6C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15187D6C, 0x15187D6C, void(Out m, float a1, float a2, float a3));
 
 } // namespace game

@@ -25,12 +25,12 @@ inline constexpr uint32_t size = 12, count = 40;
 } // namespace wobble_point
 
 // (character, point k, strip i) -> the push of that character on point k.
-RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wobble_strip_push, 0x15182FDC, uint32_t(uint32_t c, uint32_t a1, Ptr a2));
 // (local z word, strip i) -> f0: the fractional point index 0..39.
-RECOMP_FUNC void wobble_strip_point_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(uint32_t z, Ptr a1));
 // Once a frame: pushes, three spring substeps and the give-way sound.
-RECOMP_FUNC void wobble_strip_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wobble_strip_update, 0x151827D0, void());
 // (DbObject) the vertex hook: rewrites the object's vertices from its strip.
-RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wobble_strip_deform, 0x15182C5C, void(Ptr m));
 
 } // namespace game

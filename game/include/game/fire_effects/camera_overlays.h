@@ -38,29 +38,29 @@ inline constexpr uint8_t from_record = 4;  // p_flags: a room spawn record drive
 } // namespace camera_overlay_set
 
 // (camera, fade byte): one centred orange reticle.
-RECOMP_FUNC void camera_overlay_reticle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_reticle, 0x151CAB78, void(uint32_t camera, uint32_t fade));
 // (camera, red, green, blue): one large reticle for split views.
-RECOMP_FUNC void camera_overlay_reticle_wide(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_reticle_wide, 0x151CCD1C, void(uint32_t camera));
 // (camera, red, green, blue, sp: hide in cutscenes, tag): nine sprites.
-RECOMP_FUNC void camera_overlay_crosshair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_crosshair, 0x151CC840, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t tag));
 // (camera, fade byte): four quarter frames and twelve dial dots.
-RECOMP_FUNC void camera_overlay_scope_dial(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_scope_dial, 0x151CA6A0, void(uint32_t camera, uint32_t a1));
 // (camera, fade byte): four quarter frames and, outside multiplayer, the lens.
-RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_scope_lens, 0x151CAD28, void(Ptr camera, uint32_t a1));
 // (camera): in multiplayer, a class-90 tint of the camera's view.
-RECOMP_FUNC void camera_overlay_class90(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_class90, 0x151CCE94, void(Ptr camera));
 // (camera, kind 0..4, hide, record, sp: tag): the level meter and its border.
-RECOMP_FUNC void camera_overlay_meter(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_meter, 0x151C9F38, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t record, uint32_t tag));
 // (camera, sub-kind, hide, record, sp: tag): two gauge pairs.
-RECOMP_FUNC void camera_overlay_side_gauges(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_side_gauges, 0x151CB5FC, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t record, uint32_t tag));
 // (camera, red, green, blue, sp: hide, tag): heading and pitch tapes.
-RECOMP_FUNC void camera_overlay_heading_tapes(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_heading_tapes, 0x151CC524, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t tag));
 // (camera, hide, record, tag): four bars at the top, four at the bottom.
-RECOMP_FUNC void camera_overlay_edge_bars(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_edge_bars, 0x151CCF08, void(uint32_t camera, uint32_t a1, uint32_t record, uint32_t tag));
 // (camera, mode): removes the camera's overlays and starts its mode's set.
-RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_mode_overlays_start, 0x151C9BA0, void(Ptr camera, uint32_t a1));
 // (camera, hide, record, tag, sp: group): the full blue set.
-RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_scripted_set, 0x151C9DE8, void(uint32_t camera, uint32_t hide, uint32_t record, uint32_t tag, uint32_t group));
 
 } // namespace game
 
@@ -88,18 +88,18 @@ inline constexpr float flash_time = 35.0f;
 } // namespace camera_overlay_state
 
 // (sprite) -> f0: the clamped level the overlay shows.
-RECOMP_FUNC void camera_overlay_level(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_level, 0x151CC1D4, float(Ptr a0));
 // Updates: (sprite) -> non-zero keeps it.
-RECOMP_FUNC void camera_overlay_fade_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_meter_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_side_gauge_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_bar_slide_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_tape_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_fade_update, 0x151CB510, uint32_t(Out a0));
+GAME_ROUTINE(camera_overlay_dial_update, 0x151CBBE0, uint32_t(Ptr a0));
+GAME_ROUTINE(camera_overlay_meter_update, 0x151CBC60, uint32_t(Out a0));
+GAME_ROUTINE(camera_overlay_side_gauge_update, 0x151CB970, uint32_t(Out a0));
+GAME_ROUTINE(camera_overlay_bar_slide_update, 0x151CD224, uint32_t(Out a0));
+GAME_ROUTINE(camera_overlay_tape_update, 0x151CC77C, uint32_t(Out a0));
 // Messages: (object, data, code).
-RECOMP_FUNC void camera_overlay_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_gauge_reset_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_overlay_meter_flash_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_class90_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_overlay_message, 0x151CAACC, void(Ptr a0, Ptr data, uint32_t code));
+GAME_ROUTINE(camera_overlay_gauge_reset_message, 0x151CB918, void(Ptr a0, Ptr data, uint32_t a2));
+GAME_ROUTINE(camera_overlay_meter_flash_message, 0x151CC2BC, void(Ptr a0, Ptr data, uint32_t a2));
+GAME_ROUTINE(camera_class90_message, 0x151CBB6C, void(Ptr o, Ptr data, uint32_t code));
 
 } // namespace game

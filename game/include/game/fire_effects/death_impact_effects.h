@@ -50,25 +50,25 @@ inline constexpr RecordField<float> airborne{0x2D8};  // 0.0: the grounded explo
 }
 
 // (character, tag, group): the burst and up to twelve pieces of the body.
-RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_joint_particles, 0x151BA518, void(Ptr c, uint32_t tag, uint32_t group));
 // (object, from, towards, tag, sp: group): the burst at the first point and
 // the surface effects where the line towards the second meets the world.
-RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151BB61C, 0x151BB61C, void(uint32_t object, Ptr from, Ptr towards, uint32_t tag, uint32_t group));
 // (object, from, towards, tag, sp: group): the burst at the midpoint and the
 // floor below it.
-RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(midpoint_impact_effect, 0x151BBA9C, void(Ptr object, Ptr a, Ptr b, uint32_t tag, uint32_t group));
 // (point, tag, group): a short orange flash light.
-RECOMP_FUNC void impact_orange_light(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(impact_orange_light, 0x151BBEE4, uint32_t(uint32_t point, uint32_t tag, uint32_t group));
 // (triangle, point, tag, unread): one random splat on the triangle.
-RECOMP_FUNC void impact_splats(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(impact_splats, 0x151BBFBC, uint32_t(uint32_t triangle, uint32_t point, uint32_t tag));
 
 // (character or 0, tag, group): the explosion of a dying character.
-RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(explosion_effect_b, 0x151C9740, void(Ptr c, uint32_t tag, uint32_t group));
 // (object, tag, group): ring set 2 on the floor the object keeps.
-RECOMP_FUNC void explosion_floor_ring(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(explosion_floor_ring, 0x151C9AC0, void(Ptr object, uint32_t tag, uint32_t group));
 // (light controller) -> 1: the light is off while the followed byte is set.
-RECOMP_FUNC void light_cb_owner_flag(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_cb_owner_flag, 0x151C9B30, uint32_t(Ptr controller));
 // (attached emitter, verdict byte*) -> 1: emit while the owner's byte is clear.
-RECOMP_FUNC void emitter_cond_owner_flag(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_cond_owner_flag, 0x151C9B64, uint32_t(Out emitter, Out out));
 
 } // namespace game

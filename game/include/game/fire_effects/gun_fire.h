@@ -53,33 +53,33 @@ inline constexpr vaddr collide_hook = 0x800E0930, impact_hook = 0x800E0934;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace bolt_data
 
-RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire, 0x151C62D0, uint32_t(Ptr c, uint32_t hand, uint32_t a2, uint32_t attachment, uint32_t kind, uint32_t tag, uint32_t group));
 // The aiming-attachment gun of a player (its Part's name stays with 40.106).
-RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void muzzle_sprite_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void muzzle_sprite_spawn_d(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_flash_at_pos_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_muzzle_world_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_muzzle_world_point_0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_muzzle_world_point_1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void owner_anim233_effect_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_spawn_wrap_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151C6A28, 0x151C6A28, void(Ptr c, uint32_t hand, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_gun_fire_d, 0x151C5280, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(muzzle_sprite_spawn, 0x151C6D70, uint32_t(uint32_t c, uint32_t hand, uint32_t position, uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(muzzle_sprite_spawn_d, 0x151C5588, uint32_t(uint32_t c, uint32_t position, uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(light_flash_at_pos_b, 0x151C56A4, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(gun_muzzle_world_point, 0x151C69CC, void(Ptr c, Out out, uint32_t hand));
+GAME_ROUTINE(gun_muzzle_world_point_0, 0x151C6974, void(Ptr a0, uint32_t a1, Ptr a2));
+GAME_ROUTINE(gun_muzzle_world_point_1, 0x151C69A0, void(Ptr a0, uint32_t a1, Ptr a2));
+GAME_ROUTINE(owner_anim233_effect_update, 0x151C7038, uint32_t(Out object));
+GAME_ROUTINE(particle_spawn_wrap_b, 0x151C6EA0, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 
 // Weapon bolts.
-RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_cast_through_water(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_weapon_muzzle_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bolt_flash_light(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_filter_not_listed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rumble_random(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bolt_impact_attack(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weapon_bolt_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weapon_bolt_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bolt_sound_follow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bolt_owner_swap_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_weapon_effects, 0x151C0698, uint32_t(Ptr c, Ptr g, uint32_t x, uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(char_weapon_muzzle_point, 0x151C1798, void(Ptr c, Out out));
+GAME_ROUTINE(bolt_flash_light, 0x151C1860, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(ray_filter_not_listed, 0x151C1940, uint32_t(Ptr a0, uint32_t a1, Ptr record));
+GAME_ROUTINE(rumble_random, 0x151C1FB8, void(Ptr c));
+GAME_ROUTINE(weapon_bolt_update, 0x151C1180, uint32_t(Out b));
+GAME_ROUTINE(bolt_impact_attack, 0x151C1654, uint32_t(Ptr point, Ptr direction, uint32_t owner, uint32_t kind, uint32_t extra));
+GAME_ROUTINE(weapon_bolt_release, 0x151C1570, void(uint32_t b));
+GAME_ROUTINE(weapon_bolt_destroy_retire, 0x151C15FC, void(Ptr b));
+GAME_ROUTINE(weapon_bolt_destroy_free, 0x151C1628, void(Ptr b));
+GAME_ROUTINE(bolt_sound_follow, 0x151C110C, uint32_t(Out slot, uint32_t a1, Ptr volume, uint32_t a3, uint32_t w4, uint32_t w5, Out id));
+GAME_ROUTINE(bolt_owner_swap_message, 0x151C1814, void(uint32_t b, Ptr message, uint32_t a2));
 
 } // namespace game

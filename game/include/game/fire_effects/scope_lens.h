@@ -21,8 +21,8 @@ inline constexpr vaddr char_camera = 0x318;
 } // namespace scope_lens
 
 // (lens, frame buffer): magnifies the centre of the finished frame.
-RECOMP_FUNC void scope_lens_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scope_lens_pass, 0x151CB110, void(Ptr lens, Out frame));
 // (lens, data, code): goes with its camera's other overlays.
-RECOMP_FUNC void scope_lens_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scope_lens_message, 0x151CB49C, void(Ptr lens, Ptr data, uint32_t code));
 
 } // namespace game

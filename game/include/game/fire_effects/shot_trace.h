@@ -52,31 +52,31 @@ inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA8
 // (prev or 0, out, start, dir or 0, out time*, sp: scale bits, trace, aim
 // origin, aim dir, flag byte*, clear bits, miss bits, shooter, filter, test
 // characters, hit parts, skip mask, recheck) -> 1 a usable ray, 0 not.
-RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ray_trace_segment, 0x151C4B0C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 // (shooter, point, direction, surface word, sp: distance bits).
-RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(surface_hit_sound, 0x151C2050, void(Ptr shooter, Ptr point, Ptr direction, uint32_t surface, float w4));
 // (character, shooter, argument) -> 1 to test the character.
-RECOMP_FUNC void ray_filter_other_char(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_filter_other_player(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ray_filter_other_char, 0x151C2E4C, uint32_t(Ptr a0, uint32_t a1));
+GAME_ROUTINE(ray_filter_other_player, 0x151C2E94, uint32_t(Ptr c, uint32_t a1));
 
 // 27 words -> the tracer, or 0 when none is left after the head start.
-RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ray_hit_trace, 0x151C229C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26));
 // (tracer) -> 1 keeps it.
-RECOMP_FUNC void shot_tracer_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_tracer_update, 0x151C2734, uint32_t(Out object));
 // (tracer, view) -> four vertices or 0.
-RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_tracer_draw, 0x151C2AD0, uint32_t(Ptr object, uint32_t a1));
 // (tracer, message, code).
-RECOMP_FUNC void shot_tracer_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_tracer_message, 0x151C4AB0, void(uint32_t object, Ptr message, uint32_t a2));
 // (tracer, payload, steps or time bits).
-RECOMP_FUNC void shot_tracer_trail_grow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shot_tracer_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shot_tracer_time_out(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_tracer_trail_grow, 0x151C436C, void(uint32_t a0, Out a1, uint32_t n));
+GAME_ROUTINE(shot_tracer_step_hits, 0x151C43E0, uint32_t(Ptr object, Ptr a1, float a2));
+GAME_ROUTINE(shot_tracer_move, 0x151C4510, void(Out object, Ptr a1, float a2));
+GAME_ROUTINE(shot_tracer_time_out, 0x151C455C, uint32_t(uint32_t object, Out a1, float a2));
 // (hit character, shooter, tracer, point, second point, RayHit).
-RECOMP_FUNC void shot_tracer_hit_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_tracer_hit_char, 0x151C2EF0, void(Out hit, Ptr shooter, Ptr object, Ptr point, uint32_t second, Ptr record));
 
 // Simple-object updates of distant gunfire: (object).
-RECOMP_FUNC void tracer_burst_generator_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tracer_burst_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_burst_generator_update, 0x151C4644, void(Ptr object));
+GAME_ROUTINE(tracer_burst_update, 0x151C4820, void(Ptr object));
 
 } // namespace game

@@ -25,14 +25,14 @@ inline constexpr vaddr paused = 0x800BEAC0, paused_b = 0x800BEAC1, frame_time = 
 } // namespace stat_popup
 
 // (tag, group).
-RECOMP_FUNC void stat_counter_popup_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stat_counter_popup_create, 0x151BF340, uint32_t(uint32_t tag, uint32_t group));
 // (handler): waits for a clear screen, then slides.
-RECOMP_FUNC void stat_counter_popup_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stat_counter_popup_update, 0x151BF81C, void(Ptr handler));
 // (handler): the backdrop and digits go.
-RECOMP_FUNC void stat_counter_popup_destroy_children(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stat_counter_popup_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stat_counter_popup_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stat_counter_popup_destroy_children, 0x151BFB2C, void(Ptr a0));
+GAME_ROUTINE(stat_counter_popup_destroy_retire, 0x151BFBA4, void(Ptr handler));
+GAME_ROUTINE(stat_counter_popup_destroy_free, 0x151BFBD0, void(Ptr handler));
 // (handler, data, code): code 87 ends it.
-RECOMP_FUNC void stat_counter_popup_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stat_counter_popup_message, 0x151BFBFC, void(Ptr a0, uint32_t a1, uint32_t a2));
 
 } // namespace game

@@ -29,33 +29,33 @@ inline constexpr vaddr gfx_bank_sizes = 0x800B87A0;
 inline constexpr uint32_t entries = 7762;
 } // namespace gfx_bank
 
-RECOMP_FUNC void gfx_bank_sizes_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_bank_sizes_load, 0x15003570, void());
 
-RECOMP_FUNC void download_reset_stub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void download_room_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(download_reset_stub, 0x1502AAF0, void());
+GAME_ROUTINE(download_room_stub, 0x1502AAF8, void(uint32_t a0));
 // (n 1..16, entries, stamp, cartridge address of the first entry | bit 31).
-RECOMP_FUNC void asset_dir_cache_insert(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_dir_cache_insert, 0x1502AB04, void(uint32_t n, Ptr source, uint32_t stamp, uint32_t address));
 // (directory, index, info out) -> offset word.
-RECOMP_FUNC void asset_dir_entry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_dir_entry, 0x1502AC88, uint32_t(uint32_t a0, uint32_t a1, Out info_out));
 // (directory, buffer, first index, count) -> the entries read, offsets absolute.
-RECOMP_FUNC void asset_dir_read_range(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, uint32_t(uint32_t dir, uint32_t buffer, uint32_t a2, uint32_t count));
 // (size out or 0, n, path...) -> cartridge address of the node, 0 when absent.
-RECOMP_FUNC void asset_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(Out size_out, uint32_t n));
 // (directory or 0, k, buffer, n, path... from sp+0x10).
-RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_read_entries, 0x1502B110, uint32_t(uint32_t dir, uint32_t a1, uint32_t buffer, uint32_t n));
 // (address, destination, info, limit) -> bytes placed.
-RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_read_into, 0x1502B224, uint32_t(uint32_t addr, uint32_t dst, uint32_t info, uint32_t limit));
 // (address, info, size out) -> heap block with the data, or 0.
-RECOMP_FUNC void asset_read_entry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_read_entry, 0x1502B350, uint32_t(uint32_t addr, uint32_t info, Out size_out));
 // (table, count or 0) -> entries relocated.
-RECOMP_FUNC void asset_relocate_table(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(uint32_t table, uint32_t count));
+GAME_ROUTINE(asset_load, 0x1502B5C8, uint32_t(OutOrNull size_out, uint32_t n));
 // (size out, count to relocate, count out, n, path... from sp+0x10).
-RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_download, 0x1502B6BC, uint32_t(Out size_out, uint32_t relocate, Out count_out, uint32_t n));
+GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out out, uint32_t n));
 // (destination, limit, n, first index, more from sp+0x10).
-RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(uint32_t dst, uint32_t limit, uint32_t n));
 // (n, path from a1) -> bytes the asset takes once loaded.
-RECOMP_FUNC void asset_size(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_size, 0x1502B9B4, uint32_t(uint32_t n));
 
 } // namespace game

@@ -23,7 +23,7 @@ inline constexpr uint8_t no_shape = 0xFF;
 } // namespace char_morph
 
 // (target shape, blend ticks, character slot) -> 0 written or finished, -1 not
-RECOMP_FUNC void char_morph_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_morph_cache_age(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_morph_update, 0x1517AD00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(char_morph_cache_age, 0x1517ABB0, void());
 
 } // namespace game

@@ -18,6 +18,6 @@ inline constexpr uint32_t matrix_bytes = 64;
 
 // (type) -> 0 when the tables exist (built now or before), 1 when memory
 // ran out or the type is not one of the 187.
-RECOMP_FUNC void char_type_mesh_tables_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_mesh_tables_build, 0x150028BC, uint32_t(uint32_t t));
 
 } // namespace game

@@ -48,44 +48,44 @@ inline constexpr vaddr triangle_visibility_end = 0x800D366C;
 
 // (room, unused): sets 0, 1 and 2 and the visibility bytes; leaves set 2
 // selected.
-RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_collision_setup, 0x15003668, void());
 // Counts cleared; the arena of the current room from the heap.
-RECOMP_FUNC void col_mesh_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_mesh_alloc, 0x15001970, uint32_t());
 // (set): pending count 0, the set selected.
-RECOMP_FUNC void col_set_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_set_begin, 0x150026C4, void(uint32_t set));
 // (display list): pending count += its triangles.
-RECOMP_FUNC void col_mesh_reserve_dl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_mesh_reserve_dl, 0x15002724, void(Ptr a0));
 // Carves the selected set's three tables for the pending count.
-RECOMP_FUNC void col_set_tables_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_set_tables_alloc, 0x15002754, void());
 // (display list or 0) -> triangles of its triangle commands up to its end.
-RECOMP_FUNC void dl_triangle_count(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_triangle_count, 0x150027F8, uint32_t(Ptr a0));
 // (display list or 0): appends its triangles to the selected set.
-RECOMP_FUNC void col_mesh_from_dl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_mesh_from_dl, 0x15001460, void(Ptr list));
 // (set): the pending count becomes the set's count.
-RECOMP_FUNC void col_mesh_close_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_mesh_close_set, 0x150026E8, void(uint32_t set));
 // -> the largest of the four set counts (signed).
-RECOMP_FUNC void col_mesh_max_count(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_mesh_max_count, 0x15002878, uint32_t());
 
 // The trees of sets 0, 1 and 2, set 0 selected, the visibility table.
-RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void col_tree_pool_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_trees_setup, 0x150038A0, void());
+GAME_ROUTINE(col_tree_pool_alloc, 0x15001A08, uint32_t());
 // (set, s16* nodes out or 0, s16* leaves out or 0)
-RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, Ptr nodes_out, Ptr leaves_out));
 // (x, z, half x, half z, sp: -, candidate list) -> the node
-RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_tree_build_node, 0x15001DE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (x0, x1, z0, z1, sp: y min*, y max*, input list, output list*) -> kept
-RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_tris_in_box, 0x15002248, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
 // (node, the node after its subtree or 0)
-RECOMP_FUNC void col_tree_link(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_tree_link, 0x15002560, void(uint32_t a0, uint32_t a1));
 // -> a new node in the pool
-RECOMP_FUNC void col_node_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_node_alloc, 0x15001B10, uint32_t());
 // (byte), (16-bit value high byte first): appended to the pool.
-RECOMP_FUNC void col_pool_put_byte(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void col_pool_put_half(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_pool_put_byte, 0x15001B5C, void(uint32_t a0));
+GAME_ROUTINE(col_pool_put_half, 0x15001B8C, void(uint32_t v));
+GAME_ROUTINE(col_visibility_load, 0x150025FC, void());
 // (set): a single leaf over the whole plane listing the set's triangles.
-RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_leaf_tree_build, 0x15001CEC, void(uint32_t set));
 // (x0, x1, z0, z1, sp: candidate list): a leaf's triangle list.
-RECOMP_FUNC void col_cell_list_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_cell_list_emit, 0x15002008, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 
 } // namespace game

@@ -19,10 +19,10 @@ inline constexpr uint32_t all_items = 0xFF;
 } // namespace colour_groups
 
 // (group, mode 0 level / 1 object, blend 0..256, item or 0xFF, sp: object index)
-RECOMP_FUNC void dbobj_group_draw_impl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_group_draw_impl, 0x151739B0, void(uint32_t g, uint32_t mode, uint32_t t, uint32_t item, Ptr object));
 // (blend, item)
-RECOMP_FUNC void level_group_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_group_draw, 0x15173C60, void(uint32_t a0, uint32_t a1));
 // (blend, item, object id)
-RECOMP_FUNC void dbobj_draw_group(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_draw_group, 0x15173C90, void(uint32_t t, uint32_t item, uint32_t id));
 
 } // namespace game

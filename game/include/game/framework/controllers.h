@@ -63,24 +63,24 @@ inline constexpr uint32_t controller_read_message = 6;
 } // namespace pad_state
 
 // -> the pad pointer table
-RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(controller_queue_setup, 0x150061B0, uint32_t());
+GAME_ROUTINE(controller_start, 0x15006234, uint32_t());
 // Returns at once; the queue set-up calls it last.
-RECOMP_FUNC void func_15007644(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15007644, 0x15007644, void());
 // -> the pad pointer table
-RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(controller_update, 0x1501BBB8, uint32_t());
 // (player, on time, off time as float bits)
-RECOMP_FUNC void rumble_pulse_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rumble_pulse_start, 0x1501C0F0, void(Ptr a0, float a1, float a2));
 // (player)
-RECOMP_FUNC void rumble_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rumble_stop_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void controller_timer_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rumble_stop, 0x1501C17C, void(Ptr a0));
+GAME_ROUTINE(rumble_stop_all, 0x1501C53C, void());
+GAME_ROUTINE(rumble_update, 0x1501C1B0, void());
+GAME_ROUTINE(controller_timer_start, 0x1501BB20, void());
 // (player, strength 0..8)
-RECOMP_FUNC void rumble_pulse_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void demo_input_playback(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rumble_pulse_set, 0x1501C010, void(Ptr player, uint32_t a1));
+GAME_ROUTINE(demo_input_playback, 0x151DD8C0, void());
 // The save service: one pending request per call.
-RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1501C57C, 0x1501C57C, void());
 
 // A stick reading with the dead zone applied.
 int8_t stick_dead_zone(int8_t v);

@@ -31,6 +31,6 @@ inline constexpr vaddr cylinder_scales = 0x80095B28;    // the same three
 } // namespace emitter_shape_data
 
 // (shape record, float* x, float* z, float* top, sp: float* bottom)
-RECOMP_FUNC void emitter_pick_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_pick_position, 0x15008340, void(Ptr shape, Out out_x, Out out_z, Out out_top, Out out_bottom));
 
 } // namespace game

@@ -18,10 +18,10 @@ inline constexpr uint32_t look_point_size = 20;
 } // namespace entity_bounds_data
 
 // (first LevelEntity, count)
-RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_bounds_build, 0x15017B20, void(Ptr entities, uint32_t count));
 // (LevelEntity, bound record)
-RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_bounds_compute, 0x15017FA4, void(Ptr e, Out bound));
 // (room) -> entries made
-RECOMP_FUNC void look_points_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(look_points_load, 0x15004FE0, uint32_t(uint32_t room));
 
 } // namespace game

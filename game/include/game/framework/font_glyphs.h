@@ -16,9 +16,9 @@ inline constexpr vaddr text_flag = 0x800CBD4C;
 } // namespace font_glyph_data
 
 // (glyph set)
-RECOMP_FUNC void font_glyphs_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(font_glyphs_load, 0x15015920, void(uint32_t a0));
 // (record, glyph index, glyph set)
-RECOMP_FUNC void font_glyph_decode(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void text_flag_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(font_glyph_decode, 0x15015A38, void(Ptr record, uint32_t glyph, uint32_t set));
+GAME_ROUTINE(text_flag_clear, 0x15015910, void());
 
 } // namespace game

@@ -31,10 +31,10 @@ inline constexpr uint8_t move_memory_index = 0x0E;
 } // namespace dl_command
 
 // (room)
-RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_geometry_load, 0x150031EC, void(uint32_t room));
 // (group, record, link-list offset)
-RECOMP_FUNC void level_group_links_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_group_links_relocate, 0x15003120, void(uint32_t g, uint32_t rec, uint32_t offset));
 // (display list, vertex adjustment, record)
-RECOMP_FUNC void dl_relocate_group(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_relocate_group, 0x150049A4, void(uint32_t list, uint32_t adjust, uint32_t rec));
 
 } // namespace game

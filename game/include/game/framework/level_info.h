@@ -53,18 +53,18 @@ inline constexpr vaddr light_palette_third = 0x800A2D04;
 
 // (room): downloads the room's level information; stops the game with
 // ZERO_SIZE_LEVEL_INFO_DOWNLOAD when it yields no header.
-RECOMP_FUNC void level_info_download(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_info_download, 0x15002FB4, void(uint32_t room));
 // Every texture slot free, the dirty range empty.
-RECOMP_FUNC void texture_slots_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_slots_reset, 0x150034B4, void());
 // (loaded address) -> the lowest slot holding it, or -1.
-RECOMP_FUNC void texture_slot_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_slot_find, 0x1500390C, uint32_t(uint32_t address));
 // (surface resource or 0): static_surface_words = resource + 8, or 0.
-RECOMP_FUNC void col_surface_table_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(col_surface_table_set, 0x150039BC, void(uint32_t table));
 // Zeroes the nine per-type tables of the character types.
-RECOMP_FUNC void char_type_tables_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_flags_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void level_light_colours_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void level_empty_routine_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void level_empty_routine_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_tables_clear, 0x15004F30, void());
+GAME_ROUTINE(room_flags_clear, 0x15005270, void());
+GAME_ROUTINE(level_light_colours_setup, 0x15000940, void());
+GAME_ROUTINE(level_empty_routine_a, 0x15001B08, void());
+GAME_ROUTINE(level_empty_routine_b, 0x150045BC, void());
 
 } // namespace game

@@ -29,9 +29,9 @@ inline constexpr vaddr slope_to_byte = 0x800A71D0;
 
 // (flags, object id, centre x, y, sp: z, direction, radius, amplitude, time
 // step, phase scale, six colour bytes)
-RECOMP_FUNC void dbobj_wave_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_waves_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_wave_create, 0x15177410, void(uint32_t flags, uint32_t id, uint32_t x, uint32_t y, uint32_t w4, float w5, uint32_t w6, float w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
+GAME_ROUTINE(dbobj_waves_update, 0x15177A94, void());
 // Empties the table at a level change; the records go with the level's blocks.
-RECOMP_FUNC void dbobj_waves_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_waves_clear, 0x15012780, void());
 
 } // namespace game

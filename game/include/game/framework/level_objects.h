@@ -45,16 +45,16 @@ inline constexpr uint32_t draw_distance = 0x40;
 } // namespace object_placement
 
 // (room, 1)
-RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_table_build, 0x150039E0, uint32_t(uint32_t room));
 // (object, placement)
-RECOMP_FUNC void dbobj_radius_compute(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_radius_compute, 0x15004AAC, void(Out object));
 // (mode 0: lowest free id of the second list; 1: highest below 255 - F)
-RECOMP_FUNC void dbobj_free_id(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_free_id, 0x15004BF0, uint32_t(uint32_t mode));
 // (display list, base)
-RECOMP_FUNC void dl_relocate_movemem(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_selected_cache(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_relocate_movemem, 0x15004CE0, void(uint32_t list, uint32_t base));
+GAME_ROUTINE(dbobj_selected_cache, 0x15004574, void());
 // (room)
-RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_state_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_place_all, 0x150045C4, void());
+GAME_ROUTINE(dbobj_state_clear, 0x15004A4C, void());
 
 } // namespace game

@@ -19,6 +19,6 @@ inline constexpr uint8_t image = 4;
 } // namespace level_sky
 
 // (room, not read)
-RECOMP_FUNC void func_15000AD0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15000AD0, 0x15000AD0, uint32_t());
 
 } // namespace game

@@ -28,6 +28,6 @@ inline constexpr uint32_t reseed_value = 0x81280783;
 enum class Transition : uint8_t { none = 0, frontend_room = 1, room = 2, setup = 3, hold = 4, start = 5 };
 
 // Never returns.
-RECOMP_FUNC void func_15007830(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15007830, 0x15007830, void());
 
 } // namespace game

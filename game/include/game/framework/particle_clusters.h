@@ -65,25 +65,25 @@ inline constexpr uint16_t mover_sound = 1186;
 } // namespace cluster_data
 
 // (character, spread, word, range, sp: size, word, halfword, tag, group)
-RECOMP_FUNC void char_spawn_puff_ahead(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spawn_puff_ahead, 0x15174690, void(uint32_t a0, uint32_t spread, uint32_t word, uint32_t range, uint32_t size, uint32_t word_08, uint32_t half_20, uint32_t tag, uint32_t group));
 // (sprites, followed vector or 0, kind, x, sp: y, z, unused, halfword, tag, byte, small)
-RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_cluster_spawn, 0x15177F90, void(uint32_t sprites, uint32_t followed, uint32_t kind, uint32_t x, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t half_28, uint32_t tag, uint32_t byte_37, uint32_t small));
 // (kind) -> the first controller of that kind, 0 none.
-RECOMP_FUNC void cluster_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_find, 0x15178B98, uint32_t(Ptr a0));
 // (kind, float vector*, height offset)
-RECOMP_FUNC void cluster_follow_ref(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_follow_ref, 0x15178BE4, void(Ptr a0, uint32_t a1, uint32_t a2));
 // (kind, x, y, z, sp: height offset)
-RECOMP_FUNC void cluster_set_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_set_point, 0x15178C34, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (kind, character slot) -> distance, 1 without such a cluster.
-RECOMP_FUNC void cluster_distance_to_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_distance_to_char, 0x15178C9C, uint32_t(Ptr a0, uint32_t a1));
 // (controller): its sprites, its sound and itself end.
-RECOMP_FUNC void cluster_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cluster_destroy_by_kind(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cluster_sprite_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_destroy, 0x15178DA4, void(Ptr c));
+GAME_ROUTINE(cluster_destroy_by_kind, 0x15178E14, void(Ptr a0));
+GAME_ROUTINE(cluster_sprite_update, 0x15178268, float(Out a0));
 // (list, sprite, view) -> list
-RECOMP_FUNC void cluster_sprite_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_object_handler(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cluster_sprite_draw, 0x15178750, uint32_t(Ptr list, Ptr a1, uint32_t view));
+GAME_ROUTINE(empty_object_handler, 0x151787A4, void());
 // (controller): the per-tick step towards the followed point.
-RECOMP_FUNC void target_mover_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(target_mover_update, 0x151787AC, void(Out c));
 
 } // namespace game

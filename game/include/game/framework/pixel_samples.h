@@ -10,6 +10,6 @@ namespace game {
 // (list, x, y, unused, sp: depth buffer, colour buffer, view) -> list: the
 // copies of pixels x..x+3 of row y, then the frame buffer and the view's
 // scissor set again.
-RECOMP_FUNC void screen_pixels_sample(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_pixels_sample, 0x15173D00, uint32_t(Ptr a0, uint32_t x, uint32_t y, uint32_t a3, uint32_t depth_cells, uint32_t colour_cells, uint32_t w6));
 
 } // namespace game

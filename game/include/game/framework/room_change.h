@@ -40,13 +40,13 @@ inline constexpr vaddr hud_health_target = 0x800D2456;    // byte, then the show
 } // namespace room_state
 
 // (game mode, player mask, room): starts a game in the room.
-RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_change, 0x15007A70, void(uint32_t mode, uint32_t mask, uint32_t a2));
 // The transition set-up: builds pending_room.
-RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_lists_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entry_request_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_ref_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15007B3C, 0x15007B3C, void());
+GAME_ROUTINE(room_lists_clear, 0x150081E4, void());
+GAME_ROUTINE(entry_request_clear, 0x15008230, void());
+GAME_ROUTINE(player_ref_reset, 0x15008A10, uint32_t());
 // (source record) -> 1: a room region object from a placed record.
-RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_object_from_record, 0x15008BF0, uint32_t(Out record));
 
 } // namespace game

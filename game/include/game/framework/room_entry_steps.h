@@ -29,19 +29,19 @@ inline constexpr uint32_t character_kinds = 187;
 } // namespace room_entry_data
 
 // (views of the game mode, room)
-RECOMP_FUNC void func_15015F40(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15015F40, 0x15015F40, void(uint32_t a0, uint32_t room));
 // (game mode, player mask)
-RECOMP_FUNC void player_stats_init(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_stats_init_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void characters_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_body_size_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void talk_state_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void talk_texts_scan(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_flags_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_starts_forget(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_stats_init, 0x15017300, void(uint32_t a0, uint32_t mask));
+GAME_ROUTINE(player_stats_init_hook, 0x1501748C, void());
+GAME_ROUTINE(characters_reset, 0x150162B0, void());
+GAME_ROUTINE(player_body_size_set, 0x15016370, void());
+GAME_ROUTINE(talk_state_reset, 0x15016500, void());
+GAME_ROUTINE(talk_texts_scan, 0x15016588, void());
+GAME_ROUTINE(script_flags_clear, 0x15016670, void());
+GAME_ROUTINE(player_starts_forget, 0x15016680, void());
 // (room)
-RECOMP_FUNC void player_starts_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_sound_tables_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_starts_load, 0x15016690, uint32_t(uint32_t room));
+GAME_ROUTINE(room_sound_tables_load, 0x15016850, void());
 
 // A room without start points has one made from the first placement of its
 // table (or a fixed point without one).

@@ -19,7 +19,7 @@ inline constexpr int32_t cross_fade = 5;
 inline constexpr int32_t keep_music_room = 34;
 } // namespace room_music_data
 
-RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_startup, 0x15000000, void());
+GAME_ROUTINE(func_150000B0, 0x150000B0, void());
 
 } // namespace game

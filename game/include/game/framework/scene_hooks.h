@@ -46,23 +46,23 @@ inline constexpr int32_t to_current = -1;
 } // namespace scene_state
 
 // (passed on)
-RECOMP_FUNC void fog_presets_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fog_presets_init, 0x151732E0, void(uint32_t passed));
 // (code A, code B, passed on, t 0..4096, sp: destination entry or -1)
-RECOMP_FUNC void fog_blend(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fog_blend, 0x151733E4, void(Ptr a0, Ptr a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (unused) -> the level's preset, -1 none
-RECOMP_FUNC void room_env_preset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_env_preset, 0x15173994, uint32_t());
 // (passed on)
-RECOMP_FUNC void room_environment_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_environment_update, 0x151738C4, void(uint32_t passed));
 // (list, room, view) -> list
-RECOMP_FUNC void room_draw_hook_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scene_draw_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_draw_hook_b, 0x15174B48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(scene_draw_hook, 0x15174AA4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (unused) -> 1 when camera 0's eye is above the level's height limit
-RECOMP_FUNC void camera_above_level_limit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_above_level_limit, 0x15178E50, uint32_t());
 // (room, argument of the level's frame routine)
-RECOMP_FUNC void scene_frame_hooks(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scene_frame_hooks, 0x151749F8, void(uint32_t a0, uint32_t argument));
 // (period, frames)
-RECOMP_FUNC void shared_anim_counter_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shared_anim_counter_step, 0x151749A0, void(uint32_t period, uint32_t frames));
 // (record)
-RECOMP_FUNC void scroll_fade_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scroll_fade_step, 0x15174920, void(Out record));
 
 } // namespace game

@@ -20,13 +20,13 @@ inline constexpr float in_front_w = 10.0f;       // a direction projects in fron
 } // namespace overlay_data
 
 // (list, unused) -> list.
-RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_overlays_draw, 0x1517E28C, uint32_t(Ptr list));
 // (f12 x, f14 y, z bits, screen x*, sp: screen y*) -> 1 with the screen point
 // of the direction in the current view; 0 with both 0.0 when it points
 // behind the camera.
-RECOMP_FUNC void sun_screen_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sun_screen_position, 0x1517EAAC, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, Out out_x, Out out_y));
 // Every flare on the screen gets the depth sample under it; the others keep
 // their last one.
-RECOMP_FUNC void overlay_depth_sample(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(overlay_depth_sample, 0x1517E1AC, void());
 
 } // namespace game

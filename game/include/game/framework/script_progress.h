@@ -20,8 +20,8 @@ inline constexpr vaddr vm_stack_word = 0x800D3858;
 inline constexpr uint16_t room_bound = 0x1000;
 } // namespace script_progress
 
-RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scripts_room_rebind(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_progress_clear, 0x15017790, void());
+GAME_ROUTINE(room_scripts_reset, 0x150177F8, void());
+GAME_ROUTINE(scripts_room_rebind, 0x15017868, void());
 
 } // namespace game

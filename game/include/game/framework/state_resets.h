@@ -33,24 +33,24 @@ inline constexpr vaddr sun_direction_table = 0x8008CFFC; // words by level info 
 inline constexpr vaddr class29_singleton = 0x800D98E0;
 } // namespace state_data
 
-RECOMP_FUNC void game_bss_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void viewport_fx_clear_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void behaviour_words_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_bss_clear, 0x15007A20, void());
+GAME_ROUTINE(viewport_fx_clear_all, 0x15008A60, void());
+GAME_ROUTINE(room_entry_state_reset, 0x15008248, void());
+GAME_ROUTINE(room_entry_pending_place, 0x150082CC, void());
+GAME_ROUTINE(behaviour_words_clear, 0x15008840, void());
 // (mode): 1 classes 0..100, 2 classes 101..103, else all.
-RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_lists_clear, 0x15008870, void(uint32_t mode));
 // (mode): 1 or 2 runs the game's hook for it.
-RECOMP_FUNC void transition_hook_run(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void emitter_preset_state_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void class29_singleton_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void class29_singleton_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_start_nop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void morph_cache_slots_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void float_block_registry_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(transition_hook_run, 0x15008930, void(uint32_t mode));
+GAME_ROUTINE(emitter_preset_state_reset, 0x150089D0, void());
+GAME_ROUTINE(class29_singleton_start, 0x15008B90, uint32_t());
+GAME_ROUTINE(class29_singleton_create, 0x15008BB0, uint32_t());
+GAME_ROUTINE(room_start_nop, 0x15008BE0, void());
+GAME_ROUTINE(morph_cache_slots_clear, 0x15008DD0, void());
+GAME_ROUTINE(float_block_registry_clear, 0x15008E00, void());
 // (entry index): a zeroed 480-byte float block for it; refused when the
 // registry is full.
-RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(float_block_register, 0x15008E10, void(uint32_t index));
+GAME_ROUTINE(room_flare_setup, 0x15009150, void());
 
 } // namespace game

@@ -47,24 +47,24 @@ inline constexpr vaddr chunk_rise = 0x800A7228;        // float
 
 // (texture frame, x, y, z, sp: vertical speed, lifetime, drag start, speed
 // spread, spin spread, drag, class)
-RECOMP_FUNC void tumble_piece_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tumble_piece_create, 0x15179FE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (list, piece, view) -> list
-RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tumble_piece_draw, 0x1517A3A0, uint32_t(Ptr at_list, Out a1, uint32_t view));
 // (list, frame) -> list
-RECOMP_FUNC void tumble_piece_texture(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tumble_piece_texture, 0x1517A9A8, uint32_t(Ptr list, uint32_t texture));
 // (list, class) -> list
-RECOMP_FUNC void tumble_piece_class_begin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dl_unchanged(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tumble_piece_class_begin, 0x1517A958, uint32_t(uint32_t list, uint32_t cls));
+GAME_ROUTINE(dl_unchanged, 0x1517A394, uint32_t(uint32_t a0));
 // (list, class, view) -> list
-RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class_viewport_begin, 0x1517AB7C, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
 // (piece): the per-tick flight, drag and fade.
-RECOMP_FUNC void drift_debris_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(drift_debris_update, 0x1517A1EC, void(Out a0));
 // (size f12, variant flag, x, y, sp: z)
-RECOMP_FUNC void chunk_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chunk_spawn, 0x1517A644, void(FloatReg a0, uint32_t flag, uint32_t x, uint32_t y, uint32_t w4));
+GAME_ROUTINE(chunk_update, 0x1517A84C, void(Out a0));
 // (size f12, x, y, z, sp: count)
-RECOMP_FUNC void chunk_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chunk_burst, 0x1517AA20, void(FloatReg a0, uint32_t x, uint32_t y, uint32_t z, uint32_t w4));
 // (sprite object): alpha by the distance from camera 0's eye.
-RECOMP_FUNC void object_distance_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_distance_fade, 0x15179CB0, void(Out o));
 
 } // namespace game

@@ -56,21 +56,21 @@ inline constexpr uint16_t max_slant = 0x3200;
 
 // (player slot): one frame of the weather; its timers stand still while
 // that slot's cutscene byte is set.
-RECOMP_FUNC void func_15179008(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15179008, 0x15179008, void(uint32_t a0));
 // The cube's centre, 500 units ahead of camera 0's eye.
-RECOMP_FUNC void weather_anchor_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_anchor_update, 0x151794C8, void());
 // (height mode: 0 at eye height + 500, else random; flags): one more drop.
-RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_particle_spawn, 0x15179600, uint32_t(uint32_t mode, uint32_t flags));
 // (drop): a tick of its fall; a retiring drop ends when it leaves the cube.
-RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_particle_update, 0x151797B0, void(Out d));
 // The highest drop not yet retiring starts to retire.
-RECOMP_FUNC void weather_particle_mark_one(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_particle_mark_one, 0x15179AB8, void());
 
-RECOMP_FUNC void weather_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_reset, 0x15178EB0, void());
 // (request): 2 clears everything at once, 3 asks for a shower, others are
 // kept for the next frame.
-RECOMP_FUNC void weather_request(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_request, 0x15178EFC, void(uint32_t request));
 // (n): n splash attempts on the floor around the cube's centre.
-RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(weather_splashes_spawn, 0x15179B14, void(uint32_t n));
 
 } // namespace game

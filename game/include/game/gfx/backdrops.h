@@ -57,27 +57,27 @@ inline constexpr uint32_t swap_tile_first = 0x1673;
 } // namespace backdrop_state
 
 // (list, room) -> list
-RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frame_begin, 0x1510FEA0, void(uint32_t a0));
 // (list) -> list
-RECOMP_FUNC void gfx_clear_depth_and_dividers(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_clear_depth_and_dividers, 0x151106A8, void(uint32_t a0));
 // (list, left, top, right, sp: bottom, r, g, b) -> list
-RECOMP_FUNC void gfx_clear_rect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_clear_rect, 0x15110544, uint32_t(uint32_t a0, uint32_t left, uint32_t top, uint32_t right, uint32_t w4, uint32_t w5, uint32_t g, uint32_t b));
 // (eye x f12, eye y f14, eye z a2, pitch a3, sp: heading) -> extent 0..320
-RECOMP_FUNC void func_151108C4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151108C4, 0x151108C4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3));
 // Backdrop routines: (list, eye x, y, z, sp: pitch, heading, roll, extent) -> list
-RECOMP_FUNC void backdrop_clear_viewport(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void backdrop_room_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, void(uint32_t a0));
+GAME_ROUTINE(backdrop_room_clear, 0x15110600, void(uint32_t a0));
+GAME_ROUTINE(func_15111AF4, 0x15111AF4, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float roll, uint32_t w7));
 // (list, &vertex base, first id, -, -, W, H, 60, 30, x1, y1, z1, axis, R*,
 //  extent, &n, &b, entries*, &last format, five table pointers, k) -> list
-RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sky_face_draw, 0x15110CFC, uint32_t(Ptr a0));
 // (value): 1 the star field, else a sky variant
-RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void star_field_generate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(backdrop_select, 0x1511172C, void(uint32_t value));
+GAME_ROUTINE(star_field_generate, 0x15111858, void());
 // (M*, rx, ry, rz)
-RECOMP_FUNC void mtx_rotate_yxz(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_rotate_yxz, 0x151102CC, void(Out m, float rx, float ry, float rz));
 // (view, M*, rx, ry, sp: rz)
-RECOMP_FUNC void viewport_rotation_matrix(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_rotation_matrix, 0x15110360, void(uint32_t v, Out m, float rx, float ry, float rz));
 
 // The 5-5-5-1 fill colour of an 8-bit colour, in both halves of the word.
 uint32_t fill_colour_word(uint32_t r, uint32_t g, uint32_t b);

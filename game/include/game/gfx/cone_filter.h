@@ -17,7 +17,7 @@ inline constexpr vaddr cone_vertex_flags = 0x800D35E8;
 // to every vertex load's address) -> the output pointer after the copy (the
 // source's end command is not copied). Frame of 0x88 bytes: s0-s7 as
 // doublewords from +0x10, ra at +0x50, f20-f30 (even) from +0x58.
-RECOMP_FUNC void dl_copy_cull_triangles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, void(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t bias));
 // Inside the copy, with the frame open: s0 the source command, a1 the
 // output, s1 the output address of the last block load written since the
 // last passing triangle (0 none), s2 the bias; f20, f22, f24, f26 = m0, m4,
@@ -25,10 +25,10 @@ RECOMP_FUNC void dl_copy_cull_triangles(uint8_t* rdram, recomp_context* ctx);
 // current command's words. The classify entries also take t2 (the next
 // vertex), t3 (vertices left), t4 (its flag record) and, for _store, t5-t7
 // (the three flags of the vertex just classified).
-RECOMP_FUNC void cull_next_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cull_keep_triangle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cull_copy_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cull_classify_vertex(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cull_classify_store(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cull_next_command, 0x150A5174, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(cull_keep_triangle, 0x150A515C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(cull_copy_command, 0x150A5198, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(cull_classify_vertex, 0x150A525C, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(cull_classify_store, 0x150A52F4, uint32_t(uint32_t a0, uint32_t a1));
 
 } // namespace game

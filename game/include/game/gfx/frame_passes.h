@@ -38,20 +38,20 @@ enum ObjectDrawGroup : uint32_t {
 };
 
 // -> 1 (or what the photo-mode hook leaves in v0)
-RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void game_update_late(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_update_pass, 0x15019130, uint32_t());
+GAME_ROUTINE(game_update_characters, 0x15018DFC, void());
+GAME_ROUTINE(game_update_late, 0x15019414, void());
 // (view)
-RECOMP_FUNC void view_update_once(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_update_once, 0x15018F80, void(uint32_t a0));
 // (list, view) -> list
-RECOMP_FUNC void view_draw_world(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_draw_layer_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_draw_layer_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_draw_overlays(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_draw_frontend(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_draw_world, 0x15019464, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(view_draw_actors, 0x150195A0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(view_draw_layer_a, 0x15018E88, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(view_draw_layer_b, 0x15018F08, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(view_draw_overlays, 0x15019BB8, uint32_t(uint32_t a0, Ptr v));
+GAME_ROUTINE(view_draw_frontend, 0x15019CC8, void(uint32_t a0, Ptr v));
 // (list) -> list
-RECOMP_FUNC void screen_draw_pass(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void screen_draw_frontend(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_draw_pass, 0x150198FC, uint32_t(uint32_t a0));
+GAME_ROUTINE(screen_draw_frontend, 0x15019E60, uint32_t(uint32_t a0));
 
 } // namespace game

@@ -61,12 +61,12 @@ inline constexpr uint32_t frontend_reseed = 0x81280783;
 // Frame messages: the record's first s16.
 enum FrameMessage : int16_t { retrace_notice = 1, task_done = 2, reset_notice = 4 };
 
-RECOMP_FUNC void game_frame_sync(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_frame_sync, 0x150186D0, uint32_t());
 // -> 0 when the room's frames are over, else 1
-RECOMP_FUNC void game_frame_run(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frame_services_begin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frame_time_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gfx_frame_lists_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_frame_run, 0x1501878C, uint32_t());
+GAME_ROUTINE(frame_services_begin, 0x1501905C, void());
+GAME_ROUTINE(frame_time_update, 0x15019F20, void());
+GAME_ROUTINE(gfx_frame_lists_begin, 0x1501A39C, void());
 
 // What the main thread does after a reset notice: wait for nothing, forever.
 // A test replaces it to see the thread arrive there; returns the one it

@@ -20,28 +20,28 @@ inline constexpr vaddr rand_unit_scale = 0x8009F740;
 
 // The caller has stored a fatal code in run_phase: stops the game through
 // the system's syscall handler, reporting 0x150AD770 and ra.
-RECOMP_FUNC void fatal_error_trap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fatal_error_trap, 0x150AD770, void());
 
 // f0 = cosine / sine of f12 (radians), single precision. fast_cosf adds a
 // quarter turn to f12 and runs on into fast_sinf.
-RECOMP_FUNC void fast_cosf(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fast_cosf, 0x150AD780, float(FloatReg angle));
+GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg a0));
 // The shared return of fast_sinf: the result is already in f0.
-RECOMP_FUNC void fast_sinf_return(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void());
 
 // Estimated distance between (a0, a1) and (a2, a3): the larger axis distance
 // plus half the smaller one, rounded up.
-RECOMP_FUNC void dist2d_approx(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dist2d_approx, 0x150AD960, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // The shared end of dist2d_approx: v0 = v0 - t0.
-RECOMP_FUNC void dist2d_approx_tail(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t());
 // Estimated length of (a0, a1, a2): largest + 11/32 middle + 1/4 smallest.
-RECOMP_FUNC void dist3d_approx(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dist3d_approx, 0x150AD9A0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 
 // One step of the generator; v0 = the new state's low 32 bits, sign-extended.
-RECOMP_FUNC void rand_u32(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rand_u32, 0x150ADA20, uint32_t());
 // One step; f0 = the low 16 bits as a float times the scale constant.
-RECOMP_FUNC void rand_unit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rand_unit, 0x150ADA68, float());
 // rand_state = a0 (sign-extended) + 1; a0 is cleared.
-RECOMP_FUNC void rand_seed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(rand_seed, 0x150ADACC, void(uint32_t a0));
 
 } // namespace game

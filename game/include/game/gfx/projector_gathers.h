@@ -27,30 +27,30 @@ inline constexpr uint32_t entry_size = 20;
 // (first bitmask word, output, projector matrix*, output limit) -> the
 // output after the last record. Bit k of word w stands for triangle 32w + k
 // of the table at projector::triangles.
-RECOMP_FUNC void projector_gather_world(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_gather_world, 0x150A5B90, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (u16 DbObject index list, output, projector matrix*, output limit): the
 // set-2 triangles of the listed objects, their corners in each object's
 // world vertex buffer.
-RECOMP_FUNC void projector_gather_objects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_gather_objects, 0x150A5E44, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // t4 = a vertex; f20-f31 = m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13,
 // m14; f16, f17 = the scales, f18 = near, f19 = far -> f13, f14, f15 = px,
 // py, pz, t3 = the outcode (0x10 beyond far, else 0x20 nearer than near;
 // 0x02 / 0x08 outside left / right, 0x04 / 0x01 below / above), also
 // and-ed into s2.
-RECOMP_FUNC void projector_vertex_code(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_vertex_code, 0x150A613C, void());
 // Inside the world gather, with the frame open and the registers of
 // projector_vertex_code: s0 the bitmask word to take next, s1 the output,
 // s3 the limit, s5 the triangle of that word's bit 0.
-RECOMP_FUNC void projector_world_next_word(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_world_next_word, 0x150A5C88, uint32_t());
 // Inside the object gather, likewise: s0 the next list entry, s1 the
 // output, s3 the limit, s4 the current triangle, s5 the object's triangles
 // left (the current included), s6 the list entries left, s7 the object's
 // vertex buffer.
-RECOMP_FUNC void projector_objects_next_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void projector_objects_test(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void projector_objects_next_triangle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void projector_objects_triangle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_objects_next_object, 0x150A5F48, uint32_t());
+GAME_ROUTINE(projector_objects_test, 0x150A5F80, uint32_t());
+GAME_ROUTINE(projector_objects_next_triangle, 0x150A5F88, uint32_t());
+GAME_ROUTINE(projector_objects_triangle, 0x150A5FA4, uint32_t());
 // Closes the frame; v0 = s1 as it stood.
-RECOMP_FUNC void projector_objects_return(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projector_objects_return, 0x150A60C4, uint32_t());
 
 } // namespace game

@@ -41,18 +41,18 @@ inline constexpr uint8_t update_unseen = 0x04;
 inline constexpr uint8_t identity_matrix = 0x01, cull_triangles = 0x02;
 } // namespace dbobj
 
-RECOMP_FUNC void dbobj_update_flags(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_update_flags, 0x15113180, void());
 // (unused word)
-RECOMP_FUNC void dbobj_update_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_update_all, 0x15113E54, void());
 // (player slot): view bits, fades and each view's visible list.
-RECOMP_FUNC void dbobj_visibility_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_companions_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_visibility_update, 0x15112A80, void(uint32_t a0));
+GAME_ROUTINE(dbobj_companions_update, 0x15113C88, void());
 // (DbObject*): an update routine.
-RECOMP_FUNC void dbobj_face_player_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_matrices_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_face_player_update, 0x15112520, void(Out o));
+GAME_ROUTINE(dbobj_matrices_build, 0x15113218, void());
 // (list, first pass when nonzero, view) -> list
-RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_draw_pass, 0x151135C4, uint32_t(Ptr at, uint32_t pass, uint32_t a2));
 // (list, DbObject*, matrix, view, sp: depth, pass 16 or 0) -> list
-RECOMP_FUNC void dbobj_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_draw, 0x151137D4, uint32_t(uint32_t start, Ptr o, uint32_t m, uint32_t v, uint32_t w4, uint32_t pass));
 
 } // namespace game

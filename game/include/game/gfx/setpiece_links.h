@@ -11,14 +11,14 @@ inline constexpr vaddr setpiece_link_count = 0x800DBFC0;  // s32, 0..4
 inline constexpr vaddr setpiece_links = 0x800DBFC8;       // 4 × {DbObject*, s32 group}
 inline constexpr uint32_t setpiece_link_capacity = 4;
 
-RECOMP_FUNC void setpiece_links_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setpiece_links_clear, 0x1511F980, void());
 // (DbObject*, command 0..3)
-RECOMP_FUNC void setpiece_link_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setpiece_link_update, 0x1511F990, void(Out o, uint32_t cmd));
 // (word)
-RECOMP_FUNC void update_pass_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(update_pass_stub, 0x1511FC20, void());
 // (list, x, y, z, sp: value, view) -> list
-RECOMP_FUNC void draw_stub_a(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(draw_stub_a, 0x1511FC2C, uint32_t(uint32_t a0));
 // (list, x, y, z, sp: view) -> list
-RECOMP_FUNC void draw_stub_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(draw_stub_b, 0x1511FC44, uint32_t(uint32_t a0));
 
 } // namespace game

@@ -37,15 +37,15 @@ inline constexpr vaddr static_matrix = 0x80089470;  // game data, FixedMatrix
 
 // (kind, owner, texture index, flags bit 0: with a floor-triangle buffer,
 // sp: fade flags) -> ShadowObject*, 0 when the object lists are full.
-RECOMP_FUNC void shadow_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_create, 0x1510D970, uint32_t(uint32_t kind, uint32_t owner, uint32_t texture, uint32_t a3, uint32_t w4));
 // (ShadowObject*)
-RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_update, 0x1510DA84, void(Out a0));
 // (list, ShadowObject*, view) -> list
-RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_draw, 0x1510E120, uint32_t(Ptr at, Ptr a1, uint32_t a2));
 // (three vertex pointers*, 18-byte triangle* or 0, float* gx, float* gz)
 // -> 1 with the plane's slopes dy/dx and dy/dz, 0 (both 0) without slope.
-RECOMP_FUNC void tri_plane_gradients(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(Ptr pointers, uint32_t packed, Out gx_at, Out gz_at));
 // (list, -, -) -> list: loads the static identity matrix.
-RECOMP_FUNC void shadow_static_matrix(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shadow_static_matrix, 0x1510E634, uint32_t(Ptr a0));
 
 } // namespace game

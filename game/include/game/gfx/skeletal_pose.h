@@ -35,35 +35,35 @@ inline constexpr uint32_t parent = 0, slot = 1, group = 2, translation = 4, byte
 
 // (cursor word, root matrix, AnimState or 0, joints, sp: count, adjust
 // list, callback bytes or 0, extra root height)
-RECOMP_FUNC void skel_pose_matrices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(skel_pose_matrices, 0x150A81D0, void(uint32_t cursor, uint32_t a1, uint32_t state, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t callbacks, uint32_t w7));
 // a0 buffer, a1 root matrix: one copy of the root, cursor word + 64.
-RECOMP_FUNC void skel_pose_single_matrix(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_blend_path(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_scale_loop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_scale_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_offsets_blend(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_offsets_present(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_quaternion_loop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_quaternion_row1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_quaternion_row2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_quaternion_tail(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_path(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_loop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_lookups(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_lookup2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_lookup3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_euler_rows(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_compose(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_compose_loop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(skel_pose_single_matrix, 0x150A81A0, void(Out cursor, Ptr root));
+GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(FloatReg a0, FloatReg a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(skel_pose_scale_loop, 0x150A84DC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_scale_step, 0x150A851C, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_offsets_blend, 0x150A8538, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_offsets_present, 0x150A8620, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_quaternion_loop, 0x150A863C, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_quaternion_row1, 0x150A87E8, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_quaternion_row2, 0x150A87FC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_quaternion_tail, 0x150A8808, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_path, 0x150A9000, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_loop, 0x150A9074, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_lookups, 0x150A9114, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_lookup2, 0x150A9198, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_lookup3, 0x150A9218, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_euler_rows, 0x150A92A8, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_compose, 0x150A9400, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_compose_loop, 0x150A94DC, void());
 // s7 a joint's local matrix, f0-f11 its parent's twelve values, then the
 // joint's callback and the rest of the loop.
-RECOMP_FUNC void skel_pose_compose_product(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(skel_pose_compose_product, 0x150A956C, void());
+GAME_ROUTINE(skel_pose_compose_next, 0x150A96DC, void());
 // s0 three angles, s2 the table -> half-angle cosines and sines in
 // f0/f1, f2/f3, f18/f19 and their products in f6-f13; s0 = s1 + t4.
-RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void euler_to_quat_terms_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void euler_to_quat_terms_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void euler_to_quat_terms_products(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(euler_to_quat_terms, 0x150A8918, float());
+GAME_ROUTINE(euler_to_quat_terms_b, 0x150A8954, void());
+GAME_ROUTINE(euler_to_quat_terms_c, 0x150A8990, void());
+GAME_ROUTINE(euler_to_quat_terms_products, 0x150A89DC, void());
 
 } // namespace game

@@ -21,9 +21,9 @@ inline constexpr uint32_t paused = 0x0C, phase = 0x0E, speed = 0x10, amplitude =
 } // namespace texture_wobble
 
 // (list, asset number, word* first vertex, matches to skip) -> vertex count
-RECOMP_FUNC void dl_count_texture_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_count_texture_vertices, 0x1510BF60, uint32_t(Ptr list, Ptr n, uint32_t first_out, uint32_t skip));
 // (asset number, paused, speed, amplitude) -> record, 0 when one exists
-RECOMP_FUNC void texture_wobble_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void texture_wobble_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_wobble_setup, 0x1510C4AC, uint32_t(uint32_t asset, uint32_t paused, uint32_t speed, uint32_t amplitude));
+GAME_ROUTINE(texture_wobble_update, 0x1510C8A8, void());
 
 } // namespace game

@@ -11,6 +11,6 @@ inline constexpr vaddr char_gradient_stops = 0x80096920;   // game data: 5 stop 
 inline constexpr vaddr char_type_vertex_counts = 0x800C57A0;  // s16 per character type
 
 // (CharacterRecord*, float positions*, per-group positions when nonzero)
-RECOMP_FUNC void char_vertex_gradients_apply(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_vertex_gradients_apply, 0x1501B660, void(Ptr c, Ptr positions, uint32_t per_group));
 
 } // namespace game

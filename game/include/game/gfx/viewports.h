@@ -85,27 +85,28 @@ inline constexpr vaddr light_pitch_radians = 0x80096918;
 inline constexpr vaddr light_yaw_radians = 0x8009691C;
 
 // (layout, projection argument): allocates and sets up the records.
-RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewports_setup, 0x1501A220, void(uint32_t layout, uint32_t projection_arg));
 // (record index, layout, depth range, flag)
-RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_init, 0x1501A8C0, void(Ptr a0, uint32_t layout, uint32_t z, uint32_t flag));
 // (record index) -> 1 when the view box lies on the drawable screen.
-RECOMP_FUNC void viewport_fits_screen(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_fits_screen, 0x1501AE94, uint32_t(uint32_t a0));
 // (left*, top*, right*, bottom*): clamps the floats to the drawable screen.
-RECOMP_FUNC void screen_rect_clamp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (record index, layout): angles that show the layout's picture in the box.
-RECOMP_FUNC void viewport_fit_angles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_fit_angles, 0x1501B0A0, uint32_t(Ptr a0, uint32_t layout));
 // (list, viewport or 0xFF, -, -, sp: bottom limit, mode) -> list
-RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_set_scissor, 0x1501A490, uint32_t(Ptr a0, Ptr v, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t mode));
 // (list) -> list: the colour image of the current frame.
-RECOMP_FUNC void gfx_set_framebuffer(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_set_framebuffer, 0x1501A680, uint32_t(Ptr a0));
 // (list, x0, y0, x1, sp: y1) -> list
-RECOMP_FUNC void gfx_fill_rect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_fill_rect, 0x1501A6CC, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4));
 // (viewport, x, y, z, sp: screen x*, screen y*, depth*)
-RECOMP_FUNC void view_project_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_project_point, 0x1501A764,
+             void(PtrOrNull viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
 // (record index)
-RECOMP_FUNC void viewport_cull_planes_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_cull_planes_setup, 0x1501B22C, float(uint32_t a0));
 // (viewport)
-RECOMP_FUNC void view_light_dir_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_light_dir_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_light_dir_update, 0x1501B320, void(uint32_t v));
+GAME_ROUTINE(view_light_dir_step, 0x1501B640, void(uint32_t a0));
 
 } // namespace game

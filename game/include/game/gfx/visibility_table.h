@@ -47,29 +47,29 @@ inline constexpr uint32_t entry_size = 8;
 // room no visibility table (visibility_stream 0). A code that shares its
 // whole length with one the tree holds (the table is not prefix-free) is
 // dropped.
-RECOMP_FUNC void visibility_table_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(visibility_table_build, 0x150183D0, void(uint32_t symbols, uint32_t rows, uint32_t stream, uint32_t a3));
 // Inside the index pass, with the frame open: s0 the next row record, s1
 // rows left (the current included), s2 symbols left in the row, s3 the
 // stream byte index, s5 its bits not yet read, s6 that byte, s7 the current
 // code-tree node.
-RECOMP_FUNC void visibility_table_build_row(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void visibility_table_build_symbol(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void visibility_table_build_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void visibility_table_build_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(visibility_table_build_row, 0x1501845C, void());
+GAME_ROUTINE(visibility_table_build_symbol, 0x1501846C, void());
+GAME_ROUTINE(visibility_table_build_step, 0x15018470, void());
+GAME_ROUTINE(visibility_table_build_next, 0x150184B8, void());
 
 // a3 = code table; ra kept in s4, returns through it. Uses s0-s4 unsaved;
 // sets visibility_code_tree. v0 = 1 when the table was refused (its tree
 // outgrew its block), else 0.
-RECOMP_FUNC void code_tree_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_tree_build, 0x15018500, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, Ptr table));
 // Inside the tree build: s0 the table entry of symbol s1, s2 the code bit
 // being placed, s3 the current node, s4 the return address, t4 the depth d
 // of the comparison with a leaf met on the path, t5 the next free node, t6
 // the end of the tree's block, a3 the code table.
-RECOMP_FUNC void code_tree_build_symbol(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_tree_build_bit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_tree_build_split(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_tree_build_push(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_tree_build_fork_done(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_tree_build_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_tree_build_symbol, 0x15018548, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(code_tree_build_bit, 0x1501855C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(code_tree_build_split, 0x150185D4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(code_tree_build_push, 0x1501863C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(code_tree_build_fork_done, 0x150186A0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(code_tree_build_next, 0x150186B0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 
 } // namespace game

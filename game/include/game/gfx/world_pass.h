@@ -31,10 +31,10 @@ inline constexpr uint32_t texture_scroll_room = 53;
 } // namespace world_pass_state
 
 // (list, view) -> list
-RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1510B9D0, 0x1510B9D0, uint32_t(uint32_t a0, uint32_t a1));
 // (view)
-RECOMP_FUNC void level_colour_pulse(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_colour_pulse, 0x1510CB10, float(Ptr v));
 // (list, prim alpha, env alpha, view) -> list
-RECOMP_FUNC void gfx_level_colours(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_level_colours, 0x1510CDB8, uint32_t(Ptr a0, uint32_t pa, uint32_t ea, uint32_t v));
 
 } // namespace game

@@ -31,9 +31,9 @@ inline constexpr vaddr view0_yaw_sin = 0x800DD1D0;    // float, then the cosine
 inline constexpr vaddr sprite_tlut_mode = 0x800D2C9C;
 
 // (list, object, view) -> list
-RECOMP_FUNC void sprite_quad_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_vertices(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_prim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_quad_geometry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_quad_draw, 0x150A6860, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_quad_vertices, 0x150A6A5C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_quad_prim, 0x150A6E3C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_quad_geometry, 0x150A6F2C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 
 } // namespace game

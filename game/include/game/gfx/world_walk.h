@@ -40,7 +40,7 @@ inline constexpr uint32_t vertex = 0x01, block_load = 0x02, other_mode = 0x04, c
 // (world list, output pointer, view matrix*, -, sp: -, view mask 1 << view)
 // -> the output pointer after the compacted world list (its end command is
 // not copied). Needs the active set's tree (set 0).
-RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(world_dl_build_visible, 0x150A5378, void(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t mask));
 // The walk, with the frame open: s0 the world list, a1 the output, s2 the
 // view mask, s3 the node, s4 1 while corners are tested, s5 the end of the
 // wholly visible subtree taken without tests, s6 and s7 the visibility
@@ -50,49 +50,49 @@ RECOMP_FUNC void world_dl_build_visible(uint8_t* rdram, recomp_context* ctx);
 // byte) and t6 (the running index); the hide entries t7 (the node to clear),
 // t8 (the node after the rejected subtree, 0 for the tree's end) and, for
 // _hide_next, t9 (t7's high y word as loaded).
-RECOMP_FUNC void region_walk_node(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_walk_leaf_list(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_walk_hide_subtree(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_walk_hide_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_walk_node, 0x150A547C, void());
+GAME_ROUTINE(region_walk_leaf_list, 0x150A55BC, void());
+GAME_ROUTINE(region_walk_hide_subtree, 0x150A560C, void());
+GAME_ROUTINE(region_walk_hide_next, 0x150A5610, void());
 // t0, t1, t2 = a world point (integers); the matrix and cone registers as
 // above, f0 = 0 -> t3 = its outcode (0x10 beyond far, else 0x20 behind the
 // eye; 0x08 left / 0x02 right, 0x01 below / 0x04 above).
-RECOMP_FUNC void view_corner_outcode(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void());
 
 // The compaction, with the frame open: s0 the source command, a1 the
 // output, s4 the block-load mark, s5 the pending flags, s6 the visibility
 // cursor, s7 the visibility bytes' end, t0 and t1 the current command's
 // words (the opcode entries process it, then go on with the next).
-RECOMP_FUNC void compact_next_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_emit_current(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_emit_loaded(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_four_triangles(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_one_triangle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_two_triangles(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_vertex(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_load_block(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_other_mode(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_combine(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_texture_image(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_set_tile(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_tile_size(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_texture(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void compact_load_palette(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(compact_next_command, 0x150A579C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_emit_current, 0x150A5790, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_emit_loaded, 0x150A5798, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_four_triangles, 0x150A576C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_one_triangle, 0x150A5740, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_two_triangles, 0x150A5708, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_vertex, 0x150A593C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_load_block, 0x150A5948, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_other_mode, 0x150A595C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_combine, 0x150A5978, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_texture_image, 0x150A5994, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_set_tile, 0x150A59B8, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_tile_size, 0x150A59EC, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_texture, 0x150A5A20, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_load_palette, 0x150A5A40, void(uint32_t a0, uint32_t a1));
 // Closes the frame; v0 = a1.
-RECOMP_FUNC void compact_end(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(compact_end, 0x150A5A48, uint32_t(uint32_t a0, uint32_t out));
 // Writes the held state (in the frame at sp) at a1 and advances it, then
 // clears the held state and s5. Writes stop at the frame list's end.
-RECOMP_FUNC void dl_state_flush(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_state_flush, 0x150A5828, void(uint32_t a0, uint32_t a1));
 
 // (view n): sets bit n of every node's low y word from the view's row of
 // the visibility table (camera_regions[n]). Does nothing without a tree, a
 // table, or for a row the table does not have.
-RECOMP_FUNC void region_visibility_decode(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_visibility_decode, 0x150A6760, void(uint32_t view));
 // Inside the decode: a0 the view, t0 the node, t1 the bit counter (0..7),
 // t2 the symbol, t3 the stream byte index, t4 its bits not yet read, t5
 // that byte, t6 the code-tree node (_symbol), t7 the symbols left in the
 // row.
-RECOMP_FUNC void region_visibility_node(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void region_visibility_symbol(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_visibility_node, 0x150A67C8, void(uint32_t a0));
+GAME_ROUTINE(region_visibility_symbol, 0x150A67D0, void(uint32_t a0));
 
 } // namespace game

@@ -14,17 +14,17 @@ inline constexpr uint32_t glyphs = 80;
 
 // (column offset): a filled red 8 × 8 square at columns 200 + x on, rows
 // 225 to 232, in both frame buffers, with depth 0.
-RECOMP_FUNC void debug_mark_block(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_mark_block, 0x15040D9C, void(uint32_t a0));
 // (column offset): the same square's red outline, its inside cleared.
-RECOMP_FUNC void debug_marker_outline(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void debug_pause(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_marker_outline, 0x15040FCC, void(uint32_t a0));
+GAME_ROUTINE(debug_pause, 0x1504129C, void());
 // (list) -> list: the debug font's render state and texture load.
-RECOMP_FUNC void debug_font_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_font_setup, 0x150412C0, uint32_t(Ptr a0));
 // (list, x, y, text) -> list.
-RECOMP_FUNC void debug_print(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_print, 0x150413FC, uint32_t(Ptr list, uint32_t x, uint32_t y, Ptr a3));
 // (character) -> its glyph, 80 when the font lacks it.
-RECOMP_FUNC void debug_char_index(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_char_index, 0x15041480, uint32_t(uint32_t c));
 // (list, x, y, glyph) -> list: one 8 × 12 texture rectangle.
-RECOMP_FUNC void debug_glyph_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_glyph_draw, 0x15041508, uint32_t(Ptr a0, uint32_t x, uint32_t y, uint32_t glyph));
 
 } // namespace game

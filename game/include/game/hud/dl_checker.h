@@ -24,21 +24,21 @@ inline constexpr uint32_t return_slots = 20;      // the range walk's return sta
 
 // (list, end or 0 for "up to the end command"): a fresh segment table,
 // then the walk.
-RECOMP_FUNC void dl_check(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_check, 0x15040350, uint32_t(uint32_t list, uint32_t end));
 // (list, end or 0): the walk, recursive through called lists.
-RECOMP_FUNC void func_150403C8(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150403C8, 0x150403C8, uint32_t(uint32_t a0, uint32_t a1));
 // (address word) -> 1 when it is not a multiple of 8.
-RECOMP_FUNC void dl_addr_misaligned(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_addr_misaligned, 0x1504072C, uint32_t(uint32_t a0));
 // (command) -> 1 bad, 0 good: a vertex load, a triangle, a list call.
-RECOMP_FUNC void dl_check_vertex(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dl_check_tri(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dl_check_call(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_check_vertex, 0x15040754, uint32_t(Ptr a0));
+GAME_ROUTINE(dl_check_tri, 0x1504082C, uint32_t(Ptr a0));
+GAME_ROUTINE(dl_check_call, 0x150408CC, uint32_t(Ptr a0));
 // (command): the print routines of the 20 commands before it to the 9
 // after it.
-RECOMP_FUNC void dl_error_dump(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_error_dump, 0x15040CC8, void(uint32_t faulty));
 // (first command, mark, last command): walks the range and the lists it
 // calls, printing from the mark up to the last command.
-RECOMP_FUNC void func_15040A78(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15040A78, 0x15040A78, void(uint32_t first, uint32_t mark, uint32_t last));
 
 // The print routines, one per command kind, take the command's address and
 // do nothing; they (with 0x15040D90, which the debug drawing also lists)

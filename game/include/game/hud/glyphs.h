@@ -56,15 +56,15 @@ inline constexpr vaddr scale_b1 = 0x80098B0C;
 
 // (character) -> its glyph number, 0x60 for a blank, else the byte itself;
 // lower case folds to upper case.
-RECOMP_FUNC void font_glyph_index(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(font_glyph_index, 0x15042C40, uint32_t(uint32_t c));
 // (code, width*, height*, raise float*, keep colours*, scale float*): a
 // picture's metrics; codes outside 0xA8-0xFF answer 0 by 0, raise 0.0.
-RECOMP_FUNC void func_150415E0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150415E0, 0x150415E0, void(uint32_t code, Out width, Out height, Out raise, Out keep, Out scale));
 // (list, x, y (float bits), text, sp+0x10 red, green, blue, alpha, scale x,
 // scale y (float bits, 4096 = 1.0), count) -> list: exactly count bytes.
-RECOMP_FUNC void func_150417AC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150417AC, 0x150417AC, uint32_t(uint32_t list, float a1, float a2, uint32_t text, uint32_t w4, uint32_t g, uint32_t b, uint32_t a, float w8, float w9, uint32_t w10));
 // (text, width*, height*, raise*): the widest line, the total height and
 // the largest picture raise, in screen pixels.
-RECOMP_FUNC void text_measure(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_measure, 0x150428D4, void(Ptr text, Out width_out, Out height_out, Out raise_out));
 
 } // namespace game

@@ -51,12 +51,12 @@ inline constexpr uint32_t hud_size_table_bytes = 33 * 2 + 2 + 4;
 void hud_size_table_build(uint8_t* rdram, vaddr table, vaddr step_out);
 
 // (list) -> list.
-RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_draw, 0x1508FD38, uint32_t(Ptr start));
 // (on).
-RECOMP_FUNC void hud_element_enable(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_element_enable, 0x15093818, void(uint32_t on));
 // (list) -> list.
-RECOMP_FUNC void hud_clock_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_clock_draw, 0x150938BC, uint32_t(Ptr a0));
 // (list, step, S*, mode bits, form flag) -> list.
-RECOMP_FUNC void hud_radar_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_radar_draw, 0x15093B58, uint32_t(Ptr list, uint32_t step, Ptr sizes, uint32_t mode_bits, uint32_t w4));
 
 } // namespace game

@@ -101,17 +101,17 @@ inline constexpr uint32_t active = 0xBA;     // u8: 255 shown, also the alpha
 inline constexpr uint32_t vertex_count = 0xBB;
 } // namespace air
 
-RECOMP_FUNC void hud_meters_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_health_meter_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_health_segment_add(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_meters_update, 0x1508F0A4, void());
+GAME_ROUTINE(hud_health_meter_update, 0x1508F0D4, void());
+GAME_ROUTINE(hud_health_piece_launch, 0x1508F7BC, void());
+GAME_ROUTINE(hud_health_segment_add, 0x1508F9C4, void());
 // (list, mode) -> list: mode 0 the HUD meter, 1 the front end's picture.
-RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_bubbles_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_air_meter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_health_meter_draw, 0x150900F0, uint32_t(Ptr a0, uint32_t mode));
+GAME_ROUTINE(hud_reset, 0x1508F060, void());
+GAME_ROUTINE(hud_bubbles_update, 0x1508F9F4, void());
+GAME_ROUTINE(hud_air_meter_update, 0x1509093C, void());
 // (list) -> list.
-RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_air_meter_draw, 0x150911F4, uint32_t(Ptr a0));
+GAME_ROUTINE(hud_bubbles_draw, 0x15090630, uint32_t(Ptr a0));
 
 } // namespace game

@@ -33,58 +33,63 @@ inline constexpr vaddr slerp_equal_bound = 0x80099098;
 
 // (float matrix, angle, axis x, y, z): a rotation about the axis, which is
 // normalised first.
-RECOMP_FUNC void mtx_rotate_axis_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_rotate_axis_f, 0x15048190, void(Out m, float angle, float x, float y, float z));
 // The same into a fixed matrix.
-RECOMP_FUNC void mtx_rotate_axis(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_rotate_axis, 0x15048310, void(Out fixed, float angle, float x, float y, float z));
 // (fixed matrix, angles x, y, z, translation x, y, z).
-RECOMP_FUNC void mtx_fixed_rot_trans(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_fixed_rot_trans, 0x15043E68,
+             void(Out fixed, float angle_x, float angle_y, float angle_z, float x, float y, float z));
 // (float matrix, angles x, y, z, scales x, y, z, translation x, y, z).
-RECOMP_FUNC void mtx_rotate_scale_translate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_rotate_scale_translate, 0x15043F6C,
+             void(Out m, float angle_x, float angle_y, float angle_z, float scale_x, float scale_y,
+                  float scale_z, float x, float y, float z));
 // (fixed matrix, angles x, y, z, scales x, y, z, translation x, y, z):
 // rows of mtx_from_angles scaled, then the translation.
-RECOMP_FUNC void mtx_fixed_rot_scale_trans(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_fixed_rot_scale_trans, 0x15043D90,
+             void(Out fixed, float angle_x, float angle_y, float angle_z, float scale_x, float scale_y,
+                  float scale_z, float x, float y, float z));
 // (float matrix, scales x, y, z, translation x, y, z): scales the rows of
 // the 3x3 part and replaces the translation.
-RECOMP_FUNC void mtx_scale_rows_set_trans(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_scale_rows_set_trans, 0x15043EC8, void(Out m, float a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (float out[3], fixed matrix): the translation row.
-RECOMP_FUNC void pos_from_fixed16(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pos_from_fixed16, 0x15043FF0, void(Out out, Ptr fixed));
 // (float matrix, x, y, z): moves the translation along the matrix's axes.
-RECOMP_FUNC void mtx_translate_local(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_translate_local, 0x150442C0, void(Ptr at, float a1, float a2, float a3));
 // (source, destination).
-RECOMP_FUNC void mtx_invert_affine(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_invert_affine, 0x150499A0, void(Ptr a0, Ptr a1));
 // (source, destination): the matrix that takes world points into the
 // source's frame, without its scale.
-RECOMP_FUNC void attach_matrix_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_matrix_build, 0x15048B10, void(Ptr src, Out dst));
 // (float matrix, x, y, z, radius x, radius y, near, far, limit x, limit y)
 // -> v0 = the view depth truncated, 0 when the point is not in view.
-RECOMP_FUNC void view_cull_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_cull_point, 0x15049440, uint32_t(Ptr a0, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
 
 // (float matrix, eye x, y, z, target x, y, z, up x, y, z): the view from
 // the eye towards the target; zero-length axes take game-data lengths.
-RECOMP_FUNC void mtx_look_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_look_at, 0x15047390, void(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
 // The same into a fixed matrix.
-RECOMP_FUNC void mtx_look_at_fixed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_look_at_fixed, 0x15047688, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // The placing matrix: axes as mtx_look_at, translation the eye; no guards.
-RECOMP_FUNC void mtx_look_at_unguarded(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_look_at_unguarded, 0x150440A0, float(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
 // (float matrix, look-at record, eye, target, up): the view matrix and the
 // two light directions of the look-at record.
-RECOMP_FUNC void mtx_look_at_reflect_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_look_at_reflect_f, 0x15047700, float(Out m, Ptr record, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10));
 // The same with a fixed matrix.
-RECOMP_FUNC void mtx_look_at_reflect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(uint32_t a0, Ptr record, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (float matrix, u16* normalisation or 0, vertical angle, horizontal angle,
 // near, far, scale).
-RECOMP_FUNC void mtx_perspective_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_perspective_f, 0x15047F00, void(Out m, Out norm, float a2, float a3, float w4, float w5, float w6));
 // The same with a fixed matrix.
-RECOMP_FUNC void mtx_perspective(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_perspective, 0x15048134, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 
 // (float matrix, quaternion out).
-RECOMP_FUNC void mtx_to_quat(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr a0, Ptr out));
 // (quaternion, float matrix): the rotation part and column 3; the
 // translation stays.
-RECOMP_FUNC void quat_to_mtx(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quat_to_mtx, 0x1504A140, void(Ptr a0, Out out));
 // (a, b): b negated when it lies in the other hemisphere from a.
-RECOMP_FUNC void quat_align_sign(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quat_align_sign, 0x15049C40, void(Ptr a0, Ptr at_b));
 // (a, b, t, out): out may be a or b.
-RECOMP_FUNC void quat_slerp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quat_slerp, 0x15049EDC, void(Ptr a0, Ptr a1, float a2, Ptr out));
 
 } // namespace game

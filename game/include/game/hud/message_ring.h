@@ -20,19 +20,19 @@ inline constexpr vaddr sound_msg_ring = 0x80042AA0;
 inline constexpr vaddr sound_msg_ring_bytes = 0x80042AB0;
 
 // (ring, base, size): an empty ring over the buffer; nothing for ring 0.
-RECOMP_FUNC void msg_ring_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(msg_ring_init, 0x15043A00, void(Out ring, uint32_t a1, uint32_t a2));
 // (base, size, offset, source, sp+0x10 count) -> the offset after the bytes
 // copied into the ring.
-RECOMP_FUNC void ring_copy_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ring_copy_wrap, 0x15043A20, uint32_t(uint32_t base, uint32_t a1, uint32_t a2, uint32_t source, uint32_t w4));
 // (base, size, offset, destination, sp+0x10 count) -> the offset after the
 // bytes copied out of the ring.
-RECOMP_FUNC void ring_copy_out(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ring_copy_out, 0x15043AC8, uint32_t(uint32_t base, uint32_t a1, uint32_t a2, uint32_t destination, uint32_t w4));
 // (base, size, offset, count) -> the offset count bytes on.
-RECOMP_FUNC void ring_skip(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ring_skip, 0x15043B70, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (ring, data, length) -> 0 stored (or nothing to store), 1 no room.
-RECOMP_FUNC void msg_ring_push(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(msg_ring_push, 0x15043BB8, uint32_t(Out ring, uint32_t data, uint32_t length));
 // (ring, destination, capacity) -> the stored length of the message taken,
 // 0 when the ring is empty.
-RECOMP_FUNC void msg_ring_pop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(msg_ring_pop, 0x15043CA4, uint32_t(Out ring, Out destination, uint32_t capacity));
 
 } // namespace game

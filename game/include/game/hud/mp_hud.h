@@ -35,8 +35,8 @@ inline constexpr int32_t max_health = 12;  // the most the size table has room f
 } // namespace mp_hud
 
 // (list) -> list.
-RECOMP_FUNC void func_150918EC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150918EC, 0x150918EC, uint32_t(uint32_t a0));
 // (list, sheet 0 or 1, u8* loaded flag) -> list.
-RECOMP_FUNC void hud_icon_sheet_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_icon_sheet_load, 0x15091534, uint32_t(Ptr a0, uint32_t sheet, Out flag));
 
 } // namespace game

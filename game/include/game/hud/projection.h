@@ -17,15 +17,15 @@ inline constexpr vaddr vtx2d_rotate_factor = 0x8009DEA0;
 // (x f12, y f14, z, screen x*, screen y*, depth*, w*, limit) -> v0 = 1 with
 // the screen point when the point lies in front of the near plane and
 // nearer than the limit; else 0 with the transformed x, y, z and w.
-RECOMP_FUNC void viewport_project_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_project_point, 0x1509563C, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, Out out_x, Out out_y, uint32_t out_depth, Ptr out_w, float w7));
 // (first output vertex, (s, t) pairs, count, angle, texture width, height):
 // writes the turned texture coordinates of count 16-byte vertices.
-RECOMP_FUNC void vtx2d_rotate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vtx2d_rotate, 0x15094AB8, float(uint32_t out, Ptr in, uint32_t count, float a3, uint32_t w4, uint32_t w5));
 // (vertex-load command, u32 slots[16]): the command's vertex addresses in
 // its slots, 0 in the others.
-RECOMP_FUNC void vtx_slots_fill(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vtx_slots_fill, 0x1509499C, void(Ptr command, Out slots));
 // (vertex-load command, float out[16 × 3]): the command's vertices through
 // the matrix at vertex_transform_matrix; empty slots are left alone.
-RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vtx_cmd_transform, 0x150948C0, void(Ptr command, uint32_t out));
 
 } // namespace game

@@ -85,6 +85,6 @@ GAME_SCRIPT_ACTION_NEIGHBOURS(GAME_NEIGHBOUR_ADDRESS)
 
 // (target id, code, argument block) -> 1 for a handled code, 0 without a
 // character or for a code outside 1..142.
-RECOMP_FUNC void func_15097A8C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15097A8C, 0x15097A8C, uint32_t(uint32_t target, uint32_t code, uint32_t block));
 
 } // namespace game

@@ -62,6 +62,6 @@ inline constexpr vaddr evaluator = 0x15099C14;
 
 // (target id, code, argument block) -> the answer; 0 for a code outside
 // 145..243 or a placement without a character.
-RECOMP_FUNC void func_15099C14(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15099C14, 0x15099C14, uint32_t(uint32_t target, uint32_t code, uint32_t block));
 
 } // namespace game

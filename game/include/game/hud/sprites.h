@@ -92,46 +92,46 @@ inline constexpr float sprite_world_limit = 4000.0f;
 
 // (list) -> list + 8: calls the sprite set-up list; rectangles emit their
 // colour again.
-RECOMP_FUNC void sprite_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_begin, 0x15096934, uint32_t(Ptr a0));
 // (list) -> list + 8: calls the picture set-up list; sprite_image = 0.
-RECOMP_FUNC void picture_setup_begin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(picture_setup_begin, 0x15094F40, uint32_t(Ptr a0));
 // (header, frame in 1/256 frames, params or 0): fills the shared descriptor.
-RECOMP_FUNC void sprite_desc_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, uint32_t frame, Out params));
 // (list, descriptor, texture-memory address, tile, strip index, s fraction,
 // wrap mode, s origin, t origin, keep level) -> list: the texture load.
-RECOMP_FUNC void sprite_desc_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_desc_draw, 0x150950D4, uint32_t(Ptr a0, Ptr desc, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
 // (list, header, frame, params or 0, texture-memory address, tile, s
 // fraction, wrap mode, s origin, t origin, keep level) -> list.
-RECOMP_FUNC void sprite_load_texture(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_load_texture, 0x15094FE8, uint32_t(Ptr list, Ptr a1, uint32_t a2, Ptr a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (list, header, frame, params or 0, texture-memory address, tile, s
 // fraction, wrap mode, keep level) -> list: the load with its tile origin at
 // texel (256, 256); no rectangle.
-RECOMP_FUNC void sprite_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_draw, 0x15094F70, uint32_t(Ptr list, Ptr a1, uint32_t a2, PtrOrNull a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 // (params, x, y, depth, scale set, visible*): where the sprite centred on
 // (x, y) lies, and whether it reaches into the current view.
-RECOMP_FUNC void sprite_screen_place(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float a1, float a2, float a3, uint32_t world, Out visible));
 // (list, params, s offset, inset, extra width) -> list: the colour and
 // texture rectangle of the last placement, and one step of the animation.
-RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_rect_emit, 0x15095D34, uint32_t(Ptr start, Ptr params, uint32_t s_offset, uint32_t inset, uint32_t w4));
 // (list, params, x, y, depth, scale set, s offset, inset, extra width) ->
 // list: placement and, when visible, the rectangle.
-RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_draw_at, 0x15095A90, uint32_t(Ptr list, Ptr params, float x, float y, float depth, uint32_t world, uint32_t s_offset, uint32_t inset, uint32_t extra));
 // (list, params, x, y) -> list: sprite_draw_at at depth 4096.
-RECOMP_FUNC void sprite_draw_scaled(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_draw_scaled, 0x15095A48, uint32_t(Ptr a0, Ptr a1, float a2, float a3));
 // (list, params) -> list: the last placement's rectangle again.
-RECOMP_FUNC void sprite_emit_rect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_emit_rect, 0x15095D0C, uint32_t(Ptr a0, Ptr a1));
 // (list, params) -> list: a billboard at the params' world position,
 // shrinking with distance; nothing at or beyond sprite_world_limit or at or
 // before the near plane.
-RECOMP_FUNC void sprite_draw_at_world(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_draw_at_world, 0x15095760, uint32_t(Ptr list, Ptr params));
 // (list, params, visible*) -> list: the billboard's placement and depth
 // without its rectangle.
-RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_world_prepare, 0x150958B0, uint32_t(Ptr list, Ptr params, Out visible));
 // (view): the view's entry of sprite_view_matrices, view × projection.
-RECOMP_FUNC void sprite_view_matrix_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_view_matrix_update, 0x15094EA0, void(uint32_t view));
 // (list, sheet header, scale x, scale y, x, y, total width, total height,
 // flags, s offset, extra width, frame) -> list: an image of tiles centred on
 // (x, y); flags bit 0 shared tile borders, bit 1 and bit 2 mirror.
-RECOMP_FUNC void sprite_draw_transformed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_draw_transformed, 0x1509629C, uint32_t(uint32_t list, Ptr sheet, float a2, float a3, float w4, float w5, uint32_t w6, uint32_t w7, uint32_t flags, uint32_t w9, uint32_t w10, uint32_t frame_index));
 
 } // namespace game

@@ -74,25 +74,25 @@ inline constexpr vaddr tick_count = 0x800BE9AC;
 } // namespace text_data
 
 // (x, y, flags, format, sp+0x10 sixteen argument words).
-RECOMP_FUNC void print_text(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(print_text, 0x15042D94, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t format));
 // (format, sixteen argument words): at the current pen and flags.
-RECOMP_FUNC void print_text_cont(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(print_text_cont, 0x15042E3C, void(uint32_t format));
 // (format, address of sixteen argument words): one record per line.
-RECOMP_FUNC void func_15042ECC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15042ECC, 0x15042ECC, void(uint32_t format, uint32_t words));
 // (flags).
-RECOMP_FUNC void text_set_flags(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_set_flags, 0x15042D78, void(uint32_t a0));
 // (x, y).
-RECOMP_FUNC void text_set_pen(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_set_pen, 0x150432FC, void(uint32_t a0, uint32_t a1));
 // (red, green, blue, alpha).
-RECOMP_FUNC void text_colour(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_colour, 0x1504332C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (object, height above it): for the next text only.
-RECOMP_FUNC void text_set_anchor(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_set_anchor, 0x150432CC, void(uint32_t a0, uint32_t a1));
 // (scale in f12).
-RECOMP_FUNC void text_set_scale(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_set_scale, 0x150432BC, void(FloatReg a0));
 // (list) -> list: draws and frees the queue, resets the state.
-RECOMP_FUNC void text_flush(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_flush, 0x15043384, uint32_t(uint32_t a0));
 // Drops the queue without freeing it (its blocks go with the level's) and
 // resets the state.
-RECOMP_FUNC void text_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(text_init, 0x15042D50, uint32_t());
 
 } // namespace game

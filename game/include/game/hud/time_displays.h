@@ -23,7 +23,7 @@ inline constexpr uint32_t timer_matrices_bytes = 128;
 } // namespace time_display
 
 // (x, y, ticks, text flags): three texts.
-RECOMP_FUNC void hud_print_time(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hud_timer_model_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_print_time, 0x150916B4, void(uint32_t x, uint32_t y, uint32_t time, uint32_t flags));
+GAME_ROUTINE(hud_timer_model_load, 0x15093878, uint32_t());
 
 } // namespace game

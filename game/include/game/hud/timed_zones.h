@@ -36,19 +36,19 @@ inline constexpr uint8_t linked_test = 1;
 } // namespace timed_zone_data
 
 // (size, test kind, timer, delay, sp: effect kind, x, y, z) -> entry or 0.
-RECOMP_FUNC void timed_block_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(timed_block_alloc, 0x15044964, uint32_t(uint32_t size, uint32_t test, uint32_t timer, uint32_t delay, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
 // (timer, delay, effect kind, half length, sp: half width, half height, yaw,
 // linked position, linked size) -> entry or 0.
-RECOMP_FUNC void timed_block_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_blocks_tick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(timed_block_create, 0x150448D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(timed_blocks_tick, 0x15044A28, void());
 // (entry) -> 1 when the player's character is inside.
-RECOMP_FUNC void timed_block_test_box(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_block_test_linked(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(timed_block_test_box, 0x15044B78, uint32_t(uint32_t a0));
+GAME_ROUTINE(timed_block_test_linked, 0x15044CE4, uint32_t(Out e));
 // Effects: (entry).
-RECOMP_FUNC void timed_block_area_attack(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_block_hit_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_block_hit_player_f5(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_block_hit_player_f40(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_block_hit_player_f1(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(timed_block_area_attack, 0x15044D40, uint32_t(Ptr e));
+GAME_ROUTINE(timed_block_hit_player, 0x15044DE8, void());
+GAME_ROUTINE(timed_block_hit_player_f5, 0x15044DA0, void());
+GAME_ROUTINE(timed_block_hit_player_f40, 0x15044E40, void());
+GAME_ROUTINE(timed_block_hit_player_f1, 0x15044E88, void());
 
 } // namespace game

@@ -69,26 +69,26 @@ inline constexpr vaddr asinf_table_lerp_result_scale = 0x80099014;
 } // namespace trig_data
 
 // (x radians) -> f0.
-RECOMP_FUNC void sinf(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void cosf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sinf, 0x15047D60, float(FloatReg a0));
+GAME_ROUTINE(cosf, 0x15047C00, float(FloatReg a0));
 // sinf(x) / cosf(x).
-RECOMP_FUNC void tanf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tanf, 0x1504A5E0, float(FloatReg a0));
 // (x) -> radians; 0 for NaN and for |x| > 1.
-RECOMP_FUNC void asinf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asinf, 0x15048C30, float(FloatReg a0));
 // (x) -> e^x.
-RECOMP_FUNC void expf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(expf, 0x1504A2B0, float(FloatReg a0));
 // (x): the table arccosine with x clamped to -1..1, and the table arcsine.
-RECOMP_FUNC void acos_table_f(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asinf_fixed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(acos_table_f, 0x15048360, float(FloatReg a0));
+GAME_ROUTINE(asinf_fixed, 0x15048408, float(FloatReg a0));
 // (v, 0 to 0x7FFF) -> v0 = the 16-bit arccosine of v / 0x7FFF.
-RECOMP_FUNC void acos_u16_lookup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(acos_u16_lookup, 0x150485E0, uint32_t(uint32_t a0));
 // (s16 v) -> v0 = u16 arccosine (0xFFFF a half turn) or s16 arcsine.
-RECOMP_FUNC void acos_s16(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asin_s16(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(acos_s16, 0x15048664, uint32_t(uint32_t v));
+GAME_ROUTINE(asin_s16, 0x150486B8, uint32_t(uint32_t v));
 // (x) -> f0 from the 256-entry arcsine table: plain, as a byte angle 0-255
 // (255 minus it for negative x), and blended between entries.
-RECOMP_FUNC void asinf_table(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asin_byte_angle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void asinf_table_lerp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asinf_table, 0x150487E0, float(FloatReg a0));
+GAME_ROUTINE(asin_byte_angle, 0x15048864, float(FloatReg a0));
+GAME_ROUTINE(asinf_table_lerp, 0x150488C8, float(FloatReg a0));
 
 } // namespace game

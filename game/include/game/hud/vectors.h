@@ -21,23 +21,23 @@ inline constexpr vaddr yaw_degrees_near = 0x80099074;
 inline constexpr vaddr probe_zero_width = 0x80099080;
 
 // (a, b, out): out = a + b, a - b, b - a.
-RECOMP_FUNC void vec3_add(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_sub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vec3_delta(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a0, uint32_t a1, uint32_t a2));
 // (v, s, out): out = v × s.
-RECOMP_FUNC void vec3_scale(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr a0, float a1, uint32_t a2));
 // (v, out): out = v / |v|; a zero vector stays zero.
-RECOMP_FUNC void vec3_normalize_to(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_normalize_to, 0x1504917C, float(Ptr v, uint32_t out));
 // (a, b, out): the unit vector from a to b.
-RECOMP_FUNC void vec3_direction(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_direction, 0x150491EC, float(Ptr a, uint32_t b, Ptr out));
 // (v) -> f0: 0 for -z, 90 for -x, 180 for +z, 270 for +x; 0 for no
 // horizontal length.
-RECOMP_FUNC void yaw_deg_of_vec(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(yaw_deg_of_vec, 0x15048FC8, float(Ptr a0));
 // (v) -> v0: byte angle of (x, z): 0 for -z, 64 for +x, 128 for +z.
-RECOMP_FUNC void byte_angle_of_xz(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(byte_angle_of_xz, 0x150490A8, uint32_t(Ptr a0));
 // (width f12, height f14, depth a2).
-RECOMP_FUNC void probe_box_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(probe_box_set, 0x150492CC, void(FloatReg a0, FloatReg a1, float a2));
 // (ax f12, ay f14, az, bx, by, bz, cx, cy, cz).
-RECOMP_FUNC void plane_from_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(plane_from_points, 0x15049350, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8));
 
 } // namespace game

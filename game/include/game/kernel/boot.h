@@ -42,24 +42,24 @@ inline constexpr uint32_t code_segment_end = 0x151FA130;
 inline constexpr uint32_t start_cache_pages = 235;
 } // namespace boot_data
 
-RECOMP_FUNC void game_entry(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_entry, 0x10001000, void());
+GAME_ROUTINE(boot_trampoline, 0x10005AB0, void());
+GAME_ROUTINE(game_boot, 0x10001050, void());
 // Thread bodies; neither returns.
-RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void main_thread_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void mem_large_flag_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void mem_top_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(idle_thread, 0x100010F8, void(uint32_t argument));
+GAME_ROUTINE(main_thread_start, 0x10001194, void(uint32_t argument));
+GAME_ROUTINE(main_thread_stop, 0x100014A0, void());
+GAME_ROUTINE(mem_large_flag_clear, 0x10003920, void());
+GAME_ROUTINE(mem_top_setup, 0x10003930, void());
 // (page count): the page cache from the heap's top and its bitmap.
-RECOMP_FUNC void code_page_cache_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_page_cache_alloc, 0x10005B04, uint32_t(uint32_t count));
 // (page count, s0 previous count): the same from the store of the count on.
-RECOMP_FUNC void code_page_cache_alloc_entry2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_page_table_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_page_bitmap_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_page_cache_alloc_entry2, 0x10005B3C, uint32_t(uint32_t a0));
+GAME_ROUTINE(code_page_table_clear, 0x10001420, void());
+GAME_ROUTINE(code_page_bitmap_reset, 0x10005BE0, void());
+GAME_ROUTINE(code_page_cache_flush, 0x10001444, void());
 // (page count): frees the cache and bitmap and allocates them again.
-RECOMP_FUNC void code_page_cache_resize(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_page_cache_resize, 0x100014C4, void(uint32_t count));
 
 // The value every word of the cartridge's compressed-page table is stored
 // XORed with; the host sets the release's before the game starts.

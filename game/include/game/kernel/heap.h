@@ -20,16 +20,16 @@ inline constexpr vaddr align_addends = 0x8002AC34;   // 5 x s16, game data
 inline constexpr vaddr align_masks = 0x8002AC40;     // 5 x s16, game data
 } // namespace heap_globals
 
-RECOMP_FUNC void heap_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(heap_init, 0x10003BD0, void());
 // (size, owner, mode, policy): heap_alloc_block with direction 0.
-RECOMP_FUNC void heap_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(heap_alloc, 0x10003C40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (size, owner, mode, direction, sp+0x10 policy) -> data pointer or 0.
-RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void heap_set_tag(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void heap_free_level_blocks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void heap_find_largest(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(heap_alloc_block, 0x10003C6C, uint32_t(uint32_t size, uint32_t owner, uint32_t mode, uint32_t direction, uint32_t w4));
+GAME_ROUTINE(heap_free, 0x10004074, void(uint32_t a0));
+GAME_ROUTINE(heap_set_tag, 0x100043B4, uint32_t(Out word, uint32_t tag));
+GAME_ROUTINE(heap_free_level_blocks, 0x10004308, uint32_t());
+GAME_ROUTINE(heap_age_blocks, 0x10004250, uint32_t());
+GAME_ROUTINE(heap_find_largest, 0x1000440C, void());
 
 // How game code asks the heap for memory: every argument by name, so no
 // caller re-encodes the argument words.

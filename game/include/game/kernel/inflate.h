@@ -33,41 +33,41 @@ inline constexpr uint32_t frame_size = 0xA88;
 } // namespace inflate_data
 
 // (source, destination, work area) -> bytes written, 0 for a bad stream.
-RECOMP_FUNC void inflate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_fixed_tables_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(inflate, 0x10006240, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(inflate_fixed_tables_init, 0x1000709C, void());
 
 // The inner routines: results 0 good, 1 bad data, 2 bad block type.
-RECOMP_FUNC void inflate_main(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_all_blocks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_next_block(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_stored_block(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_fixed_block(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void inflate_dynamic_block(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(inflate_main, 0x1000625C, uint32_t(Ptr source, uint32_t destination, uint32_t area));
+GAME_ROUTINE(inflate_all_blocks, 0x1000632C, uint32_t());
+GAME_ROUTINE(inflate_next_block, 0x10006380, uint32_t());
+GAME_ROUTINE(inflate_stored_block, 0x10006828, uint32_t());
+GAME_ROUTINE(inflate_fixed_block, 0x1000692C, uint32_t());
+GAME_ROUTINE(inflate_dynamic_block, 0x10006424, uint32_t());
 // a0 lengths (u32 array), a1 n, a2 s, a3 bases, t7 extra bits, t8 table
 // index out (halfword), t9 width in and out (word).
-RECOMP_FUNC void inflate_table_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(inflate_table_build, 0x1000696C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // a0 literal/length table, a1 distance table, a2/a3 their widths.
-RECOMP_FUNC void inflate_decode_block(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(inflate_decode_block, 0x10006E00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 
 // Entries inside the routines above, each running the rest of its routine.
 // The code-length loop of a dynamic block continues with t0 = lengths
 // decoded so far and t1 = the previous length, the lengths in the frame.
-RECOMP_FUNC void func_100062F0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006418(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006580(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006750(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1000681C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006B48(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006C3C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006C40(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006CB8(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006CBC(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006D44(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006D48(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006D70(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006D74(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006DBC(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006E2C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10006E30(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_100062F0, 0x100062F0, void());
+GAME_ROUTINE(func_10006418, 0x10006418, void());
+GAME_ROUTINE(func_10006580, 0x10006580, uint32_t());
+GAME_ROUTINE(func_10006750, 0x10006750, uint32_t());
+GAME_ROUTINE(func_1000681C, 0x1000681C, void());
+GAME_ROUTINE(func_10006B48, 0x10006B48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006C3C, 0x10006C3C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006C40, 0x10006C40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006CB8, 0x10006CB8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006CBC, 0x10006CBC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006D44, 0x10006D44, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006D48, 0x10006D48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006D70, 0x10006D70, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006D74, 0x10006D74, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006DBC, 0x10006DBC, void());
+GAME_ROUTINE(func_10006E2C, 0x10006E2C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006E30, 0x10006E30, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 
 } // namespace game

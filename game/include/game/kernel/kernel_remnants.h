@@ -16,30 +16,42 @@ inline constexpr vaddr dev_register_copy = 0x80038070;
 
 // The caller has stored a fatal code in run_phase: stops the game through the
 // system's syscall handler, reporting 0x10007DA0 and ra.
-RECOMP_FUNC void fatal_error_trap_boot(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void boot_state_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fatal_error_trap_boot, 0x10007DA0, void());
+GAME_ROUTINE(boot_state_hook, 0x100061F8, void(uint32_t a0, uint32_t a1));
 
 // a0 queue or 0: saves the running thread's registers into its record.
-RECOMP_FUNC void thread_context_save(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(thread_context_save, 0x100078B4, void(uint32_t queue));
 // (queue, thread): inserts by priority, after threads of equal priority.
-RECOMP_FUNC void thread_queue_insert(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(thread_queue_insert, 0x100079D8, void(uint32_t queue, Out thread));
 // (queue): v0 = the first thread, unlinked.
-RECOMP_FUNC void thread_queue_pop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void thread_yield_prepare(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void fpu_exception_check(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(thread_queue_pop, 0x10007A24, uint32_t(Out queue));
+GAME_ROUTINE(thread_yield_prepare, 0x10007760, void());
+GAME_ROUTINE(fpu_exception_check, 0x1000787C, void());
 // a0: an event-table entry (queue word, message word).
-RECOMP_FUNC void event_message_deliver(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_message_deliver, 0x100077B8, void(Ptr entry));
 // a0 text cell: sets t1, t2, t4 for the glyph drawer and runs the routine in t3.
-RECOMP_FUNC void debug_glyph_cell(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(debug_glyph_cell, 0x10007C04, void(uint32_t cell));
 // a1 glyph: draws it at t1 and at t1 + t2 in the other frame buffer.
-RECOMP_FUNC void func_10007D28(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void args_spill_stub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dev_register_init(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void zero_result_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_10007D28, 0x10007D28, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(args_spill_stub, 0x100038C0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(dev_register_init, 0x100038E0, void());
+GAME_ROUTINE(zero_result_stub, 0x1000390C, uint32_t());
 
 // Routines that return at once.
-RECOMP_FUNC void thread_dispatch_stub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void kernel_return_stub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void kernel_return_jump(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(thread_dispatch_stub, 0x10007A38, void());
+GAME_ROUTINE(kernel_return_stub, 0x1000777C, void());
+GAME_ROUTINE(kernel_return_jump, 0x100061F0, void());
+GAME_ROUTINE(func_100039B0, 0x100039B0, void());
+GAME_ROUTINE(func_10005298, 0x10005298, void());
+GAME_ROUTINE(func_10005C2C, 0x10005C2C, void());
+GAME_ROUTINE(func_10005D20, 0x10005D20, void());
+GAME_ROUTINE(func_100060F0, 0x100060F0, void());
+GAME_ROUTINE(func_10006138, 0x10006138, void());
+GAME_ROUTINE(func_100071D0, 0x100071D0, void());
+GAME_ROUTINE(func_100071E0, 0x100071E0, void());
+GAME_ROUTINE(func_10007C74, 0x10007C74, void());
+GAME_ROUTINE(func_10007CC4, 0x10007CC4, void());
+GAME_ROUTINE(func_10007DAC, 0x10007DAC, void());
+GAME_ROUTINE(func_10007F70, 0x10007F70, void());
 
 } // namespace game

@@ -84,18 +84,18 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine);
 } // namespace print_engine_parts
 
 // The boot segment's copy.
-RECOMP_FUNC void print_engine(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_10002718(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void print_format_int(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void print_format_float(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void print_float_unscale(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void print_float_layout(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(print_engine, 0x100020D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10002718, 0x10002718, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(print_format_int, 0x100230F0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(print_format_float, 0x10001550, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(print_float_unscale, 0x100019F0, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(print_float_layout, 0x10001AA8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // An output routine that keeps nothing; v0 = 1. With the engine it counts
 // what a format would write.
-RECOMP_FUNC void print_discard_output(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(print_discard_output, 0x10002070, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 inline constexpr vaddr print_discard_output_vram = 0x10002070;
 // (format, arguments...): formats and drops the text; v0 = the count.
-RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(print_discard, 0x10002088, uint32_t(uint32_t format, uint32_t a1, uint32_t a2, uint32_t a3));
 
 // The boot segment's constant tables.
 extern const PrintEngineKit kernel_print_kit;

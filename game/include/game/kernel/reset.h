@@ -28,8 +28,8 @@ inline constexpr uint64_t first_wait = 2272727;    // console clock ticks after 
 inline constexpr uint64_t last_wait = 7500000;
 } // namespace reset_data
 
-RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(reset_thread_setup, 0x10005218, void());
 // The reset thread's body; never returns.
-RECOMP_FUNC void reset_thread(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(reset_thread, 0x100052A0, void());
 
 } // namespace game

@@ -63,20 +63,20 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr controller_queue = 0x800BE900;
 
 // (queue to wake at frame starts).
-RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scheduler_start, 0x100050A0, void(uint32_t wake));
+GAME_ROUTINE(video_init, 0x100039C0, void());
 // (red, green, blue): both frame buffers in one colour.
-RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(video_framebuffers_setup, 0x10003ACC, void(uint32_t a0, uint32_t g, uint32_t b));
 // The scheduler thread's body; never returns.
-RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scheduler_post_frame(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_100049E0, 0x100049E0, void());
+GAME_ROUTINE(scheduler_post_frame, 0x100051E8, uint32_t());
 // (client record, queue).
-RECOMP_FUNC void scheduler_add_client(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scheduler_try_start_frame(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scheduler_run_frame_task(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scheduler_frame_done(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scheduler_frame_present(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scheduler_add_client, 0x100051C8, void(Out client, uint32_t a1));
+GAME_ROUTINE(scheduler_try_start_frame, 0x10004DB0, void());
+GAME_ROUTINE(scheduler_run_frame_task, 0x10004F00, void());
+GAME_ROUTINE(scheduler_frame_done, 0x10004FE0, void());
+GAME_ROUTINE(scheduler_frame_present, 0x10005020, uint32_t());
 // (RSP task record) -> a copy with its addresses made physical.
-RECOMP_FUNC void sp_task_prepare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sp_task_prepare, 0x10003220, uint32_t(Ptr from));
 
 } // namespace game

@@ -21,26 +21,26 @@ inline constexpr vaddr vi_current_state = 0x8002BDE0;
 inline constexpr vaddr word_table = 0x8002AC70;
 
 // (address, length): clears length bytes; nothing for length <= 0.
-RECOMP_FUNC void bzero(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bzero, 0x100226F0, void(Out a, uint32_t length));
 // (destination, source, length): byte by byte upward; v0 = destination.
-RECOMP_FUNC void memcpy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strlen(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(memcpy, 0x10022EC0, uint32_t(Out to, Ptr from, uint32_t length));
+GAME_ROUTINE(strlen, 0x10022EEC, uint32_t(Ptr a0));
 // (string, character): first byte equal to the character's low 8 bits, the
 // terminator included; 0 when the string ends first.
-RECOMP_FUNC void strchr(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strchr, 0x10022F14, uint32_t(Ptr a0, uint32_t wanted));
 // (result, a2:a3 numerator, sp+0x10:0x14 denominator): s64 quotient at
 // result, remainder at result + 8.
-RECOMP_FUNC void lldiv(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lldiv, 0x10022F60, void(Out result, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (result, numerator, denominator): s32 quotient and remainder. A zero
 // denominator and INT_MIN / -1 stop the game at a break.
-RECOMP_FUNC void ldiv(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ldiv, 0x10023060, void(Out result, uint32_t n, uint32_t d));
 // (source, destination, length): copies correctly when the ranges overlap.
-RECOMP_FUNC void bcopy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vi_current_state_get(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sqrtf(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sinf_boot(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void word_table_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void halfword_checksums(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bcopy, 0x10023A10, void(Ptr from, Out to, uint32_t left));
+GAME_ROUTINE(vi_current_state_get, 0x10024400, uint32_t());
+GAME_ROUTINE(sqrtf, 0x10026530, float(FloatReg a0));
+GAME_ROUTINE(sinf_boot, 0x10026540, float(FloatReg a0));
+GAME_ROUTINE(word_table_set, 0x10026AC0, void(uint32_t index, uint32_t value));
+GAME_ROUTINE(byte_sum16, 0x10027910, uint32_t(Ptr a, uint32_t length));
+GAME_ROUTINE(halfword_checksums, 0x1002796C, uint32_t(Ptr a, Out sum_at, Out complement_at));
 
 } // namespace game

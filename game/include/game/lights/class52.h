@@ -33,13 +33,13 @@ inline constexpr vaddr tuning_scales = 0x800A6674;
 } // namespace class52
 
 // (template, payload size, tag, group) -> object or 0
-RECOMP_FUNC void light_class52_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_class52_create, 0x1515FF74, uint32_t(Ptr templ, uint32_t size, uint32_t tag, uint32_t group));
 // (word handed to every pass handler)
-RECOMP_FUNC void class52_scheduler_pass(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_class52_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class52_scheduler_pass, 0x1515FDA0, void(uint32_t word));
+GAME_ROUTINE(light_class52_update, 0x1515FFEC, void(Out object));
 // (object, data, message)
-RECOMP_FUNC void light_class52_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_class52_message, 0x15160090, void(Ptr object, uint32_t data, uint32_t message));
 // (object) -> 1
-RECOMP_FUNC void light_block_tuning_defaults(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_block_tuning_defaults, 0x151600D8, uint32_t(Out block));
 
 } // namespace game

@@ -28,17 +28,17 @@ inline constexpr vaddr total = 0x800DCD90;  // float: the sum of the weights
 } // namespace spawn_regions
 
 // Every action takes (character, entity).
-RECOMP_FUNC void entity_action_dispatch(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_player_dispatch(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_hit_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_hit_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_hit_credited(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_hit_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_kill_outside_core(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_none(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_action_dispatch, 0x1515F270, void(uint32_t character, Ptr entity));
+GAME_ROUTINE(entity_action_player_dispatch, 0x1515F2E8, void(Ptr character, Ptr entity));
+GAME_ROUTINE(entity_action_hit_a, 0x1515F2B8, uint32_t(Ptr character));
+GAME_ROUTINE(entity_action_hit_b, 0x1515FB94, uint32_t(Ptr character));
+GAME_ROUTINE(entity_action_hit_credited, 0x1515FBC4, uint32_t(Ptr character, uint32_t entity));
+GAME_ROUTINE(entity_action_hit_c, 0x1515FC34, uint32_t(uint32_t a0));
+GAME_ROUTINE(entity_action_kill_outside_core, 0x1515FC60, void(Out character, Ptr entity));
+GAME_ROUTINE(entity_action_none, 0x1515FB70, void());
 // (entity or 0) -> node or 0
-RECOMP_FUNC void spawn_region_node_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_region_node_create, 0x1515F1B0, uint32_t(uint32_t entity));
 // (address of a list-head word, node)
-RECOMP_FUNC void spawn_region_node_push(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_region_node_push, 0x1515F25C, void(Out head, Out node));
 
 } // namespace game

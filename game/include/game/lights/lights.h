@@ -90,52 +90,52 @@ inline constexpr uint32_t balance_kind = 24;
 } // namespace zone_entity
 
 // Pool (no arguments) -> a zeroed light at the list's tail, or 0.
-RECOMP_FUNC void light_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_alloc, 0x1515D520, uint32_t());
 // (x, y, z, strength, sp: red, green, blue, group mask, off, owner id) -> light or 0.
-RECOMP_FUNC void light_add(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_add_forward(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_add, 0x1515D5F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(light_add_forward, 0x1515D5AC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // (light); a light not in the list is left alone.
-RECOMP_FUNC void light_remove(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_remove, 0x1515F10C, void(Ptr light));
 // (owner id, off value)
-RECOMP_FUNC void light_set_by_owner(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_frame_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_set_by_owner, 0x1515F170, void(uint32_t owner, uint32_t off));
+GAME_ROUTINE(light_frame_reset, 0x1515D69C, void());
 // () -> zeroed 16-byte LightState; (n) -> zeroed n x 96-byte LightSet.
-RECOMP_FUNC void light_state_alloc(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_array_alloc(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_state_alloc, 0x1515D440, uint32_t());
+GAME_ROUTINE(light_array_alloc, 0x1515D480, uint32_t(uint32_t a0));
 
 // (dl, view, x, y, z, sp: shade, buffer, n, ambient record, &count, group
 // mask, &previous colour, flags, chosen list) -> dl after the commands.
-RECOMP_FUNC void light_set_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_set_emit, 0x1515D914, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (dl, buffer, n, count byte, sp: ambient record) -> dl.
-RECOMP_FUNC void light_set_emit_cached(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_set_emit_cached, 0x1515E544, uint32_t(Ptr dl, uint32_t buffer, uint32_t a2, uint32_t count, uint32_t ambient));
 // (light, view, slot, sp: x, y, z, flags)
-RECOMP_FUNC void light_record_fill(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_record_fill, 0x1515EC78, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t x, uint32_t w4, uint32_t w5, uint32_t flags));
 
 // (red, green, blue, priority)
-RECOMP_FUNC void ambient_color_request(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_color_request, 0x1515D4D4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (x, y, z, group mask, sp: first node) -> level entity or 0.
-RECOMP_FUNC void light_zone_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_zone_find, 0x1515EB84, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t first));
 // (x, y, z, group mask, sp: out, shade, flags)
-RECOMP_FUNC void light_object_ambient(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_object_ambient, 0x1515E278, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, Ptr out, uint32_t shade, uint32_t flags));
 // (x, y, z, -, sp: &fill tint, &ambient tint, &fill lift, &ambient lift)
-RECOMP_FUNC void light_zone_balance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_zone_balance, 0x1515E43C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, Ptr fill, Ptr tint, Out fill_lift, Out ambient_lift));
 // (-, x, y, z, sp: group mask, out, shade, flags)
-RECOMP_FUNC void light_point_colour(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_point_colour, 0x1515E888, void(uint32_t a0, uint32_t x, uint32_t y, uint32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
 // (character, entity): ease the room ambient towards a colour.
-RECOMP_FUNC void entity_action_ambient_dim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_ambient_bright(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_action_ambient_pulse(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_action_ambient_dim, 0x1515F338, void());
+GAME_ROUTINE(entity_action_ambient_bright, 0x1515F5C4, void());
+GAME_ROUTINE(entity_action_ambient_pulse, 0x1515F850, float());
 
 // (dl, view) -> dl after the view's fourteen set-up commands.
-RECOMP_FUNC void light_frame_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_frame_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_frame_setup, 0x1515D6D0, uint32_t(Ptr a0, uint32_t v));
+GAME_ROUTINE(light_frame_stub, 0x1515D6C8, void());
 // (fixed-point matrix): fills inv_proj_words.
-RECOMP_FUNC void light_inverse_projection(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_inverse_projection, 0x1515EF74, void(Ptr a0));
 // (fixed-point matrix, index) -> f0.
-RECOMP_FUNC void mtx_fixed_element(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_fixed_element, 0x1515F008, float(Ptr a0, uint32_t a1));
 // (f12 value, a1 index)
-RECOMP_FUNC void light_proj_store_fixed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_proj_store_int(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_proj_store_fixed, 0x1515F040, void(FloatReg a0, uint32_t a1));
+GAME_ROUTINE(light_proj_store_int, 0x1515F0AC, void(FloatReg a0, uint32_t a1));
 
 // A light's world position, a by-reference position resolved (floats
 // truncated toward zero).

@@ -51,22 +51,22 @@ inline constexpr vaddr swing_angle_unit = 0x800A6C70;  // game-data float
 } // namespace draw_pass_sprite_state
 
 // (yaw or -1, x, y, z, sp: growth, lifetime, spare, tag, group)
-RECOMP_FUNC void effect_class4_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class4_create, 0x15165F80, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 // (tilt a, tilt b, x, y, sp: z, growth, lifetime, spare, tag, group)
-RECOMP_FUNC void class4_surface_effect(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_class4_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class4_surface_effect, 0x15166118, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(effect_class4_update, 0x15166204, void(Out object));
 // (list, object, -) -> list
-RECOMP_FUNC void effect_class4_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class4_draw, 0x15166268, uint32_t(Ptr list, Out object));
 // (x, y, z, scale bits, sp: tag, group)
-RECOMP_FUNC void effect_class13_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_class13_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_class13_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class13_create, 0x151669A0, void(uint32_t a0, uint32_t a1, uint32_t a2, float a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_class13_update, 0x15166B50, void(Out object));
+GAME_ROUTINE(effect_class13_draw, 0x15166D68, uint32_t(Ptr a0, Ptr object));
 // Pre-draw hooks: (list, ...) -> list
-RECOMP_FUNC void sprite_texture_hook_scroll(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_texture_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void identity_matrix_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_texture_hook_scroll, 0x151668B8, uint32_t(uint32_t a0));
+GAME_ROUTINE(sprite_texture_hook, 0x15166F6C, uint32_t(uint32_t a0));
+GAME_ROUTINE(identity_matrix_hook, 0x15166FD8, uint32_t(Ptr a0));
 // (angle, vertices, radius bits, speed, sp: upper bits, lower bits, indices, count)
-RECOMP_FUNC void vertex_pair_swing(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scene_frame_stub(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vertex_pair_swing, 0x15165C80, void(Out angle_at, uint32_t vertices, float a2, Out speed_at, float w4, float w5, Ptr indices, uint32_t count));
+GAME_ROUTINE(scene_frame_stub, 0x15165F70, void());
 
 } // namespace game

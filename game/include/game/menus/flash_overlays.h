@@ -25,10 +25,10 @@ inline constexpr uint32_t draw_handler = 3;
 
 // (red, green, blue, alpha, sp+0x10 lifetime, sp+0x14 view, sp+0x18 tag,
 // sp+0x1C group): nothing for a lifetime of 0 or less.
-RECOMP_FUNC void flash_overlay_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flash_overlay_create, 0x15182670, void(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, uint32_t w4, uint32_t view, uint32_t tag, uint32_t group));
 // (object).
-RECOMP_FUNC void flash_overlay_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flash_overlay_update, 0x15182748, void(Out object));
 // (list, object, view) -> list.
-RECOMP_FUNC void flash_overlay_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flash_overlay_draw, 0x15182768, uint32_t(Ptr list, Ptr object, uint32_t view));
 
 } // namespace game

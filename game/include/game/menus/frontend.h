@@ -119,42 +119,42 @@ inline void frontend_copy_option_defaults(uint8_t* rdram) {
 void frontend_request_room(uint8_t* rdram, recomp_context* ctx, int32_t room);
 
 // Start-up, frame routine and return (the menu screens' state machine).
-RECOMP_FUNC void func_151DE8F0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_init(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_setup_validate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void intro_room_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_fade_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_return(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_request_return(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void pause_quit_to_frontend(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_noop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151DE8F0, 0x151DE8F0, void());
+GAME_ROUTINE(frontend_init, 0x151DD970, void());
+GAME_ROUTINE(frontend_setup_validate, 0x151DD9E4, void());
+GAME_ROUTINE(intro_room_update, 0x151DE6D4, void());
+GAME_ROUTINE(frontend_fade_clear, 0x151DE81C, void());
+GAME_ROUTINE(frontend_return, 0x151DE7D4, void());
+GAME_ROUTINE(frontend_request_return, 0x151DE85C, void());
+GAME_ROUTINE(pause_quit_to_frontend, 0x151DDBA0, void());
+GAME_ROUTINE(frontend_noop, 0x151DE8E8, void());
 
 // Entry, the per-frame draw and the fades.
-RECOMP_FUNC void frontend_enter(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_fade_in_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_fade_out_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_pulse_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_timed_page(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_press_to_menu(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void intro_page_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_goto_screen10(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_enter, 0x151E50C8, void());
+GAME_ROUTINE(frontend_draw, 0x151E51EC, void());
+GAME_ROUTINE(frontend_fade_in_step, 0x151E530C, void());
+GAME_ROUTINE(frontend_fade_out_step, 0x151E4EE8, void());
+GAME_ROUTINE(frontend_pulse_step, 0x151E55A8, void());
+GAME_ROUTINE(frontend_timed_page, 0x151E4E64, void());
+GAME_ROUTINE(frontend_press_to_menu, 0x151E4DD8, void());
+GAME_ROUTINE(intro_page_update, 0x151E4264, void());
+GAME_ROUTINE(frontend_goto_screen10, 0x151E4DC4, void());
 
 // Texts and the frame hooks. (bank).
-RECOMP_FUNC void frontend_messages_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_message_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_messages_load, 0x151E6964, void(uint32_t n));
+GAME_ROUTINE(frontend_message_reset, 0x151E6BFC, void());
 // (list) -> list.
-RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_view_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_sound_mode_apply(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_overlay_text, 0x151E84B0, uint32_t(Ptr a0));
+GAME_ROUTINE(frontend_view_hook, 0x151E8620, uint32_t(uint32_t start));
+GAME_ROUTINE(frontend_sound_mode_apply, 0x151E7E9C, void());
 
 // The carousel camera: (camera index).
-RECOMP_FUNC void frontend_carousel_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_scenery_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_carousel_update, 0x151E6C1C, void(uint32_t index));
+GAME_ROUTINE(frontend_scenery_set, 0x151E7DC0, void());
 
 // Panels over the scene and the fade fill: (list) -> list.
-RECOMP_FUNC void demo_overlay_view(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void pulse_panel_view(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(demo_overlay_view, 0x151EC1F0, uint32_t(Ptr list));
+GAME_ROUTINE(pulse_panel_view, 0x151ED09C, uint32_t(Ptr a0));
+GAME_ROUTINE(frontend_fade_fill, 0x151ED1E0, uint32_t(Ptr list));
 
 } // namespace game

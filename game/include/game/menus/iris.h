@@ -58,22 +58,22 @@ inline constexpr vaddr images = 0x80090298;
 
 // (mode, x, y, z as float bits, sp+0x10 view): mode 0 projects a world
 // point, other modes take (x, y) as a screen point.
-RECOMP_FUNC void iris_set_center(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_set_center, 0x1517F814, void(uint32_t mode, float a1, float a2, float a3, Ptr v));
 // Once a frame while the game runs.
-RECOMP_FUNC void iris_wipe_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_wipe_update, 0x151814FC, void());
 // (view) -> 1 when the closure is exactly 0.0.
-RECOMP_FUNC void iris_is_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_is_clear, 0x15181CC8, uint32_t(uint32_t a0));
 // (view, mode).
-RECOMP_FUNC void iris_scope_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_scope_set, 0x15181D00, void(Ptr v, uint32_t mode));
 // (view).
-RECOMP_FUNC void iris_death_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void iris_off(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_death_start, 0x15181D70, void(Ptr v));
+GAME_ROUTINE(iris_off, 0x15181DC8, void(Ptr v));
 // (view): at room entry, the iris-in, or in a multiplayer room a fade-in.
-RECOMP_FUNC void viewport_fx_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_fx_reset, 0x15181E18, void(Ptr v));
 // (list, view) -> list.
-RECOMP_FUNC void iris_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_draw, 0x15180580, uint32_t(uint32_t list, uint32_t v));
 // (list, size in pixels, texture size in texels, x offset (float bits),
 // sp+0x10 y offset (float bits), sp+0x14 view) -> list + 72.
-RECOMP_FUNC void iris_circle_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(iris_circle_draw, 0x1517FB9C, uint32_t(Ptr a0, uint32_t n, uint32_t m, float a3, float w4, Ptr v));
 
 } // namespace game

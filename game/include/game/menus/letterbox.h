@@ -22,6 +22,6 @@ inline constexpr vaddr bottom_edge_image = 0x800902CC;
 } // namespace letterbox_data
 
 // (list) -> list.
-RECOMP_FUNC void letterbox_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(letterbox_draw, 0x15181EE0, uint32_t(uint32_t list));
 
 } // namespace game

@@ -87,37 +87,34 @@ inline vaddr match_option(uint32_t k) { return match::menu_options + k; }
 void match_drop_partner_entries(uint8_t* rdram);
 
 // () -> free_for_all.
-RECOMP_FUNC void mp_free_for_all(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_free_for_all, 0x151E564C, uint32_t());
 // (player) -> its side, or the index itself outside multiplayer.
-RECOMP_FUNC void mp_player_setting(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_player_setting, 0x151E5F64, uint32_t(uint32_t index));
 // () -> the number of player views.
-RECOMP_FUNC void mp_active_player_count(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void controller_map_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_flag_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_record_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_active_player_count, 0x151E5FAC, uint32_t());
+GAME_ROUTINE(controller_map_reset, 0x151E557C, void());
+GAME_ROUTINE(frontend_flag_clear, 0x151E562C, void());
+GAME_ROUTINE(frontend_record_clear, 0x151E5034, void());
 // () -> 1 when the round is over; places ranked.
-RECOMP_FUNC void func_151E565C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151E565C, 0x151E565C, uint32_t());
 
 // Round start: () ; (four-word array or 0) -> partner count ; ().
-RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void mp_partner_slots(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void game_kind_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_round_start, 0x151E2834, void());
+GAME_ROUTINE(mp_partner_slots, 0x151E24F0, uint32_t(Out list));
+GAME_ROUTINE(game_kind_start, 0x151E4314, void());
 
 // One-player starts: at the chapter screen's task, or where the save was made.
-RECOMP_FUNC void game_continue_task(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void game_resume_saved(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_continue_task, 0x151E30C4, void());
+GAME_ROUTINE(game_resume_saved, 0x151E327C, void());
 
 // Screens 3 to 5 of group 0: save slot 0 to 2.
-RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(slot_screen_update, 0x151DFF38, void());
 
 // Saved set-up presets: load for the chosen kind's rule set; store and save.
-RECOMP_FUNC void setup_preset_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_151E2404(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setup_preset_load, 0x151E22BC, void());
+GAME_ROUTINE(func_151E2404, 0x151E2404, void());
 
 // (attacker, victim, damage kind): credits a hit of a multiplayer round.
-RECOMP_FUNC void mp_hit_record(uint8_t* rdram, recomp_context* ctx);
-
-// () : clears the accepted-code bits once at start-up.
-RECOMP_FUNC void frontend_word_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_hit_record, 0x151E5FF4, void(Ptr attacker, Ptr victim, uint32_t kind));
 
 } // namespace game

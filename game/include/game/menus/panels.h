@@ -12,9 +12,9 @@ inline constexpr uint32_t texture_memory_bytes = 4096;
 
 // (list, header, centre x, centre y, columns, rows, scale, first-image
 // offset) -> list: an offset below 0 scales only the height.
-RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_panel_draw, 0x151ED430, uint32_t(Ptr list, Ptr header, uint32_t centre_x, uint32_t centre_y, uint32_t w4, uint32_t w5, float w6, uint32_t w7));
 // (list, header, int* load units of one piece) -> list: the load and render
 // tiles of the pieces.
-RECOMP_FUNC void panel_tiles_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(panel_tiles_setup, 0x151ED29C, uint32_t(Ptr a0, Ptr header, Out units_out));
 
 } // namespace game

@@ -32,13 +32,13 @@ inline constexpr uint8_t waiting = 0, place = 1, shown = 2, shown_from_page = 3,
 inline constexpr int32_t untouched_ticks = 2401;
 } // namespace round_end_state
 
-RECOMP_FUNC void pause_menu_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pause_menu_update, 0x151DDC20, uint32_t());
 
 // (argument): fades the round out.
-RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void mp_round_finish(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void mp_results_screen(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void results_page_direct(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_back_to_menu(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(round_end, 0x151E53E8, void(uint32_t argument));
+GAME_ROUTINE(mp_round_finish, 0x151E4BD8, void());
+GAME_ROUTINE(mp_results_screen, 0x151E43DC, void());
+GAME_ROUTINE(results_page_direct, 0x151E2284, void());
+GAME_ROUTINE(frontend_back_to_menu, 0x151E4E00, void());
 
 } // namespace game

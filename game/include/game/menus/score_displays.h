@@ -24,10 +24,10 @@ inline constexpr uint32_t max_teams = 4;  // one saved score per team
 } // namespace score_display
 
 // (list, base y in 10.2, highlight team or -1, load flag, sp: live flag) -> list
-RECOMP_FUNC void mp_tally_marks_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_tally_marks_draw, 0x151E966C, uint32_t(Ptr a0, uint32_t base, uint32_t highlight, uint32_t load, uint32_t w4));
 // (list, base y in 10.2, live flag) -> list
-RECOMP_FUNC void mp_side_counts_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_side_counts_draw, 0x151E9D18, uint32_t(Ptr a0, uint32_t base, uint32_t a2));
 // (list, unused, HUD alpha) -> list
-RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mp_round_hud_draw, 0x151E89A0, uint32_t(Ptr a0, uint32_t a1, uint32_t alpha));
 
 } // namespace game

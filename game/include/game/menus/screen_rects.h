@@ -39,13 +39,13 @@ inline constexpr uint32_t side_icons_narrow_b = 3346;
 
 // (list, alpha, red, green, blue, view) -> list + 40: render state and one
 // fill over the view's rectangle.
-RECOMP_FUNC void viewport_fill_rect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_fill_rect, 0x1517F08C, uint32_t(Ptr a0, uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue, uint32_t w5));
 // (list, x0, y0, x1, y1, view) -> list + 8, or list when the rectangle does
 // not overlap the view: one fill cut to the view; corners in any order.
-RECOMP_FUNC void fill_rect_clipped(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fill_rect_clipped, 0x1517F9F4, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4, uint32_t w5));
 // (list, x0, y0, x1, y1 in 10.2 layout units, tile, s, t, dsdx, dtdy) ->
 // list + 24: scaled to the frame, clipped at the left and top.
-RECOMP_FUNC void hud_texrect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hud_texrect, 0x151E86E4, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4, uint32_t tile, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 
 // The score displays' texture loads into tile 0: a 32-row RGBA32 texture 16
 // or 32 texels wide (after a pipe sync when asked), and a 64 × 64 4-bit icon

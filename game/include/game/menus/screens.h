@@ -47,23 +47,25 @@ vaddr presenter_gesture(uint8_t* rdram, recomp_context* ctx, uint8_t key);
 void presenter_speech(uint8_t* rdram, recomp_context* ctx, uint32_t line);
 
 // Screen 1 of group 0: the option list and the code page.
-RECOMP_FUNC void options_screen_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(options_screen_update, 0x151DF1BC, void());
 // Screen 2 of group 0.
-RECOMP_FUNC void chapter_screen_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(chapter_screen_update, 0x151DF574, void());
 // (enable mask, ring, arrows, alpha, highlight).
-RECOMP_FUNC void func_151E3344(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151E3344, 0x151E3344, void(uint32_t mask, uint32_t a1, uint32_t a2, uint32_t alpha, uint32_t w4));
 
 // The code keyboard: load once per entry; (list) -> list every view.
-RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void code_entry_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(code_keys_load, 0x151EDF4C, uint32_t());
+GAME_ROUTINE(code_entry_update, 0x151EE184, uint32_t(uint32_t list));
+// Clears the accepted-code bits once at start-up.
+GAME_ROUTINE(frontend_word_clear, 0x151EEFF0, void());
 
 // The ending: the final cut scene's hook, screens 8 and 9.
-RECOMP_FUNC void frontend_script_exit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void credits_screen_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void credits_end_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_script_exit, 0x151E8214, void());
+GAME_ROUTINE(credits_screen_update, 0x151E82B8, void());
+GAME_ROUTINE(credits_end_update, 0x151E83E8, void());
 // (list) -> list.
-RECOMP_FUNC void credits_page_view(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void notice_sequence_view(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void late_prompt_view(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(credits_page_view, 0x151EB96C, uint32_t(uint32_t list));
+GAME_ROUTINE(notice_sequence_view, 0x151EBB50, uint32_t(uint32_t a0));
+GAME_ROUTINE(late_prompt_view, 0x151EC178, uint32_t(uint32_t list));
 
 } // namespace game

@@ -38,15 +38,15 @@ inline constexpr uint32_t kind_name = 0x0;                 // game kind record: 
 } // namespace setup
 
 // The pages: no arguments, once a frame.
-RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rules_screen_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(game_kind_screen_update, 0x151E0424, void());
+GAME_ROUTINE(rules_screen_update, 0x151E09DC, void());
+GAME_ROUTINE(join_screen_update, 0x151E0B70, void());
+GAME_ROUTINE(computer_players_screen_update, 0x151E1214, void());
+GAME_ROUTINE(frontend_team_page, 0x151E1744, void());
 
 // Stage figures: (controller slot, figure kind) ; ().
-RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frontend_figures_forget(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(frontend_figure_create, 0x151E7F60, void(Ptr a0, uint32_t kind));
+GAME_ROUTINE(frontend_figures_forget, 0x151E81EC, void());
 
 // A set-up page's fade: with a request pending the page alpha falls and,
 // once it is 0, the flow moves to the requested step and `done` is set (the

@@ -13,10 +13,10 @@ namespace game {
 vaddr loaded_block_end(uint8_t* rdram, vaddr at);
 
 // (display list, offset)
-RECOMP_FUNC void gfx_dl_relocate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_dl_relocate, 0x15168E54, void(Ptr list, uint32_t offset));
 // (address of an address word, offset): segment-0 words get the offset.
-RECOMP_FUNC void gfx_dl_relocate_word(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_dl_relocate_word, 0x15168E34, void(Out word, uint32_t a1));
 // (display list, base): the same commands' words get a new segment base.
-RECOMP_FUNC void gfx_dl_rebase(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_dl_rebase, 0x15168F08, void(Ptr a0, uint32_t base));
 
 } // namespace game

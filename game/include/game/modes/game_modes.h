@@ -65,11 +65,11 @@ inline constexpr uint32_t safety_commands = 400;
 } // namespace submit_data
 
 // (mode, room, entrance, fourth, sp: fifth)
-RECOMP_FUNC void func_1501C730(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1501C730, 0x1501C730, void(uint32_t mode, uint32_t room, uint32_t entrance, uint32_t fourth, uint32_t fifth));
 // (ignored, swap)
-RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gfx_ucode_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frame_update_stub_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frame_update_stub_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gfx_frame_submit, 0x1501C880, void(uint32_t a0, uint32_t swap));
+GAME_ROUTINE(gfx_ucode_load, 0x1501CC3C, void());
+GAME_ROUTINE(frame_update_stub_a, 0x1501C860, void());
+GAME_ROUTINE(frame_update_stub_b, 0x1501C870, void());
 
 } // namespace game

@@ -104,19 +104,19 @@ using ObjectEndHook = void(uint8_t* rdram, recomp_context* ctx, vaddr object);
 ObjectEndHook* set_object_end_hook(uint32_t cls, ObjectEndHook* hook);
 
 // (class, group, size, heap alignment mode, tag, heap request kind) -> object or 0.
-RECOMP_FUNC void object_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_create, 0x15167A68, uint32_t(uint32_t cls, uint32_t group, uint32_t size, uint32_t mode, uint32_t w4, uint32_t kind));
 // (object, class): at the head of the list of its group and that class.
-RECOMP_FUNC void object_link(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_link, 0x15168A4C, void(Ptr a0, uint32_t a1));
 // (object): out of the list its class and group name.
-RECOMP_FUNC void object_unlink(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_unlink, 0x15168A9C, void(Ptr a0));
 // (object, class)
-RECOMP_FUNC void object_move_to_class(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_park(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_unlink_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_move_to_class, 0x15168B10, void(Ptr object, uint32_t cls));
+GAME_ROUTINE(object_retire, 0x15169804, void(Ptr a0));
+GAME_ROUTINE(object_park, 0x15168A2C, void(Ptr a0));
+GAME_ROUTINE(object_destroy, 0x1516972C, void(Ptr object));
+GAME_ROUTINE(object_free, 0x1516979C, void(Ptr object));
+GAME_ROUTINE(object_unlink_free, 0x15169824, void(Ptr object));
 // (object): every live cursor on the object moves to its next.
-RECOMP_FUNC void object_cursors_skip(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_cursors_skip, 0x151696DC, void(Ptr a0));
 
 } // namespace game

@@ -18,16 +18,16 @@ inline constexpr uint32_t drawing_phase = 0x07000000;    // run_phase | class wh
 inline constexpr int32_t layer_count = 7;
 } // namespace pass_data
 
-RECOMP_FUNC void objects_update_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void objects_update_late(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void objects_view_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(objects_update_all, 0x151670C0, void());
+GAME_ROUTINE(objects_update_late, 0x151671E8, void());
+GAME_ROUTINE(objects_view_pass, 0x15167310, float());
 // (display list, layer, view, group) -> display list
-RECOMP_FUNC void objects_draw_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(objects_draw_pass, 0x151674F8, uint32_t(Ptr dl, uint32_t layer, uint32_t a2, uint32_t group));
 // (layer, first out, last out): the classes [first, last) of a layer.
-RECOMP_FUNC void objects_draw_layer_range(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_classes_frame_hooks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_global_frame_hooks(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(objects_draw_layer_range, 0x15168F84, void(uint32_t layer, Out a1, Out a2));
+GAME_ROUTINE(object_classes_frame_hooks, 0x15167010, void());
+GAME_ROUTINE(object_global_frame_hooks, 0x1516706C, void());
 // A pre_draw handler: (list, class, group, view) -> the list; locks the tint.
-RECOMP_FUNC void sprite_tint_lock_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_tint_lock_hook, 0x15169668, uint32_t(uint32_t a0));
 
 } // namespace game

@@ -163,52 +163,69 @@ inline constexpr vaddr sound_noop_callback = 0x151037DC;
 
 // (character, held buttons, pressed buttons, height bits, sp: forced end,
 // kind, hit, cooldown expired, no animation) -> animation, 999, 0 or 1000
-RECOMP_FUNC void func_15065A5C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15065A5C, 0x15065A5C, uint32_t(Out a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t no_animation));
 // (character, animation, flags, kind, sp+0x10 buttons) -> animation or 999
-RECOMP_FUNC void context_try_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(context_try_start, 0x15063E84, uint32_t(Out a0, uint32_t anim, uint32_t set_hold, uint32_t kind, uint32_t buttons));
 // (character, first, second, third) -> animation or 999
-RECOMP_FUNC void context_combo_pick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(context_combo_pick, 0x150641D8, uint32_t(Out a0, uint32_t first, uint32_t second, uint32_t third));
 // (character, pressed buttons, height bits, no animation, sp+0x10 machine result)
-RECOMP_FUNC void func_150642AC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150642AC, 0x150642AC, void(Ptr a0, uint32_t a1, float a2, uint32_t no_animation, uint32_t w4));
 
 // Equipping and putting away the held guns at once (room starts, scripts):
 // (character)
-RECOMP_FUNC void player_equip_kind9(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_unequip(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_equip_kind59(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_equip_kind9, 0x15063404, void(uint32_t a0));
+GAME_ROUTINE(player_unequip, 0x150634E4, void(Out a0));
+GAME_ROUTINE(player_equip_kind59, 0x15063570, void(uint32_t a0));
 
 // Carried things: (character, type) -> the first record in slots 0..24 of
 // that type carried by the character, or 0
-RECOMP_FUNC void char_find_carried_of_type(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_find_carried_of_type, 0x15063C60, uint32_t(uint32_t carrier, uint32_t type));
 // (character): drops the held item where its hand is
-RECOMP_FUNC void player_drop_held_item(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_drop_held_item, 0x15063B64, void(Ptr a0));
 // (object, kind 0..14, argument block): runs the kind's spawn routine
-RECOMP_FUNC void spawn_kind_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_kind_at, 0x1506AC8C, void(Ptr object, uint32_t kind, PtrOrNull block));
+// The kinds' spawn routines: (object, argument block); spawn_kind_at has set
+// the spawn origin and reference point.
+GAME_ROUTINE(spawn_spray_burst, 0x1506A5F0, void(Ptr object));
+GAME_ROUTINE(spawn_joint_effect, 0x1506A6FC, void(Ptr object));
+GAME_ROUTINE(spawn_burst_effect_b, 0x1506A724, void(Ptr object));
+GAME_ROUTINE(spawn_burst_effect, 0x1506A760, void(Ptr object));
+GAME_ROUTINE(spawn_shot_impact, 0x1506A79C, void(Ptr object));
+GAME_ROUTINE(spawn_lit_light_pair, 0x1506A83C, void(Ptr object));
+GAME_ROUTINE(spawn_light_flash, 0x1506A864, uint32_t(Ptr object));
+GAME_ROUTINE(spawn_shot_impact_b, 0x1506A968, void(Ptr object));
+GAME_ROUTINE(spawn_spray_and_lit, 0x1506AA08, void(Ptr object));
+GAME_ROUTINE(spawn_handler_object, 0x1506AA48, uint32_t(Ptr object, PtrOrNull block));
+GAME_ROUTINE(spawn_hit_effects_on_mask, 0x1506AAE0, void());
+GAME_ROUTINE(spawn_ground_flash_a, 0x1506AB7C, void(Ptr object, PtrOrNull block));
+GAME_ROUTINE(spawn_ground_flash_b, 0x1506ABC4, void(Ptr object, PtrOrNull block));
+GAME_ROUTINE(spawn_lit_object_effect, 0x1506AC0C, uint32_t(Ptr object));
+GAME_ROUTINE(spawn_debris_effect, 0x1506AC58, uint32_t(Ptr object));
 
 // The weapon fire pass: every character's pending weapon flags become rays,
 // shots and recoil.
-RECOMP_FUNC void func_150636F0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150636F0, 0x150636F0, void());
 // (character, radius bits) -> the character the aim ray hit, or 0
-RECOMP_FUNC void player_aim_ray(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_aim_ray, 0x15063628, uint32_t(Ptr a0, uint32_t radius));
 // (character) -> the character its aim ray hit, or 0; marks a hit player
-RECOMP_FUNC void player_target_state(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_target_state, 0x150636A4, uint32_t(Ptr a0));
 // (character, projectile kind): launches along the aim
-RECOMP_FUNC void player_launch_projectile(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_launch_projectile, 0x15063FA0, void(Ptr a0, uint32_t kind));
 
 // Aim steering: (character, held buttons, mask) -> 1 when it steered
-RECOMP_FUNC void player_aim_steer(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_aim_steer, 0x15063A38, uint32_t(Out a0, uint32_t a1, uint32_t a2));
 // (character) -> the turn towards the lock-on target, within ±16000
-RECOMP_FUNC void player_aim_turn_to_target(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_aim_turn_to_target, 0x150639BC, uint32_t(Ptr a0));
 // (character) -> the yaw towards the character in its target slot
-RECOMP_FUNC void char_yaw_to_target(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_yaw_to_target, 0x15063390, uint32_t(Ptr a0));
 
 // The movement animation of a rider, a held kind or a special mode:
 // (character, ground speed bits, speed test bits, override animation,
 // sp+0x10 idle rate) -> the animation, 999 or 0
-RECOMP_FUNC void player_move_anim_select(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_move_anim_select, 0x15064B94, uint32_t(Ptr a0, float a1, float a2, uint32_t override_anim, float w4));
 // (carried player's character): its animation in step with the carrier
-RECOMP_FUNC void player_rider_anim(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_rider_anim, 0x15064A14, void(Ptr a0));
 // (source slot, destination slot): the destination takes the source's frame
-RECOMP_FUNC void char_anim_frame_copy(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_anim_frame_copy, 0x150649A0, void(uint32_t from, uint32_t to));
 
 } // namespace game

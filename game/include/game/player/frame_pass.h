@@ -36,21 +36,21 @@ inline constexpr vaddr swing_yaw_scale = 0x800991B0;
 inline constexpr vaddr random_sounds = 0x8009919C;     // six u16 sound ids, game data
 } // namespace frame_pass_data
 
-RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_frame_update, 0x1504A730, void());
 // (character) -> 0 skip, 1 run, 2 run with the skipped ticks
-RECOMP_FUNC void player_update_gate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chars_brain_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_update_gate, 0x1504C8BC, uint32_t(Ptr a0));
+GAME_ROUTINE(chars_brain_pass, 0x1504ADD0, void());
 // (character, release, drop)
-RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_release_platform, 0x1504AF10, void(Out a0, uint32_t release, uint32_t drop));
 // (link value, out) -> 0
-RECOMP_FUNC void dbobj_link_resolve(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_link_resolve, 0x1504AEF4, uint32_t());
 
-RECOMP_FUNC void char_update_idle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_idle_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_facing_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_update_facing_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_reset_to_anim0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_update_idle, 0x15052458, void());
+GAME_ROUTINE(char_update_idle_b, 0x150548D8, void());
+GAME_ROUTINE(char_update_facing_a, 0x150536E8, void(Out c));
+GAME_ROUTINE(char_update_facing_b, 0x1505371C, void(Out c));
+GAME_ROUTINE(char_reset_to_anim0, 0x15052EF0, void(Out c));
 // (not read, x, y, z as float bits, sp+0x10 near flag)
-RECOMP_FUNC void sound_random_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_random_at, 0x15055A2C, uint32_t(uint32_t a0, float a1, float a2, float a3, uint32_t flag));
 
 } // namespace game

@@ -131,10 +131,10 @@ inline constexpr vaddr player_jump_control = 0x1505F298;
 } // namespace player_control_at
 
 // (player) — the kind routine of kind word 1.
-RECOMP_FUNC void player_control_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_control_update, 0x1504CB98, void(uint32_t a0));
 // (player, u16* desired heading, float* desired speed, s8* lean target)
-RECOMP_FUNC void player_wobble_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_wobble_step, 0x1504BE2C, void(Out a0, Ptr heading, Ptr speed, Out lean));
 // (player, animation request, desired speed bits)
-RECOMP_FUNC void player_locomotion_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_locomotion_update, 0x1504C0E8, void(Out a0, uint32_t request, float a2));
 
 } // namespace game

@@ -63,17 +63,17 @@ inline constexpr vaddr player_reset_motion = 0x15052408;
 } // namespace player_at
 
 // (character, water change bits) -> f0: the speed under water
-RECOMP_FUNC void player_swim_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_dive_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_reset_motion(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_swim_update, 0x1504B0FC, float(uint32_t a0, float a1));
+GAME_ROUTINE(player_dive_step, 0x15052260, void(Out c));
+GAME_ROUTINE(player_reset_motion, 0x15052408, void(Out c));
 // (character, not read)
-RECOMP_FUNC void char_sink_offset_ease(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sink_offset_ease, 0x1505250C, void(Out c));
 
 // (player, x0 bits, z0 bits, steering heading)
-RECOMP_FUNC void player_slope_slide_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_ground_slope_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_slope_slide_update, 0x15051558, void(uint32_t a0, float a1, float a2, uint32_t a3));
+GAME_ROUTINE(char_ground_slope_update, 0x150511E8, void(Out c));
 // (character, gx bits, gz bits, float* forward, sp+0x10 limit bits) -> f0 side angle
-RECOMP_FUNC void char_slope_tilt_angles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_slope_tilt_angles, 0x1505210C, float(Ptr c, float a1, float a2, Out out, float w4));
 
 } // namespace game
 
@@ -96,20 +96,20 @@ inline constexpr vaddr char_release_link = 0x1504BAF0;
 } // namespace control_at
 
 // Small routines of the player's control.
-RECOMP_FUNC void player_timer_store(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_pending_flags_apply(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_sink_target_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_release_link(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_timers_tick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_timer_store, 0x1504C854, void(Ptr a0));
+GAME_ROUTINE(char_pending_flags_apply, 0x1504BB88, void(Out a0));
+GAME_ROUTINE(char_sink_target_update, 0x1504BA38, void(Out a0));
+GAME_ROUTINE(char_release_link, 0x1504BAF0, void(Ptr a0));
+GAME_ROUTINE(player_timers_tick, 0x1504BC38, void(Ptr a0));
 // (character, target lean, mode)
-RECOMP_FUNC void char_lean_towards(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_ride_bob(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_lean_towards, 0x1504C9E4, void(Out a0, uint32_t target, uint32_t step));
+GAME_ROUTINE(char_ride_bob, 0x1504CA60, void(Out a0));
 // () -> 999
-RECOMP_FUNC void player_still_pose(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_still_pose, 0x1504C078, uint32_t());
 // () -> the sneaking animation of the room
-RECOMP_FUNC void player_sneak_anim_id(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_sneak_anim_id, 0x1504C0B8, uint32_t());
 // (f12 x) -> f0 the natural logarithm, 0 for x <= 0
-RECOMP_FUNC void logf(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(logf, 0x1504A620, float(FloatReg a0));
 
 } // namespace game
 
@@ -122,7 +122,7 @@ inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when
 } // namespace dispatch_at
 
 // (character, buttons, presses, launch height bits, sp+0x10 forced)
-RECOMP_FUNC void player_action_dispatch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 
 } // namespace game
 
@@ -163,6 +163,6 @@ inline constexpr vaddr char_fade = 0x1506160C;
 } // namespace jump_at
 
 // (player, controller record)
-RECOMP_FUNC void player_jump_control(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_jump_control, 0x1505F298, void(uint32_t a0, uint32_t a1));
 
 } // namespace game

@@ -17,10 +17,10 @@ inline constexpr uint32_t quad_bytes = 4 * vertex_size;
 } // namespace billboards
 
 // (object) -> 1.
-RECOMP_FUNC void sway_offsets_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sway_offsets_update, 0x150AE2A0, uint32_t(Out o));
 // (object) -> 1.
-RECOMP_FUNC void object_callback_true(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_callback_true, 0x150AE35C, uint32_t());
 // (object, s16 view) -> this frame's four vertices, or 0.
-RECOMP_FUNC void billboard_quad_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(billboard_quad_vertices, 0x150AE36C, uint32_t(uint32_t a0, uint32_t a1));
 
 } // namespace game

@@ -131,63 +131,63 @@ inline constexpr uint32_t size = 0x58;
 
 // Script command 4 of the match scripts: () -> 0; the running script's data
 // block becomes the board when the script is a match script.
-RECOMP_FUNC void func_15089BC0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bot_preferences_init(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bot_board_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_15089BC0, 0x15089BC0, uint32_t());
+GAME_ROUTINE(bot_preferences_init, 0x1508BC20, void());
+GAME_ROUTINE(bot_board_clear, 0x15089BB0, void());
 // (x f12, y f14, z a2, radius a3 as float bits)
-RECOMP_FUNC void danger_sphere_add(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(danger_sphere_add, 0x1508B20C, void(FloatReg a0, FloatReg a1, float a2, float a3));
 // (marker index, MarkerRegionSearch*)
-RECOMP_FUNC void marker_region_collect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_region_collect, 0x1508B2A8, void(Ptr a0, uint32_t search));
 // (player) -> the match record's counter, 0 for bots
-RECOMP_FUNC void match_counter_get(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void match_counter_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(match_counter_get, 0x1508B194, uint32_t(uint32_t a0));
+GAME_ROUTINE(match_counter_clear, 0x1508B1D4, void(uint32_t a0));
 // (slot a, slot b): sets the pair's sight bits
-RECOMP_FUNC void bot_sight_test_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_sight_test_pair, 0x1508C1A4, void(uint32_t a, uint32_t c));
 // (slot q, round-robin count n) -> sight_mask[q]
-RECOMP_FUNC void bot_sight_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_sight_update, 0x1508C5B8, uint32_t(uint32_t q, uint32_t n));
 // () -> the next active bot slot, -1
-RECOMP_FUNC void bot_next_slot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_next_slot, 0x1508C9CC, uint32_t());
 // () -> the next human slot
-RECOMP_FUNC void human_next_slot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(human_next_slot, 0x1508CA88, uint32_t());
 // () : flee markers for the bots inside this frame's danger spheres
-RECOMP_FUNC void danger_flee_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(danger_flee_pass, 0x1508B3F8, void());
 // (human slot s, bot slot t) -> 0
-RECOMP_FUNC void bot_slot_takeover(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_slot_takeover, 0x1508E89C, uint32_t(uint32_t a0, uint32_t a1));
 // (slot, sub-command, argument) -> the character command's result
-RECOMP_FUNC void char_command_send(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_command_send, 0x1508EB90, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (slot, move key) and (slot, buttons) -> the character command's result
-RECOMP_FUNC void char_command_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_command_press(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_command_move, 0x1508EBF8, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_command_press, 0x1508EC5C, uint32_t(uint32_t a0, uint32_t a1));
 // () -> the mask of the slots that went down in this pass
-RECOMP_FUNC void bot_board_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_board_update, 0x1508A6FC, uint32_t());
 // () -> 0: rebuilds the next slot's enemy list, nearest first
-RECOMP_FUNC void bot_rank_targets(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_rank_targets, 0x1508A1BC, uint32_t());
 // (slot) -> the seen enemy the slot prefers by distance, -1 none
-RECOMP_FUNC void bot_pick_preferred_target(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_pick_preferred_target, 0x15089F9C, uint32_t(uint32_t a0));
 // (slot, target placement index or -1, fire flag, head flag, sp: sideways and
 // upward wobble) -> 1 while the character faces more than 45 degrees away
 // (or the target has no character), else 0
-RECOMP_FUNC void bot_aim_fire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_aim_fire, 0x1508CAD8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // () : every pickup shows at its spot on the next pass
-RECOMP_FUNC void pickups_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pickups_reset, 0x1508DA1C, void());
 // (slot, mode: 1 dropped where the character stands, 0 sent back, < 0 only
 // asks) -> 1 when asked and the slot carries something, else 0
-RECOMP_FUNC void pickup_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pickup_release, 0x1508DAEC, uint32_t(uint32_t a0, uint32_t a1));
 // () : held kinds and attachments in line with what each slot carries,
 // then the pickups' timers, placement and taking
-RECOMP_FUNC void pickups_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(pickups_update, 0x1508DC24, void());
 // (held kind) -> attach set value (bit 12 a mark), -1 none
-RECOMP_FUNC void func_1508E780(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1508E780, 0x1508E780, uint32_t(uint32_t a0));
 // (held kind) -> the match script's value for it
-RECOMP_FUNC void func_1508E6D0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_routine(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1508E6D0, 0x1508E6D0, uint32_t(uint32_t a0));
+GAME_ROUTINE(empty_routine, 0x1508E6C8, void());
 // () -> 0: the current slot's target and its distance
-RECOMP_FUNC void bot_choose_target(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_choose_target, 0x1508B9BC, uint32_t());
 // () -> 0: targets for every member of the current slot's team
-RECOMP_FUNC void bot_team_targets(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_team_targets, 0x1508BF14, uint32_t());
 // (slot) -> 0 without a last target: fire timing by range against it
-RECOMP_FUNC void bot_fire_tick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_fire_tick, 0x1508D850, uint32_t(uint32_t a0));
 // (ignored) -> 0
-RECOMP_FUNC void bot_command_nop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bot_command_nop, 0x1508C194, uint32_t());
 
 } // namespace game

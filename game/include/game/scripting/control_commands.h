@@ -34,8 +34,8 @@ inline constexpr uint32_t max_weights = 32;               // the weighted choice
 } // namespace control_commands
 
 // (script id, sub-command 1-23, block) -> per command.
-RECOMP_FUNC void func_1509F850(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509F850, 0x1509F850, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
 // (script id, sub-command 26-45, block) -> the answer.
-RECOMP_FUNC void func_1509FE0C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509FE0C, 0x1509FE0C, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
 
 } // namespace game

@@ -59,62 +59,62 @@ inline constexpr uint32_t size = 40;
 } // namespace entity_bound
 
 // (object, entity, pad) -> 0 inside, 1 outside
-RECOMP_FUNC void entity_volume_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_volume_test, 0x150A1DA0, uint32_t(Ptr o, Ptr e, uint32_t pad));
 // (entity)
-RECOMP_FUNC void entity_dir_from_angles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_dir_from_angles, 0x150A0D14, void(Out e));
 // (kind, sub-kind, x, y, z) -> first containing entity with state 0, or 0
-RECOMP_FUNC void entity_find_at_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_find_at_point, 0x150A3194, uint32_t(uint32_t kind, uint32_t sub, uint32_t x, uint32_t y, uint32_t w4));
 // (sub-kind, x, y, z) -> 1 when a kind-3 entity of that sub-kind contains the point
-RECOMP_FUNC void entity_find_for_object(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_find_for_object, 0x150A3058, uint32_t(uint32_t sub, uint32_t x, uint32_t y, uint32_t z));
 // (entity, x, y, z) -> 1 inside
-RECOMP_FUNC void entity_contains_object(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_contains_object, 0x150A32B4, uint32_t(uint32_t e, uint32_t x, uint32_t y, uint32_t z));
 // (id, state)
-RECOMP_FUNC void entity_set_state(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_set_state, 0x150A2864, void(Ptr id, uint32_t state));
 // (id, value a or -1, sub-kind or -1); param_b cleared
-RECOMP_FUNC void entity_set_params(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_set_params, 0x150A2940, void(Ptr id, uint32_t a, uint32_t sub));
 // (index, mask, sub-kind, a, b, c)
-RECOMP_FUNC void entity_set_params_masked(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_set_params_masked, 0x150A3398, void(Ptr a0, uint32_t mask, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (index, x, y, z)
-RECOMP_FUNC void entity_find_by_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_find_by_position, 0x150A3444, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (index, sub-kind out, a out, b out, c out)
-RECOMP_FUNC void entity_get_params(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_get_params, 0x150A3330, void(Ptr a0, Out a1, Out a2, Out a3, uint32_t w4));
 
 // Trigger pass: (character)
-RECOMP_FUNC void func_150A11C4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150A11C4, 0x150A11C4, void(Out a0));
 // (camera, list of entity pointers, count)
-RECOMP_FUNC void camera_entity_zones_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_entity_zones_update, 0x150A104C, void(Out a0, Ptr list, uint32_t count));
 // (character)
-RECOMP_FUNC void char_warp_zones_check(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_warp_zones_check, 0x150A278C, void(Out a0));
 
 // Zones: (ticks, unused)
-RECOMP_FUNC void entity_sound_zones_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_sound_zones_update, 0x150A09D0, void());
 // (entity)
-RECOMP_FUNC void entity_sound_trigger(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_sound_trigger, 0x150A23E4, void(Out e));
 // (entity, player index)
-RECOMP_FUNC void entity_effect_set_trigger(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_effect_set_trigger, 0x150A24C0, void(Out e, uint32_t a1));
 // (entity, character, player index, previous-inside word at sp+0x10: high,
 // low); bit 0 of the word is this entity's
-RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_proximity_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150A25D4, 0x150A25D4, void(Ptr e, Out a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t was_low));
+GAME_ROUTINE(entity_proximity_update, 0x150A0D8C, void());
 
 // Tests: (slot, id) -> 0 inside
-RECOMP_FUNC void entity_test_for_player(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_test_for_player, 0x150A29C8, uint32_t(uint32_t n, Ptr id));
 // (slot, count, ids) -> first id inside, -1
-RECOMP_FUNC void entity_list_test_for_player(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_list_test_for_player, 0x150A2AEC, uint32_t(uint32_t n, uint32_t count, Ptr ids));
 // (id) -> lowest active slot inside, -1
-RECOMP_FUNC void entity_first_player(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_first_player, 0x150A2CA4, uint32_t(uint32_t a0));
 // (camera, id) -> 0 inside
-RECOMP_FUNC void camera_in_entity(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_in_entity, 0x150A2D84, uint32_t(uint32_t c, Ptr id));
 // (entity, x, y, z floats) -> 1 on or behind the plane
-RECOMP_FUNC void entity_plane_side(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_gate_side(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_gate_side(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_plane_side, 0x150A2E4C, uint32_t(Ptr a0, float a1, float a2, float a3));
+GAME_ROUTINE(char_gate_side, 0x150A2EE4, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(camera_gate_side, 0x150A2FA4, uint32_t(Ptr a0, Ptr a1));
 // (entity, start, end, out) -> 1 with the entry point
-RECOMP_FUNC void entity_segment_test(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_segment_test_rotated(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_segment_test, 0x150A34B0, uint32_t(Ptr e, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(entity_segment_test_rotated, 0x150A3504, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 
 // Script dispatchers: (id, operation, argument block) -> result
-RECOMP_FUNC void func_150A03B0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_150A04D8(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150A03B0, 0x150A03B0, uint32_t(Ptr id, uint32_t op, Ptr block));
+GAME_ROUTINE(func_150A04D8, 0x150A04D8, uint32_t(uint32_t id, uint32_t op, uint32_t a2));
 
 } // namespace game

@@ -22,17 +22,17 @@ inline constexpr vaddr degrees_to_radians = 0x8009DC80; // f32 game data
 } // namespace object_groups
 
 // (code, sub-command 0-18, block) -> per command, 0 without the object.
-RECOMP_FUNC void func_1509E900(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509E900, 0x1509E900, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
 // (code, sub-command 19-35, block) -> the answer, 0 without the object.
-RECOMP_FUNC void func_1509ED74(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509ED74, 0x1509ED74, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
 
 // (kind, id): clears every member of the group holding (kind << 12) + id.
-RECOMP_FUNC void dbobj_group_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_group_clear, 0x1508EE0C, void(uint32_t a0, uint32_t a1));
 // (group index): empties the group.
-RECOMP_FUNC void dbobj_group_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_group_reset, 0x1508EDBC, void(Ptr n));
 // (kind, id, wanted kind) -> id of the member's partner of that kind, -1 none.
-RECOMP_FUNC void dbobj_group_partner(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_group_partner, 0x1508ECC0, uint32_t(uint32_t a0, uint32_t a1, uint32_t wanted));
 // (float[3] point, float[3] centre, f32 degrees, float[3] out): x and z turned.
-RECOMP_FUNC void vec3_rotate_y_about(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_rotate_y_about, 0x1508EF80, float(Ptr a0, Ptr c, float a2, Out out));
 
 } // namespace game

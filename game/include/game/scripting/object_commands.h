@@ -21,22 +21,22 @@ inline constexpr vaddr event_table3_classes = 0x800A6060;  // game data: three c
 } // namespace object_commands
 
 // (code, block) -> 1 for code 1, a path object's command word for 4-6, else 0.
-RECOMP_FUNC void script_command_objects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_command_objects, 0x1509D180, uint32_t(uint32_t a0, Ptr a1));
 // (code, block): set-piece events and stops of path objects.
-RECOMP_FUNC void func_1509D780(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509D780, 0x1509D780, uint32_t(uint32_t a0, Ptr a1));
 // (code, w1, block): light controllers and event broadcasts by event value.
-RECOMP_FUNC void func_1509D8FC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509D8FC, 0x1509D8FC, uint32_t(uint32_t a0, uint32_t a1, Ptr a2));
 // (code, w1, block) -> a path object's position, or the watch test; 4 otherwise.
-RECOMP_FUNC void path_object_query(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_true_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_true_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_true_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_true_d(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_particle_cluster(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_cluster_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_cluster_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_cluster_attach(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_smooth_value_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_nop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_object_query, 0x1509DBBC, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(script_command_true_a, 0x1509DD10, uint32_t());
+GAME_ROUTINE(script_command_true_b, 0x1509DD20, uint32_t());
+GAME_ROUTINE(script_command_true_c, 0x1509DD30, uint32_t());
+GAME_ROUTINE(script_command_true_d, 0x1509DD40, uint32_t());
+GAME_ROUTINE(script_command_particle_cluster, 0x1509DD50, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(script_command_cluster_destroy, 0x1509DDC4, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_command_cluster_move, 0x1509DDFC, uint32_t(Ptr cluster, uint32_t v, Ptr a2));
+GAME_ROUTINE(script_command_cluster_attach, 0x1509DEC4, uint32_t(Ptr cluster, uint32_t v, Ptr a2));
+GAME_ROUTINE(script_smooth_value_set, 0x1509DF20, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(script_command_nop, 0x1509DFB4, uint32_t());
 
 } // namespace game

@@ -90,46 +90,46 @@ inline constexpr uint32_t roll = 0x2C, near_angle = 0x30, far_angle = 0x34;
 
 inline vaddr path_mover_at(uint8_t* rdram, uint32_t i) { return read_u32(rdram, race_globals::movers) + path_mover::size * i; }
 
-RECOMP_FUNC void path_mover_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_init, 0x15088824, void(Out m));
 // (character) -> spare index, -1
-RECOMP_FUNC void path_mover_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void path_mover_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_start, 0x1508868C, uint32_t(uint32_t c));
+GAME_ROUTINE(path_mover_stop, 0x15088780, void(uint32_t a0));
 // (character) -> index, -1
-RECOMP_FUNC void path_mover_of_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_of_char, 0x1508855C, uint32_t(uint32_t c));
 // (source, destination)
-RECOMP_FUNC void path_mover_define(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_define, 0x150885EC, void(Ptr a0, Ptr a1));
 // (previous, current, route) -> next chain marker, 255
-RECOMP_FUNC void marker_chain_next(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_chain_next, 0x150888A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (marker, kind or 255, excluded, tag) -> linked marker, 255
-RECOMP_FUNC void marker_find_link(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_find_link, 0x1508907C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (mover, xs[4], ys[4], zs[4])
-RECOMP_FUNC void path_mover_control_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_control_points, 0x15088F30, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3));
 // (mover, float delta in a1) -> -1, 0, +1
-RECOMP_FUNC void path_mover_advance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_advance, 0x15088A08, uint32_t(uint32_t a0, float a1));
 // (character)
-RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(path_mover_place_char, 0x15088D58, void(Out c));
 
 // (index, started, float look-ahead in a2)
-RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_finish_char(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_finish(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_set_route(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_set_lateral_target(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_set_char(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_get_lateral(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_get_progress(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_get_speed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_get_lap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_gap_to_place(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void race_flyby_done(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_find_nearest_along(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void racer_clamp_char_yaw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void path_mover_set_char_yaw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(racer_update, 0x15087350, void(Ptr index, uint32_t started, float a2));
+GAME_ROUTINE(racer_finish_char, 0x1508802C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(racer_finish, 0x150880F8, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(racer_set_route, 0x15087DCC, uint32_t(uint32_t a0, uint32_t route));
+GAME_ROUTINE(racer_set_lateral_target, 0x15087FEC, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(racer_set_char, 0x15087FC4, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(racer_get_lateral, 0x150881CC, uint32_t(uint32_t a0));
+GAME_ROUTINE(racer_get_progress, 0x15088218, uint32_t(uint32_t a0));
+GAME_ROUTINE(racer_get_speed, 0x15088270, uint32_t(uint32_t a0));
+GAME_ROUTINE(racer_get_lap, 0x150882B0, uint32_t(uint32_t a0));
+GAME_ROUTINE(racer_gap_to_place, 0x150882E4, uint32_t(Ptr index, uint32_t a1));
+GAME_ROUTINE(race_flyby_done, 0x150887F8, uint32_t());
+GAME_ROUTINE(racer_find_nearest_along, 0x150883B0, uint32_t(Ptr a0, uint32_t direction, Out lateral_out, Out route_out));
+GAME_ROUTINE(racer_clamp_char_yaw, 0x15087E54, void(Ptr a0, Out c));
+GAME_ROUTINE(path_mover_set_char_yaw, 0x15087EF0, void(Ptr a0, Out c));
 
-RECOMP_FUNC void race_cameras_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(race_cameras_update, 0x15087CC0, void());
 // (mover, character, release)
-RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(race_flyby_camera, 0x150896EC, void(Out m, Ptr c, uint32_t releasing));
 // (mover, character)
-RECOMP_FUNC void race_trackside_camera(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(race_trackside_camera, 0x150891E8, void(Out m, Ptr c));
 
 } // namespace game

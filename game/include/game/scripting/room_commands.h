@@ -22,11 +22,11 @@ inline constexpr int32_t hub_room = 37;                       // the room operat
 } // namespace room_commands
 
 // (entrance, operation, block) -> 1 after an accepted room entry, else 0.
-RECOMP_FUNC void func_1509C440(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509C440, 0x1509C440, uint32_t(uint32_t e, uint32_t v, Ptr a2));
 // (entrance, operation, block) -> 0 or 1 (operation 5: the room-entry flag).
-RECOMP_FUNC void entrance_state_query(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entrance_state_query, 0x1509C7C8, uint32_t(Ptr a0, uint32_t a1));
 // (character reference, which): the pending entry position from a character
 // and the first camera's facing.
-RECOMP_FUNC void entry_position_from_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entry_position_from_char, 0x1509C8FC, void(uint32_t ref, uint32_t which));
 
 } // namespace game

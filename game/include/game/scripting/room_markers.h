@@ -47,28 +47,28 @@ inline constexpr uint8_t route_node = 0, barrier = 1, side = 4, trackside = 5, r
 } // namespace room_marker
 
 // (room)
-RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_markers_load, 0x15085B70, uint32_t(uint32_t room));
 // () -> 1 when two used layers overlap in height
-RECOMP_FUNC void marker_layers_prepare(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_layers_prepare, 0x15085BE8, uint32_t());
 // (float height in f12) -> layer
-RECOMP_FUNC void marker_layer_of_height(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_layer_of_height, 0x15085DA8, uint32_t(FloatReg a0));
 // (index, x out, y out, z out) -> 1, or 0 for no marker
-RECOMP_FUNC void room_marker_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_marker_position, 0x15086CBC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (id) -> index, 0xFF
-RECOMP_FUNC void room_marker_index_of_id(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_marker_index_of_id, 0x15086D48, uint32_t(uint32_t id));
 // (a, b) -> f0 distance
-RECOMP_FUNC void marker_distance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_distance, 0x15086BD0, float(Ptr a, uint32_t b));
 // (index) -> the kind-3 sub-kind-11 entity at the marker, or 0
-RECOMP_FUNC void marker_entity(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_entity, 0x15086C70, uint32_t(Ptr a0));
 // (x, y in f12/f14, z, kind, layer) -> index, 0xFF
-RECOMP_FUNC void marker_find_nearest(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_find_nearest, 0x15085DF8, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t kind, uint32_t w4));
 // (x, y in f12/f14, z, dx, dz) -> f0 distance to the first barrier crossed, -1.0
-RECOMP_FUNC void marker_barrier_crossing(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_barrier_crossing, 0x15086D94, float(FloatReg a0, FloatReg a1, float a2, float a3, float w4));
 // (start, target count, avoid count, targets, avoids) -> next marker, 0xFF
-RECOMP_FUNC void marker_route_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_route_find, 0x15086364, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (x, y in f12/f14, z, target count, avoid count, targets, avoids) -> marker, 0xFF
-RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(marker_route_step, 0x15086098, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t targets, uint32_t w4, uint32_t target_list, uint32_t avoid_list));
 // (start id, racers, spares)
-RECOMP_FUNC void race_track_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(race_track_setup, 0x150870D0, void(uint32_t start_id, uint32_t racers, uint32_t spares));
 
 } // namespace game

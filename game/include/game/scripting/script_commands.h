@@ -20,14 +20,14 @@ inline constexpr uint32_t code_bits = 0x0FFF;
 } // namespace script_commands
 
 // Natives: (pointer to the block) -> the dispatcher's result.
-RECOMP_FUNC void script_native_command_1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_command_2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_command_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_command_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_native_command_1, 0x150AE0F8, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_command_2, 0x150AE108, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_command_a, 0x150AE118, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_command_b, 0x150AE12C, uint32_t(uint32_t a0));
 // (block, table, x, y) -> the dispatcher's result, 0 for dispatcher 0.
-RECOMP_FUNC void script_call_native(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_call_native, 0x150AE140, uint32_t(Ptr block, uint32_t table, uint32_t a2, uint32_t a3));
 // (n, command word, first argument, n further words) -> the dispatcher's result.
-RECOMP_FUNC void script_command_call_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_call_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_command_call_a, 0x1509BE40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(script_command_call_b, 0x1509BFB0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 
 } // namespace game

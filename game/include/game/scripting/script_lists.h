@@ -45,25 +45,25 @@ inline constexpr uint32_t phase_entry = 0x06000000;  // + 0 load, 1 unload, 2 co
 } // namespace script_lists
 
 // (s16 id) -> header or 0.
-RECOMP_FUNC void script_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_find, 0x1509B704, uint32_t(uint32_t a0));
 // (s16 id) -> data block or 0.
-RECOMP_FUNC void script_data(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_data, 0x1509B570, uint32_t(uint32_t a0));
 // (s16 id, flag) -> header or 0.
-RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_load, 0x1509B5AC, uint32_t(uint32_t a0, uint32_t flag));
 // (s16 id) -> a new block not in the list, or 0 when the cartridge gives none.
-RECOMP_FUNC void script_read(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_read, 0x1509B8FC, uint32_t(uint32_t a0));
 // (loaded image) -> the final block with its data block, or 0.
-RECOMP_FUNC void script_block_prepare(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_list_insert(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_unload(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_block_prepare, 0x1509B950, uint32_t(Out image));
+GAME_ROUTINE(script_list_insert, 0x1509B810, void(Out a0));
+GAME_ROUTINE(script_unload, 0x1509B764, void(Ptr a0));
 // (kind 1, 2 or 4).
-RECOMP_FUNC void scripts_frame_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scripts_frame_update, 0x1509BBA0, void(uint32_t kind));
 // (force 0 or 1).
-RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scripts_run_pass, 0x1509BA04, void(uint32_t force));
 // (room, flag).
-RECOMP_FUNC void task_exec_pass(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_progress_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_allows_autosave(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void progress_autosave_check(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(task_exec_pass, 0x1509B4A0, void(uint32_t a0, uint32_t flag));
+GAME_ROUTINE(script_progress_command, 0x1509C228, uint32_t());
+GAME_ROUTINE(room_allows_autosave, 0x1509C2A4, uint32_t());
+GAME_ROUTINE(progress_autosave_check, 0x1509C3A0, void());
 
 } // namespace game

@@ -21,13 +21,13 @@ inline constexpr RecordField<uint32_t> value{0x04};
 inline constexpr RecordField<uint32_t> ticks{0x08};
 } // namespace script_timers
 
-RECOMP_FUNC void script_timers_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_timers_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_timers_reset, 0x150A00F0, void());
+GAME_ROUTINE(script_timers_update, 0x150A019C, void());
 // Dispatcher (timer, block) -> 1 claimed, 0 in use.
-RECOMP_FUNC void script_timer_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_timer_start, 0x150A0264, uint32_t(uint32_t n, Ptr block));
 // Dispatcher (timer, operation, block): 0 run, 1 pause, 2 set to block word 2.
-RECOMP_FUNC void script_timer_control(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_timer_control, 0x150A02D0, uint32_t(uint32_t n, uint32_t op, Ptr block));
 // Dispatcher (timer, operation, block): operation 3 gives the value.
-RECOMP_FUNC void script_timer_query(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_timer_query, 0x150A0374, uint32_t(uint32_t n, uint32_t a1));
 
 } // namespace game

@@ -45,51 +45,51 @@ inline constexpr FieldInfo fields[] = {GAME_SCRIPT_HEADER_FIELDS(GAME_RECORD_FIE
 } // namespace script_header
 
 // (header, entry 0-4): runs the script from that entry to the end of the run.
-RECOMP_FUNC void func_150ADAF0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150ADAF0, 0x150ADAF0, void(Ptr header, uint32_t entry));
 // One instruction of the innermost run: fetch, operands, handler.
-RECOMP_FUNC void script_vm_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_vm_step, 0x150ADBC4, void());
 
 // Handlers: each acts on the operands the innermost run's fetch decoded.
-RECOMP_FUNC void script_op_add(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_sub(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_mul(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_div(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_rem(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_neg(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_lnot(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_not(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_and(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_or(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_xor(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_shl(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_sar(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_load_index(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_store_index(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_jump(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_jump_if_zero(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_jump_if_nonzero(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_lt(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_gt(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_le(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_ge(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_eq(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_ne(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_push(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_call(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_enter(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_return_value(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_return(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_op_end(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_op_add, 0x150ADE24, void());
+GAME_ROUTINE(script_op_sub, 0x150ADE30, void());
+GAME_ROUTINE(script_op_mul, 0x150ADE3C, void());
+GAME_ROUTINE(script_op_div, 0x150ADE4C, void());
+GAME_ROUTINE(script_op_rem, 0x150ADE5C, void());
+GAME_ROUTINE(script_op_neg, 0x150ADE6C, void());
+GAME_ROUTINE(script_op_lnot, 0x150ADE78, void());
+GAME_ROUTINE(script_op_not, 0x150ADE88, void());
+GAME_ROUTINE(script_op_and, 0x150ADE94, void());
+GAME_ROUTINE(script_op_or, 0x150ADEA0, void());
+GAME_ROUTINE(script_op_xor, 0x150ADEAC, void());
+GAME_ROUTINE(script_op_shl, 0x150ADEB8, void());
+GAME_ROUTINE(script_op_sar, 0x150ADEC4, void());
+GAME_ROUTINE(script_op_load_index, 0x150ADED0, void());
+GAME_ROUTINE(script_op_store_index, 0x150ADEE4, void());
+GAME_ROUTINE(script_op_move, 0x150ADEF4, void());
+GAME_ROUTINE(script_op_jump, 0x150ADEFC, void());
+GAME_ROUTINE(script_op_jump_if_zero, 0x150ADF08, void());
+GAME_ROUTINE(script_op_jump_if_nonzero, 0x150ADF1C, void());
+GAME_ROUTINE(script_op_lt, 0x150ADF30, void());
+GAME_ROUTINE(script_op_gt, 0x150ADF3C, void());
+GAME_ROUTINE(script_op_le, 0x150ADF48, void());
+GAME_ROUTINE(script_op_ge, 0x150ADF58, void());
+GAME_ROUTINE(script_op_eq, 0x150ADF68, void());
+GAME_ROUTINE(script_op_ne, 0x150ADF78, void());
+GAME_ROUTINE(script_op_push, 0x150ADF88, void());
+GAME_ROUTINE(script_op_call, 0x150ADFBC, void());
+GAME_ROUTINE(script_op_enter, 0x150AE040, void());
+GAME_ROUTINE(script_op_return_value, 0x150AE054, void());
+GAME_ROUTINE(script_op_return, 0x150AE070, void());
+GAME_ROUTINE(script_op_end, 0x150AE0AC, void());
 
 // Natives: (pointer to the argument words) -> s32.
-RECOMP_FUNC void script_native_random(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_half_ticks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_fixed_mul(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_fixed_div(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_count_up(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_native_count_down(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_native_random, 0x150AE194, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_half_ticks, 0x150AE1B0, uint32_t());
+GAME_ROUTINE(script_native_fixed_mul, 0x150AE1C0, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_fixed_div, 0x150AE1DC, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_count_up, 0x150AE1F4, uint32_t(uint32_t a0));
+GAME_ROUTINE(script_native_count_down, 0x150AE234, uint32_t(uint32_t a0));
 // Ends the innermost run from any depth of native calls; does not return.
-RECOMP_FUNC void script_native_abort(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_native_abort, 0x150AE280, void());
 
 } // namespace game

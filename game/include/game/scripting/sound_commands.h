@@ -13,36 +13,36 @@ inline constexpr uint32_t centre = 0x40;
 inline constexpr uint32_t max_random_ids = 32;  // a random sound's range: 1 to 32 ids
 } // namespace sound_commands
 
-RECOMP_FUNC void script_voice_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_voice_query(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1509E730(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_music_query(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_voice_command, 0x1509E640, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
+GAME_ROUTINE(script_voice_query, 0x1509E6F0, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(func_1509E730, 0x1509E730, uint32_t(uint32_t track, uint32_t sub, Ptr a2));
+GAME_ROUTINE(script_music_query, 0x1509E8A0, uint32_t(uint32_t code, uint32_t sub));
 // (code, block): sounds by code, random, at characters, objects, entities.
-RECOMP_FUNC void func_1509EFF0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1509EFF0, 0x1509EFF0, uint32_t(uint32_t a0, Ptr a1));
 // (code, block): stops the sound whose handle is the command word's upper half.
-RECOMP_FUNC void script_sound_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_char_sound_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_empty_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_command_empty_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void script_halt_command(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_stop, 0x1509F248, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(script_char_sound_command, 0x1509F284, uint32_t(uint32_t a0, uint32_t sub, Ptr a2));
+GAME_ROUTINE(script_command_empty_a, 0x1509F33C, uint32_t());
+GAME_ROUTINE(script_command_empty_b, 0x1509F800, uint32_t());
+GAME_ROUTINE(script_halt_command, 0x1509F818, void());
 
 // (id, volume, fourth parameter, pan) -> handle.
-RECOMP_FUNC void script_sound_play(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_play, 0x1509F6B0, uint32_t(uint32_t id, uint32_t volume, uint32_t fourth, uint32_t pan));
 // (first, last, volume) -> handle.
-RECOMP_FUNC void script_sound_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_random, 0x1509F5A8, uint32_t(uint32_t first, uint32_t last, uint32_t volume));
 // (first, last, mask, volume, placement, near, far) -> the new mask.
-RECOMP_FUNC void script_sound_char_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_char_random, 0x1509F354, uint32_t(uint32_t first, uint32_t last, uint32_t mask, uint32_t volume, uint32_t w4, uint32_t w5, uint32_t w6));
 // (first, last, volume, object id, near, far).
-RECOMP_FUNC void script_sound_dbobj_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_dbobj_random, 0x1509F47C, uint32_t(uint32_t first, uint32_t last, uint32_t volume, uint32_t id, uint32_t w4, uint32_t w5));
 // (first, last, volume, entity index, near) -> handle.
-RECOMP_FUNC void script_sound_entity_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_entity_random, 0x1509F4E8, uint32_t(uint32_t first, uint32_t last, uint32_t volume, uint32_t index, uint32_t w4));
 // (id, volume, placement, near, far, force).
-RECOMP_FUNC void script_sound_char_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_char_effect, 0x1509F5F4, uint32_t(uint32_t id, uint32_t volume, uint32_t placement, uint32_t a3, uint32_t w4, uint32_t w5));
 // (id, placement, volume, near, far) -> handle.
-RECOMP_FUNC void script_sound_at_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_at_char, 0x1509F6E8, uint32_t(uint32_t id, uint32_t placement, uint32_t volume, uint32_t near, uint32_t w4));
 // (handle, placement, third parameter, near, far).
-RECOMP_FUNC void script_sound_follow_char(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_sound_follow_char, 0x1509F77C, void(uint32_t handle, uint32_t placement, uint32_t a2, uint32_t near, uint32_t w4));
 // (placement, slot): the effect-slot sound when slot is nonzero, else the voice.
-RECOMP_FUNC void script_char_sound_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_char_sound_stop, 0x1509F660, void(uint32_t placement, uint32_t slot));
 
 } // namespace game

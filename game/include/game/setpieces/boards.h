@@ -8,13 +8,13 @@
 namespace game {
 
 // (object, character)
-RECOMP_FUNC void tilt_push_contact(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tilt_push_contact_strong(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tilt_board_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tilt_push_contact, 0x15115E0C, float(Ptr a0, Ptr character));
+GAME_ROUTINE(tilt_push_contact_strong, 0x15115EDC, float(Ptr a0, Ptr character));
+GAME_ROUTINE(tilt_board_update, 0x15115F68, void(Ptr a0));
 // (object, flags: bit 0 ignores backward pushes, sound id or 0, factor bits)
-RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setpiece_sound_loop, 0x1511650C, void(Ptr a0, uint32_t flags, uint32_t sound, float a3));
 // (x, z, ignored, character) -> torque
-RECOMP_FUNC void push_torque(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(push_torque, 0x15116888, uint32_t(uint32_t x, uint32_t z, uint32_t a2, Ptr c));
 
 namespace board_data {
 inline constexpr vaddr heading_cos_factor = 0x800A2FA0;  // float: degrees to radians

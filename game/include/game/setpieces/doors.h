@@ -8,14 +8,14 @@
 
 namespace game {
 
-RECOMP_FUNC void swing_door_update_shut(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void swing_door_update_open(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(swing_door_update_shut, 0x1511896C, void(Ptr a0));
+GAME_ROUTINE(swing_door_update_open, 0x1511898C, void(Ptr a0));
 // (object, request 0..3)
-RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(swing_door_update, 0x151189AC, void(Ptr a0, uint32_t a1));
 // (object, character)
-RECOMP_FUNC void swing_door_contact_open(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx);  // the sliding door
-RECOMP_FUNC void lift_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(swing_door_contact_open, 0x151193AC, void(Ptr a0, Ptr character));
+GAME_ROUTINE(func_1511B07C, 0x1511B07C, uint32_t(Ptr a0));  // the sliding door
+GAME_ROUTINE(lift_update, 0x151193F4, void(Ptr a0));
 
 namespace door_data {
 inline constexpr vaddr restitution_locked_closing = 0x800A3138;  // float

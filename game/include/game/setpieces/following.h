@@ -22,11 +22,11 @@ inline constexpr uint32_t frames_left = 0x7C, last_a = 0x80, last_b = 0x84;  // 
 inline constexpr uint32_t saved_st = 0x7C, followed = 0x80;  // projected texture
 } // namespace following_data
 
-RECOMP_FUNC void tilt_wobble_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void connector_mesh_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tilt_wobble_update, 0x1511AF30, void(Out object));
+GAME_ROUTINE(connector_mesh_update, 0x1511B7D4, void(Out object));
 // (object, x, z, scale s, sp: scale t): the floats in a1..a3 and on the stack.
-RECOMP_FUNC void projected_uv_follow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void projected_uv_follow_character(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_face_camera(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projected_uv_follow, 0x1511BB04, void(uint32_t object, float a1, float a2, float a3, float w4));
+GAME_ROUTINE(projected_uv_follow_character, 0x1511BDF4, void(Ptr object));
+GAME_ROUTINE(dbobj_face_camera, 0x1511BE5C, void(Out object));
 
 } // namespace game

@@ -7,8 +7,8 @@
 
 namespace game {
 
-RECOMP_FUNC void portcullis_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sliding_gate_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void four_leaf_door_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(portcullis_update, 0x1511EC50, void(Ptr a0));
+GAME_ROUTINE(sliding_gate_update, 0x1511ED84, void(Ptr a0));
+GAME_ROUTINE(four_leaf_door_update, 0x1511F4D0, void(Ptr a0));
 
 } // namespace game

@@ -30,7 +30,7 @@ inline constexpr uint32_t no_group = 0xFF;
 inline constexpr uint32_t step = 30;
 } // namespace group_reveal_data
 
-RECOMP_FUNC void sinking_pad_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void group_blend_switch_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sinking_pad_update, 0x1511BEBC, void(Out pad));
+GAME_ROUTINE(group_blend_switch_update, 0x1511C638, void(Ptr object));
 
 } // namespace game

@@ -7,14 +7,14 @@
 
 namespace game {
 
-RECOMP_FUNC void dbobj_handler_none(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_sway_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tipping_panel_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void timed_fade_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_handler_none, 0x1511C540, void());
+GAME_ROUTINE(dbobj_sway_update, 0x1511C548, float(Ptr a0));
+GAME_ROUTINE(tipping_panel_update, 0x1511DBC4, void(Ptr a0));
+GAME_ROUTINE(timed_fade_update, 0x1511F3E8, void(Ptr a0));
 // (object, character)
-RECOMP_FUNC void contact_arm_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sinking_raft_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_follow_linked(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(contact_arm_command, 0x1511F768, void(Ptr a0));
+GAME_ROUTINE(sinking_raft_update, 0x1511F788, float(Ptr a0));
+GAME_ROUTINE(dbobj_follow_linked, 0x1511F92C, uint32_t(Ptr a0));
 
 namespace mover_data {
 inline constexpr vaddr sway_rate_a = 0x800A31EC;     // float per unit of frame time

@@ -9,15 +9,15 @@
 
 namespace game {
 
-RECOMP_FUNC void press_plate_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(press_plate_update, 0x151177C0, void(Ptr a0));
 // (object, character)
-RECOMP_FUNC void press_plate_contact(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void slide_out_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(press_plate_contact, 0x15117D3C, void(Ptr a0, Ptr character));
+GAME_ROUTINE(slide_out_update, 0x151179BC, void(Ptr a0));
 // (object, character)
-RECOMP_FUNC void start_move_contact(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_when_started_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_to_target(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void move_to_target_cued(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(start_move_contact, 0x15116930, void(Ptr a0, Ptr a1));
+GAME_ROUTINE(move_when_started_update, 0x15116984, void(Ptr a0));
+GAME_ROUTINE(move_to_target, 0x151169B4, void(Ptr a0));
+GAME_ROUTINE(move_to_target_cued, 0x15116BAC, void(Ptr a0));
 
 namespace plate_data {
 inline constexpr vaddr slide_angle_factors = 0x800A2FDC;  // six floats: cos x, sin x, cos y, sin y, cos z, sin z

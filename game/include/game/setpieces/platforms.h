@@ -8,10 +8,10 @@
 
 namespace game {
 
-RECOMP_FUNC void sink_on_trigger_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void crumbling_platform_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void step_lift_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shuttle_platform_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sink_on_trigger_update, 0x151152A8, void(Ptr a0));
+GAME_ROUTINE(crumbling_platform_update, 0x15115368, void(Ptr a0));
+GAME_ROUTINE(step_lift_update, 0x151155C0, void(Ptr a0));
+GAME_ROUTINE(shuttle_platform_update, 0x1511575C, void(Ptr a0));
 
 namespace platform_data {
 inline constexpr vaddr sink_return_rate = 0x800A2F8C;   // float per tick

@@ -24,7 +24,7 @@ inline constexpr float start_amplitude = 260.0f, start_threshold = 100.0f, end_a
 inline constexpr uint8_t start_step = 7;
 } // namespace ripple_data
 
-RECOMP_FUNC void ripple_impact_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ripple_impact_start, 0x1511A7C0, void(Ptr object));
+GAME_ROUTINE(ripple_surface_update, 0x1511A838, void(Out object));
 
 } // namespace game

@@ -7,13 +7,13 @@
 
 namespace game {
 
-RECOMP_FUNC void spin_angle_update(uint8_t* rdram, recomp_context* ctx);    // (object): about z
-RECOMP_FUNC void spin_angle_update_y(uint8_t* rdram, recomp_context* ctx);  // (object): about y
-RECOMP_FUNC void spin_angle_update_x(uint8_t* rdram, recomp_context* ctx);  // (object): about x
-RECOMP_FUNC void bob_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rock_bob_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_follow_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void spin_rate_approach_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spin_angle_update, 0x151150BC, void(uint32_t a0));    // (object): about z
+GAME_ROUTINE(spin_angle_update_y, 0x1511515C, void(uint32_t a0));  // (object): about y
+GAME_ROUTINE(spin_angle_update_x, 0x151151FC, void(uint32_t a0));  // (object): about x
+GAME_ROUTINE(bob_update, 0x151162D4, float(Ptr a0));
+GAME_ROUTINE(rock_bob_update, 0x151163C0, float(Ptr a0));
+GAME_ROUTINE(ground_follow_update, 0x1511617C, float(Ptr a0));
+GAME_ROUTINE(spin_rate_approach_update, 0x15116D7C, void(Ptr a0));
 
 namespace spinner_data {
 inline constexpr vaddr rock_phase1_scale = 0x800A2FB0;  // float: phase 1 to radians

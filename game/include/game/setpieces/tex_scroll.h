@@ -54,25 +54,25 @@ inline constexpr uint8_t settimg = 0xFD, enddl = 0xDF, settilesize = 0xF2, setti
 } // namespace gbi_op
 
 // (size, head word address, tail word address) -> node or 0.
-RECOMP_FUNC void heap_node_append(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tex_scroll_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(heap_node_append, 0x151957B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(tex_scroll_reset, 0x1519582C, void());
 // (dl, asset, n, out levels) -> command index of the tile's first G_SETTILESIZE or -1.
-RECOMP_FUNC void dl_find_texture_tile(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_find_texture_tile, 0x15195868, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, Out out));
 // (key, second word, first word, double) -> record or 0.
-RECOMP_FUNC void tex_scroll_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_create, 0x15195984, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (index, record, second word, double) -> index as s16.
-RECOMP_FUNC void tex_scroll_join_record(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_join_record, 0x15195A84, uint32_t(uint32_t a0));
 // (dl, asset, double, which, extra, sp: array, s speed, t speed) -> last record or 0.
-RECOMP_FUNC void tex_scroll_add_level(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_add_level, 0x15195AA8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
 // (record, dl, index, levels).
-RECOMP_FUNC void tex_scroll_add_dl_entry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_add_dl_entry, 0x15195D00, void(uint32_t record, uint32_t a1, uint32_t a2, uint32_t a3));
 // (dl, asset, double, which, sp: new record, s speed, t speed) -> last record or 0.
-RECOMP_FUNC void tex_scroll_add_dl(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_add_dl, 0x15195DD4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (level object, asset, double, which, sp: new record, s speed, t speed).
-RECOMP_FUNC void tex_scroll_add_dbobj(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_add_dbobj, 0x15195FB0, uint32_t(Ptr object, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (list A, list B).
-RECOMP_FUNC void tex_scroll_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_update, 0x15195FF0, void(uint32_t list_a, uint32_t list_b));
 // (record, s speed, t speed).
-RECOMP_FUNC void tex_scroll_set_speed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tex_scroll_set_speed, 0x15196318, void(Ptr record, uint32_t a1, uint32_t a2));
 
 } // namespace game

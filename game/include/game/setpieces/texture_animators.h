@@ -14,7 +14,7 @@ inline constexpr int16_t spin_centre = 0x2000;
 inline constexpr vaddr spin_rate_scale = 0x800A3208;  // double, game data
 } // namespace texture_animator
 
-RECOMP_FUNC void texture_circle_scroll_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void texture_spin_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_circle_scroll_update, 0x1511D7BC, void(Out object));
+GAME_ROUTINE(texture_spin_update, 0x1511D9E4, void(Out object));
 
 } // namespace game

@@ -21,10 +21,10 @@ inline constexpr uint32_t command_cap = 0x4000;
 } // namespace texture_frames_data
 
 // (display list, second out) -> index of the first 0xFD command (0 when none).
-RECOMP_FUNC void dl_find_texture_images(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_find_texture_images, 0x1511A410, uint32_t(Ptr a0, Out out));
 // (object, cache word, state word).
-RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void event_object_texture_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bobbing_object_texture_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_texture_frames_step, 0x1511A494, void(uint32_t object, uint32_t cache, uint32_t state));
+GAME_ROUTINE(event_object_texture_update, 0x1511A6FC, void(Out object));
+GAME_ROUTINE(bobbing_object_texture_update, 0x1511A738, void(Out object));
 
 } // namespace game

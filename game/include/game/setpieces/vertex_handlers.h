@@ -23,14 +23,14 @@ inline constexpr uint32_t frames = 0x80;    // loaded key-frame block, 0 until l
 inline constexpr uint32_t position = 0x84;  // s32 current frame position
 } // namespace vertex_morph_state
 
-RECOMP_FUNC void dbobj_handler_unset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_handler_empty(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_handler_empty_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_handler_unset, 0x151150B0, void());
+GAME_ROUTINE(dbobj_handler_empty, 0x1511529C, void());
+GAME_ROUTINE(dbobj_handler_empty_b, 0x15116924, void());
 // (object): s += high half of +0x3C, t += low half, from the other frame's buffer.
-RECOMP_FUNC void texture_scroll_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_scroll_update, 0x15116058, void(Ptr object));
 // (object): once, tex_scroll_add_dbobj with the fields of +0x3C.
-RECOMP_FUNC void event_start_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(event_start_update, 0x15116110, void(Out object));
 // (object).
-RECOMP_FUNC void vertex_morph_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vertex_morph_update, 0x15116EA4, void(Out object));
 
 } // namespace game

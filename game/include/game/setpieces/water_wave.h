@@ -26,8 +26,8 @@ inline constexpr vaddr update_routine = 0x1511CB44;
 } // namespace water_wave_data
 
 // (object, out float*).
-RECOMP_FUNC void wave_origin_z(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shore_foam_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wave_origin_z, 0x1511CB2C, void(uint32_t a0, Out out));
+GAME_ROUTINE(water_wave_update, 0x1511CB44, void(Out object));
+GAME_ROUTINE(shore_foam_update, 0x1511D394, void(Out object));
 
 } // namespace game

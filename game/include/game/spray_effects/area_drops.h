@@ -49,11 +49,11 @@ inline constexpr vaddr speed_scale_a = 0x800A8D8C, speed_scale_b = 0x800A8D90, s
 } // namespace area_drop_data
 
 // (emitter): update handler 6.
-RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_drop_emitter_update, 0x151A5660, void(Out o));
 // (emitter): the sound stopped, then the simple object retired or freed.
-RECOMP_FUNC void area_drop_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void area_drop_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_drop_emitter_destroy_retire, 0x151A5CAC, void(uint32_t o));
+GAME_ROUTINE(area_drop_emitter_destroy_free, 0x151A5CEC, void(uint32_t o));
 // (handle): sound_stop of its low 16 bits.
-RECOMP_FUNC void sound_stop_handle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_stop_handle, 0x151A5D2C, void(uint32_t a0));
 
 } // namespace game

@@ -81,28 +81,28 @@ inline constexpr vaddr scatter_start_height = 0x800A8F68, scatter_angle_scale = 
 } // namespace area_emitter_data
 
 // (block, life, extra bytes, tag, sp: group) -> the emitter or 0.
-RECOMP_FUNC void region_handler_object(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(region_handler_object, 0x151A8B20, uint32_t(Ptr block, uint32_t life, uint32_t extra, uint32_t tag, uint32_t group));
 // (emitter): update handler 37.
-RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_emitter_update, 0x151A8CEC, void(Out e));
 // (emitter, point*, start height*, bottom height*): a random point of the area.
-RECOMP_FUNC void area_pick_in_entity(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void area_pick_in_circle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_pick_in_entity, 0x151A8F1C, void(Ptr e, Out point, Out start, Out bottom));
+GAME_ROUTINE(area_pick_in_circle, 0x151A8F6C, float(Ptr e, Out point, Out start, Out bottom));
 // (emitter, data, message): kind 34's message routine and the switch.
-RECOMP_FUNC void area_emitter_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void area_emitter_switch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_emitter_message, 0x151A9024, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(area_emitter_switch, 0x151A931C, void(Out e, Ptr data, uint32_t code));
 
 // (entity) -> 1: its flag bit 2 and the event routine of its index.
-RECOMP_FUNC void entity_emitter_event(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_emitter_event, 0x151A9060, uint32_t(Out entity));
 // (entity, index): a decal emitter switched on by message 23 with the index.
-RECOMP_FUNC void entity_emitter_switchable(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_emitter_switchable, 0x151A90C0, uint32_t(uint32_t entity, uint32_t n));
 // (emitter, point*, start height, no-floor flag): spawn handlers 0 and 1.
-RECOMP_FUNC void area_spawn_decal(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void area_spawn_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_spawn_decal, 0x151A91AC, uint32_t(Ptr e, Ptr point));
+GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr e, uint32_t point));
 // (mode, kind, entity or 0, position* or 0, sp: bottom, radius, life, tag, group).
-RECOMP_FUNC void lit_prop_with_light(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, Ptr entity, Ptr position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
 
 // (centre*, bottom, radius, FloorContact* or 0, sp: count, handler, handler
 // word, tag, group).
-RECOMP_FUNC void scatter_on_floor(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, uint32_t bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
 
 } // namespace game

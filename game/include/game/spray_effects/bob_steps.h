@@ -24,10 +24,10 @@ inline constexpr BobLayout tail_b{0x38, 0x110, 0x114, 0x118, 0x11C, {0x40, 0x48}
 } // namespace bob_layouts
 
 // (object) -> 1.
-RECOMP_FUNC void bob_step_particle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bob_step_tail_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bob_step_tail_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bob_step_particle, 0x151B8B40, uint32_t(uint32_t a0));
+GAME_ROUTINE(bob_step_tail_a, 0x151B8C54, uint32_t(uint32_t a0));
+GAME_ROUTINE(bob_step_tail_b, 0x151B8CFC, uint32_t(uint32_t a0));
 // (effect, behaviour word) -> the effect's size pulse step's answer.
-RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bob_step_effect, 0x151B8BE0, uint32_t(Out o, uint32_t word));
 
 } // namespace game

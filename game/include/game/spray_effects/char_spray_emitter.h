@@ -30,10 +30,10 @@ inline constexpr vaddr speed_range = 0x800A9018, speed_scale = 0x800A901C;
 } // namespace char_spray_data
 
 // (character).
-RECOMP_FUNC void char_spray_emitter_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spray_emitter_create, 0x151AB930, void(Ptr c));
 // (object).
-RECOMP_FUNC void char_spray_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spray_emitter_update, 0x151AB9C8, void(Out o));
 // (object, data, message).
-RECOMP_FUNC void char_spray_emitter_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spray_emitter_message, 0x151ABD54, void(Out o, Ptr data, uint32_t message));
 
 } // namespace game

@@ -30,16 +30,16 @@ inline constexpr uint8_t dust_hook = 10, ring_hook = 6;
 } // namespace foot_dust_puff_data
 
 // (character).
-RECOMP_FUNC void foot_dust_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_dust_spawn, 0x151B1AB0, void(Ptr c));
 // Update handler 21: (emitter).
-RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_dust_update, 0x151B1B34, void(Out e));
 // (emitter, data, message).
-RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_dust_message, 0x151B1FAC, void(Ptr e, Ptr data, uint32_t msg));
 // Ring callbacks: (count, index, x, y, sp: z, centre, angle, first bound,
 // radius, 3 words, tag) -> 1.
-RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_chunk_callback(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dust_puff_ring_callback, 0x151AFC88, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t angle, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t tag));
+GAME_ROUTINE(ring_chunk_callback, 0x151B0050, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t angle, uint32_t bound, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t tag));
 // Per-frame hook 6 of templated effects: (effect) -> 1.
-RECOMP_FUNC void dust_puff_damp_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dust_puff_damp_hook, 0x151AFEA4, uint32_t(Out e));
 
 } // namespace game

@@ -106,28 +106,28 @@ inline constexpr uint32_t voice = 426;
 } // namespace joint_trail_data
 
 // (params, tag) -> the trail or 0.
-RECOMP_FUNC void func_151A3504(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151A3504, 0x151A3504, uint32_t(Ptr params, uint32_t tag));
 // The trail's handlers: ageing and sampling (trail) -> 0 ends it; the draw
 // (trail, list, view) -> list; the message (trail, data, code).
-RECOMP_FUNC void func_151A361C(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_sample(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_151A4CE0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151A361C, 0x151A361C, uint32_t(Out trail));
+GAME_ROUTINE(joint_trail_sample, 0x151A37C0, uint32_t(Ptr trail));
+GAME_ROUTINE(joint_trail_draw, 0x151A3BE4, uint32_t(Ptr trail, uint32_t list, uint32_t view));
+GAME_ROUTINE(func_151A4CE0, 0x151A4CE0, void(Out trail, uint32_t data, uint32_t a2));
 // (params, out) -> 1 with the joint point, 0 without joint matrices.
-RECOMP_FUNC void joint_trail_joint_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_trail_joint_point, 0x151A4E34, uint32_t(Ptr params, Out out));
 // (trail): lets go of the joint; the points fade out.
-RECOMP_FUNC void joint_trail_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_trail_release, 0x151A4E9C, void(Out trail));
 // (waiter): re-creates the trail once the joint is back.
-RECOMP_FUNC void joint_trail_waiter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_trail_waiter_update, 0x151A4ECC, void(Ptr w));
 // Message routines of owner-bound simple objects: (object, data, code).
-RECOMP_FUNC void owner_message_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void owner_message_destroy_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(owner_message_destroy, 0x151A4F7C, void(Ptr object, uint32_t data, uint32_t a2));
+GAME_ROUTINE(owner_message_destroy_follow, 0x151A4D88, void(Ptr object, uint32_t data, uint32_t a2));
 
 // The character trail set: (character, tag).
-RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_effect_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_ring_emitter_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sound_effect_group4, 0x151A3390, void(Ptr c, uint32_t tag));
+GAME_ROUTINE(char_joint_effect_spawn, 0x151A4590, void(Ptr c, uint32_t tag));
+GAME_ROUTINE(joint_ring_emitter_create, 0x151A499C, uint32_t(Ptr c, uint32_t tag));
 // (emitter).
-RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_ring_emitter_update, 0x151A4A38, void(Out e));
 
 } // namespace game

@@ -88,26 +88,26 @@ inline constexpr float object_half_width = 10.0f, follow_half_width = 29.0f;
 // Object trails: (character, tag, group) for the trail and its start flash;
 // the handlers (trail) -> 0 ends it; the draw (trail, list, view) -> list;
 // the message (trail, data, code).
-RECOMP_FUNC void object_trail_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_trail_flash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_trail_age(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_trail_sample(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_trail_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void object_trail_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(object_trail_create, 0x151B6320, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(object_trail_flash, 0x151B7144, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(object_trail_age, 0x151B6420, uint32_t(Ptr trail));
+GAME_ROUTINE(object_trail_sample, 0x151B65D4, uint32_t(Out trail));
+GAME_ROUTINE(object_trail_draw, 0x151B6928, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(object_trail_message, 0x151B70B4, void(Ptr trail, Ptr data, uint32_t code));
 
 // Follow trails: (follow data, follow kind, data size, tag, sp: group) ->
 // trail or 0; the handlers, draw and kind routines as above; the follow
 // kinds' position routines (trail, out) -> 1 with a point.
-RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_point_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_point_behind_particle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_record(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_limit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_object_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_flash_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void follow_trail_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_object_with_effect, 0x151B7328, uint32_t(Ptr data, uint32_t kind, uint32_t size, uint32_t tag, uint32_t group));
+GAME_ROUTINE(follow_point_object, 0x151B7678, uint32_t(Ptr a0, Out out));
+GAME_ROUTINE(follow_point_behind_particle, 0x151B76CC, uint32_t(Ptr a0, uint32_t out));
+GAME_ROUTINE(follow_trail_record, 0x151B77F4, uint32_t(Ptr trail));
+GAME_ROUTINE(follow_trail_limit, 0x151B7998, uint32_t(Ptr trail));
+GAME_ROUTINE(follow_trail_draw, 0x151B7C38, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(follow_trail_message, 0x151B82CC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(follow_object_message, 0x151B8318, void(Ptr trail, Ptr data, uint32_t a2));
+GAME_ROUTINE(follow_trail_flash_destroy, 0x151B8370, void(Ptr a0));
+GAME_ROUTINE(follow_trail_destroy, 0x151B83A0, void(Ptr trail));
+GAME_ROUTINE(follow_trail_free, 0x151B83CC, void(Ptr trail));
 
 } // namespace game

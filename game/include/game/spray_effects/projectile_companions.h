@@ -33,16 +33,16 @@ inline constexpr uint32_t counts_down = 1;                 // flag: the life cou
 } // namespace tracer_sprite
 
 // (projectile particle) -> flash effect or 0.
-RECOMP_FUNC void projectile_flash_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projectile_flash_spawn, 0x151B8908, uint32_t(Ptr particle));
 // (projectile particle) -> tracer sprite or 0.
-RECOMP_FUNC void tracer_sprite_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_sprite_spawn, 0x151B8400, uint32_t(Ptr particle));
 // Sprite behaviour: (sprite) -> 1.
-RECOMP_FUNC void tracer_sprite_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_sprite_follow, 0x151B85AC, uint32_t(Out sprite));
 // Sprite shape: (sprite, viewport) -> vertex block or 0.
-RECOMP_FUNC void tracer_sprite_quad(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_sprite_quad, 0x151B863C, uint32_t(uint32_t a0, uint32_t a1));
 // (projectile particle, tag, group) -> class-42 piece or 0.
-RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projectile_trail_piece, 0x151B8668, uint32_t(uint32_t particle, uint32_t tag, uint32_t group));
 // Emission callback: (x f12, y f14, z, dx, sp: dy, dz, piece).
-RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(projectile_trail_droplet, 0x151B86F4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr piece));
 
 } // namespace game

@@ -66,21 +66,21 @@ inline constexpr uint32_t puff_limit = 1024;
 } // namespace prop_fire_data
 
 // (link, data, code): message 53 lights the prop.
-RECOMP_FUNC void prop_fire_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_message, 0x151A5F70, void(Out link, Ptr data, uint32_t a2));
 // (entity, visibility, light flag, sphere flag, sp: tag, group) -> v0 the
 // flame or 0.
-RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_ignite, 0x151A6068, uint32_t(Ptr entity, uint32_t visibility, uint32_t a2, uint32_t a3, uint32_t tag, uint32_t group));
 // (flame) -> 1: sphere, scroll, flicker and smoke.
-RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_update, 0x151A6600, uint32_t(Out flame));
 // (flame, view) -> this view's four vertices, or 0.
-RECOMP_FUNC void prop_fire_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_vertices, 0x151A6350, uint32_t(Ptr flame, uint32_t view));
 // (flame): the prop ready again, its sound stopped, its light gone.
-RECOMP_FUNC void prop_fire_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void prop_fire_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void prop_fire_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_release, 0x151A6AB8, void(Ptr flame));
+GAME_ROUTINE(prop_fire_destroy_retire, 0x151A6B10, void(Ptr flame));
+GAME_ROUTINE(prop_fire_destroy_free, 0x151A6B3C, void(Ptr flame));
 // (character, entity): the burn, on behalf of the last igniter.
-RECOMP_FUNC void prop_fire_burn_hit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_burn_hit, 0x151A6B68, uint32_t(Out character, uint32_t entity));
 // (entity) -> the link naming it, or 0.
-RECOMP_FUNC void prop_fire_link_find(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(prop_fire_link_find, 0x151A6BD8, uint32_t(uint32_t entity));
 
 } // namespace game

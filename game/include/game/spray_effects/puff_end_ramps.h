@@ -29,7 +29,7 @@ inline constexpr uint32_t end = 0x5C;
 } // namespace puff_end_ramp
 
 // (puff).
-RECOMP_FUNC void effect_end_ramp_dark(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_end_ramp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_end_ramp_dark, 0x151A77C0, void(Out a0));
+GAME_ROUTINE(effect_end_ramp, 0x151A787C, void(Ptr a0));
 
 } // namespace game

@@ -35,9 +35,9 @@ inline constexpr uint32_t end = 0xB4;
 } // namespace puff_spawn
 
 // (x f12, y f14, z bits a2, dx bits a3, sp: dy, dz floats, owner).
-RECOMP_FUNC void puff_effect_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_effect_spawn, 0x151A4638, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr owner));
 // Templated-effect frame hooks: (effect) -> 1.
-RECOMP_FUNC void puff_effect_hook_first(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_effect_hook_second(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(puff_effect_hook_first, 0x151A483C, uint32_t(Out e));
+GAME_ROUTINE(puff_effect_hook_second, 0x151A4900, uint32_t(Ptr e));
 
 } // namespace game

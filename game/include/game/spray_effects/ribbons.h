@@ -119,34 +119,34 @@ inline constexpr uint32_t vertex_colour = 0xFF6464FF;
 } // namespace ribbon_data
 
 // (template, texture scale float bits, tail size, tag, sp: group) -> ribbon or 0.
-RECOMP_FUNC void ribbon_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_create, 0x151B30B0, uint32_t(Ptr source, float a1, uint32_t tail, uint32_t tag, uint32_t group));
 // Class 51: update (ribbon); draw (list, ribbon, view) -> list; message
 // (ribbon, data, code); destroy and free (ribbon).
-RECOMP_FUNC void ribbon_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_update, 0x151B3184, void(Out a0));
+GAME_ROUTINE(ribbon_draw, 0x151B32C8, uint32_t(uint32_t list, Ptr a1, uint32_t view));
+GAME_ROUTINE(ribbon_message, 0x151B3A34, void(Ptr a0, uint32_t data, uint32_t code));
+GAME_ROUTINE(ribbon_release, 0x151B4C1C, void(Ptr a0));
+GAME_ROUTINE(ribbon_destroy, 0x151B4C6C, void(Ptr a0));
+GAME_ROUTINE(ribbon_free, 0x151B4C98, void(Ptr a0));
 
 // Shape hooks (ribbon) -> 1.
-RECOMP_FUNC void ribbon_shape_line(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_shape_arc(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_shape_hang(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_shape_spring(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_shape_x_line(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_shape_fixed_line(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_shape_line, 0x151B3A7C, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_shape_arc, 0x151B3CF0, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_shape_hang, 0x151B3FDC, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_shape_spring, 0x151B42A4, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_shape_x_line, 0x151B48DC, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_shape_fixed_line, 0x151B4B78, uint32_t(Ptr a0));
 
 // Endpoint hooks (ribbon, out point, 1 first / 0 second) -> 1 keep, 0 destroy.
-RECOMP_FUNC void ribbon_end_char_origin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_end_joint_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_end_char_origin, 0x151B3F28, uint32_t(Ptr a0, Out out, uint32_t first));
+GAME_ROUTINE(ribbon_end_joint_pair, 0x151B2FA0, uint32_t(Ptr a0, Ptr a1, uint32_t a2));
 // (ribbon, joint pair tail, out point, which) -> 1 keep, 0 destroy.
-RECOMP_FUNC void ribbon_joint_pair_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_joint_pair_point, 0x151B47D8, uint32_t(Ptr a0, Ptr tail, Out out, uint32_t first));
 // Message and destroy hooks of joint-pair ribbons.
-RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_owner_slot_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_joint_pair_message, 0x151B3040, void(Ptr a0, Ptr data, uint32_t code));
+GAME_ROUTINE(ribbon_owner_slot_clear, 0x151B2950, void(uint32_t a0));
 // Colour hooks (ribbon, 13 output pointers) -> 1.
-RECOMP_FUNC void ribbon_colour_default(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_colour_tint(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_colour_default, 0x151B498C, uint32_t());
+GAME_ROUTINE(ribbon_colour_tint, 0x151B4A14, uint32_t(Ptr a0));
 
 } // namespace game

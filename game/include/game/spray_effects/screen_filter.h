@@ -22,16 +22,16 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;
 
 // (kind, frames left, red, green, sp+0x10 blue, +0x14 view, +0x18 listener
 // byte, +0x1C extra bytes) -> the filter or 0.
-RECOMP_FUNC void effect_class90_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class90_create, 0x151A4FD0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t extra));
 // (filter): frame count, sound listener and pulse.
-RECOMP_FUNC void screen_filter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_filter_update, 0x151A5070, void(Out o));
 // (list, filter, view) -> list: the pass of the filter's kind.
-RECOMP_FUNC void screen_filter_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_filter_draw, 0x151A5130, uint32_t(uint32_t list, Ptr o, uint32_t view));
 // (list, filter, view) -> list: kind 0's pass.
-RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_filter_pass, 0x151A5170, uint32_t(uint32_t start, Ptr o, uint32_t a2));
 // (filter, data, code): the message routine the listener byte selects.
-RECOMP_FUNC void screen_filter_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_filter_message, 0x151A55D4, void(Ptr o, uint32_t data, uint32_t code));
 // (data, code): the message to the objects of the class game data names.
-RECOMP_FUNC void broadcast_event33_group4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_event33_group4, 0x151A561C, void(uint32_t data, uint32_t code));
 
 } // namespace game

@@ -31,9 +31,9 @@ inline constexpr vaddr sines = 0x800DD1D8, cosines = 0x800DD1E8;  // a float per
 } // namespace view_yaw
 
 // (sprite, view) -> this frame's four vertices for the view, or 0.
-RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(billboard_quad_build, 0x151AC810, uint32_t(Ptr sprite, uint32_t view));
 // Per-frame hooks: (sprite) -> 1.
-RECOMP_FUNC void grow_by_rate(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void fade_last16(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(grow_by_rate, 0x151AC9EC, uint32_t(Out sprite));
+GAME_ROUTINE(fade_last16, 0x151ACA20, uint32_t(Out sprite));
 
 } // namespace game

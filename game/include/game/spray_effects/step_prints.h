@@ -17,14 +17,14 @@ inline constexpr uint32_t tail = 0x128;  // growth end (s16), growth rate (float
 } // namespace step_print_data
 
 // (out point, character, FloorContact or 0, side 1 or 2) -> 1 / 0.
-RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151AF5C0, 0x151AF5C0, uint32_t(Out out, Ptr c, Out contact, uint32_t side));
 // (character, side).
-RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_spawn, 0x151AF6D4, void(Ptr c, uint32_t side));
 // Per-frame sprite hook 22: (sprite) -> 1.
-RECOMP_FUNC void footprint_sprite_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_sprite_hook, 0x151AFC08, uint32_t(Out a0));
 // (object) -> 1.
-RECOMP_FUNC void effect_fade_hook_a(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_fade_hook_a, 0x151AFBD4, uint32_t(Ptr o));
 // (-, -) -> 12.
-RECOMP_FUNC void handler_const_12(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(handler_const_12, 0x151AF6C0, uint32_t());
 
 } // namespace game

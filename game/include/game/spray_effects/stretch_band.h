@@ -32,9 +32,9 @@ inline constexpr uint32_t sprite_index = 86;
 } // namespace stretch_band_data
 
 // (lifetime, tag, group) -> the band or 0.
-RECOMP_FUNC void type_spawn_char_pair_handler(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_char_pair_handler, 0x151B5240, uint32_t(uint32_t lifetime, uint32_t tag, uint32_t group));
 // Kind 21: draw (list, band, view) -> list; message (band, data, code).
-RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stretch_band_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stretch_band_draw, 0x151B5328, uint32_t(uint32_t list, Out band, uint32_t view));
+GAME_ROUTINE(stretch_band_message, 0x151B5A9C, void(Ptr band, Ptr data, uint32_t code));
 
 } // namespace game

@@ -23,10 +23,10 @@ inline constexpr vaddr air_drag = 0x800A6CC8;
 inline constexpr vaddr puff_sprite = 0x8008CADC;  // word 36 of sprite_table
 } // namespace effect_routine_data
 
-RECOMP_FUNC void model_piece_fly(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_fall_land(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void puff_leave_decal(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(model_piece_fly, 0x15169C70, void(Out a0));
+GAME_ROUTINE(sprite_fall_land, 0x1516A3F4, void(Out a0));
+GAME_ROUTINE(puff_leave_decal, 0x1516A538, void(Ptr puff));
 // (particle) -> 1 when finished.
-RECOMP_FUNC void particle_behave_bounce(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_behave_bounce, 0x1516A648, uint32_t(Out a0));
 
 } // namespace game

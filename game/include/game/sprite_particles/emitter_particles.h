@@ -69,25 +69,25 @@ inline constexpr uint8_t two_cycle_format = 5;
 // 31 arguments (x, y, z, the ten bytes +0x1A..+0x23, the ten behaviour
 // bytes, width, height, timer, vertical speed, class flag, timed action
 // kind, tag, group); no result.
-RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_particle_create, 0x1516D4E8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27, uint32_t w28, uint32_t w29, uint32_t w30));
+GAME_ROUTINE(emitter_particle_update, 0x1516D678, void(Out particle));
 // (dl, particle, view) -> dl
-RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_particle_draw, 0x1516D738, uint32_t(Ptr dl, Ptr particle));
 
 // Behaviours: (particle) -> 1 when finished.
-RECOMP_FUNC void particle_behave_heat_ramp(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_behave_alpha_size(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_behave_puff(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_behave_spark(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_behave_stretch_blend(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_behave_rise(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_behave_heat_ramp, 0x1516E8CC, uint32_t(Out a0));
+GAME_ROUTINE(particle_behave_alpha_size, 0x1516ECAC, uint32_t(Ptr a0));
+GAME_ROUTINE(particle_behave_puff, 0x1516F024, uint32_t(Out a0));
+GAME_ROUTINE(particle_behave_spark, 0x1516F9C4, uint32_t(Ptr a0));
+GAME_ROUTINE(particle_behave_stretch_blend, 0x1516FBCC, uint32_t(Out a0));
+GAME_ROUTINE(particle_behave_rise, 0x1516FD50, uint32_t(Out a0));
 
 // Motion: (particle) and (particle, factor out of 256).
-RECOMP_FUNC void particle_move_horizontal(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_scale_vx(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_scale_vz(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_scale_vxz(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_scale_velocity(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_move_horizontal, 0x1516F864, void(Ptr a0));
+GAME_ROUTINE(particle_scale_vx, 0x1516F8EC, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(particle_scale_vz, 0x1516F91C, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(particle_scale_vxz, 0x1516F94C, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(particle_scale_velocity, 0x1516F984, void(Ptr a0, uint32_t a1));
 
 // What the behaviours of other effects share with these: one 8.8 step of a
 // coordinate and one slowing of a speed.

@@ -71,9 +71,9 @@ inline constexpr uint32_t character_heading = 0x76;  // u16
 // ranges, life, scatter radius and height, character slot, particle timer,
 // vertical speed and range, flags, interval, chance, count, launch speed
 // and offset, class flag, joint, timed action, tag, group) -> emitter or 0.
-RECOMP_FUNC void particle_emitter_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_emitter_create, 0x1516D99C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27, uint32_t w28, uint32_t w29, uint32_t w30, uint32_t w31, uint32_t w32, uint32_t w33, uint32_t w34, uint32_t w35, uint32_t w36, uint32_t w37, uint32_t w38, uint32_t w39, uint32_t w40, uint32_t w41, uint32_t w42, uint32_t w43, uint32_t w44, uint32_t w45, uint32_t w46, uint32_t w47, uint32_t w48));
+GAME_ROUTINE(particle_emitter_update, 0x1516DB90, void(Out e));
 // (flags, x*, y*, z*): a unit direction from two byte angles.
-RECOMP_FUNC void random_unit_direction(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(random_unit_direction, 0x15170034, void(uint32_t flags, uint32_t a1, uint32_t a2, uint32_t a3));
 
 } // namespace game

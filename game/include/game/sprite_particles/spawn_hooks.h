@@ -15,12 +15,12 @@ inline constexpr uint32_t character_type = 0x04;
 } // namespace spawn_hook_data
 
 // (level object, tag, group)
-RECOMP_FUNC void dbobj_edge_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_edge_burst, 0x15171600, void(Ptr object, uint32_t tag, uint32_t group));
 // (character, tag)
-RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_hook_burst, 0x15171BF4, void(Ptr character, uint32_t tag));
 // (level object, tag, group)
-RECOMP_FUNC void spawn_hook_debris_by_room(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_hook_debris_by_room, 0x15170EC4, void(Out object, uint32_t tag, uint32_t group));
 // (character)
-RECOMP_FUNC void spawn_hook_remove(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_hook_remove, 0x151711C4, void(Out character));
 
 } // namespace game

@@ -179,49 +179,49 @@ inline constexpr uint8_t move_routine = 31, fade_routine = 34, vertex_routine = 
 } // namespace chain_spark
 
 // (character, stream number, tag, group) -> stream or 0.
-RECOMP_FUNC void joint_stream_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_create, 0x15196438, uint32_t(Ptr ch, uint32_t n, uint32_t tag, uint32_t group));
 // Lit-object routines 2 of streams: (stream) -> 0 ends it.
-RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_particles_step, 0x15196748, uint32_t(Out a0));
+GAME_ROUTINE(joint_stream_emit, 0x15196B4C, uint32_t(Ptr a0));
 // Lit-object draw 2: (stream, list, view) -> list.
-RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_draw, 0x15197148, uint32_t(Ptr a0, uint32_t list, Ptr view));
 // (stream, point index): the point gives off sparks by the spark rate.
-RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_spark_spawn, 0x15198110, void(Ptr a0, uint32_t a1));
 // Spark sprite routines: (spark) -> 1; (spark, view) -> four vertices or 0.
-RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void spark_damp_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chain_spark_move(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chain_spark_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_spark_move, 0x15197AB4, uint32_t(Out a0));
+GAME_ROUTINE(spark_damp_fade, 0x15197BBC, uint32_t(Out a0));
+GAME_ROUTINE(stream_spark_vertices, 0x15197C10, uint32_t(Ptr a0, Ptr view));
+GAME_ROUTINE(chain_spark_move, 0x1519C26C, uint32_t(Ptr a0));
+GAME_ROUTINE(chain_spark_fade, 0x1519C4E4, uint32_t(Out a0));
+GAME_ROUTINE(chain_spark_vertices, 0x1519C56C, uint32_t(Ptr a0, uint32_t view));
 // Kind 3 destroy and free: the stream's two destroy hooks first.
-RECOMP_FUNC void joint_stream_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_destroy_retire, 0x15196330, void(uint32_t a0));
+GAME_ROUTINE(joint_stream_destroy_free, 0x151963B4, void(uint32_t a0));
 // Spread and value routines: (stream) -> f0.
-RECOMP_FUNC void joint_stream_spread_mid(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_value_const_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_value_const_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_spread_mid, 0x15197A0C, float());
+GAME_ROUTINE(stream_value_const_a, 0x151979F8, float());
+GAME_ROUTINE(stream_value_const_b, 0x15197A68, float());
 // Sub-emitters: (stream, point B) while their accumulator is above 1.0.
-RECOMP_FUNC void joint_stream_chunks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_particles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_chunks, 0x15198D88, void(Ptr a0, Ptr a1));
+GAME_ROUTINE(joint_stream_particles, 0x151990AC, void(Ptr a0, Ptr a1));
 // (stream) -> 0 when the owner cannot keep the stream: touched objects of
 // three classes move to class 24.
-RECOMP_FUNC void joint_stream_convert_objects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_convert_objects, 0x1519897C, uint32_t(Ptr a0));
 // Hooks: (stream).
-RECOMP_FUNC void joint_stream_cut(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_sound_follow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_sound_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_stream_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_registered_flag_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_registered_flag_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_426_play(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_callback_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_stream_cut, 0x151987CC, uint32_t(Ptr a0));
+GAME_ROUTINE(joint_stream_sound_follow, 0x15198C90, void(Ptr a0));
+GAME_ROUTINE(joint_stream_sound_stop, 0x15198D40, void(Ptr a0));
+GAME_ROUTINE(joint_stream_touch_player, 0x15198570, uint32_t(Ptr a0));
+GAME_ROUTINE(joint_stream_stop, 0x151993B4, void(Out a0));
+GAME_ROUTINE(char_registered_flag_clear, 0x151993E4, void(Ptr a0));
+GAME_ROUTINE(char_registered_flag_set, 0x1519944C, void(Ptr a0));
+GAME_ROUTINE(sound_426_play, 0x15198C60, uint32_t());
+GAME_ROUTINE(empty_callback_f, 0x15198D7C, void());
 // Kind 3 messages: (stream, data, code).
-RECOMP_FUNC void stream_owner_message_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_owner_message_stop, 0x15198054, void(Out a0, uint32_t data, uint32_t code));
+GAME_ROUTINE(stream_owner_message_destroy, 0x1519986C, void(Ptr a0, uint32_t data, uint32_t code));
 // (character): message 8 about it to the stream classes.
-RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(msg_send_type2_code8, 0x15197A7C, void(Ptr ch));
 
 // A 64-byte row of the trail table (game data).
 #define GAME_JOINT_TRAIL_ENTRY_FIELDS(X) \
@@ -321,43 +321,43 @@ inline constexpr int32_t held_ticks = 200;
 } // namespace joint_trail_data
 
 // (character, trail number, lifetime, timed, tag, sp: group) -> trail or 0.
-RECOMP_FUNC void joint_trail_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_trail_create, 0x1519D030, uint32_t(Ptr ch, uint32_t n, uint32_t lifetime, uint32_t a3, uint32_t tag, uint32_t group));
 // Lit-object routines 3 of trails: (trail) -> 0 ends it.
-RECOMP_FUNC void joint_trail_age(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_stop(uint8_t* rdram, recomp_context* ctx);  // (trail)
+GAME_ROUTINE(joint_trail_age, 0x1519D240, uint32_t(Out trail));
+GAME_ROUTINE(joint_trail_emit, 0x1519D454, uint32_t(Out trail));
+GAME_ROUTINE(joint_trail_stop, 0x1519CFA0, void(Out trail));  // (trail)
 // Lit-object draw 3: (trail, list, view) -> list.
-RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1519D9F4, 0x1519D9F4, uint32_t(Ptr trail, uint32_t list, uint32_t view));
 // Kind 4: (trail, data, code); (trail).
-RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_trail_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_trail_message, 0x1519E1F4, void(Out trail, Ptr data, uint32_t code));
+GAME_ROUTINE(joint_trail_destroy_retire, 0x1519CFD0, void(Ptr trail));
+GAME_ROUTINE(joint_trail_destroy_free, 0x1519D000, void(Ptr trail));
 // (tail, out, base x, base y, sp: base z, factor) -> 0 without joint matrices.
-RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_anchor_lerp, 0x1519E304, uint32_t(Ptr t, Out out, float a2, float a3, float w4, float w5));
 // Message 6 about trail numbers: (number); (); () also ends the pair-end timers.
-RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_stop_pair(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_pair_cancel(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(streak_stop_kind, 0x1519CF70, uint32_t(uint32_t number));
+GAME_ROUTINE(streak_stop_pair, 0x1519E65C, uint32_t());
+GAME_ROUTINE(trail_pair_cancel, 0x1519E688, uint32_t());
 // (character, lifetime, tag, group); (character).
-RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_pair_end_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_pair_start, 0x1519E3BC, uint32_t(Ptr ch, uint32_t lifetime, uint32_t tag, uint32_t group));
+GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, uint32_t(Ptr ch));
+GAME_ROUTINE(trail_pair_end_message, 0x1519E61C, void(Ptr a0, uint32_t a1, uint32_t code));
 // The re-attacher (kind 2, update 8) and the pair-delay timer (kind 4, update 9).
-RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_watcher_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(streak_starter_update, 0x1519E464, void(Ptr w));
+GAME_ROUTINE(streak_starter_message, 0x1519E570, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(streak_starter_destroy, 0x1519E8CC, void(Ptr w));
+GAME_ROUTINE(attach_owner_destroy, 0x1519E8F8, void(Ptr w));
+GAME_ROUTINE(streak_watcher_update, 0x1519E754, void(Out w));
+GAME_ROUTINE(streak_watcher_message, 0x1519E818, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sequence_watch_destroy, 0x1519E924, void(uint32_t a0));
+GAME_ROUTINE(streak_watcher_free, 0x1519E948, void(uint32_t a0));
 // (effect-template object): lit pieces burst from its last position.
-RECOMP_FUNC void effect_end_piece_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, uint32_t(Ptr e));
 // (f12, f14, word, byte, word): no effect.
-RECOMP_FUNC void effect_stub_call_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_stub_call_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_stub_call_a, 0x151A0E40, void());
+GAME_ROUTINE(effect_stub_call_b, 0x151A0F28, void());
 // A handler object bound to a character ends once the character is gone.
-RECOMP_FUNC void func_1519CD64(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_1519CD64, 0x1519CD64, void(Ptr w));
 
 // Joint chains: lit objects of kind 14 whose points fly off on their own
 // parabolas; the fields their upkeep reads of the tail.
@@ -433,41 +433,41 @@ inline constexpr uint16_t live_head = 0x2;  // lit-object flag
 } // namespace joint_chain_shape_fields
 
 // (extra tail bytes, JointSprayParams*, tag, group) -> the spray or 0.
-RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_lit_model, 0x151994B8, uint32_t(uint32_t extra, Ptr params, uint32_t tag, uint32_t group));
 // Lit-object draw 12: (chain, list, view) -> list.
-RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_chain_draw, 0x1519B4B8, uint32_t(Ptr c, uint32_t list, uint32_t view));
 // The chain pass: (chain) -> 1.
-RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_chain_shape, 0x1519A9A4, uint32_t(Out c));
 // (spray) -> 0 once its owner is gone.
-RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_spray_update, 0x15199C34, uint32_t(Out c));
 // (position*, velocity*, vertical acceleration, time) as argument words.
-RECOMP_FUNC void ballistic_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ballistic_step, 0x1519BE1C, void(Out a0, Out v, float a2, float a3));
 // Chain upkeep: (chain) -> 0 ends it; the kind-14 destroy forms; (character).
-RECOMP_FUNC void joint_chain_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_chain_update, 0x15199A10, uint32_t(Out c));
+GAME_ROUTINE(joint_chain_release, 0x15199980, void(Ptr c));
+GAME_ROUTINE(joint_chain_destroy_retire, 0x15199928, void(Ptr c));
+GAME_ROUTINE(joint_chain_destroy_free, 0x15199954, void(Ptr c));
+GAME_ROUTINE(char_joint_chains_end, 0x15199834, void(Ptr ch));
 // Chain hooks: (chain); the sound start takes nothing and returns the
 // handle; the keep-alive returns 0 to end the chain; (chain, fraction bits,
 // kind) attacks along it; the chain light's routines take the controller.
-RECOMP_FUNC void joint_chain_owner_flag_set(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_owner_flag_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_sound_start(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_sound_follow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_sound_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_anim_hold(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_attack_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_attack_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_attack_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_chain_owner_flag_set, 0x1519BF20, void(Ptr a0));
+GAME_ROUTINE(joint_chain_owner_flag_clear, 0x1519BEB8, void(Ptr a0));
+GAME_ROUTINE(joint_chain_sound_start, 0x1519BF8C, uint32_t());
+GAME_ROUTINE(joint_chain_sound_follow, 0x1519BFBC, void(Ptr c));
+GAME_ROUTINE(joint_chain_sound_stop, 0x1519C06C, void(Ptr a0));
+GAME_ROUTINE(joint_chain_anim_hold, 0x1519C910, uint32_t(Ptr a0));
+GAME_ROUTINE(joint_chain_attack_along, 0x1519CDB0, uint32_t(Ptr c, float a1, uint32_t kind));
+GAME_ROUTINE(joint_chain_attack_a, 0x1519C948, uint32_t(Ptr a0));
+GAME_ROUTINE(joint_chain_attack_b, 0x1519C970, uint32_t(Ptr a0));
+GAME_ROUTINE(joint_chain_attack_c, 0x1519C998, uint32_t(Ptr a0));
 // (spray, position*, light byte, red; stack: green, blue, tag, group) ->
 // the light's controller, or 0 without one.
-RECOMP_FUNC void joint_spray_light_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_spray_light_create, 0x1519C09C, uint32_t(uint32_t spray, Ptr position, uint32_t level, uint32_t red, uint32_t green, uint32_t blue, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_chain_light_detach, 0x1519C258, void(Ptr a0));
 // (handler object: character at +0x28, animations at +0x30, +0x34) -> chain or 0.
-RECOMP_FUNC void joint_chain_start_builtin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_chain_start_builtin, 0x1519C9C4, uint32_t(Ptr h));
+GAME_ROUTINE(joint_chain_light_destroy_retire, 0x1519C200, void(Ptr controller));
+GAME_ROUTINE(joint_chain_light_destroy_free, 0x1519C22C, void(Ptr controller));
 
 } // namespace game

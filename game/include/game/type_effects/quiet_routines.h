@@ -6,10 +6,10 @@
 namespace game {
 
 // (character, 0, 0).
-RECOMP_FUNC void empty_callback_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(empty_callback_b, 0x1519EF70, void());
 // (f12, f14, word, word, ...).
-RECOMP_FUNC void empty_callback_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(empty_callback_c, 0x151A11CC, void());
 // (f12, f14, word, count, sp: two scale floats, tag, group).
-RECOMP_FUNC void effect_params_unused(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_params_unused, 0x151A1010, void(FloatReg a0, FloatReg a1, uint32_t a2));
 
 } // namespace game

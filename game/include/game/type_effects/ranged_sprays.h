@@ -28,20 +28,20 @@ inline constexpr int16_t trigger_at = 25;
 // (origin*, offset*, velocity*, damping f32, sp: gravity, size, life,
 // alpha, fade ticks, fade-out ticks, trigger life, event index, r, g, b,
 // tag, group) -> 0.
-RECOMP_FUNC void effect_spray_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_spray_random, 0x151A26EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
 // Per-frame hook of a piece: (piece, previous position) -> 1.
-RECOMP_FUNC void spray_piece_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(uint32_t piece, uint32_t previous));
 // (origin*, line vector*, yaw, pitch, sp: length, size base, size per t,
 // count, spread, damping, gravity base, gravity range, life base, life
 // range, alpha base, alpha range, fade ticks, fade-out ticks, event index,
 // tag, group, line mode).
-RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21));
 // Line routines: (vector*, yaw, pitch, length f32, sp: t f32, out*).
-RECOMP_FUNC void ranged_offset_vector(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(Ptr vector, uint32_t a1, uint32_t a2, uint32_t a3, float w4, Out out));
+GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, float(uint32_t a0, uint32_t yaw, uint32_t pitch, float a3, float w4, Out out));
 // ranged_spray_spawn with the line as yaw, pitch and length (20 arguments),
 // or as a vector (18 arguments).
-RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ranged_spray_vector(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
+GAME_ROUTINE(ranged_spray_vector, 0x151A2AD4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 
 } // namespace game

@@ -34,18 +34,18 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;
 } // namespace spawn_by_type_data
 
 // (ticks, owner, keep, block A, sp: block B, tag, group) -> link or 0.
-RECOMP_FUNC void type_spawn_class38(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void spawn_link_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_class38, 0x1519E970, uint32_t(uint32_t ticks, uint32_t owner, uint32_t keep, uint32_t block_a, uint32_t block_b, uint32_t tag, uint32_t group));
+GAME_ROUTINE(spawn_link_update, 0x1519EA04, void(Out link));
 // (record, first byte, halfword, tag, sp: group).
-RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_sprite, 0x1519ED84, uint32_t(Ptr record, uint32_t first, uint32_t half, uint32_t tag, uint32_t group));
 // (sprite) -> 1; (particle) -> 1.
-RECOMP_FUNC void sprite_follow_source(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_follow_source(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_follow_source, 0x1519EF04, uint32_t(Out sprite));
+GAME_ROUTINE(particle_follow_source, 0x1519ED24, uint32_t(Out particle));
 // (character, lifetime, tag, group).
-RECOMP_FUNC void surface_handler_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(surface_handler_effect, 0x151A0A10, void(Ptr c, uint32_t lifetime, uint32_t tag, uint32_t group));
 // (position, sprite id, size factor f32 in a2, tag, sp: group).
-RECOMP_FUNC void type_spawn_particle_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_particle_burst, 0x1519EA78, void(Ptr position, uint32_t sprite, uint32_t size, uint32_t tag, uint32_t group));
 // (spawn record, sprite id, lifetime, tag, sp: group).
-RECOMP_FUNC void type_spawn_particle_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_particle_b, 0x1519EB8C, uint32_t(Ptr record, uint32_t sprite, uint32_t life, uint32_t tag, uint32_t group));
 
 } // namespace game

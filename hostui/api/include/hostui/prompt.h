@@ -25,6 +25,8 @@ struct PromptContext {
     std::function<void()> confirm_action;
     // Also run by `close_prompt` and when another question replaces this one.
     std::function<void()> cancel_action;
+    // Whether the cancel button is shown: Escape and the back input press it.
+    bool cancel_shown = false;
     std::mutex mutex;
     // Counts the follow-up notifications shown: a button's handler hides the
     // dialog after its action unless the action showed one.

@@ -19,22 +19,33 @@ void message_box(const char* text);
 // What the user must be told while the program runs on (a refused file, a
 // helper program that is missing): the same two terminal lines at once, then
 // the window's own message modal shows it at the UI's next frame, one
-// message after another. Before the UI has its modal, the error box of
-// `message_box` shows it instead. Any thread may call it.
+// message after another. Before the UI has its modal, the message waits for
+// it (a run that never opens a window leaves it on the terminal). Any
+// thread may call it.
 void show_message(const std::string& text);
 
 // Set by the UI when its message modal exists and cleared when the UI goes
 // (null): called on the UI thread, inside the frame, once per message.
 void set_message_presenter(std::function<void(const std::string&)> presenter);
 
+// Whether the window's message modal exists (the UI is up).
+bool window_shows_messages();
+
+// Returns once every message handed to the window so far was closed by the
+// user, the UI went or the program is ending; at once without a UI, and on
+// the UI's own thread.
+// A fatal error waits here so that its message is read before the end.
+void wait_until_messages_read();
+
 namespace detail {
 // The frame hands the messages shown since the last one to the presenter.
 void present_messages();
+// The message modal closed one message.
+void message_closed();
 } // namespace detail
 
 // A notice the user should read once: "[Info] <text>" on standard output,
-// then the window's message modal as for show_message (before the UI has it,
-// an information box where one can be shown).
+// then the window's message modal as for show_message.
 void notice_box(const char* text);
 
 } // namespace hostui

@@ -77,10 +77,11 @@ public:
     void release_texture(uidoc::TextureHandle handle) override;
     void set_transform(const uidoc::Matrix4* transform) override;
     // Layers are targets of the frame's size, kept from frame to frame; one
-    // composites with premultiplied blending at its opacity.
+    // composites with premultiplied blending at its opacity, over the whole
+    // target or through the triangles of its mask.
     bool has_layers() const override { return multisampling() || frame_target_ != nullptr; }
     void push_layer() override;
-    void pop_layer(float opacity) override;
+    void pop_layer(float opacity, const uidoc::Mesh* mask) override;
 
     // From any thread; the first image queued under a name is the one kept.
     void queue_image_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes);
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<rhi::RenderPipeline> ms_composite_pipeline_;
     std::vector<Layer> layers_;
     size_t layer_depth_ = 0;
+    uidoc::Mesh composite_;             // a layer's composite, kept for its storage
     rhi::RenderFramebuffer* frame_target_ = nullptr;
     std::unique_ptr<rhi::RenderTexture> ms_target_;
     std::unique_ptr<rhi::RenderTexture> resolve_target_;

@@ -255,6 +255,9 @@ void Application::updateMultisampling() {
     workloadQueue->syncWithThread();
     presentQueue->syncWithThread();
     rasterShaderCache->clearPendingQueue();
+    // Pipelines built for the old sample count are never drawn with again:
+    // their descriptions compile anew as they are submitted again.
+    rasterShaderCache->clearSpecializedShaders();
 
     const rhi::RenderMultisampling samples = multisampling();
     shaderLibrary->setupMultisamplingShaders(renderInterface.get(), device.get(), samples);
@@ -264,6 +267,8 @@ void Application::updateMultisampling() {
     sharedState->renderTargetManager.setMultisampling(samples);
     workloadQueue->resetRenderTargets();
     state->resetForConfigChange();
+    // No workload is handed on before the new ubershaders exist.
+    rasterShaderCache->getUbershader()->waitForPipelineCreation();
 }
 
 void Application::setFullScreen(bool on) { appWindow->setFullScreen(on); }

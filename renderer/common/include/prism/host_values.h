@@ -83,3 +83,23 @@ namespace Prism::host_values {
 inline std::atomic<int32_t> compile_shaders_before_ram_frames{0};
 
 } // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// Set by the UI when it has something new to draw: a context shown or
+// hidden, a message for the window, input for it. When the game shows no new
+// frame for a few retraces (stopped on an error, drawing nothing this
+// renderer knows, held), the renderer presents the last one again, with the
+// UI over it, and clears the value; an idle UI asks for nothing.
+inline std::atomic<int32_t> ui_redraw_wanted{0};
+
+} // namespace Prism::host_values
+
+namespace Prism::host_values {
+
+// What the renderer must tell the player (nothing of the game can be drawn):
+// the host shows it in its window. Null: the terminal line alone.
+using PlayerMessage = void(const char* text);
+inline std::atomic<PlayerMessage*> tell_player{nullptr};
+
+} // namespace Prism::host_values

@@ -2,6 +2,13 @@
 // colour in memory, so each cycle stays linear in the memory colour: the
 // result C + w x memory is then drawn by hardware blending with the second
 // output as factor (output 0 x factor + target x (1 - factor)).
+//
+// The colour path (coordinates, filters, combiner, blender) is `precise`
+// throughout: a specialised program folds its constant selectors, and
+// without it the compiler may fuse or reorder the remaining arithmetic
+// otherwise than in the ubershader, so a value on a half step of the 8-bit
+// target rounds the other way and the picture shifts when the specialised
+// program arrives.
 #ifndef PRISM_BLENDER_GLSL
 #define PRISM_BLENDER_GLSL
 
@@ -56,13 +63,16 @@ BlendTerm blendCycle(uint omL, uint cycle, bool fullFormula, BlenderInputs i) {
     float a = blendFactorA((omL >> (26u - shift)) & 3u, i);
     float b = blendFactorB((omL >> (18u - shift)) & 3u, a);
     float scale = 1.0 / max(a + b, 1.0);
-    return BlendTerm((p.color * a + m.color * b) * scale, (p.memoryWeight * a + m.memoryWeight * b) * scale);
+    precise vec3 c = (p.color * a + m.color * b) * scale;
+    precise float w = (p.memoryWeight * a + m.memoryWeight * b) * scale;
+    return BlendTerm(c, w);
 }
 
 // The two pixel outputs for a blender result.
 void blendOutputs(BlendTerm result, float alpha, out vec4 color, out vec4 factor) {
-    float keep = clamp(1.0 - result.memoryWeight, 0.0, 1.0);
-    color = vec4(keep > 0.0 ? result.color / keep : vec3(0.0), alpha);
+    precise float keep = clamp(1.0 - result.memoryWeight, 0.0, 1.0);
+    precise vec3 kept = keep > 0.0 ? result.color / keep : vec3(0.0);
+    color = vec4(kept, alpha);
     factor = vec4(vec3(keep), 1.0);
 }
 

@@ -108,10 +108,10 @@ vec4 combineCycle(uint ccL, uint ccH, uint cycle, CombinerInputs i) {
         ab = (ccL >> 3) & 7u;
         ad = ccL & 7u;
     }
-    vec3 rgb = (colorInput(decodeColorCombinerSubA(a), i) - colorInput(decodeColorCombinerSubB(b), i)) *
+    precise vec3 rgb = (colorInput(decodeColorCombinerSubA(a), i) - colorInput(decodeColorCombinerSubB(b), i)) *
                    colorInput(decodeColorCombinerMultiply(c), i) +
                colorInput(decodeColorCombinerAdd(d), i);
-    float alpha = (alphaInput(decodeAlphaCombinerAddSub(aa), i) - alphaInput(decodeAlphaCombinerAddSub(ab), i)) *
+    precise float alpha = (alphaInput(decodeAlphaCombinerAddSub(aa), i) - alphaInput(decodeAlphaCombinerAddSub(ab), i)) *
                       alphaInput(decodeAlphaCombinerMultiply(ac), i) +
                   alphaInput(decodeAlphaCombinerAddSub(ad), i);
     return clamp(vec4(rgb, alpha), 0.0, 1.0);

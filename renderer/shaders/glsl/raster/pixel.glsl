@@ -48,18 +48,31 @@ void main() {
 #else
     vec4 shade = vertexSmoothColor;
 #endif
-    bool bilinear = cycle != CycleCopy && bitsOf(rp.omH, 12u, 2u) == 2u;
+    // Bilinear other modes filter as the console does, or with the GPU's
+    // filter where the draw asks for native filtering.
+    uint texelFilter = FilterPoint;
+    if (cycle != CycleCopy && bitsOf(rp.omH, 12u, 2u) == 2u) {
+        texelFilter = bitOf(rp.flags, FlagNativeFiltering) ? FilterFourTap : FilterThreePoint;
+    }
+    uint tlut = rp.omH & 0xC000u;
+    bool mayExceedTMEM = bitOf(rp.flags, FlagExceedsTMEM);
     vec4 texel0 = vec4(0.0), texel1 = vec4(0.0);
     if (ri.rdpTileCount > 0u) {
-        texel0 = sampleTile(ri.rdpTileIndex, vertexUV, bilinear);
-        texel1 = ri.rdpTileCount > 1u ? sampleTile(ri.rdpTileIndex + 1u, vertexUV, bilinear) : texel0;
+        texel0 = sampleTile(ri.rdpTileIndex, vertexUV, texelFilter, tlut, mayExceedTMEM);
+        texel1 = ri.rdpTileCount > 1u ? sampleTile(ri.rdpTileIndex + 1u, vertexUV, texelFilter, tlut, mayExceedTMEM)
+                                      : texel0;
     }
 
     if (cycle >= CycleCopy) {
-        // Copies write texels as they are; fills are clears and never get here.
-        vec4 copied = cycle == CycleCopy ? texel0 : shade;
-        if (bitOf(rp.omL, 0u) && copied.a == 0.0) discard;
-        pixelColor = copied;
+        // Copies write texels as they are. A triangle in fill mode writes
+        // its fill colour, which its draw carries in the primitive colour
+        // (fill rectangles are clears and never get here).
+        if (cycle == CycleFill) {
+            pixelColor = rdp.primColor;
+        } else {
+            if (bitOf(rp.omL, 0u) && texel0.a == 0.0) discard;
+            pixelColor = texel0;
+        }
         pixelAlpha = vec4(1.0);
         return;
     }
@@ -80,11 +93,14 @@ void main() {
     inputs.k4 = float(rdp.convertK[4]) / 255.0;
     inputs.k5 = float(rdp.convertK[5]) / 255.0;
 
-    vec4 combined = combineCycle(rp.ccL, rp.ccH, 0u, inputs);
+    // One cycle combines with the second cycle's selectors. In two cycles
+    // the second sees the two texels the other way round.
     if (cycle == CycleTwo) {
-        inputs.combined = combined;
-        combined = combineCycle(rp.ccL, rp.ccH, 1u, inputs);
+        inputs.combined = combineCycle(rp.ccL, rp.ccH, 0u, inputs);
+        inputs.texel0 = texel1;
+        inputs.texel1 = texel0;
     }
+    vec4 combined = combineCycle(rp.ccL, rp.ccH, 1u, inputs);
 
     // Alpha compare against the blend alpha, or a random threshold with
     // alpha dither.

@@ -44,5 +44,7 @@ uint cycleType(RenderParams rp) { return bitsOf(rp.omH, 20u, 2u); }
 
 const uint FlagRectangle = 0u;
 const uint FlagSmoothShading = 3u;
+const uint FlagNativeFiltering = 4u;
+const uint FlagExceedsTMEM = 8u;
 
 #endif

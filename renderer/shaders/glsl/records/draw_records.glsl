@@ -45,6 +45,10 @@ struct RDPTile {
     uint nativeSampler;
 };
 
+// GPUTile.flags bit 3: the tile reaches past texture memory, and its
+// texture slot holds the memory's image.
+const uint GPUTileFlagWholeImage = 8u;
+
 struct GPUTile {
     vec2 ulScale;
     vec2 tcScale;

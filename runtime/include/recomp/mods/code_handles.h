@@ -53,8 +53,13 @@ public:
     void set_local_section_address(size_t section_index, int32_t address) override;
     GenericFunction get_function_handle(size_t function_index) override;
 
+    // Why a library that loaded is not usable: an array its code would index
+    // past ("" otherwise).
+    const std::string& failure() const { return failure_; }
+
 private:
     bool is_good = false;
+    std::string failure_;
     DynamicLibrary library;
     std::vector<recomp_func_t*> functions;
     recomp_func_t** imported_funcs = nullptr;
@@ -104,5 +109,12 @@ private:
 // "section: <n> func offset: 0x<offset>", the detail of a reference to a
 // game function that does not exist.
 std::string reference_symbol_detail(uint16_t section_index, uint32_t offset);
+
+// The high and low halves of a relocated address are read, as the compiled
+// code runs, from a table of section addresses at the relocation's section:
+// the game's code sections for a reference to game code, the code's own
+// sections otherwise. Names the first relocation whose section lies past
+// its table; empty when there is none.
+std::string relocation_past_its_table(const mipsrecomp::Context& context, size_t game_sections);
 
 } // namespace recomp::mods

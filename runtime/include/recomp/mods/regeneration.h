@@ -93,11 +93,12 @@ bool build_regeneration_context(mipsrecomp::Context& context, const Regeneration
                                 std::span<const uint8_t> image);
 
 // Recompiles the input's routines with their hook calls and resolves their
-// calls into the game. Null when a routine lies outside the image, fails to
-// translate or calls a game routine that does not exist. Redirecting the
+// calls into the game. Null when a routine lies outside the image, has a
+// relocation past the game's section table (`error_param` names it), fails
+// to translate or calls a game routine that does not exist. Redirecting the
 // native routines is the caller's (redirect_regenerated_functions).
 std::unique_ptr<ModCodeHandle> regenerate_game_functions(const RegenerationInput& input,
-                                                         std::span<const uint8_t> image);
+                                                         std::span<const uint8_t> image, std::string& error_param);
 
 // Points every replaced routine of the input at its rebuilt code, with one
 // log line per routine; `saved` gets each routine's first bytes from before.

@@ -14,9 +14,9 @@ inline constexpr uint32_t region_size = 126144;  // 7,884 steps of 16 bytes
 } // namespace bitfield_swap_data
 
 // (not used, start): the 126,144 bytes from start.
-RECOMP_FUNC void bitfield_swap_region(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bitfield_swap_region, 0x150AF790, void(uint32_t a0, uint32_t start));
 // (start, end): steps of two doublewords while start < end, the first step
 // before any test.
-RECOMP_FUNC void bitfield_swap_range(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bitfield_swap_range, 0x150B1DB0, void(uint32_t a0, uint32_t end));
 
 } // namespace game

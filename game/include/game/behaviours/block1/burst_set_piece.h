@@ -19,6 +19,6 @@ inline constexpr vaddr model_piece_float = 0x800A0338;
 } // namespace burst_set_piece_data
 
 // (character): no result.
-RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spawn_burst_set_piece, 0x150C3D5C, void(Ptr c));
 
 } // namespace game

@@ -13,10 +13,10 @@ inline constexpr uint32_t beam_sprite = 35;
 } // namespace char_event_effects
 
 // (slot, joint, 16-bit value, byte value, sp: tag, group)
-RECOMP_FUNC void char_hit_flash_emitter(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_hit_flash_emitter, 0x150AFC68, uint32_t(uint32_t slot, uint32_t joint, uint32_t w, uint32_t a3, uint32_t tag, uint32_t group));
 // Ends every group-0 class-17 emitter following the current character's slot.
-RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_emitters_remove, 0x150AFDB0, void());
 // (which: 0 joint 3, else joint 2) of the current character.
-RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_beam_pair, 0x150AFE64, void(uint32_t joint));
 
 } // namespace game

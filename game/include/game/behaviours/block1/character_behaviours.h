@@ -52,18 +52,18 @@ inline constexpr vaddr touch_mask = 0x800CC268;       // word: bit per slot
 inline constexpr vaddr death_hide_views = 0x800D18A0; // u16: the seized players' bits, cleared by game_frame_sync
 } // namespace block1_chars_data
 
-RECOMP_FUNC void hover_char_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void vortex_pull_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void linked_timer_char_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hover_char_behaviour, 0x150B1484, void(Out c));
+GAME_ROUTINE(vortex_pull_behaviour, 0x150B10F0, void(Out c));
+GAME_ROUTINE(linked_follower_behaviour, 0x150B19E0, void(Out c));
+GAME_ROUTINE(linked_timer_char_behaviour, 0x150C3230, void(Out c));
+GAME_ROUTINE(falling_charge_behaviour, 0x150C3994, void(Out c));
 // (f12 x, f14 y, a2 z bits, a3 tag byte)
-RECOMP_FUNC void launch_ring_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(launch_ring_points, 0x150C1660, void(FloatReg a0, FloatReg a1, float a2, uint32_t tag));
 // (display list, character) -> display list + 8
-RECOMP_FUNC void char_timer_gauge_scroll(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void rolling_char_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_float_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void grabber_behaviour_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_timer_gauge_scroll, 0x150C3160, uint32_t(Out dl, Out c));
+GAME_ROUTINE(rolling_char_behaviour, 0x150C3574, uint32_t(Out c));
+GAME_ROUTINE(char_float_behaviour, 0x150B12FC, void(Out c));
+GAME_ROUTINE(char_carrier_behaviour, 0x150B17DC, uint32_t(Out a0));
+GAME_ROUTINE(grabber_behaviour_update, 0x150BDB70, void(Out c));
 
 } // namespace game

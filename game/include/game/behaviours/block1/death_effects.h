@@ -136,69 +136,69 @@ inline constexpr vaddr templated_spark_floats = 0x8009FE74;
 } // namespace death_effect_data
 
 // Death effects of character types: (character) or (character, tag, group).
-RECOMP_FUNC void type_death_handler(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx);  // (handler object)
-RECOMP_FUNC void type_death_ring_particles(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void chunk_burst_sin(uint8_t* rdram, recomp_context* ctx);           // (character or 0, tag)
-RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx);  // (centre, Hb*, Rb*, tag, sp: group)
-RECOMP_FUNC void type_death_debris_ring(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx);  // (victim, source, tag, group)
-RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx);  // (centre, -, radius*, height scale*)
-RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx);  // (character or 0, tag)
-RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx);   // (character)
+GAME_ROUTINE(type_death_handler, 0x150AEB9C, void(Ptr c));
+GAME_ROUTINE(joint_chunk_burst_expire, 0x150AE790, void(Ptr h));  // (handler object)
+GAME_ROUTINE(type_death_ring_particles, 0x150B0348, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(chunk_burst_sin, 0x150AEEB0, void(Ptr c, uint32_t tag));           // (character or 0, tag)
+GAME_ROUTINE(type_death_joint_burst, 0x150B7B40, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(death_bounds_flash, 0x150B85C0, uint32_t(Ptr m, Ptr hb, Ptr rb, uint32_t tag, uint32_t group));  // (centre, Hb*, Rb*, tag, sp: group)
+GAME_ROUTINE(type_death_debris_ring, 0x150BFFE0, void(Ptr c));
+GAME_ROUTINE(char_death_spray_burst, 0x150B06B0, void(Ptr victim, Ptr source, uint32_t tag, uint32_t group));  // (victim, source, tag, group)
+GAME_ROUTINE(lit_piece_sphere_burst, 0x150B82D0, void(Ptr a0, uint32_t a1, Ptr a2, Ptr a3));  // (centre, -, radius*, height scale*)
+GAME_ROUTINE(char_joint_line_spawns, 0x150BD740, void(Ptr c, uint32_t tag));  // (character or 0, tag)
+GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494, uint32_t(Ptr c));   // (character)
 // Type-32 shatters and the shed particle: (character) -> 1 for another type.
-RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_death_shatter_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_shatter_chip(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_shed_particle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_shatter, 0x150BBB5C, uint32_t(Ptr c));
+GAME_ROUTINE(type_death_shatter_b, 0x150BC488, uint32_t(Ptr c));
+GAME_ROUTINE(type_shatter_chip, 0x150BCBBC, uint32_t(Ptr c));
+GAME_ROUTINE(char_shed_particle, 0x150BB760, uint32_t(Ptr c));
 // Lit piece bursts: (position, tag, group).
-RECOMP_FUNC void char_lit_piece_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_piece_burst_small(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_burst_joint_point(uint8_t* rdram, recomp_context* ctx);  // (character, out)
-RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx);   // (handler object)
-RECOMP_FUNC void shot_impact_flash(uint8_t* rdram, recomp_context* ctx);       // (tag, group)
+GAME_ROUTINE(char_lit_piece_burst, 0x150B5C38, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(lit_piece_burst_small, 0x150B5A3C, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(burst_flash_effect, 0x150B5E34, uint32_t(Ptr position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(burst_light, 0x150B6000, uint32_t(Ptr a0, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_burst_joint_point, 0x150B60E0, void(Ptr c, Out out));  // (character, out)
+GAME_ROUTINE(char_lit_burst_update, 0x150B5950, void(Out h));   // (handler object)
+GAME_ROUTINE(shot_impact_flash, 0x150B6754, void(uint32_t tag, uint32_t group));       // (tag, group)
 // Character rings: (character or 0, tag) and (character or 0, variant).
-RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_ring_burst, 0x150B3AB0, void(Ptr c, uint32_t tag));
+GAME_ROUTINE(char_joint_sparkle, 0x150C1260, void(Ptr c, uint32_t variant));
 // Ring-spawn callbacks: (style, index, x, y, z, sp: centre, angle,
 // reference angle, radius, word, float, word, tag) -> 1.
-RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_class83_pair(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_directed_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_class83_spark(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ring_cb_particle_fling, 0x150B2EB4, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_particle_tuned, 0x150B3188, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_class83_pair, 0x150B3C0C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_glow_puff, 0x150B879C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_particle_spark, 0x150BB498, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_lit_streak, 0x150BD954, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_lit_chunk, 0x150C16C0, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_tmpl56_splash, 0x150C1E34, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_chunk_ring, 0x150C2558, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_directed_burst, 0x150C2700, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_class83_spark, 0x150B2570, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
+GAME_ROUTINE(ring_cb_templated_spark, 0x150BAFEC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
 // Small table entries: lit-chunk fades (chunk) -> 1, the pose entries of
 // type 33 (out, slot) -> out + 8, and two do-nothing entries.
-RECOMP_FUNC void lit_chunk_fade_cap_x8(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_fade_by_life(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_fade_by_life_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type33_pose_entries(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_table_entry(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void handler_return_7(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_chunk_fade_cap_x8, 0x150BDB3C, uint32_t(Ptr chunk));
+GAME_ROUTINE(lit_chunk_fade_by_life, 0x150C1978, uint32_t(uint32_t a0));
+GAME_ROUTINE(lit_chunk_fade_by_life_b, 0x150C251C, uint32_t(uint32_t a0));
+GAME_ROUTINE(type33_pose_entries, 0x150BE438, uint32_t(Out out, uint32_t a1));
+GAME_ROUTINE(empty_table_entry, 0x150BEF70, void());
+GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t());
 // Particle contact handlers: floor hits (particle, x, y, z, sp: floor
 // height, floor data) and the wall hit (particle, probe, x, y, sp: z);
 // 0 ends the particle.
-RECOMP_FUNC void particle_floor_settle_bounce(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_floor_hit_bounce(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t last));
+GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0, uint32_t(Out a0, float a1, uint32_t a2, float a3, float w4, uint32_t triangle));
+GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out a0, Ptr probe, float a2, float a3, float w4));
 // The lying piece's hook: (particle) -> 0 when it bursts.
-RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_player_kick_update, 0x150B963C, uint32_t(Out a0));
 // Particle bursts: (origin, floor data or 0, sprite, lit, sp: tag, group);
 // the impact spray (f12 x, f14 y, z, dx, sp: dy, dz, object) -> effect or 0.
-RECOMP_FUNC void particle_burst_dir_wrap(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_burst_dir_wrap, 0x150C04C0, void(Ptr a0, uint32_t floor, uint32_t sprite, uint32_t a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(impact_spray_effect, 0x150C2898, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr o));
 
 } // namespace game

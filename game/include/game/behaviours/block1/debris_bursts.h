@@ -18,15 +18,15 @@ inline constexpr float top = 120.0f;
 } // namespace debris_burst_data
 
 // (camera, tag, group)
-RECOMP_FUNC void camera_emitter_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_emitter_spawn, 0x150BDE90, uint32_t(uint32_t camera, uint32_t tag, uint32_t group));
 // The camera emitter's update, its messages and its sprites' rise:
 // (object), (object, data, code), (sprite) -> 1 while rising.
-RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_sprite_spawner_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void camera_sprite_rise(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_sprite_spawner_tick, 0x150BDF0C, void(Out o));
+GAME_ROUTINE(camera_sprite_spawner_message, 0x150BE150, void(Ptr o, Ptr data, uint32_t code));
+GAME_ROUTINE(camera_sprite_rise, 0x150BE1C4, uint32_t(Out a0));
 // (level object)
-RECOMP_FUNC void dbobj_segment_slide(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_segment_slide, 0x150BE2E8, void(Out o));
 // (character or 0, tag, group)
-RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_debris_bursts, 0x150BE494, void(Ptr c, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -15,9 +15,9 @@ inline constexpr uint8_t sway_routine = 6;
 } // namespace effect_streams
 
 // (source object: tag and group, point) -> made
-RECOMP_FUNC void point_effect_emitter_spawn_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(point_effect_emitter_spawn_b, 0x150B1EE0, uint32_t(Ptr source, Ptr a1));
 // (handler object)
-RECOMP_FUNC void point_effect_emitter_update_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(point_effect_emitter_update_b, 0x150AF328, void(uint32_t a0));
+GAME_ROUTINE(twin_sprite_stream_update, 0x150AF7C4, void(Out h));
 
 } // namespace game

@@ -20,8 +20,8 @@ inline constexpr vaddr size_base = 0x800A021C, size_range = 0x800A0220;
 } // namespace foot_dust_data
 
 // (out, character, side 1/2) -> 1; side 1 joint 24, side 2 joint 21.
-RECOMP_FUNC void foot_joint_position(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_joint_position, 0x150C19C0, uint32_t(Out out, Ptr c, uint32_t side));
 // (character, side, -).
-RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_dust_effect, 0x150C1A40, void(Ptr c, uint32_t side));
 
 } // namespace game

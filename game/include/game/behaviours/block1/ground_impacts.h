@@ -34,10 +34,10 @@ inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
 } // namespace ground_impact_data
 
 // (out, character, FloorContact or 0, -) -> 1 when a floor lies within 100.
-RECOMP_FUNC void char_floor_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr c, uint32_t contact));
 // (record, byte, -): the room command's impact.
-RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c, uint32_t b));
 // (character, foot 0/1, tag): a heavy step.
-RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_ground_impact, 0x150BABE0, void(Ptr c, uint32_t foot, uint32_t tag));
 
 } // namespace game

@@ -17,11 +17,11 @@ inline constexpr vaddr current_view_index = 0x80082FA4;
 } // namespace ground_sprite_emitters
 
 // (handler object)
-RECOMP_FUNC void ground_sprite_scatter_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void view_ring_sprite_emitter(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_sprite_scatter_tick, 0x150C29F0, uint32_t(Out o));
+GAME_ROUTINE(view_ring_sprite_emitter, 0x150C2C00, void(Out o));
 // (sprite) -> 1 lives on, 0 ends
-RECOMP_FUNC void sprite_shrink_rise_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_shrink_rise_update, 0x150C2FCC, uint32_t(Out a0));
 // (sprite) -> 1
-RECOMP_FUNC void view_ring_sprite_cull(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(view_ring_sprite_cull, 0x150C308C, uint32_t(Out a0));
 
 } // namespace game

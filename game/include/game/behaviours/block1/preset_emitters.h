@@ -7,8 +7,8 @@
 namespace game {
 
 // (value: low 16 bits)
-RECOMP_FUNC void class11_spawn_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class11_spawn_b, 0x150BEF7C, void(uint32_t v));
 // (class-18 particle) -> 1 when it is finished
-RECOMP_FUNC void emitter_particle_fade_grow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_particle_fade_grow, 0x150BF0F4, uint32_t(Out a0));
 
 } // namespace game

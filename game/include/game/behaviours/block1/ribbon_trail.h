@@ -96,26 +96,26 @@ inline constexpr vaddr shed_rate = 0x8009FCE4;
 } // namespace ribbon_preset_data
 
 // (trail) -> 1: the points owed at the trail's rate, spread over the frame.
-RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_trail_emit, 0x150B4294, uint32_t(Out trail));
 // (trail) -> 0 once a stopped trail has fewer than two points, else 1.
-RECOMP_FUNC void ribbon_trail_age(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_trail_age, 0x150B40E8, uint32_t(Out trail));
 // (64-byte parameter block, position, ring size) -> v0 the trail or 0: a
 // lit object of kind 9 with no points, its looping sound started there.
-RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_emitter_create, 0x150B3F5C, uint32_t(uint32_t params, Ptr position, uint32_t ring_size));
 // (variant 0..2): a trail from the preset tables; other variants do nothing.
-RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_trail_preset, 0x150B648C, void(uint32_t a0));
 // (trail): the looping sound stopped where it started, then retired or freed.
-RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_trail_destroy_retire, 0x150B3E74, void(uint32_t trail));
+GAME_ROUTINE(ribbon_emitter_destroy_free, 0x150B3EE8, void(uint32_t trail));
 // (trail, data, message): message 5 stops the trail, others are ignored.
-RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150B538C, 0x150B538C, void(Ptr a0, uint32_t a1, uint32_t a2));
 // (trail): no more points; the strip leaves the emitter and the trail ends
 // once fewer than two points are left.
-RECOMP_FUNC void ribbon_emitter_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_emitter_stop, 0x150B5060, void(Out trail));
 // (trail): one lit chunk per whole unit of the shed accumulator.
-RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_emitter_shed_chunks, 0x150B5088, void(Ptr trail));
 
 // (trail, display list, viewport) -> v0 the display list after the strip.
-RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ribbon_trail_draw, 0x150B4710, uint32_t(Ptr trail, uint32_t start, uint32_t view));
 
 } // namespace game

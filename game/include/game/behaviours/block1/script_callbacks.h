@@ -6,11 +6,11 @@
 
 namespace game {
 
-RECOMP_FUNC void script_broadcast_msg5_msg24(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_broadcast_msg5_msg24, 0x150B3DD0, uint32_t());
 // (write position, slot) -> the next write position
-RECOMP_FUNC void type75_pose_joint26(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type75_pose_joint26, 0x150B58F0, uint32_t(Out at, uint32_t slot));
 // (light controller) -> 1
-RECOMP_FUNC void light_cb_range_by_owner(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void handler_return_10(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_cb_range_by_owner, 0x150B66DC, uint32_t(Ptr controller));
+GAME_ROUTINE(handler_return_10, 0x150B2480, uint32_t());
 
 } // namespace game

@@ -27,6 +27,6 @@ inline constexpr vaddr effect_third_vector = 0x800A5480;
 } // namespace script_burst_data
 
 // (tag, group): no result.
-RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_entity_burst, 0x150BD070, uint32_t(uint32_t tag, uint32_t group));
 
 } // namespace game

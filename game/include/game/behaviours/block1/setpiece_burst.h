@@ -28,6 +28,6 @@ inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, fl
 } // namespace setpiece_burst_routines
 
 // (marker index 0..2, tag): indices of 3 or more do nothing.
-RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setpiece_burst_at_marker, 0x150B2740, void(uint32_t a0, uint32_t a1));
 
 } // namespace game

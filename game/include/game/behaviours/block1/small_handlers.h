@@ -13,15 +13,15 @@ inline constexpr uint32_t payload_size = 12, owner = 0x28, owner_id = 0x2C;
 } // namespace owner_handler
 
 // (character, tag, group)
-RECOMP_FUNC void handler_object_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(handler_object_random, 0x150BA4C0, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 // (object, data, code)
-RECOMP_FUNC void owner_handler_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void handler_return_9(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(owner_handler_message, 0x150BA8F0, void(Ptr o, Ptr a1, uint32_t a2));
+GAME_ROUTINE(handler_return_9, 0x150BAA00, uint32_t());
 // (record): bit 0x1000 of its word +0x84 follows script command 0x4047.
-RECOMP_FUNC void script_flag_sync_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_flag_sync_b, 0x150BB700, uint32_t(Out a0));
 // (matrix, record) -> 1
-RECOMP_FUNC void two_point_matrix_cb(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(two_point_matrix_cb, 0x150B9D14, uint32_t(Ptr m, Ptr a1));
 // (sprite quad)
-RECOMP_FUNC void quad_end_floor_mark(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(quad_end_floor_mark, 0x150B9D8C, void(Ptr q));
 
 } // namespace game

@@ -34,16 +34,16 @@ inline constexpr vaddr default_rate = 0x800A5E5C;  // float the character trail 
 } // namespace trail_spawner_data
 
 // (descriptor, tag, group) -> the spawner, or 0 (no owner, no slots, no memory).
-RECOMP_FUNC void trail_spawner_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_spawner_create, 0x150C0AC0, uint32_t(Ptr desc, uint32_t tag, uint32_t group));
 // (spawner, message data, code)
-RECOMP_FUNC void trail_spawner_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_spawner_message, 0x150C09B0, void(Ptr a0, Ptr a1, uint32_t a2));
 // (spawner): the class-37 destroy and free handlers and their shared part.
-RECOMP_FUNC void trail_spawner_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_spawner_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void trail_spawner_destroy_children(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_spawner_destroy_retire, 0x150C09F0, void(Ptr a0));
+GAME_ROUTINE(trail_spawner_destroy_free, 0x150C0A1C, void(Ptr a0));
+GAME_ROUTINE(trail_spawner_destroy_children, 0x150C0A48, void(Ptr a0));
 // (child effect): its slot back from the used list to the free list.
-RECOMP_FUNC void trail_child_unlink(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_child_unlink, 0x150C1198, void(Ptr c));
 // (spawner): the class-37 update.
-RECOMP_FUNC void trail_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(trail_emitter_update, 0x150C0C38, void(Out a0));
 
 } // namespace game

@@ -19,12 +19,12 @@ inline constexpr vaddr default_drift = 0x800A5480;
 } // namespace wake_spray_data
 
 // (carrier): the spray with tag 255, group 1.
-RECOMP_FUNC void wake_spray_spawn_default(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wake_spray_spawn_default, 0x150B0C34, uint32_t(Ptr a0));
 // (carrier, tag, group)
-RECOMP_FUNC void wake_spray_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wake_spray_spawn, 0x150B0C58, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 // (handler): update handler 88.
-RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wake_spray_update, 0x150B0D20, void(Out h));
 // (carrier, rider, forward axis x z, side axis x z, sp: out position, out yaw s16)
-RECOMP_FUNC void wake_spray_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wake_spray_point, 0x150B0A60, float(Ptr c, Ptr q, Ptr a, Ptr b, Out out, Out yaw_out));
 
 } // namespace game

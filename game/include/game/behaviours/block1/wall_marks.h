@@ -21,6 +21,6 @@ inline constexpr float probe_height = 80.0f;
 } // namespace wall_mark_data
 
 // (character, new x f32, new z f32, tag, sp: group).
-RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_wall_hit_marks, 0x150B9ED0, void(Ptr c, float a1, float a2, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -148,52 +148,52 @@ inline constexpr vaddr screen_width = 0x800BE620;
 } // namespace joint_mosaic
 
 // Texture frames, scrolls and segments.
-RECOMP_FUNC void texture_oscillators_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void texture_oscillators_tick(uint8_t* rdram, recomp_context* ctx);   // (index)
-RECOMP_FUNC void ambient_level_set(uint8_t* rdram, recomp_context* ctx);          // (level)
-RECOMP_FUNC void block2_assets_load_b(uint8_t* rdram, recomp_context* ctx);       // (dl) -> dl
-RECOMP_FUNC void texture_scroll_step(uint8_t* rdram, recomp_context* ctx);        // (unused)
-RECOMP_FUNC void texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx);       // (dl) -> dl + 16
-RECOMP_FUNC void block2_assets_load(uint8_t* rdram, recomp_context* ctx);         // (dl) -> dl + 48
-RECOMP_FUNC void segment_phase_tick(uint8_t* rdram, recomp_context* ctx);         // (argument)
-RECOMP_FUNC void tint_message_a(uint8_t* rdram, recomp_context* ctx);             // (object, data, message)
-RECOMP_FUNC void tint_message_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tint_message_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(texture_oscillators_update, 0x150C8350, void());
+GAME_ROUTINE(texture_oscillators_tick, 0x150C84F4, void(uint32_t a0));   // (index)
+GAME_ROUTINE(ambient_level_set, 0x150C851C, void(uint32_t a0));          // (level)
+GAME_ROUTINE(block2_assets_load_b, 0x150C8600, uint32_t(Ptr dl));       // (dl) -> dl
+GAME_ROUTINE(texture_scroll_step, 0x150CF578, void());        // (unused)
+GAME_ROUTINE(texture_scroll_tiles, 0x150CF5E8, uint32_t(Out dl));       // (dl) -> dl + 16
+GAME_ROUTINE(block2_assets_load, 0x150D765C, uint32_t(Ptr dl));         // (dl) -> dl + 48
+GAME_ROUTINE(segment_phase_tick, 0x150D7630, void(uint32_t a0));         // (argument)
+GAME_ROUTINE(tint_message_a, 0x150D7420, void(uint32_t a0, uint32_t a1, uint32_t a2));             // (object, data, message)
+GAME_ROUTINE(tint_message_b, 0x150D74DC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(tint_message_c, 0x150D758C, void(uint32_t a0, uint32_t a1, uint32_t a2));
 
 // (dl, -, -, -, sp: scroll f32, -, angle f32) -> dl
-RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(backdrop_quad_draw, 0x150D1810, uint32_t(Out dl, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, float w6));
 
 // Flutter sprites.
-RECOMP_FUNC void flutter_emitter_update(uint8_t* rdram, recomp_context* ctx);    // (emitter)
-RECOMP_FUNC void ambient_object_level_set(uint8_t* rdram, recomp_context* ctx);  // (level)
-RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx);      // (params, tag, group) -> sprite
-RECOMP_FUNC void flutter_sprite_motion(uint8_t* rdram, recomp_context* ctx);     // (sprite) -> 1
-RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx);   // (sprite, view) -> vertices or 0
+GAME_ROUTINE(flutter_emitter_update, 0x150CD7F8, void(Out emitter));    // (emitter)
+GAME_ROUTINE(ambient_object_level_set, 0x150CDB6C, void(uint32_t a0));  // (level)
+GAME_ROUTINE(flutter_sprite_spawn, 0x150CCEB0, uint32_t(Ptr a0, uint32_t tag, uint32_t group));      // (params, tag, group) -> sprite
+GAME_ROUTINE(flutter_sprite_motion, 0x150CD17C, uint32_t(Out a0));     // (sprite) -> 1
+GAME_ROUTINE(flutter_sprite_vertices, 0x150CD59C, uint32_t(Ptr a0, uint32_t view));   // (sprite, view) -> vertices or 0
 
 // Lights.
-RECOMP_FUNC void light_flash_controller_update(uint8_t* rdram, recomp_context* ctx);  // (controller, owner) -> 0
-RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_lights_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_lights_destroy_children(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_lights_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ray_lights_destroy_retire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_flash_controller_update, 0x150C73E0, uint32_t(Out controller, uint32_t owner));  // (controller, owner) -> 0
+GAME_ROUTINE(ray_lights_update, 0x150D1C30, void(Ptr o));
+GAME_ROUTINE(ray_lights_message, 0x150D1F6C, void(Out o, Ptr data, uint32_t a2));
+GAME_ROUTINE(ray_lights_destroy_children, 0x150D2054, void(Ptr o));
+GAME_ROUTINE(ray_lights_destroy_free, 0x150D20B0, void(uint32_t o));
+GAME_ROUTINE(ray_lights_destroy_retire, 0x150D20DC, void(uint32_t o));
 // (lifetime, on f32, off f32, alpha on, sp: alpha off, tag, group)
-RECOMP_FUNC void strobe_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strobe_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strobe_draw(uint8_t* rdram, recomp_context* ctx);  // (dl, object, view) -> dl
-RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strobe_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strobe_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strobe_spawner_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ambient_flicker_update_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ambient_flicker_update_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ambient_colour_cycle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strobe_spawn, 0x150D2110, uint32_t(uint32_t a0, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t tag, uint32_t group));
+GAME_ROUTINE(strobe_update, 0x150D21CC, void(Out o));
+GAME_ROUTINE(strobe_draw, 0x150D22F4, uint32_t(Ptr dl, Ptr o, uint32_t a2));  // (dl, object, view) -> dl
+GAME_ROUTINE(strobe_count_release, 0x150D22D4, void());
+GAME_ROUTINE(strobe_destroy_retire, 0x150D227C, void(uint32_t o));
+GAME_ROUTINE(strobe_destroy_free, 0x150D22A8, void(uint32_t o));
+GAME_ROUTINE(strobe_spawner_update, 0x150D2374, void(Out o));
+GAME_ROUTINE(ambient_flicker_update_a, 0x150D149C, void(uint32_t a0));
+GAME_ROUTINE(ambient_flicker_update_b, 0x150D1B40, void(uint32_t a0));
+GAME_ROUTINE(ambient_colour_cycle_update, 0x150D2450, void(Ptr o));
 
 // The mosaic box: (character, lifetime, tag, group) -> non-zero when made;
 // (object) -> 0 to end it; (object, frame buffer); (object, data, message).
-RECOMP_FUNC void type_spawn_mosaic_box(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_screen_rect_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_screen_rect_mosaic(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void joint_screen_rect_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_mosaic_box, 0x150CE150, uint32_t(Ptr character, uint32_t a1, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_screen_rect_update, 0x150CE200, uint32_t(uint32_t a0));
+GAME_ROUTINE(joint_screen_rect_mosaic, 0x150CE450, void(Ptr o, uint32_t buffer));
+GAME_ROUTINE(joint_screen_rect_message, 0x150CE694, void(Out o, Ptr data, uint32_t message));
 
 } // namespace game

@@ -17,6 +17,6 @@ inline constexpr uint32_t rolling_sound = 1656;
 } // namespace carried_object_data
 
 // (object).
-RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(carried_object_update, 0x150D7928, void(Out o));
 
 } // namespace game

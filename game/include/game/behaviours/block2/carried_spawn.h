@@ -13,6 +13,6 @@ inline constexpr vaddr degrees_to_yaw16 = 0x800A04FC;
 } // namespace carried_spawn_data
 
 // (carried object, holder) -> 1 when it made the character
-RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attached_spawn_on_animation, 0x150C8730, uint32_t(Ptr object, Ptr holder));
 
 } // namespace game

@@ -24,8 +24,8 @@ inline constexpr uint32_t burst_block_size = 0x58, ring_block_size = 0x40, trick
 } // namespace composite_burst_data
 
 // (character or 0, variant, tag): variant 0 the whole burst, 1 another joint piece only.
-RECOMP_FUNC void type_spawn_composite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_composite, 0x150DB9E0, void(Ptr c, uint32_t variant, uint32_t tag));
 // (trickle object): one to three more chunks this frame.
-RECOMP_FUNC void composite_trickle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(composite_trickle_update, 0x150DBC60, uint32_t(Ptr o));
 
 } // namespace game

@@ -48,18 +48,18 @@ inline constexpr vaddr particle_spawn_simple = 0x15132A4C;    // (template, ligh
 
 // (character, tag, group): the whole explosion; nothing at all for a
 // character without a debris class.
-RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_death_explosion, 0x150D5A6C, void(Out c, uint32_t tag, uint32_t group));
 // (descriptor body, float*): the counts, ranges and per-item values of a
 // ranged burst, its side byte -1 in split screen or with eight players;
 // the angle ranges and the position are the caller's.
-RECOMP_FUNC void ranged_burst_desc_fill(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ranged_burst_desc_fill, 0x150D64E8, void(Out b, Out out));
 // The explosion's closing pieces, each drawing its own random values:
 // (centre, tag, group) a particle ring of 15..19; (centre, tag, group) a spray;
 // (hit triangle, hit point, tag, group) a 150..250 decal; (view, tag, group)
 // a white flash of level 200..255 for 25..30 ticks.
-RECOMP_FUNC void death_explosion_ring(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void death_explosion_spray(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void death_explosion_decal(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void death_explosion_flash(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(death_explosion_ring, 0x150D6388, uint32_t(uint32_t q, uint32_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_spray, 0x150D6434, uint32_t(uint32_t q, uint32_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_decal, 0x150D65F0, uint32_t(uint32_t t, Ptr h, uint32_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_flash, 0x150D66A4, void(uint32_t view, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -85,15 +85,15 @@ inline constexpr vaddr view_yaw_sin = 0x800DD1D8, view_yaw_cos = 0x800DD1E8;  //
 } // namespace falling_stream_data
 
 // (kind) -> v0 the stream or 0.
-RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150DBD70, 0x150DBD70, uint32_t(uint32_t kind));
 // (set piece): a 100-tick simple object that starts the piece's stream.
-RECOMP_FUNC void setpiece_fall_stream_start(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(setpiece_fall_stream_start, 0x150DDED0, void(Ptr piece));
 // (simple object): its countdown ran out: the stream of its payload kind.
-RECOMP_FUNC void fall_stream_delayed_expire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fall_stream_delayed_expire, 0x150DDF88, uint32_t(Ptr a0));
 // (object) -> v0 1.
-RECOMP_FUNC void fall_stream_emit_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void fall_stream_drop_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fall_stream_emit_update, 0x150DCEA0, uint32_t(Out o));
+GAME_ROUTINE(fall_stream_drop_update, 0x150DC558, uint32_t(Out o));
 // (object, list, view) -> list.
-RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(fall_stream_ribbon_draw, 0x150DD640, uint32_t(Ptr o, uint32_t start, uint32_t view));
 
 } // namespace game

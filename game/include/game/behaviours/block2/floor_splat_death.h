@@ -25,6 +25,6 @@ inline constexpr uint8_t usable_floor = 0x01;     // FloorContact +0x1C
 } // namespace floor_splat_data
 
 // (character): no result.
-RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_floor_splat, 0x150D85AC, uint32_t(Ptr c));
 
 } // namespace game

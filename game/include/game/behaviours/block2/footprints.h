@@ -52,18 +52,18 @@ inline constexpr uint32_t ages = 0x1;
 
 // (out, character, FloorContact or 0, foot) -> 0 for feet other than 1/2, 1
 // without a contact, else whether a floor lies within +100/-500.
-RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(foot_floor_point, 0x150CB0E0, uint32_t(Out out, Ptr c, uint32_t contact, uint32_t foot));
 // (character, foot word, -): the print, shake, rumble and two rings.
-RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_effect, 0x150CB1F4, void(Ptr c, uint32_t foot));
 // (print) -> 1: spreads while its countdown runs, fades once released.
-RECOMP_FUNC void footprint_sprite_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_sprite_update, 0x150CBA30, uint32_t(Out o));
 // (print): the list let it go: 32 ticks of life, ageing on.
-RECOMP_FUNC void footprint_release_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_release_fade, 0x150CBF5C, void(Out o));
 // (decal) -> 1: alpha down to 8 x life over the last 32 ticks (the heavy
 // impact's cracks and the footprint file's copy).
-RECOMP_FUNC void decal_fade_last_ticks(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void decal_fade_last_ticks_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(decal_fade_last_ticks, 0x150CA9D0, uint32_t(Ptr a0));
+GAME_ROUTINE(decal_fade_last_ticks_b, 0x150CB7CC, uint32_t(Ptr a0));
 // (-, -) -> 11.
-RECOMP_FUNC void const_handler_11(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(const_handler_11, 0x150CB1E0, uint32_t());
 
 } // namespace game

@@ -26,11 +26,11 @@ inline constexpr vaddr default_motion = 0x800A5480;
 } // namespace ground_spray_data
 
 // (character, tag, group): the emitter, silently nothing when it cannot be made.
-RECOMP_FUNC void char_draw_handler_object(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_draw_handler_object, 0x150D5440, uint32_t(Ptr character, uint32_t tag, uint32_t group));
 // The handler-object routines: (object); (object, data, message); (object).
-RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_ground_spray_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_ground_spray_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_ground_spray_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_ground_spray_update, 0x150D54C8, void(Out object));
+GAME_ROUTINE(char_ground_spray_message, 0x150D596C, void(Out object, Ptr data, uint32_t message));
+GAME_ROUTINE(char_ground_spray_destroy_retire, 0x150D5A2C, void(uint32_t a0));
+GAME_ROUTINE(char_ground_spray_destroy_free, 0x150D5A4C, void(uint32_t a0));
 
 } // namespace game

@@ -31,8 +31,8 @@ inline constexpr vaddr shock_ring_create = 0x150C88D0;          // (template, ex
 } // namespace heavy_impact_at
 
 // (character or 0): the whole impact.
-RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(heavy_ground_impact, 0x150CA150, void(Ptr c));
 // (point): 10..30 dust and debris pieces on a 170..229 ring around it.
-RECOMP_FUNC void type_spawn_ring_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_ring_spawn, 0x150CA930, void(Ptr a0));
 
 } // namespace game

@@ -11,8 +11,8 @@ inline constexpr vaddr puff_sizes = 0x800A0B30;  // two floats, game data
 
 // (out: 3 floats, character, kind) -> 1 with the kind's joint point, 0 (out
 // untouched) for a kind outside 3..6.
-RECOMP_FUNC void joint_point_by_kind(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_point_by_kind, 0x150D88E0, uint32_t(uint32_t out, Ptr c, uint32_t a2));
 // (character, kind in the low byte, not used).
-RECOMP_FUNC void joint_effect_by_kind(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_effect_by_kind, 0x150D8A34, void(Ptr c, uint32_t kind));
 
 } // namespace game

@@ -36,11 +36,11 @@ inline constexpr vaddr speed_base = 0x800A0850, speed_range = 0x800A0854;
 
 // (character or 0, duration in the low 16 bits (0: until the character
 // goes), two words not used): the pair, after the character's old pair ends.
-RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_class41_pair, 0x150C7020, void(Ptr character, uint32_t duration));
 // (a, b, two step vectors, a float, sp: emitter): one puff from a towards b.
-RECOMP_FUNC void effect_launch_toward(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_launch_toward, 0x150C71C0, uint32_t(Ptr a, Ptr b, uint32_t a2, uint32_t a3, uint32_t w4, Ptr emitter));
 // The body burst emitter's routines: (object); (object, data, message).
-RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_body_burst_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_body_burst_update, 0x150CF140, void(Out object));
+GAME_ROUTINE(char_body_burst_message, 0x150CF484, void(Out object, Ptr data, uint32_t message));
 
 } // namespace game

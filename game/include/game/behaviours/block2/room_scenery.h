@@ -31,45 +31,45 @@ inline constexpr uint32_t scroll_asset_running = 0x2C1, scroll_asset_stopped = 0
 } // namespace room_scenery_data
 
 // (DbObject)
-RECOMP_FUNC void dbobj_rocking_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_rocking_update, 0x150C4D20, float(Ptr a0));
+GAME_ROUTINE(dbobj_scroll_texture_update, 0x150C4E9C, void(Ptr a0));
 // (): the four decal objects of the room's set-up destroyed, the slots emptied.
-RECOMP_FUNC void room_decals_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_decals_clear, 0x150C522C, void());
 // () -> 1 while cutscene 11, 12 or 13 runs.
-RECOMP_FUNC void cutscene_kind_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(cutscene_kind_test, 0x150C5280, uint32_t());
 // (object) -> 0 in those cutscenes, else the game-data routine's result.
-RECOMP_FUNC void attach_call_unless_cutscene(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_call_unless_cutscene, 0x150C52CC, uint32_t(uint32_t object));
 // (object) -> 1: hidden in those cutscenes.
-RECOMP_FUNC void attach_hide_in_cutscene(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attach_hide_in_cutscene, 0x150C5310, uint32_t(Out object));
 
 // (DbObject): the wheel room's pieces.
-RECOMP_FUNC void dbobj_sound_loop_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_counter_spin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_co_spin(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_event_speed_byte(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_texture_scroll_from_height(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_follow_character12(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_sound_loop_behaviour, 0x150C7870, void(Ptr a0));
+GAME_ROUTINE(dbobj_counter_spin, 0x150C78E0, void(Ptr a0));
+GAME_ROUTINE(dbobj_co_spin, 0x150C7930, void(Ptr a0));
+GAME_ROUTINE(dbobj_event_speed_byte, 0x150C7968, void(Ptr a0));
+GAME_ROUTINE(dbobj_texture_scroll_from_height, 0x150C7C90, uint32_t(Ptr a0));
+GAME_ROUTINE(dbobj_follow_character12, 0x150C7D7C, uint32_t(Ptr a0));
 // (view index)
-RECOMP_FUNC void camera_zone_music_and_spawns(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_zone_music_and_spawns, 0x150C79BC, void(uint32_t n));
 
 // (unused): the hazard room's frame.
-RECOMP_FUNC void hazard_room_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(hazard_room_update, 0x150D0E90, void());
 // (character, side byte)
-RECOMP_FUNC void split_half_pulse(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(split_half_pulse, 0x150D10E4, uint32_t(Ptr c, uint32_t a1));
 // (effect) -> 1
-RECOMP_FUNC void beam_spark_scale_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(beam_spark_scale_init, 0x150D11B4, uint32_t(Out e));
 // (end A, end B, velocity A, velocity B, sp: t bits, effect)
-RECOMP_FUNC void beam_spark_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(beam_spark_emit, 0x150D1204, uint32_t(Ptr a, Ptr b, Ptr va, Ptr vb, float w4, Ptr e));
 
 // Room and level-object handlers.
-RECOMP_FUNC void wheel_entity_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wheel_entity_follow, 0x150CEF60, void());
 // (p, q) -> f0: the angle of (p, q) about the wheel's centre.
-RECOMP_FUNC void wheel_angle_of_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_switch_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_ambient_sounds_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void player_overhead_handler_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_motion_damping_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj249_pause_for_player(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj249_disable(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(wheel_angle_of_point, 0x150CF040, float(uint32_t a0, uint32_t q));
+GAME_ROUTINE(dbobj_switch_update, 0x150CF0A0, void(Ptr a0));
+GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void(uint32_t a0));
+GAME_ROUTINE(player_overhead_handler_spawn, 0x150CF530, void());
+GAME_ROUTINE(char_motion_damping_update, 0x150D13A0, void(Out c));
+GAME_ROUTINE(dbobj249_pause_for_player, 0x150D1410, uint32_t(uint32_t c));
+GAME_ROUTINE(dbobj249_disable, 0x150D146C, uint32_t());
 
 } // namespace game

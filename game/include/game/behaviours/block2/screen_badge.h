@@ -21,12 +21,12 @@ inline constexpr vaddr image_pickers = 0x8008FCD0;  // routine per picker; entry
 } // namespace screen_badge
 
 // (lifetime, tag, group)
-RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_template87, 0x150CF680, uint32_t(uint32_t life, uint32_t tag, uint32_t group));
 // (target x as float bits)
-RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_event82, 0x150CFC38, void(uint32_t a0));
 // Screen-element handlers: (element) -> 1; (element, data, message)
-RECOMP_FUNC void badge_slide_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void badge_slide_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void badge_sparkle_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(badge_slide_update, 0x150CF800, uint32_t(Out badge));
+GAME_ROUTINE(badge_slide_message, 0x150CFBEC, void(Out badge, Ptr data, uint32_t a2));
+GAME_ROUTINE(badge_sparkle_update, 0x150CFC60, uint32_t(Out a0));
 
 } // namespace game

@@ -102,15 +102,15 @@ inline constexpr vaddr frame_parity = 0x800BE9C0; // byte
 } // namespace shock_ring_at
 
 // (template, extra tail size, tag, group) -> ring or 0.
-RECOMP_FUNC void shock_ring_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shock_ring_create, 0x150C88D0, uint32_t(Ptr t, uint32_t extra, uint32_t tag, uint32_t group));
 // (ring): life, growth, height phases, rim spawns, hook, end test.
-RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shock_ring_update, 0x150C8A68, void(Out o));
 // (display list, ring, view) -> display list: the band in this frame's buffer.
-RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shock_ring_draw, 0x150C8DB8, uint32_t(uint32_t start, Ptr o));
 // Rim spawns: (ring, point, byte angle, sin, cos); a dust puff, a tumbling chunk.
-RECOMP_FUNC void shock_ring_spawn_puff(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shock_ring_spawn_debris(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shock_ring_spawn_puff, 0x150C99B4, uint32_t(Ptr ring, Ptr point, uint32_t angle));
+GAME_ROUTINE(shock_ring_spawn_debris, 0x150C9DC4, uint32_t(Ptr ring, Ptr a1, uint32_t a2));
 // (ring, radius before this frame's growth): strikes characters the rim passes.
-RECOMP_FUNC void shock_ring_knock_characters(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shock_ring_knock_characters, 0x150C9BDC, void(Ptr o));
 
 } // namespace game

@@ -25,16 +25,16 @@ inline constexpr uint32_t joint_tail = 44, record_tail = 20;
 } // namespace spawn_quad_data
 
 // (character or 0, variant, tag, group): a quad at the joint's point A.
-RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_joint_sprites, 0x150DAE70, void(Ptr c, uint32_t v, uint32_t tag, uint32_t group));
 // (sprite) -> 1, or 0 once the alpha is spent: drift, damping, pulse, growth.
-RECOMP_FUNC void joint_sprite_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_sprite_update, 0x150DB114, uint32_t(Out a0));
 // (sprite, view) -> this frame's four vertices, 0 without scratch.
-RECOMP_FUNC void joint_sprite_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_sprite_vertices, 0x150DB2D8, uint32_t(Ptr a0, uint32_t a1));
 // (position*, turn*, half width*, opacity*, sp: half height*, lifetime, tag,
 // group): a quad reading its values through the pointers every frame.
-RECOMP_FUNC void type_spawn_record_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_record_sprite, 0x150DB518, void(uint32_t pos, uint32_t turn, uint32_t half_width, uint32_t opacity, uint32_t half_height, uint32_t w5, uint32_t tag, uint32_t group));
 // (sprite) -> 1: the alpha follows the opacity, clamped to 0..255.
-RECOMP_FUNC void record_sprite_alpha_follow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void record_sprite_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(record_sprite_alpha_follow, 0x150DB630, uint32_t(Out a0));
+GAME_ROUTINE(record_sprite_vertices, 0x150DB714, uint32_t(Ptr a0, uint32_t a1));
 
 } // namespace game

@@ -12,6 +12,6 @@ inline constexpr uint32_t charges = 0x1AE;              // PlayerState s8
 } // namespace special_item_data
 
 // (character, code 0..127).
-RECOMP_FUNC void player_special_action_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_special_action_effect, 0x150D7790, void(Ptr c, uint32_t code));
 
 } // namespace game

@@ -49,15 +49,15 @@ inline constexpr vaddr animation = 0x800A4AA0;
 } // namespace spray_emitter_data
 
 // The emitter's handlers: (emitter); (emitter, data, message).
-RECOMP_FUNC void spray_emitter_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void spray_emitter_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_emitter_update, 0x150D26F0, void(Out emitter));
+GAME_ROUTINE(spray_emitter_message, 0x150D32FC, void(Ptr emitter, Ptr data, uint32_t a2));
 // (shape, placement matrix, tag, group): one source.
-RECOMP_FUNC void spray_source_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_source_spawn, 0x150D278C, void(uint32_t shape, uint32_t matrix, uint32_t tag, uint32_t group));
 // (source): the ribbons its rate owes.
-RECOMP_FUNC void spray_source_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_source_update, 0x150D2924, void(Out source));
 // The ribbon's sprite callbacks: (ribbon) -> 0 ends it; (ribbon, view) ->
 // this frame's four vertices or 0.
-RECOMP_FUNC void spray_ribbon_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(spray_ribbon_update, 0x150D317C, uint32_t(Out ribbon));
+GAME_ROUTINE(spray_ribbon_vertices, 0x150D2D6C, uint32_t(Ptr ribbon, uint32_t view));
 
 } // namespace game

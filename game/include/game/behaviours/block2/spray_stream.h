@@ -82,32 +82,32 @@ inline constexpr RecordField<uint8_t> hit_class{0x59};  // 0 none, 1 world, 2+ a
 } // namespace stream_hit
 
 // (character): a stream for a character with a PlayerState; nothing else.
-RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_create, 0x150D8B88, void(Ptr character));
 // (character, out): the character's position 20 units up.
-RECOMP_FUNC void stream_nozzle_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_nozzle_point, 0x150D8B10, void(Ptr a0, Out a1));
 // (character, out): the 1000-unit aim, its pitch raised by the game's offset.
-RECOMP_FUNC void stream_aim_vector(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_aim_vector, 0x150D8B3C, void(uint32_t a0, Out out));
 // (position, velocity, dt f32 in a2).
-RECOMP_FUNC void stream_ballistic_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_ballistic_step, 0x150D8D84, void(Ptr a0, uint32_t a1, float a2));
 // The three updates: (object) -> v0 0 to end it.
-RECOMP_FUNC void stream_integrate_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_integrate_update, 0x150D8E4C, uint32_t(Out object));
+GAME_ROUTINE(stream_emit_update, 0x150D8FAC, uint32_t(Out object));
+GAME_ROUTINE(stream_collide_update, 0x150D942C, uint32_t(Ptr object));
 // (object): the emitter off, a 40-tick end started.
-RECOMP_FUNC void stream_stop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_stop, 0x150D8E1C, void(Out object));
 // (object, hit, unit direction).
-RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_impact_effects, 0x150DA67C, void(Ptr object, Ptr hit, Ptr a2));
 // (droplet, not used) -> v0 1.
-RECOMP_FUNC void stream_droplet_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_droplet_update, 0x150DA628, uint32_t(Out droplet));
 // (object, list, view) -> list.
-RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_draw, 0x150D9C7C, uint32_t(Ptr object, uint32_t start, uint32_t view));
 // (character, speed f32 in a1): message 68 to the classes game data lists.
-RECOMP_FUNC void msg_send_type2_code68(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(msg_send_type2_code68, 0x150DA5EC, uint32_t(Ptr character, uint32_t speed));
 // (object, data, message).
-RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_message, 0x150DA50C, void(Ptr object, Ptr data, uint32_t message));
 // (object): the looping sound stopped; then the lit object's end forms.
-RECOMP_FUNC void stream_sound_stop(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stream_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stream_sound_stop, 0x150DA484, void(Ptr a0));
+GAME_ROUTINE(stream_destroy_retire, 0x150DA4B4, void(Ptr object));
+GAME_ROUTINE(stream_destroy_free, 0x150DA4E0, void(Ptr object));
 
 } // namespace game

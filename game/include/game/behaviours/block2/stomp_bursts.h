@@ -20,11 +20,11 @@ inline constexpr vaddr shock_ring_create = 0x150C88D0;
 
 // (character, variant, group, tag): the stomp; nothing without joint
 // matrices or a floor within 200 above to 2000 below the variant's point.
-RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_stomp_effect, 0x150CBF80, void(Ptr c, uint32_t variant, uint32_t group, uint32_t tag));
 // (print sprite) -> 1: spreads while its life is above the tail's mark,
 // and in its last 32 ticks its alpha falls to 8 per tick left (never rises).
-RECOMP_FUNC void stomp_dust_sprite_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stomp_dust_sprite_update, 0x150CC638, uint32_t(Out a0));
 // (character, tag, unused): two rings on the floor under the character.
-RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_floor_ring_burst, 0x150CDBB0, void(Ptr c, uint32_t tag));
 
 } // namespace game

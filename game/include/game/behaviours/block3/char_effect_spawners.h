@@ -15,12 +15,12 @@ inline constexpr vaddr joint_effect_offset = 0x800A5480;
 } // namespace char_effect_data
 
 // (character, variant, tag, group).
-RECOMP_FUNC void type_spawn_joint_sprites_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_joint_sprites_b, 0x150E06D8, void(Ptr c, uint32_t v, uint32_t tag, uint32_t group));
 // (character, tag, group).
-RECOMP_FUNC void char_joint_effect_event(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_effect_event, 0x150E0348, void(Ptr c, uint32_t tag, uint32_t group));
 // (f12 x, f14 y, z, dx, sp: dy, dz, owner object).
-RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(smoke_puff_trail, 0x150E03F8, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, Ptr owner));
 // (attachment, character) -> 1 to remove the attachment.
-RECOMP_FUNC void attachment_charge_scroll(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(attachment_charge_scroll, 0x150DFDD0, uint32_t(Out att, Out c));
 
 } // namespace game

@@ -17,8 +17,8 @@ inline constexpr RecordField<int16_t> light_timer{0x06}, arc_timer{0x08}, flash_
 } // namespace electrified_char
 
 // (object): the three timers; the object ends when its character goes.
-RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(electrified_char_update, 0x150DFEFC, void(Out o));
 // (object, data, code).
-RECOMP_FUNC void electrified_char_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(electrified_char_message, 0x150E02C0, void(Ptr o, Ptr a1, uint32_t a2));
 
 } // namespace game

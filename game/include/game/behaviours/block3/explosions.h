@@ -128,38 +128,38 @@ inline constexpr vaddr tremor_source_spawn_b = 0x150E90DC;
 
 // (character, tag, group): sounds, scorch, rumble, shake, burst, light,
 // lingering emitter, ring, debris and two area attacks.
-RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(explosion_effect, 0x150E0870, void(Ptr c, uint32_t tag, uint32_t group));
 // (position, tag, group): fifteen debris particles, flash, rumble, shake,
 // burst, ring, spray and the aftermath object.
-RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(point_explosion_effect, 0x150DECC0, uint32_t(Ptr position, uint32_t tag, uint32_t group));
 // (object): the aftermath's lingering emitter and floor effects.
-RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(explosion_aftermath_expire, 0x150DF334, void(Ptr obj));
 // (position, -, -, tag, group): two to four dark ground marks.
-RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scorch_marks_at, 0x150DF4B8, void(Ptr position, uint32_t a1, uint32_t a2, uint32_t tag, uint32_t group));
 // (character, tag, group).
-RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_death_explosion, 0x150F1D10, void(Ptr c, uint32_t tag, uint32_t group));
 
 // (owner, subject, point, mode, strength, sp: tag, group).
-RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_ground_flash, 0x15103E40, void(uint32_t owner, Ptr subject, Ptr point, uint32_t mode, uint32_t strength, uint32_t tag, uint32_t group));
 // (point, tag, group): 8 to 12 particles in all directions.
-RECOMP_FUNC void particle_burst_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_burst_wrap, 0x151036B4, void(Ptr point, uint32_t tag, uint32_t group));
 // (character, tag, group): marker, particle burst and break-up effects.
-RECOMP_FUNC void char_breakup_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_breakup_burst, 0x15108120, void(Ptr c, uint32_t tag, uint32_t group));
 // (character, point index, tag, group): debris, pieces, glow and flash at joint 5.
-RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_break_effects, 0x150FA520, void(Ptr c, uint32_t index, uint32_t tag, uint32_t group));
 
 // Screen cracks.
-RECOMP_FUNC void screen_crack_at(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void screen_crack_line_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
+GAME_ROUTINE(screen_crack_at_edge, 0x150E76D0, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
+GAME_ROUTINE(scripted_quake_effect, 0x150E7290, void(uint32_t view, uint32_t tag, uint32_t group));
+GAME_ROUTINE(kill_shake_rumble, 0x150E7994, uint32_t(uint32_t n, float a1, uint32_t tag, uint32_t group));
+GAME_ROUTINE(screen_crack_line_update, 0x150E7C9C, void(Out o));
 
 // Tremors and the fixed-point burst.
-RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tremor_timer_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tremor_source_spawn_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tremor_source_spawn_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tremor_event, 0x150E8930, uint32_t());
+GAME_ROUTINE(tremor_timer_update, 0x150E88C0, void(Out a0));
+GAME_ROUTINE(tremor_source_spawn_a, 0x150E8A80, uint32_t());
+GAME_ROUTINE(tremor_source_spawn_b, 0x150E90DC, uint32_t());
+GAME_ROUTINE(fixed_point_burst, 0x150E81A8, void(uint32_t kind, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -31,8 +31,8 @@ inline constexpr uint32_t in_water = 0x86;
 } // namespace flyer_data
 
 // (character, f pitch) -> f0 the flight animation speed.
-RECOMP_FUNC void flyer_flap_speed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flyer_flap_speed, 0x150F34A0, float(uint32_t a0, float a1));
 // (character).
-RECOMP_FUNC void flyer_control_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flyer_control_update, 0x150F34F4, void(Out c));
 
 } // namespace game

@@ -27,16 +27,16 @@ inline constexpr uint32_t owner = 0x110, owner_id = 0x114, age = 0x118, duration
 } // namespace joint_ring
 
 // (character).
-RECOMP_FUNC void flyer_target_marker_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flyer_target_marker_create, 0x150F2C8C, uint32_t(Ptr c));
 // (object).
-RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flyer_target_marker_update, 0x150F2D14, void(Out object));
 // (object, data, message).
-RECOMP_FUNC void flyer_target_marker_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flyer_target_marker_message, 0x150F3194, void(Ptr object, Ptr a1, uint32_t a2));
 // (sprite) -> 1 to keep it.
-RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_ring_sprite_update, 0x150F3214, uint32_t(Out sprite));
 // (sprite, data, message).
-RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_ring_sprite_message, 0x150F31D4, void(Ptr sprite, Ptr a1, uint32_t a2));
 // (sprite, view).
-RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_ring_sprite_quad, 0x150F337C, uint32_t(Ptr sprite, uint32_t a1));
 
 } // namespace game

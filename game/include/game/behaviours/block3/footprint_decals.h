@@ -12,10 +12,10 @@ inline constexpr uint32_t foot1_joint = 33, foot2_joint = 29;
 
 // (out point, character, floor contact or 0, foot 1 or 2) -> 0 no foot, 1
 // no contact asked, else the floor search's result.
-RECOMP_FUNC void func_150EAF50(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150EAF50, 0x150EAF50, uint32_t(Out out, Ptr c, Out contact, uint32_t foot));
 // (character, foot, size).
-RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(footprint_decal, 0x150EB090, void(Ptr c, uint32_t foot, uint32_t size));
 // (event kind, character) -> 6, 3 or -1.
-RECOMP_FUNC void room4_step_kind(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room4_step_kind, 0x150EB030, uint32_t(uint32_t kind, uint32_t c));
 
 } // namespace game

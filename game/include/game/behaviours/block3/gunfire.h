@@ -128,66 +128,66 @@ inline constexpr vaddr strafe_update = 0x150E3738;
 
 // (attacker or 0, eye x, y, z, target x, y, z, skip slot, kind) -> the
 // area attack's result at the nearest character in the box, or 0.
-RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(area_attack_look, 0x150E1570, uint32_t(Ptr attacker, float a1, float a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t kind));
 // (0, position xyz, target xyz, speed, arrival radius, half-width, length,
 // life, sprite, mode, visible, pause, owner, owner id, joint, animation,
 // impact kind, attack flag, muzzle xyz, aim xyz): a class-11 streak.
-RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
 // (owner, id, joint, animation, muzzle xyz, aim xyz, visible, pause, life,
 // attack flag): a gun streak with random bolt speeds.
-RECOMP_FUNC void class11_spawn_facing_wrap(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // As the wrap with half-width, length and bolt speed given.
-RECOMP_FUNC void class11_spawn_facing_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(streak_update, 0x150E1D14, void(Out a0));
 // (list, streak, view) -> list
-RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(streak_draw, 0x150E28DC, uint32_t(Ptr start, Out a1, uint32_t a2));
 // (streak, data, code): code 45 moves the streak to the other character.
-RECOMP_FUNC void streak_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void return_first_arg(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(streak_message, 0x150E2FC0, void(Out a0, Ptr data, uint32_t a2));
+GAME_ROUTINE(return_first_arg, 0x150E2DA4, uint32_t(uint32_t a0));
+GAME_ROUTINE(draw_nothing_b, 0x150E2F90, void(uint32_t a0));
 
 // (start xyz ints, target xyz ints, attack, speed, target character, source
 // xyz floats, vector target, life) -> the fire or 0.
-RECOMP_FUNC void strafe_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strafe_create, 0x150E3020, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // Script commands: -> handle 1..8, or 0.
-RECOMP_FUNC void strafe_start_line(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strafe_start_homing(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strafe_start_homing_sound(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strafe_start_line, 0x150E3208, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
+GAME_ROUTINE(strafe_start_homing, 0x150E32D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(strafe_start_homing_sound, 0x150E3414, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 // (source*, start ints*, vector target, life) -> the fire or 0.
-RECOMP_FUNC void strafe_start_vector(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strafe_sound_callback(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strafe_finish(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strafe_start_vector, 0x150E3340, uint32_t(Ptr source, Ptr start, uint32_t vector, uint32_t life));
+GAME_ROUTINE(strafe_sound_callback, 0x150E33CC, uint32_t(uint32_t a0, uint32_t a1, Ptr word));
+GAME_ROUTINE(strafe_finish, 0x150E3514, void(Out fire));
 // (handle, 0 = all)
-RECOMP_FUNC void strafe_finish_by_handle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strafe_finish_by_handle, 0x150E35DC, void(uint32_t handle));
 // (handle, x*, y*, z*)
-RECOMP_FUNC void strafe_aim_by_handle(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(strafe_update, 0x150E3738, void(Out fire));
 
-RECOMP_FUNC void stray_shot_ambience(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stray_shot_ambience, 0x150E5AE0, void());
 // (intensity): the aim point, then intensity / 30 ground impacts.
-RECOMP_FUNC void stray_shot_ground_step(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stray_shot_aim_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stray_shot_ground_step, 0x150E4514, void(uint32_t intensity));
+GAME_ROUTINE(stray_shot_aim_point, 0x150E41C0, float());
 // (attempts)
-RECOMP_FUNC void stray_shot_ground_hits(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stray_shot_ground_hits, 0x150E42F8, void(uint32_t n));
 
 // (start*, direction*, speed, half-width, length, tag, group, test, alpha,
 // life, on-hit index) -> the tracer or 0.
-RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, uint32_t half_width, uint32_t length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
 // (tracer) -> 1 to fly on
-RECOMP_FUNC void tracer_move(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_move, 0x150E6230, uint32_t(Ptr o));
 // (tracer, view) -> four vertices or 0
-RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tracer_fade_tail(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tracer_hit_mark(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_build_quad, 0x150E63A0, uint32_t(Ptr o, uint32_t view));
+GAME_ROUTINE(tracer_fade_tail, 0x150E679C, uint32_t(Out o));
+GAME_ROUTINE(tracer_hit_mark, 0x150E67D0, uint32_t(Ptr o));
 // (character, view, entity, preset index): trigger action 3, a volley.
-RECOMP_FUNC void script_handler_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_source_two_boxes(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_source_two_volumes(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_source_six_boxes(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_target_character(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_sweep_wide(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volley_sweep_fixed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(script_handler_object, 0x150E68B0, void(uint32_t character, uint32_t a1, uint32_t a2, uint32_t index));
+GAME_ROUTINE(tracer_volley_update, 0x150E6B84, void(Ptr o));
+GAME_ROUTINE(volley_source_two_boxes, 0x150E6E34, float(uint32_t out));
+GAME_ROUTINE(volley_source_two_volumes, 0x150E6ED8, void(Out out));
+GAME_ROUTINE(volley_source_six_boxes, 0x150E6F18, float(uint32_t out));
+GAME_ROUTINE(volley_target_attachment, 0x150E6FAC, void(Ptr out, Ptr c));
+GAME_ROUTINE(volley_target_character, 0x150E70CC, void(Ptr out, uint32_t c));
+GAME_ROUTINE(volley_sweep_wide, 0x150E70EC, float(uint32_t a0, uint32_t a1, Ptr d, Out o));
+GAME_ROUTINE(volley_sweep_fixed, 0x150E71E4, float(uint32_t a0, uint32_t a1, Ptr d, Out o));
 
 } // namespace game

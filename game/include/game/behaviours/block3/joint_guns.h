@@ -31,15 +31,15 @@ inline constexpr vaddr third_spread = 0x800A1564;
 
 // (shooter, gun, tag, group) -> shot object or 0: aimed along joint 2's
 // line toward the world point it meets, with a spread.
-RECOMP_FUNC void char_gun_fire_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_c, 0x150EBEC0, uint32_t(Ptr c, uint32_t gun, uint32_t tag, uint32_t group));
 // (character, excluded) -> 1 for a live target kind.
-RECOMP_FUNC void char_target_kind_test(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_target_kind_test, 0x150EC3D4, uint32_t(Ptr c, uint32_t excluded));
 // (shot object): every surface-hit part, never the light.
-RECOMP_FUNC void shot_hit_surface_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_hit_surface_effects, 0x150EC45C, float(Ptr a0));
 // (shooter, gun, tag, group) -> shot object or 0.
-RECOMP_FUNC void char_gun_fire_h(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_h, 0x150F03F8, uint32_t(Ptr c, uint32_t gun, uint32_t tag, uint32_t group));
 // (character, side, slot, tag, group).
-RECOMP_FUNC void char_joint_glow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_glow, 0x150F16DC, void(Ptr c, uint32_t side, uint32_t slot, uint32_t tag, uint32_t group));
 
 
 namespace joint_flash_data {
@@ -48,12 +48,12 @@ inline constexpr vaddr green_offset = 0x800A1674, white_offset = 0x800A1680;
 } // namespace joint_flash_data
 
 // (character, tag, group): a flash 100 units around joint 19.
-RECOMP_FUNC void char_joint_flash_random(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_flash_random, 0x150F2230, void(Ptr c, uint32_t tag, uint32_t group));
 // (out point, character, index 3..8) -> 1 when written.
-RECOMP_FUNC void func_150F22D0(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(Out out, Ptr c, uint32_t index));
 // (character, index, unused): a flash at the indexed joint.
-RECOMP_FUNC void char_indexed_joint_flash(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void handler_returns_14(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_indexed_joint_flash, 0x150F2390, void(Ptr c, uint32_t index));
+GAME_ROUTINE(handler_returns_14, 0x150F237C, uint32_t());
 // (character): a green light at joint 37 and a white one at joint 2.
-RECOMP_FUNC void char_two_joint_lights(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_two_joint_lights, 0x150F0938, void(uint32_t c));
 } // namespace game

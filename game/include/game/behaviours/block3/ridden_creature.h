@@ -13,6 +13,6 @@ inline constexpr uint32_t dismount_cue = 0xFF020133;
 } // namespace ridden_creature_data
 
 // (creature).
-RECOMP_FUNC void ridden_creature_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ridden_creature_update, 0x150E0BE0, void(Out c));
 
 } // namespace game

@@ -50,53 +50,53 @@ inline constexpr vaddr pulse_floats = 0x800A18E8;      // factor, span, base, fo
 } // namespace block3_scenery_data
 
 // (DbObject)
-RECOMP_FUNC void dbobj_fly_off_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_bob_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_swing_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_distance_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_fly_off_update, 0x150DE458, void(Ptr a0));
+GAME_ROUTINE(dbobj_bob_update, 0x150DE6D8, float(Ptr a0));
+GAME_ROUTINE(dbobj_swing_update, 0x150DFCA8, void(Ptr a0));
+GAME_ROUTINE(dbobj_distance_fade, 0x150E05F8, void(Ptr a0));
 
 // (x, y, z): shots landing in the room's trigger volumes.
-RECOMP_FUNC void room_impact_entity_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_impact_entity_hook, 0x150DE32C, void(uint32_t x, uint32_t y, uint32_t z));
 // (launcher SimpleObject)
-RECOMP_FUNC void sprite_launcher_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_launcher_update, 0x150DE7C0, void(Out launcher));
 // (sprite) -> 1 to keep it.
-RECOMP_FUNC void flying_sprite_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flying_sprite_step, 0x150DEACC, uint32_t(Out a0));
 // (sprite, view) -> 0 or the quad's result.
-RECOMP_FUNC void flying_sprite_quad(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_handler(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(flying_sprite_quad, 0x150DEB58, uint32_t(Ptr a0, uint32_t view));
+GAME_ROUTINE(empty_handler, 0x150DE320, void());
 
 // (n) -> 1 while flow n's entity is active.
-RECOMP_FUNC void room19_flow_active(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room19_flow_active, 0x150DF8C0, uint32_t(Ptr a0));
 // (phase): only phase 0 does anything.
-RECOMP_FUNC void room19_flow_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room19_flow_update, 0x150DF920, void(uint32_t a0));
 // (display list) -> the list after the three segment commands written.
-RECOMP_FUNC void block3_assets_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(block3_assets_load, 0x150DFBD0, uint32_t(Out gfx));
 // (character of type 96)
-RECOMP_FUNC void char96_draw_pin(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char96_draw_pin, 0x150DFDA4, void(Ptr c));
 
 // (group, ignored); (ignored); (); (ignored).
-RECOMP_FUNC void light_controllers_message34(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_groups_message34_all(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_group_toggle_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weather_step_hold(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_controllers_message34, 0x150DEC28, void(uint32_t n));
+GAME_ROUTINE(light_groups_message34_all, 0x150DEBE0, void());
+GAME_ROUTINE(light_group_toggle_b, 0x150E0300, void());
+GAME_ROUTINE(weather_step_hold, 0x150DEC90, void());
 
 // (ignored); (DbObject); (view).
-RECOMP_FUNC void room60_frame_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_active_by_camera_z(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room60_region_view_bit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room60_frame_update, 0x150F2A60, void());
+GAME_ROUTINE(dbobj_active_by_camera_z, 0x150F33B0, void(Out o));
+GAME_ROUTINE(room60_region_view_bit, 0x150F33F8, void(Ptr n));
 
 // (character slot)
-RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(distant_char_ambient_sound, 0x150F20F0, void(uint32_t a0));
 
 // (character); (pair list, slot) -> the list after six pairs; (character).
-RECOMP_FUNC void char_joint_pulse_scale(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void pose_fold_angle_pairs(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_type123_texture_frames(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_pulse_scale, 0x150F1A00, float(Ptr c));
+GAME_ROUTINE(pose_fold_angle_pairs, 0x150F1B48, uint32_t(Out list, uint32_t a1));
+GAME_ROUTINE(char_type123_texture_frames, 0x150F1CB0, void(Out c));
 
 // (object or controller) -> 1.
-RECOMP_FUNC void sprite_sway_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void prop_sway_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void prop_sway_matrix(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void hanging_light_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_sway_update, 0x150F23E0, uint32_t(Out o));
+GAME_ROUTINE(prop_sway_update, 0x150F2480, uint32_t(Ptr a0));
+GAME_ROUTINE(prop_sway_matrix, 0x150F2518, uint32_t(Ptr o));
+GAME_ROUTINE(hanging_light_update, 0x150F25A0, uint32_t(Ptr controller));
 
 } // namespace game

@@ -65,26 +65,26 @@ inline constexpr vaddr impact_chip_spray = 0x150E4E04;
 inline constexpr vaddr impact_bounce_chip = 0x150E5558;
 } // namespace surface_impact_routines
 
-RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void impact_puff_behaviour(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_150E5810(uint8_t* rdram, recomp_context* ctx);  // bouncing chip floor contact
-RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void simple_object_with_payload(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void handler_object_53(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shot_impact_area_attack(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void shot_hit_surface_effects_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sprite_grow_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(surface_impact_effect, 0x150E4550, void(FloatReg a0, FloatReg a1, float a2, uint32_t mode, uint32_t kind, Ptr triangle, uint32_t player));
+GAME_ROUTINE(impact_puff_behaviour, 0x150E4CBC, void(Out q));
+GAME_ROUTINE(impact_chip_spray, 0x150E4E04, void(FloatReg a0, FloatReg a1, float a2, uint32_t kind, uint32_t mode, Ptr triangle, uint32_t player));
+GAME_ROUTINE(impact_bounce_chip, 0x150E5558, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t kind));
+GAME_ROUTINE(func_150E5810, 0x150E5810, uint32_t(Out o, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));  // bouncing chip floor contact
+GAME_ROUTINE(splat_random_on_surface, 0x150E7FEC, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
+GAME_ROUTINE(simple_object_with_payload, 0x150E83AC, uint32_t(Ptr position, uint32_t a1, uint32_t tag, uint32_t group));
+GAME_ROUTINE(handler_object_53, 0x150E8854, uint32_t());
+GAME_ROUTINE(shot_impact_area_attack, 0x150E4010, void(Ptr shot));
+GAME_ROUTINE(shot_hit_surface_effects_b, 0x150E411C, float(Ptr shot));
+GAME_ROUTINE(sprite_grow_step, 0x150E4174, uint32_t(Out a0));
 
 
 // (level object): an impact of mode 1 on top of the object's moving mesh.
-RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dynamic_mesh_effect, 0x150E4928, void(Ptr o));
 
 // Scenery a shot sets tumbling: the room's shot-end hook (end point, object
 // index), the released object's per-frame fall (object), and the hook that
 // forwards to the stray-shot ambience (argument).
-RECOMP_FUNC void dbobj_shot_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void dbobj_tumble_fall_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stray_shot_ambience_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dbobj_shot_release, 0x150EA904, void(uint32_t a0, uint32_t index));
+GAME_ROUTINE(dbobj_tumble_fall_update, 0x150EA944, void(Out o));
+GAME_ROUTINE(stray_shot_ambience_hook, 0x150EA8E0, void(uint32_t a0));
 } // namespace game

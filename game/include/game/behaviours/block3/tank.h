@@ -35,21 +35,21 @@ inline constexpr uint32_t aim_error = 0x12A;   // s8
 } // namespace tank_turret
 
 // (f12 a, f14 b) -> f0 b - a in (-180, 180].
-RECOMP_FUNC void angle_delta_signed(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(angle_delta_signed, 0x150ED1D0, float(FloatReg a0, FloatReg a1));
 // (character, target) -> f0 facing minus direction to the target.
-RECOMP_FUNC void char_facing_offset_to(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_facing_offset_to, 0x150ED234, float(uint32_t c, Ptr t));
 // (character, elevation, x, y, sp: z, range offset) -> f0 the aim error.
-RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shell_aim_error, 0x150ED298, float(Ptr c, float a1, float a2, float a3, float w4, float w5));
 // (character): marks the viewports that look through its sight.
-RECOMP_FUNC void tank_sight_mark(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tank_sight_mark, 0x150ED578, void(Out c));
 // (character, first speed, second speed).
-RECOMP_FUNC void tank_tread_scroll(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tank_tread_scroll, 0x150ED638, void(Ptr c, uint32_t a1, uint32_t a2));
 // (character).
-RECOMP_FUNC void tank_driver_release(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tank_driver_release, 0x150EEC84, void(Out c));
 // (character).
-RECOMP_FUNC void tank_wreck_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tank_wreck_update, 0x150EEDA8, void(Out c));
 // (vehicle).
-RECOMP_FUNC void tank_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tank_update, 0x150ED748, void(Out vehicle));
 
 // The turret's step of tank_update: controller k, driver slot s, driven by
 // pad, driver alive.

@@ -47,36 +47,36 @@ inline constexpr vaddr drawn_cap = 0x800A2288, offset_limit = 0x800A228C, spot_s
 } // namespace aim_beam
 
 // (character, lifetime, kind, aim mode, sp: tag, group) -> beam or 0.
-RECOMP_FUNC void func_151026BC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151026BC, 0x151026BC, uint32_t(Ptr c, uint32_t lifetime, uint32_t kind, uint32_t aim, uint32_t tag, uint32_t group));
 // (character, start*, far*, joint, sp: lifetime, r, g, b, half width f,
 // texture rate f, swing f, swing speed f, aim mode, tag, group) -> beam or 0.
-RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_beam_build, 0x15100600, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (character): message 26 naming it.
-RECOMP_FUNC void broadcast_message4_code26(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_beam_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_beam_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_spot_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_spot_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_15101238(uint8_t* rdram, recomp_context* ctx);  // the light's destroy
-RECOMP_FUNC void func_15101260(uint8_t* rdram, recomp_context* ctx);  // and free
-RECOMP_FUNC void beam_flare_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_flare_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_ray_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_ray_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_target_destroy(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_target_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_message4_code26, 0x151027E8, void(Ptr c));
+GAME_ROUTINE(aim_beam_destroy, 0x15101090, void(Ptr beam));
+GAME_ROUTINE(aim_beam_free, 0x15101148, void(Ptr beam));
+GAME_ROUTINE(beam_spot_destroy, 0x151011E8, void(uint32_t a0));
+GAME_ROUTINE(beam_spot_free, 0x15101210, void(uint32_t a0));
+GAME_ROUTINE(func_15101238, 0x15101238, void(uint32_t a0));  // the light's destroy
+GAME_ROUTINE(func_15101260, 0x15101260, void(uint32_t a0));  // and free
+GAME_ROUTINE(beam_flare_destroy, 0x15101288, void(uint32_t a0));
+GAME_ROUTINE(beam_flare_free, 0x151012B0, void(uint32_t a0));
+GAME_ROUTINE(beam_ray_destroy, 0x151012D8, void(uint32_t a0));
+GAME_ROUTINE(beam_ray_free, 0x15101300, void(uint32_t a0));
+GAME_ROUTINE(beam_target_destroy, 0x15101328, void(uint32_t a0));
+GAME_ROUTINE(beam_target_free, 0x15101350, void(uint32_t a0));
 
 // (beam) -> 0 ends it, 1 keeps it.
-RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_beam_animate(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_beam_update, 0x15101378, uint32_t(Out beam));
+GAME_ROUTINE(aim_beam_animate, 0x151022AC, uint32_t(Out beam));
 // (flare) -> 1.
-RECOMP_FUNC void beam_flare_pulse(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(beam_flare_pulse, 0x151025F4, uint32_t(uint32_t tail));
 // (sprite, view) -> four vertices or 0.
-RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_spot_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_beam_vertices, 0x151019C4, uint32_t(Ptr beam, uint32_t a1));
+GAME_ROUTINE(beam_spot_vertices, 0x15101F50, uint32_t(Ptr spot, uint32_t a1));
 // (part, view) -> 1 draws.
-RECOMP_FUNC void beam_flare_visible(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_target_visible(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void beam_ray_visible(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(beam_flare_visible, 0x1510281C, uint32_t(Ptr flare, uint32_t a1));
+GAME_ROUTINE(beam_target_visible, 0x15102884, uint32_t(Ptr a0));
+GAME_ROUTINE(beam_ray_visible, 0x151028AC, uint32_t(Ptr ray, uint32_t a1));
 
 } // namespace game

@@ -27,14 +27,14 @@ inline constexpr int8_t hidden = 3, shown = -1;   // draw-check entries
 } // namespace aim_dot
 
 // (character) -> the aim-dot object or 0.
-RECOMP_FUNC void aim_dot_create_command(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_dot_create_command, 0x150F6DE4, uint32_t(Ptr c));
 // (character): message 62 naming it.
-RECOMP_FUNC void aim_dot_remove_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, uint32_t(Ptr c));
+GAME_ROUTINE(aim_dot_update, 0x150F706C, void(Out o));
 // (object, data, code).
-RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_dot_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void aim_dot_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(aim_dot_message, 0x150F7310, void(Ptr o, Ptr data, uint32_t code));
+GAME_ROUTINE(aim_dot_release, 0x150F739C, void(uint32_t a0));
+GAME_ROUTINE(aim_dot_destroy_retire, 0x150F740C, void(uint32_t o));
+GAME_ROUTINE(aim_dot_destroy_free, 0x150F7438, void(uint32_t o));
 
 } // namespace game

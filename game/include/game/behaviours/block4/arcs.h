@@ -122,63 +122,63 @@ inline constexpr RecordField<uint8_t> joint{0x14};
 } // namespace joint_arc_anchor
 
 // (params*, extra size, tag, group) -> the arc or 0.
-RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_create, 0x15105CE0, uint32_t(Ptr params, uint32_t extra_size, uint32_t tag, uint32_t group));
 // (arc): class 64's update.
-RECOMP_FUNC void arc_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_update, 0x1510608C, void(Out arc));
 // (arc) -> the first sample; the first polyline point.
-RECOMP_FUNC void arc_samples(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_samples, 0x151061E0, uint32_t(uint32_t a0));
+GAME_ROUTINE(arc_points, 0x151061EC, uint32_t(Ptr a0));
 // (arc): the samples from the four control points; the jittered polyline.
-RECOMP_FUNC void arc_sample_curve(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_jitter_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_sample_curve, 0x15106214, void(uint32_t a0));
+GAME_ROUTINE(arc_jitter_points, 0x15106610, void(uint32_t a0));
 // (f12 t) -> f0: the Bernstein weights and their derivatives.
-RECOMP_FUNC void bezier_b0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_b1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_b2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_b3(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_d0(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_d1(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_d2(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void bezier_d3(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(bezier_b0, 0x151064B4, float(FloatReg a0));
+GAME_ROUTINE(bezier_b1, 0x151064DC, float(FloatReg a0));
+GAME_ROUTINE(bezier_b2, 0x15106510, float(FloatReg a0));
+GAME_ROUTINE(bezier_b3, 0x15106540, float(FloatReg a0));
+GAME_ROUTINE(bezier_d0, 0x15106558, float(FloatReg a0));
+GAME_ROUTINE(bezier_d1, 0x15106584, float(FloatReg a0));
+GAME_ROUTINE(bezier_d2, 0x151065BC, float(FloatReg a0));
+GAME_ROUTINE(bezier_d3, 0x151065EC, float(FloatReg a0));
 // (list, arc, view) -> list.
-RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_draw, 0x151067B8, uint32_t(Ptr dl, Ptr arc, uint32_t a2));
 // (arc): the kind's release, both glows, the scratch; then retire or free.
-RECOMP_FUNC void arc_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_release, 0x15106E78, void(Ptr arc));
+GAME_ROUTINE(arc_destroy_retire, 0x15106EF8, void(Ptr arc));
+GAME_ROUTINE(arc_destroy_free, 0x15106F24, void(Ptr arc));
 // (arc, data, code): to the kind's message callback.
-RECOMP_FUNC void arc_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_message, 0x15106F50, void(Ptr arc, uint32_t data, uint32_t code));
 
 // (start*, end*, depth, ranges*, sp: spread f, sub-kind, tag, group) -> chain or 0.
-RECOMP_FUNC void arc_chain_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_chain_create, 0x15106F98, uint32_t(Ptr start, Ptr end, uint32_t depth, Ptr ranges, float w4, uint32_t sub_kind, uint32_t tag, uint32_t group));
 // (chain, low, high, spread f in a3).
-RECOMP_FUNC void arc_chain_subdivide(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_chain_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_chain_subdivide, 0x151070F8, void(uint32_t a0, uint32_t a1, uint32_t a2, float a3));
+GAME_ROUTINE(arc_chain_update, 0x151072BC, void(Out chain));
 // (arc): the kind-1 release: the chain shows its next segment.
-RECOMP_FUNC void arc_chain_arc_ended(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_chain_destroy_free(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void arc_chain_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_chain_arc_ended, 0x15107604, void(Ptr arc));
+GAME_ROUTINE(arc_chain_release, 0x1510761C, void(uint32_t a0));
+GAME_ROUTINE(arc_chain_destroy_retire, 0x1510764C, void(uint32_t chain));
+GAME_ROUTINE(arc_chain_destroy_free, 0x15107678, void(uint32_t chain));
+GAME_ROUTINE(arc_chain_message, 0x151076A4, void(Ptr chain, uint32_t data, uint32_t code));
 
 // (character, yaw, pitch, lifetime, sp: n, jitter f, half width f, re-jitter
 // min, range, colour*, tag, group) -> arc or 0.
-RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_arc_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_effect_block4, 0x15107700, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
+GAME_ROUTINE(char_arc_message, 0x151078E4, void(Ptr arc, Ptr a1, uint32_t a2));
 // (arc, resample*) -> 0 end, 1 keep.
-RECOMP_FUNC void char_arc_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));
 // (character, yaw, pitch, out*, centre* or 0).
-RECOMP_FUNC void char_bounds_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_bounds_point, 0x15107A20, float(uint32_t c, uint32_t a1, uint32_t a2, Out out, Out centre_out));
 // (p0*, p3*, p1 out, p2 out).
-RECOMP_FUNC void arc_control_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (character, yaw, pitch, tag, sp: group).
-RECOMP_FUNC void char_flash_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_flash_burst, 0x15107B78, void(Ptr c, uint32_t a1, uint32_t a2, uint32_t tag, uint32_t group));
 // (character, joint, offset*, yaw, sp: pitch, lifetime, n, jitter f, half
 // width f, re-jitter min, range, colour*, tag, group) -> arc or 0.
-RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_arc_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_arc, 0x15107C1C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(char_joint_arc_follow, 0x15107E48, uint32_t(Ptr arc, Out resample));
 // (character, joint, offset*, out*).
-RECOMP_FUNC void char_joint_point(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_joint_arc_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_joint_point, 0x15107F54, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(char_joint_arc_message, 0x15107F98, void(Ptr arc, Ptr a1, uint32_t a2));
 
 } // namespace game

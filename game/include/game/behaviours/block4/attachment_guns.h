@@ -30,27 +30,27 @@ inline constexpr vaddr gun_attachment_points = 0x150FF6E0;
 } // namespace gun_routines
 
 // (shooter, tag, group)
-RECOMP_FUNC void char_gun_fire_g(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_gun_fire_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_g, 0x150FED30, void(Ptr shooter, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_gun_fire_f, 0x150FF084, void(uint32_t shooter, uint32_t tag, uint32_t group));
 // (character) -> its first attachment of kind 130, or 0
-RECOMP_FUNC void gun_weapon_attachment(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_weapon_attachment, 0x150FF288, uint32_t(Ptr a0));
 // (character, forward*, up*, tilted up*)
-RECOMP_FUNC void gun_aim_vectors(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_aim_vectors, 0x150FF2AC, void(Ptr c, Out forward, uint32_t up, uint32_t tilted));
 // (visible*, flash block, M, S, E, F, U, T, A, B, pA cell, pB cell, K, shooter, gun)
-RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_muzzle_geometry, 0x150FF2D4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (M, flash block, tag, group)
-RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_muzzle_flash_sprites, 0x150FF474, uint32_t(Ptr m, Ptr flash, uint32_t tag, uint32_t group));
 // (flash block, M, S, E, K, shooter, gun) -> 1 written, 0 not ready
-RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_attachment_points, 0x150FF6E0, uint32_t(uint32_t flash, uint32_t m, Ptr a2, Out e, uint32_t w4, uint32_t shooter, uint32_t gun));
 // (character, kind, out*)
-RECOMP_FUNC void gun_attachment_muzzle_query(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_attachment_muzzle_query, 0x150FEFD0, void(Ptr c, uint32_t a1, Out out));
 // Effects on a character without a shot: (ignored, character, ignored) a
 // flash and lit pieces above it; (character, tag, group) a joint streak, and
 // the attached gun's muzzle light, spray and flash sprites.
-RECOMP_FUNC void char_spark_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_spawn_joint_sprites_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_spawn_muzzle_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_spark_burst, 0x150F85A0, uint32_t(uint32_t a0, Ptr c));
+GAME_ROUTINE(type_spawn_joint_sprites_c, 0x150F97EC, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_muzzle_burst, 0x150F9950, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 // (candidate, shooter, word) -> 0 for type 152
-RECOMP_FUNC void char_type_not_152(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_type_not_152, 0x150FF6B4, uint32_t(Ptr a0));
 
 } // namespace game

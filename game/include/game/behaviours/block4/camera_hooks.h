@@ -23,20 +23,20 @@ inline constexpr uint32_t state_view = 9;           // the player's stats word o
 } // namespace block4_camera_data
 
 // (camera): flag 31 from script question 0x401C.
-RECOMP_FUNC void camera_script_bit31_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_script_bit31_hook, 0x150F52B0, uint32_t(Ptr c));
 // (camera): while the rail holds, its place to a script command and the
 // yaw sprung away from the aim.
-RECOMP_FUNC void camera_rail_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_rail_hook, 0x150F6B00, void(Ptr c));
 // (camera): flag 0x80 or 0x08 and +0x190 from question 0x4025.
-RECOMP_FUNC void camera_script_flag_hook(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_script_flag_hook, 0x150F9A20, uint32_t(Ptr c));
 // (object, data, code byte): codes 76..79 switch the update handler and
 // ask for a black or a white ambient light.
-RECOMP_FUNC void ambient_switch_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_switch_message, 0x150FA468, void(Out object, uint32_t a1, uint32_t code));
 // (camera): flag bits from script questions in rooms 45, 48 and 52.
-RECOMP_FUNC void camera_room_script_flags(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_room_script_flags, 0x15103430, void(Ptr c));
 // (camera): close follow values and a snap when far behind a slow character.
-RECOMP_FUNC void camera_close_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_close_follow, 0x15104520, void(Ptr c));
 // (camera): the view of player state 9 through slot 3.
-RECOMP_FUNC void camera_player_state_view(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(camera_player_state_view, 0x15107FE0, uint32_t(Ptr c));
 
 } // namespace game

@@ -26,8 +26,8 @@ inline constexpr vaddr rate = 0x800A1DB8, rate_range = 0x800A1DBC;
 } // namespace entity_stream_data
 
 // (tag, group).
-RECOMP_FUNC void handler_object_script(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_stream_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(handler_object_script, 0x150FAA40, void(uint32_t tag, uint32_t group));
+GAME_ROUTINE(entity_stream_update, 0x150FAAEC, float(Ptr o));
+GAME_ROUTINE(entity_stream_message, 0x150FACE4, void(Ptr a0, uint32_t a1, uint32_t code));
 
 } // namespace game

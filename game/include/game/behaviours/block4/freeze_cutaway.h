@@ -28,10 +28,10 @@ inline constexpr vaddr frame_ticks_raw = 0x800BEA08;  // word: the frame's ticks
 } // namespace freeze_data
 
 // (mode, player, focus) -> the object or 0.
-RECOMP_FUNC void freeze_cutaway_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(freeze_cutaway_create, 0x15104170, uint32_t(uint32_t mode, uint32_t player, uint32_t focus));
 // (object): class 100's update.
-RECOMP_FUNC void freeze_cutaway_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(freeze_cutaway_update, 0x151041E4, void(Out o));
 // (list, object, view) -> list.
-RECOMP_FUNC void freeze_cutaway_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(freeze_cutaway_draw, 0x1510448C, uint32_t(Ptr list, Ptr o, uint32_t view));
 
 } // namespace game

@@ -28,9 +28,9 @@ inline constexpr vaddr half_arc = 0x800A245C, flash_edge = 0x800A2460, flash_cha
 inline constexpr int8_t update_callback = 24, draw_check = 3;
 } // namespace glint_data
 
-RECOMP_FUNC void glint_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(glint_emitter_update, 0x151082D0, float(uint32_t o));
 // (glint, position before this update) -> 0 ends it.
-RECOMP_FUNC void glint_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void glint_emitter_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(glint_update, 0x15108658, uint32_t(uint32_t g));
+GAME_ROUTINE(glint_emitter_message, 0x151087FC, void(Out a0, uint32_t a1, uint32_t code));
 
 } // namespace game

@@ -30,8 +30,8 @@ inline constexpr vaddr joint_points = 0x800A1CCC;  // four local points, 12 byte
 } // namespace glow_data
 
 // (character, tag, group).
-RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sprite_rumble_light, 0x150F9BB0, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 // (carrier): update index 77.
-RECOMP_FUNC void glow_carrier_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(glow_carrier_update, 0x150FA1B8, void(Out o));
 
 } // namespace game

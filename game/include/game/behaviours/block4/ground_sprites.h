@@ -47,16 +47,16 @@ inline constexpr uint8_t width_reached = 2, height_reached = 8;  // the grow sta
 } // namespace ground_sprite_data
 
 // (descriptor, vertex handler, region option, variant, sp: tag, group) -> sprite or 0.
-RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_sprite_effect, 0x15149550, uint32_t(Ptr d, uint32_t vertex, uint32_t a2, uint32_t variant, uint32_t tag, uint32_t group));
 // Update-B handlers (sprite) -> 1 to keep the sprite, 0 to let it expire.
-RECOMP_FUNC void ground_sprite_flicker(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_sprite_grow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_sprite_shrink(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_sprite_rise(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_sprite_flicker, 0x15149838, uint32_t(Out a0));
+GAME_ROUTINE(ground_sprite_grow, 0x15149A94, uint32_t(Out a0));
+GAME_ROUTINE(ground_sprite_shrink, 0x15149BF4, uint32_t(Ptr a0));
+GAME_ROUTINE(ground_sprite_rise, 0x15149C58, uint32_t(Out a0));
 // Vertex handlers (sprite, viewport) -> the four vertices or 0.
-RECOMP_FUNC void ground_sprite_quad(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void ground_sprite_quad_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_sprite_quad, 0x15149D18, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(ground_sprite_quad_b, 0x15149FD0, uint32_t(uint32_t a0, uint32_t a1));
 // Expiry handler (sprite) -> 0: a puff at the sprite's position.
-RECOMP_FUNC void ground_sprite_puff(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ground_sprite_puff, 0x15149EC4, uint32_t(Ptr a0));
 
 } // namespace game

@@ -34,22 +34,22 @@ inline constexpr uint32_t beam_vertices = 16;
 } // namespace lamp_data
 
 // (light record)
-RECOMP_FUNC void lamp_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_create, 0x15108850, uint32_t(uint32_t light));
 // Update kinds (part) -> 1.
-RECOMP_FUNC void lamp_swing_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lamp_swing_update_lit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_swing_update, 0x15108AB4, uint32_t(uint32_t a0));
+GAME_ROUTINE(lamp_swing_update_lit, 0x15108C38, uint32_t(Out part));
 // (part)
-RECOMP_FUNC void lamp_attach_timer(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lamp_hang_height(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_attach_timer, 0x15108B80, void(Ptr a0));
+GAME_ROUTINE(lamp_hang_height, 0x15108BC0, void(Ptr a0));
 // Draw kinds (part, viewport) -> 1.
-RECOMP_FUNC void lamp_body_predraw(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_body_predraw, 0x15108D24, uint32_t(Ptr part));
+GAME_ROUTINE(lamp_beam_predraw, 0x15109120, uint32_t(Ptr part, uint32_t view));
 // Light controller kind (controller) -> 1.
-RECOMP_FUNC void lamp_light_follow(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_light_follow, 0x15108E10, uint32_t(Ptr controller));
 // (part, record, message)
-RECOMP_FUNC void lamp_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_message, 0x15109064, void(Ptr a0, Ptr record, uint32_t a2));
 // (spawn index, hold ticks, hold byte) and (): messages 29 and 30 to every lamp.
-RECOMP_FUNC void type_spawn_broadcast29(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_spawn_broadcast30(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_broadcast29, 0x15108FFC, void(uint32_t index, uint32_t ticks, uint32_t hold));
+GAME_ROUTINE(type_spawn_broadcast30, 0x151090DC, void());
 
 } // namespace game

@@ -17,9 +17,9 @@ inline constexpr int16_t burst_ticks = 40, pause_ticks = 16;
 } // namespace joint_drip_data
 
 // (character, lifetime, tag, group): tag and group are not used.
-RECOMP_FUNC void type_spawn_class41_a(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_class41_a, 0x150F6890, uint32_t(Ptr c, uint32_t lifetime));
 // (first point*, second point*, first velocity*, second velocity*, sp: time
 // bits, trail).
-RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_drip_emit, 0x150F695C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 
 } // namespace game

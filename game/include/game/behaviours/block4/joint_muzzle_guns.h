@@ -30,34 +30,34 @@ inline constexpr vaddr i_floats = 0x800A2030;  // aim extra angle, fallback thre
 } // namespace muzzle_gun_data
 
 // (character, muzzle out, forward out, up out, sp: tilted out).
-RECOMP_FUNC void player_weapon_area_attack(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8, uint32_t(Ptr c, Out muzzle, Out forward, uint32_t up, uint32_t tilted));
 // (muzzle, aim, tag, group).
-RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, float(uint32_t muzzle, Ptr aim, uint32_t tag, uint32_t group));
 // (character, area, trace, tag, sp: group).
-RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_b, 0x150FF840, void(Ptr c, uint32_t area, uint32_t trace, uint32_t tag, uint32_t group));
 // (point, origin, character, attack).
-RECOMP_FUNC void gun_b_area_attack_at(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_b_area_attack_at, 0x150FFB6C, uint32_t(Ptr point, uint32_t origin, Ptr c, uint32_t attack));
 // (character, kind, out): each gives the character's position when it has no joint matrices.
-RECOMP_FUNC void gun_b_muzzle_query(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_e_muzzle_query(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_h_muzzle_query(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_i_muzzle_query(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_b_muzzle_query, 0x150FFBDC, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(gun_e_muzzle_query, 0x150FE248, void(Ptr a0, uint32_t a1, Ptr a2));
+GAME_ROUTINE(gun_h_muzzle_query, 0x150FE794, void(Ptr a0, uint32_t a1, Ptr a2));
+GAME_ROUTINE(gun_i_muzzle_query, 0x150FEBC8, void(uint32_t a0, uint32_t a1, uint32_t a2));
 // (character).
-RECOMP_FUNC void gun_b_rumble(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_e_rumble(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_h_rumble(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_b_rumble, 0x150FFC3C, void(uint32_t a0));
+GAME_ROUTINE(gun_e_rumble, 0x150FE288, void(uint32_t a0));
+GAME_ROUTINE(gun_h_rumble, 0x150FE7D4, void(uint32_t a0));
 // (ignored, character, ignored).
-RECOMP_FUNC void char_arm_item4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_arm_item4, 0x150FFD2C, void(uint32_t a0, Out c));
 // (shooter, tag, group) -> tracer or 0. func_150FE320 is variant h's shot.
-RECOMP_FUNC void char_gun_fire_e(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_150FE320(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_e, 0x150FDDA0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(func_150FE320, 0x150FE320, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (shooter, tag, group, muzzle out or 0, sp: trace point out or 0).
-RECOMP_FUNC void gun_e_muzzle_burst(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_h_muzzle_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_e_muzzle_burst, 0x150FDF38, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(gun_h_muzzle_burst, 0x150FE49C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (shooter, muzzle, tag, group).
-RECOMP_FUNC void gun_e_follow_sprite(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void gun_h_follow_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_e_follow_sprite, 0x150FE0B8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(gun_h_follow_sprite, 0x150FE604, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (shooter, tag, group).
-RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_gun_fire_i, 0x150FE860, void(Ptr c, uint32_t tag, uint32_t group));
 
 } // namespace game

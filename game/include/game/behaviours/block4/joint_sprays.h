@@ -12,8 +12,8 @@ inline constexpr uint32_t joint = 14;
 } // namespace joint_spray_data
 
 // (character, joint, point A, point B, companion position, sp: tag, group).
-RECOMP_FUNC void joint_follow_sprite(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_follow_sprite, 0x150FEC28, uint32_t(uint32_t c, uint32_t joint, uint32_t a, uint32_t b, uint32_t position, uint32_t tag, uint32_t group));
 // (character, tag, group).
-RECOMP_FUNC void type_spawn_joint_spray(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_joint_spray, 0x150FB324, void(Ptr c, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -24,30 +24,30 @@ inline constexpr uint32_t character = 0x28, id = 0x2C, countdown = 0x2E;
 } // namespace char_watch
 
 // (node, character) -> 0
-RECOMP_FUNC void node_texture_frame_by_anim(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void node_texture_scroll_by_anim(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(node_texture_frame_by_anim, 0x150F56B0, uint32_t(Out node, Ptr c));
+GAME_ROUTINE(node_texture_scroll_by_anim, 0x150F5A54, uint32_t(Out node, Ptr c));
 
-RECOMP_FUNC void light_group_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_group_message, 0x150F5340, void());
 // (object)
-RECOMP_FUNC void positional_sound_pair_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void weather_system_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void release_nothing(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(positional_sound_pair_tick, 0x150F5310, void(uint32_t a0));
+GAME_ROUTINE(weather_system_tick, 0x150F568C, void());
+GAME_ROUTINE(release_nothing, 0x150F6478, void());
 // (sprite)
-RECOMP_FUNC void plain_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void plain_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(plain_sprite_destroy_retire, 0x150F6484, void(Ptr a0));
+GAME_ROUTINE(plain_sprite_destroy_free, 0x150F64B0, void(Ptr a0));
 
 // ()
-RECOMP_FUNC void light_groups_toggle_event(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void light_groups_toggle_event_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_groups_toggle_event, 0x150FAD28, uint32_t());
+GAME_ROUTINE(light_groups_toggle_event_b, 0x150FAD78, uint32_t());
 // (sprite, argument, code)
-RECOMP_FUNC void sprite_flag_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_flag_message, 0x150FADC8, void(Out flags, uint32_t a1, uint32_t code));
 
 // (character)
-RECOMP_FUNC void broadcast_event_code72(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void char_draw_handler_object_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(broadcast_event_code72, 0x15100180, uint32_t(Ptr c));
+GAME_ROUTINE(char_draw_handler_object_b, 0x151001B4, uint32_t(Ptr c));
 // (object, data, code)
-RECOMP_FUNC void char_watch_message(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_watch_message, 0x15100230, void(Ptr o, Ptr data, uint32_t code));
 // (object)
-RECOMP_FUNC void char_watch_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_watch_update, 0x151002BC, void(Out o));
 
 } // namespace game

@@ -56,19 +56,19 @@ inline constexpr vaddr particle_floats = 0x800A2650;  // four (range, base, scal
 } // namespace polyline_data
 
 // (owner, lifetime, frame_cb, emit_cb, sp: rate bits, extra bytes, tag, group) -> emitter or 0.
-RECOMP_FUNC void type_spawn_handler_e(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void type_spawn_handler_f(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_handler_e, 0x15109410, uint32_t(Ptr owner, uint32_t lifetime, uint32_t frame_cb, uint32_t emit_cb, float w4, uint32_t extra, uint32_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_handler_f, 0x15109ED4, uint32_t(uint32_t owner, uint32_t lifetime, uint32_t frame_cb, uint32_t emit_cb, float w4, uint32_t extra, uint32_t tag, uint32_t group));
 // (emitter).
-RECOMP_FUNC void func_151094FC(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scenery_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151094FC, 0x151094FC, void(Ptr o));
+GAME_ROUTINE(scenery_emitter_update, 0x15109FB8, void(uint32_t o));
 // (emitter, data, code): message 45 moves the owner.
-RECOMP_FUNC void emitter_swap_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void emitter_swap_message_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emitter_swap_message, 0x1510A870, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(emitter_swap_message_b, 0x1510A8CC, void(uint32_t a0, uint32_t a1, uint32_t a2));
 // (owner, lifetime, tag, group) -> emitter or 0.
-RECOMP_FUNC void type_spawn_handler_c(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_handler_c, 0x1510A344, uint32_t(Ptr owner, uint32_t lifetime, uint32_t tag, uint32_t group));
+GAME_ROUTINE(twin_jet_emitter_update, 0x1510A40C, void(Ptr o));
 // (emitter, point*, start*, end*, sp: target*, direction*).
-RECOMP_FUNC void emit_cb_effect_pieces(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void emit_cb_particle(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(emit_cb_effect_pieces, 0x15109848, uint32_t(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
+GAME_ROUTINE(emit_cb_particle, 0x15109C20, void(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
 
 } // namespace game

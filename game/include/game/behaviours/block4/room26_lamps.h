@@ -19,10 +19,10 @@ inline constexpr uint32_t keep_level = 3;
 } // namespace room26_lamps
 
 // (unused)
-RECOMP_FUNC void lamp_flicker_noop(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_flicker_noop, 0x15100330, void());
 // (which): acts only for 0.
-RECOMP_FUNC void lamp_flicker_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lamp_flicker_update, 0x15100340, void(uint32_t a0));
 // (display list) -> display list after seven segment commands.
-RECOMP_FUNC void block4_assets_load(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(block4_assets_load, 0x15100464, uint32_t(Ptr start));
 
 } // namespace game

@@ -24,14 +24,14 @@ inline constexpr uint32_t texture = 195, texture_mode = 3;
 } // namespace screen_panel
 
 // (life, tag, group)
-RECOMP_FUNC void type_spawn_lit_matrix(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_lit_matrix, 0x150FAE18, uint32_t(uint32_t life, uint32_t tag, uint32_t group));
 // (byte*, remaining, initial, span, step)
-RECOMP_FUNC void alpha_fade_in(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(alpha_fade_in, 0x150FB240, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // Per-frame handlers: (object) -> 1
-RECOMP_FUNC void panel_model_place(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(panel_model_place, 0x150FB188, uint32_t(Out o));
 // Draw hook: (display list, model, viewport, unused, sp: done*) -> display list
-RECOMP_FUNC void panel_model_draw_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void panel_model_fade(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void panel_cell_fade(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(panel_model_draw_setup, 0x150FB1E8, uint32_t(uint32_t start, Ptr o, uint32_t a2, uint32_t a3, Out done));
+GAME_ROUTINE(panel_model_fade, 0x150FB29C, uint32_t(Ptr o));
+GAME_ROUTINE(panel_cell_fade, 0x150FB2E0, uint32_t(Ptr o));
 
 } // namespace game

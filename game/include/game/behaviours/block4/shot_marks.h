@@ -11,6 +11,6 @@ inline constexpr uint32_t template_size = 40;
 
 // (size f12, colour byte, hit triangle, hit point, sp: lifetime, lit, render,
 // surface word, tag, group) -> decal or 0.
-RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(surface_kind_decal, 0x15102920, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 
 } // namespace game

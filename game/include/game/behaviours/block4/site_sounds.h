@@ -19,17 +19,17 @@ inline constexpr uint32_t world_mode_bit = 0x8000;
 } // namespace site_timer_data
 
 // (ignored): the four timers down by frame_ticks, never below 0.
-RECOMP_FUNC void site_timers_tick(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void site_timers_tick_hook_c(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(site_timers_tick, 0x15103828, void());
+GAME_ROUTINE(site_timers_tick_hook_c, 0x15103690, void(uint32_t a0));
 // (): all four timers 0.
-RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(effect_block_clear_b, 0x15103800, void());
 // Positional-sound callbacks: (slot, a1 word*, volume*, pan*, sp: pitch*,
 // fx*, id*) -> non-zero frees the slot.
-RECOMP_FUNC void sound_noop_callback(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_loop_player_callback(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void sound_loop_world_callback(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sound_noop_callback, 0x151037DC, uint32_t());
+GAME_ROUTINE(sound_loop_player_callback, 0x15103910, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_loop_world_callback, 0x15103AA0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
 // (sound id, placement index, variants, timer slot, sp: mode).
-RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_sound_loop_effect, 0x15103C14, void(uint32_t id, uint32_t placement, uint32_t variants, uint32_t slot, uint32_t mode));
 
 } // namespace game
 
@@ -50,15 +50,15 @@ inline constexpr uint8_t scrolled_type = 40;
 } // namespace site_eruption_data
 
 // (): all three sites erupt, with sounds, view shakes and rumble.
-RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(site_eruption_command, 0x150FCA30, uint32_t());
 // (site): the ring and bursts at one site.
-RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(site_eruption_burst, 0x150FCBC0, void(Ptr n));
 // (camera): the room's follow distances.
-RECOMP_FUNC void room_camera_distance_set(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_camera_distance_set, 0x150FCA00, void(Out camera));
 // (view object) -> f0: site 0's falloff from the view's eye.
-RECOMP_FUNC void site_view_falloff(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(site_view_falloff, 0x150FCF1C, float(Ptr object));
 // (ignored): the site timers; the second also scrolls type-40 textures in cutscenes.
-RECOMP_FUNC void site_timers_tick_hook(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void site_timers_tick_hook_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(site_timers_tick_hook, 0x150FCFB0, void(uint32_t a0));
+GAME_ROUTINE(site_timers_tick_hook_b, 0x150FDD10, void(uint32_t a0));
 
 } // namespace game

@@ -33,14 +33,14 @@ inline constexpr uint32_t dbobj_switch = 0x6E;  // byte: 1 off, 0 on
 } // namespace stage_break_data
 
 // (ignored, key): message 63 with the key.
-RECOMP_FUNC void stage_break_pulse_send(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stage_break_pulse_send, 0x150F884C, uint32_t(uint32_t a0, uint32_t key));
 // (object, data, code).
-RECOMP_FUNC void stage_break_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stage_break_message, 0x150F887C, void(Ptr o, Ptr data, uint32_t code));
+GAME_ROUTINE(stage_break_step, 0x150F892C, void(Ptr o));
 // (pair): message 66 to both objects of the pair.
-RECOMP_FUNC void stage_break_finish_command(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stage_break_release(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stage_break_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void stage_break_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(stage_break_finish_command, 0x150F9720, void(uint32_t pair));
+GAME_ROUTINE(stage_break_release, 0x150F9788, void());
+GAME_ROUTINE(stage_break_destroy_retire, 0x150F9794, void(uint32_t object));
+GAME_ROUTINE(stage_break_destroy_free, 0x150F97C0, void(uint32_t object));
 
 } // namespace game

@@ -11,8 +11,8 @@ inline constexpr float nearest_w = 203.0f;      // stars at or nearer than this 
 } // namespace star_field
 
 // (list, three ignored words, sp: angle a, angle b, angle c) -> list
-RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(star_field_pass, 0x150F9AB0, uint32_t(uint32_t list, uint32_t a1, uint32_t a2, uint32_t a3, float a, float b, float c));
 // (list, rotation: 16 floats) -> list
-RECOMP_FUNC void star_field_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(star_field_draw, 0x150FB4C0, uint32_t(Ptr a0, Ptr rotation));
 
 } // namespace game

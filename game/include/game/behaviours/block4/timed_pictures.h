@@ -12,11 +12,11 @@ inline constexpr int8_t zoom_fade_callback = 9, span_alpha_callback = 10;
 } // namespace timed_picture
 
 // (fade in, hold, fade out, variant byte)
-RECOMP_FUNC void class94_effect_spawn(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class94_effect_spawn, 0x150F5420, uint32_t(uint32_t a, uint32_t b, uint32_t c, uint32_t variant));
 // (fade in, hold, fade out)
-RECOMP_FUNC void class94_effect_spawn_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class94_effect_spawn_b, 0x1510A930, uint32_t(uint32_t a, uint32_t b, uint32_t c));
 // Screen-sprite callbacks: (object)
-RECOMP_FUNC void class94_zoom_fade_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void class94_span_alpha(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(class94_zoom_fade_update, 0x150F5590, void(Out o));
+GAME_ROUTINE(class94_span_alpha, 0x150F55C8, void(Out o));
 
 } // namespace game

@@ -47,18 +47,18 @@ inline constexpr vaddr particle_trail_update = 0x150F81BC;
 // previous trace or 0, speed, time factor, time without hit, shooter, trace
 // option, impact flash, test characters, option bit 2, stored word, target
 // filter, sound id, last trace option, tag, group)
-RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_shot_fire, 0x150F7470, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
 // (particle) -> 1 on, 0 ended
-RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(tracer_shot_update, 0x150F78B4, uint32_t(Out a0));
 // (sprite) -> 1 on, 0 expired
-RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_pulse_update, 0x150F7E20, uint32_t(Out a0));
 // (sprite, view) -> four vertices or 0
-RECOMP_FUNC void sprite_axis_quad_vertices(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_axis_quad_vertices, 0x150F7F58, uint32_t(Ptr a0, uint32_t a1));
 // (position, tag, group)
-RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(impact_ring_flash, 0x150F7F8C, uint32_t(uint32_t at, uint32_t tag, uint32_t group));
 // (source: six floats, life, tag, group)
-RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_particle_a, 0x150F802C, uint32_t(uint32_t source, uint32_t life, uint32_t tag, uint32_t group));
 // (particle) -> 1
-RECOMP_FUNC void particle_trail_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_trail_update, 0x150F81BC, uint32_t(uint32_t a0));
 
 } // namespace game

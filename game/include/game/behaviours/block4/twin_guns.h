@@ -39,18 +39,18 @@ inline constexpr vaddr autofire_destroy_free = 0x150FC9D0;
 } // namespace twin_gun_routines
 
 // (gun, side, lateness f32, no rider, tag, group)
-RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(gun_fire_shot, 0x150FB8C0, void(Ptr gun, uint32_t side, uint32_t lateness, uint32_t a3, uint32_t tag, uint32_t group));
 // (tracer): the tracer's end callback
-RECOMP_FUNC void shot_hit_effects(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_hit_effects, 0x150FC368, float(Ptr tracer));
 // (candidate, shooter, word) -> 0 for types 18, 35, 115 and 138
-RECOMP_FUNC void shot_target_type_ok(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shot_target_type_ok, 0x150FC930, uint32_t(Ptr a0));
 // (gun, rider or 0, no rider, the gun's +0x84 value)
-RECOMP_FUNC void shake_object_spawn(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void autofire_update(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(shake_object_spawn, 0x150FC438, uint32_t(Ptr gun, Ptr rider, uint32_t no_rider, uint32_t gun_check));
+GAME_ROUTINE(autofire_update, 0x150FC614, void(Out o));
 // (object, data, code): 0 a character leaves, 45 two swap identities
-RECOMP_FUNC void autofire_message(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void autofire_release_shake(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void autofire_destroy_retire(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void autofire_destroy_free(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(autofire_message, 0x150FC818, void(Ptr o, Ptr data, uint32_t code));
+GAME_ROUTINE(autofire_release_shake, 0x150FC974, void(Ptr a0));
+GAME_ROUTINE(autofire_destroy_retire, 0x150FC9A4, void(uint32_t o));
+GAME_ROUTINE(autofire_destroy_free, 0x150FC9D0, void(uint32_t o));
 
 } // namespace game

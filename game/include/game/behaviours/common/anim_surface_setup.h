@@ -37,21 +37,21 @@ inline constexpr uint32_t bare_room = 29, preload_room = 6;
 } // namespace anim_surface_setup_data
 
 // (room): the group list, the texture records and area cleared.
-RECOMP_FUNC void anim_surface_room_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_surface_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scatter_draw_state_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_surface_room_load, 0x1500ABA0, uint32_t(uint32_t room));
+GAME_ROUTINE(anim_surface_reset, 0x1500BE68, void());
+GAME_ROUTINE(scatter_draw_state_reset, 0x1500BE40, void());
 // (group, type, flags)
-RECOMP_FUNC void scatter_slot_configure(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_surface_points_build(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(scatter_slot_configure, 0x1500AD84, void(uint32_t g, Ptr type, uint32_t flags));
+GAME_ROUTINE(scatter_slots_load, 0x1500AC14, void());
+GAME_ROUTINE(anim_surface_points_build, 0x1500BEC0, void());
 // (n, group, shade, x, sp: y, z, random range, variant, parity) -> next index.
-RECOMP_FUNC void anim_surface_point_write(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_surface_point_write, 0x1500AF08, uint32_t(uint32_t n, uint32_t g, uint32_t shade, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t parity));
 // Builders: (parameter, variant, group, shade, sp: next index, face) -> next index.
-RECOMP_FUNC void anim_surface_fill_pattern(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scatter_face_fill(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_surface_fill_centre(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void scatter_face_pattern(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_surface_fill_fixed_8(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void anim_surface_fill_fixed_33(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(anim_surface_fill_pattern, 0x1500B1F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(scatter_face_fill, 0x1500B3B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(anim_surface_fill_centre, 0x1500B714, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(scatter_face_pattern, 0x1500B8F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(anim_surface_fill_fixed_8, 0x1500BAB8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(anim_surface_fill_fixed_33, 0x1500BC7C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 
 } // namespace game

@@ -24,10 +24,10 @@ inline constexpr uint32_t record_targets = 0x00, record_indexes = 0x04, record_c
 inline constexpr uint8_t set_env_colour = 0xFB, end_list = 0xDF;
 } // namespace colour_snapshot
 
-RECOMP_FUNC void level_vertex_colors_snapshot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_vertex_colors_snapshot, 0x150127B0, void());
 // (first vertex, count): each vertex's red, green and blue appended.
-RECOMP_FUNC void vertex_colours_capture(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vertex_colours_capture, 0x15012C84, void(uint32_t vertices, uint32_t count));
 // (display list): the environment-colour commands of the list itself.
-RECOMP_FUNC void dl_env_colours_capture(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(dl_env_colours_capture, 0x15012ED8, void(uint32_t list));
 
 } // namespace game

@@ -30,12 +30,12 @@ inline constexpr uint32_t ground_descriptor = 72, column_block = 36, region_bloc
 } // namespace entity_effect_data
 
 // Init routines: (entity) -> v0 1.
-RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_ground_sprite(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_column_effect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_dbobj_set_object, 0x15011D60, uint32_t(Ptr e));
+GAME_ROUTINE(entity_axis_object, 0x15013778, uint32_t(Ptr e));
+GAME_ROUTINE(entity_volume_object, 0x150139AC, uint32_t(Ptr e));
+GAME_ROUTINE(entity_ground_sprite, 0x15013DE8, uint32_t(Ptr e));
+GAME_ROUTINE(entity_column_effect, 0x150156F4, uint32_t(Ptr e));
 // (entity, unread) -> v0 the region handler object or 0.
-RECOMP_FUNC void entity_region_object(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_region_object, 0x15012020, uint32_t(uint32_t e));
 
 } // namespace game

@@ -28,12 +28,12 @@ inline constexpr uint32_t follow_room = 6;
 inline constexpr uint32_t cycle_tail = 0x48;           // byte of the controller
 } // namespace entity_light_data
 
-RECOMP_FUNC void level_entity_lights_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_entity_lights_setup, 0x150092DC, void());
 // (entity index)
-RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_entity_setup, 0x15009334, void(uint32_t a0));
 // (light, starter index)
-RECOMP_FUNC void light_behaviour_dispatch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(light_behaviour_dispatch, 0x1500A94C, void(uint32_t light, uint32_t index));
 // (handler index)
-RECOMP_FUNC void ambient_behaviour_dispatch(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ambient_behaviour_dispatch, 0x1500AB5C, void(uint32_t index));
 
 } // namespace game

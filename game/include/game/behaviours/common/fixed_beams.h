@@ -28,8 +28,8 @@ namespace char_glow {
 inline constexpr uint32_t character = 0x28, id = 0x2C, sprite = 0x30, light = 0x34;
 } // namespace char_glow
 
-RECOMP_FUNC void room_beam_sprites(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_beam_sprites, 0x150113E0, void());
 // (character, tag, group).
-RECOMP_FUNC void char_glow_attach(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_glow_attach, 0x1501175C, uint32_t(Ptr character, uint32_t tag, uint32_t group));
 
 } // namespace game

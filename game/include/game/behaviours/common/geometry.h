@@ -12,24 +12,24 @@ namespace game {
 // v0 1 when the ray meets the sphere at or ahead of the origin. A miss
 // writes nothing; crossings that both lie behind the origin are written and
 // answer 0.
-RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(ray_sphere_intersect, 0x151452C4, uint32_t(Ptr a0, Ptr a1, Ptr a2, float a3, Out hit1, Out hit2, Out t1_out, Out t2_out));
 // (origin, unit direction, centre, radius f32, length f32, the four outputs
 // of ray_sphere_intersect) -> v0 1 when the segment reaches the sphere.
-RECOMP_FUNC void segment_sphere_hit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(segment_sphere_hit, 0x151451F0, uint32_t(Ptr o, Ptr dir, Ptr centre, float a3, float w4, Out hit1, Out hit2, Out t1_at, Out t2_at));
 // (start, segment vector, character, hit 1, hit 2, radius* or 0, height* or
 // 0, centre* or 0) -> v0 1 when the segment meets the character's second
 // bounds.
-RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(segment_char_hit, 0x15145AD8, uint32_t(Ptr start, Ptr segment, Ptr c, Out hit1, Out hit2, Ptr radius_at, Ptr height_at, Ptr centre_at));
 // (triangle, in-plane out, edge out, normal out or 0) -> v0 0 for two equal
 // corners (nothing written), else 1; nothing is normalised.
-RECOMP_FUNC void triangle_normal(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(triangle_normal, 0x15144E80, uint32_t(Ptr triangle, Out in_plane_out, Out edge_out, Out normal_out));
 // (direction, u out, w out) -> v0 0 for a zero direction (nothing written),
 // else 1 with u and w unit vectors perpendicular to it and each other.
-RECOMP_FUNC void vec3_perpendicular_basis(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_perpendicular_basis, 0x15146078, uint32_t(Ptr a0, Out u_out, Out w_out));
 // (placement record, contiguous input vec3s, contiguous outputs, count).
-RECOMP_FUNC void point_rotate_by_angles_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(point_rotate_by_angles_b, 0x15145DB4, void(Ptr placement, uint32_t inputs, uint32_t outputs, uint32_t count));
 // (fixed matrix out, horizontal scale, vertical scale, three angles in
 // degrees, translation x, y, z; all f32).
-RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(mtx_fixed_rot_scale2_trans, 0x15142838, void(Ptr out, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 
 } // namespace game

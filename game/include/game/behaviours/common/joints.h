@@ -30,17 +30,17 @@ inline constexpr uint32_t posed = 0x3F6;          // byte: 0 until its first pos
 } // namespace model_instance
 
 // (matrix array, joint n, out vec3): the translation of matrix n.
-RECOMP_FUNC void joint_translation(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr m, uint32_t a1, Out out));
 // (offset vec3 or 0, out vec3, joint matrix): offset × matrix; a null or
 // all-zero offset gives the translation.
-RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_point_to_world, 0x15143134, void(Ptr offset, Out out, Ptr m));
 // (N offset addresses, N output addresses, joint matrix, N).
-RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(joint_points_to_world, 0x15145EA4, void(Ptr offsets, Ptr outputs, Ptr m, uint32_t count));
 // (character, attachment, joint of its model, N offset addresses, N output
 // addresses, N) -> v0 1 when the positions were written, 0 when not.
-RECOMP_FUNC void char_attachment_world_positions(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_attachment_world_positions, 0x1514654C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (id or 0xFF, hint character or 0) -> v0 a character with joint matrices
 // or 0.
-RECOMP_FUNC void char_posed_lookup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(char_posed_lookup, 0x15142444, uint32_t(uint32_t id, Ptr hint));
 
 } // namespace game

@@ -26,16 +26,16 @@ inline constexpr uint8_t served_by_object = 0x04;       // flag byte +0x16: left
 
 // The pass: the area list emptied, then every entity (the count and table
 // read afresh after each call, so appended entities are reached too).
-RECOMP_FUNC void level_entities_init(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(level_entities_init, 0x15013000, void());
 // Init routines: (entity) -> v0 1.
-RECOMP_FUNC void entity_init_by_subkind(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_init_by_param_byte(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_init_by_param_b(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_init_byte_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_init_by_subkind, 0x1501370C, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_init_by_param_byte, 0x15013FC4, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_init_by_param_b, 0x15015300, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_init_byte_clear, 0x1501407C, uint32_t());
 // Marks the entity and puts it in slot (low byte of parameter A) 0..2; a
 // later entity of the same slot replaces an earlier one.
-RECOMP_FUNC void entity_slot_register(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_slot_register, 0x150142AC, uint32_t(Out entity));
 // A kind-30 handler object {entity, parameter A, 0, low byte of parameter B}.
-RECOMP_FUNC void entity_handler_object_30(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_handler_object_30, 0x15013F9C, uint32_t(Ptr a0));
 
 } // namespace game

@@ -62,21 +62,21 @@ void write_plain_chunk_render(uint8_t* rdram, vaddr render);
 
 // (descriptor, header, extra bytes, first setting, sp: five settings, lights
 // per array, light parameter, render block, floor contact or 0, tag, group).
-RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0, uint32_t(Out desc, uint32_t header, uint32_t extra, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t lights, uint32_t light_param, uint32_t render, Ptr contact, uint32_t tag, uint32_t group));
 // (object) -> 1 keep, 0 end.
-RECOMP_FUNC void lit_chunk_update(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_move_parts(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_shrink(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_chunk_update, 0x15147EB8, uint32_t(Out object));
+GAME_ROUTINE(lit_chunk_move_parts, 0x15148BA4, uint32_t(Ptr object));
+GAME_ROUTINE(lit_chunk_shrink, 0x15148DE0, uint32_t(Out object));
 // Trail callbacks, (chunk) -> 1: grow the trail by the chunk's position and
 // drift it; drift the whole trail; hand callback A over to routine 4.
-RECOMP_FUNC void lit_chunk_trail_grow(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_trail_drift(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void lit_chunk_switch_a4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_chunk_trail_grow, 0x151488C4, uint32_t(Out object));
+GAME_ROUTINE(lit_chunk_trail_drift, 0x15148AF4, uint32_t(Ptr object));
+GAME_ROUTINE(lit_chunk_switch_a4, 0x15148EF8, uint32_t(Ptr a0));
 // (chunk, display list, view) -> the list after the trail, drawn as a
 // camera-facing strip textured by the points' rows.
-RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(lit_chunk_draw, 0x1514803C, uint32_t(Ptr object, uint32_t start, uint32_t view));
 // (sprite, x, y, z, sp: part count - 3, yaw, pitch, speed, timer, parameter,
 // gravity, tag): one chunk flying off along the byte-angle direction.
-RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(type_spawn_chunk, 0x15148F1C, uint32_t(uint32_t sprite, float a1, float a2, float a3, uint32_t parts, uint32_t yaw, uint32_t pitch, float w7, uint32_t w8, float w9, float w10, uint32_t tag));
 
 } // namespace game

@@ -44,17 +44,17 @@ inline constexpr vaddr view_bytes_a = 0x800DDF5C, view_bytes_b = 0x800DDF60;
 inline constexpr uint32_t effect_asset_slot_count = 11, effect_asset_slot_size = 20;
 } // namespace room_start_data
 
-RECOMP_FUNC void particle_table_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_ambient_setup(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(particle_table_reset, 0x1500C2A0, void());
+GAME_ROUTINE(room_ambient_setup, 0x150091D0, void());
 // (room): room 43 only.
-RECOMP_FUNC void room43_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room43_effect_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room43_setup, 0x1500E70C, void(uint32_t a0));
+GAME_ROUTINE(room43_effect_reset, 0x15011C70, void());
 // (room)
-RECOMP_FUNC void room_start_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_effect_state_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_15012770(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void frame_pass_marks_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void func_1500E738(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void effect_asset_slots_reset(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_start_setup, 0x1500E470, void(uint32_t room));
+GAME_ROUTINE(room_effect_state_clear, 0x1500E5C0, void());
+GAME_ROUTINE(func_15012770, 0x15012770, void());
+GAME_ROUTINE(frame_pass_marks_clear, 0x15012FE0, void());
+GAME_ROUTINE(func_1500E738, 0x1500E738, void());
+GAME_ROUTINE(effect_asset_slots_reset, 0x1500C1E0, void());
 
 } // namespace game

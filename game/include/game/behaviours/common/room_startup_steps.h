@@ -20,15 +20,15 @@ inline constexpr uint32_t variant_2_rooms[] = {0, 44, 55};
 inline constexpr uint32_t variant_6_room = 40;
 } // namespace room_startup_data
 
-RECOMP_FUNC void asset_refcounts_clear(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(asset_refcounts_clear, 0x15012F90, void());
 // () -> v0 the room's effect variant (2, 5 or 6).
-RECOMP_FUNC void room_effect_variant_pick(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(room_effect_variant_pick, 0x15012720, uint32_t());
 // One orthographic projection per view, sized to the view.
-RECOMP_FUNC void viewport_ortho_setup(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_class29_object_create(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_flag_bytes_clear(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void room_effect_block_reset(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_routine_a(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void empty_routine_b(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(viewport_ortho_setup, 0x15012370, void());
+GAME_ROUTINE(room_class29_object_create, 0x15012470, uint32_t());
+GAME_ROUTINE(room_flag_bytes_clear, 0x15011C40, void());
+GAME_ROUTINE(room_effect_block_reset, 0x15011D40, void());
+GAME_ROUTINE(empty_routine_a, 0x150102C0, void());
+GAME_ROUTINE(empty_routine_b, 0x150106A0, void());
 
 } // namespace game

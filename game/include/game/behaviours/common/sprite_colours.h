@@ -25,14 +25,14 @@ inline constexpr uint32_t hold_start = 0x10;
 
 // (r*, g*, b*, a*, colour 1 r, g, b, a, colour 2 r, g, b, a, fade level,
 // blend mode): the primitive colour.
-RECOMP_FUNC void func_151441A4(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151441A4, 0x151441A4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // The same arguments: the environment colour.
-RECOMP_FUNC void func_151442FC(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(func_151442FC, 0x151442FC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (sprite, speed*, position*, end mode) -> v0 1 when finished.
-RECOMP_FUNC void sprite_anim_advance(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(sprite_anim_advance, 0x1514401C, uint32_t(uint32_t sprite, Out speed_at, Out position_at, uint32_t mode));
 // (palette set, r*, g*, b* bytes).
-RECOMP_FUNC void random_palette_color(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(random_palette_color, 0x151429E0, uint32_t(uint32_t set, uint32_t a1, uint32_t a2, uint32_t a3));
 // (timer*, period f32, target*, low, middle, high, rate f32, value*).
-RECOMP_FUNC void random_drift(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(random_drift, 0x151467A4, void(Out timer_at, float a1, Out target_at, float a3, float w4, float w5, float w6, Out value_at));
 
 } // namespace game

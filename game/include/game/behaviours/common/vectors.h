@@ -8,23 +8,23 @@
 namespace game {
 
 // (v) -> f0 = sqrt((x x + y y) + z z).
-RECOMP_FUNC void vec3_length(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_length, 0x15143E64, float(Ptr a0));
 // (a, b) -> f0 = (ax bx + ay by) + az bz.
-RECOMP_FUNC void vec3_dot(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_dot, 0x15144A74, float(Ptr a0, Ptr a1));
 // (in, out, length* or 0, inverse length* or 0) -> v0 0 for a zero vector
 // (nothing written), else 1; out may be in.
-RECOMP_FUNC void vec3_normalize(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_normalize, 0x15145128, uint32_t(Ptr in, Out out, Out length_out, Out inverse_out));
 // (a, b, out): each component written before the next is computed, so out
 // must not be a or b.
-RECOMP_FUNC void vec3_cross(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(vec3_cross, 0x151450B4, void(uint32_t a, uint32_t b, Out out));
 // (origin, direction, point, out point, t* or 0) -> v0 0 for a zero
 // direction (nothing written), else 1.
-RECOMP_FUNC void line_closest_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(line_closest_point, 0x1514563C, uint32_t(Ptr a0, Ptr a1, Ptr a2, Out out, Out t_out));
 // As line_closest_point, the point kept between origin and origin +
 // direction; t stays the line's.
-RECOMP_FUNC void segment_closest_point(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(segment_closest_point, 0x15145548, uint32_t(Ptr origin, Ptr dir, Ptr point, Out out, uint32_t caller_t));
 // (viewport, radius f32, point) -> v0 1 within the radius of its camera's eye.
-RECOMP_FUNC void point_near_camera(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(point_near_camera, 0x151454BC, uint32_t(uint32_t a0, float a1, Ptr a2));
 
 // The products as the routines compute them, for routines that work on
 // values they hold.

@@ -25,13 +25,13 @@ inline constexpr uint32_t element_life = 300;
 } // namespace volume_emitter_data
 
 // (entity, rate): particles.
-RECOMP_FUNC void volume_particles_mixed(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volume_particles_single(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void entity_fill_lit_particles(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(volume_particles_mixed, 0x1500C2F0, void());
+GAME_ROUTINE(volume_particles_single, 0x1500D3AC, void());
+GAME_ROUTINE(entity_fill_lit_particles, 0x1500D8C8, void());
 // (entity, rate): template-effect sprites coloured by the lights or red.
-RECOMP_FUNC void volume_sprites_lit(uint8_t* rdram, recomp_context* ctx);
-RECOMP_FUNC void volume_sprites_red(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(volume_sprites_lit, 0x1500C8D0, void());
+GAME_ROUTINE(volume_sprites_red, 0x1500DE88, void());
 // (entity, rate): lit sprite effects.
-RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx);
+GAME_ROUTINE(entity_fill_lit_sprites, 0x1500CE4C, void());
 
 } // namespace game

@@ -43,8 +43,10 @@ void photo_save_png(const PhotoPicture& picture);
 
 // At start: a hidden temporary file that an earlier run left when it ended
 // between the flush and the naming holds a whole picture, which takes the
-// first free name of the time it was written; one left before it was whole
-// is removed. A file another writer is still making is left alone.
+// first free name of the time it was written; one left before it was whole,
+// or larger than any picture of the size its header names, is removed. Only
+// a file's size and a few bytes at its ends are read. A file another writer
+// is still making is left alone.
 void photo_finish_left_files();
 
 // The saved notice shows while this is true (any thread).
@@ -56,7 +58,8 @@ int photo_writers_running();
 // system's), and the notice deadline back to none.
 void set_photo_wall_clock(std::time_t (*clock)());
 void reset_photo_capture();
-// Tests only: called by the writer at each step of a file (null: nothing).
+// Tests only: called by the writer at each step of a file (null: nothing):
+// once its temporary file has a name, once that file is whole on the disk.
 enum class PhotoWriteStep { created, flushed };
 using PhotoWriteHook = void (*)(PhotoWriteStep step);
 void set_photo_write_hook(PhotoWriteHook hook);

@@ -8,6 +8,7 @@
 // and in "savestates_log.txt". Off unless "savestates_enabled" exists in the
 // data folder or a test variable asks for a state.
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -33,8 +34,9 @@ struct SaveStateJob {
 // Writes `job.target` through a ".new" file and a rename, one write at a
 // time; the outcome goes to the log. A failed write leaves the old target.
 void savestate_write(const SaveStateJob& job);
-// Reads a state file: false with a message in `error` when it is missing or
-// isn't a state this version can load. Bytes after the image are ignored.
+// Reads a state file: false with a message in `error` when it is missing,
+// cannot be read (a folder in its place, say) or isn't a state this version
+// can load. Bytes after the image are ignored.
 bool savestate_read(const std::filesystem::path& path, std::vector<uint8_t>& image, std::string& version,
                     std::string& error);
 // The same check on a file's bytes already in memory (`path` names it in the
@@ -68,6 +70,15 @@ int savestate_writers_running();
 
 // One line to standard output and the log file, whole even when threads race.
 void savestate_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What the window tells of the last save, load or slot change ("Slot 3
+// saved", "Slot 3 not loaded: …"), shown for a while as photo mode shows its
+// notice. Any thread; empty once the time is up.
+inline constexpr std::chrono::milliseconds savestate_notice_duration{2500};
+void savestate_notice(const std::string& text);
+std::string savestate_notice_showing();
+// "Slot N" for a slot's file, else the file's name.
+std::string savestate_slot_name(const std::filesystem::path& path);
 
 // What the request machine asks of the runtime and the clock; tests give
 // stand-ins. Null fields keep the real ones.

@@ -16,6 +16,12 @@ void audio_open_device(uint32_t sample_rate);
 void audio_queue_samples(int16_t* samples, uint32_t sample_count);
 // Stereo frames still queued beyond a margin of 736 frames.
 uint32_t audio_queued_frames();
+// For save states: in lockstep, the game-time device's bytes and the game
+// time since they last drained, so that a loaded run's game hears the saving
+// run's queue; a device playing in real time keeps nothing (0, 0) and takes
+// nothing back.
+void audio_save_queue(uint64_t& bytes, int64_t& drained_ago);
+void audio_load_queue(uint64_t bytes, int64_t drained_ago);
 
 // What the unit asks of the device; SDL's queue unless a test replaces it.
 struct AudioDeviceQueue {

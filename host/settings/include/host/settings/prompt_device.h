@@ -27,6 +27,10 @@ int prompt_device_event(void* userdata, SDL_Event* event);
 // Any thread.
 uint8_t prompt_device_kind();
 
+// The device last used, whatever the setting says: the program's own hints
+// (photo mode's keys) show what the player has in hand. Any thread.
+uint8_t device_in_use();
+
 // The label of a key. `arrow` is -1 for a key drawn by its name, else the
 // arrow key it is (0 up, 1 down, 2 left, 3 right; the name is then empty).
 struct PromptKeyName {

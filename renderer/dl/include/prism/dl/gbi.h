@@ -121,6 +121,9 @@ public:
     // sorted by size.
     static void addTextHash(uint32_t size, uint64_t hash, std::vector<const GBIVersion*> versions);
     static void addDataHash(uint32_t size, uint64_t hash, std::vector<const GBIVersion*> versions);
+    // Copies of the text and the data hash table, sorted by size.
+    static std::vector<GBISegmentHash> textHashes();
+    static std::vector<GBISegmentHash> dataHashes();
     // Adds the rows that make the text and data prefixes at the physical
     // addresses (of those sizes) a microcode of `version`.
     static void addMicrocode(const uint8_t* rdram, uint32_t text, uint32_t textSize, uint32_t data, uint32_t dataSize,

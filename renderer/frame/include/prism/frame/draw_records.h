@@ -54,7 +54,8 @@ struct RDPTile {
 struct GPUTile {
     // Bits 0-5 of `flags` are the texture slots' (Prism::GPUTileFlag in
     // prism/framebuffers/texture_slots.h): bit 2 samples a framebuffer tile
-    // copy, bit 3 reads a cache texture's whole decoded image.
+    // copy, bit 3 reads texels from the image of the whole texture memory
+    // (a tile that reaches past it).
     static constexpr uint32_t FlagTileCopy = 1u << 2;
     static constexpr uint32_t FlagWholeImage = 1u << 3;
     static constexpr uint32_t NoNeighbour = 0xFFFFFFFFu;

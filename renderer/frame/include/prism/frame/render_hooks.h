@@ -18,11 +18,16 @@ using RenderHookInit = void(rhi::RenderInterface* renderInterface, rhi::RenderDe
 using RenderHookDraw = void(rhi::RenderCommandList* commandList, rhi::RenderFramebuffer* framebuffer);
 // Once at shut-down, before any device object is released.
 using RenderHookDeinit = void();
+// True while the interface is shown: it is drawn only with a present, so
+// every screen update then presents something.
+using RenderHookShown = bool();
 
 // Any hook may be null.
-void setRenderHooks(RenderHookInit* init, RenderHookDraw* draw, RenderHookDeinit* deinit);
+void setRenderHooks(RenderHookInit* init, RenderHookDraw* draw, RenderHookDeinit* deinit,
+                    RenderHookShown* shown = nullptr);
 RenderHookInit* getRenderHookInit();
 RenderHookDraw* getRenderHookDraw();
 RenderHookDeinit* getRenderHookDeinit();
+RenderHookShown* getRenderHookShown();
 
 } // namespace Prism

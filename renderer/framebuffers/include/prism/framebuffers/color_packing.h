@@ -63,6 +63,12 @@ inline float4 unpackRGBA5551(uint16_t color) {
     return {channel(11), channel(6), channel(1), (color & 1) != 0 ? 1.0f : 0.0f};
 }
 
+// The colour a fill writes into an image of pixel size `siz`: a 32-bit
+// pixel is the whole word, a 16-bit one its low half.
+inline float4 fillColorValue(uint32_t fillColor, uint32_t siz) {
+    return siz == 3 ? unpackRGBA8(fillColor) : unpackRGBA5551(uint16_t(fillColor));
+}
+
 // The console's compressed depth (3-bit exponent in bits 13-15, 11-bit
 // mantissa in bits 2-12) as an 18-bit depth mapped to [0, 1].
 inline float decodeN64Depth(uint16_t sample) {

@@ -65,7 +65,7 @@ enum : uint32_t {
     RawTileCopy = 1u << 0,   // a tile copy sampled as the framebuffer's own colours (not reinterpreted)
     TrueColor = 1u << 1,     // a replacement or a tile copy: not decoded from texture memory
     TileCopy = GPUTile::FlagTileCopy,
-    WholeImage = GPUTile::FlagWholeImage, // a cache texture sampled beyond texture memory: read the decoded image
+    WholeImage = GPUTile::FlagWholeImage, // a tile sampled beyond texture memory: its texels decoded from the memory's image
     HasMipmaps = 1u << 4,
     HalfShift = 1u << 5,
     Written = 0x3Fu,         // the bits above; higher bits are the workload's

@@ -300,7 +300,16 @@ struct State {
     // While the debugger holds the game paused: once both render threads
     // are done with the last records, they draw and show them again.
     void repeatWhilePaused();
+    // After a screen update: counts the retraces without a present and,
+    // while the UI shows something, repeats the last one now and then.
+    void repeatForUi(bool presented);
+    uint64_t presentsSeen = 0;
+    uint32_t retracesWithoutPresent = 0;
     VI lastScreenUpdate; // the video registers of the last screen update
+    VI lastPresentVI;    // those of the last present queued
+    // presentStampCounter at the end of the last screen update: no present
+    // came between two updates when it is still the same.
+    uint64_t presentsAtLastUpdate = 0;
     VIHistory viHistory;
 
 private:

@@ -141,6 +141,9 @@ void to_json(nlohmann::json& j, const ReplacementDatabase& database);
 // Parses and converts a database file's bytes (no comments allowed). On
 // any error prints "JSON parsing error: %s" and gives nothing.
 std::optional<ReplacementDatabase> parseReplacementDatabase(std::string_view bytes);
+// The same, printing nothing: on an error `error` holds the JSON reader's
+// text.
+std::optional<ReplacementDatabase> readReplacementDatabase(std::string_view bytes, std::string& error);
 
 // Why a database file's bytes make no pack, in the words the mod list
 // shows ("is empty", "is not a JSON object", or the JSON reader's error);
