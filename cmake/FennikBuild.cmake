@@ -163,6 +163,14 @@ function(fennik_test name)
   # that hold (the same files compiled without one report nothing). Test
   # programs run under the sanitizers, which check the real accesses.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  # A test's own code is long functions of assertions, whose every memory
+  # access the address sanitizer checks inline: code generation is most of
+  # their compile time. Calls to the sanitizer's check routines make the same
+  # checks and reports in less code, and compile in about a tenth less time;
+  # the code under test keeps its inline checks, where a run spends its time.
+  if(FENNIK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   # ctest starts a program once for each of its cases, thousands of starts a
   # run. Linked at a fixed address, a program has no table of relocations to
   # apply to its data at each start (over a million in the sanitizer build,
