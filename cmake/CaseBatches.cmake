@@ -14,10 +14,13 @@
 # a case it takes only the time the case leaves.
 function(fennik_add_case_batches)
   cmake_parse_arguments(ARG "PACED" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
-  # The program's cases, listed again only once it is rebuilt.
+  # The program's cases, listed again only once it is rebuilt. A listing
+  # takes a tenth of a second, but on a machine short of memory the program
+  # may first have to be read back from disk: one that hangs still ends the
+  # run, with a limit well past that.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
     execute_process(COMMAND "${ARG_PROGRAM}" --gtest_list_tests
-      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" TIMEOUT 60
+      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" TIMEOUT 300
       OUTPUT_VARIABLE listing RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "${ARG_PROGRAM} --gtest_list_tests failed (${result}):\n${listing}")
