@@ -14,39 +14,10 @@
 # a case it takes only the time the case leaves.
 function(fennik_add_case_batches)
   cmake_parse_arguments(ARG "PACED" "PROGRAM;NAME;PYTHON;RUNNER;LIST_FILE;WORKING_DIRECTORY" "CASE_COSTS;PROPERTIES" ${ARGN})
-  # The program's cases, listed again only once it is rebuilt. A listing
-  # takes a tenth of a second, but on a machine short of memory the program
-  # may first have to be read back from disk: one that hangs still ends the
-  # run, with a limit well past that.
+  # Listed once the program is linked (fennik_case_batches); again here only
+  # where that list is missing or older than the program.
   if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
-    execute_process(COMMAND "${ARG_PROGRAM}" --gtest_list_tests
-      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" TIMEOUT 300
-      OUTPUT_VARIABLE listing RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "${ARG_PROGRAM} --gtest_list_tests failed (${result}):\n${listing}")
-    endif()
-    # "Suite." lines, each followed by its "  Case" lines; what follows a
-    # '#' describes a parameter. Disabled cases are not run, as without
-    # batches.
-    string(REPLACE ";" "\\;" listing "${listing}")
-    string(REPLACE "\n" ";" listing "${listing}")
-    set(cases)
-    foreach(line IN LISTS listing)
-      string(REGEX REPLACE " *#.*" "" line "${line}")
-      if(line MATCHES "^([^ ].*)\\.$")
-        set(suite "${CMAKE_MATCH_1}")
-      elseif(line MATCHES "^  +([^ ]+)$")
-        set(case "${suite}.${CMAKE_MATCH_1}")
-        if(NOT case MATCHES "(^|[./])DISABLED_")
-          list(APPEND cases "${case}")
-        endif()
-      endif()
-    endforeach()
-    # Written whole or not at all: a list cut short (a full disk) would be
-    # newer than the program and taken as its cases.
-    string(REPLACE ";" "\n" cases "${cases}")
-    file(WRITE "${ARG_LIST_FILE}.new" "${cases}\n")
-    file(RENAME "${ARG_LIST_FILE}.new" "${ARG_LIST_FILE}")
+    fennik_list_cases("${ARG_PROGRAM}" "${ARG_LIST_FILE}" "${ARG_WORKING_DIRECTORY}")
   endif()
   file(STRINGS "${ARG_LIST_FILE}" cases)
   set(batch 0)
@@ -87,3 +58,45 @@ macro(fennik_add_batch members)
   set_tests_properties("${ARG_NAME}/${batch}" PROPERTIES
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" ${ARG_PROPERTIES})
 endmacro()
+
+# fennik_list_cases(PROGRAM LIST_FILE WORKING_DIRECTORY)
+# Writes the program's enabled cases, SUITE.CASE a line. Run right after the
+# link (`cmake -DFENNIK_LIST_CASES_OF=program -DLIST_FILE=… -DWORKING_DIRECTORY=…
+# -P CaseBatches.cmake`), while the program is still in memory: listed when
+# ctest starts, each of the sanitizer programs of a cold run was read back
+# from disk first (a hundred MB each), and on a machine short of memory one
+# listing took past the five minutes its limit allows.
+function(fennik_list_cases program list_file working_directory)
+  execute_process(COMMAND "${program}" --gtest_list_tests
+    WORKING_DIRECTORY "${working_directory}" TIMEOUT 300
+    OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program} --gtest_list_tests failed (${result}):\n${listing}")
+  endif()
+  # "Suite." lines, each followed by its "  Case" lines; what follows a
+  # '#' describes a parameter. Disabled cases are not run, as without
+  # batches.
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" listing "${listing}")
+  set(cases)
+  foreach(line IN LISTS listing)
+    string(REGEX REPLACE " *#.*" "" line "${line}")
+    if(line MATCHES "^([^ ].*)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^  +([^ ]+)$")
+      set(case "${suite}.${CMAKE_MATCH_1}")
+      if(NOT case MATCHES "(^|[./])DISABLED_")
+        list(APPEND cases "${case}")
+      endif()
+    endif()
+  endforeach()
+  # Written whole or not at all: a list cut short (a full disk) would be
+  # newer than the program and taken as its cases.
+  string(REPLACE ";" "\n" cases "${cases}")
+  file(WRITE "${list_file}.new" "${cases}\n")
+  file(RENAME "${list_file}.new" "${list_file}")
+endfunction()
+
+if(FENNIK_LIST_CASES_OF)
+  fennik_list_cases("${FENNIK_LIST_CASES_OF}" "${LIST_FILE}" "${WORKING_DIRECTORY}")
+endif()

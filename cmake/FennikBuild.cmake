@@ -213,7 +213,8 @@ endfunction()
 # that many to a process (cmake/CaseBatches.cmake) instead of one each, as
 # gtest_discover_tests registered them: ctest reads the file that registers
 # them only without the variable. PACED: a RUN_SERIAL program's. The cases
-# with costs of their own get them either way.
+# with costs of their own get them either way. The program's cases are
+# listed as soon as it is linked (fennik_list_cases).
 function(fennik_case_batches program)
   cmake_parse_arguments(ARG "PACED" "" "CASE_COSTS;PROPERTIES" ${ARGN})
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
@@ -233,13 +234,18 @@ function(fennik_case_batches program)
   if(ARG_PACED)
     set(paced " PACED")
   endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFENNIK_LIST_CASES_OF=$<TARGET_FILE:${program}> -DLIST_FILE=${list_file}
+      -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CaseBatches.cmake
+    VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_batches.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(\"\$ENV{FENNIK_CASES_PER_PROCESS}\" MATCHES \"^[1-9][0-9]*$\" AND EXISTS [==[$<TARGET_FILE:${program}>]==])
   include([==[${PROJECT_SOURCE_DIR}/cmake/CaseBatches.cmake]==])
   fennik_add_case_batches(NAME ${program} PROGRAM [==[$<TARGET_FILE:${program}>]==]
     PYTHON [==[${Python3_EXECUTABLE}]==] RUNNER [==[${PROJECT_SOURCE_DIR}/scripts/run_cases.py]==]
-    LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt]==]
+    LIST_FILE [==[${list_file}]==]
     WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]${paced} CASE_COSTS${case_costs} PROPERTIES${properties})
 else()
   include([==[${each_case}]==])
