@@ -9,8 +9,11 @@ if(FENNIK_CCACHE)
   # routines have one of their own, which ccache caches only when it may look
   # past the header's macros and time stamps; only they get that leeway (the
   # program's build time must stay true: the crash screen, which shows it,
-  # is compiled without it).
-  set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${FENNIK_CCACHE})
+  # is compiled without it). A precompiled header is not relocatable: the
+  # compiler finds a header it already holds by its path, so one compiled in
+  # another checkout takes each `#pragma once` header in again. Their paths
+  # therefore stay absolute in what the cache keys on (no base folder).
+  set(FENNIK_PCH_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR= ${FENNIK_CCACHE})
 endif()
 
 # Unity builds: each target's sources are compiled in batches of up to 16

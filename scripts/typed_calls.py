@@ -6,6 +6,9 @@
                                    header line, from what the census reads of its code
     typed_calls.py convert DIR...  rewrites the calls by known address in these
                                    folders of game/ as calls through declarations
+    typed_calls.py into PATH...    respells the address words of the calls through
+                                   declarations under these paths as their declared
+                                   kinds take them: ptr(x), into(x), nullptr
 
 Run from the repository's top. The draft's kinds are what the code shows (a
 word followed is an address, one written through an Out, one read as a
@@ -190,9 +193,10 @@ def argument_text(kind, text, passed_as_float):
     if kind in ("ptr", "out", "ptr_or_null", "out_or_null"):
         if ZERO.fullmatch(t):
             return "nullptr" if kind.endswith("or_null") else None
-        if t.startswith("ptr("):
-            return t
-        return "ptr(%s)" % t
+        spelling = "into" if kind.startswith("out") else "ptr"
+        if t.startswith("ptr(") or t.startswith("into("):
+            t = t[t.index("(") + 1:-1]
+        return "%s(%s)" % (spelling, t)
     if kind in ("float_bits", "float_reg"):
         m = FLOAT_BITS.fullmatch(t)
         if m and split_args(m.group(1)) == [m.group(1).strip()]:
@@ -248,8 +252,9 @@ def convert_text(c, source, text, report, nullable):
         if len(args) < 3:
             continue
         target, words = args[2], args[3:]
-        if form.startswith("call_address"):
-            address = c.resolve_address(target, source)
+        lookup = re.fullmatch(r"LOOKUP_FUNC\((.*)\)", target.strip(), re.S)
+        if form.startswith("call_address") or lookup:
+            address = c.resolve_address(lookup.group(1) if lookup else target, source)
             decl = c.declared_at.get(address) if address else None
         else:
             name = re.sub(r"^&?\s*(?:::)?(?:game::)?", "", target.strip())
@@ -352,9 +357,7 @@ def convert(folders):
     c = census()
     report, total, nullable = [], 0, set()
     for folder in folders:
-        for path in cc.source_files(["game/" + folder]):
-            if not path.endswith(".cpp"):
-                continue
+        for path in cc.source_files(["game/" + folder, "game/include/game/" + folder]):
             source = next(s for s in c.sources if s.rel == path)
             text = open(path, encoding="utf-8").read()
             new, n = convert_text(c, source, text, report, nullable)
@@ -367,10 +370,71 @@ def convert(folders):
     print("calls converted: %d; left for reading: %d" % (total, len(report)))
 
 
+DECLARED_CALL = re.compile(r"\b(?:game::)?fn::(\w+)\s*\(")
+
+
+def respelled_word(kind, word):
+    """An address word spelled as its declared kind takes it (ptr(x), into(x),
+    nullptr for 0 where 0 stands for none), or None when it already is."""
+    t = word.strip()
+    spelling = "into" if kind.startswith("out") else "ptr"
+    if ZERO.fullmatch(t):
+        return "nullptr" if kind.endswith("or_null") else None
+    m = re.fullmatch(r"(?:game::)?(ptr|into)\((.*)\)", t, re.S)
+    if m and split_args(m.group(2)) == [m.group(2).strip()]:
+        return None if m.group(1) == spelling else "%s(%s)" % (spelling, m.group(2).strip())
+    if t == "nullptr":
+        return None
+    return "%s(%s)" % (spelling, t)
+
+
+def respell_into(paths):
+    """Spells every address word of the calls through declarations as its
+    declared kind takes it: for calls written against an older declaration."""
+    c = census()
+    changed = 0
+    for path in cc.source_files(paths):
+        if "/misuse/" in path:
+            continue  # calls kept wrong on purpose: they must not build
+        text = original = open(path, encoding="utf-8").read()
+        for _ in range(8):  # calls inside calls: one level a pass
+            edits, taken = [], []
+            for m in DECLARED_CALL.finditer(text):
+                decl = c.declared.get(m.group(1))
+                if decl is None:
+                    continue
+                close = cc.matching(text, m.end() - 1)
+                if any(a < close and m.start() < b for a, b in taken):
+                    continue
+                args = split_args(text[m.end():close - 1])
+                at, mine = m.end(), []
+                for k, word in enumerate(args):
+                    at = text.index(word, at) if word else at
+                    if k >= 2 and k - 2 < len(decl.kinds) and decl.kinds[k - 2] in ("ptr", "out", "ptr_or_null", "out_or_null"):
+                        new = respelled_word(decl.kinds[k - 2], word)
+                        if new is not None:
+                            lead = len(word) - len(word.lstrip())
+                            mine.append((at + lead, at + len(word.rstrip()), new))
+                    at += len(word)
+                if mine:
+                    edits += mine
+                    taken.append((m.start(), close))
+            if not edits:
+                break
+            for a, b, new in sorted(edits, reverse=True):
+                text = text[:a] + new + text[b:]
+            changed += len(edits)
+        if text != original:
+            open(path, "w", encoding="utf-8").write(text)
+    print("address words respelled: %d" % changed)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["draft"]:
         draft()
     elif sys.argv[1:2] == ["convert"] and sys.argv[2:]:
         convert(sys.argv[2:])
+    elif sys.argv[1:2] == ["into"] and sys.argv[2:]:
+        respell_into(sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -9,6 +9,12 @@
 #include "game/behaviours/block3/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 
@@ -29,13 +35,13 @@ class Ambient : public bench::GameConsole {
 public:
     Ambient() {
         register_game_routines();
-        for (vaddr creator : {at::effect_from_template_std, at::effect_from_template, at::particle_spawn_simple,
-                              at::particle_spawn, at::light_at_position, at::spawn_simple_object, at::object_hidden_in_all_views}) {
+        for (vaddr creator : {game::fn::effect_from_template_std.address, game::fn::effect_from_template.address, game::fn::particle_spawn_simple.address,
+                              game::fn::particle_spawn.address, game::fn::light_at_position.address, game::fn::spawn_simple_object.address, game::fn::object_hidden_in_all_views.address}) {
             recomp::overlays::add_loaded_function(creator, answer_nothing);
         }
-        recomp::overlays::add_loaded_function(at::camera_eye_position, eye_at);
-        recomp::overlays::add_loaded_function(at::scatter_offsets_random, point_out);
-        recomp::overlays::add_loaded_function(at::entity_random_point, answer_nothing);
+        recomp::overlays::add_loaded_function(game::fn::camera_eye_position.address, eye_at);
+        recomp::overlays::add_loaded_function(game::fn::func_1514470C.address, point_out);
+        recomp::overlays::add_loaded_function(game::fn::entity_random_point.address, answer_nothing);
         game::write_u32(rdram, jm::screen_width, width);
         game::write_f32(rdram, 0x800A138C, 1.0e9f);
         game::write_f32(rdram, 0x800A13C4, 1.0e9f);

@@ -30,7 +30,7 @@ public:
     Room() {
         register_game_routines();
         recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
-        recomp::overlays::add_loaded_function(game::behaviours_at::col_select_set, nothing);
+        recomp::overlays::add_loaded_function(game::fn::col_select_set.address, nothing);
         start_heap(3u << 20, false);
         // A grid of vertices, two faces per cell, every face in group 0.
         for (uint32_t v = 0; v <= columns + 1; v++) {

@@ -17,6 +17,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/attachment_nodes.h"
@@ -41,11 +43,11 @@ class TrailScene : public bench::GameConsole {
 public:
     TrailScene() {
         register_game_routines();
-        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
-                         at::rs_set_othermode}) {
+        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
+                         game::fn::rs_set_othermode.address}) {
             recomp::overlays::add_loaded_function(rs, same_list);
         }
-        recomp::overlays::add_loaded_function(at::camera_eye_position, at_eye);
+        recomp::overlays::add_loaded_function(game::fn::camera_eye_position.address, at_eye);
         game::write_vec3(rdram, eye, {0, 300, 900});
         game::write_f32(rdram, td::width_easing, 0.25f);
         game::write_f32(rdram, td::length_scale, 1.0f / 60.0f);

@@ -9,6 +9,8 @@
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/shock_ring.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/gfx/asset_loader.h"
+#include "game/modes/object_lists.h"
 #include "game_console.h"
 
 namespace ground_impacts_bench {
@@ -42,8 +44,8 @@ class Console : public bench::GameConsole {
 public:
     Console() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(sa::object_create, arena_object_create);
-        recomp::overlays::add_loaded_function(sa::asset_load_inflate, fixed_texture);
+        recomp::overlays::add_loaded_function(game::fn::object_create.address, arena_object_create);
+        recomp::overlays::add_loaded_function(game::fn::asset_load_inflate.address, fixed_texture);
         next_block = arena;
         using game::write_f32;
         using game::write_u32;

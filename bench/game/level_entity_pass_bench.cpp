@@ -13,6 +13,9 @@
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/framework/external_routines.h"
 #include "game/kernel/heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/spray_effects/hanging_ropes.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -33,7 +36,7 @@ public:
     EntityRoom() {
         namespace at = game::behaviours_at;
         register_game_routines();
-        for (const vaddr a : {at::sound_play_at_position, at::ground_sprite_effect, at::hanging_rope_create}) {
+        for (const vaddr a : {game::fn::sound_play_at_position.address, game::fn::ground_sprite_effect.address, game::fn::hanging_rope_create.address}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
         test::init_game_heap(rdram, &ctx, 1u << 20);

@@ -17,6 +17,18 @@
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/decals.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/lights.h"
+#include "game/modes/sprite_objects.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -42,19 +54,19 @@ class Streams : public bench::GameConsole {
 public:
     Streams() {
         register_game_routines();
-        for (vaddr a : {at::music_crossfade, at::sound_update_position, at::sound_stop, at::sound_play,
-                        at::ray_cast_world_chars, at::floor_contact_from_ray_hit}) {
+        for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
+                        game::fn::ray_cast_world_chars.address, game::fn::floor_contact_from_ray_hit.address}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
-        for (vaddr a : {at::sound_play_3d, at::debris_chunk_spawn, at::object_create_from_template56, at::decal_free}) {
+        for (vaddr a : {game::fn::sound_play_3d.address, game::fn::debris_chunk_spawn.address, game::fn::object_create_from_template56.address, game::fn::decal_create_flat.address}) {
             recomp::overlays::add_loaded_function(a, answer_one);
         }
-        for (vaddr a : {game::behaviours_at::light_array_alloc, game::behaviours_at::light_state_alloc}) {
+        for (vaddr a : {game::fn::light_array_alloc.address, game::fn::light_state_alloc.address}) {
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
-        recomp::overlays::add_loaded_function(at::camera_eye_position, eye_of_view);
+        recomp::overlays::add_loaded_function(game::fn::camera_eye_position.address, eye_of_view);
         // The texture loads need the game's sprite tables; the rest of the render state is real.
-        recomp::overlays::add_loaded_function(at::rs_set_texture, same_list);
+        recomp::overlays::add_loaded_function(game::fn::rs_set_texture.address, same_list);
         test::init_game_heap(rdram, &ctx, 0x280000);
         test::plant_game_maths(rdram);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);

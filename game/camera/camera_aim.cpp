@@ -14,6 +14,7 @@
 #include "game/fire_effects/camera_overlays.h"
 #include "game/hud/angles.h"
 #include "game/hud/vectors.h"
+#include "game/collision/probe.h"
 
 namespace game {
 
@@ -68,7 +69,7 @@ float body_aim_yaw(uint8_t* rdram, vaddr ch, vaddr s) {
 }
 
 void fade_in_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    fn::char_fade(rdram, ctx, ptr(followed(rdram, c)), 2, 255, 32, get(rdram, c, cam::camera_index));
+    fn::char_fade(rdram, ctx, into(followed(rdram, c)), 2, 255, 32, get(rdram, c, cam::camera_index));
 }
 
 // Snap to the entry pose on a reset frame (radians factor given).
@@ -199,7 +200,7 @@ RECOMP_FUNC void camera_aim_begin(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::aim_effects_on, 1);
     }
     step(rdram, ctx, camera_aim_set_distance, c);
-    fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
+    fn::angle_wrap_360_ptr(rdram, ctx, into(c + cam::aim_yaw_target));
 
     if (get(rdram, c, cam::aim_resume)) {
         put(rdram, c, cam::aim_yaw_target, get(rdram, c, cam::aim_yaw_target) + get(rdram, c, cam::aim_resume_yaw));
@@ -533,7 +534,7 @@ void aim_aiming(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, flo
             }
             put(rdram, c, cam::aim_recoil_last, r * rodata(rdram, aim_recoil_keep));
         }
-        fn::angle_wrap_360_ptr(rdram, ctx, ptr(c + cam::aim_yaw_target));
+        fn::angle_wrap_360_ptr(rdram, ctx, into(c + cam::aim_yaw_target));
         run_aim_hook(rdram, ctx, hooks::aim_look_update, c, kind);
         aim_pitch_limits(rdram, c, kind);
         aim_follow_targets(rdram, ctx, c, kind);
@@ -593,7 +594,7 @@ void aim_closing(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
             write_f32(rdram, p, read_f32(rdram, p) + x);
             write_f32(rdram, p + 8, read_f32(rdram, p + 8) + z);
         }
-        fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, ptr(s + ps::aim_direction));
+        fn::vec3_direction(rdram, ctx, ptr(s + ps::aim_eye), ptr(s + ps::aim_lookat), into(s + ps::aim_direction));
     }
     step(rdram, ctx, camera_place_collide, c);
     step(rdram, ctx, camera_height_update, c);
@@ -609,9 +610,8 @@ RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = frame.at(0x38);
     write_f32(rdram, h, 0.0f);
     const Vec3 eye = vec(rdram, c, cam::eye);
-    call_address(rdram, ctx, camera_at::col_probe_surfaces, 0, 0, h, c + cam::surface_height, 0, 0, float_bits(eye.x),
-                 float_bits(eye.y), float_bits(eye.z), float_bits(eye.y), 0, 0,
-                 float_bits(rodata(rdram, aim_probe_extent)), float_bits(eye.y));
+    fn::col_probe_surfaces(rdram, ctx, nullptr, nullptr, into(h), into(c + cam::surface_height), nullptr, nullptr, eye.x,
+                           eye.y, eye.z, eye.y, 0, 0, rodata(rdram, aim_probe_extent), eye.y);
     const int16_t look = get(rdram, c, cam::aim_look_state);
     put_state(rdram, c, ps::aim_look, static_cast<uint8_t>(look));
     put(rdram, c, cam::distance, horizontal(eye, vec(rdram, c, cam::lookat)));

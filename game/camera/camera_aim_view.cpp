@@ -64,13 +64,13 @@ void set_view_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float a, floa
     put(rdram, c, cam::view_angle_b_target, b);
     fn::view_set_angles_saved(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), a, b, 1.0f);
     write_f32(rdram, viewport_of(rdram, c) + viewport_record::view_scale, 1.0f);
-    fn::char_look_reset(rdram, ctx, ptr(followed(rdram, c)));
+    fn::char_look_reset(rdram, ctx, into(followed(rdram, c)));
     write_u8(rdram, camera_timers + get(rdram, c, cam::camera_index), 2);
 }
 
 void place_eye(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr body, uint32_t kind) {
-    fn::aim_view_eye_position(rdram, ctx, ptr(body), ptr(state_of(rdram, c)), kind, ptr(c + cam::eye),
-                              ptr(c + cam::eye + 4), ptr(c + cam::eye + 8), conditions(rdram, c) & 0x10);
+    fn::aim_view_eye_position(rdram, ctx, ptr(body), ptr(state_of(rdram, c)), kind, into(c + cam::eye),
+                              into(c + cam::eye + 4), into(c + cam::eye + 8), conditions(rdram, c) & 0x10);
 }
 
 void start_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, uint32_t a, vaddr callback,
@@ -195,7 +195,7 @@ RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x28);
         const vaddr offset = frame.at(0x10), result = frame.at(0x1C);
         write_vec3(rdram, offset, rlook != 0 ? Vec3{0, 20, 0} : Vec3{0, 116, 130});
-        fn::joint_point_to_world(rdram, ctx, ptr(offset), ptr(result), ptr(joints + 64 * (rlook != 0 ? 3 : 4)));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(result), ptr(joints + 64 * (rlook != 0 ? 3 : 4)));
         const Vec3 p = read_vec3(rdram, result);
         write_f32(rdram, px, p.x), write_f32(rdram, py, p.y), write_f32(rdram, pz, p.z);
         return;
@@ -280,7 +280,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
     set_vec(rdram, c, cam::target_point, read_vec3(rdram, ch + chr::pos));
     write_vec3(rdram, s + ps::aim_lookat, lookat);
     write_vec3(rdram, s + ps::aim_eye, eye);
-    fn::vec3_delta(rdram, ctx, ptr(s + ps::aim_eye), s + ps::aim_lookat, s + ps::aim_direction);
+    fn::vec3_delta(rdram, ctx, ptr(s + ps::aim_eye), ptr(s + ps::aim_lookat), into(s + ps::aim_direction));
 
     const float scale = rodata(rdram, aim_view_projection_scale) * z + 1.0f;
     write_f32(rdram, vp + viewport_record::view_scale, scale);

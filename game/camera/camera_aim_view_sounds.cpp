@@ -144,7 +144,7 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
         const float yaw = load(rdram, ch, chr::facing) - 90.0f;
         store(rdram, s, ps::aim_yaw_target, yaw);
         store(rdram, s, ps::aim_yaw, yaw);
-        fn::char_look_reset(rdram, ctx, ptr(ch));
+        fn::char_look_reset(rdram, ctx, into(ch));
     }
     const uint8_t state = load(rdram, s, ps::aim_requested);
     if (state != view_active) {
@@ -158,7 +158,7 @@ RECOMP_FUNC void char_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
                       pos.z};
     if (!held || kind == 0) {
         store(rdram, s, ps::aim_requested, 0);
-        fn::char_look_reset(rdram, ctx, ptr(ch));
+        fn::char_look_reset(rdram, ctx, into(ch));
         ctx->r2 = 0;
         return;
     }

@@ -7,6 +7,7 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
+#include "game/characters/character_services.h"
 
 namespace game {
 
@@ -235,7 +236,7 @@ RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx
     float h;
     if (s == 0) {
         StackFrame frame(ctx, 0x28);
-        call_address(rdram, ctx, camera_at::func_1507C3E0, ch, frame.at(0x18), frame.at(0x1A), frame.at(0x1C));
+        fn::func_1507C3E0(rdram, ctx, ptr(ch), into(frame.at(0x18)), into(frame.at(0x1A)), into(frame.at(0x1C)));
         h = read_s16(rdram, frame.at(0x18));
     } else {
         const float e = load(rdram, s, ps::aim_height), b = load(rdram, ch, chr::draw_offset);
@@ -258,7 +259,7 @@ RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx
     const float step_dt = dt(rdram, c);
     if (state_u8(rdram, c, ps::death_phase) != 0) {
         StackFrame frame(ctx, 0x28);
-        call_address(rdram, ctx, camera_at::char_joint_position, ch, frame.at(0x18), frame.at(0x1C), frame.at(0x20));
+        fn::char_joint_position(rdram, ctx, ptr(ch), into(frame.at(0x18)), into(frame.at(0x1C)), into(frame.at(0x20)));
         spring(rdram, ctx, c + cam::lookat[1], read_f32(rdram, frame.at(0x1C)), c + cam::lookat_height_velocity, 4.0f,
                8.0f, step_dt);
         return;

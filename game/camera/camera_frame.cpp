@@ -237,7 +237,7 @@ RECOMP_FUNC void camera_blend_begin(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6);
     put(rdram, c, cam::blend_state, 1);
     set_vec(rdram, c, cam::blend_start, vec(rdram, c, cam::target_point));
-    call(rdram, ctx, camera_follow_update, c, a1, a2);
+    fn::camera_follow_update(rdram, ctx, ptr(c));
 }
 
 // A blend of length 0 ends in its first frame with t = 1.
@@ -264,8 +264,8 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::blend_start_height, get(rdram, c, cam::eye[1]) - get(rdram, c, cam::base_height));
         step(rdram, ctx, camera_angles_update, c);
         put(rdram, c, cam::blend_start_yaw, get(rdram, c, cam::yaw));
-        fn::camera_auto_offsets_update(rdram, ctx, ptr(c), ptr(c + cam::blend_yaw_offset),
-                                       ptr(c + cam::blend_pitch_offset));
+        fn::camera_auto_offsets_update(rdram, ctx, ptr(c), into(c + cam::blend_yaw_offset),
+                                       into(c + cam::blend_pitch_offset));
         put(rdram, c, cam::blend_remaining, get(rdram, c, cam::blend_length));
         put(rdram, c, cam::blend_t, 0.0f);
         put(rdram, c, cam::blend_state, 2);
@@ -279,7 +279,7 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::blend_end_distance, get(rdram, c, cam::follow_distance));
     put(rdram, c, cam::blend_end_height, get(rdram, c, cam::height_setting));
     put(rdram, c, cam::blend_end[0], load(rdram, ch, chr::pos[0]));
-    fn::camera_lookat_height_update(rdram, ctx, ptr(c), ptr(c + cam::blend_end[1]));
+    fn::camera_lookat_height_update(rdram, ctx, ptr(c), into(c + cam::blend_end[1]));
     put(rdram, c, cam::blend_end[2], load(rdram, ch, chr::pos[2]));
     float end_yaw = get(rdram, c, cam::blend_end_yaw);
     if (end_yaw < 0.0f) end_yaw = wrap_360(end_yaw);

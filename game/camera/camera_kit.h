@@ -16,6 +16,7 @@
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/player/player_state.h"
+#include "game/scripting/level_object_commands.h"
 
 namespace game::camera_kit {
 
@@ -71,19 +72,17 @@ inline float horizontal(const Vec3& a, const Vec3& b) {
 // spring_approach on a float in console memory.
 inline void spring(uint8_t* rdram, recomp_context* ctx, vaddr value, float target, vaddr velocity, float gain,
                    float rate, float step) {
-    call(rdram, ctx, spring_approach, value, float_bits(target), velocity, float_bits(gain), float_bits(rate),
-         float_bits(step));
+    fn::spring_approach(rdram, ctx, into(value), target, into(velocity), gain, rate, step);
 }
 inline void angle_spring(uint8_t* rdram, recomp_context* ctx, vaddr value, float target, vaddr velocity,
                          float gain, float rate, float step) {
-    call(rdram, ctx, angle_spring_approach, value, float_bits(target), velocity, float_bits(gain),
-         float_bits(rate), float_bits(step));
+    fn::angle_spring_approach(rdram, ctx, into(value), target, into(velocity), gain, rate, step);
 }
 
-inline float sin_of(uint8_t* rdram, recomp_context* ctx, float x) { return call_float(rdram, ctx, sinf, x); }
-inline float cos_of(uint8_t* rdram, recomp_context* ctx, float x) { return call_float(rdram, ctx, cosf, x); }
+inline float sin_of(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
+inline float cos_of(uint8_t* rdram, recomp_context* ctx, float x) { return fn::cosf(rdram, ctx, x); }
 inline float delta_deg(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return call_float(rdram, ctx, angle_delta_deg, a, b);
+    return fn::angle_delta_deg(rdram, ctx, a, b);
 }
 inline float lerp_deg(uint8_t* rdram, recomp_context* ctx, float t, float a, float b) {
     ctx->f12.fl = t;
@@ -99,15 +98,15 @@ inline float yaw_of_vec(uint8_t* rdram, recomp_context* ctx, vaddr v) {
     return ctx->f0.fl;
 }
 inline float atan2_positive(uint8_t* rdram, recomp_context* ctx, float y, float x) {
-    return call_float(rdram, ctx, atan2f_positive, y, x);
+    return fn::atan2f_positive(rdram, ctx, y, x);
 }
 inline uint32_t random_u32(uint8_t* rdram, recomp_context* ctx) {
-    return U32(call_address(rdram, ctx, camera_at::rand_u32));
+    return U32(fn::rand_u32(rdram, ctx));
 }
 // vec3_rotate_y_about(point, centre, degrees, out).
 inline void rotate_y_about(uint8_t* rdram, recomp_context* ctx, vaddr point, vaddr centre, float degrees,
                            vaddr out) {
-    call_address(rdram, ctx, camera_at::vec3_rotate_y_about, point, centre, float_bits(degrees), out);
+    fn::vec3_rotate_y_about(rdram, ctx, ptr(point), ptr(centre), degrees, into(out));
 }
 // A camera routine of this subsystem on a record: a0 = the camera.
 inline void step(uint8_t* rdram, recomp_context* ctx, recomp_func_t* fn, vaddr c) { call(rdram, ctx, fn, c); }

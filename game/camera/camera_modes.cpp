@@ -9,6 +9,9 @@
 #include "game/kit.h"
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
+#include "game/collision/probe.h"
+#include "game/menus/frontend.h"
+#include "game/collision/height_queries.h"
 
 namespace game {
 
@@ -50,9 +53,8 @@ void set_yaw_radians(uint8_t* rdram, vaddr c, vaddr factor) {
 void probe_surfaces(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a0, uint32_t a1, float extent) {
     const Vec3 eye = vec(rdram, c, cam::eye);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, camera_at::col_probe_surfaces, a0, a1, frame.at(0x18), c + cam::surface_height,
-                 c + cam::floor_probe_cells[0], 0, float_bits(eye.x), float_bits(eye.y), float_bits(eye.z),
-                 float_bits(eye.y), 0, 0, float_bits(extent), float_bits(eye.y));
+    fn::col_probe_surfaces(rdram, ctx, into(a0), into(a1), into(frame.at(0x18)), into(c + cam::surface_height),
+                           into(c + cam::floor_probe_cells[0]), nullptr, eye.x, eye.y, eye.z, eye.y, 0, 0, extent, eye.y);
 }
 
 } // namespace
@@ -234,7 +236,7 @@ RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx) {
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) < 120.0f) {
             StackFrame frame(ctx, 0x20);
-            fn::vec3_direction(rdram, ctx, ptr(c + cam::lookat), c + cam::eye, ptr(frame.at(0x10)));
+            fn::vec3_direction(rdram, ctx, ptr(c + cam::lookat), ptr(c + cam::eye), into(frame.at(0x10)));
             const Vec3 u = read_vec3(rdram, frame.at(0x10));
             set_vec(rdram, c, cam::eye, {at.x + u.x * 120.0f, at.y + u.y * 120.0f, at.z + u.z * 120.0f});
         }
@@ -257,11 +259,11 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
     Vec3 u;
     {
         StackFrame frame(ctx, 0x30);
-        call(rdram, ctx, vec3_delta, c + cam::tether_anchor, c + cam::lookat, frame.at(0x10));
-        call(rdram, ctx, vec3_normalize_to, frame.at(0x10), frame.at(0x20));
+        fn::vec3_delta(rdram, ctx, ptr(c + cam::tether_anchor), ptr(c + cam::lookat), into(frame.at(0x10)));
+        fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(0x10)), into(frame.at(0x20)));
         const float dx = at.x - anchor.x, dy = at.y - anchor.y, dz = at.z - anchor.z;
         const float e = std::max(std::sqrt(dx * dx + dy * dy + dz * dz) - get(rdram, c, cam::tether_length), 0.0f);
-        call(rdram, ctx, vec3_scale, frame.at(0x20), float_bits(e), frame.at(0x20));
+        fn::vec3_scale(rdram, ctx, ptr(frame.at(0x20)), e, into(frame.at(0x20)));
         u = read_vec3(rdram, frame.at(0x20));
     }
     const float y = (get(rdram, c, cam::shot_p3) & 0xF) ? anchor.y : anchor.y + u.y * rodata(rdram, tether_vertical);
@@ -281,9 +283,9 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
     bool on_triangle = false;
     if (!reset && !(behaviour(rdram, c) & 0x400000)) {
         StackFrame frame(ctx, 0x18);
-        on_triangle = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(camera_at::col_tri_height_at), get(rdram, c, cam::eye[0]),
-                                           get(rdram, c, cam::eye[2]), get(rdram, c, cam::floor_probe_cells[1]),
-                                           c + cam::floor_probe_cells[2], c + cam::base_height) != 0;
+        on_triangle = fn::col_tri_height_at(rdram, ctx, get(rdram, c, cam::eye[0]), get(rdram, c, cam::eye[2]),
+                                            ptr(get(rdram, c, cam::floor_probe_cells[1])),
+                                            ptr(c + cam::floor_probe_cells[2]), into(c + cam::base_height)) != 0;
     }
     if (!on_triangle) {
         probe_surfaces(rdram, ctx, c, 0, 0, rodata(rdram, tether_extent));
@@ -324,7 +326,7 @@ RECOMP_FUNC void camera_frame_all_players(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_flythrough_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    call_address(rdram, ctx, camera_at::frontend_flythrough_update, get(rdram, c, cam::camera_index), c);
+    fn::frontend_carousel_update(rdram, ctx, get(rdram, c, cam::camera_index));
 }
 
 RECOMP_FUNC void camera_debug_fly(uint8_t* rdram, recomp_context* ctx) {

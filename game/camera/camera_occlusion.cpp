@@ -97,7 +97,7 @@ RECOMP_FUNC void camera_occlusion_sample(uint8_t* rdram, recomp_context* ctx) {
     if (behaviour(rdram, c) & 0x8000) threshold = static_cast<int16_t>(threshold * 2);
     if (d > threshold && o != limit) {
         write_u8(rdram, r + edge::state, o < limit ? 2 : 1);
-        fn::camera_occlusion_edge_set(rdram, ctx, ptr(r), o, d);
+        fn::camera_occlusion_edge_set(rdram, ctx, into(r), o, d);
         ctx->r2 = 1;
         return;
     }
@@ -126,7 +126,7 @@ RECOMP_FUNC void camera_occlusion_scan(uint8_t* rdram, recomp_context* ctx) {
             const int32_t at = x + dir * o;
             if (dir < 0 ? !(static_cast<float>(at) > left) : !(static_cast<float>(at) < right)) continue;
             const int32_t d = depth - static_cast<int32_t>(depth_sample::decode(rdram, read_u16(rdram, row + 2 * at)));
-            if (fn::camera_occlusion_sample(rdram, ctx, ptr(c), ptr(record), d, o, limit, 0) != 0) break;
+            if (fn::camera_occlusion_sample(rdram, ctx, ptr(c), into(record), d, o, limit, 0) != 0) break;
         }
     }
 }
@@ -225,8 +225,8 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
-    fn::view_project_point(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), look.x, y, look.z, ptr(projected),
-                           ptr(projected + 4), ptr(projected + 8));
+    fn::view_project_point(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), look.x, y, look.z, into(projected),
+                           into(projected + 4), into(projected + 8));
     const vaddr vp = viewport_of(rdram, c);
     const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
     const float top = read_f32(rdram, vp + viewport_record::top), bottom = read_f32(rdram, vp + viewport_record::bottom);
@@ -242,7 +242,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::depth_row_line, row);
     fn::camera_occlusion_scan(rdram, ctx, ptr(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
     write_vec3(rdram, turned, vec(rdram, c, cam::eye));
-    call(rdram, ctx, camera_occlusion_correction, c, c + cam::occlusion_yaw, 0u);
+    fn::camera_occlusion_correction(rdram, ctx, ptr(c), into(c + cam::occlusion_yaw));
     const float yaw = get(rdram, c, cam::occlusion_yaw);
     if (std::fabs(yaw) > 3.0f) {
         rotate_y_about(rdram, ctx, turned, c + cam::lookat, yaw, turned);

@@ -9,6 +9,11 @@
 #include "game/kit.h"
 #include "game/camera/camera.h"
 #include "game/gfx/matrix.h"
+#include "game/characters/character_services.h"
+#include "game/collision/probe.h"
+#include "game/hud/vectors.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -31,9 +36,8 @@ bool is_probe_accept_kind(uint32_t kind) {
 // hit distance.
 bool segment(uint8_t* rdram, recomp_context* ctx, const Vec3& start, const Vec3& dir, float length, vaddr vertices,
              vaddr point, vaddr distance) {
-    return call_with_float_pair(rdram, ctx, LOOKUP_FUNC(camera_at::col_segment_test), start.x, start.y,
-                                float_bits(start.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), 0,
-                                vertices, point, point + 4, point + 8, distance, 0, 0, float_bits(length)) != 0;
+    return fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, nullptr, into(vertices),
+                                into(point), into(point + 4), into(point + 8), into(distance), nullptr, nullptr, length) != 0;
 }
 
 Vec3 vertex(uint8_t* rdram, vaddr at) {
@@ -58,8 +62,8 @@ float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float
     const Vec3 v1 = vertex(rdram, frame.at(tri)), v2 = vertex(rdram, frame.at(tri + 6)), v3 = vertex(rdram, frame.at(tri + 12));
     write_vec3(rdram, frame.at(edge1), {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z});
     write_vec3(rdram, frame.at(edge2), {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z});
-    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), ptr(frame.at(cross)));
-    call(rdram, ctx, vec3_normalize_to, frame.at(cross), frame.at(normal));
+    fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(edge1)), ptr(frame.at(edge2)), into(frame.at(cross)));
+    fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(cross)), into(frame.at(normal)));
     write_vec3(rdram, frame.at(dir_at), dir);
     fn::fast_vec3_dot(rdram, ctx, ptr(frame.at(dir_at)), ptr(frame.at(normal)));
     if (!(ctx->f0.fl > rodata(rdram, probe_facing))) return d;
@@ -283,10 +287,9 @@ namespace {
 // height and the extent word vary between the two probes.
 void find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float reference, float extent) {
     const Vec3 eye = vec(rdram, c, cam::eye);
-    call_address(rdram, ctx, camera_at::col_find_floor, c + cam::floor_probe_cells[1], c + cam::floor_probe_cells[2],
-                 c + cam::base_height, c + cam::surface_height, c + cam::floor_probe_cells[0], 0, float_bits(eye.x),
-                 float_bits(reference), float_bits(eye.z), float_bits(get(rdram, c, cam::eye_prev[1])), 0, 0,
-                 float_bits(extent), float_bits(eye.y), 1);
+    fn::col_find_floor(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
+                       into(c + cam::base_height), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]),
+                       nullptr, eye.x, reference, eye.z, get(rdram, c, cam::eye_prev[1]), 0, nullptr, extent, eye.y, 1);
 }
 
 void apply_override(uint8_t* rdram, vaddr c, float none) {
@@ -305,7 +308,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
         mode_byte = load(rdram, s, ps::movement_mode);
     } else {
         StackFrame frame(ctx, 0x20);
-        call_address(rdram, ctx, camera_at::func_1507C3E0, ch, frame.at(0x10), frame.at(0x12), frame.at(0x14));
+        fn::func_1507C3E0(rdram, ctx, ptr(ch), into(frame.at(0x10)), into(frame.at(0x12)), into(frame.at(0x14)));
         stand = read_s16(rdram, frame.at(0x10));
     }
     const float none = rodata(rdram, no_surface);
@@ -313,9 +316,9 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
     bool on_triangle = false;
     if (!reset && !(behaviour(rdram, c) & 0x400000) && !(conditions(rdram, c) & 0x40)) {
         StackFrame frame(ctx, 0x18);
-        on_triangle = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(camera_at::col_tri_height_at), get(rdram, c, cam::eye[0]),
-                                           get(rdram, c, cam::eye[2]), get(rdram, c, cam::floor_probe_cells[1]),
-                                           c + cam::floor_probe_cells[2], c + cam::base_height) != 0;
+        on_triangle = fn::col_tri_height_at(rdram, ctx, get(rdram, c, cam::eye[0]), get(rdram, c, cam::eye[2]),
+                                            ptr(get(rdram, c, cam::floor_probe_cells[1])),
+                                            ptr(c + cam::floor_probe_cells[2]), into(c + cam::base_height)) != 0;
     }
     if (!on_triangle) find_floor(rdram, ctx, c, get(rdram, c, cam::base_height), rodata(rdram, floor_probe_extent));
     if (read_u32(rdram, current_room) == room_no_surface) {

@@ -9,6 +9,9 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "game/hud/angles.h"
+#include "game/collision/probe.h"
+#include "game/hud/vectors.h"
+#include "game/hud/collision_probe.h"
 
 namespace game {
 
@@ -135,8 +138,7 @@ RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, probe_option_b, load(rdram, ch, chr::bounce_flag) != 0 ? 1 : 0);
     write_u8(rdram, probe_option_c, reset || (mode == 0x100 && !size.wide) ? 1 : 0);
     const Vec3 start = vec(rdram, c, cam::eye_prev);
-    const bool hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(camera_at::char_col_probe_sets), start.x, start.y,
-                                          float_bits(start.z), scratch, 0, 0) != 0;
+    const bool hit = fn::char_col_probe_sets(rdram, ctx, start.x, start.y, start.z, into(scratch), 0, 0) != 0;
     found.restore(rdram);
 
     if (hit) {
@@ -152,9 +154,8 @@ RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx) {
     set_vec(rdram, c, cam::eye, eye);
     if (room != room_without_clearance && hit && mode != 0x100) {
         const vaddr h = frame.at(probe_frame::floor_height);
-        call_address(rdram, ctx, camera_at::col_find_floor, 0, 0, h, 0, 0, 0, float_bits(eye.x), float_bits(eye.y),
-                     float_bits(eye.z), float_bits(get(rdram, c, cam::eye_prev[1])), 0, 0,
-                     float_bits(rodata(rdram, probe_floor_extent)), float_bits(eye.y), 1);
+        fn::col_find_floor(rdram, ctx, nullptr, nullptr, into(h), nullptr, nullptr, nullptr, eye.x, eye.y, eye.z,
+                           get(rdram, c, cam::eye_prev[1]), 0, nullptr, rodata(rdram, probe_floor_extent), eye.y, 1);
         const float lowest = read_f32(rdram, h) + 40.0f;
         if (get(rdram, c, cam::eye[1]) < lowest) put(rdram, c, cam::eye[1], lowest);
     }
@@ -219,9 +220,9 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 centre = vec(rdram, c, cam::exclusion_centre), target = vec(rdram, c, cam::target_point);
     write_vec3(rdram, frame.at(flat_eye), {eye.x, 0.0f, eye.z});
     write_vec3(rdram, frame.at(flat_target), {target.x, 0.0f, target.z});
-    call(rdram, ctx, vec3_direction, c + cam::exclusion_centre, frame.at(flat_eye), frame.at(unit));
+    fn::vec3_direction(rdram, ctx, ptr(c + cam::exclusion_centre), ptr(frame.at(flat_eye)), into(frame.at(unit)));
     write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(unit)) - 180.0f);
-    fn::angle_wrap_360_ptr(rdram, ctx, ptr(frame.at(angle)));
+    fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(angle)));
     const float a1 = read_f32(rdram, frame.at(angle));
     const Vec3 u = read_vec3(rdram, frame.at(unit));
     const Vec3 p{centre.x + u.x * radius, centre.y + u.y * radius, centre.z + u.z * radius};
@@ -229,7 +230,7 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     const float dist = horizontal(target, p);
     write_vec3(rdram, frame.at(delta), {target.x - p.x, 0.0f - p.y, target.z - p.z});
     write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(delta)));
-    fn::angle_wrap_360_ptr(rdram, ctx, ptr(frame.at(angle)));
+    fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(angle)));
     const float a2 = read_f32(rdram, frame.at(angle));
     put(rdram, c, cam::exclusion_yaw, a2);
     const float d = delta_deg(rdram, ctx, a1, a2);

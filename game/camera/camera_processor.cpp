@@ -11,6 +11,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/scripting/entity_volumes.h"
+#include "game/collision/probe.h"
 
 namespace game {
 
@@ -169,8 +170,8 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     set_vec(rdram, c, cam::saved_eye, vec(rdram, c, cam::eye));
     set_vec(rdram, c, cam::eye_prev, vec(rdram, c, cam::eye));
 
-    call_address(rdram, ctx, camera_at::entity_sound_zones_update, read_u32(rdram, frame_ticks));
-    fn::func_150A11C4(rdram, ctx, ptr(character_of_slot(get(rdram, c, cam::camera_index))));
+    fn::entity_sound_zones_update(rdram, ctx);
+    fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
     step_at(rdram, ctx, camera_at::camera_shot_update, c);
     fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
     step(rdram, ctx, camera_run_mode_step, c);
@@ -233,10 +234,9 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     if (read_u8(rdram, freeze_flag) == 0) {
         StackFrame frame(ctx, 0x10);
         const vaddr h = frame.at(0);
-        call_address(rdram, ctx, camera_at::col_probe_surfaces, c + cam::floor_probe_cells[1],
-                     c + cam::floor_probe_cells[2], h, c + cam::surface_height, c + cam::floor_probe_cells[0], 0,
-                     float_bits(eye.x), float_bits(eye.y), float_bits(eye.z), float_bits(eye.y), 0, 0,
-                     float_bits(rodata(rdram, shot_probe_extent)), float_bits(eye.y));
+        fn::col_probe_surfaces(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
+                               into(h), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]), nullptr, eye.x,
+                               eye.y, eye.z, eye.y, 0, 0, rodata(rdram, shot_probe_extent), eye.y);
         step(rdram, ctx, camera_surface_flags_update, c);
     }
 }

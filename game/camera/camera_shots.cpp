@@ -109,21 +109,20 @@ Vec3 marker_position(uint8_t* rdram, uint32_t index) {
 // eye then stays where it is).
 bool rail_point(uint8_t* rdram, recomp_context* ctx, vaddr c, Vec3& rail) {
     const Vec3 eye = vec(rdram, c, cam::eye);
-    const uint32_t m = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(camera_at::marker_find_nearest), eye.x, eye.y,
-                                                 float_bits(eye.z), 7, 0)) & 0xFF;
+    const uint32_t m = U32(fn::marker_find_nearest(rdram, ctx, eye.x, eye.y, eye.z, 7, 0)) & 0xFF;
     if (!marker_exists(rdram, m)) return false;
     StackFrame frame(ctx, 0x30);
     const vaddr from = frame.at(0x00), to = frame.at(0x0C), eye_offset = frame.at(0x18), unit = frame.at(0x24);
     const Vec3 p = marker_position(rdram, m);
     write_vec3(rdram, from, p);
-    fn::vec3_delta(rdram, ctx, ptr(from), c + cam::eye, eye_offset);
+    fn::vec3_delta(rdram, ctx, ptr(from), ptr(c + cam::eye), into(eye_offset));
     float best = rodata(rdram, shot_rail_reach);
     bool found = false;
     for (uint32_t k = 0; k < room_marker::link_slots; k++) {
         const uint32_t n = read_u8(rdram, marker_at(rdram, m) + room_marker::links + k);
         if (!marker_exists(rdram, n)) continue;
         write_vec3(rdram, to, marker_position(rdram, n));
-        fn::vec3_direction(rdram, ctx, ptr(from), to, ptr(unit));
+        fn::vec3_direction(rdram, ctx, ptr(from), ptr(to), into(unit));
         const Vec3 u = read_vec3(rdram, unit);
         fn::fast_vec3_dot(rdram, ctx, ptr(unit), ptr(eye_offset));
         const float t = ctx->f0.fl;

@@ -12,6 +12,7 @@
 #include "game/kit.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -38,10 +39,10 @@ vaddr view_matrix_of(uint8_t* rdram, vaddr c) {
 
 // M = M x X.
 void multiply(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr x) { fn::util_mtx_fixed_concat(rdram, ctx, ptr(m),
-                                                                                                 ptr(x), ptr(m)); }
+                                                                                                 ptr(x), into(m)); }
 
 void rotation(uint8_t* rdram, recomp_context* ctx, vaddr out, float a, float b, float c) {
-    fn::mtx_from_angles_fixed(rdram, ctx, ptr(out), a, b, c);
+    fn::mtx_from_angles_fixed(rdram, ctx, into(out), a, b, c);
 }
 void translation(uint8_t* rdram, recomp_context* ctx, vaddr out, float x, float y, float z) {
     fn::mtx_translate_fixed(rdram, ctx, ptr(out), x, y, z);
@@ -95,7 +96,7 @@ void aim_follows_kick(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr s, con
     const vaddr r = frame.at(view_frame::float_matrix), out = frame.at(view_frame::aim_out);
     fn::mtx_from_angles(rdram, ctx, ptr(r), -p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k,
                         yaw - get(rdram, c, cam::recoil_yaw) * k, 0.0f);
-    fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, into(out), into(out + 4), into(out + 8));
     write_vec3(rdram, dir, read_vec3(rdram, out));
 }
 
@@ -145,7 +146,7 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     run_with_s0(rdram, ctx, hooks::free_camera_place, c);
     eye = read_vec3(rdram, frame.at(view_frame::eye));
     at = read_vec3(rdram, frame.at(view_frame::lookat));
-    call(rdram, ctx, vec3_direction, frame.at(view_frame::eye), frame.at(view_frame::lookat), frame.at(view_frame::direction));
+    fn::vec3_direction(rdram, ctx, ptr(frame.at(view_frame::eye)), ptr(frame.at(view_frame::lookat)), into(frame.at(view_frame::direction)));
     if (s != 0) {
         write_vec3(rdram, s + ps::aim_lookat, at);
         write_vec3(rdram, s + ps::aim_eye, eye);
@@ -153,8 +154,8 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr m = view_matrix_of(rdram, c);
     const vaddr look_record = look_at_records + 32 * read_u8(rdram, frame_parity);
-    call(rdram, ctx, mtx_look_at_reflect, m, look_record, float_bits(eye.x), float_bits(eye.y), float_bits(eye.z),
-         float_bits(at.x), float_bits(at.y), float_bits(at.z), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f));
+    fn::mtx_look_at_reflect(rdram, ctx, into(m), ptr(look_record), eye.x, eye.y, eye.z, at.x, at.y, at.z, 0.0f, 1.0f,
+                            0.0f);
 
     const vaddr rot = frame.at(view_frame::rotation), trans = frame.at(view_frame::translation);
     if (mode & 0x80000) {
@@ -250,7 +251,7 @@ RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx) {
     const float a = get(rdram, c, cam::sway_amplitude), phase = get(rdram, c, cam::sway_phase);
     StackFrame frame(ctx, 0xA0);
     const vaddr w = frame.at(0x18), w_fixed = frame.at(0x58);
-    fn::mtx_identity(rdram, ctx, ptr(w));
+    fn::mtx_identity(rdram, ctx, into(w));
     write_f32(rdram, w, 2.0f * (a * fn::fast_sinf(rdram, ctx, phase)) + 2.0f * a + 1.0f);
     write_f32(rdram, w + 4 * 5, a * fn::fast_cosf(rdram, ctx, phase) + a + 1.0f);
     fn::mtx_to_fixed(rdram, ctx, ptr(w), ptr(w_fixed));

@@ -10,6 +10,9 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/expressions.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
 
 namespace game {
 
@@ -33,8 +36,7 @@ vaddr current(uint8_t* rdram) { return read_u32(rdram, current_character); }
 
 void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t index, float speed, float blend,
                    uint32_t once = 0) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, index & 0xFFFF, float_bits(speed), float_bits(blend),
-                 0u, 0u, once);
+    fn::char_set_animation(rdram, ctx, into(c), index & 0xFFFF, speed, blend, 0.0f, 0.0f, once);
 }
 
 void fixed_animation(uint8_t* rdram, recomp_context* ctx, uint32_t index, float speed, float blend, First first,
@@ -55,7 +57,7 @@ void fixed_animation(uint8_t* rdram, recomp_context* ctx, uint32_t index, float 
     case First::none: break;
     }
     StackFrame frame(ctx, 0x28);
-    if (via_current) call(rdram, ctx, current_char_set_animation, index, float_bits(speed), float_bits(blend));
+    if (via_current) fn::current_char_set_animation(rdram, ctx, index, speed, blend);
     else set_animation(rdram, ctx, c, index, speed, blend);
 }
 
@@ -86,7 +88,7 @@ RECOMP_FUNC void current_char_splash(uint8_t* rdram, recomp_context* ctx) {
     float s = (load(rdram, c, cr::pos[1]) - (load(rdram, c, cr::water_y) - 150.0f)) * read_f32(rdram, splash_rate_factor);
     s = s < 0.0f ? 1.0f : s + 1.0f;
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, current_char_set_animation, 0xD1u, float_bits(s), float_bits(4.0f));
+    fn::current_char_set_animation(rdram, ctx, 0xD1u, s, 4.0f);
 }
 
 RECOMP_FUNC void current_char_next_animation(uint8_t* rdram, recomp_context* ctx) { next_animation(rdram, ctx, 0); }
@@ -96,7 +98,7 @@ RECOMP_FUNC void current_char_hurt_or_die(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     StackFrame frame(ctx, 0x28);
     if (load(rdram, c, cr::life) == 0) {
-        call_address(rdram, ctx, characters_at::func_1507CD64, c, 1u);
+        fn::func_1507CD64(rdram, ctx, into(c), 1u);
         return;
     }
     const vaddr ps = load(rdram, c, cr::player_state);
@@ -108,7 +110,7 @@ RECOMP_FUNC void current_char_freeze_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     {
         StackFrame frame(ctx, 0x18);
-        call_address(rdram, ctx, char_fade_at, c, 2u, 7u, 8u, 0u);
+        fn::char_fade(rdram, ctx, into(c), 2u, 7u, 8u, 0u);
     }
     store(rdram, c, cr::anim_rate, 0.0f);
     const vaddr a = load(rdram, c, cr::anim_state);
@@ -153,7 +155,7 @@ RECOMP_FUNC void current_char_expression(uint8_t* rdram, recomp_context* ctx) {
         time = float_to_unsigned(static_cast<float>(time) / rate) & 0xFFFF;
     }
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, char_set_expression_at, c, w >> 24, (w >> 16) & 0xFF, time, 0u);
+    fn::char_set_expression(rdram, ctx, into(c), w >> 24, (w >> 16) & 0xFF, time, 0u);
 }
 
 RECOMP_FUNC void current_char_expression_in_water(uint8_t* rdram, recomp_context* ctx) {

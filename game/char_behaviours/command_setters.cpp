@@ -5,6 +5,11 @@
 #include "game/char_behaviours/player_handlers.h"
 #include "game/characters/anim_state.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -24,7 +29,7 @@ void set_low(uint8_t* rdram, RecordField<T> f) {
 // The AnimState's playback rate, or nothing for a character without one.
 vaddr anim_state_of(uint8_t* rdram, vaddr c) { return load(rdram, c, cr::anim_state); }
 
-void hit(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, at::func_1507F640); }
+void hit(uint8_t* rdram, recomp_context* ctx) { fn::func_1507F640(rdram, ctx); }
 
 // The PlayerState of the current character; 0 lets a player-only cue do nothing.
 vaddr player_state(uint8_t* rdram) { return player_state_of(rdram, current(rdram)); }
@@ -40,10 +45,10 @@ RECOMP_FUNC void command_routine_call(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void first_owned_command_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr owned = U32(call(rdram, ctx, char_first_owned, c));
+    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, c));
     if (owned == 0) return;
     write_u32(rdram, behaviour_frame::current_character, owned);
-    call(rdram, ctx, command_routine_call, 0u);
+    fn::command_routine_call(rdram, ctx);
     write_u32(rdram, behaviour_frame::current_character, c);
 }
 
@@ -52,7 +57,7 @@ RECOMP_FUNC void func_15071E3C(uint8_t* rdram, recomp_context*) { set_low(rdram,
 
 RECOMP_FUNC void func_15071F54(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if (player_state_of(rdram, c) != 0) call_address(rdram, ctx, at::player_mark_dying, c, word(rdram));
+    if (player_state_of(rdram, c) != 0) fn::player_mark_dying(rdram, ctx, ptr(c), word(rdram));
 }
 
 RECOMP_FUNC void func_15071F80(uint8_t* rdram, recomp_context*) {
@@ -68,7 +73,7 @@ RECOMP_FUNC void func_15071FB0(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void func_150721A4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
-    call_address(rdram, ctx, at::char_fade, current(rdram), (w >> 16) & 0xFF, w & 0xFF, (w >> 8) & 0xFF, 0u);
+    fn::char_fade(rdram, ctx, into(current(rdram)), (w >> 16) & 0xFF, w & 0xFF, (w >> 8) & 0xFF, 0u);
 }
 
 RECOMP_FUNC void func_1507233C(uint8_t* rdram, recomp_context*) {
@@ -100,14 +105,14 @@ RECOMP_FUNC void func_15072DA0(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void func_15072DD8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    call_address(rdram, ctx, at::char_attach, c, word(rdram), float_bits(1.0f), 0u);
+    fn::char_attach(rdram, ctx, ptr(c), ptr(word(rdram)), 1.0f, 0u);
     const vaddr p = player_state_of(rdram, c);
     if (p != 0 && load(rdram, p, ps::held_state) == 1) store(rdram, p, ps::held_state, 2);
 }
 
 RECOMP_FUNC void func_15072E38(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    call_address(rdram, ctx, at::char_detach, c, word(rdram));
+    fn::char_detach(rdram, ctx, ptr(c), ptr(word(rdram)));
     const vaddr p = player_state_of(rdram, c);
     if (p != 0) store(rdram, p, ps::held_state, 0);
 }
@@ -149,8 +154,8 @@ RECOMP_FUNC void func_150729D0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = player_state(rdram);
     if (p == 0) return;
     store(rdram, p, ps::pstate_08, 1);
-    call_address(rdram, ctx, at::char_set_base_expression, current(rdram), 21u);
-    call(rdram, ctx, player_hit_release, 0u);
+    fn::char_set_base_expression(rdram, ctx, into(current(rdram)), 21u);
+    fn::player_hit_release(rdram, ctx);
 }
 
 RECOMP_FUNC void func_15072A14(uint8_t* rdram, recomp_context* ctx) {

@@ -6,6 +6,15 @@
 
 #include "game/char_behaviours/owned_characters.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/sprite_particles/emitter_presets.h"
+#include "game/type_effects/type_handlers.h"
+#include "game/emitters/attached_emitter.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -35,7 +44,7 @@ void grab(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b, uint32_t w) {
     store(rdram, a, chr::reaction_timer, 255);
     store(rdram, b, chr::reaction_timer, 200);
     set_word(rdram, w);
-    call(rdram, ctx, target_take_over_short, 0u);
+    fn::target_take_over_short(rdram, ctx);
 }
 
 struct KindSet {
@@ -53,27 +62,27 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
     if ((load(rdram, k.b, chr::move_param_239) & 0x7F) != 5) return;
     StackFrame frame(ctx, 0x48);
     const vaddr floor = frame.at(0x20);
-    call_address(rdram, ctx, at::floor_contact_from_object, k.b, floor);
-    call_address(rdram, ctx, at::particle_burst_dir_wrap, last_hit_point, floor, 22u, 1u, 255u, 0u);
+    fn::floor_contact_from_object(rdram, ctx, into(k.b), ptr(floor));
+    fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), floor, 22u, 1u, 255u, 0u);
 }
 
 RECOMP_FUNC void contact_cb_projectile(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     const uint16_t kind = load(rdram, k.a, cr::spawn_kind);
-    if (kind == 17) call_address(rdram, ctx, at::type_burst_wrap_b, k.a, k.b);
+    if (kind == 17) fn::type_burst_wrap_b(rdram, ctx, k.a, k.b);
     for (const KindSet& s : stuck_sets) {
         if (s.kind != kind) continue;
         if (load(rdram, k.b, chr::health) == 0) {
-            call_address(rdram, ctx, at::char_attach_to_joint, k.a, k.b, uint32_t{s.set}, 12u, 1u, 0u);
+            fn::char_attach_to_joint(rdram, ctx, k.a, k.b, uint32_t{s.set}, 12u, 1u, 0u);
         }
         store(rdram, k.a, chr::health, 0);
     }
     if (load(rdram, k.b, chr::class_word) != surface_class) return;
     const float e = atan2_positive(rdram, ctx, load(rdram, k.a, chr::vel_y), load(rdram, k.a, cr::speed));
     const Vec3 p = read_vec3(rdram, k.a + cr::pos);
-    call_address(rdram, ctx, at::class4_surface_effect, U32(trunc_w_s(256.0f - e * read_f32(rdram, surface_angle_factor))),
-                 192u - load(rdram, k.a, chr::yaw) / 256u, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
-                 U32(trunc_w_s(p.z)), 16u, 20u, 0u, 255u, 0u);
+    fn::class4_surface_effect(rdram, ctx, U32(trunc_w_s(256.0f - e * read_f32(rdram, surface_angle_factor))),
+                              192u - load(rdram, k.a, chr::yaw) / 256u, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
+                              U32(trunc_w_s(p.z)), 16u, 20u, 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void contact_cb_mark_2e8(uint8_t* rdram, recomp_context* ctx) {
@@ -82,15 +91,15 @@ RECOMP_FUNC void contact_cb_mark_2e8(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void contact_cb_emitters(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
-    call_address(rdram, ctx, at::char_emitter_create, slot_of_character(k.b), 180u, 255u, 0u);
-    call_address(rdram, ctx, at::func_1518D1C0, k.b, 11u, 0u, 1u, 255u, 0u, emitter_description);
+    fn::char_emitter_create(rdram, ctx, slot_of_character(k.b), 180u, 255u, 0u);
+    fn::func_1518D1C0(rdram, ctx, ptr(k.b), 11u, 0u, 1u, 255u);
 }
 
 RECOMP_FUNC void contact_cb_burst_grab(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     {
         StackFrame frame(ctx, 0x20);
-        call_address(rdram, ctx, at::func_15194794, k.a, k.b, frame.at(0x18));
+        fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b));
     }
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, 0x00060000);
 }
@@ -103,7 +112,7 @@ RECOMP_FUNC void contact_cb_grab(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_grab_hit(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, load(rdram, k.a, cr::type) == 142 ? 0x00140000 : 0x00060000);
-    call_address(rdram, ctx, at::type_burst_wrap, k.a, k.b, k.r);
+    fn::type_burst_wrap(rdram, ctx, k.a, k.b);
 }
 
 RECOMP_FUNC void contact_cb_set_move(uint8_t* rdram, recomp_context* ctx) {
@@ -118,7 +127,7 @@ RECOMP_FUNC void contact_cb_launch_to_point(uint8_t* rdram, recomp_context* ctx)
     const float dz = load(rdram, k.a, cr::pos[2]) - read_f32(rdram, launch_point + 4);
     store(rdram, k.b, chr::yaw, yaw_from_delta(rdram, ctx, dx, dz));
     store(rdram, k.b, cr::speed, std::sqrt(dx * dx + dz * dz) * read_f32(rdram, launch_speed_factor));
-    call_address(rdram, ctx, at::func_15194408, k.a, k.b);
+    fn::func_15194408(rdram, ctx, k.a, ptr(k.b));
 }
 
 RECOMP_FUNC void contact_cb_bounce(uint8_t* rdram, recomp_context* ctx) {
@@ -137,11 +146,11 @@ RECOMP_FUNC void contact_cb_finish_target(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, k.b, cr::type) == 136 && load(rdram, k.a, chr::hit_countdown) < 55) {
         store(rdram, k.a, chr::event_index, load(rdram, k.a, chr::event_index) + 3);
     }
-    call_address(rdram, ctx, at::func_15194794, k.a, k.b, k.r);
+    fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b));
     if (load(rdram, k.b, cr::type) == 83) return;
-    call_address(rdram, ctx, at::char_mark_finished, k.b);
+    fn::char_mark_finished(rdram, ctx, into(k.b));
     store(rdram, k.b, chr::health, 0);
-    call_address(rdram, ctx, at::func_1507CD64, k.b, 8u);
+    fn::func_1507CD64(rdram, ctx, into(k.b), 8u);
     if (in_ram(k.r)) write_u8(rdram, k.r, finish_result);
 }
 

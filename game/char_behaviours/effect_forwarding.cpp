@@ -5,6 +5,18 @@
 
 #include "game/char_behaviours/sound_cues.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
+#include "game/effects/template_effects.h"
+#include "game/framework/particle_clusters.h"
+#include "game/lights/light_controllers.h"
+#include "game/sprite_particles/emitter_presets.h"
+#include "game/sprite_particles/particle_bursts.h"
+#include "game/framework/scene_hooks.h"
+#include "game/debris_effects/rumble.h"
+#include "game/emitters/shard_burst.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -31,8 +43,7 @@ constexpr uint8_t lookup_id = 18;
 constexpr uint32_t id18_message = 67;
 
 void dust(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t a, uint32_t b, float k1, float k2) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::effect_class6_create), p.x, p.y, float_bits(p.z), a, b, 7u,
-                         float_bits(k1), float_bits(k2));
+    fn::effect_class6_create(rdram, ctx, p.x, p.y, p.z, a, b, 7u, k1, k2);
 }
 
 // Dust at four corners of joint 0 and a burst of particles over them.
@@ -50,13 +61,12 @@ void dust_ring(uint8_t* rdram, recomp_context* ctx, float reach, bool corner_dus
         }
         write_vec3(rdram, points + 12 * i, {p.x, load(rdram, c, cr::floor_y), p.z});
     }
-    call_address(rdram, ctx, at::particle_burst_spawn, points, float_bits(load(rdram, c, cr::pos[0])),
-                 float_bits(load(rdram, c, cr::pos[2])), count, float_bits(load(rdram, c, cr::scale_x) * scale), 0u,
-                 4u, 4u, 0xFFu, 0u);
+    fn::particle_burst_spawn(rdram, ctx, ptr(points), load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[2]), count,
+                             load(rdram, c, cr::scale_x) * scale, 0u, 4u, 4u, 0xFFu, 0u);
 }
 
 vaddr lookup_id18(uint8_t* rdram, recomp_context* ctx) {
-    return U32(call_address(rdram, ctx, at::char_lookup, uint32_t{lookup_id}));
+    return U32(fn::char_lookup(rdram, ctx, uint32_t{lookup_id}));
 }
 
 } // namespace
@@ -98,10 +108,10 @@ RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     case 1:
-        if ((rand_u32(rdram, ctx) & 0xFF) >= 64) return;
+        if ((fn::rand_u32(rdram, ctx) & 0xFF) >= 64) return;
         dust(rdram, ctx, p, 10, 20, read_f32(rdram, hop_dust_sizes), read_f32(rdram, hop_dust_sizes + 4));
         set_word(rdram, hop_sound);
-        call(rdram, ctx, char_voice_play_current, 300u, 1800u);
+        fn::char_voice_play_current(rdram, ctx, 300u, 1800u);
         return;
     case 8: current_char_dust_ring_large(rdram, ctx); return;
     case 11: current_char_dust_ring_small(rdram, ctx); return;
@@ -114,17 +124,17 @@ RECOMP_FUNC void current_char_puff_ahead(uint8_t* rdram, recomp_context* ctx) {
     if (word(rdram) != 0 && load(rdram, c, cr::speed_target) > 20.0f && load(rdram, c, cr::speed) > 20.0f) {
         store(rdram, c, cr::landing_stance, 0);
     }
-    call_address(rdram, ctx, at::char_spawn_puff_ahead, slot(rdram), 0u, 24u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
+    fn::char_spawn_puff_ahead(rdram, ctx, slot(rdram), 0u, 24u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
 }
 
 RECOMP_FUNC void current_char_emitter_if_room(uint8_t* rdram, recomp_context* ctx) {
-    if (call_address(rdram, ctx, at::camera_above_mark, read_u32(rdram, current_room)) == 0) return;
-    call_address(rdram, ctx, at::emitter_preset_spawn_d, slot(rdram), word(rdram), 0xFFu, 0u);
+    if (fn::camera_above_level_limit(rdram, ctx) == 0) return;
+    fn::emitter_preset_spawn_d(rdram, ctx, slot(rdram), word(rdram), 0xFFu, 0u);
 }
 
 RECOMP_FUNC void func_1506EFC8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if (load(rdram, c, cr::type) != no_shed_type) call_address(rdram, ctx, at::char_shed_particle, c);
+    if (load(rdram, c, cr::type) != no_shed_type) fn::char_shed_particle(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
@@ -132,8 +142,8 @@ RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
-    call_address(rdram, ctx, at::char_burst_joint_point, c, p);
-    call_address(rdram, ctx, at::char_lit_piece_burst, p, 255u, 1u);
+    fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
+    fn::char_lit_piece_burst(rdram, ctx, p, 255u, 1u);
 }
 
 RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
@@ -141,17 +151,16 @@ RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr p = frame.at(0x30);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
-    constexpr uint32_t one_3000th = 0x39AEC33E;
-    call_address(rdram, ctx, at::rumble_at_position, p, float_bits(1502.0f), float_bits(3000.0f), one_3000th, 12u,
-                 15u, 255u, 0u);
+    constexpr float one_3000th = std::bit_cast<float>(0x39AEC33Eu);
+    fn::rumble_at_position(rdram, ctx, ptr(p), 1502.0f, 3000.0f, one_3000th, 12u, 15u);
 }
 
 RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = lookup_id18(rdram, ctx);
     if (t == 0) return;
-    call_address(rdram, ctx, at::char_aura_glow_create, t);
-    call_address(rdram, ctx, at::char_dust_trail_create, t);
-    call_address(rdram, ctx, at::light_at_position_c, t, 1u, 2u, 300u, 70u, 255u, 130u, 0u, 255u, 1u);
+    fn::char_aura_glow_create(rdram, ctx, ptr(t));
+    fn::char_dust_trail_create(rdram, ctx, ptr(t));
+    fn::light_at_position_c(rdram, ctx, t, 1u, 2u, 300u, 70u, 255u, 130u, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {
@@ -161,8 +170,8 @@ RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x18);
     write_u32(rdram, block, t);
     write_u8(rdram, block + 4, load(rdram, t, cr::id));
-    call_address(rdram, ctx, at::broadcast_fixed_classes, block, id18_message);
-    call_address(rdram, ctx, at::broadcast_event, block, id18_message);
+    fn::effect_broadcast_classes(rdram, ctx, block, id18_message);
+    fn::broadcast_event(rdram, ctx, block, id18_message);
 }
 
 namespace {

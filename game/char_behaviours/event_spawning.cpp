@@ -5,6 +5,17 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/joint_guns.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/joint_ribbon_trails.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -31,13 +42,12 @@ struct JointSpawn {
 };
 
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr owner, const JointSpawn& j) {
-    return U32(call(rdram, ctx, char_spawn_at_joint, owner, static_cast<uint32_t>(j.joint), j.kind,
-                    float_bits(j.offset.x), float_bits(j.offset.y), float_bits(j.offset.z), float_bits(j.yaw_offset),
-                    float_bits(j.speed), float_bits(j.vel_y), float_bits(j.gravity), spawn_param));
+    return U32(fn::char_spawn_at_joint(rdram, ctx, ptr(owner), static_cast<uint32_t>(j.joint), ptr(j.kind), j.offset.x,
+                                       j.offset.y, j.offset.z, j.yaw_offset, j.speed, j.vel_y, j.gravity, spawn_param));
 }
 
 float spread(uint8_t* rdram, recomp_context* ctx) {
-    return static_cast<float>(static_cast<int32_t>(rand_u32(rdram, ctx) % 40) - 20);
+    return static_cast<float>(static_cast<int32_t>(fn::rand_u32(rdram, ctx) % 40) - 20);
 }
 
 int16_t trunc16(float f) { return static_cast<int16_t>(trunc_w_s(f)); }
@@ -52,9 +62,8 @@ void spawn_camera_shot(uint8_t* rdram, recomp_context* ctx, vaddr c) {
         eye = read_vec3(rdram, camera + camera_eye);
         StackFrame frame(ctx, 0x40);
         const vaddr out = frame.at(0x30);
-        aim = call_address(rdram, ctx, at::char_look_at_point, slot(rdram), 23u, 23u, float_bits(eye.x),
-                           float_bits(eye.y), float_bits(eye.z), out, float_bits(30.0f), 0u, 0u) != 0 &&
-              rand_u32(rdram, ctx) % 1000 < 200;
+        aim = fn::char_look_at_point(rdram, ctx, slot(rdram), 23u, 23u, eye.x, eye.y, eye.z, into(out), 30.0f, 0u, 0u) != 0 &&
+              fn::rand_u32(rdram, ctx) % 1000 < 200;
     }
     const vaddr n = spawn(rdram, ctx, c, {23, 31, {0, 0, 16.0f}, 0.0f, data(rdram, 0x8009A09C),
                                           data(rdram, 0x8009A0A0), data(rdram, 0x8009A0A4)});
@@ -98,7 +107,7 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t param = arg_word(rdram, ctx, 10);
     StackFrame frame(ctx, 0x58);
 
-    const vaddr n = U32(call_address(rdram, ctx, at::char_alloc_slot));
+    const vaddr n = U32(fn::char_alloc_slot(rdram, ctx));
     store(rdram, n, cr::gravity, gravity);
     store(rdram, n, chr::vel_y, vel_y);
     store(rdram, n, cr::speed, speed);
@@ -125,10 +134,10 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, n, cr::spawn_kind, kind);
     store(rdram, n, chr::life_state, 5);
     store(rdram, n, cr::id, 255 - slot_of_character(n));
-    call_address(rdram, ctx, at::char_attach, n, kind, float_bits(1.0f), 0u);
+    fn::char_attach(rdram, ctx, ptr(n), ptr(kind), 1.0f, 0u);
     give_lights(rdram, ctx, n);
-    const uint32_t e = U32(call_address(rdram, ctx, at::class46_effect_create, n, 1u, 0u));
-    call_address(rdram, ctx, at::char_attachment_add, e, n, 19u);
+    const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(n), 1u, 0u));
+    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), ptr(19u));
     ctx->r2 = reg_of(n);
 }
 
@@ -176,8 +185,8 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     const int32_t joint = load(rdram, c, cr::joints) != 0 ? hand_joint(type, w) : -1;
     if (joint >= 0) {
-        call_address(rdram, ctx, at::joint_point_to_world, 0u, n + cr::pos,
-                     load(rdram, c, cr::joints) + joint_matrix_size * static_cast<uint32_t>(joint));
+        fn::joint_point_to_world(rdram, ctx, nullptr, into(n + cr::pos),
+                                 ptr(load(rdram, c, cr::joints) + joint_matrix_size * static_cast<uint32_t>(joint)));
     } else {
         Vec3 p = read_vec3(rdram, c + cr::pos);
         p.y += 100.0f;
@@ -201,11 +210,11 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, n, chr::vel_y, 50.0f);
         }
         const uint32_t set = type == 117 ? 100 : 44;
-        const vaddr held = U32(call_address(rdram, ctx, at::char_find_attachment, c, set, 0u));
+        const vaddr held = U32(fn::char_find_attachment(rdram, ctx, ptr(c), set, 0u));
         if (held != 0) {
             store(rdram, n, cr::voice_sound, load(rdram, held, attachment_word2));
-            call_address(rdram, ctx, at::sound_callback_rebind, at::attach_sound_callback, held, c,
-                         at::char_sound_follow_callback, n, uint32_t{load(rdram, n, cr::id)});
+            fn::sound_positional_rekey(rdram, ctx, at::attach_sound_callback, held, c, at::char_sound_follow_callback,
+                                       n, uint32_t{load(rdram, n, cr::id)});
         }
     }
     int32_t facing = static_cast<int16_t>(load(rdram, c, chr::yaw_base));
@@ -220,7 +229,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     case 74: {
         key = 5;
         store(rdram, n, cr::speed, 0.0f);
-        call_address(rdram, ctx, at::char_sound_effect_group4, n, 255u);
+        fn::char_sound_effect_group4(rdram, ctx, ptr(n), 255u);
         const vaddr point = route_point0(rdram, n);
         write_u16(rdram, point, trunc16(load(rdram, player, cr::pos[0])));
         write_u16(rdram, point + 4, trunc16(load(rdram, player, cr::pos[2])));
@@ -234,9 +243,9 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
             write_u16(rdram, point + 2, 980);
             write_u16(rdram, point + 4, trunc16(load(rdram, player, cr::pos[2])));
             store(rdram, n, cr::id, 255 - slot_of_character(n));
-            call_address(rdram, ctx, at::spawn_kind_at, n, 12u, 0u);
-            const uint32_t r = rand_u32(rdram, ctx), q = rand_u32(rdram, ctx);
-            call_address(rdram, ctx, at::char_joint_glow, c, r & 1, q & 3, 255u, 1u);
+            fn::spawn_kind_at(rdram, ctx, ptr(n), 12u, nullptr);
+            const uint32_t r = fn::rand_u32(rdram, ctx), q = fn::rand_u32(rdram, ctx);
+            fn::char_joint_glow(rdram, ctx, ptr(c), r & 1, q & 3, 255u, 1u);
         } else if (code == 10) {
             key = 14;
             store(rdram, n, cr::pos[1], load(rdram, c, cr::pos[1]));
@@ -248,8 +257,8 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
         }
         break;
     case 154: {
-        const int32_t r = static_cast<int32_t>(rand_u32(rdram, ctx) & 0xFFF) - 0x800;
-        const int16_t q = static_cast<int16_t>(rand_u32(rdram, ctx) % 800);
+        const int32_t r = static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 0xFFF) - 0x800;
+        const int16_t q = static_cast<int16_t>(fn::rand_u32(rdram, ctx) % 800);
         key = 7;
         const Vec3 o = yaw_vector(rdram, ctx, (load(rdram, c, chr::yaw) + r) & 0xFFFF,
                                   30.0f - static_cast<float>(q) * data(rdram, 0x8009A0E0), 0.0f);
@@ -269,7 +278,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_attachment_word_set(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(call_address(rdram, ctx, at::char_find_attachment, current(rdram), 60u, 0u));
+    const vaddr a = U32(fn::char_find_attachment(rdram, ctx, ptr(current(rdram)), 60u, 0u));
     if (a != 0) store(rdram, a, attachment_word, 2400);
 }
 

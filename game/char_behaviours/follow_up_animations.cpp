@@ -2,6 +2,7 @@
 // started through the character core's char_set_animation.
 #include "game/char_behaviours/command_setters.h"
 #include "game/kit.h"
+#include "game/characters/idle_actions.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -78,7 +79,7 @@ RECOMP_FUNC void func_15072A7C(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     const uint8_t tries = static_cast<uint8_t>(load(rdram, p, ps::anim_try_count) + 1);
     store(rdram, p, ps::anim_try_count, tries);
-    if ((rand_u32(rdram, ctx) & 7) < tries) set_animation(rdram, ctx, c, retry_anim, 1.0f, 4.0f);
+    if ((fn::rand_u32(rdram, ctx) & 7) < tries) set_animation(rdram, ctx, c, retry_anim, 1.0f, 4.0f);
 }
 
 RECOMP_FUNC void func_15072B44(uint8_t* rdram, recomp_context* ctx) {
@@ -87,7 +88,7 @@ RECOMP_FUNC void func_15072B44(uint8_t* rdram, recomp_context* ctx) {
     bool needs_player = false;
     const uint32_t next = follow_up_of(rdram, load(rdram, c, cr::anim_id), p, needs_player);
     if (needs_player && p == 0) return;  // those rows are a player's
-    if (next == hit_instead) call_address(rdram, ctx, at::func_1507F640);
+    if (next == hit_instead) fn::func_1507F640(rdram, ctx);
     else if (next != no_follow_up) set_animation(rdram, ctx, c, next, 1.0f, 4.0f);
 }
 

@@ -13,6 +13,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game::handler_kit {
 
@@ -181,13 +182,6 @@ inline vaddr current_camera_record(uint8_t* rdram) {
 // A character drawn this frame in at least one view.
 inline bool drawn(uint8_t* rdram, vaddr c) {
     return load(rdram, c, cr::joints) != 0 && (load(rdram, c, cr::idle_bits) & all_views_hidden) != all_views_hidden;
-}
-
-// The pseudo-random draws of the game's one generator.
-inline uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
-inline float rand_unit(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, LOOKUP_FUNC(at::rand_unit));
-    return ctx->f0.fl;
 }
 
 // A local point transformed by a float matrix (mtx_xform_point).

@@ -3,6 +3,14 @@
 #include "game/char_behaviours/joint_cues.h"
 
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/debris_effects/puff_bursts.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/debris_effects/rumble.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -36,11 +44,11 @@ constexpr Launch launches[] = {
 
 void launch_class11(uint8_t* rdram, recomp_context* ctx, const Launch& l) {
     const vaddr c = current(rdram);
-    const float u = rand_unit(rdram, ctx);
-    call_address(rdram, ctx, at::class11_spawn_facing_b, c, uint32_t{load(rdram, c, cr::id)}, l.kind, 0xFFFFFFFFu,
-                 float_bits(l.a[0].get(rdram)), float_bits(l.a[1].get(rdram)), float_bits(l.a[2].get(rdram)),
-                 float_bits(l.b[0].get(rdram)), float_bits(l.b[1].get(rdram)), float_bits(l.b[2].get(rdram)), 3u, 3u,
-                 5u, float_bits(20.0f), float_bits(u * 10.0f + 40.0f), l.last_byte, float_bits(l.last_float));
+    const float u = fn::rand_unit(rdram, ctx);
+    fn::class11_spawn_facing_b(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::id)}, l.kind, 0xFFFFFFFFu,
+                               l.a[0].get(rdram), l.a[1].get(rdram), l.a[2].get(rdram), l.b[0].get(rdram),
+                               l.b[1].get(rdram), l.b[2].get(rdram), 3u, 3u, 5u, 20.0f, u * 10.0f + 40.0f, l.last_byte,
+                               l.last_float);
 }
 
 uint32_t trunc_int(float f) { return U32(trunc_w_s(f)); }
@@ -57,16 +65,16 @@ void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t li
     write_u32(rdram, point + 8, trunc_int(p.z));
     write_u8(rdram, block, 3);
     write_u8(rdram, block + 1, 255);
-    write_u16(rdram, block + 2, static_cast<uint16_t>(life_add + rand_u32(rdram, ctx) % life_mod));
+    write_u16(rdram, block + 2, static_cast<uint16_t>(life_add + fn::rand_u32(rdram, ctx) % life_mod));
     write_u8(rdram, block + 4, 0);
-    const uint32_t size = size_add + rand_u32(rdram, ctx) % size_mod;
-    call_address(rdram, ctx, at::light_at_position, block, point, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
+    const uint32_t size = size_add + fn::rand_u32(rdram, ctx) % size_mod;
+    fn::light_at_position(rdram, ctx, block, point, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
 }
 
 // The floor contact under c in the frame (36 bytes at `contact`): the
 // record first, the character second.
-void floor_contact(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr contact) {
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+void floor_touch(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr contact) {
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
 }
 
 constexpr vaddr glow1_offset = 0x80099B88, glow1_vector = 0x80099B94, glow1_size_add = 0x80099F2C;
@@ -76,7 +84,7 @@ constexpr vaddr flash_offset = 0x800A5480;
 constexpr vaddr joint15_offset = 0x80099BBC;
 constexpr vaddr joint7_offsets = 0x80099BC8;  // three 12-byte offsets
 constexpr vaddr burst_tables[2] = {0x80099BEC, 0x80099C04};
-constexpr uint32_t shake_reciprocal = 0x3A8163D3;  // about 1/1013
+constexpr float shake_reciprocal = std::bit_cast<float>(0x3A8163D3u);  // about 1/1013
 
 } // namespace
 
@@ -97,11 +105,11 @@ RECOMP_FUNC void char_ground_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr p = frame.at(0x24);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
-    call_address(rdram, ctx, at::char_ground_flash, source, c, p, b, 0u, 255u, 0u);
+    fn::char_ground_flash(rdram, ctx, source, ptr(c), ptr(p), b, 0u, 255u, 0u);
 }
 
-RECOMP_FUNC void func_15070CDC(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, char_ground_flash_cue, 1u); }
-RECOMP_FUNC void func_15070D00(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, char_ground_flash_cue, 0u); }
+RECOMP_FUNC void func_15070CDC(uint8_t* rdram, recomp_context* ctx) { fn::char_ground_flash_cue(rdram, ctx, 1u); }
+RECOMP_FUNC void func_15070D00(uint8_t* rdram, recomp_context* ctx) { fn::char_ground_flash_cue(rdram, ctx, 0u); }
 
 RECOMP_FUNC void joint1_glow_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
@@ -124,38 +132,36 @@ RECOMP_FUNC void joint_glow_shake_cue(uint8_t* rdram, recomp_context* ctx) {
                        4000.0f, 4000.0f, 0, false};
     glow_sprite(rdram, ctx, c, g, locals);
     point_light(rdram, ctx, read_vec3(rdram, world), 3, 5, 55, 201, 0);
-    call_address(rdram, ctx, at::rumble_at_position, world, float_bits(506.0f), float_bits(1013.0f), shake_reciprocal,
-                 15u, 20u, 255u, 0u);
-    call_address(rdram, ctx, at::view_shake_at_position, world, float_bits(506.0f), float_bits(1013.0f),
-                 shake_reciprocal, 5u, 255u, 0u);
+    fn::rumble_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 15u, 20u);
+    fn::view_shake_at_position(rdram, ctx, world, 506.0f, 1013.0f, shake_reciprocal, 5u, 255u, 0u);
 }
 
-RECOMP_FUNC void func_15071230(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, joint_glow_shake_cue, 0u); }
-RECOMP_FUNC void func_15071254(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, joint_glow_shake_cue, 1u); }
+RECOMP_FUNC void func_15071230(uint8_t* rdram, recomp_context* ctx) { fn::joint_glow_shake_cue(rdram, ctx, 0u); }
+RECOMP_FUNC void func_15071254(uint8_t* rdram, recomp_context* ctx) { fn::joint_glow_shake_cue(rdram, ctx, 1u); }
 
 RECOMP_FUNC void random_joint_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
-    const uint32_t joint = read_u8(rdram, flash_joints + (rand_u32(rdram, ctx) & 3));
+    const uint32_t joint = read_u8(rdram, flash_joints + (fn::rand_u32(rdram, ctx) & 3));
     StackFrame frame(ctx, 0x28);
     const vaddr w = frame.at(0x18);
     Vec3 p = joint_point(rdram, ctx, c, joint, flash_offset);
     p.y = load(rdram, c, cr::floor_y) + 20.0f;
     write_vec3(rdram, w, p);
-    call_address(rdram, ctx, at::flash_burst_spawn, w, 255u, 1u);
+    fn::flash_burst_spawn(rdram, ctx, w, 255u, 1u);
 }
 
 RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {
-    if ((rand_u32(rdram, ctx) & 1) != 0) return;
+    if ((fn::rand_u32(rdram, ctx) & 1) != 0) return;
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
     const vaddr player = character_of_slot(0);
     if (load(rdram, player, cr::action_hold) == 0 || load(rdram, player, cr::life) == 0) return;
     StackFrame frame(ctx, 0x60);
     const vaddr contact = frame.at(0x18), w = frame.at(0x40);
-    floor_contact(rdram, ctx, c, contact);
+    floor_touch(rdram, ctx, c, contact);
     write_vec3(rdram, w, joint_point(rdram, ctx, c, 15, joint15_offset));
-    call_address(rdram, ctx, at::debris_and_effect_burst, w, contact, 0u, 255u, 1u);
+    fn::debris_and_effect_burst(rdram, ctx, ptr(w), contact, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
@@ -163,15 +169,15 @@ RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0xA0);
     const vaddr contact = frame.at(0x20), w = frame.at(0x48), d = frame.at(0x58);
-    const uint32_t k = rand_u32(rdram, ctx) % 3;
+    const uint32_t k = fn::rand_u32(rdram, ctx) % 3;
     const Vec3 p = joint_point(rdram, ctx, c, 7, joint7_offsets + 12 * k);
     write_vec3(rdram, w, p);
-    floor_contact(rdram, ctx, c, contact);
-    if ((rand_u32(rdram, ctx) & 1) != 0) {
-        const vaddr burst = (rand_u32(rdram, ctx) & 1) != 0 ? at::debris_effect_burst_b : at::debris_and_effect_burst;
+    floor_touch(rdram, ctx, c, contact);
+    if ((fn::rand_u32(rdram, ctx) & 1) != 0) {
+        const vaddr burst = (fn::rand_u32(rdram, ctx) & 1) != 0 ? at::debris_effect_burst_b : at::debris_and_effect_burst;
         call_address(rdram, ctx, burst, w, contact, 0u, 255u, 1u);
     }
-    if ((rand_u32(rdram, ctx) & 1) == 0) return;
+    if ((fn::rand_u32(rdram, ctx) & 1) == 0) return;
     // The 60-byte range descriptor of the particle burst.
     write_u32(rdram, d + 0x00, 8);
     write_u32(rdram, d + 0x04, 5);
@@ -187,8 +193,8 @@ RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, d + 0x2C, 25);
     write_u16(rdram, d + 0x2E, 20);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, d + 0x30 + 4 * i, read_u32(rdram, 0x80099F3C + 4 * i));
-    call_address(rdram, ctx, at::particle_burst_from_ranges, d, burst_tables[0], burst_tables[1], 6u,
-                 float_bits(25.0f), 0u, 255u, 1u);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(burst_tables[0]), ptr(burst_tables[1]), 6u, 25.0f, 0u, 255u,
+                                   1u);
 }
 
 namespace {

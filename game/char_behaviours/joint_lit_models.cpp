@@ -144,7 +144,7 @@ void lit_model_cue(uint8_t* rdram, recomp_context* ctx, int column) {
         else if (f.width == Width::half) write_u16(rdram, a, static_cast<uint16_t>(bits));
         else write_u32(rdram, a, bits);
     }
-    call_address(rdram, ctx, at::char_joint_lit_model, 0u, desc, 255u, 0u);
+    fn::char_joint_lit_model(rdram, ctx, 0u, ptr(desc), 255u, 0u);
 }
 
 } // namespace

@@ -7,6 +7,18 @@
 #include "game/char_behaviours/owned_characters.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/kernel/standard_library.h"
+#include "game/player/character_death.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/joint_ribbon_trails.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -45,12 +57,12 @@ bool one_of(uint32_t k, std::initializer_list<uint32_t> kinds) {
 
 vaddr first_item(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
-    return U32(call_address(rdram, ctx, at::char_find_by_class, item_class, frame.at(0x18)));
+    return U32(fn::char_find_by_class(rdram, ctx, item_class, into(frame.at(0x18))));
 }
 
 vaddr take_first_item(uint8_t* rdram, recomp_context* ctx) {
     const vaddr it = first_item(rdram, ctx);
-    call_address(rdram, ctx, at::char_remove, it, 0u);
+    fn::char_remove(rdram, ctx, into(it), 0u);
     return it;
 }
 
@@ -62,7 +74,7 @@ vaddr item_record(uint8_t* rdram, recomp_context* ctx) {
         items += load(rdram, character_of_slot(s), chr::class_word) == item_class;
     }
     if (items >= most_items) return take_first_item(rdram, ctx);
-    const vaddr n = U32(call_address(rdram, ctx, at::char_alloc_slot));
+    const vaddr n = U32(fn::char_alloc_slot(rdram, ctx));
     if (slot_of_character(n) >= character_data::searched_slots && items > 0) return take_first_item(rdram, ctx);
     return n;
 }
@@ -85,18 +97,18 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
 
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kind) {
     auto follower_effect = [&] {
-        const uint32_t e = U32(call_address(rdram, ctx, at::class46_effect_create, item, 1u, 0u));
-        call_address(rdram, ctx, at::char_attachment_add, e, item, 19u);
+        const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(item), 1u, 0u));
+        fn::char_attachment_add(rdram, ctx, ptr(e), into(item), ptr(19u));
     };
     switch (kind) {
-    case 0: call_address(rdram, ctx, at::spawn_kind_at, item, 8u, 0u); follower_effect(); break;
-    case 1: call_address(rdram, ctx, at::spawn_kind_at, item, 1u, 0u); follower_effect(); break;
+    case 0: fn::spawn_kind_at(rdram, ctx, ptr(item), 8u, nullptr); follower_effect(); break;
+    case 1: fn::spawn_kind_at(rdram, ctx, ptr(item), 1u, nullptr); follower_effect(); break;
     case 13:
-        call_address(rdram, ctx, at::sound_play_character_voice, 0x237u, item, 30000u, 500u, 2000u);
-        call_address(rdram, ctx, at::spawn_kind_at, item, 12u, 0u);
+        fn::sound_play_character_voice(rdram, ctx, 0x237u, item, 30000u, 500u, 2000u);
+        fn::spawn_kind_at(rdram, ctx, ptr(item), 12u, nullptr);
         break;
-    case 5: case 9: case 10: call_address(rdram, ctx, at::spawn_kind_at, item, 12u, 0u); break;
-    case 15: call_address(rdram, ctx, at::spawn_kind_at, item, 13u, 0u); break;
+    case 5: case 9: case 10: fn::spawn_kind_at(rdram, ctx, ptr(item), 12u, nullptr); break;
+    case 15: fn::spawn_kind_at(rdram, ctx, ptr(item), 13u, nullptr); break;
     default: break;
     }
 }
@@ -146,7 +158,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         give_lights(rdram, ctx, item);
         uint32_t set = default_attach_set;
         for (const KindAttach& a : attach_by_kind) if (a.kind == kind) set = a.set;
-        call_address(rdram, ctx, at::char_attach, item, set, float_bits(1.0f), 0u);
+        fn::char_attach(rdram, ctx, ptr(item), ptr(set), 1.0f, 0u);
     }
 
     int16_t yaw = static_cast<int16_t>(trunc_w_s(yaw_degrees * read_f32(rdram, yaw_units_per_degree)) - 0x4000);
@@ -155,7 +167,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t elevation = yaw_from_delta(rdram, ctx, speed, vel_y);
         write_u16(rdram, e, elevation);
         const uint32_t found =
-            U32(call_address(rdram, ctx, at::char_find_target, item, e, static_cast<uint32_t>(elevation >> 8), 0xFFu, 20u)) & 0xFF;
+            U32(fn::char_find_target(rdram, ctx, ptr(item), into(e), static_cast<uint32_t>(elevation >> 8), 0xFFu, 20u)) & 0xFF;
         if (found != 0xFF && found < character_data::slot_count) {
             const vaddr target = character_of_slot(found);
             const float y = load(rdram, target, cr::pos[1]) - (one_of(kind, {2, 18}) ? 30.0f : 0.0f);
@@ -174,7 +186,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
         vel_y = ((load(rdram, player, cr::pos[1]) + 60.0f) - p.y) / (distance_xz(rdram, ctx, item, player) / speed);
     }
     if ((flags & random_spread) != 0) {
-        yaw = static_cast<int16_t>(yaw + static_cast<int32_t>(rand_u32(rdram, ctx) % 0x1200) - 0x900);
+        yaw = static_cast<int16_t>(yaw + static_cast<int32_t>(fn::rand_u32(rdram, ctx) % 0x1200) - 0x900);
     }
     const uint8_t target_slot = load(rdram, thrower, cr::target_slot);
     if ((flags & lead_target) != 0 && target_slot < character_data::slot_count) {
@@ -227,7 +239,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, item, cr::look_offsets[0], own & 0xFF);
     if (own != 0) {
         const vaddr block = heap::alloc(rdram, ctx, {own_block_size, heap::Owner::level});
-        call_address(rdram, ctx, at::bzero, block, own_block_size);
+        fn::bzero(rdram, ctx, into(block), own_block_size);
         store(rdram, item, cr::player_state, block);
     }
     spawn_effects(rdram, ctx, item, kind);
@@ -273,7 +285,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
         const vaddr pps = player_state_of(rdram, character_of_slot(0));
         if (pps == 0) break;  // the player's aim needs its PlayerState
         StackFrame frame(ctx, 0x20);
-        call_address(rdram, ctx, at::angles_from_vector, pps + ps::aim_vector, frame.at(0x18), frame.at(0x1C));
+        fn::angles_from_vector(rdram, ctx, ptr(pps + ps::aim_vector), into(frame.at(0x18)), into(frame.at(0x1C)));
         yaw = read_f32(rdram, frame.at(0x18));
         pitch = -read_f32(rdram, frame.at(0x1C));
         start = pps + ps::aim_start;
@@ -295,8 +307,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
     const Vec3 split = yaw_vector(rdram, ctx, U32(trunc_w_s(pitch * read_f32(rdram, pitch_units))), speed, 0.0f);
-    call_with_float_pair(rdram, ctx, func_1506C460, yaw, split.x, float_bits(-split.z), float_bits(gravity), 100u, k,
-                         float_bits(0.0f), float_bits(scale), start, flags, own);
+    fn::func_1506C460(rdram, ctx, yaw, split.x, -split.z, gravity, 100u, k, 0.0f, scale, start, flags, own);
 }
 
 RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
@@ -304,9 +315,9 @@ RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const int32_t index = placement_index(rdram, ctx, w);
     if (index < 0) return;
-    const vaddr x = U32(call_address(rdram, ctx, at::char_by_placement_index, static_cast<uint32_t>(index)));
+    const vaddr x = U32(fn::char_by_placement_index(rdram, ctx, static_cast<uint32_t>(index)));
     if (x == 0) return;
-    call_address(rdram, ctx, at::char_sound_effect_group4, x, 0xFFu);
+    fn::char_sound_effect_group4(rdram, ctx, ptr(x), 0xFFu);
     const bool up = ((w >> 8) & 0xFF) != 0;
     const vaddr camera = load(rdram, c, cr::camera);
     const float pitch = up && camera != 0 ? load(rdram, camera, camera_aim_angle) - 15.0f : 0.0f;
@@ -353,10 +364,10 @@ RECOMP_FUNC void char_throw_held(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, x, chr::busy, 0xFE);
     store(rdram, x, cr::action_step, 0);
-    store(rdram, x, cr::action_index, U32(call_address(rdram, ctx, at::char_action_index, 12u, x)));
+    store(rdram, x, cr::action_index, U32(fn::char_action_index(rdram, ctx, 12u, ptr(x))));
     store(rdram, x, cr::anim_id, 0xFFFF);
     store(rdram, x, chr::last_floor_y, read_f32(rdram, thrown_floor));
-    call_address(rdram, ctx, at::func_1505E874, slot_of_character(x), x);
+    fn::func_1505E874(rdram, ctx, slot_of_character(x), into(x));
     store(rdram, x, chr::state_flags_25c, load(rdram, x, chr::state_flags_25c) | 0x40);
     store(rdram, c, cr::link, 0);
 }
@@ -376,8 +387,8 @@ RECOMP_FUNC void char_drop_carried(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void current_char_remove_first_owned(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr it = U32(call(rdram, ctx, char_nth_child, c, 0u));
-    if (it != 0) call_address(rdram, ctx, at::char_remove_with_message, it, c);
+    const vaddr it = U32(fn::char_nth_child(rdram, ctx, c, 0u));
+    if (it != 0) fn::char_remove_with_message(rdram, ctx, it, ptr(c));
 }
 
 RECOMP_FUNC void owned_tag_flag_set(uint8_t* rdram, recomp_context*) {

@@ -6,6 +6,10 @@
 
 #include "game/characters/motion.h"
 #include "game/kit.h"
+#include "game/char_behaviours/move_motion.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/emitters/afterimages.h"
+#include "game/kernel/segment_library.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -44,7 +48,7 @@ RECOMP_FUNC void event_ground_jump(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (floor != y) return;
-    const int32_t spread = S32(call_address(rdram, ctx, at::util_random)) % 8;
+    const int32_t spread = S32(fn::util_random(rdram, ctx)) % 8;
     const float speed = load(rdram, c, cr::speed);
     const float v = static_cast<float>(low32(int64_t{w} + spread));
     store(rdram, c, chr::vel_y, speed != 0.0f ? v * (speed / jump_speed_unit) : 0.0f);
@@ -80,24 +84,24 @@ RECOMP_FUNC void event_afterimage(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const int32_t w = static_cast<int32_t>(word(rdram));
     if (w == 0) {
-        call_address(rdram, ctx, at::afterimage_reset, c);
+        fn::afterimage_reset(rdram, ctx, c);
         return;
     }
-    call_address(rdram, ctx, at::char_afterimage_start, c, U32(w) & 0xFFFF, U32(w >> 16));
+    fn::char_afterimage_start(rdram, ctx, c, U32(w) & 0xFFFF, U32(w >> 16));
 }
 
 RECOMP_FUNC void event_afterimage_param(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::afterimage_set_param, current(rdram), word(rdram));
+    fn::afterimage_set_draw_word(rdram, ctx, current(rdram), word(rdram));
 }
 
 RECOMP_FUNC void event_set_operand0(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, behaviour_frame::move_operand, static_cast<uint8_t>(word(rdram)));
-    call_address(rdram, ctx, empty_move_op);
+    fn::move_op_nothing_b(rdram, ctx);
 }
 
 RECOMP_FUNC void event_owned_meets_player(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr owned = U32(call_address(rdram, ctx, at::char_first_owned, c));
+    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, c));
     if (owned == 0) return;
     const uint8_t dealt_with = load(rdram, character_of_slot(0), cr::stood_char);
     if (slot_of_character(owned) + 1 != dealt_with) return;

@@ -102,7 +102,7 @@ bool condition(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
 }
 
 bool condition_call(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
-    return U32(call(rdram, ctx, func_15078A60, slot)) != 0;
+    return U32(fn::func_15078A60(rdram, ctx, slot)) != 0;
 }
 
 float horizontal_to(uint8_t* rdram, vaddr c, const Vec3& p) {
@@ -247,7 +247,7 @@ RECOMP_FUNC void move_op_if_facing_window(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_if_buttons(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = op_pair(rdram, 1, 2);
-    const uint32_t buttons = U32(call(rdram, ctx, pad_buttons, uint32_t{op(rdram, 0)}));
+    const uint32_t buttons = U32(fn::pad_buttons(rdram, ctx, uint32_t{op(rdram, 0)}));
     jump_if(rdram, ctx, (buttons & mask) == mask, 3);
 }
 

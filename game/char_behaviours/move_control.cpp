@@ -12,6 +12,8 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/gfx/leaf_maths.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -128,7 +130,7 @@ uint8_t high_byte(uint32_t angle16) { return static_cast<uint8_t>(angle16 >> 8);
 uint8_t byte_angle_to(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr other) {
     const float dx = load(rdram, other, cr::pos[0]) - load(rdram, c, cr::pos[0]);
     const float dz = load(rdram, c, cr::pos[2]) - load(rdram, other, cr::pos[2]);
-    return high_byte(U32(call_with_float_pair(rdram, ctx, yaw16_from_delta, dx, dz)));
+    return high_byte(U32(fn::yaw16_from_delta(rdram, ctx, dx, dz)));
 }
 
 vaddr target_of(uint8_t* rdram, vaddr c) { return character_of_slot(load(rdram, c, cr::target_slot)); }
@@ -148,7 +150,7 @@ void remove_self(uint8_t* rdram, recomp_context* ctx, uint16_t timer) {
     const vaddr c = current(rdram);
     store(rdram, c, cr::move_timer, timer);
     StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, char_remove_at, c, 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 } // namespace
@@ -203,7 +205,7 @@ RECOMP_FUNC void move_op_step_k6_mode1(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_if_random(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t r = U32(call_address(rdram, ctx, rand_u32_at));
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     if (r % 100 < op(rdram, 2)) skip(rdram, op(rdram, 0));
 }
 
@@ -276,7 +278,7 @@ RECOMP_FUNC void move_op_pick_target(uint8_t* rdram, recomp_context* ctx) {
             std::fabs(load(rdram, k, cr::pos[1]) - load(rdram, c, cr::pos[1])) > pick_height_band) {
             continue;
         }
-        call(rdram, ctx, char_distance, c, k);
+        fn::char_distance(rdram, ctx, ptr(c), ptr(k));
         const float d = ctx->f0.fl;
         if (!(d < best)) continue;
         const uint8_t a = byte_angle_to(rdram, ctx, c, k);

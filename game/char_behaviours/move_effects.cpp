@@ -8,6 +8,14 @@
 #include "game/characters/character_frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/expressions.h"
+#include "game/characters/visibility.h"
+#include "game/lights/quad_effects.h"
+#include "game/type_effects/joint_effects.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -40,7 +48,7 @@ constexpr RecordField<uint8_t> wobble_frac = cr::move_rate_low;
 
 // An id plus a draw below `count` when count is not 0.
 uint32_t random_id(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint8_t count) {
-    return count != 0 ? id + rand_u32(rdram, ctx) % count : id;
+    return count != 0 ? id + fn::rand_u32(rdram, ctx) % count : id;
 }
 
 } // namespace
@@ -83,7 +91,7 @@ RECOMP_FUNC void move_op_set_scale(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::scale_y, sy);
     store(rdram, c, chr::scale_x_target, sx);
     store(rdram, c, chr::scale_y_target, sy);
-    call_address(rdram, ctx, at::char_set_scale, c, float_bits(sx), float_bits(sy));
+    fn::char_set_scale(rdram, ctx, into(c), sx, sy);
 }
 
 RECOMP_FUNC void move_op_ramp_set(uint8_t* rdram, recomp_context* ctx) {
@@ -112,28 +120,28 @@ RECOMP_FUNC void move_op_ramp_step(uint8_t* rdram, recomp_context*) {
 RECOMP_FUNC void move_op_sound_once(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t id = op_pair(rdram, 0, 1);
     if (id == 0) return;
-    call_address(rdram, ctx, audio_at::sound_play_character_once, uint32_t{id}, current(rdram), op(rdram, 2) * 128u,
-                 character_volume, character_far);
+    fn::sound_play_character_once(rdram, ctx, uint32_t{id}, current(rdram), op(rdram, 2) * 128u, character_volume,
+                                  character_far);
 }
 
 RECOMP_FUNC void move_op_effect13(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     StackFrame frame(ctx, 0x28);
-    call_address(rdram, ctx, at::effect_class13_create, U32(trunc_w_s(load(rdram, c, cr::pos[0]))),
-                 U32(trunc_w_s(load(rdram, c, cr::pos[1]) + effect13_rise)), U32(trunc_w_s(load(rdram, c, cr::pos[2]))),
-                 float_bits(effect13_size), 255u, 0u);
+    fn::effect_class13_create(rdram, ctx, U32(trunc_w_s(load(rdram, c, cr::pos[0]))),
+                              U32(trunc_w_s(load(rdram, c, cr::pos[1]) + effect13_rise)),
+                              U32(trunc_w_s(load(rdram, c, cr::pos[2]))), effect13_size, 255u, 0u);
 }
 
 RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     switch (op(rdram, 0)) {
-    case 0: call_address(rdram, ctx, at::msg_send_type2_code8, c); break;
+    case 0: fn::msg_send_type2_code8(rdram, ctx, ptr(c)); break;
     case 1: {
         StackFrame frame(ctx, 0x18 + floor_contact::size + 12);
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
-        call_address(rdram, ctx, at::floor_contact_from_object, c, contact);
+        fn::floor_contact_from_object(rdram, ctx, into(c), ptr(contact));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
-        call_address(rdram, ctx, at::complex_burst_effect, point, contact, 255u, 0u);
+        fn::complex_burst_effect(rdram, ctx, ptr(point), contact, 255u, 0u);
         break;
     }
     default: break;
@@ -144,8 +152,8 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     StackFrame frame(ctx, 0x18);
     if (op(rdram, 3) == 0) {
-        call_address(rdram, ctx, at::char_fade, c, op(rdram, 2) != 0 ? 1u : 2u, uint32_t{op(rdram, 0)},
-                     uint32_t{op(rdram, 1)}, 0u);
+        fn::char_fade(rdram, ctx, into(c), op(rdram, 2) != 0 ? 1u : 2u, uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 1)},
+                      0u);
         return;
     }
     call_address(rdram, ctx, op(rdram, 2) == 0 ? at::char_tint_set_mode2 : at::char_tint_set_mode3, c,
@@ -154,19 +162,18 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 0, 1), op(rdram, 2));
-    call_address(rdram, ctx, at::char_effect_sound, id, current(rdram));
+    fn::char_effect_sound(rdram, ctx, id, ptr(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 2, 3), op(rdram, 0)) & 0xFFFF;
-    call_address(rdram, ctx, at::char_sound_once, id, current(rdram));
+    fn::char_sound_once(rdram, ctx, id, ptr(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t time = op(rdram, 2) != 0 ? op(rdram, 2) : expression_hold;
     StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, at::char_set_expression, current(rdram), uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 3)},
-                 time, 0u);
+    fn::char_set_expression(rdram, ctx, into(current(rdram)), uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 3)}, time, 0u);
 }
 
 RECOMP_FUNC void move_op_call_routine(uint8_t* rdram, recomp_context* ctx) {

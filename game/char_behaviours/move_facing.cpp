@@ -7,6 +7,7 @@
 #include "game/char_behaviours/move_control.h"
 #include "game/characters/motion.h"
 #include "game/kit.h"
+#include "game/char_behaviours/behaviour_frame.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -65,7 +66,7 @@ RECOMP_FUNC void func_1507AA48(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::heading_target, static_cast<uint16_t>(w + op(rdram, 3) * 256u + 0x4000u));
         break;
     }
-    case 5: store(rdram, c, cr::heading_target, static_cast<uint16_t>(rand_u32(rdram, ctx))); break;
+    case 5: store(rdram, c, cr::heading_target, static_cast<uint16_t>(fn::rand_u32(rdram, ctx))); break;
     case 6: store(rdram, c, cr::heading_target, yaw); break;
     case 7: {
         const uint8_t t = load(rdram, c, cr::target_slot);
@@ -94,7 +95,7 @@ RECOMP_FUNC void move_op_face_route_point(uint8_t* rdram, recomp_context* ctx) {
     if ((a & 0x80) != 0) a = static_cast<uint8_t>(-a);
     if (a <= read_u8(rdram, motion_data::turn_move_table + static_cast<uint32_t>(entry * int32_t{turn_entry_size}))) return;
     store(rdram, c, cr::turning_rate, op(rdram, 1));
-    call_address(rdram, ctx, at::char_start_move, c, uint32_t{a}, static_cast<uint32_t>(entry));
+    fn::char_start_move(rdram, ctx, into(c), uint32_t{a}, static_cast<uint32_t>(entry));
 }
 
 RECOMP_FUNC void move_op_turn_rate_for(uint8_t* rdram, recomp_context*) {
@@ -131,7 +132,7 @@ RECOMP_FUNC void move_op_step_k17(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_step_k1_random(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t choices = op(rdram, 1);
     if (choices == 0) return;  // nothing to choose from
-    set_op(rdram, 3, static_cast<uint8_t>(op(rdram, 3) + rand_u32(rdram, ctx) % choices));
+    set_op(rdram, 3, static_cast<uint8_t>(op(rdram, 3) + fn::rand_u32(rdram, ctx) % choices));
     move_op_step_k1(rdram, ctx);
 }
 
@@ -159,7 +160,7 @@ RECOMP_FUNC void move_op_follow_player(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, p, cr::owner) == 0 || step_speed < follow_min_step_speed) {
         const uint8_t key = op(rdram, 1);
         store(rdram, c, chr::move_key, key);
-        const vaddr move = U32(call(rdram, ctx, char_type_find_move, 0u, uint32_t{key}));
+        const vaddr move = U32(fn::char_type_find_move(rdram, ctx, 0u, uint32_t{key}));
         store(rdram, c, chr::move_pos, move - behaviour_frame::instruction_size);
         return;
     }

@@ -2,6 +2,7 @@
 #include "game/char_behaviours/move_field_setters.h"
 
 #include "game/kit.h"
+#include "game/characters/character_services.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -26,7 +27,7 @@ RECOMP_FUNC void move_op_set_257_258(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     store(rdram, c, cr::orbit_radius, op(rdram, 0));
     store(rdram, c, cr::orbit_step, op(rdram, 1));
-    store(rdram, c, cr::orbit_angle, static_cast<uint8_t>(rand_u32(rdram, ctx) % 255));
+    store(rdram, c, cr::orbit_angle, static_cast<uint8_t>(fn::rand_u32(rdram, ctx) % 255));
 }
 
 RECOMP_FUNC void move_op_set_1c9(uint8_t* rdram, recomp_context*) {
@@ -71,8 +72,8 @@ RECOMP_FUNC void move_op_set_size(uint8_t* rdram, recomp_context* ctx) {
     const int16_t v = static_cast<int16_t>(op_pair(rdram, 1, 0));
     switch (op(rdram, 3)) {
     case 2: store_scaled(rdram, c, cr::bounds_centre, v, cr::scale_y); break;
-    case 1: call_address(rdram, ctx, at::char_set_height_scaled, c, float_bits(v)); break;
-    default: call_address(rdram, ctx, at::char_set_radius_scaled, c, float_bits(v)); break;
+    case 1: fn::char_set_height_scaled(rdram, ctx, into(c), static_cast<float>(v)); break;
+    default: fn::char_set_radius_scaled(rdram, ctx, into(c), static_cast<float>(v)); break;
     }
 }
 

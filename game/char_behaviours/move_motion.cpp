@@ -43,7 +43,7 @@ float distance_to_entry(uint8_t* rdram, vaddr c, uint32_t k) {
 
 // (r mod n) - n / 2 as a signed 16-bit number.
 int16_t centred_draw(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    return static_cast<int16_t>(rand_u32(rdram, ctx) % n - n / 2);
+    return static_cast<int16_t>(fn::rand_u32(rdram, ctx) % n - n / 2);
 }
 
 } // namespace
@@ -103,10 +103,10 @@ RECOMP_FUNC void move_op_approach_type(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_random_hop(uint8_t* rdram, recomp_context* ctx) {
     move_step_begin(rdram, ctx);
     const vaddr c = current(rdram);
-    store(rdram, c, chr::vel_y, static_cast<float>(rand_u32(rdram, ctx) % 20) + 55.0f);
+    store(rdram, c, chr::vel_y, static_cast<float>(fn::rand_u32(rdram, ctx) % 20) + 55.0f);
     store(rdram, c, cr::gravity, 2.0f);
-    store(rdram, c, cr::heading_target, static_cast<uint16_t>(rand_u32(rdram, ctx) % 65535));
-    const float speed = static_cast<float>(rand_u32(rdram, ctx) % 20 + 15);
+    store(rdram, c, cr::heading_target, static_cast<uint16_t>(fn::rand_u32(rdram, ctx) % 65535));
+    const float speed = static_cast<float>(fn::rand_u32(rdram, ctx) % 20 + 15);
     store(rdram, c, cr::speed, speed);
     store(rdram, c, chr::step_speed, speed);
     store(rdram, c, cr::move_mode, hop_step);
@@ -169,7 +169,7 @@ RECOMP_FUNC void move_op_set_turn_rate(uint8_t* rdram, recomp_context* ctx) {
         rate = in_ram(placed, 1) ? read_u8(rdram, placed) : 0;
     }
     store(rdram, c, cr::turn_step_low, 0);
-    if (op(rdram, 2) != 0) rate = static_cast<uint8_t>(rate + rand_u32(rdram, ctx) % op(rdram, 2));
+    if (op(rdram, 2) != 0) rate = static_cast<uint8_t>(rate + fn::rand_u32(rdram, ctx) % op(rdram, 2));
     store(rdram, c, cr::turn_rate, rate);
     const uint8_t mode = op(rdram, 3), second = op(rdram, 1);
     if (mode != 1 && mode != 2 && second != 0) return;

@@ -62,7 +62,7 @@ uint8_t roam_neighbour(uint8_t* rdram, recomp_context* ctx, uint8_t from, uint8_
     for (uint32_t i = 0; i < room_marker::link_slots; i++) {
         const uint8_t n = read_u8(rdram, record + room_marker::links + i);
         if (n == none || n == previous) continue;
-        const float r = rand_unit(rdram, ctx);
+        const float r = fn::rand_unit(rdram, ctx);
         if (r < best) {
             best = r;
             m = n;
@@ -84,10 +84,10 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
         }
         if (m != none) return m;
         StackFrame frame(ctx, 0x28);
-        return static_cast<uint8_t>(call_with_float_pair(
-            rdram, ctx, LOOKUP_FUNC(at::marker_route_step), load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]),
-            float_bits(load(rdram, c, cr::pos[2])), static_cast<uint32_t>(goals), static_cast<uint32_t>(avoids),
-            goal_list, avoid_list));
+        return static_cast<uint8_t>(fn::marker_route_step(rdram, ctx, load(rdram, c, cr::pos[0]),
+                                                          load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
+                                                          static_cast<uint32_t>(goals), static_cast<uint32_t>(avoids),
+                                                          goal_list, avoid_list));
     }
     if (roaming) {
         const uint8_t m = roam_neighbour(rdram, ctx, now, previous);
@@ -96,8 +96,8 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
         return previous;
     }
     StackFrame frame(ctx, 0x20);
-    return static_cast<uint8_t>(call_address(rdram, ctx, at::marker_route_find, uint32_t{now}, static_cast<uint32_t>(goals),
-                                     static_cast<uint32_t>(avoids), goal_list, avoid_list));
+    return static_cast<uint8_t>(fn::marker_route_find(rdram, ctx, uint32_t{now}, static_cast<uint32_t>(goals),
+                                                      static_cast<uint32_t>(avoids), goal_list, avoid_list));
 }
 
 } // namespace
@@ -120,7 +120,7 @@ RECOMP_FUNC void move_op_marker_route_step(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, c, cr::path_index, 0);
     StackFrame frame(ctx, 0x28);
     const vaddr out = frame.at(0x18);
-    if (U32(call(rdram, ctx, room_marker_position, uint32_t{m}, out, out + 4, out + 8)) == 0) return;
+    if (U32(fn::room_marker_position(rdram, ctx, uint32_t{m}, out, out + 4, out + 8)) == 0) return;
     Vec3 p = read_vec3(rdram, out);
     store(rdram, c, marker_route_word, static_cast<uint16_t>(read_u32(rdram, room_markers::result_distance)));
     store(rdram, c, marker_previous, load(rdram, c, marker_current));
@@ -130,7 +130,7 @@ RECOMP_FUNC void move_op_marker_route_step(uint8_t* rdram, recomp_context* ctx) 
     const float dx = p.x - load(rdram, c, cr::pos[0]), dz = p.z - load(rdram, c, cr::pos[2]);
     const float d = std::sqrt(dx * dx + dz * dz);
     if (d > scatter_min_distance) {
-        const float k = rand_unit(rdram, ctx) * (2.0f * spread) / d;
+        const float k = fn::rand_unit(rdram, ctx) * (2.0f * spread) / d;
         p.x -= dz * k;
         p.z += dx * k;
     }
@@ -200,8 +200,8 @@ RECOMP_FUNC void move_op_route_point_near_target(uint8_t* rdram, recomp_context*
     default: {
         const float w = atan2_positive(rdram, ctx, load(rdram, c, cr::pos[0]) - load(rdram, t, cr::pos[0]),
                                        load(rdram, c, cr::pos[2]) - load(rdram, t, cr::pos[2]));
-        s = call_float(rdram, ctx, sinf, w);
-        co = call_float(rdram, ctx, cosf, w);
+        s = fn::sinf(rdram, ctx, w);
+        co = fn::cosf(rdram, ctx, w);
         break;
     }
     }
@@ -215,7 +215,7 @@ RECOMP_FUNC void move_op_route_point_near_player(uint8_t* rdram, recomp_context*
     const vaddr player = character_of_slot(0);
     int32_t px = whole16(load(rdram, player, cr::pos[0])), pz = whole16(load(rdram, player, cr::pos[2]));
     if (std::abs(px) > player_centre_limit || std::abs(pz) > player_centre_limit) px = pz = 0;
-    const uint32_t yaw = rand_u32(rdram, ctx) & 0xFFFF;
+    const uint32_t yaw = fn::rand_u32(rdram, ctx) & 0xFFFF;
     const Vec3 d = yaw_vector(rdram, ctx, yaw, near_player_reach, 0.0f);
     const vaddr entry = route_entry(rdram, current(rdram), op(rdram, 0) + 1u);
     if (entry == 0) return;
@@ -236,7 +236,7 @@ RECOMP_FUNC void move_op_become_type_3a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr base = route_entry(rdram, c, 0);
     if (base == 0) return;
     const Vec3 b = route_position(rdram, base);
-    const auto scatter = [&] { return static_cast<float>(static_cast<int32_t>(rand_u32(rdram, ctx) % scatter_reach) - scatter_half); };
+    const auto scatter = [&] { return static_cast<float>(static_cast<int32_t>(fn::rand_u32(rdram, ctx) % scatter_reach) - scatter_half); };
     const float dx = scatter();
     const float dz = scatter();
     store(rdram, c, cr::pos[0], b.x + dx);

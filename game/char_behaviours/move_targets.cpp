@@ -8,6 +8,7 @@
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
 #include "game/kit.h"
+#include "game/characters/attacks.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -114,7 +115,7 @@ RECOMP_FUNC void move_op_target_random_of_type(uint8_t* rdram, recomp_context* c
     }
     if (slots.empty()) return;
     store(rdram, c, picked_slot, load(rdram, c, cr::target_slot));
-    store(rdram, c, cr::target_slot, slots[rand_u32(rdram, ctx) % slots.size()]);
+    store(rdram, c, cr::target_slot, slots[fn::rand_u32(rdram, ctx) % slots.size()]);
 }
 
 RECOMP_FUNC void move_op_target_restore(uint8_t* rdram, recomp_context*) {
@@ -123,7 +124,7 @@ RECOMP_FUNC void move_op_target_restore(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void move_op_start_move_of_type(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr k = U32(call(rdram, ctx, char_find_by_type, uint32_t{op(rdram, 1)}));
+    const vaddr k = U32(fn::char_find_by_type(rdram, ctx, uint32_t{op(rdram, 1)}));
     if (k != 0) start_move_later(rdram, k, op(rdram, 0));
 }
 
@@ -141,13 +142,13 @@ RECOMP_FUNC void move_op_start_move_of_id(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_child_command(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr k = U32(call(rdram, ctx, char_nth_child, current(rdram), 0u));
+    const vaddr k = U32(fn::char_nth_child(rdram, ctx, current(rdram), 0u));
     if (k == 0) return;
     const uint8_t key = op(rdram, 1);
     switch (op(rdram, 0)) {
     case 0: {
         AsCurrent as(rdram, k);
-        call(rdram, ctx, char_fade, k, 1u, uint32_t{key}, 0u, 0u);
+        fn::char_fade(rdram, ctx, into(k), 1u, uint32_t{key}, 0u, 0u);
         break;
     }
     case 1:
@@ -222,7 +223,7 @@ RECOMP_FUNC void move_op_set_owner(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, chr::owner_slot, 0);
         return;
     }
-    const vaddr k = U32(call(rdram, ctx, char_lookup, uint32_t{op(rdram, 0)}));
+    const vaddr k = U32(fn::char_lookup(rdram, ctx, uint32_t{op(rdram, 0)}));
     if (k == 0) return;
     uint8_t flags = load(rdram, c, chr::misc_flags);
     if (op(rdram, 2) == 0) flags |= owner_hold_flag;
@@ -240,7 +241,7 @@ RECOMP_FUNC void move_op_entity_hit_repeat(uint8_t* rdram, recomp_context* ctx) 
     uint16_t yaw = yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - ex, ez - load(rdram, c, cr::pos[2]));
     if (yaw == 0) yaw = 1;
     StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, at::char_hit_from_object, c, uint32_t{op(rdram, 0)}, uint32_t{yaw}, no_source);
+    fn::char_hit_from_object(rdram, ctx, into(c), uint32_t{op(rdram, 0)}, uint32_t{yaw}, no_source);
     store(rdram, c, cr::move_script, load(rdram, c, cr::move_script) - behaviour_frame::instruction_size);
     store(rdram, c, cr::move_timer, 1);
 }

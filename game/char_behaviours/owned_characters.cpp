@@ -3,6 +3,10 @@
 #include "game/char_behaviours/owned_characters.h"
 
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/visibility.h"
+#include "game/spray_effects/joint_trail_puffs.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -30,7 +34,7 @@ vaddr nth_owned(uint8_t* rdram, uint8_t owner, uint32_t n, uint32_t end, Keep ke
     return 0;
 }
 
-vaddr first_owned(uint8_t* rdram, recomp_context* ctx, vaddr c) { return U32(call(rdram, ctx, char_nth_child, c, 0u)); }
+vaddr first_owned(uint8_t* rdram, recomp_context* ctx, vaddr c) { return U32(fn::char_nth_child(rdram, ctx, c, 0u)); }
 
 // The current character's target record, or 0 for a slot past the records.
 vaddr target_of(uint8_t* rdram, vaddr c) {
@@ -45,9 +49,9 @@ void take_over(uint8_t* rdram, vaddr t, uint32_t w) {
 }
 
 void remove_by_id(uint8_t* rdram, recomp_context* ctx, bool only_owned) {
-    const vaddr it = U32(call_address(rdram, ctx, at::char_lookup, word(rdram) & 0xFF));
+    const vaddr it = U32(fn::char_lookup(rdram, ctx, word(rdram) & 0xFF));
     if (it == 0 || (only_owned && load(rdram, it, chr::owner_slot) == 0)) return;
-    call_address(rdram, ctx, at::char_remove, it, 0u);
+    fn::char_remove(rdram, ctx, into(it), 0u);
 }
 
 } // namespace
@@ -72,16 +76,16 @@ RECOMP_FUNC void char_first_child(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_150722F0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     const vaddr it = first_owned(rdram, ctx, current(rdram));
-    if (it != 0) call_address(rdram, ctx, at::char_fade, it, 2u, (w >> 8) & 0xFF, w & 0xFF, 0u);
+    if (it != 0) fn::char_fade(rdram, ctx, into(it), 2u, (w >> 8) & 0xFF, w & 0xFF, 0u);
 }
 
 RECOMP_FUNC void func_150723AC(uint8_t* rdram, recomp_context* ctx) { remove_by_id(rdram, ctx, false); }
 RECOMP_FUNC void func_150723E0(uint8_t* rdram, recomp_context* ctx) { remove_by_id(rdram, ctx, true); }
 RECOMP_FUNC void func_15072918(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::char_remove, current(rdram), 0u);
+    fn::char_remove(rdram, ctx, into(current(rdram)), 0u);
 }
 RECOMP_FUNC void func_15072940(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::char_remove, current(rdram), 1u);
+    fn::char_remove(rdram, ctx, into(current(rdram)), 1u);
 }
 
 RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* ctx) {
@@ -91,10 +95,10 @@ RECOMP_FUNC void char_spawn_owned_from_command(uint8_t* rdram, recomp_context* c
     if (i < 0) return;
     revive_placement(rdram, i);
     if ((w & 0x00800000) == 0) {
-        const vaddr old = U32(call_address(rdram, ctx, at::char_by_placement_index, static_cast<uint32_t>(i)));
+        const vaddr old = U32(fn::char_by_placement_index(rdram, ctx, static_cast<uint32_t>(i)));
         if (old != 0) {
-            call_address(rdram, ctx, at::char_remove, old, 0u);
-            call_address(rdram, ctx, at::char_record_reset, old);
+            fn::char_remove(rdram, ctx, into(old), 0u);
+            fn::char_record_reset(rdram, ctx, into(old));
         }
     }
     write_u8(rdram, placement_record(rdram, i) + 2, 0);
@@ -128,7 +132,7 @@ RECOMP_FUNC void target_take_over(uint8_t* rdram, recomp_context* ctx) {
     for (auto f : {cr::bounds_ratio, cr::bounds_ratio_inv, cr::bounds_b_ratio, cr::bounds_b_ratio_inv}) {
         store(rdram, t, f, 1.0f);
     }
-    call_address(rdram, ctx, at::owned_trail_83_22, character_of_slot(slot(rdram)), t);
+    fn::owned_trail_83_22(rdram, ctx, character_of_slot(slot(rdram)), t);
 }
 
 RECOMP_FUNC void target_take_over_short(uint8_t* rdram, recomp_context*) {

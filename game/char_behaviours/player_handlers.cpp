@@ -4,6 +4,8 @@
 
 #include "game/char_behaviours/sound_cues.h"
 #include "game/kit.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/player_life.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -19,7 +21,7 @@ constexpr uint16_t b_button = 0x4000;
 constexpr uint32_t pad_slots = 4;
 constexpr uint32_t progress_bit_count = 9 * 8;
 
-void hit(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, at::func_1507F640); }
+void hit(uint8_t* rdram, recomp_context* ctx) { fn::func_1507F640(rdram, ctx); }
 
 void release(uint8_t* rdram, vaddr c) {
     store(rdram, c, chr::control_lock, 0);
@@ -33,7 +35,7 @@ RECOMP_FUNC void player_idle_pick(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr p = player_state_of(rdram, c);
     if (p == 0 || n == 0) return;
-    uint32_t r = rand_u32(rdram, ctx) % n;
+    uint32_t r = fn::rand_u32(rdram, ctx) % n;
     if (load(rdram, p, ps::idle_set) != 0) {
         if (read_u32(rdram, current_room) == fidget_room && r == 7) r = 0;
         store(rdram, p, ps::idle_anim, read_u8(rdram, idle_table_second + r));
@@ -42,8 +44,8 @@ RECOMP_FUNC void player_idle_pick(uint8_t* rdram, recomp_context* ctx) {
     }
     if (load(rdram, p, ps::idle_anim) != special_idle) return;
     set_word(rdram, special_idle_sound);
-    store(rdram, p, ps::idle_repeat, rand_u32(rdram, ctx) % 3 + 2);
-    call(rdram, ctx, char_effect_cue_300_1800, 0u);
+    store(rdram, p, ps::idle_repeat, fn::rand_u32(rdram, ctx) % 3 + 2);
+    fn::char_effect_cue_300_1800(rdram, ctx);
     store(rdram, c, cr::speed, load(rdram, c, cr::speed) * read_f32(rdram, special_idle_speed));
 }
 
@@ -51,7 +53,7 @@ RECOMP_FUNC void player_idle_next(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr p = player_state_of(rdram, c);
     if (p == 0) return;
-    uint32_t r = rand_u32(rdram, ctx) & 0xFF;
+    uint32_t r = fn::rand_u32(rdram, ctx) & 0xFF;
     const float water = load(rdram, c, cr::water_y);
     if (water != read_f32(rdram, no_water) && load(rdram, c, cr::pos[1]) < water) {
         store(rdram, p, ps::idle_anim, underwater_idle);
@@ -66,14 +68,14 @@ RECOMP_FUNC void player_idle_next(uint8_t* rdram, recomp_context* ctx) {
             r = 255;
         }
     }
-    if (r < 128) call(rdram, ctx, player_idle_pick, 8u);
+    if (r < 128) fn::player_idle_pick(rdram, ctx, 8u);
 }
 
 RECOMP_FUNC void player_idle_restart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (player_state_of(rdram, c) == 0) return;
     release(rdram, c);
-    call(rdram, ctx, player_idle_pick, 2u);
+    fn::player_idle_pick(rdram, ctx, 2u);
 }
 
 RECOMP_FUNC void player_hit_release(uint8_t* rdram, recomp_context* ctx) {
@@ -105,12 +107,12 @@ RECOMP_FUNC void player_hit_release_trigger(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void current_player_lose_life(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::player_lose_life, slot_of_character(current(rdram)));
+    fn::player_lose_life(rdram, ctx, slot_of_character(current(rdram)));
 }
 
 RECOMP_FUNC void player_lose_life_checked(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, behaviour_frame::cutscene_flag) == 1) return;
-    call_address(rdram, ctx, at::player_lose_life, slot(rdram));
+    fn::player_lose_life(rdram, ctx, slot(rdram));
 }
 
 RECOMP_FUNC void player_ledge_climb_up(uint8_t* rdram, recomp_context* ctx) {

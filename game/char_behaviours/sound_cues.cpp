@@ -16,6 +16,11 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_sounds.h"
+#include "game/dialogue/speech.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -60,9 +65,9 @@ uint32_t signed_word(int32_t v) { return static_cast<uint32_t>(v); }
 
 bool channel_busy(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t channel) {
     switch (channel) {
-    case voice: return U32(call_address(rdram, ctx, audio_at::sound_character_voice_active, c)) != 0;
-    case effect: return U32(call_address(rdram, ctx, audio_at::sound_character_effect_active, c)) != 0;
-    case speech: return S32(call_address(rdram, ctx, voice_stream_get_state)) == stream_playing;
+    case voice: return U32(fn::sound_character_voice_active(rdram, ctx, ptr(c))) != 0;
+    case effect: return U32(fn::sound_character_effect_active(rdram, ctx, c)) != 0;
+    case speech: return S32(fn::voice_stream_get_state(rdram, ctx)) == stream_playing;
     default: return false;
     }
 }
@@ -80,7 +85,7 @@ uint32_t table_entry(uint8_t* rdram, vaddr c, uint32_t i) {
 }
 
 uint32_t random_id(uint8_t* rdram, recomp_context* ctx, uint32_t first, uint32_t count) {
-    return U32(call_address(rdram, ctx, audio_at::sound_random_id, first, count));
+    return U32(fn::sound_random_id(rdram, ctx, first, count));
 }
 
 bool resolve(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at, uint32_t channel) {
@@ -94,7 +99,7 @@ bool resolve(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at, uint32_t ch
         w = (w & chance_and_free) != 0 ? (w & chance_and_free) | (e & 0x00FFFFFF) : e;
     }
     if ((w >> 16) != 0) {
-        const uint32_t r = U32(call_address(rdram, ctx, characters_at::rand_u32)) & 0xFF;
+        const uint32_t r = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
         if ((w >> 24) < r) return false;
         const uint32_t n = (w >> 16) & 0x1F;
         w = n == 0 ? w & 0x7FFF : random_id(rdram, ctx, w & 0x7FFF, n);
@@ -119,7 +124,7 @@ void play_current(uint8_t* rdram, recomp_context* ctx, vaddr play, vaddr stop, L
 }
 
 bool resolve_current(uint8_t* rdram, recomp_context* ctx, uint32_t channel) {
-    return U32(call(rdram, ctx, char_sound_resolve, current(rdram), current_command_word, channel)) != 0;
+    return U32(fn::char_sound_resolve(rdram, ctx, current(rdram), into(current_command_word), channel)) != 0;
 }
 
 void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, recomp_func_t* player, int32_t near, int32_t far) {
@@ -146,16 +151,16 @@ void footstep(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t column) {
     StackFrame frame(ctx, 0x28);
     const vaddr volume_cell = frame.at(0x20);
     write_u16(rdram, volume_cell, step_volume);
-    uint32_t kind = U32(call(rdram, ctx, col_surface_kind, load(rdram, c, cr::floor_word)));
+    uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     const float water = load(rdram, c, cr::water_y);
     uint32_t sound = 0;
     if (kind == surface_ice && static_cast<float>(load(rdram, c, cr::draw_offset)) > ice_sink_limit) {
         sound = random_id(rdram, ctx, ice_crunch, 2);
     } else if (water == read_f32(rdram, no_water_step) || load(rdram, c, cr::pos[1]) > water) {
-        sound = U32(call_address(rdram, ctx, audio_at::sound_surface_id, kind, volume_cell, column));
+        sound = U32(fn::sound_surface_id(rdram, ctx, kind, into(volume_cell), column));
     } else {
         kind = surface_under_water;
-        sound = U32(call_address(rdram, ctx, audio_at::sound_surface_id, kind, 0u, column));
+        sound = U32(fn::sound_surface_id(rdram, ctx, kind, nullptr, column));
     }
     if (sound == 0) return;
     const vaddr ps = load(rdram, c, cr::player_state);
@@ -209,15 +214,15 @@ RECOMP_FUNC void char_voice_cue_grounded(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_voice_cue_unique_80_800(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18);
     if (!resolve_current(rdram, ctx, voice)) return;
-    if (U32(call_address(rdram, ctx, audio_at::sound_id_playing, read_u32(rdram, current_command_word))) != 0) return;
-    call(rdram, ctx, char_voice_play_current, 80u, 800u);
+    if (U32(fn::sound_id_playing(rdram, ctx, read_u32(rdram, current_command_word))) != 0) return;
+    fn::char_voice_play_current(rdram, ctx, 80u, 800u);
 }
 
 RECOMP_FUNC void char_voice_stop(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, audio_at::sound_stop_character_voice, current(rdram));
+    fn::sound_stop_character_voice(rdram, ctx, current(rdram));
 }
 RECOMP_FUNC void char_effect_stop(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, audio_at::sound_stop_character_effect, current(rdram));
+    fn::sound_stop_character_effect(rdram, ctx, current(rdram));
 }
 
 RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {
@@ -240,7 +245,7 @@ RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {
     case mode_once: play_step(rdram, ctx, audio_at::sound_play_character_once, id, c, step_volume); break;
     case mode_voice_unique: {
         const int32_t playing =
-            S32(call_address(rdram, ctx, audio_at::sound_handle_sound_id, uint32_t{load(rdram, c, cr::voice_sound)}));
+            S32(fn::sound_handle_sound_id(rdram, ctx, uint32_t{load(rdram, c, cr::voice_sound)}));
         if (playing != static_cast<int32_t>(id)) play_step(rdram, ctx, audio_at::sound_play_character_voice, id, c, step_volume);
         break;
     }
@@ -278,10 +283,10 @@ RECOMP_FUNC void char_splash_sound(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18);
     uint32_t sound = 9;  // deep under the surface
     if (water - 60.0f < load(rdram, c, cr::pos[1]) || water == read_f32(rdram, no_water_splash)) {
-        const uint32_t r = U32(call_address(rdram, ctx, characters_at::rand_u32)) & 3;
+        const uint32_t r = U32(fn::rand_u32(rdram, ctx)) & 3;
         sound = r < 2 ? 0x8F + r : 0x612 + r;
     }
-    call_address(rdram, ctx, characters_at::char_sound_once, sound, c);
+    fn::char_sound_once(rdram, ctx, sound, ptr(c));
 }
 
 namespace {

@@ -3,6 +3,12 @@
 
 #include "game/char_behaviours/launched_items.h"
 #include "game/kit.h"
+#include "game/audio/listeners.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/player_life.h"
+#include "game/menus/screen_fades.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -38,9 +44,8 @@ void restart_move(uint8_t* rdram, vaddr r, uint32_t w) {
 
 // An item launched along c's facing (no start point).
 void launch(uint8_t* rdram, recomp_context* ctx, float speed, uint32_t kind, float min_height, uint32_t flags) {
-    call_with_float_pair(rdram, ctx, func_1506C460, load(rdram, current(rdram), chr::facing_deg), speed,
-                         float_bits(0.0f), float_bits(0.0f), 100u, kind, float_bits(min_height), float_bits(0.5f), 0u,
-                         flags, 1u);
+    fn::func_1506C460(rdram, ctx, load(rdram, current(rdram), chr::facing_deg), speed, 0.0f, 0.0f, 100u, kind,
+                      min_height, 0.5f, 0u, flags, 1u);
 }
 
 constexpr uint32_t aim_height_spread = launched_items::aim_at_player | launched_items::reach_player_height |
@@ -90,11 +95,11 @@ RECOMP_FUNC void event_step_speed_set(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void event_radius_scaled(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::char_set_radius_scaled, current(rdram), float_bits(word_float(rdram)));
+    fn::char_set_radius_scaled(rdram, ctx, into(current(rdram)), word_float(rdram));
 }
 
 RECOMP_FUNC void event_height_scaled(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::char_set_height_scaled, current(rdram), float_bits(word_float(rdram)));
+    fn::char_set_height_scaled(rdram, ctx, into(current(rdram)), word_float(rdram));
 }
 
 RECOMP_FUNC void event_target_height(uint8_t* rdram, recomp_context*) {
@@ -165,12 +170,12 @@ RECOMP_FUNC void current_char_listener_override(uint8_t* rdram, recomp_context* 
     const vaddr p = player_state_of(rdram, current(rdram));
     if (p == 0) return;
     const uint32_t w = word(rdram);
-    if (w == 1) call_address(rdram, ctx, at::sound_listener_set_override2, 5u);
-    else if (load(rdram, p, ps::listener_mode) == 1) call_address(rdram, ctx, at::sound_listener_set_override2, 0u);
+    if (w == 1) fn::sound_listener_set_override2(rdram, ctx, 5u);
+    else if (load(rdram, p, ps::listener_mode) == 1) fn::sound_listener_set_override2(rdram, ctx, 0u);
     store(rdram, p, ps::listener_mode, w & 0xFF);
 }
 
-RECOMP_FUNC void event_player_hit(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, at::func_1507F640); }
+RECOMP_FUNC void event_player_hit(uint8_t* rdram, recomp_context* ctx) { fn::func_1507F640(rdram, ctx); }
 
 RECOMP_FUNC void event_alert_players(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
@@ -194,8 +199,8 @@ RECOMP_FUNC void event_damage_health(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, target, chr::health, health - w);
         const vaddr p = player_state_of(rdram, target), camera = load(rdram, target, cr::camera);
         if (p != 0 && camera != 0 && load(rdram, p, ps::first_person) != 0) {
-            call_address(rdram, ctx, at::screen_tint_set, 255u, 0u, 0u, tint_alpha, tint_frames,
-                         uint32_t{load(rdram, camera, camera_viewport)});
+            fn::screen_tint_set(rdram, ctx, 255u, 0u, 0u, tint_alpha, tint_frames,
+                                uint32_t{load(rdram, camera, camera_viewport)});
         }
         return;
     }
@@ -203,7 +208,7 @@ RECOMP_FUNC void event_damage_health(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, chr::health, 0);
     if (load(rdram, target, chr::class_word) == 1) {
         store(rdram, target, chr::reaction_timer, 255);
-        call_address(rdram, ctx, at::func_1507CD64, target, death_kind);
+        fn::func_1507CD64(rdram, ctx, into(target), death_kind);
     }
 }
 
@@ -214,7 +219,7 @@ RECOMP_FUNC void event_hit_source(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t w = word(rdram);
     store(rdram, c, cr::link, 0);
     store(rdram, p, chr::reaction_timer, 0);
-    call_address(rdram, ctx, at::char_hit_from_object, p, w & 0x00FF00FF, 0u, slot(rdram));
+    fn::char_hit_from_object(rdram, ctx, into(p), w & 0x00FF00FF, 0u, slot(rdram));
     store(rdram, p, chr::last_floor_y, (w & 0x40000000) != 0 ? load(rdram, c, cr::pos[1]) : read_f32(rdram, hit_floor));
     store(rdram, p, chr::reaction_timer, 20);
     store(rdram, p, chr::yaw, load(rdram, c, chr::yaw_base) + w);
@@ -249,12 +254,12 @@ RECOMP_FUNC void event_owner_move_restart(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void event_release_owned_by_id(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr t = U32(call_address(rdram, ctx, at::char_lookup, word(rdram) & 0xFF));
+    const vaddr t = U32(fn::char_lookup(rdram, ctx, word(rdram) & 0xFF));
     if (t != 0) store(rdram, t, chr::owner_slot, 0);
 }
 
 RECOMP_FUNC void event_end_type83_step(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr t = U32(call_address(rdram, ctx, at::char_find_by_type, uint32_t{end_step_type}));
+    const vaddr t = U32(fn::char_find_by_type(rdram, ctx, uint32_t{end_step_type}));
     if (t != 0 && load(rdram, t, chr::step_anim) == end_step_anim) store(rdram, t, cr::move_timer, 0);
 }
 

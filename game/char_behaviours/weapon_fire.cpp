@@ -4,6 +4,13 @@
 
 #include "game/char_behaviours/launched_items.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block3/joint_guns.h"
+#include "game/behaviours/block4/joint_muzzle_guns.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/debris_effects/rumble.h"
+#include "game/fire_effects/gun_fire.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -24,7 +31,7 @@ constexpr uint32_t mp_flag_heavy = 0x10;
 enum Shot : uint32_t { single = 5, mp_light = 9, mp_heavy = 10 };
 
 bool weapon_mode_set(uint8_t* rdram, recomp_context* ctx) {
-    return call_address(rdram, ctx, at::player_weapon_mode) != 0;
+    return fn::player_controller_byte_7d(rdram, ctx) != 0;
 }
 
 // A controller rumble for the viewport of c's camera; length drawn first.
@@ -36,12 +43,12 @@ void camera_rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t length
     const vaddr d = frame.at(0x18);
     write_u64(rdram, d, 0);
     write_u8(rdram, d, 1);
-    write_u16(rdram, d + 2, static_cast<uint16_t>(length_add + rand_u32(rdram, ctx) % length_mod));
-    const uint32_t r = rand_u32(rdram, ctx);
+    write_u16(rdram, d + 2, static_cast<uint16_t>(length_add + fn::rand_u32(rdram, ctx) % length_mod));
+    const uint32_t r = fn::rand_u32(rdram, ctx);
     write_u8(rdram, d + 4, static_cast<uint8_t>(strength_add + (strength_by_mask ? (r & strength_mask) : r % strength_mask)));
     write_u8(rdram, d + 5, static_cast<uint8_t>(1u << (load(rdram, camera, camera_viewport) & 31)));
     write_u8(rdram, d + 6, 255);
-    call_address(rdram, ctx, at::rumble_start, d, 0u, 255u, 1u);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, 255u, 1u);
 }
 
 // char_weapon_effects with its four-word block {kind, target, second, source}.
@@ -51,7 +58,7 @@ void weapon_effects(uint8_t* rdram, recomp_context* ctx, vaddr target, vaddr sec
     const vaddr block = frame.at(0x20);
     const uint32_t words[4] = {kind, target, second, source};
     for (int i = 0; i < 4; i++) write_u32(rdram, block + 4 * i, words[i]);
-    call_address(rdram, ctx, at::char_weapon_effects, target, second, block, mode, 255u, 1u);
+    fn::char_weapon_effects(rdram, ctx, ptr(target), ptr(second), block, mode, 255u, 1u);
 }
 
 } // namespace
@@ -59,25 +66,25 @@ void weapon_effects(uint8_t* rdram, recomp_context* ctx, vaddr target, vaddr sec
 RECOMP_FUNC void func_1506FB60(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = ((U32(ctx->r4) & 0xFF) - 19) & 0xFF;
     const vaddr c = current(rdram);
-    if (weapon_mode_set(rdram, ctx)) call_address(rdram, ctx, at::func_151C6A28, c, v, 255u, 0u);
-    else call_address(rdram, ctx, at::char_gun_fire, c, v, 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
+    if (weapon_mode_set(rdram, ctx)) fn::func_151C6A28(rdram, ctx, ptr(c), v, 255u, 0u);
+    else fn::char_gun_fire(rdram, ctx, ptr(c), v, 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
 }
 
 RECOMP_FUNC void func_150706F8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    if ((load(rdram, c, chr::hidden_parts) & gun_4_hidden) == 0) call_address(rdram, ctx, at::char_gun_fire_h, c, 0u, 255u, 1u);
-    if ((load(rdram, c, chr::hidden_parts) & gun_3_hidden) == 0) call_address(rdram, ctx, at::char_gun_fire_h, c, 1u, 255u, 1u);
+    if ((load(rdram, c, chr::hidden_parts) & gun_4_hidden) == 0) fn::char_gun_fire_h(rdram, ctx, ptr(c), 0u, 255u, 1u);
+    if ((load(rdram, c, chr::hidden_parts) & gun_3_hidden) == 0) fn::char_gun_fire_h(rdram, ctx, ptr(c), 1u, 255u, 1u);
 }
 
 RECOMP_FUNC void func_15070144(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     weapon_effects(rdram, ctx, c, 0, 1, 0, read_u32(rdram, current_room) == burst_room ? 3 : 0);
-    call_address(rdram, ctx, at::rumble_random, c);
+    fn::rumble_random(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void func_150712AC(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    call_address(rdram, ctx, at::char_gun_fire_i, c, 255u, 1u);
+    fn::char_gun_fire_i(rdram, ctx, ptr(c), 255u, 1u);
     camera_rumble(rdram, ctx, c, 10, 7, 2, 7, false);
 }
 
@@ -98,10 +105,8 @@ RECOMP_FUNC void aimed_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 v = yaw_vector(rdram, ctx, yaw, 2000.0f, pitch);
     const float k = read_f32(rdram, aim_reach);
     const Vec3 pos = read_vec3(rdram, c + cr::pos);
-    call_address(rdram, ctx, at::area_attack_look, c, float_bits(pos.x),
-                 float_bits(pos.y + static_cast<float>(load(rdram, c, chr::eye_height))), float_bits(pos.z),
-                 float_bits(pos.x + v.x * k), float_bits(pos.y + v.y * k), float_bits(pos.z + v.z * k), slot(rdram),
-                 aimed_attack_kind);
+    fn::area_attack_look(rdram, ctx, ptr(c), pos.x, pos.y + static_cast<float>(load(rdram, c, chr::eye_height)), pos.z,
+                         pos.x + v.x * k, pos.y + v.y * k, pos.z + v.z * k, slot(rdram), aimed_attack_kind);
 }
 
 RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
@@ -122,7 +127,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
             aimed = load(rdram, tp, ps::first_person) != 0;
         }
     } else if (type == fire_cue_carrier_type) {
-        t = U32(call_address(rdram, ctx, at::char_first_child, c));
+        t = U32(fn::char_first_child(rdram, ctx, c));
         if (t == 0) return;  // carries nobody
         const vaddr tp = player_state_of(rdram, t);
         if (tp == 0) return;
@@ -133,8 +138,8 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr own = player_state_of(rdram, c);
     if (multiplayer(rdram) && own == 0) return;
-    call_address(rdram, ctx, at::rumble_random, t);
-    if (second != 0) call_address(rdram, ctx, at::rumble_random, second);
+    fn::rumble_random(rdram, ctx, ptr(t));
+    if (second != 0) fn::rumble_random(rdram, ctx, ptr(second));
     uint32_t shot = single;
     if (multiplayer(rdram)) {
         shot = mp_light;
@@ -146,14 +151,14 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     }
     set_word(rdram, shot);
     if (aimed) weapon_effects(rdram, ctx, t, second, 3, c, mode);
-    else call(rdram, ctx, func_1506CE6C, uint32_t{0});
+    else fn::func_1506CE6C(rdram, ctx);
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0x20 + glow_locals);
     const vaddr locals = frame.at(0x20);
     const GlowSprite g{4, muzzle_offset, muzzle_vector, {30.0f, read_f32(rdram, muzzle_size_scale)},
                        {40.0f, read_f32(rdram, muzzle_size_add)}, 5, 5, 56, 200, 510.0f, 1296.0f, 1, true};
     glow_sprite(rdram, ctx, c, g, locals);
-    call_address(rdram, ctx, at::bolt_flash_light, locals + glow_world, 255u, 1u);
+    fn::bolt_flash_light(rdram, ctx, locals + glow_world, 255u, 1u);
 }
 
 namespace {

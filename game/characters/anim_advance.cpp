@@ -10,6 +10,8 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -33,7 +35,7 @@ inline constexpr uint8_t restricted_sub_kind = 4;
 // Runs the character's animation events up to time t; the time an event
 // asked to jump to, or 0.
 float run_events(uint8_t* rdram, recomp_context* ctx, float t) {
-    call_address(rdram, ctx, characters_at::char_anim_events_run, read_u32(rdram, current_character), float_bits(t), 0u);
+    fn::char_anim_events_run(rdram, ctx, into(read_u32(rdram, current_character)), t, 0u);
     return ctx->f0.fl;
 }
 
@@ -149,12 +151,12 @@ RECOMP_FUNC void chars_animate_all(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, r, cr::alert_flags) & not_animated) continue;
         if (restrict_pass != 0 && load(rdram, r, cr::sub_kind) != restricted_sub_kind) continue;
         if (read_u8(rdram, cf::scene_cast_lock) != 0 && read_u8(rdram, cf::scene_free_play) == 0 &&
-            U32(call_address(rdram, ctx, characters_at::scene_has_character, r)) == 0) {
+            U32(fn::scene_has_character(rdram, ctx, ptr(r))) == 0) {
             continue;
         }
         const vaddr a = load(rdram, r, cr::anim_state);
         if (a == 0 || load(rdram, r, cr::active) == 0) continue;
-        call(rdram, ctx, char_animation_advance, a, float_bits(load(rdram, r, cr::anim_speed)), r, restrict_pass);
+        fn::char_animation_advance(rdram, ctx, into(a), load(rdram, r, cr::anim_speed), into(r), restrict_pass);
     }
 }
 
@@ -165,7 +167,8 @@ RECOMP_FUNC void players_size_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = character_of_slot(static_cast<uint32_t>(slot));
         const vaddr ps = load(rdram, r, cr::player_state);
         if (ps == 0) continue;
-        call(rdram, ctx, func_1507C3E0, r, ps + player_state::aim_height, ps + player_state::size_radius, ps + player_state::size_radius_b);
+        fn::func_1507C3E0(rdram, ctx, ptr(r), into(ps + player_state::aim_height), into(ps + player_state::size_radius),
+                          into(ps + player_state::size_radius_b));
     }
 }
 

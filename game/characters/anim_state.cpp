@@ -16,6 +16,7 @@
 #include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -49,7 +50,7 @@ void push_previous(uint8_t* rdram, recomp_context* ctx, vaddr a) {
     store(rdram, a, as::prev_loop_frame, load(rdram, a, as::loop_frame));
     store(rdram, a, as::prev_pose_state, load(rdram, a, as::pose_state));
     store(rdram, a, as::prev_data_key, load(rdram, a, as::data_key));
-    call(rdram, ctx, bcopy, a + as::header, a + as::prev_header, as::header_size);
+    fn::bcopy(rdram, ctx, ptr(a + as::header), into(a + as::prev_header), as::header_size);
 }
 
 } // namespace
@@ -61,8 +62,7 @@ vaddr char_anim_table_of(uint8_t* rdram, uint32_t type) {
 void start_animation(uint8_t* rdram, recomp_context* ctx, vaddr caller, vaddr character, const AnimRequest& r) {
     const gpr saved_ra = ctx->r31;
     ctx->r31 = reg_of(caller);
-    call(rdram, ctx, char_set_animation, character, r.id, float_bits(r.rate), float_bits(r.blend),
-         float_bits(r.start), float_bits(r.loop), r.hold);
+    fn::char_set_animation(rdram, ctx, into(character), r.id, r.rate, r.blend, r.start, r.loop, r.hold);
     ctx->r31 = saved_ra;
 }
 
@@ -76,7 +76,7 @@ RECOMP_FUNC void char_anim_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = load(rdram, ch, cr::anim_state);
     if (a == 0) return;
     store(rdram, a, as::data_key, 0u);
-    call(rdram, ctx, bzero, a + as::header, 2 * as::header_size);
+    fn::bzero(rdram, ctx, into(a + as::header), 2 * as::header_size);
     const uint32_t channels = read_u16(rdram, char_joint_counts + 2 * load(rdram, ch, cr::type)) + 1;
     store(rdram, a, as::channels, channels);
     store(rdram, a, as::prev_channels, channels);
@@ -163,12 +163,12 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, start_frame::size);
     const vaddr buffer = frame.at(start_frame::record_buffer);
     const vaddr dir = ch != 0 ? load(rdram, ch, cr::anim_dir) : 0;
-    const vaddr record = dir != 0 ? U32(call(rdram, ctx, asset_dir_read_range, dir, buffer, asset_id, 2u))
+    const vaddr record = dir != 0 ? U32(fn::asset_dir_read_range(rdram, ctx, dir, buffer, asset_id, 2u))
                                   : U32(call(rdram, ctx, asset_read_entries, 0u, 2u, buffer, 3u, kind, group, asset_id));
     const uint32_t header_bytes = record != 0 ? read_u32(rdram, record + 4) & asset_tree::size_bits : 0;
     if (header_bytes == 0) {
         if (ch != 0) {
-            call(rdram, ctx, char_anim_reset, ch);
+            fn::char_anim_reset(rdram, ctx, into(ch));
         } else {
             // A model instance with no header plays nothing rather than the
             // new id over the last animation's header.
@@ -182,9 +182,9 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t length = std::min((header_bytes + 15) & ~15u, as::header_size);
     const uint32_t rom = read_u32(rdram, record);
     if (length < direct_read_limit) {
-        call(rdram, ctx, rom_read_direct, rom, a + as::header, length);
+        fn::rom_read_direct(rdram, ctx, rom, into(a + as::header), length);
     } else {
-        call(rdram, ctx, rom_dma_read, rom, a + as::header, length, 1u);
+        fn::rom_dma_read(rdram, ctx, rom, into(a + as::header), length, 1u);
     }
 
     const uint8_t frames = load(rdram, a, as::header_frames);
@@ -206,24 +206,24 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, ch, cr::loop_turn_step, turns ? load(rdram, a, as::header_turn_step) : 0);
     }
     if (load(rdram, a, as::header_frame_bytes) == 0) store(rdram, a, as::data_key, 1u);
-    if (ch != 0) call(rdram, ctx, char_look_reset, ch);
+    if (ch != 0) fn::char_look_reset(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_set_animation(uint8_t* rdram, recomp_context* ctx) {
     hooks::anim_trace(rdram, ctx);
     const vaddr ch = U32(ctx->r4);
     const uint32_t id = U32(ctx->r5) & 0xFFFF;
-    const uint32_t rate = U32(ctx->r6);
+    const float rate = bits_float(ctx->r6);
     float blend = bits_float(ctx->r7);
-    const uint32_t start = arg_word(rdram, ctx, 4);
-    const uint32_t loop = arg_word(rdram, ctx, 5);
+    const float start = arg_float(rdram, ctx, 4);
+    const float loop = arg_float(rdram, ctx, 5);
     const uint32_t hold = arg_word(rdram, ctx, 6);
 
     // While a scene owns its cast, code outside the scene moves nobody
     // (without free play) or nobody of the cast (with it).
     if (read_u8(rdram, cf::scene_cast_lock) != 0) {
         if (read_u8(rdram, cf::scene_free_play) == 0) return;
-        if (U32(call_address(rdram, ctx, characters_at::scene_has_character, ch)) != 0) return;
+        if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) != 0) return;
     }
     const uint8_t type = load(rdram, ch, cr::type);
     if (type == cr::no_type) return;
@@ -232,19 +232,19 @@ RECOMP_FUNC void char_set_animation(uint8_t* rdram, recomp_context* ctx) {
     if (count == 0 || a == 0 || id >= count) return;
     const vaddr table = char_anim_table_of(rdram, type);
     if (table == 0) {
-        call(rdram, ctx, char_anim_reset, ch);
+        fn::char_anim_reset(rdram, ctx, into(ch));
         return;
     }
     const vaddr entry = table + anim_entry::size * id;
     const uint16_t asset = load(rdram, entry, anim_entry::asset);
     if (load(rdram, table, anim_entry::asset) == anim_entry::empty || asset == anim_entry::empty) return;
     if (asset >= anim_entry::no_animation) {
-        call(rdram, ctx, char_anim_reset, ch);
+        fn::char_anim_reset(rdram, ctx, into(ch));
         return;
     }
     // A character without a frame update since its reset never blends.
     if (load(rdram, ch, cr::anim_blend) == 0) blend = 0.0f;
-    call(rdram, ctx, anim_state_start, ch, entry, a, 0u, 0u, id, 0u, rate, float_bits(blend), start, loop, hold);
+    fn::anim_state_start(rdram, ctx, into(ch), ptr(entry), into(a), 0u, 0u, id, 0u, rate, blend, start, loop, hold);
 }
 
 namespace {

@@ -16,6 +16,10 @@
 #include "game/host_hooks.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/expressions.h"
+#include "game/chardraw/attachments.h"
+#include "game/lights/lights.h"
+#include "game/chardraw/type_assets.h"
 
 namespace game {
 
@@ -64,7 +68,7 @@ RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx) {
     hooks::attach_trace(rdram, ctx, attach_kind);
     const vaddr c = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
-    const uint32_t speed = U32(ctx->r6);
+    const float speed = bits_float(ctx->r6);
     const uint32_t word = U32(ctx->r7);
     StackFrame frame(ctx, 0x48);
     const AttachSet set = attach_set(rdram, n);
@@ -73,15 +77,16 @@ RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx) {
         const vaddr d = set.descriptors + descriptor::size * i;
         const auto b = [&](uint32_t offset) { return uint32_t{read_u8(rdram, d + offset)}; };
         if (b(descriptor::kind) == 0) {
-            result = call(rdram, ctx, char_sub_create, c, b(descriptor::joint), b(descriptor::type), 0u,
-                          b(descriptor::kind_word), b(descriptor::flags), b(descriptor::copy_scale),
-                          b(descriptor::first_anim), speed);
+            result = reg_of(fn::char_sub_create(rdram, ctx, ptr(c), b(descriptor::joint), ptr(b(descriptor::type)), 0u,
+                                         b(descriptor::kind_word), b(descriptor::flags), b(descriptor::copy_scale),
+                                         b(descriptor::first_anim), speed));
         } else {
             const uint32_t first_anim = b(descriptor::kind) == 2 ? b(descriptor::first_anim) : 0xFFFFFFFFu;
-            result = call_address(rdram, ctx, characters_at::char_attachment_create, c, b(descriptor::type),
-                                  b(descriptor::joint), b(descriptor::record_flags), b(descriptor::flags),
-                                  b(descriptor::copy_scale), word, n, b(descriptor::kind_word), d + descriptor::values,
-                                  first_anim, b(descriptor::byte_14), b(descriptor::byte_15));
+            result = reg_of(fn::char_attachment_create(rdram, ctx, c, b(descriptor::type), b(descriptor::joint),
+                                                       b(descriptor::record_flags), b(descriptor::flags),
+                                                       b(descriptor::copy_scale), word, n, b(descriptor::kind_word),
+                                                       d + descriptor::values, first_anim, b(descriptor::byte_14),
+                                                       b(descriptor::byte_15)));
         }
     }
     ctx->r2 = result;
@@ -92,14 +97,14 @@ RECOMP_FUNC void char_detach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
     StackFrame frame(ctx, 0x28);
-    call_address(rdram, ctx, characters_at::char_remove_attachments, c, n);
+    fn::char_remove_attachments(rdram, ctx, ptr(c), n);
     const AttachSet set = attach_set(rdram, n);
     for (uint32_t i = 0; i < set.count; i++) {
         const vaddr d = set.descriptors + descriptor::size * i;
         if (read_u8(rdram, d + descriptor::kind) != 0) continue;
         // Only the first character of the sub-character's type is looked at.
-        const vaddr sub = U32(call(rdram, ctx, char_find_by_type, uint32_t{read_u8(rdram, d + descriptor::type)}));
-        if (sub != 0 && load(rdram, sub, cr::owner) == owner_of(c)) call(rdram, ctx, char_remove, sub, 0u);
+        const vaddr sub = U32(fn::char_find_by_type(rdram, ctx, uint32_t{read_u8(rdram, d + descriptor::type)}));
+        if (sub != 0 && load(rdram, sub, cr::owner) == owner_of(c)) fn::char_remove(rdram, ctx, into(sub), 0u);
     }
 }
 
@@ -112,17 +117,17 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint8_t copy = static_cast<uint8_t>(arg_word(rdram, ctx, 6));
     const uint32_t anim = arg_word(rdram, ctx, 7);
-    const uint32_t speed = arg_word(rdram, ctx, 8);
+    const float speed = arg_float(rdram, ctx, 8);
     StackFrame frame(ctx, 0x40);
 
-    call_address(rdram, ctx, characters_at::char_type_load_info, uint32_t{type}, 0u);
-    call_address(rdram, ctx, characters_at::char_type_load_anims, uint32_t{type}, 0u);
-    const vaddr r = U32(call(rdram, ctx, char_alloc_slot));
+    fn::char_type_load_info(rdram, ctx, uint32_t{type});
+    fn::char_type_load_anims(rdram, ctx, ptr(uint32_t{type}));
+    const vaddr r = U32(fn::char_alloc_slot(rdram, ctx));
     const uint32_t slot = slot_of_character(r);
     store(rdram, r, cr::id, 255 - slot);
     store(rdram, r, cr::sub_arg, a3);
     store(rdram, r, cr::class_word, kind);
-    call(rdram, ctx, char_visibility_reset, r);
+    fn::char_visibility_reset(rdram, ctx, into(r));
     store(rdram, r, cr::default_key, 1);
     store(rdram, r, cr::life, 1);
     store(rdram, r, cr::hit_immunity, 255);
@@ -140,7 +145,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, cr::catch_flags, copy);
     store(rdram, r, cr::sub_flags, flags);
 
-    call_address(rdram, ctx, characters_at::char_type_load_info, uint32_t{type}, 0u);
+    fn::char_type_load_info(rdram, ctx, uint32_t{type});
     if (flags & 0x01) {
         store(rdram, r, cr::flags, load(rdram, r, cr::flags) | fixed_height_flag);
         const vaddr info = char_type_info_of(rdram, type);
@@ -150,18 +155,18 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = read_s32(rdram, last_view_index);
     vaddr lights = 0;
     for (int32_t v = 0; v <= last && v < static_cast<int32_t>(visibility_data::max_views); v++) {
-        lights = U32(call_address(rdram, ctx, characters_at::light_array_alloc, 1u));
+        lights = U32(fn::light_array_alloc(rdram, ctx, 1u));
         store(rdram, r, cr::lights[v], lights);
     }
     if (lights != 0) store(rdram, r, cr::light_count, 1);
-    store(rdram, r, cr::light_state, call_address(rdram, ctx, characters_at::light_state_alloc));
+    store(rdram, r, cr::light_state, fn::light_state_alloc(rdram, ctx));
 
     // A scene's own creation: the cast lock is off while the type is set up.
     const bool in_scene = read_u8(rdram, character_frame::scene_running) == 1;
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 0);
-    call(rdram, ctx, char_type_defaults_apply, r, uint32_t{type}, 0u);
-    call(rdram, ctx, char_init_type, slot, uint32_t{type}, 1u);
-    call(rdram, ctx, char_anim_state_init, r, anim, (flags & 0x02) ? 1u : 0u, speed);
+    fn::char_type_defaults_apply(rdram, ctx, into(r), ptr(uint32_t{type}), nullptr);
+    fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
+    fn::char_anim_state_init(rdram, ctx, into(r), anim, (flags & 0x02) ? 1u : 0u, speed);
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 1);
     ctx->r2 = r;
 }
@@ -170,7 +175,7 @@ RECOMP_FUNC void func_15083384(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t code = U32(ctx->r5);
     StackFrame frame(ctx, 0x28);
-    const auto attach = [&](uint32_t set) { call(rdram, ctx, char_attach, c, set, float_bits(0.0f), 0u); };
+    const auto attach = [&](uint32_t set) { fn::char_attach(rdram, ctx, ptr(c), ptr(set), 0.0f, 0u); };
     const auto set_bits = [&](uint32_t bits) { store(rdram, c, cr::part_flags, bits); };
     const uint32_t parts = load(rdram, c, cr::part_flags);
     if (code == 9) {
@@ -202,10 +207,10 @@ RECOMP_FUNC void char_face_attach(uint8_t* rdram, recomp_context* ctx) {
     const int32_t speed = S32(ctx->r6);
     if (n == 0) return;
     StackFrame frame(ctx, 0x28);
-    const vaddr list = U32(call_address(rdram, ctx, characters_at::char_expression_attach_sets, c, 0u));
+    const vaddr list = U32(fn::char_expression_attach_sets(rdram, ctx, c, nullptr));
     if (list == 0) return;
     const float scaled = static_cast<float>(speed) * read_f32(rdram, face_speed_factor);
-    call(rdram, ctx, char_attach, c, uint32_t{read_u8(rdram, list + n - 1)}, float_bits(scaled), 0u);
+    fn::char_attach(rdram, ctx, ptr(c), ptr(uint32_t{read_u8(rdram, list + n - 1)}), scaled, 0u);
 }
 
 namespace {

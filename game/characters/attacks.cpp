@@ -10,6 +10,11 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -26,12 +31,12 @@ constexpr uint16_t throw_anim = 0x283;
 uint32_t slot_bit(uint32_t slot) { return slot < 32 ? 1u << slot : 0u; }
 
 vaddr attack_table_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    return call_address(rdram, ctx, motion_at::char_attack_table, c);
+    return fn::char_attack_table(rdram, ctx, ptr(c));
 }
 
 void voice_cue(uint8_t* rdram, recomp_context* ctx, uint32_t word) {
     write_u32(rdram, motion_data::sound_word, word);
-    if (word != 0) call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+    if (word != 0) fn::char_voice_cue_300_1800(rdram, ctx);
 }
 
 // The bearing from t to a and t's facing, as the reaction rules compare them.
@@ -49,9 +54,8 @@ bool world_blocks(uint8_t* rdram, recomp_context* ctx, const Vec3& e, Vec3 d, fl
     StackFrame frame(ctx, 0x60);
     const vaddr distance = frame.at(0x48);
     write_f32(rdram, distance, 0.0f);
-    const uint32_t hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::col_segment_test), e.x, e.y,
-                                              float_bits(e.z), float_bits(d.x), float_bits(d.y), float_bits(d.z), 0u, 0u,
-                                              0u, 0u, 0u, distance, 0u, 0u, float_bits(0.0f));
+    const uint32_t hit = fn::col_segment_test(rdram, ctx, e.x, e.y, e.z, d.x, d.y, d.z, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, into(distance), nullptr, nullptr, 0.0f);
     const float at = read_f32(rdram, distance);
     return hit != 0 && at * at < reach2;
 }
@@ -89,7 +93,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t condition = read_u8(rdram, rule), about = read_u8(rdram, rule + 1), code_byte = read_u8(rdram, rule + 2);
         parameter = read_u8(rdram, rule + 3);
         if ((code_byte & 0x80) ? about == kind : about != kind) continue;
-        const uint32_t off = call_address(rdram, ctx, motion_at::char_angle_from_facing, a, t) & 0xFFFF;
+        const uint32_t off = fn::char_angle_from_facing(rdram, ctx, a, ptr(t)) & 0xFFFF;
         const bool busy = load(rdram, t, cr::action_hold) != 0;
         if ((condition == 1 && off > 0x4000) || (condition == 2 && off < 0x4000) || (condition == 3 && !busy) ||
             (condition == 4 && busy)) {
@@ -185,8 +189,8 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         if (const uint32_t word = load(rdram, t, cr::hit_sound)) {
             const vaddr resolved = frame.at(0x34);
             write_u32(rdram, resolved, word);
-            if (call_address(rdram, ctx, characters_at::char_sound_resolve, a, resolved, 1u) != 0) {
-                call_address(rdram, ctx, characters_at::char_sound_once_volume, read_u32(rdram, resolved), t, 24000u);
+            if (fn::char_sound_resolve(rdram, ctx, a, into(resolved), 1u) != 0) {
+                fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), ptr(t), 24000u);
             }
         }
         ctx->r2 = mask | bit;
@@ -194,7 +198,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
     }
     case Outcome::damage: break;
     }
-    call_address(rdram, ctx, motion_at::char_take_damage, a, t, table, replacement, number, slot1, damage_mask);
+    fn::char_take_damage(rdram, ctx, into(a), into(t), table, replacement, number, slot1, damage_mask);
     ctx->r2 = mask | bit;
 }
 
@@ -206,7 +210,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const uint8_t saved = read_u8(rdram, character_data::current_slot);
     const vaddr x_rec = character_data::scratch_record;
-    call_address(rdram, ctx, characters_at::char_record_reset, x_rec);
+    fn::char_record_reset(rdram, ctx, into(x_rec));
     set_position(rdram, x_rec, {x, y, z});
     store(rdram, x_rec, cr::target, launcher + 1);
     store(rdram, x_rec, cr::link_back, link);
@@ -217,7 +221,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, x_rec, cr::scale_x, 0.5f);
     store(rdram, x_rec, cr::scale_y, 0.5f);
     write_u8(rdram, character_data::current_slot, character_data::scratch_slot);
-    const uint32_t mask = call_address(rdram, ctx, motion_at::char_attack_reach, x_rec, character_data::scratch_slot);
+    const uint32_t mask = fn::char_attack_reach(rdram, ctx, into(x_rec), character_data::scratch_slot);
     write_u8(rdram, character_data::current_slot, saved);
     ctx->r2 = mask;
 }
@@ -232,9 +236,9 @@ RECOMP_FUNC void char_start_knockback(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::action_hold, 0xFE);
     store(rdram, c, cr::action_step, 0);
     store(rdram, c, cr::action_index,
-          call_address(rdram, ctx, characters_at::char_action_index, uint32_t{load(rdram, c, cr::pending_action) & 0x7Fu}, c));
+          fn::char_action_index(rdram, ctx, uint32_t{load(rdram, c, cr::pending_action) & 0x7Fu}, ptr(c)));
     store(rdram, c, cr::pending_action, 0xFF);
-    call_address(rdram, ctx, characters_at::func_1505E874, uint32_t{read_u8(rdram, character_data::current_slot)}, c);
+    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(c));
 }
 
 RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx) {
@@ -247,7 +251,7 @@ RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = std::min<int32_t>(read_s32(rdram, last_view_index), character_data::slot_count - 1);
     for (int32_t s = 0; s <= last; s++) {
         if (!in_use(rdram, character_of_slot(s))) continue;
-        call_address(rdram, ctx, motion_at::char_delta_to_slot, c, static_cast<uint32_t>(s), yaw, h2, dy);
+        fn::char_delta_to_slot(rdram, ctx, ptr(c), static_cast<uint32_t>(s), into(yaw), into(h2), into(dy));
         const float d2 = ctx->f0.fl;
         const uint16_t offset = load(rdram, c, cr::heading) - read_u16(rdram, yaw) + window / 2;
         if (d2 < range * range && offset < window) {
@@ -293,8 +297,8 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
     float box_c = 1.0f, box_s = 0.0f;
     if (box) {
         const float theta = -(load(rdram, a, cr::facing) - 90.0f) * read_f32(rdram, reach_radians_per_degree);
-        box_c = call_address_float(rdram, ctx, characters_at::fast_cosf, theta);
-        box_s = call_address_float(rdram, ctx, characters_at::fast_sinf, theta);
+        box_c = fn::fast_cosf(rdram, ctx, theta);
+        box_s = fn::fast_sinf(rdram, ctx, theta);
     }
     const uint32_t last = (load(rdram, a, cr::flags) & 0x100) ? 3 : character_data::searched_slots;
     uint32_t mask = 0;
@@ -306,8 +310,8 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
         const int16_t along = load(rdram, o, cr::hit_offset[0]), across = load(rdram, o, cr::hit_offset[1]);
         if (along != 0 || across != 0) {
             const vaddr second = frame.at(0x30);
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(motion_at::offset_rotate_deg), load(rdram, o, cr::facing),
-                                 static_cast<float>(across), float_bits(static_cast<float>(along)), float_bits(1.0f), second);
+            fn::offset_rotate_deg(rdram, ctx, load(rdram, o, cr::facing), static_cast<float>(across),
+                                  static_cast<float>(along), 1.0f, into(second));
             ox = ctx->f0.fl;
             oz = read_f32(rdram, second);
         }
@@ -336,7 +340,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             } else {
                 const vaddr height = frame.at(0x38);
                 write_u16(rdram, height, 0);
-                call_address(rdram, ctx, characters_at::func_1507C3E0, a, height, 0u, 0u);
+                fn::func_1507C3E0(rdram, ctx, ptr(a), into(height), nullptr, nullptr);
                 eye.y += static_cast<float>(read_u16(rdram, height)) / 2.0f;
             }
             const vaddr o_state = load(rdram, o, cr::player_state);
@@ -345,7 +349,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             if (world_blocks(rdram, ctx, eye, d, d.x * d.x + d.y * d.y + d.z * d.z)) continue;
         }
         write_vec3(rdram, attack_hit_point, point);
-        mask = call_address(rdram, ctx, motion_at::char_apply_attack, a, o, table, k, s + 1, mask, 15u);
+        mask = fn::char_apply_attack(rdram, ctx, into(a), into(o), table, k, s + 1, mask, 15u);
         // The attack may have changed or ended.
         const uint8_t now = load(rdram, a, cr::attack_no);
         if (now == 0) break;
@@ -382,10 +386,10 @@ RECOMP_FUNC void char_hit_from_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = (f & 0x10000) ? attack_table_of(rdram, ctx, read_u32(rdram, character_data::current_character)) : default_attacks;
     const uint32_t n = slot_of_character(t);
     if (f & 0x80000) {
-        ctx->r2 = call_address(rdram, ctx, motion_at::char_apply_attack, x, t, table, f & 0xFF, n + 1, 0u, 7u);
+        ctx->r2 = reg_of(fn::char_apply_attack(rdram, ctx, into(x), into(t), table, f & 0xFF, n + 1, 0u, 7u));
         return;
     }
-    call_address(rdram, ctx, motion_at::char_take_damage, x, t, table, table, f & 0xFF, n + 1, 7u);
+    fn::char_take_damage(rdram, ctx, into(x), into(t), table, table, f & 0xFF, n + 1, 7u);
     ctx->r2 = slot_bit(n);
 }
 
@@ -405,7 +409,7 @@ RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx) {
             load(rdram, o, cr::active) == 0) {
             continue;
         }
-        call_address(rdram, ctx, motion_at::char_delta_to_slot, seeker, s, yaw, h2, dy);
+        fn::char_delta_to_slot(rdram, ctx, ptr(seeker), s, into(yaw), into(h2), into(dy));
         const float d2 = ctx->f0.fl;
         // A farther candidate only replaces a busy one, and only when idle itself.
         if (d2 >= best && !(found_busy != 0 && load(rdram, o, cr::action_hold) == 0)) continue;

@@ -6,6 +6,13 @@
 #include "game/characters/motion.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/character_life.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/matrices.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -42,7 +49,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
 
     int32_t attachment_kind = -1;
     if (type == attaching_catcher) {
-        if (const uint32_t first = U32(call_address(rdram, ctx, kinds_at::char_first_attachment, c)))
+        if (const uint32_t first = U32(fn::char_first_attachment(rdram, ctx, ptr(c))))
             attachment_kind = read_u8(rdram, first + 6);
     }
     if (no_height_test == 0 &&
@@ -53,7 +60,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::link, target_slot + 100);
     if (voice != 0) {
         write_u32(rdram, cf::current_command_word, voice);
-        call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+        fn::char_voice_cue_300_1800(rdram, ctx);
     }
     const uint16_t yaw = load(rdram, c, cr::yaw);
     store(rdram, t, cr::fall_start_y, load(rdram, t, cr::pos[1]));
@@ -75,7 +82,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, c, cr::link_arg, hold_word);
                 add_catch_flags(rdram, c, bits);
                 motion::set_animation(rdram, ctx, t, 5, 1.0f, 0.0f);
-                call_address(rdram, ctx, kinds_at::char_attach, t, caught_set, float_bits(1.0f), 0u);
+                fn::char_attach(rdram, ctx, ptr(t), ptr(caught_set), 1.0f, 0u);
                 catcher_goes = true;
             }
         } else {
@@ -105,10 +112,10 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::move_script, 0);
     store(rdram, c, cr::default_key, move);
     if (hide != 0) {
-        call_address(rdram, ctx, kinds_at::char_fade, t, 1u, 0u, 0u, 0u);
+        fn::char_fade(rdram, ctx, into(t), 1u, 0u, 0u, 0u);
         add_catch_flags(rdram, t, hidden_while_held);
     }
-    if (catcher_goes) call_address(rdram, ctx, characters_at::char_remove, c, 0u);
+    if (catcher_goes) fn::char_remove(rdram, ctx, into(c), 0u);
 }
 
 void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
@@ -137,7 +144,7 @@ void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr joints = load(rdram, c, cr::joints); joints != 0 && joint != -1) {
         StackFrame frame(ctx, 0x20);
         const vaddr out = frame.at(0x10);
-        call_address(rdram, ctx, kinds_at::pos_from_fixed16, out, joints + joint_bytes * static_cast<uint32_t>(joint));
+        fn::pos_from_fixed16(rdram, ctx, into(out), ptr(joints + joint_bytes * static_cast<uint32_t>(joint)));
         x = read_f32(rdram, out);
         z = read_f32(rdram, out + 8);
     }
@@ -163,10 +170,9 @@ void char_update_platform_owner(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < players && load(rdram, o, cr::default_key) == 1; i++) {
         if (load(rdram, character_of_slot(static_cast<uint32_t>(i)), cr::stood_char) != stood_value) continue;
         store(rdram, o, cr::move_script, 0);
-        const bool first = call_address(rdram, ctx, characters_at::rand_u32) & 1;
+        const bool first = fn::rand_u32(rdram, ctx) & 1;
         store(rdram, o, cr::default_key, first ? 2 : 3);
-        call_address(rdram, ctx, characters_at::sound_play_character_effect, first ? 0x1DBu : 0x1DCu, o, 32000u, 500u,
-                     2500u);
+        fn::sound_play_character_effect(rdram, ctx, first ? 0x1DBu : 0x1DCu, o, 32000u, 500u, 2500u);
     }
 }
 

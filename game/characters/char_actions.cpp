@@ -11,6 +11,9 @@
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/player_life.h"
+#include "game/menus/screen_fades.h"
 
 namespace game {
 
@@ -62,9 +65,9 @@ uint32_t death_kind(uint8_t* rdram, recomp_context* ctx, vaddr ch, vaddr e) {
             const vaddr ps = load(rdram, ch, cr::player_state);
             if (ps != 0) store(rdram, ps, player_state::contact_hook, 1);
             write_u32(rdram, character_frame::current_command_word, 0xFF010434);
-            call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+            fn::char_voice_cue_300_1800(rdram, ctx);
             write_u32(rdram, character_frame::current_command_word, 0xFF070169);
-            call_address(rdram, ctx, characters_at::char_effect_cue_300_1800);
+            fn::char_effect_cue_300_1800(rdram, ctx);
             return 0;
         }
         case 32: case 33: case 37: case 38: case 51: case 52: case 72: return 0;
@@ -111,7 +114,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::type) == 94 && load(rdram, ch, cr::link_back) != 0) blend = 0.0f;
         if (const uint32_t sound = load(rdram, e, ca::sound)) {
             frame.set(rdram, action_frame::sound_word, sound);
-            if (U32(call_address(rdram, ctx, characters_at::char_sound_resolve, ch, frame.at(action_frame::sound_word), 1u))) {
+            if (U32(fn::char_sound_resolve(rdram, ctx, ch, into(frame.at(action_frame::sound_word)), 1u))) {
                 const uint32_t word = frame.get(rdram, action_frame::sound_word);
                 call(rdram, ctx, word == resolved_plain_sound ? char_sound_once_volume : char_effect_sound, word, ch, 24000u);
             }
@@ -129,8 +132,8 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
 
         const vaddr camera = load(rdram, ch, cr::camera);
         if (player && step == 0 && ps != 0 && camera != 0 && load(rdram, ps, player_state::aim_requested) != 0) {
-            call_address(rdram, ctx, characters_at::screen_tint_set, 255u, 0u, 0u, 180u, 20u,
-                         uint32_t{load(rdram, camera, camera_record::camera_index)});
+            fn::screen_tint_set(rdram, ctx, 255u, 0u, 0u, 180u, 20u,
+                                uint32_t{load(rdram, camera, camera_record::camera_index)});
         }
 
         if (player && load(rdram, ch, cr::life) == 0) {
@@ -140,7 +143,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
             }
             if (last < 2) last = 2;
             if (last == step + 1) {
-                call_address(rdram, ctx, characters_at::func_1507CD64, ch, death_kind(rdram, ctx, ch, e));
+                fn::func_1507CD64(rdram, ctx, into(ch), death_kind(rdram, ctx, ch, e));
                 store(rdram, ch, cr::action_step, done_step);
                 return;
             }

@@ -21,6 +21,12 @@
 #include "game/kernel/standard_library.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/chardraw/looks.h"
+#include "game/chardraw/type_assets.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/lights.h"
+#include "game/menus/match.h"
 
 namespace game {
 
@@ -75,9 +81,9 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     vaddr s;
     if (given_slot != 0 || (listed && index < players(rdram))) {
         s = character_of_slot(given_slot != 0 ? given_slot - 1 : static_cast<uint32_t>(index));
-        call(rdram, ctx, char_record_reset, s);
+        fn::char_record_reset(rdram, ctx, into(s));
     } else {
-        s = U32(call(rdram, ctx, char_alloc_slot));
+        s = U32(fn::char_alloc_slot(rdram, ctx));
     }
     const uint32_t slot = slot_of_character(s);
     if (slot == character_data::scratch_slot) return nothing_created();
@@ -91,12 +97,12 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::player, index < players(rdram) ? index : cr::not_a_player);
     }
     store(rdram, s, cr::placement_rec, p);
-    call(rdram, ctx, room_placement_types_load, p, uint32_t{load(rdram, s, cr::placement)}, load_word);
+    fn::room_placement_types_load(rdram, ctx, ptr(p), uint32_t{load(rdram, s, cr::placement)}, load_word);
 
     if (static_cast<int32_t>(slot) < players(rdram) ||
         std::find(std::begin(player_state_types), std::end(player_state_types), type) != std::end(player_state_types)) {
         const vaddr ps = heap::alloc(rdram, ctx, {player_state::size, heap::Owner::level});
-        call(rdram, ctx, bzero, ps, player_state::size);
+        fn::bzero(rdram, ctx, into(ps), player_state::size);
         store(rdram, s, cr::player_state, ps);
         store(rdram, ps, player_state::created_float, 5.0f);
     }
@@ -119,7 +125,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, cr::team, 255);
     store(rdram, s, cr::fall_start_y, y);
 
-    if (flags & rp::fades_in) call(rdram, ctx, char_fade, s, uint32_t{fade::in}, 0u, 0u, 0u);
+    if (flags & rp::fades_in) fn::char_fade(rdram, ctx, into(s), uint32_t{fade::in}, 0u, 0u, 0u);
 
     store(rdram, s, cr::default_key, load(rdram, p, rp::default_key));
     if (listed && index < players(rdram) && ps != 0 &&
@@ -129,7 +135,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t player = load(rdram, s, cr::player);
     if (player != cr::not_a_player) {
-        store(rdram, s, cr::team, call_address(rdram, ctx, characters_at::mp_player_setting, uint32_t{player}));
+        store(rdram, s, cr::team, fn::mp_player_setting(rdram, ctx, uint32_t{player}));
         if (ps != 0) {
             store(rdram, ps, player_state::item_count, read_u8(rdram, player_item_count));
             store(rdram, ps, player_state::created_mark, 64);
@@ -171,35 +177,36 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, cr::anim_flags, load(rdram, s, cr::anim_flags) | 0x02);
     store(rdram, s, cr::draw_flags, load(rdram, p, rp::draw_flags));
 
-    call(rdram, ctx, char_type_defaults_apply, s, uint32_t{type}, p);
+    fn::char_type_defaults_apply(rdram, ctx, into(s), ptr(uint32_t{type}), ptr(p));
     const uint8_t platform = load(rdram, p, rp::platform);
     store(rdram, s, cr::platform, ((platform & 0x80) << 8) | (platform & 0x7F));
     store(rdram, s, cr::placement_value, load(rdram, p, rp::value_14));
-    call(rdram, ctx, char_init_type, slot, uint32_t{type}, 1u);
+    fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
 
     if (type != cr::no_type) {
-        if (call(rdram, ctx, char_anim_state_init, s, 0u, 0u, float_bits(1.0f)) != 0) note_missing_anim_state(s);
+        if (fn::char_anim_state_init(rdram, ctx, into(s), 0u, 0u, 1.0f) != 0) note_missing_anim_state(s);
     } else {
         store(rdram, s, cr::sub_kind, 3);
     }
-    if (flag_word & (1u << 14)) call_address(rdram, ctx, characters_at::char_type_ensure_loaded, s, uint32_t{type}, 0u, 0u);
-    if (const uint8_t set = load(rdram, p, rp::attach_set)) call(rdram, ctx, char_attach, s, uint32_t{set}, float_bits(1.0f), 0u);
+    if (flag_word & (1u << 14)) fn::char_type_ensure_loaded(rdram, ctx, into(s), ptr(uint32_t{type}), 0u, 0u);
+    if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, ptr(s), ptr(uint32_t{set}),
+                                                                            1.0f, 0u);
 
     if (player != cr::not_a_player) {
-        store(rdram, s, cr::life, call(rdram, ctx, func_150859AC, uint32_t{player}, 4u));
+        store(rdram, s, cr::life, fn::func_150859AC(rdram, ctx, uint32_t{player}, 4u));
         store(rdram, s, cr::carried, read_u16(rdram, player_carried));
-        call(rdram, ctx, func_150829D8, s);
-        const uint32_t setup_code = U32(call(rdram, ctx, func_150859AC, slot, 1u));
-        call(rdram, ctx, func_15083384, s, setup_code);
+        fn::func_150829D8(rdram, ctx, into(s));
+        const uint32_t setup_code = U32(fn::func_150859AC(rdram, ctx, slot, 1u));
+        fn::func_15083384(rdram, ctx, into(s), setup_code);
     }
 
     const uint8_t lighting = load(rdram, s, cr::draw_flags) & 0x0C;
-    if (lighting == 8 || lighting == 12) call(rdram, ctx, char_lights_alloc, s);
+    if (lighting == 8 || lighting == 12) fn::char_lights_alloc(rdram, ctx, into(s));
     else store(rdram, s, cr::light_state, 0u);
-    store(rdram, s, cr::sound_bank, call(rdram, ctx, room_sound_bank_index, uint32_t{type}));
+    store(rdram, s, cr::sound_bank, fn::room_sound_bank_index(rdram, ctx, uint32_t{type}));
 
     if (read_u8(rdram, character_frame::multiplayer_active) != 0) {
-        const int32_t v = std::min(S32(call_address(rdram, ctx, characters_at::mp_player_setting, uint32_t{player})), 3);
+        const int32_t v = std::min(S32(fn::mp_player_setting(rdram, ctx, uint32_t{player})), 3);
         if (type == 0x3B) store(rdram, s, cr::face_a, v + 1);
         else if (type == 0x77) store(rdram, s, cr::face_a, v + 0x10);
     }
@@ -208,9 +215,9 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < variant_entries(rdram, s); i++) write_u8(rdram, hold_counts + read_u8(rdram, list + i), hold_for_room);
     }
     if (room(rdram) == frame_room) store(rdram, s, cr::draw_flags, load(rdram, s, cr::draw_flags) & ~0x20);
-    call_address(rdram, ctx, characters_at::char_group1_init, s);
+    fn::char_group1_init(rdram, ctx, ptr(s));
 
-    const uint8_t selected = static_cast<uint8_t>(call(rdram, ctx, char_list_selected, s));
+    const uint8_t selected = static_cast<uint8_t>(fn::char_list_selected(rdram, ctx, ptr(s)));
     if (selected == read_u8(rdram, variant_block_types) || selected == read_u8(rdram, variant_block_types + 8)) {
         const vaddr block = heap::alloc(rdram, ctx, {12, heap::Owner::level, heap::Align::mode0, heap::Direction::lowest,
                                                      heap::Policy::may_fail});
@@ -222,7 +229,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, block + 9, 255);
         }
     }
-    call(rdram, ctx, char_anim_random_start, s);
+    fn::char_anim_random_start(rdram, ctx, ptr(s));
     ctx->r2 = slot + 1;
 }
 
@@ -243,13 +250,13 @@ RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::type_height, 0.0f);
     } else if (const vaddr info = char_type_info_of(rdram, type)) {
         store(rdram, s, cr::type_height, static_cast<float>(load(rdram, info, ti::height_value)));
-        call(rdram, ctx, char_set_scale, s, float_bits(load(rdram, s, cr::scale_x)), float_bits(load(rdram, s, cr::scale_y)));
+        fn::char_set_scale(rdram, ctx, into(s), load(rdram, s, cr::scale_x), load(rdram, s, cr::scale_y));
         store(rdram, s, cr::sub_kind, load(rdram, info, ti::sub_kind));
     } else {
         // A type whose info did not load keeps the sizes it has.
         std::fprintf(stderr, "[game] character type %u has no info record: sizes not set\n", type);
     }
-    const uint8_t base = static_cast<uint8_t>(call(rdram, ctx, char_anim_base_type, s));
+    const uint8_t base = static_cast<uint8_t>(fn::char_anim_base_type(rdram, ctx, ptr(s)));
     store(rdram, s, cr::anim_base_type, base);
     if (read_u16(rdram, anim_data::char_anim_counts + 2 * base) != 0) {
         store(rdram, s, cr::anim_dir, call(rdram, ctx, asset_find, 0u, 2u, 2u, uint32_t{base}));
@@ -283,7 +290,7 @@ RECOMP_FUNC void char_type_defaults_apply(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::variant_base, base);
     }
     store(rdram, s, cr::variant_count, load(rdram, s, cr::variant_base) + load(rdram, info, ti::extra_variants));
-    if (load(rdram, info, ti::has_look_state) != 0) call_address(rdram, ctx, characters_at::char_look_state_alloc, s);
+    if (load(rdram, info, ti::has_look_state) != 0) fn::char_look_state_alloc(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
@@ -301,7 +308,7 @@ RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    call(rdram, ctx, bzero, block, 64u);
+    fn::bzero(rdram, ctx, into(block), 64u);
     start_animation(rdram, ctx, anim_state_init_at, s, {anim, rate, 0.0f, 0.0f, 0.0f, option});
     ctx->r2 = 0;
 }
@@ -316,11 +323,11 @@ RECOMP_FUNC void char_lights_alloc(uint8_t* rdram, recomp_context* ctx) {
     vaddr last = 0;
     const uint32_t n = views(rdram);
     for (uint32_t v = 0; v < n; v++) {
-        last = U32(call_address(rdram, ctx, characters_at::light_array_alloc, count));
+        last = U32(fn::light_array_alloc(rdram, ctx, count));
         store(rdram, s, cr::lights[v], last);
     }
     if (last != 0) store(rdram, s, cr::light_count, count);
-    store(rdram, s, cr::light_state, call_address(rdram, ctx, characters_at::light_state_alloc));
+    store(rdram, s, cr::light_state, fn::light_state_alloc(rdram, ctx));
 }
 
 RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) {
@@ -329,7 +336,7 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     const uint8_t type = load(rdram, p, rp::type);
     if (type == cr::no_type) return;
     StackFrame frame(ctx, 0x28);
-    call_address(rdram, ctx, characters_at::char_type_load_info, uint32_t{type}, load_word);
+    fn::char_type_load_info(rdram, ctx, uint32_t{type});
     const vaddr info = char_type_info_of(rdram, type);
     const uint8_t base = info != 0 ? load(rdram, info, ti::base_variants) : 0;
     const uint8_t extra = info != 0 ? load(rdram, info, ti::extra_variants) : 0;
@@ -339,8 +346,8 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t entries = (base == 0 ? 1 : base) + extra;
     for (uint32_t i = 0; i < entries; i++) {
         const uint32_t entry = read_u8(rdram, list + i);
-        call_address(rdram, ctx, characters_at::char_type_load_info, entry, load_word);
-        call_address(rdram, ctx, characters_at::char_type_load_anims, entry, load_word);
+        fn::char_type_load_info(rdram, ctx, entry);
+        fn::char_type_load_anims(rdram, ctx, ptr(entry));
     }
 }
 
@@ -386,7 +393,7 @@ RECOMP_FUNC void char_anim_random_start(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t whole = length >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
-    const uint32_t random = U32(call_address(rdram, ctx, characters_at::rand_u32));
+    const uint32_t random = U32(fn::rand_u32(rdram, ctx));
     store(rdram, a, anim_state::frame, static_cast<float>(random % whole));
 }
 

@@ -6,6 +6,10 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/looks.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -28,7 +32,7 @@ vaddr first_of_searched(uint8_t* rdram, Match&& match) {
 }
 
 void remove(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t mode) {
-    call_address(rdram, ctx, characters_at::char_remove, record, mode);
+    fn::char_remove(rdram, ctx, into(record), mode);
 }
 
 uint8_t variant_entry(uint8_t* rdram, vaddr record, uint32_t index) {
@@ -67,9 +71,9 @@ RECOMP_FUNC void char_record_reset(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, cr::type, cr::no_type);
     store(rdram, r, cr::bounce, 50);
     store(rdram, r, cr::anim_speed, 1.0f);
-    const uint32_t random = U32(call_address(rdram, ctx, characters_at::rand_u32));
+    const uint32_t random = U32(fn::rand_u32(rdram, ctx));
     store(rdram, r, cr::blink_timer, 50 + random % 50);
-    call_address(rdram, ctx, characters_at::char_visibility_reset, r);
+    fn::char_visibility_reset(rdram, ctx, into(r));
     for (uint32_t i = 0; i < 3; i++) store(rdram, r, cr::colour_a[i], 255);
     const int16_t probe[9] = {0, 0, 0, 0, 0, 10, 10, 0, 0};
     for (uint32_t i = 0; i < 9; i++) store(rdram, r, cr::floor_probe[i], probe[i]);
@@ -97,13 +101,13 @@ RECOMP_FUNC void char_find_by_type(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_slot_by_id(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    const vaddr record = U32(call(rdram, ctx, char_lookup, U32(ctx->r4) & 0xFF));
+    const vaddr record = U32(fn::char_lookup(rdram, ctx, U32(ctx->r4) & 0xFF));
     ctx->r2 = reg_of(record == 0 ? 0xFFFFFFFF : slot_of_character(record));
 }
 
 RECOMP_FUNC void char_slot_by_placement(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    const vaddr record = U32(call(rdram, ctx, char_by_placement_index, U32(ctx->r4)));
+    const vaddr record = U32(fn::char_by_placement_index(rdram, ctx, U32(ctx->r4)));
     ctx->r2 = reg_of(record == 0 ? 0xFFFFFFFF : slot_of_character(record));
 }
 
@@ -135,7 +139,7 @@ RECOMP_FUNC void char_alloc_slot(uint8_t* rdram, recomp_context* ctx) {
         if (record == 0) record = character_of_slot(searched_slots - 1);
         remove(rdram, ctx, record, 0);
     }
-    call(rdram, ctx, char_record_reset, record);
+    fn::char_record_reset(rdram, ctx, into(record));
     ctx->r2 = reg_of(record);
 }
 
@@ -172,8 +176,7 @@ RECOMP_FUNC void char_change_type(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t heading = load(rdram, ch, cr::heading);
 
     remove(rdram, ctx, ch, 0);
-    call_address(rdram, ctx, characters_at::char_init_from_placement, p, uint32_t{index}, 0u, 0u,
-                 slot_of_character(ch) + 1);
+    fn::char_init_from_placement(rdram, ctx, ptr(p), uint32_t{index}, 0u, 0u, slot_of_character(ch) + 1);
 
     for (uint32_t i = 0; i < 3; i++) {
         store(rdram, ch, cr::pos[i], pos[i]);
@@ -218,8 +221,8 @@ RECOMP_FUNC void char_look_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::look_flags, 0);
-    call_address(rdram, ctx, characters_at::player_look_anim_flags, ch);
-    call_address(rdram, ctx, characters_at::char_look_block_check, ch);
+    fn::player_look_anim_flags(rdram, ctx, into(ch));
+    fn::char_look_block_check(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_lookup(uint8_t* rdram, recomp_context* ctx) {

@@ -10,6 +10,9 @@
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/expressions.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -67,22 +70,22 @@ RECOMP_FUNC void char_set_scale(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, ch, cr::bounds_radius, scaled(load(rdram, info, ti::bounds_radius), sx));
     store(rdram, ch, cr::bounds_height, scaled(load(rdram, info, ti::bounds_height), sy));
     store(rdram, ch, cr::bounds_centre, scaled(load(rdram, info, ti::bounds_centre), sy));
-    call(rdram, ctx, char_bounds_ratios_update, ch);
-    call(rdram, ctx, char_bounds_b_ratios_update, ch);
+    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
+    fn::char_bounds_b_ratios_update(rdram, ctx, ptr(ch));
 }
 
 RECOMP_FUNC void char_set_height_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::bounds_height, TRUNC_W_S(load(rdram, ch, cr::scale_y) * bits_float(ctx->r5)));
-    call(rdram, ctx, char_bounds_ratios_update, ch);
+    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
 }
 
 RECOMP_FUNC void char_set_radius_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::bounds_radius, TRUNC_W_S(load(rdram, ch, cr::scale_x) * bits_float(ctx->r5)));
-    call(rdram, ctx, char_bounds_ratios_update, ch);
+    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
 }
 
 RECOMP_FUNC void char_head_point_update(uint8_t* rdram, recomp_context* ctx) {
@@ -209,7 +212,7 @@ RECOMP_FUNC void char_joint_position(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, local[0], 0.0f);
     frame.set(rdram, local[1], 30.0f * load(rdram, c, cr::scale_y));
     frame.set(rdram, local[2], 0.0f);
-    call_address(rdram, ctx, characters_at::joint_point_to_world, frame.at(local), frame.at(world), joints + 64 * joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(frame.at(local)), into(frame.at(world)), ptr(joints + 64 * joint));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, outs[i], frame.get(rdram, world[i]));
 }
 
@@ -233,9 +236,9 @@ RECOMP_FUNC void char_expression_tick(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::expression_time, ticks < time ? time - ticks : 0);
     }
     StackFrame frame(ctx, 24);
-    if (call_address(rdram, ctx, characters_at::char_blink_allowed, c) != 0) call(rdram, ctx, char_blink_update, c);
+    if (fn::char_expression_is_idle(rdram, ctx, ptr(c)) != 0) fn::char_blink_update(rdram, ctx, into(c));
     if (load(rdram, c, cr::expression_time) == 0 && load(rdram, c, cr::base_expression) != load(rdram, c, cr::expression)) {
-        call_address(rdram, ctx, characters_at::char_reset_expression, c);
+        fn::char_reset_expression(rdram, ctx, into(c));
     }
 }
 
@@ -263,7 +266,7 @@ RECOMP_FUNC void char_blink_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::eyelid_b, load(rdram, c, cr::eyelid_b) ^ 1);
     if (load(rdram, c, cr::eyelid_a) == 0) {
         StackFrame frame(ctx, 24);
-        store(rdram, c, cr::blink_timer, 10 + U32(call_address(rdram, ctx, characters_at::rand_u32)) % 140);
+        store(rdram, c, cr::blink_timer, 10 + U32(fn::rand_u32(rdram, ctx)) % 140);
     } else {
         store(rdram, c, cr::blink_timer, 1);  // a one-tick blink
     }

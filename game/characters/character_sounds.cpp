@@ -5,6 +5,8 @@
 #include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
 
 namespace game {
 
@@ -19,7 +21,7 @@ bool has_camera(uint8_t* rdram, vaddr ch) { return load(rdram, ch, cr::camera) !
 
 void play_flat(uint8_t* rdram, recomp_context* ctx, uint32_t word, vaddr ch, uint32_t volume, uint32_t selector) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, char_sound_play_channel, word, ch, volume, 0u, near_distance, far_distance, selector);
+    fn::char_sound_play_channel(rdram, ctx, word, into(ch), volume, 0u, near_distance, far_distance, selector);
 }
 
 void play_positioned(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t word, vaddr ch, uint32_t volume) {
@@ -50,16 +52,15 @@ RECOMP_FUNC void char_sound_play_channel(uint8_t* rdram, recomp_context* ctx) {
     const int32_t z = whole(load(rdram, ch, cr::pos[2]));
 
     if (channel == looping_voice) {
-        const int32_t playing = S32(call_address(rdram, ctx, characters_at::sound_handle_state, uint32_t{old}));
+        const int32_t playing = S32(fn::sound_handle_sound_id(rdram, ctx, uint32_t{old}));
         if (playing == static_cast<int32_t>(word)) {
             // The same sound still plays there: keep it running.
             if (flags & positioned) {
                 const int16_t moved = static_cast<int16_t>(param + 10 * load(rdram, ch, cr::placement));
-                call_address(rdram, ctx, characters_at::sound_update_position, uint32_t{old}, level, moved, variant, 0u,
-                             x, y, z, near, far);
+                fn::sound_update_position(rdram, ctx, uint32_t{old}, level, moved, variant, 0u, x, y, z, near, far);
             } else {
-                call_address(rdram, ctx, characters_at::sound_set_param, uint32_t{old}, 16u, param);
-                call_address(rdram, ctx, characters_at::sound_set_param, uint32_t{old}, 8u, level);
+                fn::sound_set_param(rdram, ctx, uint32_t{old}, 16u, param);
+                fn::sound_set_param(rdram, ctx, uint32_t{old}, 8u, level);
             }
             return;
         }
@@ -68,10 +69,8 @@ RECOMP_FUNC void char_sound_play_channel(uint8_t* rdram, recomp_context* ctx) {
 
     const uint16_t handle = static_cast<uint16_t>(
         (flags & positioned)
-            ? call_address(rdram, ctx, characters_at::sound_play_3d_impl, uint32_t{old}, word, level, param, variant, 0u,
-                           x, y, z, near, far)
-            : call_address(rdram, ctx, characters_at::sound_start_channel, uint32_t{old}, word, level, 64u, param,
-                           variant, 1u));
+            ? fn::sound_play_3d_impl(rdram, ctx, uint32_t{old}, word, level, param, variant, 0u, x, y, z, near, far)
+            : fn::sound_start_channel(rdram, ctx, uint32_t{old}, word, level, 64u, param, variant, 1u));
     if (channel == effect_handle) store(rdram, ch, cr::effect_sound, handle);
     else if (channel != no_handle) store(rdram, ch, cr::voice_sound, handle);
     ctx->r2 = handle;

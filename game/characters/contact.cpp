@@ -11,6 +11,16 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/characters/turning.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/type_effects/type_handlers.h"
 
 namespace game {
 
@@ -24,9 +34,9 @@ constexpr vaddr push_factor = 0x80099524;
 constexpr vaddr push_min_distance = 0x80099528;
 constexpr vaddr push_factor_pusher = 0x8009952C;
 constexpr vaddr offset_radians_per_degree = 0x80099520;
-constexpr uint32_t drift_fraction_bits = 0x3D75C28F;  // 0.06
-constexpr uint32_t type52_box_large[5] = {0x42F00000, 0x437A0000, 0x42F00000, 0xC3020000, 0};  // 120 250 120 -130 0
-constexpr uint32_t type52_box_small[5] = {0x43020000, 0x430C0000, 0x437A0000, 0xC2480000, 0};  // 130 140 250 -50 0
+constexpr float drift_fraction = 0.06f;
+constexpr float type52_box_large[5] = {120.0f, 250.0f, 120.0f, -130.0f, 0.0f};
+constexpr float type52_box_small[5] = {130.0f, 140.0f, 250.0f, -50.0f, 0.0f};
 
 uint32_t weight_of(uint32_t flags) { return ((flags & 1) ? 1 : 0) | ((flags & 0x200) ? 2 : 0); }
 
@@ -77,14 +87,12 @@ RECOMP_FUNC void char_collide_chars(uint8_t* rdram, recomp_context* ctx) {
         }
         const float sum = static_cast<float>(r + load(rdram, o, cr::bounds_radius));
         if (d2 < sum * sum) {
-            call(rdram, ctx, char_push_apart, c, o, float_bits(dx), float_bits(dy), float_bits(dz), float_bits(d2),
-                 float_bits(sum), s);
+            fn::char_push_apart(rdram, ctx, ptr(c), ptr(o), dx, dy, dz, d2, sum, s);
         }
         if (load(rdram, o, cr::type) == 52) {
-            const uint32_t* box = load(rdram, o, cr::shape_selector) == 2 ? type52_box_large : type52_box_small;
-            call_address(rdram, ctx, motion_at::char_ellipsoid_contact, c, o, float_bits(p.x), float_bits(yc),
-                         float_bits(p.z), float_bits(e), float_bits(static_cast<float>(r)), s, box[0], box[1], box[2],
-                         box[3], box[4]);
+            const float* box = load(rdram, o, cr::shape_selector) == 2 ? type52_box_large : type52_box_small;
+            fn::char_ellipsoid_contact(rdram, ctx, ptr(c), ptr(o), p.x, yc, p.z, e, static_cast<float>(r), s, box[0],
+                                       box[1], box[2], box[3], box[4]);
         }
     }
 }
@@ -126,8 +134,7 @@ RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const float sx = load(rdram, b, cr::scale_x), sy = load(rdram, b, cr::scale_y);
     const vaddr second = frame.at(0x20);
-    call_with_float_pair(rdram, ctx, offset_rotate_deg, load(rdram, b, cr::facing), across, float_bits(along),
-                         float_bits(sx), second);
+    fn::offset_rotate_deg(rdram, ctx, load(rdram, b, cr::facing), across, along, sx, into(second));
     const float ox = ctx->f0.fl, oz = read_f32(rdram, second);
     const float b_radius = b_radius0 * sx, b_height = b_height0 * sy;
     const Vec3 q = position(rdram, b);
@@ -137,8 +144,7 @@ RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx) {
     const float d2 = dx * dx + dy * dy + dz * dz;
     const float sum = radius + b_radius;
     if (d2 < sum * sum) {
-        call(rdram, ctx, char_push_apart, a, b, float_bits(dx), float_bits(dy), float_bits(dz), float_bits(d2),
-             float_bits(sum), slot);
+        fn::char_push_apart(rdram, ctx, ptr(a), ptr(b), dx, dy, dz, d2, sum, slot);
     }
 }
 
@@ -153,8 +159,8 @@ RECOMP_FUNC void offset_rotate_deg(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x20);
     const float theta = (degrees - 90.0f) * read_f32(rdram, offset_radians_per_degree);
-    const float c = call_address_float(rdram, ctx, characters_at::fast_cosf, theta);
-    const float s = call_address_float(rdram, ctx, characters_at::fast_sinf, theta);
+    const float c = fn::fast_cosf(rdram, ctx, theta);
+    const float s = fn::fast_sinf(rdram, ctx, theta);
     write_f32(rdram, out, b * c - a * s);
     ctx->f0.fl = a * c + b * s;
 }
@@ -223,11 +229,11 @@ RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
-    auto entity = [&](uint32_t id) { return call_address(rdram, ctx, characters_at::entity_test_for_player, slot, id) != 0; };
+    auto entity = [&](uint32_t id) { return fn::entity_test_for_player(rdram, ctx, slot, ptr(id)) != 0; };
     int32_t id = -1;
     switch (read_u32(rdram, motion_data::current_room)) {
     case 4:
-        call_address(rdram, ctx, characters_at::char_blend_zone_push, c, 0x4000u, float_bits(50.0f), drift_fraction_bits);
+        fn::char_blend_zone_push(rdram, ctx, into(c), 0x4000u, 50.0f, drift_fraction);
         return;
     case 6: id = 28; break;
     case 41: id = !entity(0x4028) ? 12 : !entity(0x400E) ? 10 : entity(0x400D) ? 6 : 9; break;
@@ -235,8 +241,8 @@ RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     case 65: id = entity(0x401F) ? 26 : 27; break;
     default: return;
     }
-    const int32_t index = S32(call_address(rdram, ctx, characters_at::room_placement_index, static_cast<uint32_t>(id)));
-    if (index != -1) call_address(rdram, ctx, motion_at::char_follow_current, c, static_cast<uint32_t>(index));
+    const int32_t index = S32(fn::room_placement_index(rdram, ctx, static_cast<uint32_t>(id)));
+    if (index != -1) fn::char_follow_current(rdram, ctx, into(c), static_cast<uint32_t>(index));
 }
 
 RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
@@ -272,14 +278,14 @@ RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
                                         static_cast<float>(read_s16(rdram, a + 4) - read_s16(rdram, b + 4)));
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0 && v > 20.0f) store(rdram, state, ps::current_heading, yaw | 1);
-    call_address(rdram, ctx, characters_at::char_blend_zone_push, c, uint32_t{yaw}, float_bits(v), float_bits(f));
+    fn::char_blend_zone_push(rdram, ctx, into(c), uint32_t{yaw}, v, f);
 }
 
 RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ra = U32(ctx->r4), rb = U32(ctx->r5);
     const uint32_t a = slot_of_character(ra), b = slot_of_character(rb);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, characters_at::broadcast_all_code45, ra, rb);
+    fn::broadcast_all_code45(rdram, ctx, ptr(ra), ptr(rb));
     std::vector<uint8_t> temp(cr::size);
     read_bytes(rdram, ra, temp.data(), cr::size);
     std::vector<uint8_t> other(cr::size);
@@ -301,14 +307,14 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, rb, cr::player_state);
     store(rdram, camera_of_view(rdram, b), camera_record::followed_state, state);
     if (state != 0) store(rdram, state, ps::aim_requested, 0);
-    call_address(rdram, ctx, characters_at::attachments_swap_owner, b + 1, a + 1);
+    fn::attachments_swap_owner(rdram, ctx, b + 1, a + 1);
     for (const vaddr r : {rb, ra}) {
         if (const vaddr object = load(rdram, r, cr::owned_object)) {
-            call_address(rdram, ctx, characters_at::object_destroy, object);
+            fn::object_destroy(rdram, ctx, ptr(object));
             store(rdram, r, cr::owned_object, 0);
         }
     }
-    call_address(rdram, ctx, characters_at::char_visibility_reset, rb);
+    fn::char_visibility_reset(rdram, ctx, into(rb));
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr o = character_of_slot(s);
         if (s == a || s == b || !in_use(rdram, o)) continue;
@@ -319,7 +325,7 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t link = load(rdram, rb, cr::link); link >= 100 && link - 100u < character_data::slot_count) {
         store(rdram, character_of_slot(link - 100), cr::link_back, b + 100);
     }
-    call_address(rdram, ctx, characters_at::char_look_reset, rb);
+    fn::char_look_reset(rdram, ctx, into(rb));
 }
 
 RECOMP_FUNC void players_contact_react(uint8_t* rdram, recomp_context* ctx) {
@@ -332,7 +338,7 @@ RECOMP_FUNC void players_contact_react(uint8_t* rdram, recomp_context* ctx) {
         const vaddr player = character_of_slot(s);
         const vaddr state = load(rdram, player, cr::player_state);
         if (state == 0 || load(rdram, state, ps::contact_hook) != 0) continue;
-        call_address(rdram, ctx, characters_at::func_15194FF4, c, player, 1u);
+        fn::func_15194FF4(rdram, ctx, ptr(c), ptr(player), 1u);
     }
 }
 

@@ -7,6 +7,26 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/player_stats.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/effects/break_apart.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/match.h"
+#include "game/modes/object_messages.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/small_queries.h"
 
 namespace game {
 
@@ -25,7 +45,7 @@ constexpr uint32_t hit_volume = 28000;
 void notify(uint8_t* rdram, recomp_context* ctx, vaddr block, vaddr c) {
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    call_address(rdram, ctx, characters_at::object_broadcast_range, 0u, 104u, block, hit_message);
+    fn::object_broadcast_range(rdram, ctx, 0u, 104u, block, hit_message);
 }
 
 // Releases a hit character from the one carrying it.
@@ -89,14 +109,14 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, character_data::current_character, t);
         write_u8(rdram, character_data::current_slot, slot);
         if (state != 0 && load(rdram, state, ps::movement_mode) != 2) store(rdram, state, ps::movement_mode, 0);
-        call_address(rdram, ctx, characters_at::char_anim_events_run, t, float_bits(800.0f), 1u);
+        fn::char_anim_events_run(rdram, ctx, into(t), 800.0f, 1u);
         write_u32(rdram, character_data::current_character, saved_character);
         write_u8(rdram, character_data::current_slot, saved_slot);
         store(rdram, t, cr::flags, load(rdram, t, cr::flags) & ~0x01008000u);
         if (state != 0) {
             store(rdram, state, ps::ladder, 0);
             store(rdram, state, ps::dive_state, 0);
-            if (load(rdram, state, ps::on_pole) != 0) call_address(rdram, ctx, characters_at::rope_release, t);
+            if (load(rdram, state, ps::on_pole) != 0) fn::rope_release(rdram, ctx, ptr(t));
             store(rdram, state, ps::pole_countdown, 0);
         }
         store(rdram, t, cr::ledge_state, 0);
@@ -115,7 +135,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = read_u32(rdram, code_cell);
     if (multiplayer) {
         const uint8_t a_owner = load(rdram, a, cr::target);
-        call_address(rdram, ctx, characters_at::mp_hit_record, a_owner != 0 ? character_of_slot(a_owner - 1) : a, t, code);
+        fn::mp_hit_record(rdram, ctx, ptr(a_owner != 0 ? character_of_slot(a_owner - 1) : a), ptr(t), code);
     }
     const vaddr block = frame.at(0x28);
     notify(rdram, ctx, block, a);
@@ -123,9 +143,9 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sound = load(rdram, own, ae::sound) != 0 ? load(rdram, own, ae::sound) : load(rdram, rk, ae::sound);
     if (sound != 0) {
         write_u32(rdram, motion_data::sound_word, sound);
-        if (call_address(rdram, ctx, characters_at::char_sound_resolve, t, motion_data::sound_word, 0u) != 0) {
-            call_address(rdram, ctx, characters_at::sound_play_character_once, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, t,
-                         hit_volume, 300u, 1800u);
+        if (fn::char_sound_resolve(rdram, ctx, t, into(motion_data::sound_word), 0u) != 0) {
+            fn::sound_play_character_once(rdram, ctx, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, t,
+                                          hit_volume, 300u, 1800u);
         }
     }
     store(rdram, a, cr::catch_timer, 60);
@@ -146,9 +166,9 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
             if (const uint8_t override = load(rdram, t, cr::reaction_override)) reaction = override;
             store(rdram, t, cr::action_hold, 0xFE);
             store(rdram, t, cr::action_step, 0);
-            store(rdram, t, cr::action_index, call_address(rdram, ctx, characters_at::char_action_index, reaction & 0xFF, t));
+            store(rdram, t, cr::action_index, fn::char_action_index(rdram, ctx, reaction & 0xFF, ptr(t)));
             store(rdram, t, cr::anim_id, 0xFFFF);
-            call_address(rdram, ctx, characters_at::func_1505E874, slot, t);
+            fn::func_1505E874(rdram, ctx, slot, into(t));
             if (flags & 0x200) {
                 store(rdram, t, cr::hold_flags, load(rdram, t, cr::hold_flags) | 0x20);
                 if (load(rdram, t, cr::speed_y) > 0.0f) {
@@ -187,23 +207,22 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
                 const vaddr ends = frame.at(0x20);
                 write_vec3(rdram, ends, {p.x + 5.0f * d.x, p.y + 5.0f * d.y, p.z + 5.0f * d.z});
                 write_vec3(rdram, ends + 12, {p.x - 5.0f * d.x, p.y - 5.0f * d.y, p.z - 5.0f * d.z});
-                call_address(rdram, ctx, characters_at::entity_shot_test, ends, ends + 12, frame.at(0x40));
+                fn::entity_shot_test(rdram, ctx, ptr(ends), ptr(ends + 12), into(frame.at(0x40)));
             }
             const Vec3 p = read_vec3(rdram, point);
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::func_15104608), p.x, p.y, float_bits(p.z),
-                                 uint32_t{load(rdram, s, cr::target)});
-            call_address(rdram, ctx, characters_at::spawn_kind_at, s, 2u, 0u);
+            fn::empty_shot_hook(rdram, ctx, p.x, p.y, p.z, uint32_t{load(rdram, s, cr::target)});
+            fn::spawn_kind_at(rdram, ctx, ptr(s), 2u, nullptr);
         } else if (k == 13) {
-            call_address(rdram, ctx, characters_at::shot_impact_surface, r + rh::triangle, point, direction, 255u, 1u);
+            fn::shot_impact_surface(rdram, ctx, ptr(r + rh::triangle), ptr(point), ptr(direction), 255u, 1u);
         } else {
             const uint32_t e = k == 2 ? 1 : k == 6 ? 0 : k == 11 ? 3 : k == 12 ? 2 : k == 18 ? 4 : 5;
-            call_address(rdram, ctx, characters_at::func_151D3480, point, direction, r + rh::triangle, e, 255u, 1u);
+            fn::func_151D3480(rdram, ctx, ptr(point), ptr(direction), ptr(r + rh::triangle), e, 255u, 1u);
         }
         ctx->r2 = 1;
         return;
     }
     const vaddr t = load(rdram, r, rh::character);
-    if (k == 5 || k == 9 || k == 10) call_address(rdram, ctx, characters_at::spawn_kind_at, s, 3u, 0u);
+    if (k == 5 || k == 9 || k == 10) fn::spawn_kind_at(rdram, ctx, ptr(s), 3u, nullptr);
     const bool dead = load(rdram, t, cr::life) == 0;
     if ((load(rdram, t, cr::hit_immunity) != 0 || load(rdram, t, cr::action_hold) != 0) && !dead) {
         ctx->r2 = 2;
@@ -212,36 +231,36 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
     uint32_t value = read_u8(rdram, shot_values + (k & 0xFF));
     if (k == 7 && room == 43) value = 39;
     const vaddr yaw = frame.at(0x10), pitch = frame.at(0x14);
-    call_address(rdram, ctx, characters_at::angles_from_vector, direction, yaw, pitch);
+    fn::angles_from_vector(rdram, ctx, ptr(direction), into(yaw), into(pitch));
     const uint8_t type = load(rdram, t, cr::type);
     const bool gifted_type = type == 159 || type == 160;
     const vaddr t_state = load(rdram, t, cr::player_state);
     if (kind == rh::body && type == 148) {
         effect = false;
-        call_address(rdram, ctx, characters_at::char_lit_piece_burst, point, 255u, 1u);
-        call_address(rdram, ctx, characters_at::shot_impact_flash, 255u, 1u);
+        fn::char_lit_piece_burst(rdram, ctx, point, 255u, 1u);
+        fn::shot_impact_flash(rdram, ctx, 255u, 1u);
     }
     if (kind >= rh::zone_hit) {
         const uint8_t part = load(rdram, r, rh::priority);
         const bool gift = read_u8(rdram, motion_data::multiplayer_active) == 0 && gifted_type && load(rdram, r, rh::distance) > 1000.0f;
         if (part == 10 && (t_state == 0 || load(rdram, t_state, ps::heavy_hit) == 0) && !gift) {
             if (is_one_of(k, {2, 18, 11, 12})) {
-                call_address(rdram, ctx, characters_at::char_effect_sound, 263u, t);
+                fn::char_effect_sound(rdram, ctx, 263u, ptr(t));
             } else {
-                call_address(rdram, ctx, motion_at::char_drop_items, t);
+                fn::char_drop_items(rdram, ctx, into(t));
                 if (t_state != 0) store(rdram, t_state, ps::heavy_hit, 1);
                 if (type == 128 && load(rdram, r, rh::zone) == 0 &&
                     load(rdram, r, rh::point[1]) - 5.5f > load(rdram, r, rh::zone_centre[1])) {
-                    const uint32_t variant = call_address(rdram, ctx, characters_at::rand_u32) & 7;
-                    call_address(rdram, ctx, characters_at::char_sound_once, 739u + variant, t);
+                    const uint32_t variant = fn::rand_u32(rdram, ctx) & 7;
+                    fn::char_sound_once(rdram, ctx, 739u + variant, ptr(t));
                 }
-                call_address(rdram, ctx, characters_at::func_15138C80, t, 255u, 1u);
+                fn::func_15138C80(rdram, ctx, t, 255u, 1u);
                 value = gifted_type && load(rdram, t, cr::type_word) != 0 ? 61 : 32;
-                call_address(rdram, ctx, characters_at::char_effect_sound, 170u, t);
+                fn::char_effect_sound(rdram, ctx, 170u, ptr(t));
             }
             if (k != 11 && k != 12 && load(rdram, t, cr::life) != 0) store(rdram, t, cr::life, 1);
         } else if (gifted_type) {
-            call_address(rdram, ctx, characters_at::char_give_item, t, uint32_t{part}, gift ? 1u : 0u);
+            fn::char_give_item(rdram, ctx, into(t), uint32_t{part}, gift ? 1u : 0u);
         }
         const uint32_t set = k == 2 ? 42 : k == 11 ? 109 : k == 12 ? 107 : k == 18 ? 34 : 0;
         if (set != 0 && load(rdram, t, cr::life) < 2) {
@@ -254,15 +273,15 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, tmpl, cr::lean_angle, 0.0f);
             store(rdram, tmpl, cr::scale_x, load(rdram, t, cr::scale_x));
             store(rdram, tmpl, cr::scale_y, load(rdram, t, cr::scale_y));
-            call_address(rdram, ctx, characters_at::char_attach_to_joint, tmpl, t, set, uint32_t{load(rdram, r, rh::joint)}, 1u, 0u);
+            fn::char_attach_to_joint(rdram, ctx, tmpl, t, set, uint32_t{load(rdram, r, rh::joint)}, 1u, 0u);
         }
         if (part == 10) value = 32;
     }
-    if (effect) call_address(rdram, ctx, characters_at::func_15137610, t, point, r + rh::exit_point, direction, 255u, 1u);
-    if (k == 13) call_address(rdram, ctx, characters_at::shot_impact_burst, point, 255u, 1u);
+    if (effect) fn::func_15137610(rdram, ctx, t, point, r + rh::exit_point, direction, 255u, 1u);
+    if (k == 13) fn::shot_impact_burst(rdram, ctx, ptr(point), 255u, 1u);
     if (!dead) {
         const uint32_t angle = float_to_unsigned((read_f32(rdram, yaw) - 90.0f) * read_f32(rdram, shot_units_per_degree)) & 0xFFFF;
-        call_address(rdram, ctx, motion_at::char_hit_from_object, t, value | 0x80000, angle, slot_of_character(s));
+        fn::char_hit_from_object(rdram, ctx, into(t), value | 0x80000, angle, slot_of_character(s));
     }
     ctx->r2 = 2;
 }
@@ -271,11 +290,11 @@ RECOMP_FUNC void char_drop_items(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if (load(rdram, c, cr::class_word) == 1) {
-        call_address(rdram, ctx, characters_at::char_detach, c, 68u);
-        call_address(rdram, ctx, characters_at::char_detach, c, 35u);
+        fn::char_detach(rdram, ctx, ptr(c), ptr(68u));
+        fn::char_detach(rdram, ctx, ptr(c), ptr(35u));
         store(rdram, c, cr::zone_off_mask, load(rdram, c, cr::zone_off_mask) | 0xF000);
-        call_address(rdram, ctx, characters_at::char_detach, c, 68u);
-        call_address(rdram, ctx, characters_at::char_detach, c, 35u);
+        fn::char_detach(rdram, ctx, ptr(c), ptr(68u));
+        fn::char_detach(rdram, ctx, ptr(c), ptr(35u));
         return;
     }
     const uint8_t type = load(rdram, c, cr::type);

@@ -6,6 +6,14 @@
 #include "game/characters/player_life.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block2/floor_splat_death.h"
+#include "game/behaviours/common/entities.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/chardraw/model_parts.h"
+#include "game/effects/debris_class.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/gfx/dbobj.h"
 
 namespace game {
 
@@ -28,17 +36,17 @@ constexpr uint32_t orientation = 0x00, position = 0x10, shown = 0x6E, word_7c = 
 // Types 40 and 119: particles, the finish, and the marker object put where
 // the body lies.
 uint32_t marker_path(uint8_t* rdram, recomp_context* ctx, vaddr c, bool mp) {
-    call_address(rdram, ctx, life_at::type_death_joint_particles, c, 255u, 1u);
-    call_address(rdram, ctx, life_at::char_mark_finished, c);
+    fn::type_death_joint_particles(rdram, ctx, ptr(c), 255u, 1u);
+    fn::char_mark_finished(rdram, ctx, into(c));
     vaddr m = 0;
     if (mp) {
-        call_address(rdram, ctx, life_at::func_1507CD64, c, 6u);
-        m = U32(call_address(rdram, ctx, life_at::dbobj_find, (load(rdram, c, cr::player) + 11u) & 0xFF));
+        fn::func_1507CD64(rdram, ctx, into(c), 6u);
+        m = U32(fn::dbobj_find(rdram, ctx, (load(rdram, c, cr::player) + 11u) & 0xFF));
     } else {
-        if (read_s32(rdram, current_room) == 35) m = U32(call_address(rdram, ctx, life_at::dbobj_find, 1u));
-        const vaddr child = U32(call_address(rdram, ctx, life_at::char_first_child, c));
+        if (read_s32(rdram, current_room) == 35) m = U32(fn::dbobj_find(rdram, ctx, 1u));
+        const vaddr child = U32(fn::char_first_child(rdram, ctx, c));
         if (child != 0 && read_u8(rdram, cutscene_flag) != 1) {
-            call_address(rdram, ctx, life_at::char_debris_effects, child, 1u, 1u, 1u, 1u, 0u, 255u, 1u);
+            fn::char_debris_effects(rdram, ctx, ptr(child), 1u, 1u, 1u, 1u, 0u, 255u, 1u);
         }
     }
     if (m != 0) {
@@ -66,12 +74,12 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
     switch (load(rdram, c, cr::type)) {
         case 5: case 173: case 174: case 175:
             store(rdram, c, cr::respawn_keep, 0);
-            call_address(rdram, ctx, life_at::char_parts_mask_all, c, 0u);
-            call_address(rdram, ctx, life_at::type_death_handler, c);
+            fn::char_parts_mask_all(rdram, ctx, c, 0u);
+            fn::type_death_handler(rdram, ctx, ptr(c));
             verdict = remains;
             break;
         case 13: effect(life_at::type_death_joint_burst); break;
-        case 16: case 56: case 145: call_address(rdram, ctx, life_at::type_death_debris_ring, c); break;
+        case 16: case 56: case 145: fn::type_death_debris_ring(rdram, ctx, ptr(c)); break;
         case 32:
             call_address(rdram, ctx, load(rdram, c, cr::speed_y) < -20.0f ? life_at::type_death_shatter_b : life_at::type_death_shatter, c);
             break;
@@ -80,14 +88,14 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
             break;
         case 40: case 119: verdict = marker_path(rdram, ctx, c, mp); break;
         case 52: effect(life_at::explosion_effect); break;
-        case 58: case 61: call_address(rdram, ctx, life_at::type_death_floor_splat, c); break;
+        case 58: case 61: fn::type_death_floor_splat(rdram, ctx, ptr(c)); break;
         case 68: effect(life_at::type_death_voice_burst); break;
         case 71: effect(life_at::explosion_effect_b); break;
         case 74: effect(life_at::type_death_explosion); break;
         case 79: case 131: effect(life_at::type_death_spray_explosion); break;
         case 83:
             if (mp) {
-                call_address(rdram, ctx, life_at::func_1507CD64, c, 10u);
+                fn::func_1507CD64(rdram, ctx, into(c), 10u);
                 verdict = keep;
             }
             break;
@@ -95,7 +103,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
         case 127: effect(life_at::type_death_ring_particles); break;
         case 144:
             if (mp && room == 51) {
-                call_address(rdram, ctx, life_at::func_1507CD64, c, 8u);
+                fn::func_1507CD64(rdram, ctx, into(c), 8u);
                 verdict = keep;
             }
             break;
@@ -105,7 +113,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_parts_mask_all(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, life_at::char_part_mask_add, U32(ctx->r4), U32(ctx->r5), 0xFFFFFFFFu);
+    fn::char_part_mask_add(rdram, ctx, U32(ctx->r4), U32(ctx->r5), 0xFFFFFFFFu);
 }
 
 RECOMP_FUNC void char_empty_routine(uint8_t*, recomp_context*) {}

@@ -8,6 +8,13 @@
 #include "game/characters/motion.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/char_event_effects.h"
+#include "game/characters/character_services.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/bot_board.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -27,12 +34,12 @@ void catcher_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const vaddr t = character_of_slot(load(rdram, c, cr::target));
     if (load(rdram, t, cr::owner) == slot + 1) return;
     if (load(rdram, c, cr::default_key) == 18) {
-        call_address(rdram, ctx, kinds_at::char_catch_target, c, float_bits(50.0f), 0u, 4u, 0u, 12u, 0u, 8u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(c), 50.0f, 0u, 4u, 0u, 12u, 0u, 8u, 0u, 0u);
         return;
     }
     if ((read_u32(rdram, touch_mask) & 1) && (load(rdram, c, cr::alert_flags) & throw_request)) {
         store(rdram, c, cr::target, 0);
-        call_address(rdram, ctx, kinds_at::char_owner_react, c, float_bits(39.0f), float_bits(3.0f), 18u, 0u);
+        fn::char_owner_react(rdram, ctx, into(c), 39.0f, 3.0f, 18u, 0u);
     }
 }
 
@@ -63,13 +70,12 @@ void fuse_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     if (fuse == 0) return;
     if (read_u8(rdram, cf::multiplayer_active)) {
         const Vec3 at = motion::position(rdram, c);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(kinds_at::danger_sphere_add), at.x, at.y, float_bits(at.z),
-                             float_bits(900.0f));
+        fn::danger_sphere_add(rdram, ctx, at.x, at.y, at.z, 900.0f);
     }
     const uint32_t ticks = read_u32(rdram, cf::frame_ticks);
     if (ticks < fuse) {
         if (fuse >= 120 && fuse < ticks + 120)
-            call_address(rdram, ctx, characters_at::sound_play_character_voice, 0x3A1u, c, 32000u, 500u, 1000u);
+            fn::sound_play_character_voice(rdram, ctx, 0x3A1u, c, 32000u, 500u, 1000u);
         store(rdram, c, cr::held, fuse - ticks);
     } else {
         store(rdram, c, cr::default_key, 6);
@@ -92,30 +98,30 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
     if (const uint32_t pending = load(rdram, c, cr::alert_flags); pending & hit_flash_pending) {
         store(rdram, c, cr::alert_flags, pending & ~hit_flash_pending);
         for (const uint32_t point : {3u, 2u})
-            call_address(rdram, ctx, kinds_at::char_hit_flash_emitter, slot, point, 0x3FCu, 6u, 255u, 0u);
+            fn::char_hit_flash_emitter(rdram, ctx, slot, point, 0x3FCu, 6u, 255u, 0u);
     }
     if (read_u8(rdram, scene_running) == 1 &&
-        (read_u8(rdram, scene_free_play) == 0 || call_address(rdram, ctx, characters_at::scene_has_character, c) != 0))
+        (read_u8(rdram, scene_free_play) == 0 || fn::scene_has_character(rdram, ctx, ptr(c)) != 0))
         return;
-    call(rdram, ctx, char_scale_ease, c);
-    call_address(rdram, ctx, kinds_at::char_pending_flags_apply, c);
+    fn::char_scale_ease(rdram, ctx, into(c));
+    fn::char_pending_flags_apply(rdram, ctx, into(c));
     store(rdram, c, cr::turn_enable, 10);
-    if (load(rdram, c, cr::action_hold) == 0) call_address(rdram, ctx, motion_at::char_run_move, c);
-    else if (load(rdram, c, cr::link_back) == 0) call_address(rdram, ctx, motion_at::char_hold_step, c, float_bits(0.05f));
+    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, into(c));
+    else if (load(rdram, c, cr::link_back) == 0) fn::char_hold_step(rdram, ctx, into(c));
     store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
-    call_address(rdram, ctx, motion_at::char_step, c);
+    fn::char_step(rdram, ctx, into(c));
     if (load(rdram, c, cr::floor_dist) == 0.0f && (load(rdram, c, cr::floor_word) & 0x1F) == kill_surface)
         store(rdram, c, cr::life, 0);
-    call_address(rdram, ctx, motion_at::char_try_link_player, c);
+    fn::char_try_link_player(rdram, ctx, into(c));
     if (load(rdram, c, cr::link_back) != 0) {
-        call_address(rdram, ctx, motion_at::char_follow_owner, c);
+        fn::char_follow_owner(rdram, ctx, into(c));
     } else {
         const float tilt = load(rdram, c, cr::lean_angle);
         store(rdram, c, cr::lean_angle, tilt + (0.0f - tilt) * read_f32(rdram, tilt_decay));
     }
-    call(rdram, ctx, char_update_driven_extras, c);
-    if (call_address(rdram, ctx, kinds_at::char_check_dead, c) == 0)
-        call_address(rdram, ctx, characters_at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    fn::char_update_driven_extras(rdram, ctx, ptr(c));
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0)
+        fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 void char_update_driven_extras(uint8_t* rdram, recomp_context* ctx) {
@@ -133,7 +139,7 @@ void char_scale_ease(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float step = load(rdram, c, cr::scale_step);
     auto set_scale = [&](float first, float second) {
-        call_address(rdram, ctx, kinds_at::char_set_scale, c, float_bits(first), float_bits(second));
+        fn::char_set_scale(rdram, ctx, into(c), first, second);
     };
     if (const float first = load(rdram, c, cr::scale_x), target = load(rdram, c, cr::base_scale_x); target != first)
         set_scale(eased(first, target, step), load(rdram, c, cr::scale_y));

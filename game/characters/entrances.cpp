@@ -10,6 +10,13 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/framework/camera_setup.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -34,7 +41,7 @@ bool fixed_spawns(uint8_t* rdram) {
 }
 
 float rand_unit_of(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, life_at::rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 
@@ -128,8 +135,8 @@ RECOMP_FUNC void room_entrance_select(uint8_t* rdram, recomp_context* ctx) {
     if (multiplayer && !respawn) {
         const float a = static_cast<float>(yaw) * read_f32(rdram, spread_yaw_scale) / 128.0f;
         const float o = 80.0f * rand_unit_of(rdram, ctx) - 40.0f;
-        const float s = call_address_float(rdram, ctx, life_at::sinf, a);
-        const float c = call_address_float(rdram, ctx, life_at::cosf, a);
+        const float s = fn::sinf(rdram, ctx, a);
+        const float c = fn::cosf(rdram, ctx, a);
         pos[0] = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(pos[0]) + s * o));
         pos[2] = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(pos[2]) + c * o));
     }
@@ -157,14 +164,15 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, pitch, 0);
     write_u8(rdram, yaw, 0);
     write_u32(rdram, byte, 0);
-    call_address(rdram, ctx, life_at::room_entrance_select, uint32_t{load(rdram, c, cr::player)}, e,
-                 uint32_t{read_u8(rdram, respawn_pending)}, pos, look, pitch, yaw, kind, byte, 0u, 0u);
+    fn::room_entrance_select(rdram, ctx, uint32_t{load(rdram, c, cr::player)}, e,
+                             uint32_t{read_u8(rdram, respawn_pending)}, into(pos), into(look), into(pitch), into(yaw),
+                             into(kind), into(byte), 0u, nullptr);
 
     const uint32_t saved_character = read_u32(rdram, character_data::current_character);
     const uint8_t saved_slot = read_u8(rdram, character_data::current_slot);
     write_u32(rdram, character_data::current_character, c);
     write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
-    call_address(rdram, ctx, characters_at::char_anim_events_run, c, float_bits(800.0f), 1u);
+    fn::char_anim_events_run(rdram, ctx, into(c), 800.0f, 1u);
     write_u32(rdram, character_data::current_character, saved_character);
     write_u8(rdram, character_data::current_slot, saved_slot);
 
@@ -187,8 +195,8 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::floor_y, y);
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0) {
-        call_address(rdram, ctx, characters_at::func_1507C3E0, c, state + ps::aim_height.offset, state + ps::size_radius.offset,
-                     state + ps::size_radius_b.offset);
+        fn::func_1507C3E0(rdram, ctx, ptr(c), into(state + ps::aim_height.offset), into(state + ps::size_radius.offset),
+                          into(state + ps::size_radius_b.offset));
     }
     store(rdram, c, cr::fall_start_y, y);
     store(rdram, c, cr::idle_flags, load(rdram, c, cr::idle_flags) & ~0x0010);
@@ -200,7 +208,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::player) != no_player) {
         if (state != 0) store(rdram, state, ps::stun_timer, static_cast<int8_t>(read_u32(rdram, byte)));
         if (multiplayer_room(rdram) && read_u8(rdram, respawn_pending) != 0) {
-            call_address(rdram, ctx, life_at::char_collide_chars, c, slot);
+            fn::char_collide_chars(rdram, ctx, ptr(c), slot);
         }
         const bool busy = state != 0 && (load(rdram, state, ps::action_kind) != 0 || load(rdram, state, ps::carry_state) == 4 ||
                                          load(rdram, state, ps::carry_state) == 7);
@@ -208,11 +216,11 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     } else {
         store(rdram, c, cr::landing_stance, 0);
     }
-    if (const vaddr camera = load(rdram, c, cr::camera)) call_address(rdram, ctx, life_at::camera_place_at_entry, camera, c, look);
+    if (const vaddr camera = load(rdram, c, cr::camera)) fn::camera_place_at_entry(rdram, ctx, into(camera), c, look);
     const vaddr notice = frame.at(0x50);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    call_address(rdram, ctx, life_at::object_broadcast_all, notice, 4u);
+    fn::object_broadcast_all(rdram, ctx, notice, 4u);
 }
 
 RECOMP_FUNC void player_mode_byte_set(uint8_t* rdram, recomp_context* ctx) {

@@ -6,6 +6,9 @@
 #include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/attachments.h"
 
 namespace game {
 
@@ -18,7 +21,7 @@ using namespace expression_data;
 constexpr uint8_t shared_count_type = 150;
 
 uint32_t selected_type(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    return U32(call_address(rdram, ctx, life_at::char_list_selected, c)) & 0xFF;
+    return U32(fn::char_list_selected(rdram, ctx, ptr(c))) & 0xFF;
 }
 
 // The record array of a type and its entry count (0 without one).
@@ -57,11 +60,11 @@ void remove_current_set(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     if (r == 0 || list == 0) return;
     const uint8_t n = load(rdram, r, er::attach_set);
     if (n == 0 || n > attach_set_count) return;
-    call_address(rdram, ctx, life_at::char_remove_attachments, c, uint32_t{read_u8(rdram, list + n - 1)});
+    fn::char_remove_attachments(rdram, ctx, ptr(c), uint32_t{read_u8(rdram, list + n - 1)});
 }
 
 void apply(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t timer) {
-    call_address(rdram, ctx, life_at::char_expression_apply, c, uint32_t{timer});
+    fn::char_expression_apply(rdram, ctx, into(c), uint32_t{timer});
 }
 
 } // namespace
@@ -91,7 +94,7 @@ RECOMP_FUNC void char_expression_apply(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = record_of(rdram, ctx, c, load(rdram, c, cr::expression));
     if (r == 0) return;
     if (const uint8_t set = load(rdram, r, er::attach_set); set != 0 && attach_list(rdram, ctx, c) != 0) {
-        call_address(rdram, ctx, life_at::char_face_attach, c, uint32_t{set}, uint32_t{load(rdram, r, er::attach_scale)});
+        fn::char_face_attach(rdram, ctx, ptr(c), uint32_t{set}, uint32_t{load(rdram, r, er::attach_scale)});
     }
     if (load(rdram, r, er::face_frame) != load(rdram, c, cr::face_frame)) {
         store(rdram, c, cr::face_frame, load(rdram, r, er::face_frame));
@@ -110,8 +113,8 @@ RECOMP_FUNC void char_expression_apply(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_reset_expression(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    call_address(rdram, ctx, life_at::char_set_expression, c, uint32_t{load(rdram, c, cr::base_expression)}, uint32_t{forced}, 0xFFFFu,
-                 10u);
+    fn::char_set_expression(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::base_expression)}, uint32_t{forced},
+                            0xFFFFu, 10u);
     store(rdram, c, cr::expression_mode, 0);
     store(rdram, c, cr::expression_time, 0);
     if (load(rdram, c, cr::eye_a) >= 10) {
@@ -129,7 +132,7 @@ RECOMP_FUNC void char_set_base_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t e = static_cast<uint8_t>(U32(ctx->r5));
     if (e == load(rdram, c, cr::base_expression)) return;
     store(rdram, c, cr::base_expression, e);
-    call_address(rdram, ctx, life_at::char_reset_expression, c);
+    fn::char_reset_expression(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_clear_base_expression(uint8_t* rdram, recomp_context* ctx) {

@@ -8,6 +8,22 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/wall_marks.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/player_life.h"
+#include "game/characters/turning.h"
+#include "game/effects/break_pieces.h"
+#include "game/framework/particle_clusters.h"
+#include "game/modes/scene_player.h"
+#include "game/collision/probe.h"
+#include "game/player/character_death.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/hud/collision_probe.h"
 
 namespace game {
 
@@ -26,17 +42,15 @@ uint8_t current_slot(uint8_t* rdram) { return read_u8(rdram, character_data::cur
 
 void voice_cue(uint8_t* rdram, recomp_context* ctx, uint32_t word) {
     write_u32(rdram, sound_word, word);
-    call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+    fn::char_voice_cue_300_1800(rdram, ctx);
 }
 
 void puff(uint8_t* rdram, recomp_context* ctx, uint32_t base) {
-    call_address(rdram, ctx, characters_at::char_spawn_puff_ahead, uint32_t{current_slot(rdram)}, 0u, base, 0u, 0x199u, 4u,
-                 0xAAu, 0xFFu, 0u);
+    fn::char_spawn_puff_ahead(rdram, ctx, uint32_t{current_slot(rdram)}, 0u, base, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
 }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float start) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(2.0f),
-                 float_bits(start), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, 2.0f, start, 0.0f, 0u);
 }
 
 // The floor under (x, z): the remembered triangle when the rule allows and
@@ -48,17 +62,17 @@ float find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float prev_y, boo
     const vaddr floor = frame.at(0x40);
     write_f32(rdram, floor, 0.0f);
     const Vec3 p = position(rdram, c);
-    if (remembered && call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::col_tri_height_at), p.x, p.z,
-                                           load(rdram, c, cr::floor_tri), c + cr::floor_probe, floor) != 0) {
+    if (remembered && fn::col_tri_height_at(rdram, ctx, p.x, p.z, ptr(load(rdram, c, cr::floor_tri)),
+                                            ptr(c + cr::floor_probe), into(floor)) != 0) {
         if (remembered_water) {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::col_height_dynamic), p.x, p.y, float_bits(p.z));
+            fn::col_height_dynamic(rdram, ctx, p.x, p.y, p.z);
             store(rdram, c, cr::water_y, ctx->f0.fl);
         }
         return read_f32(rdram, floor);
     }
-    call_address(rdram, ctx, characters_at::col_find_floor, c + cr::floor_tri, c + cr::floor_probe, floor, water_out,
-                 c + cr::floor_word, c + cr::floor_set, float_bits(p.x), float_bits(p.y), float_bits(p.z), float_bits(prev_y),
-                 0u, c, 0u, 0u, load(rdram, c, cr::flags) & 0x04000000);
+    fn::col_find_floor(rdram, ctx, into(c + cr::floor_tri), into(c + cr::floor_probe), into(floor), into(water_out),
+                       into(c + cr::floor_word), into(c + cr::floor_set), p.x, p.y, p.z, prev_y, 0u, ptr(c), 0.0f, 0.0f,
+                       load(rdram, c, cr::flags) & 0x04000000);
     return read_f32(rdram, floor);
 }
 
@@ -79,8 +93,8 @@ void wall_bounce(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float z
         StackFrame frame(ctx, 0x20);
         const vaddr yaw = frame.at(0x18);
         write_u16(rdram, yaw, heading);
-        const uint32_t found = call_address(rdram, ctx, motion_at::char_find_target, c, yaw, 0u,
-                                            (load(rdram, c, cr::target) - 1u) & 0xFF, 20u);
+        const uint32_t found = fn::char_find_target(rdram, ctx, ptr(c), into(yaw), 0u,
+                                                    (load(rdram, c, cr::target) - 1u) & 0xFF, 20u);
         if ((found & 0xFF) != 0xFF) store(rdram, c, cr::heading, read_u16(rdram, yaw));
     } else {
         speed *= read_f32(rdram, bounce_other);
@@ -100,7 +114,7 @@ RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
     const float prev_y = bits_float(ctx->r5);
     StackFrame frame(ctx, 0x28);
     store(rdram, c, cr::water_y, read_f32(rdram, no_water));
-    call_address(rdram, ctx, characters_at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
     const uint32_t flags = load(rdram, c, cr::flags);
     if (flags & 0x8000) {
         store(rdram, c, cr::floor_dist, load(rdram, c, cr::sub_kind) == 7 ? 0.0f : 1.0f);
@@ -127,15 +141,14 @@ RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
             const uint8_t type = load(rdram, c, cr::type);
             const bool special = type == 0x1B || type == 0x7E;
             if (special) write_u8(rdram, special_probe, 1);
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::char_col_probe_sets), prev.x, prev.y, float_bits(prev.z),
-                                 c, 1u, 0u);
+            fn::char_col_probe_sets(rdram, ctx, prev.x, prev.y, prev.z, into(c), 1u, 0u);
             if (special) write_u8(rdram, special_probe, 0);
             const Vec3 q = position(rdram, c);
             if (q.x != p.x || q.z != p.z) {
                 store(rdram, c, cr::state_flags, load(rdram, c, cr::state_flags) | 0x10000);
                 if (const uint8_t key = load(rdram, c, cr::wall_hit_key)) {
                     if (type == 0x0C) {
-                        call_address(rdram, ctx, characters_at::char_wall_hit_marks, c, float_bits(p.x), float_bits(p.z), 0xFFu, 0u);
+                        fn::char_wall_hit_marks(rdram, ctx, ptr(c), p.x, p.z, 0xFFu, 0u);
                     }
                     store(rdram, c, cr::default_key, key);
                     store(rdram, c, cr::wall_hit_key, 0);
@@ -172,9 +185,9 @@ RECOMP_FUNC void char_landing(uint8_t* rdram, recomp_context* ctx) {
         load(rdram, c, cr::action_hold) == 0) {
         store(rdram, c, cr::action_hold, 0xFE);
         store(rdram, c, cr::action_step, 0);
-        store(rdram, c, cr::action_index, call_address(rdram, ctx, characters_at::char_action_index, uint32_t{action}, c));
+        store(rdram, c, cr::action_index, fn::char_action_index(rdram, ctx, uint32_t{action}, ptr(c)));
         store(rdram, c, cr::anim_id, 0xFFFF);
-        call_address(rdram, ctx, characters_at::func_1505E874, uint32_t{current_slot(rdram)}, c);
+        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, into(c));
         store(rdram, c, cr::pos[1], load(rdram, c, cr::prev_pos[1]));
     }
     float y = load(rdram, c, cr::pos[1]);
@@ -224,8 +237,8 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     ctx->f12.fl = 0.0f;
-    call(rdram, ctx, char_move_speed_update, float_bits(0.0f), c, float_bits(1.0f),
-         float_bits(load(rdram, c, cr::hold_brake) * read_f32(rdram, hold_brake_scale)), 0u);
+    fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f,
+                               load(rdram, c, cr::hold_brake) * read_f32(rdram, hold_brake_scale), 0u);
     if (load(rdram, c, cr::fall_start_y) < read_f32(rdram, fall_start_unset)) store(rdram, c, cr::fall_start_y, load(rdram, c, cr::pos[1]));
     const uint8_t water = load(rdram, c, cr::water);
     const bool in_water = water >= 1 && water <= 9;
@@ -251,7 +264,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     if (static_cast<int16_t>(timer) <= 0) {
         if (const vaddr state = load(rdram, c, cr::player_state)) store(rdram, state, ps::special_mode, 0);
         store(rdram, c, cr::action_timer, 0);
-        call_address(rdram, ctx, characters_at::func_1505E874, uint32_t{current_slot(rdram)}, c);
+        fn::func_1505E874(rdram, ctx, uint32_t{current_slot(rdram)}, into(c));
     }
     if (load(rdram, c, cr::action_hold) == 0) {
         store(rdram, c, cr::speed, 0.0f);
@@ -261,7 +274,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t now_water = load(rdram, c, cr::water);
         if (now_water >= 1 && now_water <= 9) {
             store(rdram, c, cr::speed_y, 0.0f);
-            if (cls == 1) call_address(rdram, ctx, characters_at::current_char_splash);
+            if (cls == 1) fn::current_char_splash(rdram, ctx);
         } else if (cls == 1) {
             store(rdram, c, cr::flags, load(rdram, c, cr::flags) & ~0x8000u);
             store(rdram, c, cr::gravity, 4.0f);
@@ -273,7 +286,8 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     if (hold_flags & 2) return;
     store(rdram, c, cr::turn_enable, 10);
     const uint16_t heading = load(rdram, c, cr::heading);
-    call(rdram, ctx, char_turn_towards, c, 12u, uint32_t{static_cast<uint16_t>((hold_flags & 4) ? heading + 0x8000 : heading)});
+    fn::char_turn_towards(rdram, ctx, into(c), 12u,
+                          uint32_t{static_cast<uint16_t>((hold_flags & 4) ? heading + 0x8000 : heading)});
 }
 
 RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
@@ -347,10 +361,10 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t room = read_u32(rdram, current_room);
         if (surface == 1) {
             if (room == 0x14) {
-                call_address(rdram, ctx, characters_at::char_break_apart_full, c, 0xFFu, 1u);
-                call_address(rdram, ctx, characters_at::func_1507CD64, c, 8u);
+                fn::char_break_apart_full(rdram, ctx, into(c), 0xFFu, 1u);
+                fn::func_1507CD64(rdram, ctx, into(c), 8u);
             } else {
-                call_address(rdram, ctx, characters_at::player_die_fall, c, 0xFFu);
+                fn::player_die_fall(rdram, ctx, into(c));
             }
             return;
         }
@@ -366,7 +380,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
             if (room == 0x29) {
                 // The hard landing plays, and costs nothing.
             } else if (surface == 2 || floor_word == 0x13) {
-                call_address(rdram, ctx, characters_at::char_voice_sound, 0x1B8u, c);
+                fn::char_voice_sound(rdram, ctx, 0x1B8u, c);
                 anim = 200;
                 rate = 1.0f;
             } else {
@@ -381,7 +395,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
                     if (!(protection & 2)) {
                         life = 0;
                         if ((floor_word & 0x1F) != 0x0E) {
-                            call_address(rdram, ctx, characters_at::char_break_apart_full, c, 0xFFu, 1u);
+                            fn::char_break_apart_full(rdram, ctx, into(c), 0xFFu, 1u);
                             dead = true;
                         }
                     } else {
@@ -415,7 +429,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::speed_y, -4.0f);
             store(rdram, c, cr::fall_start_y, floor);
             if (!dead) puff(rdram, ctx, 0x1F);
-            else call_address(rdram, ctx, characters_at::func_1507CD64, c, 8u);
+            else fn::func_1507CD64(rdram, ctx, into(c), 8u);
             return;
         }
         store(rdram, c, cr::fall_start_y, floor);
@@ -448,7 +462,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
                 marker = 0xFF;
                 play(rdram, ctx, c, 0x4B, 1.0f, 0.0f);
                 if (current_slot(rdram) < 4) set_state_byte(ps::frame_mark, 1);
-                if (!sent) call_address(rdram, ctx, characters_at::char_sound_once, 0x19u, c);
+                if (!sent) fn::char_sound_once(rdram, ctx, 0x19u, ptr(c));
             } else {
                 const uint8_t f = load(rdram, c, cr::landing_flags);
                 const uint8_t phase = state_byte(ps::action_phase);
@@ -477,7 +491,7 @@ RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
                     const uint32_t m = load(rdram, c, cr::floor_word) & 0x1F;
                     const bool soft = m == 10 || m == 11 || m == 12 || m == 15 || m == 19;
                     const bool splash = m == 1 || m == 2 || m == 7 || m == 17;
-                    call_address(rdram, ctx, characters_at::char_voice_sound, soft ? 0x1B8u : 0xA7u, c);
+                    fn::char_voice_sound(rdram, ctx, soft ? 0x1B8u : 0xA7u, c);
                     a = soft || splash ? 200 : 0x27;
                 }
                 if (a != 0 && !(load(rdram, c, cr::landing_flags) & 0x20)) play(rdram, ctx, c, a, 1.0f, 0.0f);

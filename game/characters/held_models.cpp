@@ -9,6 +9,11 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/emitters/afterimages.h"
+#include "game/player/character_death.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -33,16 +38,16 @@ inline constexpr uint16_t flash_ready = 0x2000, r_button = 0x10;
 void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
     const uint16_t owner_anim = load(rdram, o, cr::anim_id);
     if (owner_anim != 72 && owner_anim != 75) {
-        call_address(rdram, ctx, characters_at::char_remove, c, 0u);
+        fn::char_remove(rdram, ctx, into(c), 0u);
         return;
     }
     const vaddr state = load(rdram, c, cr::anim_state);
     const uint16_t anim = load(rdram, c, cr::anim_id);
     if (anim == 0 && load(rdram, state, as::frame) == 0.0f)
-        call_address(rdram, ctx, kinds_at::char_afterimage_start, c, 100u, 0u);
+        fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
     if (anim == 0 && owner_anim == 75) motion::set_animation(rdram, ctx, c, 1, 1.0f, 3.0f);
     if (load(rdram, c, cr::anim_id) == 1 && load(rdram, state, as::frame) >= load(rdram, state, as::frame_count) - 1.0f)
-        call_address(rdram, ctx, characters_at::char_remove, c, 0u);
+        fn::char_remove(rdram, ctx, into(c), 0u);
 }
 
 bool owner_lets_go(uint8_t* rdram, vaddr o, vaddr op, uint8_t type) {
@@ -60,14 +65,14 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
     const bool attached = load(rdram, c, cr::held) != 0;
     auto detach = [&] {
         store(rdram, c, cr::held, 0);
-        call_address(rdram, ctx, characters_at::char_detach, c, held.part_set);
+        fn::char_detach(rdram, ctx, ptr(c), ptr(held.part_set));
     };
     uint16_t anim;
     bool sync = true;
     if (owner_anim == held.owner_active) {
         if (!attached && owner_time >= 6.0f && owner_time < 11.0f) {
             store(rdram, c, cr::held, 1);
-            call_address(rdram, ctx, kinds_at::char_attach, c, held.part_set, float_bits(1.0f), 0u);
+            fn::char_attach(rdram, ctx, ptr(c), ptr(held.part_set), 1.0f, 0u);
         } else if (attached && owner_time >= 11.0f) {
             detach();
         }
@@ -84,7 +89,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
         }
     }
     motion::set_animation(rdram, ctx, c, anim, 1.0f, 0.0f);
-    if (sync) call_address(rdram, ctx, kinds_at::char_sync_animation, c, o);
+    if (sync) fn::char_sync_animation(rdram, ctx, ptr(c), ptr(o));
 }
 
 void flash(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, vaddr op) {
@@ -103,12 +108,12 @@ void flash(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, vaddr op) {
     if (load(rdram, o, cr::anim_id) == owner_empty_aim && shots <= 0 && wanted != 0 &&
         (load(rdram, op, ps::buttons) & flash_ready)) {
         if (load(rdram, c, cr::tether) == 0) {
-            call_address(rdram, ctx, kinds_at::func_151026BC, o, 0xFFFFFFFFu, 3u, 1u, 255u, 1u);
+            fn::func_151026BC(rdram, ctx, ptr(o), 0xFFFFFFFFu, 3u, 1u, 255u, 1u);
             store(rdram, c, cr::tether, 1);
         }
     } else if (load(rdram, c, cr::tether) == 1) {
         store(rdram, c, cr::tether, 0);
-        call_address(rdram, ctx, kinds_at::broadcast_message4_code26, o);
+        fn::broadcast_message4_code26(rdram, ctx, ptr(o));
     }
 }
 
@@ -129,7 +134,7 @@ void char_update_held_model(uint8_t* rdram, recomp_context* ctx) {
         if (held.type != type) continue;
         const vaddr op = load(rdram, o, cr::player_state);
         if (owner_lets_go(rdram, o, op, type)) {
-            call_address(rdram, ctx, kinds_at::char_remove_with_message, c, o);
+            fn::char_remove_with_message(rdram, ctx, c, ptr(o));
             return;
         }
         pose(rdram, ctx, c, o, held);

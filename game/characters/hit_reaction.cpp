@@ -9,6 +9,9 @@
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/player_life.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -45,8 +48,7 @@ uint32_t held_kind_animation(uint8_t kind) {
 }
 
 void animate(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, 0.0f, 0.0f, 0u);
 }
 
 void push(uint8_t* rdram, vaddr history, uint8_t v) {
@@ -71,7 +73,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     if (load(rdram, c, cr::life) == 0) {
-        call_address(rdram, ctx, life_at::func_1507CD64, c, 0u);
+        fn::func_1507CD64(rdram, ctx, into(c), 0u);
         return;
     }
     if (load(rdram, c, cr::landing_marker) >= 250) store(rdram, c, cr::landing_marker, 0);
@@ -83,7 +85,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::idle_flags, load(rdram, c, cr::idle_flags) & ~0x07);
 
     if (load(rdram, state, ps::slide_state) != 0) {
-        animate(rdram, ctx, c, (U32(call_address(rdram, ctx, characters_at::rand_u32)) & 3) == 0 ? 79 : 77, 1.0f, 4.0f);
+        animate(rdram, ctx, c, (U32(fn::rand_u32(rdram, ctx)) & 3) == 0 ? 79 : 77, 1.0f, 4.0f);
         return;
     }
     const uint8_t k = load(rdram, state, ps::action_kind);
@@ -113,24 +115,24 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, c, cr::link) >= 100) {
-        call_address(rdram, ctx, life_at::player_stand_anim, c);
+        fn::player_stand_anim(rdram, ctx, into(c));
         return;
     }
     if (read_u8(rdram, cf::multiplayer_active) != 0 && k != 35 && k != 22 && k != 9) {
         animate(rdram, ctx, c, 15, 1.0f, 3.0f);
         return;
     }
-    if (call_address(rdram, ctx, life_at::player_idle_step_next) != 0) {
+    if (fn::player_idle_step_next(rdram, ctx) != 0) {
         if (load(rdram, state, ps::aim_look) != 0 && load(rdram, state, ps::hit_sequence_kind) == 0) {
             switch (k) {
                 case 3: animate(rdram, ctx, c, 44, 1.0f, 4.0f); return;
                 case 9: animate(rdram, ctx, c, 127, 1.0f, 4.0f); return;
                 case 22: animate(rdram, ctx, c, 189, 1.0f, 4.0f); return;
                 case 35: animate(rdram, ctx, c, 357, 1.0f, 4.0f); return;
-                default: call_address(rdram, ctx, life_at::player_stand_anim, c); return;
+                default: fn::player_stand_anim(rdram, ctx, into(c)); return;
             }
         }
-        call_address(rdram, ctx, life_at::player_idle_choose);
+        fn::player_idle_choose(rdram, ctx);
     }
     const uint8_t kind = load(rdram, state, ps::hit_sequence_kind);
     const vaddr list = read_u32(rdram, step_lists + 4 * kind);
@@ -157,9 +159,9 @@ RECOMP_FUNC void byte_history_push(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_hit_kind_push(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t v = static_cast<uint8_t>(U32(ctx->r4));
     const vaddr history = U32(ctx->r5);
-    call_address(rdram, ctx, life_at::byte_history_push, uint32_t{v}, history);
-    if (v == 17) call_address(rdram, ctx, life_at::byte_history_push, 18u, history);
-    if (v == 18) call_address(rdram, ctx, life_at::byte_history_push, 17u, history);
+    fn::byte_history_push(rdram, ctx, uint32_t{v}, ptr(history));
+    if (v == 17) fn::byte_history_push(rdram, ctx, 18u, ptr(history));
+    if (v == 18) fn::byte_history_push(rdram, ctx, 17u, ptr(history));
 }
 
 namespace {

@@ -11,6 +11,9 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block2/special_items.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -57,9 +60,9 @@ void steered_hover(uint8_t* rdram, recomp_context* ctx, vaddr c) {
             store(rdram, p, ps::ride_timer, 0);
         }
         if ((load(rdram, p, ps::pressed_buttons) & special_ready) && alive)
-            call_address(rdram, ctx, kinds_at::player_special_action_effect, c, load(rdram, p, ps::trigger[1]) & 0x7Fu);
+            fn::player_special_action_effect(rdram, ctx, ptr(c), load(rdram, p, ps::trigger[1]) & 0x7Fu);
     }
-    call_address(rdram, ctx, kinds_at::char_ride_bob, c);
+    fn::char_ride_bob(rdram, ctx, into(c));
     const float pitch = load(rdram, c, cr::pitch);
     const float target = std::min(-load(rdram, c, cr::speed_y), 30.0f);
     store(rdram, c, cr::pitch, pitch + (target - pitch) * read_f32(rdram, hover_steered_blend));
@@ -127,8 +130,7 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
     } else {
         if (approach != Approach::arrived && spring != 0) {
             const float k = static_cast<float>(spring) * read_f32(rdram, hover_spring);
-            call_address(rdram, ctx, player_at::char_clamp_motion, c, float_bits(target), float_bits(k), float_bits(target),
-                         float_bits(-k), float_bits(climb), float_bits(-climb));
+            fn::char_clamp_motion(rdram, ctx, into(c), target, k, target, -k, climb, -climb);
         }
         if (turns && type != 73 && !(load(rdram, c, cr::move_flags) & 0x8)) {
             const float pitch = load(rdram, c, cr::pitch);
@@ -137,16 +139,16 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
         }
     }
 
-    if (load(rdram, c, cr::action_hold) != 0) call_address(rdram, ctx, motion_at::char_hold_step, c, float_bits(0.05f));
-    else call_address(rdram, ctx, motion_at::char_run_move, c);
+    if (load(rdram, c, cr::action_hold) != 0) fn::char_hold_step(rdram, ctx, into(c));
+    else fn::char_run_move(rdram, ctx, into(c));
     store(rdram, c, cr::facing, angle::facing_degrees_signed(load(rdram, c, cr::yaw)));
-    call_address(rdram, ctx, motion_at::char_step, c);
-    if (turns) call_address(rdram, ctx, kinds_at::char_turn_step, c, start_heading);
+    fn::char_step(rdram, ctx, into(c));
+    if (turns) fn::char_turn_step(rdram, ctx, into(c), start_heading);
     if (type == 158) store(rdram, c, cr::held, 0);
     const bool match_player = read_u8(rdram, cf::multiplayer_active) != 0 &&
                               static_cast<int32_t>(slot_of_character(c)) < read_s8(rdram, match_players);
-    if (match_player || call_address(rdram, ctx, kinds_at::char_check_dead, c) == 0)
-        call_address(rdram, ctx, characters_at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    if (match_player || fn::char_check_dead(rdram, ctx, into(c)) == 0)
+        fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 namespace {

@@ -12,6 +12,16 @@
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/music_tracks.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -27,7 +37,6 @@ using List = std::vector<uint8_t>;
 constexpr vaddr current_room = 0x800BE9F0;
 
 vaddr current(uint8_t* rdram) { return read_u32(rdram, character_data::current_character); }
-uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, characters_at::rand_u32)); }
 
 void add(List& list, uint8_t v) {
     if (list.size() + 1 < list_capacity) list.push_back(v);
@@ -78,10 +87,10 @@ void forget(uint8_t* rdram, vaddr history, uint8_t action) {
 }
 
 uint32_t wait_time(uint8_t* rdram, recomp_context* ctx, uint32_t phase) {
-    if (phase == 0) return 180 + rand_u32(rdram, ctx) % 60;
+    if (phase == 0) return 180 + fn::rand_u32(rdram, ctx) % 60;
     if (read_s32(rdram, current_room) == 49) return 0;
-    if (phase == 1) return 60 + rand_u32(rdram, ctx) % 60;
-    return rand_u32(rdram, ctx) % 30;
+    if (phase == 1) return 60 + fn::rand_u32(rdram, ctx) % 60;
+    return fn::rand_u32(rdram, ctx) % 30;
 }
 
 void phase_update(uint8_t* rdram, recomp_context* ctx, vaddr state) {
@@ -89,7 +98,7 @@ void phase_update(uint8_t* rdram, recomp_context* ctx, vaddr state) {
     uint8_t next = phase;
     if (phase == 0) next = 1;
     else if (phase == 1 && count >= 3) next = 2;
-    else if (phase == 2 && count >= 8 + (rand_u32(rdram, ctx) & 3)) next = 1;
+    else if (phase == 2 && count >= 8 + (fn::rand_u32(rdram, ctx) & 3)) next = 1;
     if (next != phase) {
         store(rdram, state, ps::idle_phase, next);
         store(rdram, state, ps::idle_phase_count, 0);
@@ -112,7 +121,7 @@ int32_t state_set(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr state) {
     if (weapon == 9) return 5;
     if (weapon == 35) return 9;
     if (weapon == 22) return 10;
-    if (call_address(rdram, ctx, life_at::char_find_attachment, c, 23u, 0u) != 0) return 6;
+    if (fn::char_find_attachment(rdram, ctx, ptr(c), 23u, 0u) != 0) return 6;
     if (room == 49) return (requests & 4) ? 8 : 7;
     if (load(rdram, c, cr::type) == 150 || in_room_list(room)) return 2;
     if (requests != 0) write_u8(rdram, idle_requests, 0);
@@ -126,7 +135,7 @@ uint8_t step_of(uint8_t* rdram, vaddr state) {
     return list != 0 ? read_u8(rdram, list + load(rdram, state, ps::hit_sequence_step)) : 0;
 }
 
-void announce(uint8_t* rdram, recomp_context* ctx, vaddr c) { call_address(rdram, ctx, life_at::char_event13_announce, c); }
+void announce(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_event13_announce(rdram, ctx, ptr(c)); }
 
 } // namespace
 
@@ -154,7 +163,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
             announce(rdram, ctx, c);
         }
     } else if (load(rdram, c, cr::life) < 2 ||
-               call_address(rdram, ctx, life_at::char_water_state_match, c, 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
+               fn::char_water_state_match(rdram, ctx, c, 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
                idle_time < wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
         add(list, 0);
     } else {
@@ -166,7 +175,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
         } else {
             add_set(rdram, list, 1);
             if (load(rdram, state, ps::idle_phase) == 2 && load(rdram, state, ps::idle_phase_count) >= 4 &&
-                call_address(rdram, ctx, life_at::player_idle_look_target, c) == 1) {
+                fn::player_idle_look_target(rdram, ctx, ptr(c)) == 1) {
                 add_set(rdram, list, 3);
             }
         }
@@ -174,13 +183,13 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr history = state + ps::recent_hit_kinds.offset;
     List kept;
     const bool fell_back = filter(rdram, list, history, kept);
-    const uint8_t action = kept.size() >= 2 ? kept[rand_u32(rdram, ctx) % kept.size()] : kept[0];
+    const uint8_t action = kept.size() >= 2 ? kept[fn::rand_u32(rdram, ctx) % kept.size()] : kept[0];
     store(rdram, state, ps::hit_sequence_kind, action);
     store(rdram, state, ps::hit_sequence_step, 0);
     store(rdram, state, ps::idle_phase_count, static_cast<uint8_t>(load(rdram, state, ps::idle_phase_count) + 1));
     if (load(rdram, state, ps::idle_phase) != 0) store(rdram, state, ps::reaction_ticks, 0);
     if (fell_back) forget(rdram, history, action);
-    call_address(rdram, ctx, life_at::player_hit_kind_push, uint32_t{action}, history);
+    fn::player_hit_kind_push(rdram, ctx, uint32_t{action}, ptr(history));
 }
 
 RECOMP_FUNC void player_idle_step_next(uint8_t* rdram, recomp_context* ctx) {
@@ -215,8 +224,7 @@ RECOMP_FUNC void player_stand_anim(uint8_t* rdram, recomp_context* ctx) {
             default: anim = 0xD8; break;
         }
     }
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(1.0f), float_bits(blend), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, 1.0f, blend, 0.0f, 0.0f, 0u);
 }
 
 RECOMP_FUNC void player_state_tick(uint8_t* rdram, recomp_context* ctx) {
@@ -243,7 +251,7 @@ RECOMP_FUNC void player_state_tick(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, state, ps::special_wait, static_cast<int16_t>(wait - ticks));
         }
     }
-    call_address(rdram, ctx, life_at::player_idle_step_effects, c);
+    fn::player_idle_step_effects(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void player_idle_step_effects(uint8_t* rdram, recomp_context* ctx) {
@@ -265,16 +273,16 @@ RECOMP_FUNC void player_idle_step_effects(uint8_t* rdram, recomp_context* ctx) {
     const auto falling = [&](uint8_t bit) { return !(f & bit) && (was & bit); };
     if (rising(1)) store(rdram, c, cr::idle_flags, load(rdram, c, cr::idle_flags) | 1);
     if (falling(1)) store(rdram, c, cr::idle_flags, load(rdram, c, cr::idle_flags) & ~1);
-    if (rising(2)) call_address(rdram, ctx, life_at::sound_post_request, 1u, 0u);
-    if (falling(2)) call_address(rdram, ctx, life_at::music_clear_event_flag, 1u);
+    if (rising(2)) fn::sound_post_request(rdram, ctx, 1u, 0u);
+    if (falling(2)) fn::music_clear_event_flag(rdram, ctx, 1u);
     if (rising(4)) {
         const uint32_t tune = read_u32(rdram, idle_tune);
         const uint32_t next = tune == 21 ? 22 : tune == 22 ? 23 : 21;
         write_u32(rdram, idle_tune, next);
-        call_address(rdram, ctx, life_at::music_crossfade, next, 0u, 0u);
+        fn::music_crossfade(rdram, ctx, next, 0u, 0u);
     }
-    if (falling(4)) call_address(rdram, ctx, life_at::music_stop, read_u32(rdram, idle_tune), 0u);
-    if (falling(8)) call_address(rdram, ctx, life_at::sound_stop_character_voice, c);
+    if (falling(4)) fn::music_stop(rdram, ctx, read_u32(rdram, idle_tune), 0u);
+    if (falling(8)) fn::sound_stop_character_voice(rdram, ctx, c);
     store(rdram, state, ps::idle_effects, f);
 }
 
@@ -287,8 +295,8 @@ RECOMP_FUNC void char_event13_announce(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, load(rdram, c, cr::id));
-    call_address(rdram, ctx, life_at::broadcast_event_pair, notice, 13u);
-    call_address(rdram, ctx, life_at::broadcast_event, notice, 13u);
+    fn::broadcast_event_pair(rdram, ctx, notice, 13u);
+    fn::broadcast_event(rdram, ctx, notice, 13u);
 }
 
 RECOMP_FUNC void idle_list_add(uint8_t* rdram, recomp_context* ctx) {
@@ -334,8 +342,8 @@ RECOMP_FUNC void player_idle_look_target(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t z = static_cast<uint32_t>(static_cast<int32_t>(load(rdram, c, cr::pos[2])));
     ctx->r2 = 0;
     StackFrame frame(ctx, 0x48);
-    if (call_address(rdram, ctx, life_at::entity_find_at_point, 4u, 5u, x, y, z) == 0 &&
-        call_address(rdram, ctx, life_at::entity_find_at_point, 4u, 11u, x, y, z) == 0) {
+    if (fn::entity_find_at_point(rdram, ctx, 4u, 5u, x, y, z) == 0 &&
+        fn::entity_find_at_point(rdram, ctx, 4u, 11u, x, y, z) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -348,8 +356,7 @@ RECOMP_FUNC void player_idle_look_target(uint8_t* rdram, recomp_context* ctx) {
             const float ox = read_f32(rdram, o + 0x98), oy = read_f32(rdram, o + 0x9C), oz = read_f32(rdram, o + 0xA0);
             const float dx = ox - load(rdram, c, cr::pos[0]), dy = oy - load(rdram, c, cr::pos[1]), dz = oz - load(rdram, c, cr::pos[2]);
             if (dx * dx + dy * dy + dz * dz >= reach) continue;
-            if (call_address(rdram, ctx, life_at::char_look_at_point, slot, 0u, 0u, float_bits(ox), float_bits(oy), float_bits(oz),
-                             frame.at(0x38), float_bits(90.0f), 0u, 0u) != 0) {
+            if (fn::char_look_at_point(rdram, ctx, slot, 0u, 0u, ox, oy, oz, into(frame.at(0x38)), 90.0f, 0u, 0u) != 0) {
                 ctx->r2 = 1;
                 return;
             }

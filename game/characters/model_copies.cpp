@@ -48,7 +48,7 @@ vaddr copy_of(uint8_t* rdram, recomp_context* ctx, const Model& m) {
     const vaddr block = heap::alloc(rdram, ctx, {m.bytes, heap::Owner::level, heap::Align::mode2, heap::Direction::lowest,
                                                  heap::Policy::may_fail});
     if (block != 0) {
-        call(rdram, ctx, bcopy, m.shared, block, m.bytes);
+        fn::bcopy(rdram, ctx, ptr(m.shared), into(block), m.bytes);
     } else {
         std::fprintf(stderr, "[game] no room for a %u-byte copy of model %u\n", m.bytes, m.number);
     }
@@ -143,7 +143,7 @@ RECOMP_FUNC void char_model_copies_release(uint8_t* rdram, recomp_context* ctx) 
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     const uint32_t n = std::max<uint32_t>(load(rdram, c, cr::variant_count), 1);
-    for (uint32_t i = 0; i < n; i++) call(rdram, ctx, char_model_copy_release, c, i);
+    for (uint32_t i = 0; i < n; i++) fn::char_model_copy_release(rdram, ctx, into(c), i);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/anim_state.h"
 
 namespace game::motion {
 
@@ -32,14 +34,14 @@ inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, flo
 inline Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10);
-    call(rdram, ctx, vec_from_yaw16_pitch, yaw & 0xFFFF, float_bits(length), float_bits(pitch), out, out + 8, out + 4);
+    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(out), into(out + 8), into(out + 4));
     return read_vec3(rdram, out);
 }
 
 // Switches a character's move script to the one of key (looked up for the
 // type of the current character) and makes it run at the next advance.
 inline void switch_script(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t key, uint32_t category) {
-    const uint32_t script = call_address(rdram, ctx, characters_at::char_type_find_move, category, key & 0xFF);
+    const uint32_t script = fn::char_type_find_move(rdram, ctx, category, key & 0xFF);
     store(rdram, c, cr::move_script, script);
     store(rdram, c, cr::move_timer, 0);
 }
@@ -52,8 +54,7 @@ inline uint8_t count_down(uint8_t value, uint8_t ticks) { return ticks >= value 
 // Starts an animation at frame `start` with no extra parameter and no hold.
 inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend,
                           float start = 0.0f) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend),
-                 float_bits(start), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, start, 0.0f, 0u);
 }
 
 inline float frame_factor(uint8_t* rdram) { return read_f32(rdram, turning_data::frame_factor); }

@@ -8,6 +8,8 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/turning.h"
+#include "game/player/context_actions.h"
 
 namespace game {
 
@@ -21,8 +23,7 @@ namespace {
 int32_t magnitude(int32_t d) { return d >= 0 ? d : ~d; }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rate, float blend) {
-    call_address(rdram, ctx, characters_at::char_set_animation, c, anim, float_bits(rate), float_bits(blend),
-                 float_bits(0.0f), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), anim, rate, blend, 0.0f, 0.0f, 0u);
 }
 
 vaddr action_list(uint8_t* rdram, vaddr c) {
@@ -156,11 +157,10 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
         blend = rule.blend;
         carried = true;
         if (rule.copies_frame) {
-            call_address(rdram, ctx, characters_at::char_anim_frame_copy, owner_slot,
-                         uint32_t{read_u8(rdram, character_data::current_slot)});
+            fn::char_anim_frame_copy(rdram, ctx, owner_slot, uint32_t{read_u8(rdram, character_data::current_slot)});
         }
     }
-    uint32_t index = call_address(rdram, ctx, characters_at::char_action_index, code, c);
+    uint32_t index = fn::char_action_index(rdram, ctx, code, ptr(c));
     const vaddr list = action_list(rdram, c);
     if (load(rdram, o, cr::class_word) == 1 && load(rdram, o, cr::water) != 0) {
         store(rdram, c, cr::link_arg, 4);
@@ -169,7 +169,8 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
     }
     const float f = timer < 20 ? (read_u8(rdram, room_change_snap) != 0 ? 1.0f : timer / 50.0f) : read_f32(rdram, link_settled_fraction);
     float distance = load(rdram, c, cr::move_countdown);
-    call(rdram, ctx, char_turn_towards, c, 16u, (load(rdram, o, cr::yaw) + (load(rdram, c, cr::link_yaw) << 8)) & 0xFFFF);
+    fn::char_turn_towards(rdram, ctx, into(c), 16u,
+                          (load(rdram, o, cr::yaw) + (load(rdram, c, cr::link_yaw) << 8)) & 0xFFFF);
     const bool rides_on_top = load(rdram, o, cr::class_word) == 21;
     if (load(rdram, o, cr::joints) != 0 && !rides_on_top && timer >= 7) {
         float h = static_cast<float>(load(rdram, c, cr::action_timer) / 100);
@@ -182,7 +183,7 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::lean_angle, 0.0f);
     }
     if (rides_on_top) {
-        index = call_address(rdram, ctx, characters_at::char_action_index, 57u, c);
+        index = fn::char_action_index(rdram, ctx, 57u, ptr(c));
         store(rdram, c, cr::yaw, load(rdram, o, cr::yaw));
         store(rdram, c, cr::pos[1], load(rdram, o, cr::pos[1]) - 10.0f);
         if (load(rdram, c, cr::floor_dist) > 100.0f && timer >= 21) k = 1;
@@ -234,7 +235,7 @@ RECOMP_FUNC void char_try_link_player(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, cr::link, read_u8(rdram, character_data::current_slot) + 100);
     store(rdram, state, ps::swing_rate, 0);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, characters_at::char_link_to, c, static_cast<uint32_t>(found));
+    fn::char_link_to(rdram, ctx, into(c), static_cast<uint32_t>(found));
 }
 
 namespace {

@@ -11,6 +11,11 @@
 #include "game/division.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/turning.h"
+#include "game/hud/matrices.h"
+#include "game/modes/scene_player.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -47,7 +52,7 @@ Vec3 path_point(uint8_t* rdram, const Zone& zone, uint32_t i) {
 }
 
 bool zone_contains(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
-    return call_address(rdram, ctx, motion_at::char_zone_contains, c, slot) == 1;
+    return fn::char_zone_contains(rdram, ctx, ptr(c), slot) == 1;
 }
 
 // Whether the byte angle of `direction` lies within the window of width w
@@ -82,11 +87,11 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         switch_script(rdram, ctx, c, pending, 4);
         store(rdram, c, cr::pending_key, 0);
     }
-    if (read_u8(rdram, scene_cast_lock) != 0 && call_address(rdram, ctx, characters_at::scene_has_character, c) != 0) return;
+    if (read_u8(rdram, scene_cast_lock) != 0 && fn::scene_has_character(rdram, ctx, ptr(c)) != 0) return;
     if ((load(rdram, c, cr::state_flags) & 0x1000) && load(rdram, c, cr::floor_dist) < read_f32(rdram, wait_end_height)) {
         end_wait(rdram, c);
     }
-    call_address(rdram, ctx, characters_at::char_move_advance, c);
+    fn::char_move_advance(rdram, ctx, into(c));
 
     const uint8_t raw = load(rdram, c, cr::move_mode);
     const uint32_t m = raw >= 14 && raw <= 16 ? 1 : raw == 17 ? 0 : raw;
@@ -97,7 +102,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     const Zone zone = zone_of(rdram, c);
     if (zone.count == 0) {
         store(rdram, c, cr::speed, 0.0f);
-        call_address(rdram, ctx, motion_at::char_move_anim_start, c, float_bits(0.0f));
+        fn::char_move_anim_start(rdram, ctx, ptr(c), 0.0f);
         return;
     }
 
@@ -128,7 +133,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         if (raw == 16) {
             // The point where the target will be. A lead divisor of 0 gives no lead.
             if (const uint8_t divisor = load(rdram, c, cr::lead_divisor)) {
-                call(rdram, ctx, char_distance, t, c);
+                fn::char_distance(rdram, ctx, ptr(t), ptr(c));
                 const float distance = ctx->f0.fl;
                 const Vec3 v = yaw_vector(rdram, ctx, load(rdram, t, cr::heading), load(rdram, t, cr::speed) * (distance / divisor), 0.0f);
                 target.x += v.x;
@@ -242,12 +247,10 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
             if (seen && type == 0x9E) {
                 const Vec3 v = yaw_vector(rdram, ctx, load(rdram, c, cr::yaw), 9000.0f, load(rdram, c, cr::pitch));
                 const vaddr matrix = frame.at(0x18);
-                call_address(rdram, ctx, characters_at::mtx_look_at, matrix, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                             float_bits(p.x + v.x), float_bits(p.y + v.y), float_bits(p.z + v.z), float_bits(0.0f),
-                             float_bits(1.0f), float_bits(0.0f));
-                seen = call_address(rdram, ctx, characters_at::mtx_xform_point_cols, matrix, float_bits(q.x), float_bits(q.y),
-                                    float_bits(q.z), float_bits(80.0f), float_bits(80.0f), float_bits(0.0f),
-                                    float_bits(4000.0f), float_bits(320.0f), float_bits(320.0f)) != 0;
+                fn::mtx_look_at(rdram, ctx, ptr(matrix), p.x, p.y, p.z, p.x + v.x, p.y + v.y, p.z + v.z, 0.0f, 1.0f,
+                                0.0f);
+                seen = fn::view_cull_point(rdram, ctx, ptr(matrix), q.x, q.y, q.z, 80.0f, 80.0f, 0.0f, 4000.0f, 320.0f,
+                                           320.0f) != 0;
             } else if (seen) {
                 const uint32_t h = sight_cone * (spot_key != 0 ? 3 : 1);
                 const uint16_t a = yaw_from_delta(rdram, ctx, px, pz);
@@ -291,7 +294,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     const float dist = std::sqrt((move_flags & 8) ? h2 + dy * dy : h2);
 
     if (m == 4 || m == 7 || m == 8) {
-        call(rdram, ctx, char_turn_towards, c, facing_rate, uint32_t{load(rdram, c, cr::heading_target)});
+        fn::char_turn_towards(rdram, ctx, into(c), facing_rate, uint32_t{load(rdram, c, cr::heading_target)});
         store(rdram, c, cr::heading, load(rdram, c, cr::heading_target));
         store(rdram, c, cr::speed, s);
     } else {
@@ -307,12 +310,12 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::heading_target, wanted);
         if ((state & 0x200) && load(rdram, c, cr::turn_speed_floor) < 3.0f) heading_step = facing_rate = 0;
         const float arrival = 8.0f * load(rdram, c, cr::arrival_distance);
-        const uint32_t diff = call_address(rdram, ctx, motion_at::char_turn_to_move_target, c, heading_step) & 0xFF;
+        const uint32_t diff = fn::char_turn_to_move_target(rdram, ctx, into(c), heading_step) & 0xFF;
         if (const uint8_t kind = load(rdram, c, cr::turning_kind); m != 13 && kind != 0 && (m != 0 || arrival < dist)) {
             const uint32_t k = kind - 1u;
             if (read_u8(rdram, turn_move_table + 10 * k) < diff) {
                 store(rdram, c, cr::heading, old);
-                call_address(rdram, ctx, motion_at::char_start_move, c, diff, k);
+                fn::char_start_move(rdram, ctx, into(c), diff, k);
             }
         }
         if (m == 13) heading_step = facing_rate = 0;
@@ -342,7 +345,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
         }
         const uint16_t facing_target =
             (state & 0x20000) ? yaw_from_delta(rdram, ctx, tp.x - p.x, p.z - tp.z) : load(rdram, c, cr::heading_target);
-        const uint32_t r = call(rdram, ctx, char_turn_towards, c, facing_rate, uint32_t{facing_target}) & 0xFF;
+        const uint32_t r = fn::char_turn_towards(rdram, ctx, into(c), facing_rate, uint32_t{facing_target}) & 0xFF;
         const float a2 = load(rdram, c, cr::brake) / 10.0f;
         if (const int8_t hop = load(rdram, c, cr::hop);
             hop != 0 && load(rdram, c, cr::floor_dist) == 0.0f &&
@@ -363,25 +366,25 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
             float e = dy + 70.0f;
             if (read_u32(rdram, current_room) == 0x26) e -= 45.0f * load(rdram, c, cr::scale_y);
             const int16_t lean_yaw = static_cast<int16_t>(yaw_from_delta(rdram, ctx, std::sqrt(h2), e));
-            call_address(rdram, ctx, characters_at::char_lean_towards, c, static_cast<uint32_t>(static_cast<int8_t>(lean_yaw / 200)), 0u);
+            fn::char_lean_towards(rdram, ctx, into(c), static_cast<uint32_t>(static_cast<int8_t>(lean_yaw / 200)), 0u);
         } else if (load(rdram, c, cr::lean) != 0) {
-            call_address(rdram, ctx, characters_at::char_lean_towards, c, 0u, 0u);
+            fn::char_lean_towards(rdram, ctx, into(c), 0u, 0u);
         }
         if (load(rdram, c, cr::flags) & 0x40000) {
             s = load(rdram, c, cr::speed_target);
             const Vec3 v = yaw_vector(rdram, ctx, wanted, s, 0.0f);
             const bool sharp = (static_cast<uint16_t>(old - wanted + 0x4000) & 0x8000) != 0;
             const float rate = s < 1.0f || sharp ? a2 : a1;
-            call_with_float_pair(rdram, ctx, move_towards_xz, v.x, v.z, float_bits(rate), c + cr::steer_vel[0], c + cr::steer_vel[1]);
+            fn::move_towards_xz(rdram, ctx, v.x, v.z, rate, into(c + cr::steer_vel[0]), into(c + cr::steer_vel[1]));
             const float sx = load(rdram, c, cr::steer_vel[0]), sz = load(rdram, c, cr::steer_vel[1]);
             store(rdram, c, cr::heading, yaw_from_delta(rdram, ctx, sx, -sz));
             store(rdram, c, cr::speed, 2.0f * std::sqrt(sx * sx + sz * sz));
         } else {
             ctx->f12.fl = s;
-            call(rdram, ctx, char_move_speed_update, float_bits(s), c, float_bits(a1), float_bits(a2), r);
+            fn::char_move_speed_update(rdram, ctx, s, into(c), a1, a2, r);
         }
     }
-    call_address(rdram, ctx, motion_at::char_move_anim_start, c, float_bits(a1));
+    fn::char_move_anim_start(rdram, ctx, ptr(c), a1);
     if ((move_flags & 8) && !(load(rdram, c, cr::anim_flags) & 8) && aimed) {
         float pitch_target = yaw_from_delta(rdram, ctx, std::sqrt(h2), dy) * degrees_per_unit;
         if (pitch_target > 180.0f) pitch_target -= 360.0f;

@@ -6,6 +6,10 @@
 #include "motion_calls.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/attacks.h"
+#include "game/characters/turning.h"
+#include "game/player/player_moves.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -30,33 +34,32 @@ RECOMP_FUNC void char_step(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, touch_mask, 0);
     const uint8_t link = load(rdram, c, cr::link_back);
     if ((link == 0 || load(rdram, c, cr::move_timer) < 16) && load(rdram, c, cr::move_mode) != 8) {
-        call(rdram, ctx, char_ground_align, c);
-        call(rdram, ctx, char_apply_gravity, c);
+        fn::char_ground_align(rdram, ctx, into(c));
+        fn::char_apply_gravity(rdram, ctx, into(c));
     }
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
-    call_address(rdram, ctx, motion_at::char_collide_chars, c, slot);
-    call_address(rdram, ctx, motion_at::char_zone_bounds, c, uint32_t{load(rdram, c, cr::placement_byte)});
-    if (load(rdram, c, cr::type) == 8) call_address(rdram, ctx, characters_at::char_tether_clamp, c);
+    fn::char_collide_chars(rdram, ctx, ptr(c), slot);
+    fn::char_zone_bounds(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::placement_byte)});
+    if (load(rdram, c, cr::type) == 8) fn::char_tether_clamp(rdram, ctx, into(c));
     if (link < 100) {
-        call_address(rdram, ctx, motion_at::char_ground_probe, c, float_bits(load(rdram, c, cr::prev_pos[1])));
+        fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
     }
     const uint32_t state = load(rdram, c, cr::state_flags);
     if ((state & 0x40000) && ((state & 0x12000) != 0 || read_u32(rdram, touch_mask) != 0)) end_wait(rdram, c);
     if (const int8_t b = load(rdram, c, cr::buoyancy)) {
-        call(rdram, ctx, char_float_step, c, float_bits(static_cast<float>(b) * read_f32(rdram, buoyancy_scale)));
+        fn::char_float_step(rdram, ctx, into(c), static_cast<float>(b) * read_f32(rdram, buoyancy_scale));
     }
-    if (load(rdram, c, cr::flags) & 0x20000) call_address(rdram, ctx, characters_at::char_follow_water_level, c);
-    if (load(rdram, c, cr::water) != 0) call_address(rdram, ctx, motion_at::char_zone_checks, c);
+    if (load(rdram, c, cr::flags) & 0x20000) fn::char_follow_water_level(rdram, ctx, into(c));
+    if (load(rdram, c, cr::water) != 0) fn::char_zone_checks(rdram, ctx, into(c));
     if (load(rdram, c, cr::type) == 10) store(rdram, c, cr::floor_y, read_f32(rdram, type10_floor));
-    if (load(rdram, c, cr::flags) & 0x180000) call_address(rdram, ctx, characters_at::char_ground_slope_update, c);
-    call_address(rdram, ctx, motion_at::char_landing, c, float_bits(load(rdram, c, cr::floor_y)));
+    if (load(rdram, c, cr::flags) & 0x180000) fn::char_ground_slope_update(rdram, ctx, into(c));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
     if ((load(rdram, c, cr::state_flags) & 0x1000) && load(rdram, c, cr::floor_dist) < read_f32(rdram, move_run_height)) {
-        call_address(rdram, ctx, motion_at::char_run_move, c);
+        fn::char_run_move(rdram, ctx, into(c));
     }
     const float decay = (load(rdram, c, cr::flags) & 0x80000) ? read_f32(rdram, push_decay_alt) : 0.5f;
-    call_with_float_pair(rdram, ctx, move_towards_xz, 0.0f, 0.0f, float_bits(decay), c + cr::knock_vel[0],
-                         c + cr::knock_vel[1]);
-    if (load(rdram, c, cr::attack_no) != 0) call_address(rdram, ctx, motion_at::char_attack_reach, c, slot);
+    fn::move_towards_xz(rdram, ctx, 0.0f, 0.0f, decay, into(c + cr::knock_vel[0]), into(c + cr::knock_vel[1]));
+    if (load(rdram, c, cr::attack_no) != 0) fn::char_attack_reach(rdram, ctx, into(c), slot);
     const uint8_t ticks = read_u8(rdram, frame_ticks8);
     if (load(rdram, c, cr::link_back) == 0) store(rdram, c, cr::move_countdown, count_down(load(rdram, c, cr::move_countdown), ticks));
     if (const uint8_t pause = load(rdram, c, cr::catch_timer)) store(rdram, c, cr::catch_timer, pause - 1);
@@ -117,9 +120,7 @@ RECOMP_FUNC void char_ground_align(uint8_t* rdram, recomp_context* ctx) {
     if (!slope_off && load(rdram, c, cr::floor_dist) <= 0.0f && water == 0 && (move_flags & 8) == 0) {
         float v9[9];
         for (int i = 0; i < 9; i++) v9[i] = load(rdram, c, cr::floor_probe[i]);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::plane_from_points), v9[0], v9[1], float_bits(v9[2]),
-                             float_bits(v9[3]), float_bits(v9[4]), float_bits(v9[5]), float_bits(v9[6]),
-                             float_bits(v9[7]), float_bits(v9[8]));
+        fn::plane_from_points(rdram, ctx, v9[0], v9[1], v9[2], v9[3], v9[4], v9[5], v9[6], v9[7], v9[8]);
         const Vec3 n = read_vec3(rdram, floor_normal);
         if (n.y != 0.0f) {
             const float vy = (-n.x * m.x - n.z * m.z) / n.y;

@@ -11,6 +11,7 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/gfx/sphere_visibility.h"
 
 namespace game {
 
@@ -49,9 +50,8 @@ bool seen_by_a_view(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     const float x = load(rdram, p, rp::x), y = load(rdram, p, rp::y) + view_radius, z = load(rdram, p, rp::z);
     const float far = read_f32(rdram, out_of_view_far);
     for (int32_t v = 0; v <= last && v < static_cast<int32_t>(visibility_data::max_views); v++) {
-        if (call_address(rdram, ctx, characters_at::sphere_in_view, records + viewport_record::size * v,
-                         visibility_data::view_matrices + 64 * v, float_bits(x), float_bits(y), float_bits(z),
-                         float_bits(view_radius), float_bits(view_radius), float_bits(far)) != 0) {
+        if (fn::sphere_in_view(rdram, ctx, ptr(records + viewport_record::size * v),
+                               ptr(visibility_data::view_matrices + 64 * v), x, y, z, view_radius, view_radius, far) != 0) {
             return true;
         }
     }
@@ -78,7 +78,7 @@ RECOMP_FUNC void room_placement_try_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t rules = load(rdram, p, rp::spawn_rules);
     if (index >= first_guarded && (rules & 0x06) != 0 && player_near(rdram, p)) return none();
     if ((rules & 0x08) != 0 && seen_by_a_view(rdram, ctx, p)) return none();
-    ctx->r2 = call(rdram, ctx, char_init_from_placement, p, index, 0u, 0u, 0u);
+    ctx->r2 = reg_of(fn::char_init_from_placement(rdram, ctx, ptr(p), index, 0u, 0u, 0u));
 }
 
 RECOMP_FUNC void room_spawn_placements(uint8_t* rdram, recomp_context* ctx) {
@@ -88,7 +88,7 @@ RECOMP_FUNC void room_spawn_placements(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t total = placement_total(rdram);
     const uint32_t shared = std::min<uint32_t>(read_u8(rdram, shared_count), total);
     const uint32_t first = shared_group ? 0 : shared, end = shared_group ? shared : total;
-    for (uint32_t i = first; i < end; i++) call(rdram, ctx, room_placement_try_spawn, i, word);
+    for (uint32_t i = first; i < end; i++) fn::room_placement_try_spawn(rdram, ctx, i);
 }
 
 RECOMP_FUNC void room_placement_free_id(uint8_t* rdram, recomp_context* ctx) {

@@ -14,6 +14,23 @@
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/visibility.h"
+#include "game/framework/camera_setup.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/scene_player.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/races.h"
+#include "game/scripting/script_lists.h"
 
 namespace game {
 
@@ -53,16 +70,16 @@ int32_t ticks(uint8_t* rdram) { return read_s32(rdram, frame_ticks); }
 bool has_view(uint8_t* rdram, uint32_t slot) { return static_cast<int32_t>(slot) <= read_s32(rdram, pl::last_view_index); }
 
 uint32_t stat(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t field) {
-    return U32(call_address(rdram, ctx, life_at::func_150859AC, player, field));
+    return U32(fn::func_150859AC(rdram, ctx, player, field));
 }
 void change_stat(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t op, uint32_t value) {
-    call_address(rdram, ctx, life_at::func_15085710, player, op, value);
+    fn::func_15085710(rdram, ctx, player, op, value);
 }
 uint32_t full_life_points(uint8_t* rdram) { return static_cast<uint32_t>(int32_t{read_s8(rdram, full_life)}); }
 
-void char_fade_out(uint8_t* rdram, recomp_context* ctx, vaddr c) { call_address(rdram, ctx, life_at::char_fade, c, 2u, 0u, 60u, 0u); }
+void char_fade_out(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_fade(rdram, ctx, into(c), 2u, 0u, 60u, 0u); }
 
-void lose_life(uint8_t* rdram, recomp_context* ctx, uint32_t player) { call_address(rdram, ctx, life_at::player_lose_life, player); }
+void lose_life(uint8_t* rdram, recomp_context* ctx, uint32_t player) { fn::player_lose_life(rdram, ctx, player); }
 
 void count_down(uint8_t* rdram, vaddr state) {
     store(rdram, state, ps::death_countdown, static_cast<int16_t>(load(rdram, state, ps::death_countdown) - ticks(rdram)));
@@ -79,15 +96,15 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
     }
     switch (load(rdram, state, ps::death_phase)) {
         case dp::black_requested:
-            call_address(rdram, ctx, life_at::fade_start, 0u, 0u, 0u, 15u, 1u, i);
+            fn::fade_start(rdram, ctx, 0u, 0u, 0u, 15u, 1u, i);
             store(rdram, state, ps::death_phase, dp::fading_black);
             return;
         case dp::fading_black:
-            if (call_address(rdram, ctx, life_at::fade_is_full, i) != 0) lose_life(rdram, ctx, i);
+            if (fn::fade_is_full(rdram, ctx, i) != 0) lose_life(rdram, ctx, i);
             return;
         case dp::pause:
             if (load(rdram, state, ps::death_countdown) > 0) count_down(rdram, state);
-            else call_address(rdram, ctx, life_at::player_death_iris_start, c);
+            else fn::player_death_iris_start(rdram, ctx, ptr(c));
             break;
         case dp::countdown:
             if (load(rdram, state, ps::death_countdown) > 0) {
@@ -108,9 +125,9 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
 
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
-    call_address(rdram, ctx, life_at::char_joint_position, c, point, point + 4, point + 8);
-    call_address(rdram, ctx, life_at::iris_set_center, 0u, read_u32(rdram, point), read_u32(rdram, point + 4),
-                 read_u32(rdram, point + 8), i);
+    fn::char_joint_position(rdram, ctx, ptr(c), into(point), into(point + 4), into(point + 8));
+    fn::iris_set_center(rdram, ctx, 0u, read_f32(rdram, point), read_f32(rdram, point + 4), read_f32(rdram, point + 8),
+                        ptr(i));
     if (load(rdram, state, ps::death_continue) != 0 && load(rdram, state, ps::death_phase) == dp::waiting) {
         store(rdram, state, ps::death_phase, dp::closing_further);
     }
@@ -157,7 +174,7 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
     const vaddr notice = frame.at(0x20);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    call_address(rdram, ctx, life_at::object_broadcast_all, notice, 3u);
+    fn::object_broadcast_all(rdram, ctx, notice, 3u);
 
     write_u8(rdram, death_category, load(rdram, state, ps::contact_hook) != 0 ? 2 : 0);
     DeathKind kind = k < std::size(death_kinds) ? death_kinds[k] : DeathKind{0, 0, 0, -1};
@@ -168,8 +185,8 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
     }
     if (kind.category >= 0) write_u8(rdram, death_category, static_cast<uint8_t>(kind.category));
     if (kind.animation != 0) {
-        call_address(rdram, ctx, characters_at::char_set_animation, c, uint32_t{kind.animation}, float_bits(1.0f), float_bits(3.0f),
-                     float_bits(0.0f), float_bits(0.0f), uint32_t{kind.mode});
+        fn::char_set_animation(rdram, ctx, into(c), uint32_t{kind.animation}, 1.0f, 3.0f, 0.0f, 0.0f,
+                               uint32_t{kind.mode});
     }
     store(rdram, c, cr::flags, load(rdram, c, cr::flags) | 0x200);
     store(rdram, c, cr::life, 0);
@@ -183,14 +200,14 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::link) != 0) {
         const uint32_t saved = read_u32(rdram, character_data::current_character);
         write_u32(rdram, character_data::current_character, c);
-        call_address(rdram, ctx, life_at::char_release_link, c);
+        fn::char_release_link(rdram, ctx, ptr(c));
         write_u32(rdram, character_data::current_character, saved);
     }
     switch (kind.style) {
         case 0: store(rdram, state, ps::death_phase, dp::carried); break;
-        case 1: call_address(rdram, ctx, life_at::player_mark_dying, c, 0u); break;
+        case 1: fn::player_mark_dying(rdram, ctx, ptr(c), 0u); break;
         case 2:
-            call_address(rdram, ctx, life_at::player_mark_dying, c, 0u);
+            fn::player_mark_dying(rdram, ctx, ptr(c), 0u);
             store(rdram, state, ps::death_phase, dp::black_requested);
             break;
         default:
@@ -199,10 +216,10 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
             break;
     }
     if (p == 0 && read_s32(rdram, pl::current_room) == 4) {
-        const uint32_t shake = U32(call_address(rdram, ctx, characters_at::rand_u32)) % 3 + 4;
-        call_address(rdram, ctx, life_at::rand_unit);
+        const uint32_t shake = U32(fn::rand_u32(rdram, ctx)) % 3 + 4;
+        fn::rand_unit(rdram, ctx);
         const float size = ctx->f0.fl * read_f32(rdram, shake_scale) + read_f32(rdram, shake_offset);
-        call_address(rdram, ctx, life_at::kill_shake_rumble, shake, float_bits(size), 255u, 0u);
+        fn::kill_shake_rumble(rdram, ctx, shake, size, 255u, 0u);
     }
 }
 
@@ -232,7 +249,7 @@ RECOMP_FUNC void player_death_iris_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0) store(rdram, state, ps::death_phase, dp::iris_closing);
     const uint32_t slot = slot_of_character(c);
-    if (has_view(rdram, slot)) call_address(rdram, ctx, life_at::iris_death_start, slot);
+    if (has_view(rdram, slot)) fn::iris_death_start(rdram, ctx, ptr(slot));
 }
 
 RECOMP_FUNC void player_mark_dying(uint8_t* rdram, recomp_context* ctx) {
@@ -253,7 +270,7 @@ RECOMP_FUNC void player_lose_life(uint8_t* rdram, recomp_context* ctx) {
         change_stat(rdram, ctx, n, op_set_life, full_life_points(rdram));
         store(rdram, c, cr::carried, 0);
         if (multiplayer(rdram)) {
-            if (read_s8(rdram, mp_wait) == 0) call_address(rdram, ctx, life_at::player_respawn, c);
+            if (read_s8(rdram, mp_wait) == 0) fn::player_respawn(rdram, ctx, into(c));
             else if (state != 0) store(rdram, state, ps::death_phase, dp::out);
             return;
         }
@@ -261,20 +278,20 @@ RECOMP_FUNC void player_lose_life(uint8_t* rdram, recomp_context* ctx) {
         const vaddr bits = read_u32(rdram, progress_bits);
         const bool seen = bits != 0 && (read_u8(rdram, bits + 25) & 4);
         if (!seen && read_s8(rdram, save_slot) >= 0) {
-            call_address(rdram, ctx, life_at::func_1501C730, 1u, 34u, 0u, 0u, 0u);
+            fn::func_1501C730(rdram, ctx, 1u, 34u, 0u, 0u, 0u);
         } else {
-            call_address(rdram, ctx, life_at::func_1501C730, 2u, static_cast<uint32_t>(int32_t{read_s8(rdram, remembered_room)}),
-                         uint32_t{read_u8(rdram, remembered_entrance)}, 0u, 0u);
+            fn::func_1501C730(rdram, ctx, 2u, static_cast<uint32_t>(int32_t{read_s8(rdram, remembered_room)}),
+                              uint32_t{read_u8(rdram, remembered_entrance)}, 0u, 0u);
         }
         return;
     }
     if (!multiplayer(rdram)) {
         write_u8(rdram, level_exit_request, 1);
-        call_address(rdram, ctx, life_at::progress_autosave_check);
+        fn::progress_autosave_check(rdram, ctx);
         write_u8(rdram, respawn_pending, 1);
         change_stat(rdram, ctx, n, op_set_life, full_life_points(rdram));
         change_stat(rdram, ctx, n, op_set_lives, static_cast<uint32_t>(int32_t{read_s8(rdram, start_lives)}));
-        call_address(rdram, ctx, life_at::func_1501C730, 1u, 24u, 0u, 0u, 0u);
+        fn::func_1501C730(rdram, ctx, 1u, 24u, 0u, 0u, 0u);
     } else {
         write_u16(rdram, eliminated, read_u16(rdram, eliminated) | static_cast<uint16_t>(1u << n));
     }
@@ -299,14 +316,14 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, pl::current_room) == 43) {
         const uint32_t item = stat(rdram, ctx, s, stat_item);
         if (item >= 17 && item <= 32) {
-            const uint32_t r = 17 + (U32(call_address(rdram, ctx, characters_at::rand_u32)) & 15);
+            const uint32_t r = 17 + (U32(fn::rand_u32(rdram, ctx)) & 15);
             change_stat(rdram, ctx, s, op_set_item, r);
             store(rdram, placement, room_placement::type, static_cast<uint8_t>(r < 29 ? 0x9C : 0x9D));
         }
     }
-    call_address(rdram, ctx, characters_at::char_remove, c, 0u);
+    fn::char_remove(rdram, ctx, into(c), 0u);
     write_u8(rdram, respawn_pending, 1);
-    call_address(rdram, ctx, characters_at::char_init_from_placement, placement, s, 0u, 0u, 0u);
+    fn::char_init_from_placement(rdram, ctx, ptr(placement), s, 0u, 0u, 0u);
 
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0) {
@@ -317,12 +334,12 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     if (has_view(rdram, s)) {
         const vaddr camera = read_u32(rdram, camera_array) + camera_size * s;
         const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, pl::current_room))));
-        call_address(rdram, ctx, life_at::camera_init, camera, s, room, static_cast<uint32_t>(m));
-        call_address(rdram, ctx, life_at::iris_off, s);
-        call_address(rdram, ctx, life_at::fade_start, 0u, 0u, 0u, 0u, 1u, s);
-        call_address(rdram, ctx, life_at::fade_start, 0u, 0u, 0u, 30u, 0u, s);
+        fn::camera_init(rdram, ctx, into(camera), s, room, static_cast<uint32_t>(m));
+        fn::iris_off(rdram, ctx, ptr(s));
+        fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, s);
+        fn::fade_start(rdram, ctx, 0u, 0u, 0u, 30u, 0u, s);
     } else {
-        call_address(rdram, ctx, life_at::player_place_at_entry, c, static_cast<uint32_t>(m), 0u);
+        fn::player_place_at_entry(rdram, ctx, into(c), static_cast<uint32_t>(m));
     }
     write_u8(rdram, respawn_pending, 0);
     if (state != 0) {
@@ -342,8 +359,8 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::hit_immunity, 150);
         if (state != 0) store(rdram, state, ps::tint_timer, 150);
         if (read_s32(rdram, pl::current_room) == 51) {
-            call_address(rdram, ctx, life_at::char_script_command, s, 120u, 0u, 0u, 0u);
-            call_address(rdram, ctx, life_at::path_mover_place_char, c);
+            fn::char_script_command(rdram, ctx, s, 120u, 0u, 0u, 0u);
+            fn::path_mover_place_char(rdram, ctx, into(c));
         }
     }
 }
@@ -360,8 +377,8 @@ Selection select_for_player0(uint8_t* rdram, recomp_context* ctx, uint32_t e) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x30), look = frame.at(0x38), bytes = frame.at(0x44), words = frame.at(0x48);
     for (uint32_t i = 0; i < 0x28; i += 4) write_u32(rdram, pos + i, 0);
-    call_address(rdram, ctx, life_at::room_entrance_select, 0u, e, 1u, pos, look, bytes, bytes + 1, words, words + 4, words + 8,
-                 words + 12);
+    fn::room_entrance_select(rdram, ctx, 0u, e, 1u, into(pos), into(look), into(bytes), into(bytes + 1), into(words),
+                             into(words + 4), words + 8, into(words + 12));
     return {{read_s16(rdram, pos), read_s16(rdram, pos + 2), read_s16(rdram, pos + 4)}, read_u8(rdram, bytes + 1),
             read_u32(rdram, words + 12)};
 }
@@ -389,12 +406,12 @@ RECOMP_FUNC void player_respawn_at_entry(uint8_t* rdram, recomp_context* ctx) {
         default: return;
     }
     const float facing = static_cast<float>(static_cast<int32_t>(s.yaw) - 64) * 1.40625f + 180.0f;
-    call_address(rdram, ctx, life_at::scene_anchor_store, static_cast<uint32_t>(int32_t{s.pos[0]}),
-                 static_cast<uint32_t>(int32_t{s.pos[1]}), static_cast<uint32_t>(int32_t{s.pos[2]}), float_bits(facing));
+    fn::scene_anchor_store(rdram, ctx, static_cast<uint32_t>(int32_t{s.pos[0]}),
+                           static_cast<uint32_t>(int32_t{s.pos[1]}), static_cast<uint32_t>(int32_t{s.pos[2]}), facing);
     const uint32_t room = read_u32(rdram, pl::current_room);
     write_u32(rdram, pl::current_room, 37);
     write_u8(rdram, entry_scene_busy, 1);
-    call_address(rdram, ctx, life_at::scene_start, 37u, scene, 0u, 0u, 0u);
+    fn::scene_start(rdram, ctx, 37u, scene, 0u, 0u, 0u);
     write_u8(rdram, entry_scene_started, 1);
     write_u32(rdram, pl::current_room, room);
 }
@@ -408,7 +425,7 @@ RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
         g += 8;
     };
     put(0xDE000000, overlay_setup_dl);
-    const uint32_t image = U32(call_address(rdram, ctx, life_at::asset_load_inflate, 0xD0Fu, 0u, 3u, 0u));
+    const uint32_t image = U32(fn::asset_load_inflate(rdram, ctx, ptr(0xD0Fu), nullptr, 3u, 0u));
     put(0xFD180000, image);
     put(0xF5180000, 0x07000000);
     put(0xE6000000, 0);
@@ -424,8 +441,8 @@ RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (closing & (1u << v)) {
         if (size < 4) {
             write_u16(rdram, overlay_closing, closing & ~static_cast<uint16_t>(1u << v));
-            call_address(rdram, ctx, life_at::iris_off, v);
-            call_address(rdram, ctx, life_at::fade_start, 0u, 0u, 0u, 120u, 0u, v);
+            fn::iris_off(rdram, ctx, ptr(v));
+            fn::fade_start(rdram, ctx, 0u, 0u, 0u, 120u, 0u, v);
             ctx->r2 = reg_of(g);
             return;
         }

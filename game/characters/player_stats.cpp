@@ -6,6 +6,7 @@
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
@@ -102,7 +103,8 @@ RECOMP_FUNC void player_stats_tick(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, life_lost_pending) != 0) return;
     StackFrame frame(ctx, 32);
     for (uint32_t n = 0; n < 4; n++) {
-        if (mask & (1u << n)) call(rdram, ctx, func_15085710, n, uint32_t{set_health}, uint32_t{load(rdram, character_of_slot(n), cr::life)});
+        if (mask & (1u << n)) fn::func_15085710(rdram, ctx, n, uint32_t{set_health},
+                                                uint32_t{load(rdram, character_of_slot(n), cr::life)});
     }
 }
 
@@ -120,7 +122,7 @@ RECOMP_FUNC void char_give_item(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::life) != 0) store(rdram, c, cr::life, 7);
     if (flag != 0 && item == 10) return;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, characters_at::func_1507DF10, c, item);
+    fn::func_1507DF10(rdram, ctx, into(c), item);
 }
 
 namespace {

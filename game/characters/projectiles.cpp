@@ -12,6 +12,21 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/turning.h"
+#include "game/framework/particle_clusters.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/kernel/segment_library.h"
+#include "game/scripting/races.h"
+#include "game/behaviours/block4/small_queries.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -45,23 +60,23 @@ float distance2_xz(uint8_t* rdram, vaddr a, vaddr b) {
 }
 
 bool voice_playing(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    return call_address(rdram, ctx, kinds_at::sound_character_voice_active, c) != 0;
+    return fn::sound_character_voice_active(rdram, ctx, ptr(c)) != 0;
 }
 
 void voice(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr c, uint32_t near_distance, uint32_t far_distance) {
-    call_address(rdram, ctx, characters_at::sound_play_character_voice, id, c, 30000u, near_distance, far_distance);
+    fn::sound_play_character_voice(rdram, ctx, id, c, 30000u, near_distance, far_distance);
 }
 
-uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, characters_at::rand_u32)); }
+uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // Kinds 13 and 14 along their path mover's track.
 void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Event& ev) {
-    const int32_t m = static_cast<int32_t>(call_address(rdram, ctx, kinds_at::path_mover_of_char, c));
+    const int32_t m = static_cast<int32_t>(fn::path_mover_of_char(rdram, ctx, c));
     if (m != -1) {
         const bool forwards = kind == 13;
         const float speed = forwards ? read_f32(rdram, track_speed) : 0.0f;
         const float largest = forwards ? 200.0f : 30.0f;
-        call_address(rdram, ctx, kinds_at::path_mover_track_step, m, 0u, float_bits(speed));
+        fn::racer_update(rdram, ctx, ptr(m), 0u, speed);
         store(rdram, c, cr::respawn_keep, 1);
 
         // Lane value and group of the chase; a stored target out of range
@@ -73,7 +88,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         write_u32(rdram, g_at, default_group);
         vaddr t;
         if (static_cast<uint8_t>(load(rdram, c, cr::path_step)) == no_chase) {
-            t = U32(call_address(rdram, ctx, kinds_at::path_mover_nearest_ahead, m, forwards ? 1u : 0xFFFFFFFFu, q_at, g_at));
+            t = U32(fn::racer_find_nearest_along(rdram, ctx, ptr(m), forwards ? 1u : 0xFFFFFFFFu, into(q_at), into(g_at)));
             if (t != 0 && t == slot_record_or_none(load(rdram, c, cr::target))) t = 0;
         } else {
             t = character_of_slot(static_cast<uint8_t>(load(rdram, c, cr::path_step)));
@@ -115,8 +130,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         const vaddr h_at = frame.at(0x18);
         ctx->f12.fl = at.x;
         ctx->f14.fl = at.z;
-        if (static_cast<int32_t>(call(rdram, ctx, LOOKUP_FUNC(kinds_at::col_height_nearest_at), float_bits(at.x),
-                                      float_bits(at.z), float_bits(at.y + 50.0f), h_at)) > 0 &&
+        if (static_cast<int32_t>(fn::nearest_floor_height(rdram, ctx, at.x, at.z, at.y + 50.0f, into(h_at))) > 0 &&
             at.y < read_f32(rdram, h_at) + 50.0f)
             at.y = read_f32(rdram, h_at) + 50.0f;
         motion::set_position(rdram, c, at);
@@ -144,9 +158,9 @@ void homing_step(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const int32_t window = load(rdram, c, cr::homing_window);
     if (((((static_cast<int32_t>(yaw) - load(rdram, c, cr::heading)) >> 8) + window) & 0xFF) >= 2 * window) return;
     const float climb = (target.y + static_cast<float>(load(rdram, c, cr::fixed_floor)) - at.y) * read_f32(rdram, homing_climb);
-    call_address(rdram, ctx, motion_at::char_turn_to_move_target, c, 0x300u);
+    fn::char_turn_to_move_target(rdram, ctx, into(c), 0x300u);
     if (!enabled) return;
-    call_address(rdram, ctx, kinds_at::char_distance, t, c);
+    fn::char_distance(rdram, ctx, ptr(t), ptr(c));
     if (ctx->f0.fl < load(rdram, c, cr::speed) * 16.0f) {
         const float vy = load(rdram, c, cr::speed_y);
         store(rdram, c, cr::speed_y, vy + (std::clamp(climb, -90.0f, 90.0f) - vy) * read_f32(rdram, homing_climb_blend));
@@ -161,7 +175,7 @@ void call_outs(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind) {
     case 18:
         if (load(rdram, c, cr::speed) != 0.0f) store(rdram, c, cr::pitch, load(rdram, c, cr::pitch) + 15.0f * ticks);
         if (!voice_playing(rdram, ctx, c)) {
-            const int32_t wobble = static_cast<int32_t>(call_address(rdram, ctx, life_at::util_random)) % 2;
+            const int32_t wobble = static_cast<int32_t>(fn::util_random(rdram, ctx)) % 2;
             voice(rdram, ctx, static_cast<uint32_t>(0x22F + wobble), c, 500, 1000);
         }
         return;
@@ -169,15 +183,15 @@ void call_outs(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind) {
     default: return;
     }
     store(rdram, c, cr::pitch,
-          -call_address_float(rdram, ctx, characters_at::atan2f_positive, load(rdram, c, cr::speed_y), load(rdram, c, cr::speed)) *
+          -fn::atan2f_positive(rdram, ctx, load(rdram, c, cr::speed_y), load(rdram, c, cr::speed)) *
               read_f32(rdram, flight_pitch));
     switch (kind) {
     case 3:
     case 6:
     case 11:
     case 17:
-        if (static_cast<int32_t>(call_address(rdram, ctx, kinds_at::char_player_ahead_in_reach, c, uint32_t{load(rdram, c, cr::target)},
-                                              0x200u, float_bits(15.0f))) != -1 &&
+        if (static_cast<int32_t>(fn::char_find_player_ahead(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::target)},
+                                                            0x200u, 15.0f)) != -1 &&
             load(rdram, c, cr::landing_state) == 0) {
             voice(rdram, ctx, 0x43E + (rand_u32(rdram, ctx) & 3), c, 2000, 2100);
             store(rdram, c, cr::landing_state, 1);
@@ -199,18 +213,17 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const float inv = length == 0.0f ? read_f32(rdram, zero_length_inverse) : 1.0f / length;
     const vaddr ray = p + ps::aim_ray;
-    call_address(rdram, ctx, motion_at::ray_cast_world_chars, c, float_bits(start.x), float_bits(start.y), float_bits(start.z),
-                 float_bits(v.x * inv), float_bits(v.y * inv), float_bits(v.z * inv), ray, float_bits(length), 0u, 0u, 0u,
-                 0xFFFFFFFFu, 0u, 0u);
-    const uint32_t result = U32(call_address(rdram, ctx, kinds_at::func_15081E78, c, ray, uint32_t{kind}));
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), start.x, start.y, start.z, v.x * inv, v.y * inv, v.z * inv, into(ray),
+                             length, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
+    const uint32_t result = U32(fn::func_15081E78(rdram, ctx, ptr(c), ptr(ray), uint32_t{kind}));
     if (result != 0) ev.end = true;
     if (result != 1) return;
     const vaddr owner = slot_record_or_none(load(rdram, c, cr::target));
     if (owner == 0) return;
     const vaddr op = load(rdram, owner, cr::player_state);
     if (op != 0 && load(rdram, op, ps::taunt_cooldown) != 0 &&
-        call_address(rdram, ctx, kinds_at::sound_character_effect_active, owner) == 0)
-        call_address(rdram, ctx, characters_at::char_effect_sound, 0x53B + rand_u32(rdram, ctx) % 3, owner);
+        fn::sound_character_effect_active(rdram, ctx, owner) == 0)
+        fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, ptr(owner));
 }
 
 void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, float y1, Event& ev) {
@@ -222,14 +235,13 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
         store(rdram, c, cr::speed, load(rdram, c, cr::speed) * 0.5f);
         if (kind == 0 && load(rdram, c, cr::speed) > 20.0f && (load(rdram, c, cr::state_flags) & side_contact)) {
             const uint32_t r = rand_u32(rdram, ctx) % 9;
-            call_address(rdram, ctx, kinds_at::char_sound_play_channel, r < 2 ? 0x18 + r : 0x29 + r, c, 30000u, 0u, 500u, 1500u,
-                         5u);
-            call_address(rdram, ctx, characters_at::char_spawn_puff_ahead, slot, 0u, 20u, 0u, 409u, 4u, 170u, 255u, 0u);
+            fn::char_sound_play_channel(rdram, ctx, r < 2 ? 0x18 + r : 0x29 + r, into(c), 30000u, 0u, 500u, 1500u, 5u);
+            fn::char_spawn_puff_ahead(rdram, ctx, slot, 0u, 20u, 0u, 409u, 4u, 170u, 255u, 0u);
         }
     }
-    const vaddr six = kind == 15 ? U32(call_address(rdram, ctx, kinds_at::char_lookup, 6u)) : 0;
+    const vaddr six = kind == 15 ? U32(fn::char_lookup(rdram, ctx, 6u)) : 0;
     if (load(rdram, c, cr::attack_no) != 0) {
-        if (const uint32_t h = U32(call_address(rdram, ctx, motion_at::char_attack_reach, c, slot))) {
+        if (const uint32_t h = U32(fn::char_attack_reach(rdram, ctx, into(c), slot))) {
             write_u32(rdram, projectile_hit_result, h);
             store(rdram, c, cr::landing_marker, 1);
             ev.flags |= hit_character;
@@ -260,12 +272,12 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     }
     if (kind == 15) {
         ctx->f12.fl = 0.0f;
-        call_address(rdram, ctx, kinds_at::char_move_speed_update, float_bits(0.0f), c, float_bits(1.0f), float_bits(1.0f), 0u);
-        call_address(rdram, ctx, motion_at::char_collide_chars, c, slot);
+        fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f, 1.0f, 0u);
+        fn::char_collide_chars(rdram, ctx, ptr(c), slot);
         const uint32_t touched = read_u32(rdram, touch_mask);
         if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
             write_u32(rdram, cf::current_command_word, 0xFF0100A7);
-            call_address(rdram, ctx, kinds_at::char_voice_cue_700_4000);
+            fn::char_voice_cue_700_4000(rdram, ctx);
             const Vec3 at = motion::position(rdram, c);
             store(rdram, c, cr::heading,
                   motion::yaw_from_delta(rdram, ctx, at.x - load(rdram, six, cr::pos[0]), load(rdram, six, cr::pos[2]) - at.z));
@@ -293,16 +305,16 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, const E
         const vaddr point = frame.at(0x10), direction = frame.at(0x20);
         write_vec3(rdram, point, motion::position(rdram, c));
         if (ev.flags & hit_character) {
-            call_address(rdram, ctx, characters_at::shot_impact_burst, point, 255u, 1u);
+            fn::shot_impact_burst(rdram, ctx, ptr(point), 255u, 1u);
         } else {
             const Vec3 last = read_vec3(rdram, projectile_last_pos), start = read_vec3(rdram, c + cr::prev_pos);
             write_vec3(rdram, direction, {last.x - start.x, last.y - start.y, last.z - start.z});
-            if (call_address(rdram, ctx, characters_at::vec3_normalize, direction, direction, 0u, 0u) != 0)
-                call_address(rdram, ctx, characters_at::shot_impact_surface, 0u, point, direction, 255u, 1u);
+            if (fn::vec3_normalize(rdram, ctx, ptr(direction), into(direction), nullptr, nullptr) != 0)
+                fn::shot_impact_surface(rdram, ctx, nullptr, ptr(point), ptr(direction), 255u, 1u);
         }
     }
-    if (kind == 13 || kind == 14) call_address(rdram, ctx, kinds_at::path_mover_release, c);
-    call_address(rdram, ctx, characters_at::char_remove, c, 1u);
+    if (kind == 13 || kind == 14) fn::path_mover_stop(rdram, ctx, c);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 } // namespace
@@ -326,15 +338,15 @@ void char_update_projectile(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::turn_enable) < 100) homing_step(rdram, ctx, c);
     if (const uint8_t window = load(rdram, c, cr::homing_window); window >= 9) store(rdram, c, cr::homing_window, window - 1);
     const bool settled = load(rdram, c, cr::anim_restart) != 0;
-    if (settled) call_address(rdram, ctx, player_at::char_ground_align, c);
+    if (settled) fn::char_ground_align(rdram, ctx, into(c));
     call_outs(rdram, ctx, c, kind);
 
     store(rdram, c, cr::action_hold, 1);
-    if (settled) call_address(rdram, ctx, player_at::char_apply_gravity, c);
+    if (settled) fn::char_apply_gravity(rdram, ctx, into(c));
     write_vec3(rdram, projectile_last_pos, motion::position(rdram, c));
     const float y1 = load(rdram, c, cr::pos[1]);
-    call_address(rdram, ctx, motion_at::char_ground_probe, c, float_bits(load(rdram, c, cr::prev_pos[1])));
-    call_address(rdram, ctx, motion_at::char_landing, c, float_bits(load(rdram, c, cr::floor_y)));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
 
     if (load(rdram, c, cr::look_offsets[0]) != 0) shot_step(rdram, ctx, c, kind, ev);
     else ballistic_step(rdram, ctx, c, kind, y1, ev);

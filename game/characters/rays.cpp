@@ -10,6 +10,11 @@
 #include "motion_calls.h"
 #include "game/modes/external_routines.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/hud/trig.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -30,7 +35,7 @@ struct ZoneList {
 };
 
 ZoneList zone_list_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    const int32_t index = S32(call(rdram, ctx, char_reaction_index, c));
+    const int32_t index = S32(fn::char_reaction_index(rdram, ctx, ptr(c)));
     if (index < 0) return {};
     const uint32_t number = read_u8(rdram, hit_zone_types + 4 * index + 2);
     return {read_u32(rdram, zone_lists + 4 * number), read_u8(rdram, zone_list_lengths + number), number};
@@ -51,7 +56,8 @@ SphereHit ray_sphere(uint8_t* rdram, recomp_context* ctx, const Vec3& origin, co
     write_vec3(rdram, o, origin);
     write_vec3(rdram, d, direction);
     write_vec3(rdram, c, centre);
-    const bool hit = call_address(rdram, ctx, characters_at::ray_sphere_intersect, o, d, c, float_bits(radius), p1, p2, t1, t2) == 1;
+    const bool hit = fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(d), ptr(c), radius, into(p1), into(p2), into(t1),
+                                              into(t2)) == 1;
     return {hit, read_vec3(rdram, p1), read_vec3(rdram, p2), read_f32(rdram, t1), read_f32(rdram, t2)};
 }
 
@@ -60,7 +66,7 @@ Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr zone, vaddr matrix) 
     const vaddr offset = frame.at(0x20), out = frame.at(0x30);
     write_vec3(rdram, offset, {static_cast<float>(read_s16(rdram, zone + 4)), static_cast<float>(read_s16(rdram, zone + 6)),
                                static_cast<float>(read_s16(rdram, zone + 8))});
-    call_address(rdram, ctx, characters_at::joint_point_to_world, offset, out, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(matrix));
     return read_vec3(rdram, out);
 }
 
@@ -142,7 +148,7 @@ RECOMP_FUNC void char_ray_hit_body(uint8_t* rdram, recomp_context* ctx) {
     const float k = load(rdram, c, cr::bounds_b_ratio);
     const vaddr scaled = frame.at(0x20);
     write_vec3(rdram, scaled, {direction.x, direction.y * k, direction.z});
-    if (call_address(rdram, ctx, characters_at::vec3_normalize, scaled, scaled, 0u, 0u) == 0) return;
+    if (fn::vec3_normalize(rdram, ctx, ptr(scaled), into(scaled), nullptr, nullptr) == 0) return;
     const Vec3 d = read_vec3(rdram, scaled);
     const Vec3 p = position(rdram, c);
     const SphereHit h = ray_sphere(rdram, ctx, {start.x, start.y * k, start.z}, d,
@@ -194,9 +200,9 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
     if (!skip_world) {
         const vaddr tri = frame.at(0x20), vertices = frame.at(0x24), point = frame.at(0x38), at = frame.at(0x44);
         const vaddr object = frame.at(0x48), word = frame.at(0x4C);
-        const uint32_t hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::col_segment_test), start.x, start.y,
-                                                  float_bits(start.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z),
-                                                  tri, vertices, point, point + 4, point + 8, at, object, word, float_bits(0.0f));
+        const uint32_t hit = fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, into(tri),
+                                                  into(vertices), into(point), into(point + 4), into(point + 8), into(at),
+                                                  into(object), into(word), 0.0f);
         if (hit != 0 && read_f32(rdram, at) < reach) {
             store(rdram, r, rh::distance, read_f32(rdram, at));
             store(rdram, r, rh::kind, rh::world);
@@ -223,9 +229,9 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
         if (!body_only) {
             const vaddr hit = frame.at(0x50), exit = frame.at(0x5C), centre = frame.at(0x68), d = frame.at(0x74);
             const vaddr index = frame.at(0x78), joint = frame.at(0x7C), priority = frame.at(0x80), offset = frame.at(0x84);
-            zone_result = S32(call_address(rdram, ctx, motion_at::char_ray_hit_zones, c, float_bits(start.x), float_bits(start.y),
-                                           float_bits(start.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), hit,
-                                           exit, centre, d, index, joint, priority, offset));
+            zone_result = S32(fn::char_ray_hit_zones(rdram, ctx, ptr(c), start.x, start.y, start.z, dir.x, dir.y, dir.z,
+                                                     into(hit), into(exit), into(centre), into(d), into(index), into(joint),
+                                                     into(priority), into(offset)));
             if (zone_result == 0) continue;
             if (zone_result == 1) {
                 const float at = read_f32(rdram, d);
@@ -245,8 +251,8 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
             }
         }
         const vaddr hit = frame.at(0x50), exit = frame.at(0x5C), d = frame.at(0x68), d2 = frame.at(0x6C);
-        if (call_with_float_pair(rdram, ctx, LOOKUP_FUNC(motion_at::char_ray_hit_body), start.x, start.y, float_bits(start.z),
-                                 float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), c, hit, exit, d, d2) == 1) {
+        if (fn::char_ray_hit_body(rdram, ctx, start.x, start.y, start.z, dir.x, dir.y, dir.z, ptr(c), into(hit),
+                                  into(exit), into(d), into(d2)) == 1) {
             const float at = read_f32(rdram, d);
             if (accepts(i, at)) {
                 store(rdram, r, rh::distance, at);
@@ -271,8 +277,8 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
     const float big_r = reach * s, e = extra * s;
     const float pitch = load(rdram, a, cr::pitch) * read_f32(rdram, strike_pitch_radians);
     const float facing = load(rdram, a, cr::facing) * read_f32(rdram, strike_facing_radians);
-    const float cos_p = call_address_float(rdram, ctx, modes_at::cosf, pitch), sin_p = call_address_float(rdram, ctx, modes_at::sinf, pitch);
-    const float cos_f = call_address_float(rdram, ctx, modes_at::cosf, facing), sin_f = call_address_float(rdram, ctx, modes_at::sinf, facing);
+    const float cos_p = fn::cosf(rdram, ctx, pitch), sin_p = fn::sinf(rdram, ctx, pitch);
+    const float cos_f = fn::cosf(rdram, ctx, facing), sin_f = fn::sinf(rdram, ctx, facing);
     const Vec3 ap = position(rdram, a);
     const Vec3 p{ap.x + big_r * cos_p * sin_f, ap.y - big_r * sin_p, ap.z + big_r * cos_p * cos_f};
     Vec3 centre;
@@ -290,8 +296,7 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
         if (d2(z) > r * r) continue;
         if (load(rdram, t, cr::hit_immunity) == 0) {
             const Vec3 tp = position(rdram, t);
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(motion_at::area_attack_at), tp.x, tp.y, float_bits(tp.z), area_arg,
-                                 slot_of_character(a), 0u, 0u, 0u);
+            fn::area_attack_at(rdram, ctx, tp.x, tp.y, tp.z, area_arg, slot_of_character(a), 0u, 0u, 0u);
         }
         ctx->r2 = joint + 1u;
         return;
@@ -300,7 +305,7 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_strike_type(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4);
-    const uint32_t reach = U32(ctx->r5), extra = U32(ctx->r6);
+    const float reach = bits_float(ctx->r5), extra = bits_float(ctx->r6);
     const vaddr out = U32(ctx->r7);
     const uint32_t area_arg = arg_word(rdram, ctx, 4), type = arg_word(rdram, ctx, 5) & 0xFF;
     StackFrame frame(ctx, 0x30);
@@ -311,7 +316,7 @@ RECOMP_FUNC void char_strike_type(uint8_t* rdram, recomp_context* ctx) {
         if (!in_use(rdram, c) || load(rdram, c, cr::joints) == 0 || load(rdram, c, cr::type) != type) continue;
         const ZoneList zones = zone_list_of(rdram, ctx, c);
         if (zones.list == 0) continue;
-        const uint32_t r = call_address(rdram, ctx, motion_at::char_strike_zone_test, a, c, zones.number, reach, extra, area_arg);
+        const uint32_t r = fn::char_strike_zone_test(rdram, ctx, ptr(a), ptr(c), zones.number, reach, extra, area_arg);
         if (r != 0) {
             write_u32(rdram, out, c);
             ctx->r2 = r;

@@ -15,6 +15,11 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/audio/character_sounds.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/model_parts.h"
+#include "game/emitters/afterimages.h"
 
 namespace game {
 
@@ -61,23 +66,23 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t mode = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    call_address(rdram, ctx, characters_at::char_group1_cleanup, c);
-    call(rdram, ctx, object_broadcast_character, c, uint32_t{object_message::character_removed});
+    fn::char_group1_cleanup(rdram, ctx, ptr(c));
+    fn::object_broadcast_character(rdram, ctx, c, uint32_t{object_message::character_removed});
     const uint8_t sub_kind = load(rdram, c, cr::sub_kind);
     if (sub_kind != 2 && sub_kind != 3) {
-        call(rdram, ctx, char_type_data_release, c);
-        call(rdram, ctx, char_remove_carried, c, mode);
+        fn::char_type_data_release(rdram, ctx, into(c));
+        fn::char_remove_carried(rdram, ctx, c, mode);
     }
     if (mode == gone_for_good) {
-        call(rdram, ctx, char_release_platform, c, 1u, 0u);
-        call_address(rdram, ctx, characters_at::char_parts_release, slot_of_character(c));
+        fn::char_release_platform(rdram, ctx, into(c), 1u, 0u);
+        fn::char_parts_release(rdram, ctx, slot_of_character(c));
     }
     update_placement(rdram, c, mode);
 
     const RecordField<uint32_t> blocks[] = {cr::variant_block, cr::mesh_vertices, cr::mesh_xz_bounds,
                                             cr::mesh_y_bounds, cr::removal_block};
     for (const RecordField<uint32_t>& field : blocks) free_word(rdram, ctx, c, field);
-    if (const vaddr object = load(rdram, c, cr::owned_object)) call(rdram, ctx, object_destroy, object);
+    if (const vaddr object = load(rdram, c, cr::owned_object)) fn::object_destroy(rdram, ctx, ptr(object));
     if (load(rdram, c, cr::lights[0]) != 0) {
         const int32_t last = read_s32(rdram, last_view_index);
         for (int32_t v = 0; v <= last && v < static_cast<int32_t>(visibility_data::max_views); v++) {
@@ -89,12 +94,12 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     free_word(rdram, ctx, c, cr::look_state);
     const vaddr ps = load(rdram, c, cr::player_state);
     if (ps != 0) free_word(rdram, ctx, ps, player_state::owned_block);
-    call_address(rdram, ctx, characters_at::sound_stop_character_all, c);
-    call_address(rdram, ctx, characters_at::char_remove_all_attachments, c);
-    call(rdram, ctx, char_disown_children, c);
-    call_address(rdram, ctx, characters_at::char_afterimage_remove, c);
+    fn::sound_stop_character_all(rdram, ctx, into(c));
+    fn::char_remove_all_attachments(rdram, ctx, ptr(c));
+    fn::char_disown_children(rdram, ctx, c);
+    fn::char_afterimage_remove(rdram, ctx, c);
     if (ps != 0) heap::free(rdram, ctx, ps);
-    call(rdram, ctx, char_record_reset, c);
+    fn::char_record_reset(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_disown_children(uint8_t* rdram, recomp_context* ctx) {

@@ -9,6 +9,11 @@
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/speech.h"
+#include "game/characters/expressions.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/dialogue/speech.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -85,7 +90,7 @@ RECOMP_FUNC void player_trigger_set(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, talk_kind, kind);
         write_u32(rdram, talk_entity, e);
         kind = 42;
-    } else if (call_address(rdram, ctx, life_at::trigger_kind_has_text, uint32_t{kind}) != 0) {
+    } else if (fn::trigger_kind_has_text(rdram, ctx, uint32_t{kind}) != 0) {
         write_u8(rdram, talk_kind, kind);
         if (!bit_set(rdram, done_bits, kind)) kind = 26;
     }
@@ -148,7 +153,7 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, layout + 4 * i, positions[i]);
         write_u32(rdram, message + 0x18 + 4 * i, layout + 4 * i);
     }
-    const vaddr b = U32(call_address(rdram, ctx, life_at::dialogue_box_create, 0u, 0u, 0u, life_at::talk_box_callback, message, 0u));
+    const vaddr b = U32(fn::dialogue_box_create(rdram, ctx, 0u, 0u, 0u, life_at::talk_box_callback, message, 0u));
     write_u32(rdram, box, b);
     if (b != 0) write_u8(rdram, b + 0x14, 0);
 }
@@ -157,7 +162,7 @@ RECOMP_FUNC void talk_dialogue_watch(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, box_open) == 0) return;
     const vaddr b = read_u32(rdram, box);
     if (b != 0 && read_u8(rdram, b + 0x15) != 0) return;
-    call_address(rdram, ctx, life_at::talk_dialogue_close);
+    fn::talk_dialogue_close(rdram, ctx);
     const int32_t room = read_s32(rdram, current_room);
     if (room != 41 && room != 46) write_u8(rdram, progress_byte, read_u8(rdram, progress_byte) | intro_heard);
     if (const vaddr e = read_u32(rdram, talk_entity)) {
@@ -170,7 +175,7 @@ RECOMP_FUNC void talk_dialogue_idle(uint8_t* rdram, recomp_context* ctx) { ctx->
 
 RECOMP_FUNC void talk_dialogue_close(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, box_open, 0);
-    call_address(rdram, ctx, life_at::dialogue_box_destroy, read_u32(rdram, box));
+    fn::dialogue_box_destroy(rdram, ctx, into(read_u32(rdram, box)));
     if (const vaddr a = read_u32(rdram, text_asset)) heap::free(rdram, ctx, a);
     write_u32(rdram, text_asset, 0);
     if (const vaddr intro = read_u32(rdram, intro_asset)) {
@@ -181,25 +186,26 @@ RECOMP_FUNC void talk_dialogue_close(uint8_t* rdram, recomp_context* ctx) {
     }
     // The freed list is no longer played from.
     write_u32(rdram, speech_list, 0);
-    call_address(rdram, ctx, life_at::voice_stream_set_volume, 0u, 22050u);
+    fn::voice_stream_set_volume(rdram, ctx, 0u, 22050u);
 }
 
 RECOMP_FUNC void talk_speech_next(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = read_u32(rdram, speech_list);
     const uint8_t index = read_u8(rdram, speech_index);
     if (list == 0 || index == read_u8(rdram, speech_count)) return;
-    if (const uint16_t id = read_u16(rdram, list + 2 * index)) call_address(rdram, ctx, life_at::sound_play_speech, uint32_t{id}, 32767u, 64u);
+    if (const uint16_t id = read_u16(rdram, list + 2 * index)) fn::sound_play_speech(rdram, ctx, uint32_t{id}, 32767u,
+                                                                                     64u);
     write_u8(rdram, speech_index, static_cast<uint8_t>(index + 1));
 }
 
 RECOMP_FUNC void talk_box_callback(uint8_t* rdram, recomp_context* ctx) {
-    if (U32(ctx->r6) == 32) call_address(rdram, ctx, life_at::talk_speech_next);
+    if (U32(ctx->r6) == 32) fn::talk_speech_next(rdram, ctx);
 }
 
 RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x120);
     const vaddr buffer = frame.at(0x18);
-    while (call_address(rdram, ctx, life_at::sequence_marker_read, buffer, 256u) != 0) {
+    while (fn::speech_message_read(rdram, ctx, ptr(buffer), 256u) != 0) {
         if (read_u8(rdram, buffer) != marker_kind) continue;
         uint32_t value = 0;
         for (uint32_t i = 4; i < 8; i++) value = value << 7 | (read_u8(rdram, buffer + i) & 0x7F);
@@ -207,7 +213,7 @@ RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx) {
         if (t == 0) t = 20;
         const uint8_t slot = read_u8(rdram, marked_character);
         const vaddr c = slot < character_data::slot_count ? character_of_slot(slot) : 0;
-        call_address(rdram, ctx, life_at::talk_expression_command, c, static_cast<uint32_t>(read_u8(rdram, buffer + 3) - 1), t);
+        fn::talk_expression_command(rdram, ctx, into(c), static_cast<uint32_t>(read_u8(rdram, buffer + 3) - 1), t);
     }
 }
 
@@ -221,7 +227,7 @@ RECOMP_FUNC void talk_expression_command(uint8_t* rdram, recomp_context* ctx) {
     const int32_t cmd = S32(ctx->r5);
     uint32_t t = U32(ctx->r6);
     if (c == 0) return;
-    if (S32(call_address(rdram, ctx, life_at::char_expression_count, c)) <= 0) {
+    if (S32(fn::char_expression_count(rdram, ctx, c)) <= 0) {
         write_u32(rdram, mouth_mode, cmd != 0 ? 1 : 0);
         if (cmd == 0) store(rdram, c, cr::mouth_open, 0);
         return;
@@ -229,14 +235,14 @@ RECOMP_FUNC void talk_expression_command(uint8_t* rdram, recomp_context* ctx) {
     if (cmd == 0) {
         write_u32(rdram, mouth_mode, 0);
         store(rdram, c, cr::expression_time, 20);
-        call_address(rdram, ctx, life_at::char_expression_force, c, 0u, 10u);
+        fn::char_expression_force(rdram, ctx, into(c), 0u, 10u);
     } else if (cmd == 1) {
         store(rdram, c, cr::expression_time, 0xFFFE);
         write_u32(rdram, mouth_mode, 2);
     } else {
         store(rdram, c, cr::expression_time, 0xFFFE);
         if (t != 0) t = std::min<uint32_t>(std::max<int32_t>(static_cast<int32_t>(t), 1), 20);
-        call_address(rdram, ctx, life_at::char_expression_force, c, static_cast<uint32_t>(cmd), t);
+        fn::char_expression_force(rdram, ctx, into(c), static_cast<uint32_t>(cmd), t);
     }
 }
 
@@ -251,7 +257,7 @@ RECOMP_FUNC void talk_mouth_update(uint8_t* rdram, recomp_context* ctx) {
         uint32_t step = read_u32(rdram, mouth_step) + 1;
         if (step >= 5) step = 0;
         store(rdram, c, cr::face_frame, static_cast<uint8_t>(read_u32(rdram, mouth_shapes + 4 * step)));
-        const int32_t r = S32(call_address(rdram, ctx, life_at::util_random)) % 7;
+        const int32_t r = S32(fn::util_random(rdram, ctx)) % 7;
         store(rdram, c, cr::face_frame_timer, static_cast<uint8_t>(4 + r));
         write_u32(rdram, mouth_step, step);
     }

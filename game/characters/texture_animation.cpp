@@ -9,6 +9,11 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/vertex_gradients.h"
+#include "game/hud/angles.h"
+#include "game/hud/projection.h"
 
 namespace game {
 
@@ -27,14 +32,15 @@ struct Scroll {
 };
 
 void scroll(uint8_t* rdram, recomp_context* ctx, uint32_t type, const Scroll& sc) {
-    call(rdram, ctx, char_type_tile_scroll, type, sc.command, static_cast<uint32_t>(sc.s), static_cast<uint32_t>(sc.t), 0u, 0u);
+    fn::char_type_tile_scroll(rdram, ctx, type, sc.command, static_cast<uint32_t>(sc.s), static_cast<uint32_t>(sc.t),
+                              0u, 0u);
 }
 
 void scroll_all(uint8_t* rdram, recomp_context* ctx, uint32_t type, std::initializer_list<Scroll> scrolls) {
     for (const Scroll& sc : scrolls) scroll(rdram, ctx, type, sc);
 }
 
-uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, characters_at::rand_u32)); }
+uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // The vertex buffers of the character's current model pair: this frame's
 // and last frame's.
@@ -139,8 +145,8 @@ RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx)
         if (load(rdram, r, cr::class_word) == 0 || load(rdram, r, cr::type) != type || load(rdram, r, cr::active) == 0) continue;
         const vaddr buffer = load(rdram, r, cr::models[parity]);
         if (buffer == 0) continue;
-        call_address(rdram, ctx, characters_at::vtx2d_rotate, buffer + vertex_size * first_vertex, list + 4 * first_point,
-                     points, float_bits(static_cast<float>(angle)), height, width);
+        fn::vtx2d_rotate(rdram, ctx, buffer + vertex_size * first_vertex, ptr(list + 4 * first_point), points,
+                         static_cast<float>(angle), height, width);
     }
 }
 
@@ -174,10 +180,10 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                 scroll(rdram, ctx, type, {4, -4, read_s8(rdram, state + ts::jitter)});
                 const float a = read_f32(rdram, state + ts::angle_a), b = read_f32(rdram, state + ts::angle_b);
                 if (read_u32(rdram, type_vertex_groups + 4 * type) != 0) {
-                    call(rdram, ctx, chars_texture_quads_rotate, uint32_t{type}, group_start(rdram, type, 0), 55u, 0u,
-                         static_cast<uint32_t>(static_cast<int32_t>(b)), 2u, 1u);
-                    call(rdram, ctx, chars_texture_quads_rotate, uint32_t{type}, group_start(rdram, type, 1), 39u, 55u,
-                         static_cast<uint32_t>(static_cast<int32_t>(a)), 1u, 0u);
+                    fn::chars_texture_quads_rotate(rdram, ctx, uint32_t{type}, group_start(rdram, type, 0), 55u, 0u,
+                                                   static_cast<uint32_t>(static_cast<int32_t>(b)), 2u, 1u);
+                    fn::chars_texture_quads_rotate(rdram, ctx, uint32_t{type}, group_start(rdram, type, 1), 39u, 55u,
+                                                   static_cast<uint32_t>(static_cast<int32_t>(a)), 1u, 0u);
                 }
                 write_f32(rdram, state + ts::angle_a, wrapped_angle(a - 4.0f * ticks));
                 write_f32(rdram, state + ts::angle_b, wrapped_angle(b - 0.5f * ticks));
@@ -190,7 +196,7 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                 else if (position <= 0) write_u8(rdram, state + ts::direction, 1);
                 const int8_t next = static_cast<int8_t>(position + read_s8(rdram, state + ts::direction));
                 write_u8(rdram, state + ts::ping_pong, static_cast<uint8_t>(next));
-                call(rdram, ctx, char_type_tile_scroll, uint32_t{type}, 170u, static_cast<uint32_t>(next), 0u, 0u, 1u);
+                fn::char_type_tile_scroll(rdram, ctx, uint32_t{type}, 170u, static_cast<uint32_t>(next), 0u, 0u, 1u);
                 break;
             }
             case 58:
@@ -198,11 +204,11 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                 if (load(rdram, ch, cr::joints) == 0 || !once(type)) break;
                 for (uint32_t i = 0; i < 4; i++) {
                     const uint8_t phase = read_u8(rdram, state + ts::phases[i]);
-                    call_address(rdram, ctx, characters_at::byte_angle_cosf, uint32_t{phase});
+                    fn::byte_angle_cosf(rdram, ctx, uint32_t{phase});
                     write_f32(rdram, positions + 4 * i, (ctx->f0.fl + 1.0f) * 0.5f);
                     write_u8(rdram, state + ts::phases[i], static_cast<uint8_t>(phase + read_u8(rdram, phase_speeds + i)));
                 }
-                call_address(rdram, ctx, characters_at::char_vertex_colour_ramp, ch, positions, 1u);
+                fn::char_vertex_gradients_apply(rdram, ctx, ptr(ch), ptr(positions), 1u);
                 break;
             case 63:
                 if (once(type)) scroll(rdram, ctx, type, {4, 0, -4});
@@ -228,7 +234,7 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                                                                          : (level <= 20 ? 0 : level - 20);
                 write_u8(rdram, state + ts::glow, next);
                 write_f32(rdram, positions, next * read_f32(rdram, glow_scale));
-                call_address(rdram, ctx, characters_at::char_vertex_colour_ramp, ch, positions, 0u);
+                fn::char_vertex_gradients_apply(rdram, ctx, ptr(ch), ptr(positions), 0u);
                 break;
             }
             case 138:
@@ -236,7 +242,8 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                     if (anim == 1) scroll_all(rdram, ctx, type, {{595, 0, 16}, {597, 0, 8}, {599, 0, 4}});
                 } else {
                     const int32_t t_step = anim == 1 ? -40 * static_cast<int32_t>(ticks) : 0;
-                    call(rdram, ctx, char_vertex_uv_scroll, ch, 0u, 0u, 4096u, 4096u, 12u, 0u, static_cast<uint32_t>(t_step));
+                    fn::char_vertex_uv_scroll(rdram, ctx, ptr(ch), 0u, 0u, 4096u, 4096u, 12u, 0u,
+                                              static_cast<uint32_t>(t_step));
                 }
                 break;
             case 66:
@@ -248,7 +255,7 @@ RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
                 }
                 break;
             case 123:
-                call_address(rdram, ctx, characters_at::char_type123_texture_frames, ch);
+                fn::char_type123_texture_frames(rdram, ctx, into(ch));
                 break;
             case 146:
                 if (once(type)) scroll_all(rdram, ctx, type, {{4, 0, -2}, {315, 0, -2}, {525, 0, -2}});

@@ -8,6 +8,17 @@
 #include "game/characters/motion.h"
 #include "game/player/player_moves.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/puff_bursts.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
 #include "motion_calls.h"
 
 namespace game {
@@ -25,14 +36,14 @@ inline constexpr uint32_t moved_by_probe = 1, at_rest = 2;
 inline constexpr uint32_t stick_cue = 0xFF0100B0;
 
 void effect_sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr c) {
-    call_address(rdram, ctx, characters_at::sound_play_character_effect, id, c, 32000u, 500u, 2500u);
+    fn::sound_play_character_effect(rdram, ctx, id, c, 32000u, 500u, 2500u);
 }
 
-void remove(uint8_t* rdram, recomp_context* ctx, vaddr c) { call_address(rdram, ctx, characters_at::char_remove, c, 1u); }
+void remove(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_remove(rdram, ctx, into(c), 1u); }
 
 // The nose-first pitch of a flight path.
 float flight_pitch(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr factor) {
-    return -call_address_float(rdram, ctx, characters_at::atan2f_positive, load(rdram, c, cr::speed_y), load(rdram, c, cr::speed)) *
+    return -fn::atan2f_positive(rdram, ctx, load(rdram, c, cr::speed_y), load(rdram, c, cr::speed)) *
            read_f32(rdram, factor);
 }
 
@@ -56,10 +67,9 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
         StackFrame frame(ctx, 0x20);
         const vaddr struck = frame.at(0x18);
         write_u32(rdram, struck, 0);
-        const uint32_t hit = U32(call_address(rdram, ctx, kinds_at::char_type_reaction, c, float_bits(40.0f), float_bits(10.0f),
-                                              struck, 15u, 83u));
+        const uint32_t hit = U32(fn::char_strike_type(rdram, ctx, ptr(c), 40.0f, 10.0f, into(struck), 15u, 83u));
         if (hit == 0) return false;
-        call_address(rdram, ctx, kinds_at::char_attach_77_at_joint, c, read_u32(rdram, struck), hit - 1);
+        fn::char_attach_77_at_joint(rdram, ctx, c, read_u32(rdram, struck), hit - 1);
         remove(rdram, ctx, c);
         return true;
     }
@@ -71,7 +81,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
     case spent_on_hit:
         store(rdram, c, cr::pitch, flight_pitch(rdram, ctx, c, thrown_pitch_136));
         store(rdram, c, cr::attack_no, 16);
-        if (call_address(rdram, ctx, motion_at::char_attack_reach, c, read_u8(rdram, character_data::current_slot)) == 0)
+        if (fn::char_attack_reach(rdram, ctx, into(c), read_u8(rdram, character_data::current_slot)) == 0)
             return false;
         remove(rdram, ctx, c);
         return true;
@@ -86,13 +96,13 @@ bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
         const Vec3 at = motion::position(rdram, c);
         StackFrame frame(ctx, 0x20);
         write_vec3(rdram, frame.at(0x10), at);
-        call_address(rdram, ctx, kinds_at::player_ground_sprites, frame.at(0x10), 255u, 0u);
+        fn::player_ground_sprites(rdram, ctx, ptr(frame.at(0x10)), 255u, 0u);
         remove(rdram, ctx, c);
         return true;
     }
     if (kind == dart) {
         write_u32(rdram, cf::current_command_word, stick_cue);
-        if (gravity_before != 0.0f) call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+        if (gravity_before != 0.0f) fn::char_voice_cue_300_1800(rdram, ctx);
         store(rdram, c, cr::gravity, 0.0f);
         store(rdram, c, cr::speed_y, 0.0f);
         store(rdram, c, cr::speed, 0.0f);
@@ -132,11 +142,11 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     if (before_move(rdram, ctx, c, kind, rest)) return;
 
     const float gravity_before = load(rdram, c, cr::gravity);
-    call_address(rdram, ctx, player_at::char_ground_align, c);
+    fn::char_ground_align(rdram, ctx, into(c));
     store(rdram, c, cr::action_hold, 1);
-    call_address(rdram, ctx, player_at::char_apply_gravity, c);
+    fn::char_apply_gravity(rdram, ctx, into(c));
     const Vec3 p0 = motion::position(rdram, c);
-    call_address(rdram, ctx, motion_at::char_ground_probe, c, float_bits(load(rdram, c, cr::prev_pos[1])));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
 
     uint32_t events = 0;
     const float water = load(rdram, c, cr::water_y);
@@ -149,11 +159,11 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     } else if (const Vec3 now = motion::position(rdram, c); now.x != p0.x || now.y != p0.y || now.z != p0.z) {
         events |= moved_by_probe;
         if (kind == tumbler && load(rdram, c, cr::held) != sound_silenced) {
-            const uint32_t pick = U32(call_address(rdram, ctx, characters_at::rand_u32)) % 5;
+            const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) % 5;
             effect_sound(rdram, ctx, 0x3A4 + pick, c);
         }
     }
-    call_address(rdram, ctx, motion_at::char_landing, c, float_bits(load(rdram, c, cr::floor_y)));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
 
     if (load(rdram, c, cr::floor_dist) <= rest) {
         events |= at_rest;
@@ -162,13 +172,13 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::heading)));
 
     if (kind == burster && events != 0) {
-        call_address(rdram, ctx, characters_at::sound_play_character_once, 0x360u, c, 20000u, 500u, 2500u);
+        fn::sound_play_character_once(rdram, ctx, 0x360u, c, 20000u, 500u, 2500u);
         if (load(rdram, c, cr::pos[1]) > load(rdram, c, cr::water_y)) {
             Vec3 at = motion::position(rdram, c);
             at.y += 20.0f;
             StackFrame frame(ctx, 0x20);
             write_vec3(rdram, frame.at(0x10), at);
-            call_address(rdram, ctx, kinds_at::player_particle_burst, frame.at(0x10), 255u, 1u);
+            fn::player_particle_burst(rdram, ctx, ptr(frame.at(0x10)), 255u, 1u);
         }
         remove(rdram, ctx, c);
         return;
@@ -180,7 +190,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
         remove(rdram, ctx, c);
         return;
     }
-    call_address(rdram, ctx, kinds_at::char_attachment_set_mode, c, kind, item_alpha(life, rests), 0u);
+    fn::char_attachment_set_opacity(rdram, ctx, ptr(c), kind, item_alpha(life, rests), 0u);
 
     if (kind == tumbler) {
         const vaddr camera = read_u32(rdram, camera_records);
@@ -188,17 +198,17 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 at = motion::position(rdram, c);
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
         if (dx * dx + dy * dy + dz * dz < 900.0f) {
-            call_address(rdram, ctx, kinds_at::camera_shake_start, camera, 8u, 0u);
-            call_address(rdram, ctx, characters_at::sound_play_3d, 0x2E1u, 28000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)),
-                         U32(trunc_w_s(at.y)), U32(trunc_w_s(at.z)), 500u, 1000u);
-            call_address(rdram, ctx, kinds_at::sound_stop_character_effect, c);
+            fn::camera_shake_start(rdram, ctx, ptr(camera), 8u, 0u);
+            fn::sound_play_3d(rdram, ctx, 0x2E1u, 28000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
+                              U32(trunc_w_s(at.z)), 500u, 1000u);
+            fn::sound_stop_character_effect(rdram, ctx, c);
             remove(rdram, ctx, c);
         }
     }
 }
 
 void char_attach_77_at_joint(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, characters_at::char_attach_to_joint, U32(ctx->r4), U32(ctx->r5), 77u, U32(ctx->r6), 0u, 0u);
+    fn::char_attach_to_joint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), 77u, U32(ctx->r6), 0u, 0u);
 }
 
 namespace {

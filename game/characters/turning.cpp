@@ -10,6 +10,8 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -25,10 +27,10 @@ int32_t frame_step_value(uint8_t* rdram) { return read_s16(rdram, frame_step); }
 Vec3 direction(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch_degrees) {
     const float a = angle::yaw16_radians(rdram, yaw, radians_per_unit);
     const float p = angle::scaled(rdram, pitch_degrees, radians_per_degree);
-    const float cos_a = call_float(rdram, ctx, fast_cosf, a);
-    const float sin_a = call_float(rdram, ctx, fast_sinf, a);
-    const float cos_p = call_float(rdram, ctx, fast_cosf, p);
-    const float sin_p = call_float(rdram, ctx, fast_sinf, p);
+    const float cos_a = fn::fast_cosf(rdram, ctx, a);
+    const float sin_a = fn::fast_sinf(rdram, ctx, a);
+    const float cos_p = fn::fast_cosf(rdram, ctx, p);
+    const float sin_p = fn::fast_sinf(rdram, ctx, p);
     const float half = length * 0.5f;
     return {cos_a * cos_p * half, -sin_p * half, -sin_a * cos_p * half};
 }
@@ -58,7 +60,7 @@ RECOMP_FUNC void vec_from_yaw16_pitch(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void yaw16_from_delta(uint8_t* rdram, recomp_context* ctx) {
     const float a = ctx->f12.fl, b = ctx->f14.fl;
     StackFrame frame(ctx, 24);
-    const float angle = call_address_float(rdram, ctx, characters_at::atan2f_positive, -a, b);
+    const float angle = fn::atan2f_positive(rdram, ctx, -a, b);
     ctx->r2 = (static_cast<uint32_t>(TRUNC_W_S(angle::scaled(rdram, angle, units_per_radian))) + angle::quarter_turn) & 0xFFFF;
 }
 
@@ -164,14 +166,14 @@ RECOMP_FUNC void char_link_to(uint8_t* rdram, recomp_context* ctx) {
     }
     if (c_type == 0x89) variant = 5;
 
-    call_address(rdram, ctx, characters_at::char_set_animation, o, uint32_t{read_u16(rdram, link_anims + 2 * variant)},
-                 read_u32(rdram, link_rates + 4 * variant), float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(o), uint32_t{read_u16(rdram, link_anims + 2 * variant)},
+                           read_f32(rdram, link_rates + 4 * variant), 0.0f, 0.0f, 0.0f, 0u);
     store(rdram, c, cr::action_hold, 0xFE);
     store(rdram, c, cr::action_step, 0);
     const uint32_t action = read_u16(rdram, link_actions + 2 * variant) & 0xFF;
-    store(rdram, c, cr::action_index, call_address(rdram, ctx, characters_at::char_action_index, action, c));
+    store(rdram, c, cr::action_index, fn::char_action_index(rdram, ctx, action, ptr(c)));
     store(rdram, c, cr::anim_id, 0xFFFF);
-    call_address(rdram, ctx, characters_at::func_1505E874, uint32_t{read_u8(rdram, character_data::current_slot)}, c);
+    fn::func_1505E874(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(c));
 
     // The link action's entry may copy the partner's facing or zero the
     // relative yaw; a type without an action list has neither.

@@ -18,7 +18,7 @@ namespace {
 
 // Owner tag 3: the level release frees the block, not this call.
 inline constexpr heap::Owner handed_to_release = heap::Owner::two_frames;
-inline constexpr uint32_t loaded_texture = 0x10000000;  // a texture reference's first word from here
+inline constexpr uint32_t loaded_texture = 0x10000000;
 
 vaddr model_of(uint8_t* rdram, uint32_t type) { return read_u32(rdram, type_models + 4 * type); }
 vaddr info_of(uint8_t* rdram, uint32_t type) { return read_u32(rdram, character_data::char_type_info + 4 * type); }
@@ -39,7 +39,7 @@ RECOMP_FUNC void char_type_data_release(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (type == cr::no_type || model_of(rdram, type) == 0) return;
     StackFrame frame(ctx, 0x30);
-    call(rdram, ctx, char_model_copies_release, c);
+    fn::char_model_copies_release(rdram, ctx, into(c));
 
     const uint32_t entries = load(rdram, c, cr::variant_count);
     for (uint32_t n = 0; n < entries; n++) {
@@ -93,14 +93,14 @@ RECOMP_FUNC void char_type_assets_collect(uint8_t* rdram, recomp_context* ctx) {
                     for (uint32_t w = 0; w < 2; w++) {
                         if (load(rdram, c, cr::models[2 * i + w]) == model) store(rdram, c, cr::models[2 * i + w], 0u);
                     }
-                    if (entry_of(rdram, c, i) == t) call(rdram, ctx, char_model_copy_release, c, i);
+                    if (entry_of(rdram, c, i) == t) fn::char_model_copy_release(rdram, ctx, into(c), i);
                 }
             }
             const vaddr refs = read_u32(rdram, texture_refs + 4 * t);
             const uint32_t count = read_u16(rdram, texture_ref_counts + 2 * t);
             for (uint32_t k = 0; k < count; k++) {
                 if (read_u32(rdram, refs + 12 * k) >= loaded_texture) {
-                    call(rdram, ctx, char_asset_release, read_u32(rdram, refs + 12 * k + 4));
+                    fn::char_asset_release(rdram, ctx, read_u32(rdram, refs + 12 * k + 4));
                 }
             }
             heap::free(rdram, ctx, model - model_header);

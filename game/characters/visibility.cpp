@@ -12,6 +12,9 @@
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -133,8 +136,8 @@ RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, ch, cr::alpha, alpha);
     if (alpha != target) return;
     StackFrame frame(ctx, 24);
-    if (mode == fade::out_and_remove) call_address(rdram, ctx, characters_at::char_remove, ch, 1u);
-    else if (mode == fade::out_and_respawn) call_address(rdram, ctx, characters_at::char_remove, ch, 2u);
+    if (mode == fade::out_and_remove) fn::char_remove(rdram, ctx, into(ch), 1u);
+    else if (mode == fade::out_and_respawn) fn::char_remove(rdram, ctx, into(ch), 2u);
     else store(rdram, ch, cr::fade_mode, 0);
 }
 
@@ -146,7 +149,7 @@ RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t radius = placement != 0 ? read_u16(rdram, placement + placement_radius) : 0;
     if (radius == 0 || load(rdram, ch, cr::player) != cr::not_a_player) return answer(true);
     if (read_u8(rdram, character_frame::scene_cast_lock) != 0 &&
-        U32(call_address(rdram, ctx, characters_at::scene_has_character, ch)) != 0) {
+        U32(fn::scene_has_character(rdram, ctx, ptr(ch))) != 0) {
         return answer(true);
     }
     const uint32_t views = view_count(rdram);
@@ -178,9 +181,8 @@ RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx) {
     const float far = read_f32(rdram, activity_far_limit);
     const vaddr records = read_u32(rdram, viewports);
     for (uint32_t v = 0; v < views; v++) {
-        if (call_address(rdram, ctx, characters_at::sphere_in_view, records + viewport_record::size * v,
-                         view_matrices + 64 * v, float_bits(x), float_bits(centre_y), float_bits(z),
-                         float_bits(radius), float_bits(radius), float_bits(far)) != 0) {
+        if (fn::sphere_in_view(rdram, ctx, ptr(records + viewport_record::size * v), ptr(view_matrices + 64 * v), x,
+                               centre_y, z, static_cast<float>(radius), static_cast<float>(radius), far) != 0) {
             return answer(true);
         }
     }
@@ -195,8 +197,8 @@ RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = character_of_slot(slot);
         if (load(rdram, r, cr::class_word) == 0) continue;
         if (const uint8_t n = load(rdram, r, cr::new_count)) store(rdram, r, cr::new_count, n - 1);
-        call(rdram, ctx, char_fade_update, r);
-        const bool active = call(rdram, ctx, char_activity_test, r) == 1;
+        fn::char_fade_update(rdram, ctx, into(r));
+        const bool active = fn::char_activity_test(rdram, ctx, ptr(r)) == 1;
         const uint8_t flag = load(rdram, r, cr::active);
         store(rdram, r, cr::active, active ? flag | 1 : flag & ~1);
         if (active) continue;
@@ -213,7 +215,7 @@ RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 4; i++) {
             const uint8_t id = load(rdram, r, cr::partners[i]);
             if (id == 0) continue;
-            const vaddr partner = U32(call(rdram, ctx, char_lookup, uint32_t{id}));
+            const vaddr partner = U32(fn::char_lookup(rdram, ctx, uint32_t{id}));
             if (partner != 0 && (load(rdram, partner, cr::active) & 1)) {
                 store(rdram, r, cr::active, load(rdram, r, cr::active) | 1);
                 break;

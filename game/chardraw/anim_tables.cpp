@@ -68,7 +68,7 @@ RECOMP_FUNC void anim_table_relocate(uint8_t* rdram, recomp_context* ctx) {
     uint32_t count = 0;
     vaddr e = table;
     for (; e + entry_size <= end && read_u16(rdram, e) != anim_table_end; e += entry_size, count++) {
-        if (read_u32(rdram, e + 4) != 0) call(rdram, ctx, model_word_relocate, e + 4, table);
+        if (read_u32(rdram, e + 4) != 0) fn::model_word_relocate(rdram, ctx, into(e + 4), table);
     }
     if (e + entry_size > end) {
         std::fprintf(stderr, "[game] animation table of type %u has no end entry; %u entries kept\n", type, count);
@@ -99,11 +99,11 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t type = U32(ctx->r4) & 0xFF;
     ctx->r2 = 0;
     if (type >= type_count || type_word(rdram, char_type_anim_tables, type) != 0) return;
-    const uint32_t owner = U32(call(rdram, ctx, anim_group_owner, type));
+    const uint32_t owner = U32(fn::anim_group_owner(rdram, ctx, ptr(type)));
     const vaddr block = U32(call(rdram, ctx, asset_load, 0u, 2u, anim_asset_dir, owner));
     if (block == 0) {
         set_table(rdram, type, 0, 0);
-        call(rdram, ctx, anim_group_share, type);
+        fn::anim_group_share(rdram, ctx, ptr(type));
         ctx->r2 = type_load::anims_failed;
         return;
     }
@@ -120,11 +120,11 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u32(rdram, block + w, block + offset);
-        if (w == 0) call(rdram, ctx, model_list_relocate, block + offset, table);
+        if (w == 0) fn::model_list_relocate(rdram, ctx, ptr(block + offset), table);
     }
     write_u32(rdram, char_type_anim_tables + 4 * type, table);
-    call(rdram, ctx, anim_table_relocate, table, type);
-    call(rdram, ctx, anim_group_share, type);
+    fn::anim_table_relocate(rdram, ctx, ptr(table), type);
+    fn::anim_group_share(rdram, ctx, ptr(type));
     ctx->r2 = 0;
 }
 

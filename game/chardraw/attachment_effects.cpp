@@ -17,6 +17,19 @@
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block2/attachment_trail.h"
+#include "game/behaviours/block2/ground_spray.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/lights/light_controllers.h"
+#include "game/scripting/bot_board.h"
 
 #include <algorithm>
 
@@ -79,18 +92,18 @@ RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
     const uint8_t model = load(rdram, r, ca::model);
     switch (model) {
-    case 29: call_address(rdram, ctx, at::joint_handler_create, owner, 0u, 2u, 255u, 1u); break;
-    case 55: call_address(rdram, ctx, at::char_draw_handler_object_b, owner); break;
-    case 61: call_address(rdram, ctx, at::char_sprite_handler, owner, 255u, 1u); break;
-    case 73: call_address(rdram, ctx, at::char_light_random, owner, 255u, 1u); break;
+    case 29: fn::joint_handler_create(rdram, ctx, ptr(owner), 0u, 2u, 255u, 1u); break;
+    case 55: fn::char_draw_handler_object_b(rdram, ctx, ptr(owner)); break;
+    case 61: fn::char_sprite_handler(rdram, ctx, ptr(owner), 255u, 1u); break;
+    case 73: fn::char_light_random(rdram, ctx, owner, 255u, 1u); break;
     case 90: raise_player_counter(rdram, owner, counter_raise); break;
     case 93:
-        call_address(rdram, ctx, at::char_attachment_lit_sound, owner, 255u, 1u);
-        call_address(rdram, ctx, at::char_draw_handler_object, owner, 255u, 1u);
+        fn::char_attachment_lit_sound(rdram, ctx, ptr(owner), 255u, 1u);
+        fn::char_draw_handler_object(rdram, ctx, ptr(owner), 255u, 1u);
         break;
-    case 130: call_address(rdram, ctx, at::joint_handler_create, owner, 6u, 0xFFFFFFFFu, 255u, 1u); break;
+    case 130: fn::joint_handler_create(rdram, ctx, ptr(owner), 6u, 0xFFFFFFFFu, 255u, 1u); break;
     case 141: {
-        const bool low = static_cast<int32_t>(call(rdram, ctx, func_150859AC, 0u, 6u)) < 100;
+        const bool low = static_cast<int32_t>(fn::func_150859AC(rdram, ctx, 0u, 6u)) < 100;
         store(rdram, r, ca::texture_a, read_u32(rdram, model141_textures + (low ? 0 : 4)) & 0xFFFF);
         break;
     }
@@ -102,24 +115,24 @@ RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    const vaddr owner = U32(call(rdram, ctx, char_lookup, U32(load(rdram, r, ca::owner_id))));
+    const vaddr owner = U32(fn::char_lookup(rdram, ctx, U32(load(rdram, r, ca::owner_id))));
     if (owner == 0) return;
     StackFrame frame(ctx, 0x20);
     const uint8_t model = load(rdram, r, ca::model);
     switch (model) {
-    case 26: case 27: case 95: case 101: case 102: call_address(rdram, ctx, at::broadcast_event_code60, owner); break;
-    case 29: case 130: call_address(rdram, ctx, at::broadcast_event_code61, owner); break;
+    case 26: case 27: case 95: case 101: case 102: fn::broadcast_event_code60(rdram, ctx, owner); break;
+    case 29: case 130: fn::broadcast_event_code61(rdram, ctx, owner); break;
     case 55: case 75: case 76:
-        call_address(rdram, ctx, at::sound_stop_positional_by_owner, attach_sound_callback_address, r, owner);
-        if (model == 55) call_address(rdram, ctx, at::broadcast_event_code72, owner);
+        fn::sound_stop_positional_by_owner(rdram, ctx, attach_sound_callback_address, r, owner);
+        if (model == 55) fn::broadcast_event_code72(rdram, ctx, ptr(owner));
         break;
-    case 61: call_address(rdram, ctx, at::broadcast_event_code59, owner); break;
-    case 73: call_address(rdram, ctx, at::light_controllers_message, 16u, 41u, owner_block(rdram, frame, owner)); break;
+    case 61: fn::broadcast_event_code59(rdram, ctx, ptr(owner)); break;
+    case 73: fn::light_controllers_message(rdram, ctx, 16u, 41u, owner_block(rdram, frame, owner)); break;
     case 90: raise_player_counter(rdram, owner, -static_cast<int32_t>(counter_raise)); break;
     case 93: {
         const vaddr block = owner_block(rdram, frame, owner);
-        call_address(rdram, ctx, at::msg_send_type2, block, 46u);
-        call_address(rdram, ctx, at::broadcast_event, block, 47u);
+        fn::broadcast_event_b(rdram, ctx, block, 46u);
+        fn::broadcast_event(rdram, ctx, block, 47u);
         break;
     }
     default:
@@ -128,8 +141,8 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t set = load(rdram, r, ca::set);
     if (set == 22 || set == 99 || set == 137) {
-        call_address(rdram, ctx, at::broadcast_message4_code26, owner);
-        call_address(rdram, ctx, at::broadcast_event_code60, owner);
+        fn::broadcast_message4_code26(rdram, ctx, ptr(owner));
+        fn::broadcast_event_code60(rdram, ctx, owner);
     }
 }
 
@@ -138,7 +151,7 @@ RECOMP_FUNC void char_joints_collapse_hidden(uint8_t* rdram, recomp_context* ctx
     const vaddr m = load(rdram, c, cr::joints);
     const uint32_t hidden = load(rdram, c, cr::zone_off_mask);
     if (m == 0 || hidden == 0) return;
-    const int32_t n = static_cast<int32_t>(call(rdram, ctx, func_1502DB20, U32(load(rdram, c, cr::type))));
+    const int32_t n = static_cast<int32_t>(fn::func_1502DB20(rdram, ctx, U32(load(rdram, c, cr::type))));
     for (int32_t j = std::min(n - 1, 31); j >= 0; j--) {
         if ((hidden >> j & 1) == 0) continue;
         for (uint32_t row = 0; row < 3; row++) {
@@ -152,7 +165,7 @@ RECOMP_FUNC void chars_secondary_pass(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr c = character_of_slot(s);
         if (load(rdram, c, cr::class_word) != 0 && load(rdram, c, cr::zone_off_mask) != 0) {
-            call(rdram, ctx, char_joints_collapse_hidden, c);
+            fn::char_joints_collapse_hidden(rdram, ctx, ptr(c));
         }
     }
 }
@@ -181,8 +194,8 @@ int32_t word2(uint8_t* rdram, vaddr r) { return load(rdram, r, ca::handler_word2
 
 gpr start_sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr r, vaddr owner) {
     const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))) & 0xFFFF; };
-    return call_address(rdram, ctx, framework_at::sound_play_at_position, id, whole(0), whole(1), whole(2), 32000u, 1000u,
-                        500u, attach_sound_callback_address, r, owner, 0u, 0u);
+    return fn::sound_play_at_position(rdram, ctx, id, whole(0), whole(1), whole(2), 32000u, 1000u, 500u,
+                                      attach_sound_callback_address, r, owner, 0u, 0u);
 }
 
 } // namespace
@@ -251,7 +264,7 @@ RECOMP_FUNC void attach_handler_follow_anim_index(uint8_t* rdram, recomp_context
     const vaddr inst = load(rdram, r, ca::instance);
     if (inst == 0) return;
     const uint32_t index = load(rdram, owner, cr::held) & 0xFF;
-    if (index != 255) call(rdram, ctx, model_instance_set_animation, inst, 0u, index, float_bits(1.0f), float_bits(0.0f), 1u);
+    if (index != 255) fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, index, 1.0f, 0.0f, 1u);
     if (const vaddr state = load(rdram, owner, cr::anim_state)) {
         float t = anim_time(rdram, state);
         const float end = load(rdram, inst, anim_state::frame_count);
@@ -267,7 +280,7 @@ RECOMP_FUNC void attach_handler_play_once(uint8_t* rdram, recomp_context* ctx) {
     const vaddr inst = load(rdram, r, ca::instance);
     if (inst == 0) return;
     if ((load(rdram, inst, anim_state::anim) & 0x8000) == 0) {
-        call(rdram, ctx, model_instance_set_animation, inst, 0u, 0u, float_bits(1.0f), float_bits(0.0f), 1u);
+        fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, 0u, 1.0f, 0.0f, 1u);
     }
     ctx->r2 = anim_time(rdram, inst) >= load(rdram, inst, anim_state::frame_count) - 1.0f ? 1 : 0;
 }
@@ -369,22 +382,23 @@ RECOMP_FUNC void attach_handler_flash(uint8_t* rdram, recomp_context* ctx) {
     if (word1(rdram, r) == 0) {
         if (condition && (first_person || kind == 6) && armed && load(rdram, p, ps::fire_cooldown) == 0) {
             store(rdram, r, ca::handler_word, 1);
-            call_address(rdram, ctx, at::func_151026BC, owner, 0xFFFFFFFFu, kind, 1u, 255u, 1u);
+            fn::func_151026BC(rdram, ctx, ptr(owner), 0xFFFFFFFFu, kind, 1u, 255u, 1u);
         }
     } else if (!(condition && armed && !first_person && kind != 6)) {
         store(rdram, r, ca::handler_word, 0);
-        call_address(rdram, ctx, at::broadcast_message4_code26, owner);
+        fn::broadcast_message4_code26(rdram, ctx, ptr(owner));
     }
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
-    call(rdram, ctx, attach_texture_scroll_step, r, owner);
+    fn::attach_texture_scroll_step(rdram, ctx, ptr(r));
     ctx->r2 = 0;
     if (cutscene(rdram)) return;
     if (read_u8(rdram, time_divisor) != 0) {
-        if (word2(rdram, r) != 0) call_address(rdram, ctx, at::sound_stop_positional_by_owner, attach_sound_callback_address, r, owner);
+        if (word2(rdram, r) != 0) fn::sound_stop_positional_by_owner(rdram, ctx, attach_sound_callback_address, r,
+                                                                     owner);
         store(rdram, r, ca::handler_word2, 0);
     } else if (word2(rdram, r) == 0) {
         store(rdram, r, ca::handler_word2, U32(start_sound(rdram, ctx, 1096, r, owner)) | 0x80000000u);
@@ -395,8 +409,8 @@ RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void attach_handler_delayed_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
     if (read_u8(rdram, multiplayer_active) != 0) {
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::sequence_add_sphere), load(rdram, owner, cr::pos[0]),
-                             load(rdram, owner, cr::pos[1]), float_bits(load(rdram, owner, cr::pos[2])), float_bits(900.0f));
+        fn::danger_sphere_add(rdram, ctx, load(rdram, owner, cr::pos[0]), load(rdram, owner, cr::pos[1]),
+                              load(rdram, owner, cr::pos[2]), 900.0f);
     }
     if (word1(rdram, r) == 0) {
         if (word2(rdram, r) < 30) {
@@ -423,8 +437,8 @@ RECOMP_FUNC void attach_sound_callback(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, volume) != 0) {
         if (model55) {
             if (anim != (U32(word1(rdram, r)) & 0xFFFF) && anim == 351) {
-                const uint32_t step = 1092 + (U32(call(rdram, ctx, rand_u32)) & 3);
-                call_address(rdram, ctx, at::sound_play_for_object, 0u, step, 24000u, 0u, 0u, owner);
+                const uint32_t step = 1092 + (U32(fn::rand_u32(rdram, ctx)) & 3);
+                fn::sound_play_for_object(rdram, ctx, 0u, step, 24000u, 0u, 0u, ptr(owner));
             }
             store(rdram, r, ca::handler_word, anim);
             ctx->r2 = 0;
@@ -443,7 +457,7 @@ RECOMP_FUNC void attach_sound_callback(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (const uint16_t handle = read_u16(rdram, slot + 0x24)) {
-        call_address(rdram, ctx, framework_at::sound_stop, U32(handle));
+        fn::sound_stop(rdram, ctx, U32(handle));
         write_u16(rdram, slot + 0x24, 0);
     }
     if (id_copy != 0) write_u16(rdram, id_copy, 0);
@@ -608,12 +622,12 @@ RECOMP_FUNC void func_15031FC8(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (prop != keep_prop) {
-        call(rdram, ctx, model_instance_set_animation, inst, 0u, U32(prop), float_bits(0.0f), float_bits(0.0f), 1u);
+        fn::model_instance_set_animation(rdram, ctx, into(inst), 0u, U32(prop), 0.0f, 0.0f, 1u);
     }
     const vaddr state = load(rdram, owner, cr::anim_state);
     if (state != 0) {
         if (U32(prop) == noted && load(rdram, state, anim_state::blend_weight) == 1023) {
-            call(rdram, ctx, anim_state_push_previous, inst);
+            fn::anim_state_push_previous(rdram, ctx, inst);
         }
         store(rdram, inst, anim_state::frame, load(rdram, state, anim_state::frame));
         if (load(rdram, r, ca::model) != 158 &&

@@ -23,6 +23,7 @@
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ constexpr uint32_t max_views = 4;
 uint32_t parity(uint8_t* rdram) { return read_u8(rdram, frame_parity) & 1; }
 
 vaddr owner_of(uint8_t* rdram, recomp_context* ctx, vaddr r) {
-    return U32(call(rdram, ctx, char_lookup, U32(load(rdram, r, ca::owner_id))));
+    return U32(fn::char_lookup(rdram, ctx, U32(load(rdram, r, ca::owner_id))));
 }
 
 vaddr joint_matrix(uint8_t* rdram, vaddr owner, uint32_t joint) {
@@ -68,12 +69,12 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     const vaddr offset = load(rdram, r, ca::offset);
     if (offset != 0) {
         write_float_matrix(rdram, n, rows_to_length(read_float_matrix(rdram, base), 1.0f));
-        call(rdram, ctx, mtx_rotate_scale, l, read_u32(rdram, offset + 12), read_u32(rdram, offset + 16),
-             read_u32(rdram, offset + 20), float_bits(scale), float_bits(scale), float_bits(scale));
+        fn::mtx_rotate_scale(rdram, ctx, into(l), read_f32(rdram, offset + 12), read_f32(rdram, offset + 16),
+                             read_f32(rdram, offset + 20), scale, scale, scale);
         for (int row = 0; row < 3; row++) write_f32(rdram, l + 16 * row + 12, 0.0f);
         for (int i = 0; i < 3; i++) write_u32(rdram, l + 48 + 4 * i, read_u32(rdram, offset + 4 * i));
         write_f32(rdram, l + 60, 1.0f);
-        call(rdram, ctx, mtx_mul, l, n, f);
+        fn::mtx_mul(rdram, ctx, ptr(l), ptr(n), into(f));
         return f;
     }
     vaddr source = base;
@@ -86,14 +87,14 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     }
     const int16_t spin = load(rdram, r, ca::spin);
     if (spin == 0) return source;
-    call(rdram, ctx, mtx_from_angles, l, float_bits(0.0f), float_bits(0.0f), float_bits(spin * spin_degrees));
-    call(rdram, ctx, mtx_mul, l, source, f);
+    fn::mtx_from_angles(rdram, ctx, ptr(l), 0.0f, 0.0f, spin * spin_degrees);
+    fn::mtx_mul(rdram, ctx, ptr(l), ptr(source), into(f));
     return f;
 }
 
 // One record's update; it may be removed.
 void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
-    const auto remove = [&] { call(rdram, ctx, char_attachment_free, r, 0u); };
+    const auto remove = [&] { fn::char_attachment_free(rdram, ctx, ptr(r), 0u); };
     const vaddr owner = owner_of(rdram, ctx, r);
     store(rdram, r, ca::updated, 1);
     if (owner == 0) return remove();
@@ -106,25 +107,27 @@ void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
         if (load(rdram, owner, cr::joints) == 0) {
             base = 0;
         } else if (const uint16_t parent_set = load(rdram, r, ca::parent_set); parent_set != 0) {
-            const vaddr parent = U32(call(rdram, ctx, char_find_attachment, owner, U32(parent_set), 0u));
+            const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(owner), U32(parent_set), 0u));
             const vaddr outs = work + 3 * matrix_bytes;
-            if (parent == 0 || call(rdram, ctx, attachment_world_matrix, parent, owner, outs, outs + 4) == 0) return remove();
+            if (parent == 0 || fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(owner), into(outs),
+                                                           into(outs + 4)) == 0) return remove();
             vaddr m = read_u32(rdram, outs);
             if (load(rdram, parent, ca::instance) != 0) m += matrix_bytes * load(rdram, r, ca::parent_joint);
             base = work + 4 * matrix_bytes;
-            call(rdram, ctx, util_mtx_fixed_to_float, base, m);
+            fn::util_mtx_fixed_to_float(rdram, ctx, into(base), ptr(m));
         } else {
             base = joint_matrix(rdram, owner, load(rdram, r, ca::joint));
         }
         if (buffer != 0 && base != 0) {
-            call(rdram, ctx, mtx_to_fixed, frame_matrix(rdram, ctx, r, base, work), buffer + matrix_bytes * parity(rdram));
+            fn::mtx_to_fixed(rdram, ctx, ptr(frame_matrix(rdram, ctx, r, base, work)),
+                             ptr(buffer + matrix_bytes * parity(rdram)));
         }
         if (inst != 0) {
             // The pose reads its root as a float matrix: the base B, also for
             // a record whose own frame matrix went to its fixed buffer.
             const vaddr root = base;
             store(rdram, inst, mi::root_matrix[parity(rdram)], root);
-            call(rdram, ctx, model_instance_update_pose, inst);
+            fn::model_instance_update_pose(rdram, ctx, into(inst));
         }
     }
     if (const uint16_t first = load(rdram, r, ca::anim_filter[0]); first != 0) {
@@ -182,9 +185,10 @@ RECOMP_FUNC void attachment_world_matrix(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (const uint16_t parent_set = load(rdram, r, ca::parent_set); parent_set != 0) {
-        const vaddr parent = U32(call(rdram, ctx, char_find_attachment, owner, U32(parent_set), 0u));
+        const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(owner), U32(parent_set), 0u));
         // A parent chain that comes back to a record is a loop in game data.
-        if (parent == 0 || parent == r || call(rdram, ctx, attachment_world_matrix, parent, owner, frame_out, base_out) == 0) {
+        if (parent == 0 || parent == r || fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(owner),
+                                                                      into(frame_out), into(base_out)) == 0) {
             ctx->r2 = 0;
             return;
         }
@@ -203,7 +207,7 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r6), joint = U32(ctx->r7) & 0xFF;
     const uint32_t keep = arg_word(rdram, ctx, 4), zero = arg_word(rdram, ctx, 5);
     if (load(rdram, target, cr::joints) == 0) return 0;
-    const vaddr r = U32(call(rdram, ctx, char_attach, target, set, float_bits(1.0f), 0u));
+    const vaddr r = U32(fn::char_attach(rdram, ctx, ptr(target), ptr(set), 1.0f, 0u));
     if (r == 0) return 0;
     store(rdram, r, ca::joint, joint);
     store(rdram, r, ca::scale, load(rdram, attacher, cr::scale_x));
@@ -211,20 +215,20 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, ca::matrix_mode, keep != 0 ? mode & ~4u : mode | 4u);
     StackFrame frame(ctx, 4 * matrix_bytes + 0x40);
     const vaddr j = frame.at(0), k = frame.at(64), a = frame.at(128), out = frame.at(256);
-    call(rdram, ctx, util_mtx_fixed_to_float, j, joint_matrix(rdram, target, joint));
-    call(rdram, ctx, attach_matrix_build, j, k);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(j), ptr(joint_matrix(rdram, target, joint)));
+    fn::attach_matrix_build(rdram, ctx, ptr(j), into(k));
     const float sx = load(rdram, attacher, cr::scale_x), sy = load(rdram, attacher, cr::scale_y);
-    call(rdram, ctx, mtx_rotate_scale, a, float_bits(load(rdram, attacher, cr::pitch)),
-         float_bits(load(rdram, attacher, cr::facing)), float_bits(load(rdram, attacher, cr::lean_angle)), float_bits(sx),
-         float_bits(sy), float_bits(sx));
+    fn::mtx_rotate_scale(rdram, ctx, into(a), load(rdram, attacher, cr::pitch), load(rdram, attacher, cr::facing),
+                         load(rdram, attacher, cr::lean_angle), sx, sy, sx);
     for (int row = 0; row < 3; row++) write_f32(rdram, a + 16 * row + 12, 0.0f);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, a + 48 + 4 * i, load(rdram, attacher, cr::pos[i]));
     write_f32(rdram, a + 60, 1.0f);
-    call(rdram, ctx, mtx_mul, a, k, a);
+    fn::mtx_mul(rdram, ctx, ptr(a), ptr(k), into(a));
     for (uint32_t i = 0; i < 9; i++) write_u32(rdram, out + 4 * i, 0);
-    call(rdram, ctx, mtx_decompose, a, out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28, out + 32);
+    fn::mtx_decompose(rdram, ctx, ptr(a), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
+                      out + 32);
     const auto word = [&](uint32_t i) { return zero != 0 && i < 3 ? float_bits(0.0f) : read_u32(rdram, out + 4 * i); };
-    call(rdram, ctx, char_attachment_set_offset, r, word(0), word(1), word(2), word(3), word(4), word(5));
+    fn::char_attachment_set_offset(rdram, ctx, into(r), word(0), word(1), word(2), word(3), word(4), word(5));
     return r;
 }
 
@@ -251,25 +255,25 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
     if (load(rdram, r, ca::updated) == 0) return dl;
     const vaddr start = dl;
     uint32_t alpha = load(rdram, r, ca::alpha);
-    const uint32_t a = U32(call(rdram, ctx, char_view_alpha, owner, view));
+    const uint32_t a = U32(fn::char_view_alpha(rdram, ctx, ptr(owner), view));
     if (a != 255) alpha = (a * alpha) >> 8;
     dl = put(rdram, dl, {dl::pipe_sync(), segment(8, alpha < 255 ? translucent_modes : opaque_modes)});
 
     StackFrame frame(ctx, 0x80);
     const vaddr matrix_out = frame.at(0x10), values = frame.at(0x18), outs = frame.at(0x30);
-    if (call(rdram, ctx, attachment_world_matrix, r, owner, matrix_out, matrix_out + 4) == 0) return dl;
+    if (fn::attachment_world_matrix(rdram, ctx, ptr(r), ptr(owner), into(matrix_out), into(matrix_out + 4)) == 0) return dl;
     const vaddr matrix = read_u32(rdram, matrix_out);
     const uint32_t slot = slot_of_character(owner);
-    call(rdram, ctx, char_light_shade, slot, values);
+    fn::char_light_shade(rdram, ctx, slot, into(values));
     const vaddr info = read_u32(rdram, state_data::level_info_header);
     if (info != 0 && read_u16(rdram, info + emission_data::level_fog_flag) != 0) {
-        call(rdram, ctx, char_fog_level, owner, values, view);
+        fn::char_fog_level(rdram, ctx, ptr(owner), into(values), view);
     } else {
         write_u32(rdram, values + 12, 255);
     }
     for (uint32_t i = 0; i < 10; i++) write_u32(rdram, outs + 4 * i, 0);
-    call(rdram, ctx, char_draw_colours, owner, view, alpha, values, outs, outs + 4, outs + 8, outs + 12, outs + 16,
-         outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
+    fn::char_draw_colours(rdram, ctx, ptr(owner), view, alpha, ptr(values), outs, outs + 4, outs + 8, outs + 12,
+                          outs + 16, outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
     const auto colour = [&](uint32_t i) { return read_u32(rdram, outs + 4 * i) & 0xFF; };
 
     const uint32_t lighting = load(rdram, owner, cr::draw_flags) & 0x0C;
@@ -288,21 +292,22 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         vaddr block = load(rdram, owner, cr::lights[view]);
         const bool fresh = block == 0;
         if (fresh) {
-            call(rdram, ctx, char_lights_alloc, owner);
+            fn::char_lights_alloc(rdram, ctx, into(owner));
             block = load(rdram, owner, cr::lights[view]);
         }
         const vaddr state = load(rdram, owner, cr::light_state) + 8 * parity(rdram);
         const uint32_t count = load(rdram, owner, cr::light_count);
         if (block != 0) {
             if (load(rdram, owner, cr::sub_kind) != 5 && load(rdram, owner, cr::light_blend) != 0 && lighting != 0 && !fresh) {
-                dl = U32(call_address(rdram, ctx, chardraw_at::light_set_emit_cached, dl, block, count,
-                                      U32(load(rdram, owner, cr::light_blend)), state));
+                dl = U32(fn::light_set_emit_cached(rdram, ctx, ptr(dl), block, count,
+                                                   U32(load(rdram, owner, cr::light_blend)), state));
             } else {
                 const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))); };
                 const uint32_t light_mode = load(rdram, owner, cr::new_count) != 0 || fresh ? 10u : 2u;
-                dl = U32(call_address(rdram, ctx, chardraw_at::light_set_emit, dl, view, whole(0), whole(1), whole(2),
-                                      load(rdram, owner, cr::floor_word), block, count, state, owner + cr::light_blend, 2u,
-                                      owner + cr::colour_a, light_mode, light_context));
+                dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2),
+                                            load(rdram, owner, cr::floor_word), block, count, state,
+                                            owner + cr::light_blend, 2u, owner + cr::colour_a, light_mode,
+                                            light_context));
             }
         }
     }
@@ -316,7 +321,8 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
     for (uint32_t t = 0; t < 2; t++) {
         if (const uint16_t id = load(rdram, r, textures[t]); id != 0) {
             const vaddr scratch = frame.at(0x60);
-            dl = put(rdram, dl, {segment(6 + t, U32(call(rdram, ctx, asset_load_inflate, U32(id), scratch, 0x3Eu, 0u)))});
+            dl = put(rdram, dl, {segment(6 + t, U32(fn::asset_load_inflate(rdram, ctx, ptr(U32(id)), into(scratch),
+                                                                           0x3Eu, 0u)))});
         }
     }
     if (mirror == 0) {
@@ -331,7 +337,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         dl = out.position();
     } else {
         dl = put(rdram, dl, {set_geometry(0x200)});
-        dl = U32(call(rdram, ctx, reflections_draw_attachment, dl, r, colour(3), colour(4), colour(5)));
+        dl = U32(fn::reflections_draw_attachment(rdram, ctx, ptr(dl), ptr(r), colour(3), colour(4), colour(5)));
     }
     return frame_list_beyond_limit(rdram, dl) ? start : dl;
 }
@@ -357,10 +363,10 @@ RECOMP_FUNC void attachments_draw_pass(uint8_t* rdram, recomp_context* ctx) {
             drawn = state == 7;
         } else {
             const bool translucent = (load(rdram, r, ca::flags) & attachment_flags::translucent) != 0 ||
-                                     U32(call(rdram, ctx, char_view_alpha, owner, view)) != 255 || state == 1;
+                                     U32(fn::char_view_alpha(rdram, ctx, ptr(owner), view)) != 255 || state == 1;
             drawn = pass == 1 ? translucent : !translucent;
         }
-        if (drawn) dl = U32(call(rdram, ctx, attachment_draw, dl, r, owner, view, 0u));
+        if (drawn) dl = U32(fn::attachment_draw(rdram, ctx, dl, r, owner, view, 0u));
     }
     ctx->r2 = reg_of(dl);
 }
@@ -375,7 +381,7 @@ RECOMP_FUNC void char_draw_attachments(uint8_t* rdram, recomp_context* ctx) {
     if (id == 0) return;
     for (vaddr r = read_u32(rdram, char_attachment_list); r != 0; r = load(rdram, r, ca::next)) {
         if (load(rdram, r, ca::owner_id) == id && load(rdram, r, ca::alpha) != 0) {
-            dl = U32(call(rdram, ctx, attachment_draw, dl, r, c, view, mirror));
+            dl = U32(fn::attachment_draw(rdram, ctx, dl, r, c, view, mirror));
         }
     }
     ctx->r2 = reg_of(dl);

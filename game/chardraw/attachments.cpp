@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/emitters/effect_assets.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ void hand_back(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t mode) {
 }
 
 void free_record(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t mode) {
-    call(rdram, ctx, char_attachment_free, r, mode);
+    fn::char_attachment_free(rdram, ctx, ptr(r), mode);
 }
 
 // The n-th record of the owner id and set, newest first, or 0.
@@ -119,12 +120,12 @@ vaddr create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, ca::matrix_buffer, m);
         failed = m == 0;
     }
-    if (!failed) failed = call(rdram, ctx, char_attachment_load_model, r, c) != 0;
+    if (!failed) failed = fn::char_attachment_load_model(rdram, ctx, r, c) != 0;
     if (failed) {
         free_record(rdram, ctx, r, 1);
         return 0;
     }
-    call(rdram, ctx, func_15031A50, r, c);
+    fn::func_15031A50(rdram, ctx, into(r), into(c));
     return r;
 }
 
@@ -139,11 +140,12 @@ uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
     const int8_t anims = load(rdram, r, ca::instance_anims);
     gpr failed;
     if (anims == -1) {
-        failed = call(rdram, ctx, model_asset_load, model, r + ca::lists, r + ca::list_count, data_out, r + ca::model_extra,
-                      0u, 0u);
+        failed = fn::model_asset_load(rdram, ctx, ptr(model), into(r + ca::lists), into(r + ca::list_count),
+                                      into(data_out), ptr(r + ca::model_extra), nullptr, nullptr);
     } else {
-        failed = call(rdram, ctx, model_instance_create, model, U32(static_cast<int32_t>(anims)), r + ca::lists,
-                      r + ca::list_count, data_out, r + ca::model_extra, r + ca::instance);
+        failed = fn::model_instance_create(rdram, ctx, ptr(model), U32(static_cast<int32_t>(anims)), into(r + ca::lists),
+                                           into(r + ca::list_count), into(data_out), ptr(r + ca::model_extra),
+                                           into(r + ca::instance));
     }
     if (failed != 0) return 1;
     // The model is held from here on: a failed copy below leaves it to
@@ -191,14 +193,14 @@ RECOMP_FUNC void char_attachment_load_model(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_attachment_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const uint32_t mode = U32(ctx->r5);
-    if (mode == 0) call(rdram, ctx, func_15031C14, r);
+    if (mode == 0) fn::func_15031C14(rdram, ctx, ptr(r));
     if (load(rdram, r, ca::loaded) != 0) {
         if (load(rdram, r, ca::own_vertices) != 0) {
             hand_back(rdram, ctx, load(rdram, r, ca::vertices[0]), mode);
             hand_back(rdram, ctx, load(rdram, r, ca::vertices[1]), mode);
         }
-        if (const vaddr inst = load(rdram, r, ca::instance)) call(rdram, ctx, model_instance_free, inst);
-        call_address(rdram, ctx, chardraw_at::effect_asset_release, U32(load(rdram, r, ca::model)));
+        if (const vaddr inst = load(rdram, r, ca::instance)) fn::model_instance_free(rdram, ctx, ptr(inst));
+        fn::effect_asset_release(rdram, ctx, U32(load(rdram, r, ca::model)));
     }
     hand_back(rdram, ctx, load(rdram, r, ca::matrix_buffer), mode);
     if (const vaddr o = load(rdram, r, ca::offset)) heap::free(rdram, ctx, o);
@@ -236,8 +238,8 @@ RECOMP_FUNC void char_remove_attachment_nth(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void char_remove_attachments(uint8_t* rdram, recomp_context* ctx) {
-    const gpr removed = call(rdram, ctx, char_remove_attachment_nth, U32(ctx->r4), U32(ctx->r5), all_of_set);
-    ctx->r2 = removed;
+    const uint32_t removed = fn::char_remove_attachment_nth(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), all_of_set);
+    ctx->r2 = reg_of(removed);
 }
 
 RECOMP_FUNC void char_remove_all_attachments(uint8_t* rdram, recomp_context* ctx) {
@@ -295,7 +297,7 @@ RECOMP_FUNC void char_attachments_collect(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_attachment_set_opacity(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t alpha = static_cast<uint8_t>(ctx->r6);
-    const vaddr r = U32(call(rdram, ctx, char_find_attachment, U32(ctx->r4), U32(ctx->r5), U32(ctx->r7)));
+    const vaddr r = U32(fn::char_find_attachment(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), U32(ctx->r7)));
     if (r != 0) store(rdram, r, ca::alpha, alpha);
 }
 

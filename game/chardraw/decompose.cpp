@@ -43,14 +43,14 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
     float scale[3];
     for (uint32_t row = 0; row < 3; row++) {
         const vaddr r = l + 16 * row;
-        call(rdram, ctx, fast_vec3_length, r);
+        fn::fast_vec3_length(rdram, ctx, ptr(r));
         float length = ctx->f0.fl;
         if (length == 0.0f) length = read_f32(rdram, decompose_zero_length);
         scale[row] = length;
-        call(rdram, ctx, vec3_scale, r, float_bits(1.0f / length), r);
+        fn::vec3_scale(rdram, ctx, ptr(r), 1.0f / length, into(r));
     }
-    call(rdram, ctx, fast_vec3_cross, l + 16, l + 32, cross);
-    call(rdram, ctx, fast_vec3_dot, l, cross);
+    fn::fast_vec3_cross(rdram, ctx, ptr(l + 16), ptr(l + 32), into(cross));
+    fn::fast_vec3_dot(rdram, ctx, ptr(l), ptr(cross));
     if (ctx->f0.fl < 0.0f) {
         for (uint32_t row = 0; row < 3; row++) {
             scale[row] = -scale[row];
@@ -61,15 +61,15 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     const FloatMatrix n = read_float_matrix(rdram, l);
-    const float ay = call_float(rdram, ctx, asinf_table, -n.at(0, 2));
+    const float ay = fn::asinf_table(rdram, ctx, -n.at(0, 2));
     float ax, az;
-    if (call_float(rdram, ctx, fast_cosf, ay) != 0.0f) {
-        ax = call_float(rdram, ctx, atan2f_positive, n.at(1, 2), n.at(2, 2));
-        az = call_float(rdram, ctx, atan2f_positive, n.at(0, 1), n.at(0, 0));
+    if (fn::fast_cosf(rdram, ctx, ay) != 0.0f) {
+        ax = fn::atan2f_positive(rdram, ctx, n.at(1, 2), n.at(2, 2));
+        az = fn::atan2f_positive(rdram, ctx, n.at(0, 1), n.at(0, 0));
     } else {
         // Gimbal lock: the turn about x takes the whole turn about the
         // vertical axis.
-        ax = call_float(rdram, ctx, atan2f_positive, n.at(1, 0), n.at(1, 1));
+        ax = fn::atan2f_positive(rdram, ctx, n.at(1, 0), n.at(1, 1));
         az = 0.0f;
     }
     const float degrees = read_f32(rdram, decompose_degrees);
@@ -85,12 +85,12 @@ RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     if (read_u8(rdram, char_matrices_fixed) != 0) {
-        call(rdram, ctx, util_mtx_fixed_to_float, local, m);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
     } else {
         copy_words(rdram, m, local, 16);
     }
-    call(rdram, ctx, mtx_decompose, local, o.at[0], o.at[1], o.at[2], o.at[3], o.at[4], o.at[5], o.at[6], o.at[7],
-         o.at[8]);
+    fn::mtx_decompose(rdram, ctx, ptr(local), o.at[0], o.at[1], o.at[2], o.at[3], o.at[4], o.at[5], o.at[6], o.at[7],
+                      o.at[8]);
 }
 
 namespace {

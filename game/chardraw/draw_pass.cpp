@@ -30,6 +30,10 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/collision/char_meshes.h"
+#include "game/framework/char_morphs.h"
+#include "game/gfx/shadows.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -49,11 +53,11 @@ bool paused(uint8_t* rdram) { return read_u8(rdram, game_paused) != 0; }
 
 bool cast_excludes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     return read_u8(rdram, room_cast_only) != 0 && read_u8(rdram, room_cast_override) == 0 &&
-           call_address(rdram, ctx, characters_at::scene_has_character, c) == 0;
+           fn::scene_has_character(rdram, ctx, ptr(c)) == 0;
 }
 
 uint32_t view_alpha(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t view) {
-    return U32(call(rdram, ctx, char_view_alpha, c, view));
+    return U32(fn::char_view_alpha(rdram, ctx, ptr(c), view));
 }
 
 // Owner links from a slot to its root; 0 for an unowned character. A chain
@@ -68,8 +72,8 @@ uint32_t owner_depth(uint8_t* rdram, uint32_t slot) {
     return depth;
 }
 
-vaddr prepare(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
-    return U32(call(rdram, ctx, char_draw_prepare, character_of_slot(slot), slot));
+void prepare(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
+    fn::char_draw_prepare(rdram, ctx, into(character_of_slot(slot)), slot);
 }
 
 // Whether chars_draw_all draws a character in this mode.
@@ -103,7 +107,7 @@ vaddr put(uint8_t* rdram, vaddr dl, DlCommand command) {
 } // namespace
 
 RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, char_region_cursor_advance);
+    fn::char_region_cursor_advance(rdram, ctx);
     write_u8(rdram, char_matrices_fixed, 0);
     uint32_t ridden = 0;
     for (uint32_t s = 0; s < slots; s++) {
@@ -126,13 +130,13 @@ RECOMP_FUNC void chars_prepare_all(uint8_t* rdram, recomp_context* ctx) {
             if (depth[s] == d) prepare(rdram, ctx, s);
         }
     }
-    call(rdram, ctx, chars_ride_update);
+    fn::chars_ride_update(rdram, ctx);
     for (uint32_t s = 0; s < slots; s++) {
         const vaddr c = character_of_slot(s);
-        if (in_use(rdram, c)) call(rdram, ctx, char_prev_matrices_save, c);
+        if (in_use(rdram, c)) fn::char_prev_matrices_save(rdram, ctx, into(c));
     }
-    call(rdram, ctx, attachments_update);
-    if (!paused(rdram)) call(rdram, ctx, chars_animate_all, 0u);
+    fn::attachments_update(rdram, ctx);
+    if (!paused(rdram)) fn::chars_animate_all(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
@@ -141,35 +145,35 @@ RECOMP_FUNC void char_draw_prepare(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::joints, 0u);
     const uint8_t state = load(rdram, c, cr::sub_kind);
     if (state == life_state::single_matrix) {
-        call(rdram, ctx, char_pose_build, slot, 1u);
+        fn::char_pose_build(rdram, ctx, slot, 1u);
         return;
     }
     if (load(rdram, c, cr::type) == cr::no_type || state == life_state::hidden) return;
     if (state == life_state::sprite) {
-        call(rdram, ctx, char_sprite_advance, slot);
+        fn::char_sprite_advance(rdram, ctx, slot);
         return;
     }
-    if (load(rdram, c, cr::variant_sel) != 0) call(rdram, ctx, char_variant_apply, c);
-    call(rdram, ctx, char_view_cull, slot);
-    call(rdram, ctx, char_pose_build, slot, 0u);
-    call(rdram, ctx, char_head_points_update, c);
+    if (load(rdram, c, cr::variant_sel) != 0) fn::char_variant_apply(rdram, ctx, into(c));
+    fn::char_view_cull(rdram, ctx, slot);
+    fn::char_pose_build(rdram, ctx, slot, 0u);
+    fn::char_head_points_update(rdram, ctx, into(c));
     if (load(rdram, c, cr::joints) == 0) {
         store(rdram, c, cr::anim_flags, 2);
     } else {
-        call(rdram, ctx, char_pose_post_adjust, slot);
-        call(rdram, ctx, func_1503A830, c);
+        fn::char_pose_post_adjust(rdram, ctx, slot);
+        fn::func_1503A830(rdram, ctx, into(c));
     }
     if (slot < slots && read_u8(rdram, model_part_states + 16 * slot) != 0) {
-        call(rdram, ctx, char_parts_update, slot);
+        fn::char_parts_update(rdram, ctx, slot);
     }
     if (!in_use(rdram, c)) return;
-    call(rdram, ctx, char_face_animate, slot);
-    call(rdram, ctx, char_take_owner_state, slot);
-    if (load(rdram, c, cr::tint_mode) != 0) call(rdram, ctx, func_1502EAFC, c);
-    if ((load(rdram, c, cr::flags) & 0x4000) != 0) call_address(rdram, ctx, chardraw_at::func_150A4B04, c);
+    fn::char_face_animate(rdram, ctx, slot);
+    fn::char_take_owner_state(rdram, ctx, slot);
+    if (load(rdram, c, cr::tint_mode) != 0) fn::func_1502EAFC(rdram, ctx, into(c));
+    if ((load(rdram, c, cr::flags) & 0x4000) != 0) fn::col_update_char_mesh(rdram, ctx, into(c));
     if (load(rdram, c, cr::variant_block) != 0) {
-        call_address(rdram, ctx, chardraw_at::char_morph_update, U32(load(rdram, c, cr::face_frame)),
-                     U32(load(rdram, c, cr::face_frame_timer)), slot);
+        fn::char_morph_update(rdram, ctx, U32(load(rdram, c, cr::face_frame)),
+                              U32(load(rdram, c, cr::face_frame_timer)), slot);
     }
 }
 
@@ -191,9 +195,9 @@ RECOMP_FUNC void chars_shadows_update(uint8_t* rdram, recomp_context* ctx) {
         if (visible && shadow == 0) {
             const bool special = load(rdram, c, cr::type) == shadow_type;
             store(rdram, c, cr::owned_object,
-                  U32(call_address(rdram, ctx, chardraw_at::shadow_create, 0u, c, special ? 2u : 0u, 0u, special ? 1u : 0u)));
+                  U32(fn::shadow_create(rdram, ctx, 0u, c, special ? 2u : 0u, 0u, special ? 1u : 0u)));
         } else if (!visible && shadow != 0) {
-            call(rdram, ctx, object_destroy, shadow);
+            fn::object_destroy(rdram, ctx, ptr(shadow));
             store(rdram, c, cr::owned_object, 0u);
         }
     }
@@ -210,15 +214,15 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = character_of_slot(s);
         if (!drawn_in_mode(rdram, ctx, c, mode, view)) continue;
         if (load(rdram, c, cr::sub_kind) == life_state::sprite) {
-            dl = U32(call(rdram, ctx, char_draw_sprite, dl, s, view));
+            dl = U32(fn::char_draw_sprite(rdram, ctx, dl, s));
             continue;
         }
-        dl = U32(call(rdram, ctx, char_draw_in_view, dl, s, view, mode, 0u));
-        if (s == 0) dl = U32(call(rdram, ctx, player_band_draw, dl, 0u, view));
+        dl = U32(fn::char_draw_in_view(rdram, ctx, dl, s, view, mode, 0u));
+        if (s == 0) dl = U32(fn::player_band_draw(rdram, ctx, ptr(dl), 0u, view));
     }
     write_u32(rdram, run_phase, run_phase_attachments);
     const int32_t pass = mode == draw_mode::opaque ? 0 : mode == draw_mode::translucent ? 1 : mode == draw_mode::overlay ? 2 : -1;
-    if (pass >= 0) dl = U32(call(rdram, ctx, attachments_draw_pass, dl, view, U32(pass)));
+    if (pass >= 0) dl = U32(fn::attachments_draw_pass(rdram, ctx, dl, view, U32(pass)));
     dl = put(rdram, dl, dl::call_display_list(emission_data::restore_list));
     write_u32(rdram, run_phase, 0);
     ctx->r2 = reg_of(dl);
@@ -233,14 +237,14 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
     if (view >= 32 || (load(rdram, c, cr::idle_bits) >> view & 1) != 0) return dl;
     if (view_alpha(rdram, ctx, c, view) == 0 || load(rdram, c, cr::joints) == 0) return dl;
     if (mode != draw_mode::alternate && mode != draw_mode::afterimage && mode != draw_mode::list_entry) {
-        call(rdram, ctx, char_lod_select, slot, view);
+        fn::char_lod_select(rdram, ctx, slot, view);
     }
     StackFrame frame(ctx, 0x40);
     const vaddr values = frame.at(0x28);
-    call(rdram, ctx, char_light_shade, slot, values);
+    fn::char_light_shade(rdram, ctx, slot, into(values));
     const vaddr info = read_u32(rdram, state_data::level_info_header);
     if (info != 0 && read_u16(rdram, info + emission_data::level_fog_flag) != 0) {
-        call(rdram, ctx, char_fog_level, c, values, view);
+        fn::char_fog_level(rdram, ctx, ptr(c), into(values), view);
     } else {
         write_u32(rdram, values + 12, 255);
     }
@@ -255,7 +259,7 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
         alpha = (read_u8(rdram, afterimage_alpha) * alpha) >> 8;
         matrices = read_u32(rdram, afterimage_matrices);
     }
-    const vaddr after = U32(call(rdram, ctx, char_draw_model, dl, slot, view, matrices, alpha, values, mode, setup));
+    const vaddr after = U32(fn::char_draw_model(rdram, ctx, dl, slot, view, matrices, alpha, values, mode, setup));
     // A character that would take the frame past its limit is dropped whole.
     return frame_list_beyond_limit(rdram, after) ? dl : after;
 }
@@ -280,7 +284,7 @@ RECOMP_FUNC void char_sprite_index(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_sprite_advance(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of_slot(U32(ctx->r4));
     if (paused(rdram) || load(rdram, c, cr::alpha) == 0) return;
-    const vaddr header = read_u32(rdram, sprite_table + 4 * U32(call(rdram, ctx, char_sprite_index, U32(ctx->r4))));
+    const vaddr header = read_u32(rdram, sprite_table + 4 * U32(fn::char_sprite_index(rdram, ctx, U32(ctx->r4))));
     const int32_t frames = header != 0 ? read_u8(rdram, header + 4) * 256 : 0;
     int32_t p = load(rdram, c, cr::sprite_frame) + load(rdram, c, cr::sprite_step);
     if (p >= frames) {
@@ -295,7 +299,7 @@ namespace {
 
 vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) {
     const vaddr c = character_of_slot(slot);
-    const vaddr header = read_u32(rdram, sprite_table + 4 * U32(call(rdram, ctx, char_sprite_index, slot)));
+    const vaddr header = read_u32(rdram, sprite_table + 4 * U32(fn::char_sprite_index(rdram, ctx, slot)));
     if (paused(rdram) || load(rdram, c, cr::alpha) == 0 || header == 0) return dl;
     const uint8_t unit = load(rdram, c, cr::sprite_size);
     const int32_t size = unit * (load(rdram, c, cr::class_word) == small_sprite_class ? 15 : 19);
@@ -308,8 +312,9 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
         out.put(dl::pipe_sync());
         dl = out.position();
     }
-    dl = U32(call(rdram, ctx, sprite_draw, dl, header, U32(static_cast<int32_t>(load(rdram, c, cr::sprite_frame))),
-                  billboard, 0u, 0u, 0u, 2u, 3u));
+    dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(header),
+                             U32(static_cast<int32_t>(load(rdram, c, cr::sprite_frame))), ptr(billboard), 0u, 0u, 0u,
+                             2u, 3u));
     const auto whole = [&](float v) { return static_cast<uint16_t>(trunc_w_s(v)); };
     write_u16(rdram, billboard, whole(load(rdram, c, cr::pos[0])));
     write_u16(rdram, billboard + 2, whole(load(rdram, c, cr::pos[1]) + static_cast<float>(unit / 2)));
@@ -318,7 +323,7 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
     write_u16(rdram, billboard + 8, static_cast<uint16_t>(size));
     write_u8(rdram, billboard + 0xA, load(rdram, c, cr::alpha));
     write_u8(rdram, billboard + 0xD, 0);
-    dl = U32(call(rdram, ctx, sprite_draw_at_world, dl, billboard));
+    dl = U32(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(billboard)));
     return put(rdram, dl, dl::call_display_list(sprite_restore_list));
 }
 

@@ -68,10 +68,10 @@ bool still(uint8_t* rdram) {
     return read_u8(rdram, game_paused) != 0 || read_u8(rdram, character_frame::time_divisor) != 0;
 }
 
-uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(call(rdram, ctx, rand_u32)); }
+uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float a) { return call_float(rdram, ctx, sinf, a); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return call_float(rdram, ctx, cosf, a); }
+float sine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 
 bool listed(uint8_t* rdram, vaddr list, uint32_t count, uint16_t id) {
     for (uint32_t i = 0; i < count; i++) {
@@ -140,8 +140,8 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0 || s == 0) return;
     StackFrame frame(ctx, 0x50);
     const vaddr r = frame.at(0x10);
-    call(rdram, ctx, mtx_rotate_scale, r, float_bits(load(rdram, c, cr::pitch)), float_bits(load(rdram, c, cr::facing)),
-         float_bits(load(rdram, c, cr::lean_angle)), float_bits(1.0f), float_bits(1.0f), float_bits(1.0f));
+    fn::mtx_rotate_scale(rdram, ctx, into(r), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
+                         load(rdram, c, cr::lean_angle), 1.0f, 1.0f, 1.0f);
     Vec3 animated[5];
     for (uint32_t i = 0; i < 4; i++) animated[i] = read_vec3(rdram, joints + 64 * (first_joint + i) + 48);
     animated[4] = animated[3] * 2.0f - animated[2];
@@ -155,10 +155,8 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
             to = to + (animated[i + 1] - to) * blend;
         }
         if (from.x == to.x && from.z == to.z) from.x += 1.0f;
-        call(rdram, ctx, mtx_look_at_unguarded, j, float_bits(from.x), float_bits(from.y), float_bits(from.z),
-             float_bits(to.x), float_bits(to.y), float_bits(to.z), float_bits(up.x), float_bits(up.y), float_bits(up.z));
-        call(rdram, ctx, mtx_scale_rows_set_trans, j, float_bits(sx), float_bits(sy), float_bits(sx), float_bits(from.x),
-             float_bits(from.y), float_bits(from.z));
+        fn::mtx_look_at_unguarded(rdram, ctx, ptr(j), from.x, from.y, from.z, to.x, to.y, to.z, up.x, up.y, up.z);
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), sx, sy, sx, from.x, from.y, from.z);
     }
     if (mode == 1) store(rdram, s, cs::hold, hold_ticks);
 }
@@ -168,10 +166,10 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of_slot(slot % character_data::slot_count);
     const vaddr p = load(rdram, c, cr::player_state);
     if (p == 0) return;
-    if (load(rdram, p, player_state::owned_block) == 0) call(rdram, ctx, char_chain_state_alloc, c);
+    if (load(rdram, p, player_state::owned_block) == 0) fn::char_chain_state_alloc(rdram, ctx, ptr(c));
     const vaddr s = load(rdram, p, player_state::owned_block);
     if (s == 0) return;
-    uint32_t mode = U32(call(rdram, ctx, char_chain_allowed, slot, s));
+    uint32_t mode = U32(fn::char_chain_allowed(rdram, ctx, slot, into(s)));
     const vaddr joints = load(rdram, c, cr::joints);
     const uint8_t bit = static_cast<uint8_t>(1u << (slot % 8));
     if (joints == 0) {
@@ -221,11 +219,11 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
     if (camera_condition) {
         const float ex = load(rdram, camera, camera_record::eye[0]) + load(rdram, camera, camera_record::aim_side_x);
         const float ez = load(rdram, camera, camera_record::eye[2]) + load(rdram, camera, camera_record::aim_side_z);
-        float a = call_float(rdram, ctx, atan2f_positive, ex - load(rdram, c, cr::pos[0]), ez - load(rdram, c, cr::pos[2])) *
+        float a = fn::atan2f_positive(rdram, ctx, ex - load(rdram, c, cr::pos[0]), ez - load(rdram, c, cr::pos[2])) *
                       read_f32(rdram, camera_angle_factor) + 90.0f;
         if (a >= 360.0f) a -= 360.0f;
         const float yaw = static_cast<float>(load(rdram, c, cr::heading)) * 360.0f / 65536.0f;
-        float d = call_float(rdram, ctx, angle_delta_deg, yaw, a);
+        float d = fn::angle_delta_deg(rdram, ctx, yaw, a);
         if (std::fabs(d) < 90.0f) {
             if (std::fabs(d) < 0.5f) d = 0.0f;
             d = std::clamp(d, -15.0f, 15.0f);
@@ -330,7 +328,7 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
         m = unit(next - pi);
         set_point(rdram, s, i + 1, pi + scaled(m * length, k));
     }
-    call(rdram, ctx, char_chain_joints_build, slot, mode, float_bits(blend), s);
+    fn::char_chain_joints_build(rdram, ctx, slot, mode, blend, into(s));
 }
 
 namespace {

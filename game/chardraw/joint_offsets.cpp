@@ -16,6 +16,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/room_scenery.h"
 
 namespace game {
 
@@ -59,7 +60,7 @@ void lean_entry(uint8_t* rdram, OffsetList& list, vaddr c) {
 
 vaddr list_character(recomp_context* ctx) { return character_of_slot((U32(ctx->r5) & 0xFF) % character_data::slot_count); }
 
-uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(call(rdram, ctx, rand_u32)); }
+uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 } // namespace
 
@@ -240,15 +241,16 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         default: break;
         }
     }
-    end = U32(call(rdram, ctx, char_joint_motion_offsets, end, c, U32(call(rdram, ctx, char_type_joint_byte, U32(type), 0u)),
-                   U32(call(rdram, ctx, char_type_joint_byte, U32(type), 1u))));
+    end = U32(fn::char_joint_motion_offsets(rdram, ctx, ptr(end), c,
+                                            U32(fn::char_type_joint_byte(rdram, ctx, ptr(U32(type)), 0u)),
+                                            U32(fn::char_type_joint_byte(rdram, ctx, ptr(U32(type)), 1u))));
     write_u16(rdram, end, pose_data::offsets_end);
 }
 
 RECOMP_FUNC void func_1503453C(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     const uint8_t type = load(rdram, character_of_slot(slot % character_data::slot_count), cr::type);
-    if (type <= 4 || type == 128 || type == 176) call(rdram, ctx, char_chain_update, slot);
+    if (type <= 4 || type == 128 || type == 176) fn::char_chain_update(rdram, ctx, slot);
 }
 
 RECOMP_FUNC void char_pose_post_adjust(uint8_t* rdram, recomp_context* ctx) {
@@ -256,18 +258,18 @@ RECOMP_FUNC void char_pose_post_adjust(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of_slot(slot % character_data::slot_count);
     if (load(rdram, c, cr::joints) == 0) return;
     const uint32_t kind = load(rdram, c, cr::class_word);
-    if (kind == 1 || load(rdram, c, cr::sub_kind) == 7) call(rdram, ctx, func_1503453C, slot);
-    if (kind == 34) call(rdram, ctx, func_1503453C, slot);
+    if (kind == 1 || load(rdram, c, cr::sub_kind) == 7) fn::func_1503453C(rdram, ctx, slot);
+    if (kind == 34) fn::func_1503453C(rdram, ctx, slot);
     switch (load(rdram, c, cr::type)) {
     case 4:
         if (read_u8(rdram, character_frame::multiplayer_active) == 0) {
-            call(rdram, ctx, char_joint_face_camera, slot, 9u);
-            call(rdram, ctx, char_joint_face_camera, slot, 4u);
+            fn::char_joint_face_camera(rdram, ctx, slot, 9u);
+            fn::char_joint_face_camera(rdram, ctx, slot, 4u);
         }
         break;
-    case 96: call_address(rdram, ctx, at::char96_draw_pin, c); break;
-    case 112: call(rdram, ctx, char_joints_lower, c, 10u, 11u); break;
-    case 123: call_address(rdram, ctx, at::char_joint_pulse_scale, c); break;
+    case 96: fn::char96_draw_pin(rdram, ctx, ptr(c)); break;
+    case 112: fn::char_joints_lower(rdram, ctx, ptr(c), 10u, 11u); break;
+    case 123: fn::char_joint_pulse_scale(rdram, ctx, ptr(c)); break;
     default: break;
     }
 }

@@ -17,6 +17,7 @@
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"
 #include "game/kit.h"
+#include "game/characters/expressions.h"
 
 namespace game {
 
@@ -43,7 +44,7 @@ RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const int32_t max = lod_count - 1;
-    const uint8_t first = static_cast<uint8_t>(call(rdram, ctx, char_list_selected, c));
+    const uint8_t first = static_cast<uint8_t>(fn::char_list_selected(rdram, ctx, ptr(c)));
     const vaddr camera = camera_of_view(rdram, view >= 0 && view < static_cast<int16_t>(max_views) ? U32(view) : 0);
     const float d = squared(load(rdram, camera, camera_record::eye[0]) - load(rdram, c, cr::pos[0])) +
                     squared(load(rdram, camera, camera_record::eye[1]) - load(rdram, c, cr::pos[1])) +
@@ -70,7 +71,7 @@ RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx) {
         level = S32(ctx->r3);
     }
     if (level == load(rdram, c, cr::model_pair) || level < 0 || level > max) return;
-    call(rdram, ctx, char_init_type, slot, U32(list_entry(rdram, c, U32(level))), 0u);
+    fn::char_init_type(rdram, ctx, slot, ptr(U32(list_entry(rdram, c, U32(level)))));
     store(rdram, c, cr::model_pair, level);
 }
 
@@ -87,7 +88,7 @@ RECOMP_FUNC void char_variant_apply(uint8_t* rdram, recomp_context* ctx) {
         if (entry >= load(rdram, c, cr::variant_count) || entry == load(rdram, c, cr::model_pair)) return;
     }
     const uint32_t slot = slot_of_character(c);
-    call(rdram, ctx, char_init_type, slot, U32(list_entry(rdram, c, entry)), 0u);
+    fn::char_init_type(rdram, ctx, slot, ptr(U32(list_entry(rdram, c, entry))));
     store(rdram, c, cr::model_pair, entry);
     // A cutscene's cast lock would keep the new animation from starting.
     const bool cutscene = read_u8(rdram, cutscene_flag) == 1;
@@ -97,11 +98,10 @@ RECOMP_FUNC void char_variant_apply(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t old_id = load(rdram, c, cr::anim_id);
         const uint16_t count = type < type_assets::type_count ? type_half(rdram, type_assets::char_type_anim_counts, type) : 0;
         store(rdram, c, cr::anim_id, 0xFFFF);
-        call(rdram, ctx, char_set_animation, c, old_id < count ? U32(old_id) : 0u, float_bits(1.0f), float_bits(0.0f),
-             float_bits(0.0f), float_bits(0.0f), 0u);
+        fn::char_set_animation(rdram, ctx, into(c), old_id < count ? U32(old_id) : 0u, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
     }
     if (cutscene) write_u8(rdram, room_cast_only, 1);
-    call_address(rdram, ctx, characters_at::char_reset_expression, c);
+    fn::char_reset_expression(rdram, ctx, into(c));
 }
 
 namespace {

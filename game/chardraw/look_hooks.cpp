@@ -43,8 +43,8 @@ struct Look {
 };
 
 void apply(uint8_t* rdram, recomp_context* ctx, uint32_t slot, const Look& l, uint32_t channel) {
-    call(rdram, ctx, char_look_apply, U32(l.a), U32(l.b), look_target, slot, U32(l.limits), U32(l.speed), channel, U32(l.mask),
-         l.unlimited ? 1u : 0u, l.additive ? 1u : 0u, U32(l.axis));
+    fn::char_look_apply(rdram, ctx, U32(l.a), U32(l.b), look_target, slot, U32(l.limits), U32(l.speed), channel,
+                        U32(l.mask), l.unlimited ? 1u : 0u, l.additive ? 1u : 0u, U32(l.axis));
 }
 
 bool is_one_of(uint32_t v, std::initializer_list<uint32_t> set) {
@@ -168,9 +168,9 @@ RECOMP_FUNC void func_15036CE8(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (choose) {
-        call(rdram, ctx, look_target_choose, look_target, joint, 0u, slot, float_bits(90.0f), 255u, 0u);
+        fn::look_target_choose(rdram, ctx, into(look_target), joint, 0u, slot, 90.0f, 255u, 0u);
     }
-    call(rdram, ctx, char_look_apply, joint, 0u, look_target, slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
+    fn::char_look_apply(rdram, ctx, joint, 0u, look_target, slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
     count_hook(rdram);
 }
 
@@ -190,8 +190,9 @@ RECOMP_FUNC void func_15036F34(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, best, read_f32(rdram, look_type_best));
         const vaddr l = look_limits + 24 * (row.limits - 1u);
         const float limit = read_f32(rdram, l) + read_f32(rdram, l + 16);
-        call(rdram, ctx, look_target_choose_char, look_target, U32(row.a), U32(row.b), slot, float_bits(limit), row.preferred,
-             best, row.unlimited ? 1u : 0u, row.players_only ? 1u : 0u, row.fixed_range ? 1u : 0u, U32(row.axis));
+        fn::look_target_choose_char(rdram, ctx, look_target, U32(row.a), U32(row.b), slot, limit, row.preferred, best,
+                                    row.unlimited ? 1u : 0u, row.players_only ? 1u : 0u, row.fixed_range ? 1u : 0u,
+                                    U32(row.axis));
         write_f32(rdram, look_target + 4, read_f32(rdram, look_target + 4) + row.y_offset);
     }
     apply(rdram, ctx, slot, row, n);
@@ -201,9 +202,9 @@ RECOMP_FUNC void func_15036F34(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_hook_look_swell(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t kept = counter(rdram);
     write_u8(rdram, look_hook_counter, 0);
-    call(rdram, ctx, func_15036F34);
+    fn::func_15036F34(rdram, ctx);
     write_u8(rdram, look_hook_counter, kept);
-    call(rdram, ctx, joint_swell);
+    fn::joint_swell(rdram, ctx);
 }
 
 RECOMP_FUNC void joint_swell(uint8_t* rdram, recomp_context* ctx) {
@@ -219,8 +220,8 @@ RECOMP_FUNC void joint_swell(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
     write_f32(rdram, m + 60, 1.0f);
     const float k = n == 0 ? s : 1.0f / s;
-    call(rdram, ctx, mtx_scale, scale, float_bits(k), float_bits(1.0f), float_bits(k));
-    call(rdram, ctx, mtx_mul, m, scale, m);
+    fn::mtx_scale(rdram, ctx, into(scale), k, 1.0f, k);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(scale), into(m));
     write_vec3(rdram, m + 48, kept);
     count_hook(rdram);
 }
@@ -243,8 +244,7 @@ RECOMP_FUNC void char_joint_face_camera(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d{eye.x - p.x, eye.y - p.y, eye.z - p.z};
     const Vec3 a{-d.z, 0.0f, d.x};
     const Vec3 b{d.y * a.z - d.z * a.y, d.z * a.x - d.x * a.z, d.x * a.y - d.y * a.x};
-    call(rdram, ctx, mtx_look_at_unguarded, m, float_bits(p.x), float_bits(p.y), float_bits(p.z), float_bits(p.x - d.x),
-         float_bits(p.y - d.y), float_bits(p.z - d.z), float_bits(b.x), float_bits(b.y), float_bits(b.z));
+    fn::mtx_look_at_unguarded(rdram, ctx, ptr(m), p.x, p.y, p.z, p.x - d.x, p.y - d.y, p.z - d.z, b.x, b.y, b.z);
     const float sx = load(rdram, c, cr::scale_x), sy = load(rdram, c, cr::scale_y);
     for (uint32_t row = 0; row < 3; row++) {
         if (sx != 1.0f) {

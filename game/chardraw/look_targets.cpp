@@ -46,8 +46,7 @@ float square(float v) { return v * v; }
 // char_look_at_point with its ten arguments.
 bool look_at(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t a, uint32_t b, const Vec3& p, vaddr out,
              float limit, uint32_t force, uint32_t axis) {
-    return call(rdram, ctx, char_look_at_point, slot, a, b, float_bits(p.x), float_bits(p.y), float_bits(p.z), out,
-                float_bits(limit), force, axis) == 1;
+    return fn::char_look_at_point(rdram, ctx, slot, a, b, p.x, p.y, p.z, into(out), limit, force, axis) == 1;
 }
 
 } // namespace
@@ -71,8 +70,7 @@ RECOMP_FUNC void char_look_at_point(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x30);
         const vaddr angles = frame.at(0x20);
         const auto along = [&](int row) { return d.x * mat_b.at(row, 0) + d.y * mat_b.at(row, 1) + d.z * mat_b.at(row, 2); };
-        call(rdram, ctx, look_dir_to_angles, angles, angles + 4, float_bits(along(0)), float_bits(along(1)),
-             float_bits(along(2)), axis);
+        fn::look_dir_to_angles(rdram, ctx, into(angles), into(angles + 4), along(0), along(1), along(2), axis);
         const float yaw = read_f32(rdram, angles);
         accepted = -limit < yaw && yaw < limit;
     }
@@ -155,8 +153,8 @@ Search search_args(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void nearest_with(uint8_t* rdram, recomp_context* ctx, const Search& s) {
-    call(rdram, ctx, look_target_nearest_char, s.out, s.a, s.b, s.slot, float_bits(s.limit), s.preferred, s.best, s.force,
-         s.players_only, s.fixed_range, s.axis);
+    fn::look_target_nearest_char(rdram, ctx, s.out, s.a, s.b, s.slot, s.limit, s.preferred, s.best, s.force,
+                                 s.players_only, s.fixed_range, s.axis);
 }
 
 } // namespace
@@ -167,7 +165,7 @@ RECOMP_FUNC void look_target_choose_char(uint8_t* rdram, recomp_context* ctx) {
     const Search s = search_args(rdram, ctx);
     write_none(rdram, s.out, none_choose_char);
     write_none(rdram, look_far_point, none_choose_char);
-    if (call(rdram, ctx, look_target_override, s.slot, s.out) == 0) nearest_with(rdram, ctx, s);
+    if (fn::look_target_override(rdram, ctx, s.slot, into(s.out)) == 0) nearest_with(rdram, ctx, s);
 }
 
 RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
@@ -185,22 +183,22 @@ RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, out, read_vec3(rdram, camera + camera_record::aim_point));
         return;
     }
-    if (call(rdram, ctx, look_target_override, slot, out) == 1) return;
+    if (fn::look_target_override(rdram, ctx, slot, into(out)) == 1) return;
     StackFrame frame(ctx, 0x40);
     const vaddr best = frame.at(0x30), point = frame.at(0x20);
     if (slot == 0 && load(rdram, self, cr::anim_id) == 129) {
-        const vaddr at = U32(call(rdram, ctx, attachment_find_in_set, 31u, self));
+        const vaddr at = U32(fn::attachment_find_in_set(rdram, ctx, 31u, ptr(self)));
         const vaddr inst = at != 0 ? load(rdram, at, char_attachment::instance) : 0;
         const uint32_t parity = read_u8(rdram, frame_parity) & 1;
         const vaddr buffer = inst != 0 ? load(rdram, inst, model_instance::joint_matrices[parity]) : 0;
         const vaddr owner = inst != 0 && load(rdram, inst, model_instance::pose_ready) != 0 && buffer != 0
-                                ? U32(call(rdram, ctx, char_lookup, U32(load(rdram, at, char_attachment::owner_id))))
+                                ? U32(fn::char_lookup(rdram, ctx, U32(load(rdram, at, char_attachment::owner_id))))
                                 : 0;
         if (owner != 0) {
             if (load(rdram, owner, cr::sub_kind) == 5) {
                 for (uint32_t i = 0; i < 3; i++) write_f32(rdram, point + 4 * i, load(rdram, owner, cr::pos[i]));
             } else {
-                call(rdram, ctx, pos_from_fixed16, point, buffer);
+                fn::pos_from_fixed16(rdram, ctx, into(point), ptr(buffer));
             }
             if (look_at(rdram, ctx, slot, a, b, read_vec3(rdram, point), out, limit, 0, axis)) return;
         }
@@ -298,7 +296,7 @@ RECOMP_FUNC void char_head_points_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr size = frame.at(0x10);
     write_u32(rdram, size, 0);
-    call(rdram, ctx, func_1507C3E0, c, size, size + 4, size + 8);
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(size), into(size + 4), into(size + 8));
     const int32_t h = read_s16(rdram, size);
     const float up = info != 0 ? static_cast<float>(load(rdram, info, ti::head_up)) : 0.0f;
     const int16_t x = cut(load(rdram, c, cr::pos[0])), z = cut(load(rdram, c, cr::pos[2]));

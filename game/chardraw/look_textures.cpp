@@ -18,6 +18,7 @@
 #include "game/hud/matrices.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -61,8 +62,8 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
     if (eye == nullptr) return;
     const uint32_t slot = slot_of_character(c);
     if (eye->searched) {
-        call(rdram, ctx, look_target_choose, look_target, U32(eye->joint), U32(eye->joint), slot, float_bits(90.0f),
-             eye->preferred, 0u);
+        fn::look_target_choose(rdram, ctx, into(look_target), U32(eye->joint), U32(eye->joint), slot, 90.0f,
+                               eye->preferred, 0u);
     }
     const vaddr jm = joints + 64 * eye->joint;
     for (uint32_t row = 0; row < 3; row++) write_f32(rdram, jm + 16 * row + 12, 0.0f);
@@ -94,11 +95,11 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
             param = static_cast<uint16_t>(h * 256 | a);
             const float r = 11.0f * (timer < 30 ? static_cast<float>(timer) / 30.0f : 1.0f);
             const auto sine = [&](int32_t v) {
-                call(rdram, ctx, byte_angle_sinf, U32(v) & 0xFF);
+                fn::byte_angle_sinf(rdram, ctx, U32(v) & 0xFF);
                 return ctx->f0.fl;
             };
             const auto cosine = [&](int32_t v) {
-                call(rdram, ctx, byte_angle_cosf, U32(v) & 0xFF);
+                fn::byte_angle_cosf(rdram, ctx, U32(v) & 0xFF);
                 return ctx->f0.fl;
             };
             b[0] = static_cast<int8_t>(cut(sine(a) * r));
@@ -110,7 +111,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
         case roll: {
             if (param == 0) {
                 param = 1;
-                b[3] = static_cast<int8_t>(b[3] + U32(call(rdram, ctx, rand_u32)) % 20);
+                b[3] = static_cast<int8_t>(b[3] + U32(fn::rand_u32(rdram, ctx)) % 20);
             }
             const int32_t v = timer < 174 ? timer / 6 + 1 : 30;
             b[0] = 0;
@@ -126,11 +127,11 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
         }
         case attachment: {
             look = true;
-            const vaddr a = U32(call(rdram, ctx, char_find_attachment, c, eye_attach_set, 0u));
+            const vaddr a = U32(fn::char_find_attachment(rdram, ctx, ptr(c), eye_attach_set, 0u));
             const vaddr inst = a != 0 ? load(rdram, a, char_attachment::instance) : 0;
             const vaddr buffer = inst != 0 ? load(rdram, inst, model_instance::joint_matrices[read_u8(rdram, frame_parity) & 1]) : 0;
             if (buffer != 0) {
-                call(rdram, ctx, pos_from_fixed16, look_target, buffer + 0x80);
+                fn::pos_from_fixed16(rdram, ctx, into(look_target), ptr(buffer + 0x80));
                 own = false;
             }
             break;
@@ -210,8 +211,8 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
             const auto along = [&](int row) { return d.x * j.at(row, 0) + d.y * j.at(row, 1) + d.z * j.at(row, 2); };
             const float x = along(0), y = along(1), z = along(2);
             const float deg = read_f32(rdram, texture_degrees);
-            yaw[0] = wrap180(call_float(rdram, ctx, atan2f_positive, x, z) * deg);
-            pitch[0] = wrap180(call_float(rdram, ctx, atan2f_positive, y, std::sqrt(x * x + z * z)) * deg);
+            yaw[0] = wrap180(fn::atan2f_positive(rdram, ctx, x, z) * deg);
+            pitch[0] = wrap180(fn::atan2f_positive(rdram, ctx, y, std::sqrt(x * x + z * z)) * deg);
         }
     }
     if (timer == 0) {
@@ -219,7 +220,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, outs + 4 * i, yaw[i]);
             write_f32(rdram, outs + 8 + 4 * i, pitch[i]);
         }
-        if (call_address(rdram, ctx, chardraw_at::scene_char_look_angles, outs, outs + 8, slot, 0u) != 0) {
+        if (fn::scene_char_look_angles(rdram, ctx, outs, outs + 8, slot, nullptr) != 0) {
             for (uint32_t i = 0; i < 2; i++) {
                 yaw[i] = read_f32(rdram, outs + 4 * i);
                 pitch[i] = read_f32(rdram, outs + 8 + 4 * i);

@@ -15,6 +15,7 @@
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ struct Angles {
 
 // atan2f_positive(a, b) in degrees, less a turn above 180.
 float angle(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return wrap180(call_float(rdram, ctx, atan2f_positive, a, b) * read_f32(rdram, degrees));
+    return wrap180(fn::atan2f_positive(rdram, ctx, a, b) * read_f32(rdram, degrees));
 }
 
 Angles dir_to_angles(uint8_t* rdram, recomp_context* ctx, Vec3 d, uint32_t axis) {
@@ -219,8 +220,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles_out + 4 * i, 0.0f);
     const bool override =
-        call_address(rdram, ctx, chardraw_at::scene_char_look_target, angles_out, angles_out + 4, angles_out + 8, in.target,
-                     in.slot, 0u) == 1;
+        fn::scene_char_look_target(rdram, ctx, into(angles_out), into(angles_out + 4), into(angles_out + 8),
+                                   into(in.target), in.slot, nullptr) == 1;
     const Angles given{read_f32(rdram, angles_out), read_f32(rdram, angles_out + 4)};
     const float roll = read_f32(rdram, angles_out + 8);
     const float none_test = read_f32(rdram, none_apply_test);
@@ -379,8 +380,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     };
     const Turn turns[4] = {{{0, 0, roll}, {-p, y, 0}}, {{0, 0, p}, {roll, y, 0}}, {{0, 0, -p}, {roll, y, 0}}, {{0, 0, -p}, {-y, roll, 0}}};
     const Turn& turn = turns[axis];
-    call(rdram, ctx, mtx_from_angles, m1, float_bits(turn.a[0]), float_bits(turn.a[1]), float_bits(turn.a[2]));
-    call(rdram, ctx, mtx_from_angles, m2, float_bits(turn.b[0]), float_bits(turn.b[1]), float_bits(turn.b[2]));
+    fn::mtx_from_angles(rdram, ctx, ptr(m1), turn.a[0], turn.a[1], turn.a[2]);
+    fn::mtx_from_angles(rdram, ctx, ptr(m2), turn.b[0], turn.b[1], turn.b[2]);
     const FloatMatrix rotation = mul(read_float_matrix(rdram, m1), read_float_matrix(rdram, m2));
     if (in.additive) {
         write_float_matrix(rdram, ma, mul(rotation, a));
@@ -404,12 +405,12 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
             const vaddr qn = frame.at(0xA0), qo = frame.at(0xB0);
             write_float_matrix(rdram, m1, fresh);
             write_float_matrix(rdram, m2, old);
-            call(rdram, ctx, mtx_to_quat, m1, qn);
-            call(rdram, ctx, mtx_to_quat, m2, qo);
-            call(rdram, ctx, quat_align_sign, qn, qo);
-            call(rdram, ctx, quat_slerp, qn, qo, float_bits(t), qn);
+            fn::mtx_to_quat(rdram, ctx, ptr(m1), ptr(qn));
+            fn::mtx_to_quat(rdram, ctx, ptr(m2), ptr(qo));
+            fn::quat_align_sign(rdram, ctx, ptr(qn), ptr(qo));
+            fn::quat_slerp(rdram, ctx, ptr(qn), ptr(qo), t, ptr(qn));
             write_float_matrix(rdram, m1, w);
-            call(rdram, ctx, quat_to_mtx, qn, m1);
+            fn::quat_to_mtx(rdram, ctx, ptr(qn), into(m1));
             const FloatMatrix q = read_float_matrix(rdram, m1);
             for (int row = 0; row < 3; row++) {
                 for (int col = 0; col < 3; col++) w.at(row, col) = q.at(row, col);

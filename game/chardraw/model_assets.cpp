@@ -17,6 +17,8 @@
 #include "game/modes/dl_relocate.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/emitters/effect_assets.h"
+#include "game/gfx/skeletal_pose.h"
 
 namespace game {
 
@@ -83,8 +85,9 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < read_u32(rdram, asset + 4) / 4; i++) {
             const vaddr list = read_u32(rdram, table + 4 * i) + asset;
             write_u32(rdram, table + 4 * i, list);
-            call(rdram, ctx, gfx_dl_load_textures, list, 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
-            call(rdram, ctx, gfx_dl_relocate, list, asset);
+            fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention,
+                                     model_asset_texture_lists + 4 * n);
+            fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
         }
         write_u32(rdram, model_asset_pointers + 4 * n, asset);
     } else {
@@ -117,8 +120,8 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
     write_u8(rdram, inst + anim_state::header_frame_bytes, 1);
     write_u32(rdram, joint_count, 0);
-    if (call(rdram, ctx, model_asset_load, n, table_out, count_out, data_out, extra_out, inst + mi::skeleton,
-             joint_count) != 0) {
+    if (fn::model_asset_load(rdram, ctx, ptr(n), into(table_out), into(count_out), into(data_out), ptr(extra_out),
+                             into(inst + mi::skeleton), ptr(joint_count)) != 0) {
         heap::free(rdram, ctx, inst);
         ctx->r2 = 1;
         return;
@@ -136,20 +139,21 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
         if (b != 0) heap::free(rdram, ctx, b);
         heap::free(rdram, ctx, inst);
         // The model's user goes with the instance it was taken for.
-        call_address(rdram, ctx, chardraw_at::effect_asset_release, n);
+        fn::effect_asset_release(rdram, ctx, n);
         ctx->r2 = 1;
         return;
     }
-    call(rdram, ctx, model_instance_set_animation, inst, 1u, 0u, float_bits(1.0f), float_bits(0.0f), 0u);
+    fn::model_instance_set_animation(rdram, ctx, into(inst), 1u, 0u, 1.0f, 0.0f, 0u);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void model_instance_set_animation(uint8_t* rdram, recomp_context* ctx) {
     const vaddr inst = U32(ctx->r4);
-    const uint32_t restart = U32(ctx->r5), index = U32(ctx->r6), speed = U32(ctx->r7);
-    const uint32_t blend = arg_word(rdram, ctx, 4), once = arg_word(rdram, ctx, 5);
-    call(rdram, ctx, anim_state_start, 0u, 0u, inst, 0u, restart, index, U32(load(rdram, inst, mi::anim_type)), speed,
-         blend, float_bits(0.0f), float_bits(0.0f), once);
+    const uint32_t restart = U32(ctx->r5), index = U32(ctx->r6);
+    const float speed = bits_float(ctx->r7), blend = arg_float(rdram, ctx, 4);
+    const uint32_t once = arg_word(rdram, ctx, 5);
+    fn::anim_state_start(rdram, ctx, nullptr, nullptr, into(inst), 0u, restart, index, U32(load(rdram, inst, mi::anim_type)),
+                         speed, blend, 0.0f, 0.0f, once);
 }
 
 RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx) {
@@ -166,15 +170,14 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
     if (work != 0) {
         const vaddr matrices = load(rdram, inst, mi::joint_matrices[parity]);
         const uint32_t joints = load(rdram, inst, mi::joint_count);
-        call(rdram, ctx, anim_keys_fetch, inst, 0u, work);
+        fn::anim_keys_fetch(rdram, ctx, ptr(inst), nullptr, work);
         write_u32(rdram, cursor, matrices);
         write_u16(rdram, offsets, pose_data::offsets_end);
-        call_address(rdram, ctx, chardraw_at::skel_pose_matrices, cursor, root, inst, load(rdram, inst, mi::skeleton),
-                     joints, offsets, 0u, 0u);
-        call(rdram, ctx, mtx_to_fixed_many, matrices, joints);
+        fn::skel_pose_matrices(rdram, ctx, cursor, root, inst, load(rdram, inst, mi::skeleton), joints, offsets, 0u, 0u);
+        fn::mtx_to_fixed_many(rdram, ctx, ptr(matrices), joints);
         store(rdram, inst, mi::pose_ready, 1);
     }
-    call(rdram, ctx, char_animation_advance, inst, read_u32(rdram, character_frame::frame_time), 0u, 0u);
+    fn::char_animation_advance(rdram, ctx, into(inst), read_f32(rdram, character_frame::frame_time), nullptr, 0u);
     if (work != 0) heap::free(rdram, ctx, work);
 }
 

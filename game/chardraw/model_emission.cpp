@@ -16,6 +16,8 @@
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/character_behaviours.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -66,10 +68,10 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
     if (mode == draw_mode::alternate || mode == draw_mode::afterimage || mode == draw_mode::list_entry) {
         const vaddr lod_out = frame.at(0x100);
         write_u32(rdram, lod_out, 0);
-        type = U32(call(rdram, ctx, char_list_current, c, lod_out)) & 0xFF;
+        type = U32(fn::char_list_current(rdram, ctx, ptr(c), into(lod_out))) & 0xFF;
         lod = read_u32(rdram, lod_out);
     }
-    if (call(rdram, ctx, char_type_ensure_loaded, c, type, lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
+    if (fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(type), lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
     if (type >= type_count || lod >= list_entries) return dl;
     const vaddr data = load(rdram, c, cr::models[2 * lod + (read_u8(rdram, frame_parity) & 1)]);
     if (data == 0) return dl;
@@ -78,13 +80,13 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         out.put(setup != 0 ? dl::call_display_list(setup_list) : dl::pipe_sync());
         dl = out.position();
     }
-    dl = U32(call(rdram, ctx, char_face_segments, dl, slot));
-    dl = U32(call(rdram, ctx, char_texture_scroll_tiles, dl, slot));
+    dl = U32(fn::char_face_segments(rdram, ctx, ptr(dl), slot));
+    dl = U32(fn::char_texture_scroll_tiles(rdram, ctx, into(dl), slot));
 
     const vaddr outs = frame.at(0x108);
     for (uint32_t i = 0; i < 10; i++) write_u32(rdram, outs + 4 * i, 0);
-    call(rdram, ctx, char_draw_colours, c, view, alpha, values, outs, outs + 4, outs + 8, outs + 12, outs + 16,
-         outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
+    fn::char_draw_colours(rdram, ctx, ptr(c), view, alpha, ptr(values), outs, outs + 4, outs + 8, outs + 12, outs + 16,
+                          outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
     Colours k;
     for (uint32_t i = 0; i < 3; i++) {
         k.prim[i] = read_u32(rdram, outs + 4 * i);
@@ -126,10 +128,10 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, c, cr::pos[i]))); };
         const uint32_t flags = (load(rdram, c, cr::drawn_once) == 0 ? 10u : 2u) | (read_u8(rdram, light_flag) != 0 ? 8u : 0u);
         const uint32_t parity = read_u8(rdram, frame_parity) & 1;
-        dl = U32(call_address(rdram, ctx, chardraw_at::light_set_emit, dl, view, whole(0), whole(1), whole(2),
-                              load(rdram, c, cr::floor_word), view < max_views ? load(rdram, c, cr::lights[view]) : 0u,
-                              U32(load(rdram, c, cr::light_count)), load(rdram, c, cr::light_state) + 8 * parity,
-                              c + cr::light_blend, 2u, c + cr::colour_a, flags, light_argument));
+        dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2), load(rdram, c, cr::floor_word),
+                                    view < max_views ? load(rdram, c, cr::lights[view]) : 0u,
+                                    U32(load(rdram, c, cr::light_count)), load(rdram, c, cr::light_state) + 8 * parity,
+                                    c + cr::light_blend, 2u, c + cr::colour_a, flags, light_argument));
     }
 
     // The parts, with the colour registers re-sent only when a part switches
@@ -167,16 +169,16 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         if (mode == draw_mode::alternate) {
             if (alt_lists != 0) out.put(dl::call_display_list(read_u32(rdram, alt_lists + 4 * i)));
         } else {
-            call(rdram, ctx, util_mtx_identity_fixed, char_identity_matrix);
+            fn::util_mtx_identity_fixed(rdram, ctx, into(char_identity_matrix));
             out.put(dl::matrix(dl::mtx_no_push | dl::mtx_load, identity_physical));
             out.put(dl::call_display_list(read_u32(rdram, lists + 4 * i)));
         }
     }
     dl = out.position();
-    call(rdram, ctx, char_type_keep_alive, c);
+    fn::char_type_keep_alive(rdram, ctx, ptr(c));
     store(rdram, c, cr::drawn_once, 1);
     if (mode == draw_mode::mirrored) {
-        dl = U32(call(rdram, ctx, char_draw_attachments, dl, c, view, 1u));
+        dl = U32(fn::char_draw_attachments(rdram, ctx, dl, ptr(c), view, 1u));
     }
     out = FrameListWriter(rdram, dl);
     if (setup != 0) out.put(dl::call_display_list(restore_list));
@@ -221,7 +223,7 @@ RECOMP_FUNC void char_draw_colours(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, outs[9], read_u32(rdram, values + 12));
     if (load(rdram, c, cr::tint_mode) != 0) {
-        call(rdram, ctx, func_1502EC34, c, outs[6], outs[7], outs[8], outs[9]);
+        fn::func_1502EC34(rdram, ctx, ptr(c), outs[6], outs[7], outs[8], outs[9]);
     }
 }
 
@@ -247,8 +249,9 @@ RECOMP_FUNC void char_fog_level(uint8_t* rdram, recomp_context* ctx) {
     const float hi = static_cast<float>(read_u16(rdram, level_fog_range + 2)) * k + b;
     StackFrame frame(ctx, 0x38);
     const vaddr out = frame.at(0x20);
-    call(rdram, ctx, mtx_xform_point_w, world_clip_matrices + 64 * view, float_bits(load(rdram, c, cr::pos[0])),
-         float_bits(load(rdram, c, cr::pos[1])), float_bits(load(rdram, c, cr::pos[2])), out, out + 4, out + 8, out + 12);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(world_clip_matrices + 64 * view), load(rdram, c, cr::pos[0]),
+                          load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]), into(out), into(out + 4), into(out + 8),
+                          into(out + 12));
     const float w = read_f32(rdram, out + 12);
     const float q = w == 0.0f ? read_f32(rdram, fog_w_default) : 1.0f / w;
     const float f = q < 0.0f || hi <= q ? 0.0f : q <= lo ? 1.0f : (q - hi) / (lo - hi);
@@ -263,7 +266,7 @@ RECOMP_FUNC void char_texture_scroll_tiles(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t type = load(rdram, c, cr::type);
     ctx->r2 = reg_of(dl);
     if (type == 137 || type == 186) {
-        ctx->r2 = call_address(rdram, ctx, chardraw_at::char_timer_gauge_scroll, dl, c);
+        ctx->r2 = reg_of(fn::char_timer_gauge_scroll(rdram, ctx, into(dl), into(c)));
         return;
     }
     const uint32_t e = type == 0 ? 14 : type == 150 ? 7 : type == 40 ? 4 : type >= 1 && type <= 4 ? 5 : 0;

@@ -17,6 +17,8 @@
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
 
 namespace game {
 
@@ -55,7 +57,7 @@ float frame_ticks_float(uint8_t* rdram) {
     return static_cast<float>(read_u32(rdram, character_frame::frame_ticks));
 }
 
-uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(call(rdram, ctx, rand_u32)); }
+uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 } // namespace
 
@@ -70,7 +72,7 @@ RECOMP_FUNC void char_part_mask_add(uint8_t* rdram, recomp_context* ctx) {
         lo = masks != 0 ? read_u32(rdram, masks + 8 * U32(n)) : 0;
         hi = masks != 0 ? read_u32(rdram, masks + 8 * U32(n) + 4) : 0;
     }
-    call(rdram, ctx, char_part_mask_or, slot, table, lo, hi);
+    fn::char_part_mask_or(rdram, ctx, slot, table, lo, hi);
 }
 
 RECOMP_FUNC void char_part_mask_or(uint8_t* rdram, recomp_context* ctx) {
@@ -112,12 +114,12 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
     if (parent != free_part) {
         for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
         write_f32(rdram, m + 60, 1.0f);
-        call(rdram, ctx, mtx_invert_affine, joints + matrix_bytes * U32(static_cast<uint8_t>(parent)), inverse);
-        call(rdram, ctx, mtx_mul, m, inverse, m);
+        fn::mtx_invert_affine(rdram, ctx, ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), ptr(inverse));
+        fn::mtx_mul(rdram, ctx, ptr(m), ptr(inverse), into(m));
     }
-    call(rdram, ctx, mtx_decompose, m, p + part::rest_pos[0], p + part::rest_pos[1], p + part::rest_pos[2],
-         p + part::rest_angles[0], p + part::rest_angles[1], p + part::rest_angles[2], p + part::rest_scale[0],
-         p + part::rest_scale[1], p + part::rest_scale[2]);
+    fn::mtx_decompose(rdram, ctx, ptr(m), p + part::rest_pos[0], p + part::rest_pos[1], p + part::rest_pos[2],
+                      p + part::rest_angles[0], p + part::rest_angles[1], p + part::rest_angles[2],
+                      p + part::rest_scale[0], p + part::rest_scale[1], p + part::rest_scale[2]);
     for (uint32_t k = 0; k < 3; k++) {
         store(rdram, p, part::pos[k], load(rdram, p, part::rest_pos[k]));
         store(rdram, p, part::angles[k], load(rdram, p, part::rest_angles[k]));
@@ -170,7 +172,7 @@ RECOMP_FUNC void char_parts_integrate(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_parts_ground(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rec = record_of(U32(ctx->r4));
     if (load(rdram, rec, mp::parts) == 0) return;
-    call_address(rdram, ctx, hud_at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     for (uint32_t i = 0; i < part_count(rdram, rec); i++) {
         const vaddr p = part_at(rdram, rec, i);
         if (load(rdram, p, part::initialised) == 0 || parent_of(rdram, rec, i) != free_part ||
@@ -179,7 +181,7 @@ RECOMP_FUNC void char_parts_ground(uint8_t* rdram, recomp_context* ctx) {
         }
         const auto whole = [&](uint32_t k) { return U32(trunc_w_s(load(rdram, p, part::pos[k]))); };
         const float h = static_cast<float>(
-            static_cast<int32_t>(call_address(rdram, ctx, chardraw_at::col_height_nearest, whole(0), whole(1), whole(2), 0u)) + 5);
+            static_cast<int32_t>(fn::col_height_nearest(rdram, ctx, whole(0), whole(1), whole(2), nullptr)) + 5);
         if (!(load(rdram, p, part::pos[1]) < h)) continue;
         store(rdram, p, part::pos[1], h);
         if (load(rdram, p, part::vel[1]) < -4.0f) {
@@ -212,18 +214,18 @@ RECOMP_FUNC void char_parts_build_matrices(uint8_t* rdram, recomp_context* ctx) 
         const int8_t parent = parent_of(rdram, rec, i);
         if (load(rdram, p, part::initialised) == 0 || parent == not_a_part) continue;
         const vaddr j = joints + matrix_bytes * i;
-        const auto word = [&](RecordField<float> f) { return read_u32(rdram, p + f); };
+        const auto word = [&](RecordField<float> f) { return load(rdram, p, f); };
         if (parent == free_part) {
-            call(rdram, ctx, mtx_from_angles, j, word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
-            call(rdram, ctx, mtx_scale_rows_set_trans, j, word(part::scale[0]), word(part::scale[1]), word(part::scale[2]),
-                 word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
+            fn::mtx_from_angles(rdram, ctx, ptr(j), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
+            fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), word(part::scale[0]), word(part::scale[1]),
+                                         word(part::scale[2]), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
         } else {
-            call(rdram, ctx, mtx_translate, t, word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
-            call(rdram, ctx, mtx_mul, t, joints + matrix_bytes * U32(static_cast<uint8_t>(parent)), t);
-            call(rdram, ctx, mtx_from_angles, r, word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
-            call(rdram, ctx, mtx_mul, r, t, j);
-            call(rdram, ctx, mtx_scale, r, word(part::scale[0]), word(part::scale[1]), word(part::scale[2]));
-            call(rdram, ctx, mtx_mul, r, j, j);
+            fn::mtx_translate(rdram, ctx, into(t), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
+            fn::mtx_mul(rdram, ctx, ptr(t), ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), into(t));
+            fn::mtx_from_angles(rdram, ctx, ptr(r), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
+            fn::mtx_mul(rdram, ctx, ptr(r), ptr(t), into(j));
+            fn::mtx_scale(rdram, ctx, into(r), word(part::scale[0]), word(part::scale[1]), word(part::scale[2]));
+            fn::mtx_mul(rdram, ctx, ptr(r), ptr(j), into(j));
         }
     }
 }
@@ -248,7 +250,7 @@ RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx) {
             if (parent_of(rdram, rec, i) == not_a_part || !masked(rdram, rec, i) || load(rdram, p, part::initialised) != 0) {
                 continue;
             }
-            call(rdram, ctx, char_part_init, slot, i, 0u, p, 0u);
+            fn::char_part_init(rdram, ctx, slot, i, 0u, into(p), 0u);
             call_address(rdram, ctx, table_word(rdram, part_init_callbacks, rec), p, slot);
             store(rdram, p, part::initialised, 1);
         }
@@ -258,8 +260,8 @@ RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, rec, mp::state) != part_state::active) return;
     call_address(rdram, ctx, table_word(rdram, parts_frame_callbacks, rec), slot);
     if (load(rdram, rec, mp::state) == part_state::idle) return;
-    call(rdram, ctx, char_parts_integrate, slot);
-    call(rdram, ctx, char_parts_build_matrices, slot);
+    fn::char_parts_integrate(rdram, ctx, slot);
+    fn::char_parts_build_matrices(rdram, ctx, slot);
 }
 
 RECOMP_FUNC void char_parts_release(uint8_t* rdram, recomp_context* ctx) {
@@ -286,7 +288,7 @@ RECOMP_FUNC void char_parts_release(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 void launch(uint8_t* rdram, recomp_context* ctx, float h, float v, uint32_t narrow) {
-    call(rdram, ctx, char_part_launch, U32(ctx->r4), float_bits(h), float_bits(v), narrow);
+    fn::char_part_launch(rdram, ctx, into(U32(ctx->r4)), h, v, narrow);
 }
 
 void set_timer(uint8_t* rdram, uint32_t slot, int16_t ticks) { store(rdram, record_of(slot), mp::timer, ticks); }
@@ -300,7 +302,7 @@ bool timer_ran_out(uint8_t* rdram, uint32_t slot) {
 }
 
 bool group_broken(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t slot) {
-    return call(rdram, ctx, char_part_group_broken, 2u, n, slot) != 0;
+    return fn::char_part_group_broken(rdram, ctx, 2u, n, slot) != 0;
 }
 
 } // namespace
@@ -349,16 +351,16 @@ RECOMP_FUNC void char_parts_frame_none(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void char_parts_frame_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!has_record(slot)) return;
-    call(rdram, ctx, char_parts_ground, slot);
-    if (timer_ran_out(rdram, slot)) call(rdram, ctx, char_remove, character_of_slot(slot), 1u);
+    fn::char_parts_ground(rdram, ctx, slot);
+    if (timer_ran_out(rdram, slot)) fn::char_remove(rdram, ctx, into(character_of_slot(slot)), 1u);
 }
 
 RECOMP_FUNC void char_parts_frame_groups(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!has_record(slot)) return;
-    call(rdram, ctx, char_parts_ground, slot);
+    fn::char_parts_ground(rdram, ctx, slot);
     if (!timer_ran_out(rdram, slot)) return;
-    call(rdram, ctx, char_parts_release, slot);
+    fn::char_parts_release(rdram, ctx, slot);
     const vaddr c = character_of_slot(slot);
     uint32_t hidden = load(rdram, c, cr::part_flags);
     const uint32_t bits[3] = {8, 4, 2};

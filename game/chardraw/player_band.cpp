@@ -15,6 +15,7 @@
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -79,7 +80,7 @@ RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx) {
     if (slot != 0 || p == 0) return;
     const uint8_t trigger = load(rdram, p, player_state::trigger[1]);
     if (trigger != 2 && trigger != 19) return;
-    const vaddr a = U32(call(rdram, ctx, char_find_attachment, c, band_set, 0u));
+    const vaddr a = U32(fn::char_find_attachment(rdram, ctx, ptr(c), band_set, 0u));
     const vaddr vertices = read_u32(rdram, band_vertices);
     if (a == 0 || vertices == 0) {
         ctx->r2 = reg_of(dl);
@@ -96,15 +97,15 @@ RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(dl);
         return;
     }
-    call(rdram, ctx, player_band_point_update, slot, joints + 64 * 9, joints + 64 * 4);
+    fn::player_band_point_update(rdram, ctx, slot, ptr(joints + 64 * 9), ptr(joints + 64 * 4));
     dl = [&] {
         FrameListWriter out(rdram, dl);
         out.put(dl::call_display_list(band_setup_list));
         return out.position();
     }();
-    dl = U32(call_address(rdram, ctx, chardraw_at::light_set_emit_cached, dl, view < 4 ? load(rdram, c, cr::lights[view]) : 0u,
-                          U32(load(rdram, c, cr::light_count)), U32(load(rdram, c, cr::light_blend)),
-                          load(rdram, c, cr::light_state) + 8 * parity));
+    dl = U32(fn::light_set_emit_cached(rdram, ctx, ptr(dl), view < 4 ? load(rdram, c, cr::lights[view]) : 0u,
+                                       U32(load(rdram, c, cr::light_count)), U32(load(rdram, c, cr::light_blend)),
+                                       load(rdram, c, cr::light_state) + 8 * parity));
     const uint32_t lighting = load(rdram, c, cr::draw_flags) & 0x0C;
     const bool lit = lighting != 0x0C && (lighting == 0x08 || (load(rdram, a, ca::flags) & attachment_flags::lit) != 0) &&
                      read_u32(rdram, attachment_data::ambient_request) != 0;
@@ -113,7 +114,7 @@ RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(lit ? DlCommand{0xD9FFFFFF, 0x00020000} : DlCommand{0xD9FDFFFF, 0});
         dl = out.position();
     }
-    dl = U32(call(rdram, ctx, sprite_draw, dl, band_sprite, 0u, 0u, 0u, 0u, 0u, 2u, 3u));
+    dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(band_sprite), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
     FrameListWriter out(rdram, dl);
     out.put({0xDA380003, band_matrix});
     out.put({0x01001002, vertices});

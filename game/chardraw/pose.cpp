@@ -23,6 +23,8 @@
 #include "game/kernel/scheduler.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/gfx/skeletal_pose.h"
 
 namespace game {
 
@@ -62,15 +64,15 @@ bool always_posed(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
     if ((load(rdram, c, cr::draw_flags) & 0x20) != 0 || in_first_person(rdram, c)) return true;
     if (slot < 32 && (read_u32(rdram, char_ridden_mask) >> slot & 1) != 0) return true;
     return load(rdram, c, cr::type) == 138 &&
-           in_first_person(rdram, U32(call_address(rdram, ctx, chardraw_at::char_nth_child, c, 0u)));
+           in_first_person(rdram, U32(fn::char_nth_child(rdram, ctx, c, 0u)));
 }
 
 // Reads len bytes of cartridge data at rom into RAM.
 void read_rom(uint8_t* rdram, recomp_context* ctx, uint32_t rom, vaddr to, uint32_t len) {
     if (len < direct_read_limit) {
-        call(rdram, ctx, rom_read_direct, rom, to, len);
+        fn::rom_read_direct(rdram, ctx, rom, into(to), len);
     } else {
-        call(rdram, ctx, rom_dma_read, rom, to, round16(len), 1u);
+        fn::rom_dma_read(rdram, ctx, rom, into(to), round16(len), 1u);
     }
 }
 
@@ -107,8 +109,8 @@ bool build_root(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr m) {
         write_root(rdram, m, read_f32(rdram, j + 48), read_f32(rdram, j + 52), read_f32(rdram, j + 56));
         return true;
     }
-    call(rdram, ctx, mtx_rotate_scale, m, float_bits(load(rdram, c, cr::pitch)), float_bits(load(rdram, c, cr::facing)),
-         float_bits(load(rdram, c, cr::lean_angle)), float_bits(sx), float_bits(sy), float_bits(sx));
+    fn::mtx_rotate_scale(rdram, ctx, into(m), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
+                         load(rdram, c, cr::lean_angle), sx, sy, sx);
     float t[3] = {0, 0, 0};
     vaddr placed = c;
     if (owner != 0) {
@@ -140,8 +142,9 @@ RECOMP_FUNC void char_draw_buffers_swap(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void char_matrices_to_fixed(uint8_t* rdram, recomp_context* ctx) {
     if (const uint16_t count = read_u16(rdram, char_matrix_count)) {
-        call(rdram, ctx, mtx_to_fixed_many, read_u32(rdram, char_matrix_buffers + 4 * (read_u8(rdram, frame_parity) & 1)),
-             U32(count));
+        fn::mtx_to_fixed_many(rdram, ctx,
+                              ptr(read_u32(rdram, char_matrix_buffers + 4 * (read_u8(rdram, frame_parity) & 1))),
+                              U32(count));
     }
     write_u8(rdram, char_matrices_fixed, 1);
 }
@@ -174,7 +177,7 @@ RECOMP_FUNC void anim_keys_fetch(uint8_t* rdram, recomp_context* ctx) {
     vaddr buffer = U32(ctx->r6);
     StackFrame frame(ctx, 0x20);
     if (c != 0) {
-        if (load(rdram, c, cr::anim_id) == no_animation) call(rdram, ctx, char_anim_reset, c);
+        if (load(rdram, c, cr::anim_id) == no_animation) fn::char_anim_reset(rdram, ctx, into(c));
         state = load(rdram, c, cr::anim_state);
     }
     if (state == 0) return;
@@ -240,7 +243,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         // the previous frame at this point.
         const int32_t last = std::min(read_s32(rdram, current_viewport), static_cast<int32_t>(max_views) - 1);
         bool seen = false;
-        for (int32_t v = 0; v <= last && !seen; v++) seen = call(rdram, ctx, char_view_alpha, c, U32(v)) != 0;
+        for (int32_t v = 0; v <= last && !seen; v++) seen = fn::char_view_alpha(rdram, ctx, ptr(c), U32(v)) != 0;
         if (!seen) return;
     }
     write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
@@ -257,7 +260,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         count_matrices(rdram, 1);
         return;
     }
-    call(rdram, ctx, char_pose_joints, root, slot);
+    fn::char_pose_joints(rdram, ctx, root, slot);
 }
 
 RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
@@ -268,23 +271,24 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (type >= type_count) return;
     if (type_word(rdram, char_type_models, type) == 0) {
-        const gpr failed = call(rdram, ctx, char_type_load_model, U32(type), 0u, load(rdram, c, cr::placement_rec), 1u,
-                                U32(load(rdram, c, cr::sub_flags)));
+        const gpr failed = fn::char_type_load_model(rdram, ctx, ptr(U32(type)), 0u,
+                                                    ptr(load(rdram, c, cr::placement_rec)), 1u,
+                                                    U32(load(rdram, c, cr::sub_flags)));
         if (failed != 0 || type_word(rdram, char_type_models, type) == 0) {
             store(rdram, c, cr::joints, 0u);
             return;
         }
     }
     if (load(rdram, c, cr::anim_state) == 0) {
-        if (call(rdram, ctx, char_anim_state_init, c, 0u, 0u, float_bits(1.0f)) != 0) return;
+        if (fn::char_anim_state_init(rdram, ctx, into(c), 0u, 0u, 1.0f) != 0) return;
         if (type_half(rdram, char_type_joint_counts, type) >= 2 && load(rdram, c, cr::anim_state) == 0) return;
     }
-    const uint32_t n = U32(call(rdram, ctx, func_1502DB20, U32(type)));
+    const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, U32(type)));
     if (!store_has_room(rdram, n)) {
         store(rdram, c, cr::joints, 0u);
         return;
     }
-    call(rdram, ctx, char_type_keep_alive, c);
+    fn::char_type_keep_alive(rdram, ctx, ptr(c));
     store(rdram, c, cr::joints, read_u32(rdram, char_matrix_cursor));
 
     // The work areas: the joint flags and the fetched keys, each as large
@@ -310,14 +314,15 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
         flags_arg = flags;
     }
     write_u16(rdram, offsets, offsets_end);
-    call(rdram, ctx, func_15033FE0, offsets, slot);
-    call(rdram, ctx, anim_keys_fetch, 0u, c, keys);
+    fn::func_15033FE0(rdram, ctx, into(offsets), slot);
+    fn::anim_keys_fetch(rdram, ctx, nullptr, into(c), keys);
     const int16_t dy = read_u8(rdram, cutscene_flag) == 1
                            ? 0
                            : static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::scale_y) *
                                                             static_cast<float>(load(rdram, c, cr::draw_offset))));
-    call_address(rdram, ctx, chardraw_at::skel_pose_matrices, char_matrix_cursor, root, load(rdram, c, cr::anim_state),
-                 type_word(rdram, char_type_skeletons, type), n, offsets, flags_arg, U32(static_cast<int32_t>(dy)));
+    fn::skel_pose_matrices(rdram, ctx, char_matrix_cursor, root, load(rdram, c, cr::anim_state),
+                           type_word(rdram, char_type_skeletons, type), n, offsets, flags_arg,
+                           U32(static_cast<int32_t>(dy)));
     store(rdram, c, cr::root_key_angle, static_cast<uint16_t>(read_u32(rdram, root_key_value)));
 
     const int32_t cycle = read_s32(rdram, root_cycle_length);

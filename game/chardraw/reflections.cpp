@@ -45,7 +45,7 @@ uint32_t whole(float v) { return U32(trunc_w_s(v)); }
 
 // The light-shade values of a slot, as bytes.
 void take_shade(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t slot, vaddr scratch) {
-    call(rdram, ctx, char_light_shade, slot, scratch);
+    fn::char_light_shade(rdram, ctx, slot, into(scratch));
     for (uint32_t i = 0; i < 3; i++) store(rdram, e, rr::shade[i], read_u32(rdram, scratch + 4 * i));
 }
 
@@ -71,10 +71,10 @@ RECOMP_FUNC void reflection_culled(uint8_t* rdram, recomp_context* ctx) {
     const float radius = info != 0 ? static_cast<float>(load(rdram, info, char_type_info::fixed_height)) : 0.0f;
     const float centre = info != 0 ? static_cast<float>(load(rdram, info, char_type_info::view_height)) * load(rdram, c, cr::scale_y) : 0.0f;
     const float y = mode == 1 ? 2.0f * py - (load(rdram, c, cr::pos[1]) + centre) : load(rdram, c, cr::pos[1]) + centre;
-    const gpr seen = call(rdram, ctx, sphere_in_view, read_u32(rdram, viewports), view_matrix,
-                          float_bits(read_f32(rdram, joints + 48)), float_bits(y), float_bits(read_f32(rdram, joints + 56)),
-                          float_bits(radius * load(rdram, c, cr::scale_x)), float_bits(radius * load(rdram, c, cr::scale_y)),
-                          read_u32(rdram, cull_margin));
+    const gpr seen = fn::sphere_in_view(rdram, ctx, ptr(read_u32(rdram, viewports)), ptr(view_matrix),
+                                        read_f32(rdram, joints + 48), y, read_f32(rdram, joints + 56),
+                                        radius * load(rdram, c, cr::scale_x), radius * load(rdram, c, cr::scale_y),
+                                        read_f32(rdram, cull_margin));
     ctx->r2 = seen == 0 ? 1 : 0;
 }
 
@@ -93,13 +93,13 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch = frame.at(0), turn = frame.at(matrix_bytes), back = frame.at(2 * matrix_bytes),
                 out = frame.at(3 * matrix_bytes);
     if (mode == 2) {
-        call(rdram, ctx, mtx_from_angles, turn, float_bits(0.0f), float_bits(-angle), float_bits(0.0f));
-        call(rdram, ctx, mtx_from_angles, back, float_bits(0.0f), float_bits(angle), float_bits(0.0f));
+        fn::mtx_from_angles(rdram, ctx, ptr(turn), 0.0f, -angle, 0.0f);
+        fn::mtx_from_angles(rdram, ctx, ptr(back), 0.0f, angle, 0.0f);
     }
     for (uint32_t j = 0; (mode == 1 || mode == 2) && j < joints; j++) {
         vaddr s = source + matrix_bytes * j;
         if (source_fixed) {
-            call(rdram, ctx, util_mtx_fixed_to_float, scratch, s);
+            fn::util_mtx_fixed_to_float(rdram, ctx, into(scratch), ptr(s));
             s = scratch;
         } else {
             for (uint32_t row = 0; row < 3; row++) write_f32(rdram, s + 16 * row + 12, 0.0f);
@@ -115,11 +115,11 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
             d.at(3, 1) -= py;
             d.at(3, 2) -= pz;
             write_float_matrix(rdram, out, d);
-            call(rdram, ctx, mtx_mul, out, turn, out);
+            fn::mtx_mul(rdram, ctx, ptr(out), ptr(turn), into(out));
             FloatMatrix m = read_float_matrix(rdram, out);
             for (int row = 0; row < 4; row++) m.at(row, 0) = -m.at(row, 0);
             write_float_matrix(rdram, out, m);
-            call(rdram, ctx, mtx_mul, out, back, out);
+            fn::mtx_mul(rdram, ctx, ptr(out), ptr(back), into(out));
             m = read_float_matrix(rdram, out);
             m.at(3, 0) += px;
             m.at(3, 1) += py;
@@ -128,13 +128,14 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
         }
         const vaddr target = dest + matrix_bytes * j;
         if (dest_fixed) {
-            call(rdram, ctx, util_mtx_float_to_fixed, out, target);
+            fn::util_mtx_float_to_fixed(rdram, ctx, ptr(out), into(target));
         } else {
             for (uint32_t i = 0; i < matrix_bytes; i += 4) write_u32(rdram, target + i, read_u32(rdram, out + i));
         }
     }
     float h = cy - py;
-    if (mode == 2) h = static_cast<float>(static_cast<int32_t>(call(rdram, ctx, dist2d_approx, whole(px), whole(pz), whole(cx), whole(cz))));
+    if (mode == 2) h = static_cast<float>(static_cast<int32_t>(fn::dist2d_approx(rdram, ctx, whole(px), whole(pz),
+                                                                                 whole(cx), whole(cz))));
     float a = alpha;
     if (h > far) {
         a = 0.0f;
@@ -145,7 +146,7 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
     if (c != 0 && load(rdram, c, cr::zone_off_mask) != 0) {
         const vaddr own = load(rdram, c, cr::joints);
         store(rdram, c, cr::joints, dest);
-        call(rdram, ctx, char_joints_collapse_hidden, c);
+        fn::char_joints_collapse_hidden(rdram, ctx, ptr(c));
         store(rdram, c, cr::joints, own);
     }
 }
@@ -161,13 +162,13 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
         load(rdram, c, cr::alpha) == 0) {
         return;
     }
-    const uint32_t n = U32(call(rdram, ctx, func_1502DB20, U32(load(rdram, c, cr::type))));
+    const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, U32(load(rdram, c, cr::type))));
     const vaddr cursor = read_u32(rdram, char_matrix_cursor);
     if (cursor + matrix_bytes * n - read_u32(rdram, char_matrix_base) > matrix_bytes * read_u16(rdram, char_matrix_capacity)) return;
     const int32_t limit = read_u8(rdram, character_frame::scene_running) == 1 ? 10000 : 1400;
     const vaddr camera = camera_of_view(rdram, 0);
     const auto diff = [&](uint32_t i) { return whole(load(rdram, camera, camera_record::eye[i]) - load(rdram, c, cr::pos[i])); };
-    const int32_t dist = static_cast<int32_t>(call(rdram, ctx, dist3d_approx, diff(0), diff(1), diff(2)));
+    const int32_t dist = static_cast<int32_t>(fn::dist3d_approx(rdram, ctx, diff(0), diff(1), diff(2)));
     if (dist > limit) return;
     uint32_t fade = 256;
     if (dist > limit - 200) fade = U32((limit - dist) * 256 / (limit - 200));
@@ -175,23 +176,22 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
 
     StackFrame frame(ctx, 0x30);
     const vaddr shade = frame.at(0x10), outs = frame.at(0x20);
-    const vaddr e = U32(call(rdram, ctx, reflection_alloc));
+    const vaddr e = U32(fn::reflection_alloc(rdram, ctx));
     if (e == 0) return;
     store(rdram, e, rr::matrices, cursor);
     take_shade(rdram, ctx, e, slot, shade);
     store(rdram, e, rr::is_attachment, 0);
     store(rdram, e, rr::slot, slot);
     store(rdram, e, rr::owner_id, load(rdram, c, cr::id));
-    const auto f = [](float v) { return float_bits(v); };
     const auto mirror = [&](vaddr who, vaddr record, vaddr from, vaddr to, uint32_t joints_n, float a, uint32_t src_fixed,
                             uint32_t dst_fixed) {
-        call(rdram, ctx, reflection_mirror_joints, who, record, mode, from, to, joints_n, f(px), f(py), f(pz), f(angle),
-             f(load(rdram, c, cr::pos[0])), f(load(rdram, c, cr::pos[1])), f(load(rdram, c, cr::pos[2])), f(near), f(far),
-             f(a), src_fixed, dst_fixed);
+        fn::reflection_mirror_joints(rdram, ctx, into(who), into(record), mode, from, to, joints_n, px, py, pz, angle,
+                                     load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
+                                     near, far, a, src_fixed, dst_fixed);
         store(rdram, record, rr::alpha, (load(rdram, record, rr::alpha) * fade) >> 8);
     };
     mirror(c, e, joints, cursor, n, alpha, 0, 0);
-    if (call(rdram, ctx, reflection_culled, mode, c, joints, f(py)) == 1) {
+    if (fn::reflection_culled(rdram, ctx, mode, ptr(c), ptr(joints), py) == 1) {
         give_back(rdram);
         return;
     }
@@ -202,14 +202,14 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
     const uint32_t parity = read_u8(rdram, frame_parity) & 1;
     for (vaddr a = read_u32(rdram, attachment_data::char_attachment_list); a != 0; a = load(rdram, a, ca::next)) {
         if (load(rdram, a, ca::owner_id) != id || load(rdram, a, ca::alpha) == 0) continue;
-        const vaddr ea = U32(call(rdram, ctx, reflection_alloc));
+        const vaddr ea = U32(fn::reflection_alloc(rdram, ctx));
         if (ea == 0) return;
         take_shade(rdram, ctx, ea, slot, shade);
         store(rdram, ea, rr::slot, slot);
         store(rdram, ea, rr::owner_id, id);
         store(rdram, ea, rr::is_attachment, 1);
         store(rdram, ea, rr::set, load(rdram, a, ca::set));
-        if (call(rdram, ctx, attachment_world_matrix, a, c, outs, outs + 4) == 0) {
+        if (fn::attachment_world_matrix(rdram, ctx, ptr(a), ptr(c), into(outs), into(outs + 4)) == 0) {
             give_back(rdram);
             continue;
         }
@@ -254,11 +254,10 @@ RECOMP_FUNC void chars_reflections_update(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u32(rdram, size, 0);
-        call(rdram, ctx, func_1507C3E0, c, size, size + 4, size + 8);
+        fn::func_1507C3E0(rdram, ctx, ptr(c), into(size), into(size + 4), into(size + 8));
         if (!(static_cast<float>(read_s16(rdram, size)) < water - floor)) continue;
-        call(rdram, ctx, char_reflection_add, 1u, s, float_bits(load(rdram, c, cr::pos[0])), float_bits(water),
-             float_bits(load(rdram, c, cr::pos[2])), float_bits(0.0f), float_bits(100.0f), float_bits(150.0f),
-             float_bits(127.0f));
+        fn::char_reflection_add(rdram, ctx, 1u, s, load(rdram, c, cr::pos[0]), water, load(rdram, c, cr::pos[2]), 0.0f,
+                                100.0f, 150.0f, 127.0f);
     }
 }
 
@@ -281,8 +280,8 @@ RECOMP_FUNC void reflections_draw_bodies(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, e, rr::is_attachment) != 0) continue;
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, values + 4 * k, load(rdram, e, rr::shade[k]));
         write_u32(rdram, values + 12, 255);
-        dl = U32(call(rdram, ctx, char_draw_model, dl, U32(load(rdram, e, rr::slot)), view, load(rdram, e, rr::matrices),
-                      U32(load(rdram, e, rr::alpha)), values, draw_mode::mirrored, 1u));
+        dl = U32(fn::char_draw_model(rdram, ctx, dl, U32(load(rdram, e, rr::slot)), view, load(rdram, e, rr::matrices),
+                                     U32(load(rdram, e, rr::alpha)), values, draw_mode::mirrored, 1u));
     }
     ctx->r2 = reg_of(dl);
 }

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/hud/external_routines.h"
 #include "game/kit.h"
+#include "game/collision/world.h"
 
 namespace game {
 
@@ -37,7 +38,7 @@ bool marked(const Node& n, uint32_t bit) { return ((static_cast<int32_t>(n.bits)
 RECOMP_FUNC void col_region_at(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = static_cast<int16_t>(ctx->r5), z = static_cast<int16_t>(ctx->r6);
     const uint32_t bit = U32(ctx->r7);
-    call_address(rdram, ctx, hud_at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     ctx->r2 = 1;
     vaddr n = read_u32(rdram, collision_root);
     for (uint32_t steps = 0; n != 0 && steps < max_nodes; steps++) {
@@ -59,7 +60,7 @@ RECOMP_FUNC void col_region_at(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_region_hidden(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const auto cut = [&](RecordField<float> f) { return U32(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(load(rdram, c, f))))); };
-    ctx->r2 = call(rdram, ctx, col_region_at, 0u, cut(cr::pos[0]), cut(cr::pos[2]), U32(ctx->r5));
+    ctx->r2 = reg_of(fn::col_region_at(rdram, ctx, 0u, cut(cr::pos[0]), cut(cr::pos[2]), U32(ctx->r5)));
 }
 
 RECOMP_FUNC void char_region_cursor_advance(uint8_t* rdram, recomp_context*) {

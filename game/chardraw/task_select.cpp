@@ -7,6 +7,8 @@
 #include "game/frame.h"
 #include "game/scripting/task_progress.h"
 #include "game/kit.h"
+#include "game/framework/script_progress.h"
+#include "game/hud/glyphs.h"
 
 namespace game {
 
@@ -31,7 +33,7 @@ constexpr Colour red{255, 0, 0}, white{255, 255, 255};
 // Measures a text: width and line height.
 std::pair<int32_t, int32_t> measure(uint8_t* rdram, recomp_context* ctx, vaddr text) {
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, text_measure, text, frame.at(0), frame.at(4), frame.at(8));
+    fn::text_measure(rdram, ctx, ptr(text), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4))};
 }
 
@@ -43,16 +45,14 @@ uint32_t text_length(uint8_t* rdram, vaddr text) {
 
 void draw_text(uint8_t* rdram, recomp_context* ctx, vaddr list_end, float x, float y, vaddr text, Colour c,
                uint32_t alpha) {
-    const uint32_t scale = __builtin_bit_cast(uint32_t, text_scale);
-    const gpr end = call_address(rdram, ctx, text_draw, read_u32(rdram, list_end), __builtin_bit_cast(uint32_t, x),
-                         __builtin_bit_cast(uint32_t, y), text, c.red, c.green, c.blue, alpha, scale, scale,
-                         text_length(rdram, text));
-    write_u32(rdram, list_end, static_cast<uint32_t>(end));
+    const uint32_t end = fn::func_150417AC(rdram, ctx, read_u32(rdram, list_end), x, y, text, c.red, c.green, c.blue,
+                                           alpha, text_scale, text_scale, text_length(rdram, text));
+    write_u32(rdram, list_end, end);
 }
 
 // The record shown at list position t (its key is t).
 int32_t record_at(uint8_t* rdram, recomp_context* ctx, int32_t t) {
-    return static_cast<int32_t>(call(rdram, ctx, task_index_of, t + 1));
+    return static_cast<int32_t>(fn::task_index_of(rdram, ctx, t + 1));
 }
 
 void scroll(uint8_t* rdram, int32_t n, int32_t dy, uint16_t pressed) {
@@ -125,7 +125,7 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list_end = static_cast<vaddr>(ctx->r4);
     const uint16_t cancel = static_cast<uint16_t>(ctx->r5), confirm = static_cast<uint16_t>(ctx->r6);
     uint16_t pressed = read_u16(rdram, ts::pad_new_buttons);
-    const int32_t n = static_cast<int32_t>(call(rdram, ctx, task_table_count));
+    const int32_t n = static_cast<int32_t>(fn::task_table_count(rdram, ctx));
     const int32_t rows = std::min<int32_t>(n, ts::max_rows);
     const vaddr list = read_u32(rdram, list_end);
     write_u32(rdram, list, 0xDE000000);
@@ -140,8 +140,8 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
     int32_t clear = read_s32(rdram, ts::clear_timer);
     if (clear == 0 && (pressed & (button_l | button_r)) == (button_l | button_r)) {
         clear = clear_ticks;
-        call_address(rdram, ctx, game_progress_clear);
-        call_address(rdram, ctx, room_scripts_reset);
+        fn::game_progress_clear(rdram, ctx);
+        fn::room_scripts_reset(rdram, ctx);
     }
     if (clear != 0) {
         pressed = 0;
@@ -164,7 +164,7 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
     int32_t dy = 0;
     {
         StackFrame frame(ctx, 8);
-        call(rdram, ctx, stick_repeat_dir, 0, frame.at(0), frame.at(2));
+        fn::stick_repeat_dir(rdram, ctx, 0, into(frame.at(0)), into(frame.at(2)));
         dy = read_s16(rdram, frame.at(2));
     }
     scroll(rdram, n, dy, pressed);
@@ -187,7 +187,7 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t row = 0; row < rows; row++, t = (t + 1) % n) {
         const int32_t r = record_at(rdram, ctx, t);
         const bool is_selected = t == selected;
-        vaddr text = clear != 0 ? ts::clear_text : static_cast<vaddr>(call(rdram, ctx, task_record_name, r));
+        vaddr text = clear != 0 ? ts::clear_text : static_cast<vaddr>(fn::task_record_name(rdram, ctx, r));
         // The row keeps the name's width and height while the blink text
         // stands in for it, so the blinking text does not shift.
         const auto [width, height] = measure(rdram, ctx, text);
@@ -195,7 +195,7 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
             text = ts::blink_text;
         }
         float line_y = y + 1.0f + read_f32(rdram, ts::scroll_offset);
-        if ((static_cast<uint32_t>(call(rdram, ctx, task_record_id, r)) & 0x80000000u) != 0) {
+        if ((static_cast<uint32_t>(fn::task_record_id(rdram, ctx, r)) & 0x80000000u) != 0) {
             const auto [header_width, header_height] = measure(rdram, ctx, ts::header_text);
             draw_text(rdram, ctx, list_end, half_width - static_cast<float>(header_width / 2), line_y, ts::header_text,
                       white, alpha);

@@ -18,6 +18,7 @@
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/characters/expressions.h"
 
 namespace game {
 
@@ -142,7 +143,7 @@ RECOMP_FUNC void func_1502EC34(uint8_t* rdram, recomp_context* ctx) {
     case tint_mode::pulse:
     case tint_mode::pulse_ending: {
         const float k = read_f32(rdram, pulse_phase_radians);
-        const float cosine = call_float(rdram, ctx, cosf, static_cast<float>(level) * k);
+        const float cosine = fn::cosf(rdram, ctx, static_cast<float>(level) * k);
         const uint32_t v = float_to_unsigned(static_cast<float>(colour >> 24) + 64.0f * (cosine + 1.0f) * 0.5f);
         a = v + (((255 - v) * (255 - load(rdram, c, tint_fade))) >> 8);
         break;
@@ -170,13 +171,13 @@ RECOMP_FUNC void char_face_animate(uint8_t* rdram, recomp_context* ctx) {
         const RecordField<uint8_t> counter = part == 0 ? cr::eye_a : cr::eye_b;
         const uint8_t v = load(rdram, c, counter);
         if (v >= face_fixed_frames) continue;
-        switch (call(rdram, ctx, char_face_state_step, slot, part)) {
+        switch (fn::char_face_state_step(rdram, ctx, slot, part)) {
         case 0: store(rdram, c, counter, v > 0 ? v - 1 : 0); break;
         case 1: store(rdram, c, counter, v < 2 ? v + 1 : v); break;
         default: store(rdram, c, counter, 1); break;
         }
     }
-    call_address(rdram, ctx, chardraw_at::char_face_parts_select, c);
+    fn::char_face_parts_select(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void char_face_segments(uint8_t* rdram, recomp_context* ctx) {
@@ -196,8 +197,7 @@ RECOMP_FUNC void char_face_segments(uint8_t* rdram, recomp_context* ctx) {
         frame[part] = info != 0 ? read_u8(rdram, info + face_frames + 3 * part + counter) : 0;
         if (load(rdram, c, cr::expression) == 0 || info == 0) continue;
         if (!looked_up) {
-            expression = U32(call_address(rdram, ctx, chardraw_at::char_expression_record, c,
-                                          uint32_t{load(rdram, c, cr::expression)}));
+            expression = U32(fn::char_expression_record(rdram, ctx, c, uint32_t{load(rdram, c, cr::expression)}));
             looked_up = true;
         }
         if (expression == 0) continue;
@@ -259,8 +259,8 @@ RECOMP_FUNC void chars_ride_update(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t ridden = load(rdram, c, cr::stood_char);
         if (load(rdram, c, cr::class_word) == 0 || ridden == 0 || ridden > character_data::slot_count) continue;
         store(rdram, c, cr::pos[1], load(rdram, c, cr::floor_y));
-        call(rdram, ctx, char_ride_surface_move, character_of_slot(ridden - 1u), c + cr::pos[0], c + cr::pos[1],
-             c + cr::pos[2], U32(static_cast<int32_t>(load(rdram, c, cr::floor_tri_index))));
+        fn::char_ride_surface_move(rdram, ctx, ptr(character_of_slot(ridden - 1u)), c + cr::pos[0], c + cr::pos[1],
+                                   c + cr::pos[2], U32(static_cast<int32_t>(load(rdram, c, cr::floor_tri_index))));
         if (load(rdram, c, cr::pos[1]) < load(rdram, c, cr::floor_y)) {
             store(rdram, c, cr::pos[1], load(rdram, c, cr::floor_y));
         } else {
@@ -345,7 +345,7 @@ RECOMP_FUNC void char_prev_matrices_save(uint8_t* rdram, recomp_context* ctx) {
         if (prev == 0) return;
         store(rdram, c, cr::removal_block, prev);
     }
-    const uint32_t posed = U32(call(rdram, ctx, func_1502DB20, U32(type)));
+    const uint32_t posed = U32(fn::func_1502DB20(rdram, ctx, U32(type)));
     for (uint32_t i = 0; i < posed * pose_data::matrix_size; i += 4) write_u32(rdram, prev + i, read_u32(rdram, now + i));
 }
 

@@ -15,6 +15,7 @@
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
 #include "game/kit.h"
+#include "game/framework/char_type_meshes.h"
 
 namespace game {
 
@@ -107,7 +108,7 @@ void patch_texture_addresses(uint8_t* rdram, recomp_context* ctx, uint32_t type)
     const vaddr table = type_word(rdram, char_type_display_lists, type);
     const uint32_t count = type_half(rdram, char_type_display_list_counts, type);
     for (uint32_t i = 0; i < count && table != 0; i++) {
-        call(rdram, ctx, gfx_dl_load_textures, read_u32(rdram, table + 4 * i), 0u, 0u, texture_retention, 0u);
+        fn::gfx_dl_load_textures(rdram, ctx, into(read_u32(rdram, table + 4 * i)), 0u, 0u, texture_retention, 0u);
     }
 }
 
@@ -137,7 +138,7 @@ RECOMP_FUNC void model_dl_relocate(uint8_t* rdram, recomp_context* ctx) {
     if (list == 0) return;
     walk_list(rdram, list, [&](vaddr c, uint32_t w0) {
         const uint32_t op = w0 >> 24;
-        if (op == 0x01 || (op == 0xDC && (w0 & 0xFF) == 0x0E)) call(rdram, ctx, model_word_relocate, c + 4, base);
+        if (op == 0x01 || (op == 0xDC && (w0 & 0xFF) == 0x0E)) fn::model_word_relocate(rdram, ctx, into(c + 4), base);
     });
 }
 
@@ -173,8 +174,8 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, char_type_display_list_counts + 2 * type, static_cast<uint16_t>(s[1].size / 4));
     for (const Section& table : {s[1], s[5]}) {
         each_list(rdram, table, [&](vaddr entry) {
-            call(rdram, ctx, model_word_relocate, entry, block);
-            call(rdram, ctx, model_dl_relocate, read_u32(rdram, entry), block);
+            fn::model_word_relocate(rdram, ctx, into(entry), block);
+            fn::model_dl_relocate(rdram, ctx, ptr(read_u32(rdram, entry)), block);
         });
     }
     write_u16(rdram, char_type_texture_counts + 2 * type, static_cast<uint16_t>(s[3].size / texture_record_size));
@@ -182,25 +183,25 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
 
     uint32_t failed = 0;
     if (load_textures != 0) {
-        failed |= U32(call(rdram, ctx, char_type_load_textures, type));
+        failed |= U32(fn::char_type_load_textures(rdram, ctx, type));
         if (failed == 0) patch_texture_addresses(rdram, ctx, type);
     }
     if (failed == 0) {
-        call(rdram, ctx, char_type_count_triangles, type);
-        failed |= U32(call(rdram, ctx, char_type_uv_backup, type));
+        fn::char_type_count_triangles(rdram, ctx, type);
+        failed |= U32(fn::char_type_uv_backup(rdram, ctx, type));
     }
     if (failed == 0 && wants_tables(rdram, placement, flags) &&
-        call_address(rdram, ctx, chardraw_at::char_type_mesh_tables_build, type) != 0) {
+        fn::char_type_mesh_tables_build(rdram, ctx, type) != 0) {
         failed |= type_load::tables_failed;
     }
-    if (failed == 0) failed |= U32(call(rdram, ctx, char_type_load_info, type, 0u));
-    if (failed == 0) failed |= U32(call(rdram, ctx, char_type_load_anims, type, 0u));
+    if (failed == 0) failed |= U32(fn::char_type_load_info(rdram, ctx, type));
+    if (failed == 0) failed |= U32(fn::char_type_load_anims(rdram, ctx, ptr(type)));
 
     if (failed != 0) {
         // The info record and the animation table stay: other types may
         // share them, and they load on their own.
         free_word(rdram, ctx, char_type_uv_backups, type);
-        call(rdram, ctx, char_type_release_textures, type);
+        fn::char_type_release_textures(rdram, ctx, type);
         free_word(rdram, ctx, char_type_tri_tables, type);
         free_word(rdram, ctx, char_type_tri_records, type);
         heap::free(rdram, ctx, block);
@@ -218,19 +219,19 @@ RECOMP_FUNC void char_type_ensure_loaded(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t load_arg = load(rdram, c, cr::sub_flags);
     uint32_t result = 0;
     if (!is_type(type) || type_word(rdram, char_type_models, type) == 0) {
-        result = U32(call(rdram, ctx, char_type_load_model, type, 0u, placement, load_textures, U32(load_arg)));
+        result = U32(fn::char_type_load_model(rdram, ctx, ptr(type), 0u, ptr(placement), load_textures, U32(load_arg)));
     } else {
         if (wants_tables(rdram, placement, load_arg) && type_word(rdram, char_type_tri_tables, type) == 0) {
-            call_address(rdram, ctx, chardraw_at::char_type_mesh_tables_build, type);
+            fn::char_type_mesh_tables_build(rdram, ctx, type);
         }
         const vaddr records = type_word(rdram, char_type_textures, type);
         if (load_textures != 0 && type_half(rdram, char_type_texture_counts, type) != 0 &&
             read_u32(rdram, records) < loaded_texture) {
-            result = U32(call(rdram, ctx, char_type_load_textures, type));
+            result = U32(fn::char_type_load_textures(rdram, ctx, type));
             if (result == 0) patch_texture_addresses(rdram, ctx, type);
         }
     }
-    if (result == 0) result = U32(call(rdram, ctx, char_model_copy_alloc, c, index));
+    if (result == 0) result = U32(fn::char_model_copy_alloc(rdram, ctx, into(c), index));
     ctx->r2 = result;
 }
 
@@ -256,7 +257,8 @@ RECOMP_FUNC void char_type_load_textures(uint8_t* rdram, recomp_context* ctx) {
     uint32_t failed = 0;
     for (uint32_t i = 0; i < count; i++) {
         const vaddr r = records + texture_record_size * i;
-        const uint32_t address = U32(call(rdram, ctx, asset_load_inflate, read_u32(rdram, r + 4), 0u, texture_retention, 1u));
+        const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, r + 4)), nullptr,
+                                                            texture_retention, 1u));
         write_u32(rdram, r, address);
         if (address == failed_texture) failed |= type_load::texture_failed;
     }
@@ -270,7 +272,7 @@ RECOMP_FUNC void char_type_release_textures(uint8_t* rdram, recomp_context* ctx)
     for (uint32_t i = 0; i < count; i++) {
         const vaddr r = records + texture_record_size * i;
         const uint32_t address = read_u32(rdram, r), number = read_u32(rdram, r + 4);
-        if (address != failed_texture && address != number) call(rdram, ctx, texture_release_now, number);
+        if (address != failed_texture && address != number) fn::texture_release_now(rdram, ctx, number);
     }
 }
 

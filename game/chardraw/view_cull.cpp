@@ -16,6 +16,8 @@
 #include "game/kernel/scheduler.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -37,11 +39,11 @@ bool first_person(uint8_t* rdram, vaddr state) {
 
 bool cast_excludes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     return read_u8(rdram, room_cast_only) != 0 && read_u8(rdram, room_cast_override) == 0 &&
-           call_address(rdram, ctx, characters_at::scene_has_character, c) == 0;
+           fn::scene_has_character(rdram, ctx, ptr(c)) == 0;
 }
 
 void view_fade(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t command, uint32_t level, uint32_t view) {
-    call(rdram, ctx, char_fade, c, command, level, 0u, view);
+    fn::char_fade(rdram, ctx, into(c), command, level, 0u, view);
 }
 
 } // namespace
@@ -94,10 +96,10 @@ RECOMP_FUNC void char_view_cull(uint8_t* rdram, recomp_context* ctx) {
         const vaddr camera = camera_of_view(rdram, v);
         const int32_t f = first_person(rdram, load(rdram, camera, camera_record::followed_state)) ? first_person_fade
                                                                                                    : fade_distance;
-        const int32_t depth = S32(call_address(rdram, ctx, characters_at::sphere_in_view, records + viewport_record::size * v,
-                                               visibility_data::view_matrices + 64 * v, float_bits(load(rdram, c, cr::pos[0])),
-                                               float_bits(load(rdram, c, cr::pos[1]) + cy), float_bits(load(rdram, c, cr::pos[2])),
-                                               float_bits(radius), float_bits(vertical), float_bits(far)));
+        const int32_t depth = S32(fn::sphere_in_view(rdram, ctx, ptr(records + viewport_record::size * v),
+                                                     ptr(visibility_data::view_matrices + 64 * v),
+                                                     load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]) + cy,
+                                                     load(rdram, c, cr::pos[2]), radius, vertical, far));
         bool out = depth == 0;
         int32_t d = 0;
         if (!out) {
@@ -112,7 +114,7 @@ RECOMP_FUNC void char_view_cull(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t command = f < d ? fade::hide_in_view : fade::show_in_view;
             view_fade(rdram, ctx, c, command, 0, v);
             if ((load(rdram, c, cr::flags) & region_data::region_flag) != 0 && !cutscene) {
-                region_hidden = call(rdram, ctx, char_region_hidden, c, v, U32(old_hidden)) == 1;
+                region_hidden = fn::char_region_hidden(rdram, ctx, ptr(c), v) == 1;
             }
             view_fade(rdram, ctx, c, command, 1, v);
         } else {
@@ -121,10 +123,10 @@ RECOMP_FUNC void char_view_cull(uint8_t* rdram, recomp_context* ctx) {
         }
         hidden = load(rdram, c, cr::idle_bits);
         if (!out && !region_hidden) hidden &= ~(1u << v);
-        if (call(rdram, ctx, char_view_alpha, c, v) == 0) hidden |= 1u << v;
+        if (fn::char_view_alpha(rdram, ctx, ptr(c), v) == 0) hidden |= 1u << v;
         store(rdram, c, cr::idle_bits, hidden);
     }
-    call(rdram, ctx, char_cull_depth_stub, c, U32(deepest));
+    fn::char_cull_depth_stub(rdram, ctx, ptr(c), U32(deepest));
     if (const vaddr camera = load(rdram, c, cr::camera); camera != 0 && slot < 8) {
         if (load(rdram, camera, camera_record::mode_flags) == first_person_camera ||
             first_person(rdram, load(rdram, c, cr::player_state))) {

@@ -72,12 +72,12 @@ void crash_read_first_pad(uint8_t* rdram) {
 RECOMP_FUNC void crash_controller_poll(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, lib::controller_last_command) != 1) {
         fn::crash_controller_request(rdram, ctx);
-        fn::crash_si_dma(rdram, ctx, 1, ptr(lib::controller_buffer));
+        fn::crash_si_dma(rdram, ctx, 1, into(lib::controller_buffer));
         wait_ticks(rdram, ctx, request_wait_ticks);
     }
     for (vaddr i = 0; i < buffer_bytes / 4; i++) write_u32(rdram, lib::controller_buffer + 4 * i, 0xFF);
     write_u32(rdram, lib::controller_control, 0);
-    const gpr result = fn::crash_si_dma(rdram, ctx, 0, ptr(lib::controller_buffer));
+    const gpr result = fn::crash_si_dma(rdram, ctx, 0, into(lib::controller_buffer));
     write_u8(rdram, lib::controller_last_command, 1);
     wait_ticks(rdram, ctx, reply_wait_ticks);
     ctx->r2 = result;

@@ -31,7 +31,7 @@ bool position_in_range(uint8_t* rdram, uint32_t position) {
 // Draws characters from the position's cell onward.
 void draw_text(uint8_t* rdram, recomp_context* ctx, uint32_t position, std::string_view text) {
     gpr at = fn::crash_text_address(rdram, ctx, position);
-    for (char c : text) at = fn::crash_draw_char(rdram, ctx, ptr(U32(at)), static_cast<uint8_t>(c));
+    for (char c : text) at = fn::crash_draw_char(rdram, ctx, into(U32(at)), static_cast<uint8_t>(c));
 }
 
 std::string_view hex_text(uint32_t value, char (&out)[8]) {
@@ -111,7 +111,7 @@ RECOMP_FUNC void crash_print_string(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r5);
     if (s == 0 || !position_in_range(rdram, position)) return;
     gpr at = fn::crash_text_address(rdram, ctx, position);
-    for (vaddr p = s; read_u8(rdram, p) != 0; p++) at = fn::crash_draw_char(rdram, ctx, ptr(U32(at)), read_u8(rdram, p));
+    for (vaddr p = s; read_u8(rdram, p) != 0; p++) at = fn::crash_draw_char(rdram, ctx, into(U32(at)), read_u8(rdram, p));
 }
 
 RECOMP_FUNC void crash_print_value(uint8_t* rdram, recomp_context* ctx) {

@@ -28,7 +28,7 @@ struct TextSize {
 
 TextSize measure(uint8_t* rdram, recomp_context* ctx, vaddr text) {
     StackFrame frame(ctx, 16);
-    fn::text_measure(rdram, ctx, ptr(text), ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
+    fn::text_measure(rdram, ctx, ptr(text), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4)), read_s32(rdram, frame.at(8))};
 }
 
@@ -157,7 +157,7 @@ private:
             store(rdram_, box_, box::timer_b, 10);
             store(rdram_, box_, box::progress, 1.0f);
             set_state(ds::pieces);
-            fn::dialogue_box_place(rdram_, ctx_, ptr(box_));
+            fn::dialogue_box_place(rdram_, ctx_, into(box_));
             store(rdram_, box_, box::visible, 1);
             store(rdram_, box_, box::bubble_x, load(rdram_, box_, box::anchor_x));
         } else {
@@ -380,7 +380,7 @@ RECOMP_FUNC void dialogue_box_update(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, b, box::draw_x, load(rdram, b, box::anchor_x));
     store(rdram, b, box::draw_y, load(rdram, b, box::anchor_y));
-    if (BoxFrame(rdram, ctx, b).step()) fn::dialogue_box_place(rdram, ctx, ptr(b));
+    if (BoxFrame(rdram, ctx, b).step()) fn::dialogue_box_place(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx) {

@@ -206,7 +206,7 @@ vaddr draw_text(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b, const
             if (length < row_bytes - 1) write_u8(rdram, row + length++, c);
         }
         write_u8(rdram, row + length, 0);
-        fn::text_measure(rdram, ctx, ptr(row), ptr(sizes), ptr(sizes + 4), ptr(sizes + 8));
+        fn::text_measure(rdram, ctx, ptr(row), into(sizes), into(sizes + 4), into(sizes + 8));
         const int32_t rw = read_s32(rdram, sizes), rh = read_s32(rdram, sizes + 4), depth = read_s32(rdram, sizes + 8);
         if (!first) y += static_cast<float>(rh);
         const float dx = (flags & mf::centre_rows) ? half_w - static_cast<float>(rw >> 1) - 1.0f : 0.0f;

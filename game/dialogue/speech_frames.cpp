@@ -184,7 +184,7 @@ RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     d.set(ds::seek_arg, 0);
-    fn::bzero(rdram, ctx, ptr(d.at + ds::overlap), 4 * ds::lines);
+    fn::bzero(rdram, ctx, into(d.at + ds::overlap), 4 * ds::lines);
     ctx->r2 = reg_of(d.at);
 }
 

@@ -7,6 +7,7 @@
 #include "game/dialogue/external_routines.h"
 #include "game/dialogue/speech.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/interrupt_mask.h"
 #include "game/kernel/standard_library.h"
@@ -47,8 +48,9 @@ bool load_tables(uint8_t* rdram, recomp_context* ctx) {
     }
     bool all = true;
     for (uint32_t i = 0; i < 3; i++) {
+        // As many path words follow as the second word says: no fixed count to declare.
         const vaddr table =
-            U32(call_address(rdram, ctx, dialogue_at::asset_load, 0u, 2u, huffman_asset_group, huffman_assets[i]));
+            U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 2u, huffman_asset_group, huffman_assets[i]));
         write_u32(rdram, speech_huff_index + 4 * i, table);
         if (table != 0) heap::set_tag(rdram, ctx, table, heap::Owner::permanent);
         all = all && table != 0;
@@ -180,7 +182,7 @@ RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr cached = physical + ram_start;
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(cached), count);
-    fn::bcopy(rdram, ctx, ptr(cached), ptr(destination), count);
+    fn::bcopy(rdram, ctx, ptr(cached), into(destination), count);
     store(rdram, player, vs::position, position + count);
     ctx->r2 = count;
 }

@@ -79,7 +79,7 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
     for (const RecordField<int32_t> f : {vs::avail, vs::used}) store(rdram, player, f, 0);
     store(rdram, player, vs::block, 0u);
     store(rdram, player, vs::ring_offset, 0u);
-    fn::bzero(rdram, ctx, ptr(load(rdram, player, vs::synth_state)), synth_state_bytes);
+    fn::bzero(rdram, ctx, into(load(rdram, player, vs::synth_state)), synth_state_bytes);
     return true;
 }
 
@@ -88,8 +88,8 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
 void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     StackFrame frame(ctx, 32);
     const vaddr block_word = frame.at(0x18), channels_word = frame.at(0x1C);
-    if (U32(fn::speech_decoder_next_frame(rdram, ctx, load(rdram, player, vs::decoder), ptr(block_word),
-                                          ptr(channels_word))) == 0) {
+    if (U32(fn::speech_decoder_next_frame(rdram, ctx, load(rdram, player, vs::decoder), into(block_word),
+                                          into(channels_word))) == 0) {
         return;
     }
     if (read_u32(rdram, channels_word) != 1) {
@@ -109,7 +109,7 @@ void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
 void filter_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     if (load(rdram, player, vs::filter_amount) <= 0) return;
     if (load(rdram, player, vs::filter_reinit) != 0) {
-        fn::filter_compute_coefs(rdram, ctx, ptr(player + vs::filter_freq), output_rate);
+        fn::filter_compute_coefs(rdram, ctx, into(player + vs::filter_freq), output_rate);
     }
     out.add(0x0B000020, physical(rdram, ctx, player + vs::filter_coef) & 0xFFFFFF);
     if (load(rdram, player, vs::filter_reinit) == 2) store(rdram, player, vs::filter_reinit, 0);
@@ -121,7 +121,7 @@ void filter_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
 // The ramp rate from one gain to another over the current ramp length.
 int16_t ramp_rate(uint8_t* rdram, recomp_context* ctx, int16_t from, int16_t to, RecordField<uint16_t> fraction) {
     return static_cast<int16_t>(fn::env_ramp_rate(rdram, ctx, static_cast<float>(from), static_cast<float>(to),
-                                                  load(rdram, player, vs::em_seg_end), ptr(player + fraction)));
+                                                  load(rdram, player, vs::em_seg_end), into(player + fraction)));
 }
 
 void envelope_pass(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
@@ -176,7 +176,7 @@ uint32_t play_pass(uint8_t* rdram, recomp_context* ctx, int32_t n, const Command
         out.load(ctx, left, load(rdram, player, vs::block) + 2 * used, static_cast<uint32_t>(n));
         store(rdram, player, vs::used, used + n);
     }
-    fn::voice_stream_update_envelope(rdram, ctx, ptr(player));
+    fn::voice_stream_update_envelope(rdram, ctx, into(player));
     out.add(op_word(Op::clear_buffer, audio::buffer::main_left), output_pair_bytes);
     out.add(op_word(Op::clear_buffer, audio::buffer::bus_left), output_pair_bytes);
     filter_pass(rdram, ctx, out);

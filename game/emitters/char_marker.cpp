@@ -19,7 +19,7 @@ namespace {
 
 namespace cm = char_marker;
 namespace cmd = char_marker_data;
-namespace lc = lit_chunk;
+namespace lc = lit_chunk_hooks;
 
 namespace at {
 inline constexpr vaddr object_create = 0x15167A68;

@@ -18,7 +18,7 @@ namespace {
 
 namespace rd = region_drop;
 namespace rdd = region_drop_data;
-namespace lc = lit_chunk;
+namespace lc = lit_chunk_hooks;
 
 namespace at {
 inline constexpr vaddr object_create = 0x15167A68;

@@ -8,6 +8,17 @@
 #include "scene_effect_kit.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -65,7 +76,7 @@ int32_t camera_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t camera, int32_t
     const StackVector v(ctx, static_cast<float>(x) - load(rdram, c, camera_record::eye[0]),
                         static_cast<float>(y) - load(rdram, c, camera_record::eye[1]),
                         static_cast<float>(z) - load(rdram, c, camera_record::eye[2]), rdram);
-    call_address(rdram, ctx, at::yaw_deg_of_vec, v.address());
+    fn::yaw_deg_of_vec(rdram, ctx, ptr(v.address()));
     return whole(ctx->f0.fl);
 }
 
@@ -89,7 +100,7 @@ struct Ground {
 Ground ground_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), 0);
-    const int32_t h = S32(call_address(rdram, ctx, at::col_height_nearest, x, y, z, frame.at(0)));
+    const int32_t h = S32(fn::col_height_nearest(rdram, ctx, x, y, z, into(frame.at(0))));
     const vaddr entry = read_u32(rdram, frame.at(0));
     if (entry == 0) return {static_cast<float>(h), 0};
     const uint32_t index = (entry - read_u32(rdram, col_entries)) / 12;
@@ -105,9 +116,10 @@ void follow_ground_from_spawn(uint8_t* rdram, vaddr f, const Ground& g) {
 }
 
 uint16_t start_flock_sound(uint8_t* rdram, recomp_context* ctx, vaddr f) {
-    return static_cast<uint16_t>(call_address(rdram, ctx, at::sound_play_3d_impl, 0u, uint32_t{flock_sound}, 0x7D00u, 0u,
-                                              0u, 0u, whole(load(rdram, f, af::pos[0])), whole(load(rdram, f, af::pos[1])),
-                                              whole(load(rdram, f, af::pos[2])), 1000u, 4000u));
+    return static_cast<uint16_t>(fn::sound_play_3d_impl(rdram, ctx, 0u, uint32_t{flock_sound}, 0x7D00u, 0u, 0u, 0u,
+                                                        whole(load(rdram, f, af::pos[0])),
+                                                        whole(load(rdram, f, af::pos[1])),
+                                                        whole(load(rdram, f, af::pos[2])), 1000u, 4000u));
 }
 
 void set_region(uint8_t* rdram, vaddr f, int32_t x, int32_t y, int32_t z, int32_t inner, int32_t outer, int32_t spread) {
@@ -162,7 +174,7 @@ RECOMP_FUNC void flyer_scatter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const bool aloft = arg_word(rdram, ctx, 7) != 0;
     const float size_base = arg_float(rdram, ctx, 8), size_range = arg_float(rdram, ctx, 9);
     StackFrame frame(ctx, 0x40);
-    if (!aloft) call_address(rdram, ctx, at::col_select_set, 0u);
+    if (!aloft) fn::col_select_set(rdram, ctx, 0u);
     const int32_t half = S32(square) >> 1;
     for (int32_t i = 0; i < count; i++) {
         const vaddr f = new_flyer(rdram, ctx, 19);
@@ -178,9 +190,9 @@ RECOMP_FUNC void flyer_scatter_spawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, f, af::turn_rate, 3.0f);
         store(rdram, f, af::scale, spawn_size(rdram, ctx, size_base, size_range));
         set_slot(rdram, f, scatter_slot);
-        const int32_t hits = S32(call_address(rdram, ctx, at::coltree_query_point, fx, fz));
+        const int32_t hits = S32(fn::coltree_query_point(rdram, ctx, fx, fz));
         if (hits <= 0) {
-            call_address(rdram, ctx, at::object_free, f);
+            fn::object_free(rdram, ctx, ptr(f));
             continue;
         }
         int32_t lowest = S32(read_u32(rdram, col_hits));
@@ -278,9 +290,9 @@ bool fade(uint8_t* rdram, recomp_context* ctx, vaddr f, bool group_ends) {
 // Player 0's estimated ground distance to the flyer.
 int32_t player_distance(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     const vaddr player = character_of_slot(0);
-    return S32(call_address(rdram, ctx, at::dist2d_approx, whole(load(rdram, player, character_record::pos[0])),
-                            whole(load(rdram, player, character_record::pos[2])), whole(load(rdram, f, af::pos[0])),
-                            whole(load(rdram, f, af::pos[2]))));
+    return S32(fn::dist2d_approx(rdram, ctx, whole(load(rdram, player, character_record::pos[0])),
+                                 whole(load(rdram, player, character_record::pos[2])),
+                                 whole(load(rdram, f, af::pos[0])), whole(load(rdram, f, af::pos[2]))));
 }
 
 bool group_disabled(uint8_t* rdram, vaddr f) { return read_u8(rdram, ambient_set_in_use + load(rdram, f, af::group)) == 0; }
@@ -291,9 +303,10 @@ float random_height(uint8_t* rdram, recomp_context* ctx, vaddr f) {
 }
 
 bool outside_view(uint8_t* rdram, recomp_context* ctx, vaddr f, uint32_t view, float far) {
-    return call_address(rdram, ctx, at::view_cull_point, view_matrices + 64 * view, read_u32(rdram, f + af::pos[0]),
-                        read_u32(rdram, f + af::pos[1]), read_u32(rdram, f + af::pos[2]), read_u32(rdram, near_plane),
-                        float_bits(far), read_u32(rdram, view_cone_x), read_u32(rdram, view_cone_y), 0u, 0u) != 0;
+    return fn::func_1510AEE0(rdram, ctx, ptr(view_matrices + 64 * view), read_f32(rdram, f + af::pos[0]),
+                             read_f32(rdram, f + af::pos[1]), read_f32(rdram, f + af::pos[2]),
+                             read_f32(rdram, near_plane), far, read_f32(rdram, view_cone_x),
+                             read_f32(rdram, view_cone_y), nullptr, nullptr) != 0;
 }
 
 void steer(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr p) {
@@ -302,11 +315,11 @@ void steer(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr p) {
     const float x = load(rdram, f, af::pos[0]), z = load(rdram, f, af::pos[2]);
     if ((flags & af::tether) != 0) {
         const int32_t cx = load(rdram, f, af::centre_x), cz = load(rdram, f, af::centre_z);
-        const int32_t d = S32(call_address(rdram, ctx, at::dist2d_approx, whole(x), whole(z), cx, cz));
+        const int32_t d = S32(fn::dist2d_approx(rdram, ctx, whole(x), whole(z), cx, cz));
         const bool inside = (flags & af::shun_centre) != 0 && d < load(rdram, f, af::inner);
         if (d > load(rdram, f, af::outer) || inside) {
             const StackVector v(ctx, static_cast<float>(cx) - x, 0.0f, static_cast<float>(cz) - z, rdram);
-            uint32_t a = U32(call_address(rdram, ctx, at::byte_angle_of_xz, v.address()));
+            uint32_t a = U32(fn::byte_angle_of_xz(rdram, ctx, ptr(v.address())));
             if (inside) a += 0x80;
             if (a >= 0x100) a -= 0x100;
             store(rdram, f, af::target_heading, static_cast<float>(a) * 1.40625f);
@@ -410,8 +423,8 @@ bool orbit_step(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     store(rdram, f, af::turn_rate, std::min(load(rdram, f, af::turn_rate) + k_orbit(rdram, 7), k_orbit(rdram, 6)));
     const float radius = std::max(load(rdram, f, af::roll_rate) - k_orbit(rdram, 8) * t, 60.0f);
     store(rdram, f, af::roll_rate, radius);
-    store(rdram, f, af::pos[0], k_orbit(rdram, 9) + radius * call_address_float(rdram, ctx, at::fast_cosf, angle));
-    store(rdram, f, af::pos[2], k_orbit(rdram, 10) + radius * call_address_float(rdram, ctx, at::fast_sinf, angle));
+    store(rdram, f, af::pos[0], k_orbit(rdram, 9) + radius * fn::fast_cosf(rdram, ctx, angle));
+    store(rdram, f, af::pos[2], k_orbit(rdram, 10) + radius * fn::fast_sinf(rdram, ctx, angle));
     const float y = load(rdram, f, af::pos[1]) - 100.0f / (radius - 60.0f + 4.0f);
     store(rdram, f, af::pos[1], y);
     if (y < k_orbit(rdram, 11) || !gathering_goes_on(rdram)) {
@@ -424,8 +437,8 @@ bool orbit_step(uint8_t* rdram, recomp_context* ctx, vaddr f) {
 void move_free(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     const float k12 = k_orbit(rdram, 12);
     const float p = load(rdram, f, af::pitch) * k12, h = load(rdram, f, af::heading) * k12;
-    const float sp = call_address_float(rdram, ctx, at::fast_sinf, p), cp = call_address_float(rdram, ctx, at::fast_cosf, p);
-    const float sh = call_address_float(rdram, ctx, at::fast_sinf, h), ch = call_address_float(rdram, ctx, at::fast_cosf, h);
+    const float sp = fn::fast_sinf(rdram, ctx, p), cp = fn::fast_cosf(rdram, ctx, p);
+    const float sh = fn::fast_sinf(rdram, ctx, h), ch = fn::fast_cosf(rdram, ctx, h);
     const float distance = static_cast<float>(load(rdram, f, af::speed) * ticks(rdram));
     store(rdram, f, af::pos[0], load(rdram, f, af::pos[0]) + cp * sh * distance);
     store(rdram, f, af::pos[1], load(rdram, f, af::pos[1]) + -sp * distance);
@@ -438,7 +451,7 @@ void gather(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     if (read_s32(rdram, room_sequence_time) >= 60 && (flags & af::orbit) == 0) {
         flags = (flags & ~(af::tether | af::group_fade | af::bob)) | af::orbit;
         const float dx = load(rdram, f, af::pos[0]) - k_orbit(rdram, 1), dz = load(rdram, f, af::pos[2]) - k_orbit(rdram, 2);
-        store(rdram, f, af::pitch_rate, k_orbit(rdram, 3) - call_address_float(rdram, ctx, at::atan2f_positive, dx, dz));
+        store(rdram, f, af::pitch_rate, k_orbit(rdram, 3) - fn::atan2f_positive(rdram, ctx, dx, dz));
         store(rdram, f, af::turn_rate, k_orbit(rdram, 4));
         store(rdram, f, af::roll_rate, std::sqrt(dx * dx + dz * dz));
     }
@@ -463,9 +476,9 @@ RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
 
     auto whole_pos = [&](uint32_t i) { return U32(whole(load(rdram, f, af::pos[i]))); };
     if (const uint16_t handle = load(rdram, f, af::sound); handle != 0) {
-        if (call_address(rdram, ctx, at::sound_handle_valid, uint32_t{handle}) != 0)
-            call_address(rdram, ctx, at::sound_update_position, uint32_t{handle}, 0x7D00u, 0u, 0u, 0u, whole_pos(0),
-                         whole_pos(1), whole_pos(2), 1000u, 4000u);
+        if (fn::sound_handle_valid(rdram, ctx, uint32_t{handle}) != 0)
+            fn::sound_update_position(rdram, ctx, uint32_t{handle}, 0x7D00u, 0u, 0u, 0u, whole_pos(0), whole_pos(1),
+                                      whole_pos(2), 1000u, 4000u);
         else store(rdram, f, af::sound, 0);
     }
     steer(rdram, ctx, f, p);
@@ -486,8 +499,8 @@ RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = load(rdram, f, af::group);
     if (load(rdram, f, af::class_no) == call_class && read_u8(rdram, ambient_set_timers + group) == 0) {
         const uint32_t variation = rand_word(rdram, ctx) & 0x7F;
-        call_address(rdram, ctx, at::sound_play_3d, uint32_t{call_sound}, 0x7FFFu, variation, 0u, 0u, whole_pos(0),
-                     whole_pos(1), whole_pos(2), 500u, 4000u);
+        fn::sound_play_3d(rdram, ctx, uint32_t{call_sound}, 0x7FFFu, variation, 0u, 0u, whole_pos(0), whole_pos(1),
+                          whole_pos(2), 500u, 4000u);
         write_u8(rdram, ambient_set_timers + group, static_cast<uint8_t>(30 + (rand_word(rdram, ctx) & 0x3F)));
     }
     if ((load(rdram, f, af::flags) & af::leave_view_ends) != 0) {
@@ -527,7 +540,7 @@ RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
         }
         [[fallthrough]];
     default:
-        call(rdram, ctx, flyer_update, f);
+        fn::flyer_update(rdram, ctx, into(f));
     }
 }
 
@@ -588,7 +601,7 @@ RECOMP_FUNC void ground_flyer_update(uint8_t* rdram, recomp_context* ctx) {
         else if (load(rdram, f, af::pitch) < 0.0f) store(rdram, f, af::pitch_rate, 1.5f);
         break;
     }
-    call(rdram, ctx, flyer_update, f);
+    fn::flyer_update(rdram, ctx, into(f));
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "game/framework/anim_surfaces.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/modes/frame_lists.h"
+#include "game/gfx/world_pass.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -84,10 +86,10 @@ RECOMP_FUNC void anim_surface_sort(uint8_t* rdram, recomp_context* ctx) {
         }
         swap_records(rdram, at_index(i), at_index(hi));
         if (i - lo < hi - i) {
-            call(rdram, ctx, anim_surface_sort, static_cast<uint32_t>(lo), static_cast<uint32_t>(i - 1));
+            fn::anim_surface_sort(rdram, ctx, static_cast<uint32_t>(lo), static_cast<uint32_t>(i - 1));
             lo = i + 1;
         } else {
-            call(rdram, ctx, anim_surface_sort, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(hi));
+            fn::anim_surface_sort(rdram, ctx, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(hi));
             hi = i - 1;
         }
     }
@@ -111,8 +113,8 @@ RECOMP_FUNC void flipbook_quad_add_for_view(uint8_t* rdram, recomp_context* ctx)
     const uint32_t x = U32(ctx->r4), y = U32(ctx->r5), z = U32(ctx->r6), view = U32(ctx->r7);
     const uint32_t half_width = arg_word(rdram, ctx, 4), half_height = arg_word(rdram, ctx, 5);
     const vaddr camera = camera_of_view(rdram, view);
-    call(rdram, ctx, flipbook_quad_add, x, y, z, read_u32(rdram, camera + camera_record::view_yaw), half_width,
-         half_height, uint32_t{read_u8(rdram, flipbook_phase)} >> 3);
+    fn::flipbook_quad_add(rdram, ctx, x, y, z, read_u32(rdram, camera + camera_record::view_yaw), half_width,
+                          half_height, uint32_t{read_u8(rdram, flipbook_phase)} >> 3);
 }
 
 RECOMP_FUNC void flipbook_quads_flush(uint8_t* rdram, recomp_context* ctx) {
@@ -128,11 +130,12 @@ RECOMP_FUNC void flipbook_quads_flush(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, flipbook_count, --count);
         if (strip == 0) continue;
         const vaddr q = flipbook_quads + fq::size * count;
-        list = U32(call(rdram, ctx, billboard_quad_draw, list, static_cast<int32_t>(load(rdram, q, fq::x)),
-                        static_cast<int32_t>(load(rdram, q, fq::y)), static_cast<int32_t>(load(rdram, q, fq::z)),
-                        read_u32(rdram, q + fq::angle), static_cast<int32_t>(load(rdram, q, fq::half_width)),
-                        static_cast<int32_t>(load(rdram, q, fq::half_height)), 16u, 32u,
-                        strip + flipbook_frame_bytes * load(rdram, q, fq::frame)));
+        list = U32(fn::billboard_quad_draw(rdram, ctx, ptr(list), static_cast<int32_t>(load(rdram, q, fq::x)),
+                                           static_cast<int32_t>(load(rdram, q, fq::y)),
+                                           static_cast<int32_t>(load(rdram, q, fq::z)), read_f32(rdram, q + fq::angle),
+                                           static_cast<int32_t>(load(rdram, q, fq::half_width)),
+                                           static_cast<int32_t>(load(rdram, q, fq::half_height)), 16u, 32u,
+                                           strip + flipbook_frame_bytes * load(rdram, q, fq::frame)));
     }
     write_u32(rdram, quad_count, surfaces);
     ctx->r2 = reg_of(list);
@@ -158,8 +161,8 @@ RECOMP_FUNC void billboard_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     list.put(cull_back_off);
     list.put(0xEF182C3F, 0x0C184B50);
     const float a = angle * read_f32(rdram, billboard_to_radians);
-    const auto c = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, at::cosf, a) * static_cast<float>(r)));
-    const auto s = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, at::sinf, a) * static_cast<float>(r)));
+    const auto c = static_cast<int16_t>(trunc_w_s(fn::cosf(rdram, ctx, a) * static_cast<float>(r)));
+    const auto s = static_cast<int16_t>(trunc_w_s(fn::sinf(rdram, ctx, a) * static_cast<float>(r)));
     const int32_t top = y + 2 * half_height, s_end = 32 * w - 1, t_end = 32 * h - 1;
     const int32_t corners[4][5] = {{x + c, y, z - s, 0, 0},
                                    {x - c, y, z + s, s_end, 0},
@@ -185,12 +188,13 @@ RECOMP_FUNC void anim_surface_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t layer = U32(ctx->r5);
     const vaddr buffer = current_buffer(rdram);
     if (buffer == 0) return;
-    write_u32(rdram, listp, U32(call(rdram, ctx, flipbook_quads_flush, read_u32(rdram, listp), read_u32(rdram, flipbook_strip))));
+    write_u32(rdram, listp, U32(fn::flipbook_quads_flush(rdram, ctx, ptr(read_u32(rdram, listp)),
+                                                         read_u32(rdram, flipbook_strip))));
     const uint32_t count = read_u32(rdram, quad_count);
     if (read_u32(rdram, point_count) == 0 || count == 0) return;
     FrameListWriter head(rdram, read_u32(rdram, listp));
     head.put(0xDE000000, setup_display_list);
-    FrameListWriter list(rdram, U32(call_address(rdram, ctx, at::gfx_level_colours, head.position(), 255u, 255u, 0u)));
+    FrameListWriter list(rdram, U32(fn::gfx_level_colours(rdram, ctx, ptr(head.position()), 255u, 255u, 0u)));
     uint16_t current = no_texture;
     uint32_t scan = 0;
     for (uint32_t first = 0; first < count; first += 4) {

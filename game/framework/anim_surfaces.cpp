@@ -8,6 +8,12 @@
 #include "game/frame.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/kernel/heap.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/kernel/cart_reads.h"
+#include "game/kernel/inflate.h"
+#include "game/kernel/segment_library.h"
+#include "game/sprite_particles/particle_bursts.h"
 
 namespace game {
 
@@ -31,13 +37,13 @@ vaddr phase_at(uint32_t index) { return kind_phases + 2 * index; }
 uint32_t kind_of(uint8_t* rdram, vaddr point) { return load(rdram, point, sp::kind) & 0x0F; }
 
 int32_t dist3d(uint8_t* rdram, recomp_context* ctx, int32_t dx, int32_t dy, int32_t dz) {
-    return S32(call_address(rdram, ctx, at::dist3d_approx, dx, dy, dz));
+    return S32(fn::dist3d_approx(rdram, ctx, dx, dy, dz));
 }
 
-int32_t util_random(uint8_t* rdram, recomp_context* ctx) { return S32(call_address(rdram, ctx, at::util_random)); }
+int32_t random_value(uint8_t* rdram, recomp_context* ctx) { return S32(fn::util_random(rdram, ctx)); }
 
 void spawn_spark(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t single) {
-    call_address(rdram, ctx, at::surface_emitter_spawn, x, y + spark_height, z, 0u, single, 0xFFu, 0u);
+    fn::surface_emitter_spawn(rdram, ctx, x, y + spark_height, z, 0u, single, 0xFFu, 0u);
 }
 
 // The kind's frames: loaded on first use (the data is inflated later in the
@@ -68,7 +74,7 @@ void claim_frames(uint8_t* rdram, recomp_context* ctx, uint32_t k) {
         write_u32(rdram, src + source_staged, 0);
         return;
     }
-    call_address(rdram, ctx, at::rom_dma_read, rom, staged, packed, 1u);
+    fn::rom_dma_read(rdram, ctx, rom, into(staged), packed, 1u);
     write_u8(rdram, src + source_used, 1);
     for (uint32_t j = 1; j < frames_per_kind; j++) write_u32(rdram, textures + 4 * j, frames + j * frame_bytes);
 }
@@ -107,12 +113,12 @@ void animate_kinds(uint8_t* rdram, recomp_context* ctx) {
         int32_t step = 64 * ticks;
         uint8_t directions = read_u8(rdram, kind_directions + k);
         if ((random_turns >> k & 1) != 0) {
-            const int32_t r = rem_or(util_random(rdram, ctx), 10, 0);
+            const int32_t r = rem_or(random_value(rdram, ctx), 10, 0);
             if (r == 0) {
-                directions |= static_cast<uint8_t>(rem_or(util_random(rdram, ctx), 16, 0));
+                directions |= static_cast<uint8_t>(rem_or(random_value(rdram, ctx), 16, 0));
                 step = 0;
             } else if (r == 1) {
-                directions &= static_cast<uint8_t>(rem_or(util_random(rdram, ctx), 16, 0));
+                directions &= static_cast<uint8_t>(rem_or(random_value(rdram, ctx), 16, 0));
                 step = 1;
             } else {
                 step = 32 * ticks;
@@ -142,8 +148,8 @@ void animate_kinds(uint8_t* rdram, recomp_context* ctx) {
 // Turns every built quad to face along the heading, from its own position.
 void face_quads(uint8_t* rdram, recomp_context* ctx, vaddr buffer, uint32_t built, float heading) {
     const float a = heading * read_f32(rdram, heading_to_radians);
-    const auto cw = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, at::cosf, a) * 128.0f));
-    const auto sw = static_cast<int16_t>(trunc_w_s(call_address_float(rdram, ctx, at::sinf, a) * 128.0f));
+    const auto cw = static_cast<int16_t>(trunc_w_s(fn::cosf(rdram, ctx, a) * 128.0f));
+    const auto sw = static_cast<int16_t>(trunc_w_s(fn::sinf(rdram, ctx, a) * 128.0f));
     for (uint32_t q = 0; q < built; q++) {
         const vaddr quad = buffer + sq::size * q;
         const int32_t w = load(rdram, quad, sq::width), h = load(rdram, quad, sq::height);
@@ -193,7 +199,7 @@ RECOMP_FUNC void anim_surface_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(read_u32(rdram, point_count));
     if (read_u32(rdram, sort_axis) != axis) {
         write_u32(rdram, sort_axis, axis);
-        call(rdram, ctx, anim_surface_sort, 0u, static_cast<uint32_t>(count - 1));
+        fn::anim_surface_sort(rdram, ctx, 0u, static_cast<uint32_t>(count - 1));
     }
     const vaddr points_at = read_u32(rdram, points);
     const Band band = axis == 0 ? band_x : band_z;
@@ -290,7 +296,7 @@ RECOMP_FUNC void anim_surface_update(uint8_t* rdram, recomp_context* ctx) {
 
     if (read_u8(rdram, anim_hold) == 0) animate_kinds(rdram, ctx);
     if (limit != 0) {
-        const int32_t r = rem_or(util_random(rdram, ctx), limit, 0);
+        const int32_t r = rem_or(random_value(rdram, ctx), limit, 0);
         if (r < static_cast<int32_t>(built)) {
             const vaddr quad = buffer + sq::size * static_cast<uint32_t>(r);
             const uint32_t texture = load(rdram, quad, sq::texture);
@@ -307,9 +313,11 @@ RECOMP_FUNC void anim_surface_frame_driver(uint8_t* rdram, recomp_context* ctx) 
     for (uint32_t k = 0; k < kinds; k++) write_u8(rdram, source_of(k) + source_used, 0);
     const vaddr player = character_of_slot(0), camera = camera_of_view(rdram, 0);
     auto whole = [&](vaddr a) { return static_cast<uint32_t>(trunc_w_s(read_f32(rdram, a))); };
-    call(rdram, ctx, anim_surface_update, whole(player + character_record::pos[0]), whole(player + character_record::pos[1]),
-         whole(player + character_record::pos[2]), update_radius, read_u32(rdram, camera + camera_record::view_yaw),
-         whole(camera + camera_record::eye[0]), whole(camera + camera_record::eye[1]), whole(camera + camera_record::eye[2]));
+    fn::anim_surface_update(rdram, ctx, whole(player + character_record::pos[0]),
+                            whole(player + character_record::pos[1]), whole(player + character_record::pos[2]),
+                            update_radius, read_f32(rdram, camera + camera_record::view_yaw),
+                            whole(camera + camera_record::eye[0]), whole(camera + camera_record::eye[1]),
+                            whole(camera + camera_record::eye[2]));
     // Blocks of kinds not seen this frame are only forgotten here: the
     // heap's ageing and the level's release reclaim them.
     for (uint32_t k = 0; k < kinds; k++) {
@@ -325,7 +333,7 @@ RECOMP_FUNC void anim_surface_inflate_pending(uint8_t* rdram, recomp_context* ct
         const vaddr staged = read_u32(rdram, src + source_staged);
         if (staged == 0) continue;
         if (const vaddr frames = read_u32(rdram, textures_of(k)); frames != 0) {
-            call_address(rdram, ctx, at::inflate, staged, frames, read_u32(rdram, inflate_work_area));
+            fn::inflate(rdram, ctx, staged, frames, read_u32(rdram, inflate_work_area));
             heap::free(rdram, ctx, staged);
         }
         write_u32(rdram, src + source_staged, 0);
@@ -356,8 +364,8 @@ void copy_position(uint8_t* rdram, const Callback& c) {
 // height stands from it.
 int32_t wobble_height(uint8_t* rdram, recomp_context* ctx, int32_t d) {
     constexpr int32_t rest = 41;
-    if (d == rest) return rest - rem_or(util_random(rdram, ctx), 8, 0) + 4;
-    const int32_t r1 = util_random(rdram, ctx), r2 = util_random(rdram, ctx);
+    if (d == rest) return rest - rem_or(random_value(rdram, ctx), 8, 0) + 4;
+    const int32_t r1 = random_value(rdram, ctx), r2 = random_value(rdram, ctx);
     if (d > rest) return d - (rem_or(r2, d - rest, 0) >> 1) - rem_or(r1, 8, 0) + 4;
     return d + (rem_or(r2, rest - d, 0) >> 1) + rem_or(r1, 8, 0) - 4;
 }

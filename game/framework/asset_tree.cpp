@@ -33,7 +33,7 @@ heap::Request level_block(uint32_t size, heap::Align align = heap::Align::mode2)
 }
 
 void read_rom(uint8_t* rdram, recomp_context* ctx, uint32_t addr, vaddr dst, uint32_t size) {
-    call(rdram, ctx, rom_dma_read, addr, dst, size, 1u);
+    fn::rom_dma_read(rdram, ctx, addr, into(dst), size, 1u);
 }
 
 uint32_t stored_size(uint32_t info) { return ((info & size_bits) + 1) & ~1u; }
@@ -60,7 +60,7 @@ vaddr walk(uint8_t* rdram, recomp_context* ctx, vaddr node, const Path& path, va
     write_u32(rdram, info_word, 0);
     for (uint32_t i = 0; i < path.count; i++) {
         if (read_u32(rdram, validity) != 0) {
-            node += U32(call(rdram, ctx, asset_dir_entry, node, path.index[i], info_word));
+            node += U32(fn::asset_dir_entry(rdram, ctx, node, path.index[i], into(info_word)));
             write_u32(rdram, validity, read_u32(rdram, info_word) & size_bits);
         }
     }
@@ -138,7 +138,7 @@ RECOMP_FUNC void asset_dir_entry(uint8_t* rdram, recomp_context* ctx) {
     const vaddr buf = (frame.at(0x20) + 15) & ~15u;
     read_rom(rdram, ctx, key & 0x7FFFFFF0, buf, ((key & 0xE) + 0x1F) & ~0xFu);
     const vaddr entry = buf + (key & 0xF);
-    call(rdram, ctx, asset_dir_cache_insert, 2u, entry, stamp, key);
+    fn::asset_dir_cache_insert(rdram, ctx, 2u, ptr(entry), stamp, key);
     write_u32(rdram, info_out, read_u32(rdram, entry + 4));
     ctx->r2 = reg_of(read_u32(rdram, entry));
 }
@@ -183,7 +183,7 @@ RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx) {
     Frame frame(ctx, 0x20);
     const vaddr node = walk(rdram, ctx, dir == 0 ? asset_root : dir, path, frame.at(0x10), frame.at(0x14), info);
     if (node == 0) return;
-    call(rdram, ctx, asset_dir_read_range, node, buffer, last, k);
+    fn::asset_dir_read_range(rdram, ctx, node, buffer, last, k);
 }
 
 RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
@@ -205,7 +205,7 @@ RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
     }
     read_rom(rdram, ctx, addr, block, (size + 15) & ~15u);
     const uint32_t expected = read_u32(rdram, block) & 0x7FFFFFFF;
-    const uint32_t produced = U32(call(rdram, ctx, inflate, block, dst, read_u32(rdram, inflate_work_area)));
+    const uint32_t produced = U32(fn::inflate(rdram, ctx, block, dst, read_u32(rdram, inflate_work_area)));
     if (produced != expected) raise_fatal(rdram, ctx, FatalCode::DODOWNLOAD_SIZE_MISMATCH, asset_read_into_vram);
     heap::free(rdram, ctx, block);
     ctx->r2 = produced;
@@ -234,7 +234,7 @@ RECOMP_FUNC void asset_read_entry(uint8_t* rdram, recomp_context* ctx) {
     if (unpacked != 0 && unpacked < max_unpacked) {
         block = heap::alloc(rdram, ctx, level_block(unpacked));
         if (block != 0) {
-            produced = U32(call(rdram, ctx, inflate, raw, block, read_u32(rdram, inflate_work_area)));
+            produced = U32(fn::inflate(rdram, ctx, raw, block, read_u32(rdram, inflate_work_area)));
             // A stream that does not decode is absent data, not a block of
             // whatever the destination held.
             if (produced == 0) {
@@ -280,7 +280,7 @@ RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    call(rdram, ctx, asset_read_entry, node, info, size_word);
+    fn::asset_read_entry(rdram, ctx, node, info, into(size_word));
 }
 
 // (size out or 0, relocation, count out or 0, depth n, then the n path words)
@@ -297,9 +297,9 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    const vaddr data = U32(call(rdram, ctx, asset_read_entry, node, info, size_word));
+    const vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, into(size_word)));
     uint32_t count = 0;
-    if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(call(rdram, ctx, asset_relocate_table, data, relocate));
+    if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(fn::asset_relocate_table(rdram, ctx, data, relocate));
     if (count_out != 0) write_u32(rdram, count_out, count);
     ctx->r2 = reg_of(data);
 }
@@ -320,7 +320,7 @@ RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr local = frame.at(0x18);
     write_u32(rdram, local, 0);
-    write_u32(rdram, out, U32(call(rdram, ctx, asset_read_entry, node, info, local)));
+    write_u32(rdram, out, U32(fn::asset_read_entry(rdram, ctx, node, info, into(local))));
     ctx->r2 = reg_of(read_u32(rdram, local));
 }
 
@@ -336,7 +336,7 @@ RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    call(rdram, ctx, asset_read_into, node, dst, info, limit);
+    fn::asset_read_into(rdram, ctx, node, dst, info, limit);
 }
 
 // (depth n, then the n path words)

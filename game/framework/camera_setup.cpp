@@ -15,6 +15,10 @@
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/collision/probe.h"
+#include "game/scripting/script_commands.h"
+#include "game/characters/player_life.h"
 
 namespace game {
 
@@ -104,11 +108,11 @@ void run_preset(uint8_t* rdram, recomp_context* ctx, std::initializer_list<Prese
         case PresetStep::u16: write_u16(rdram, at, static_cast<uint16_t>(s.value)); break;
         case PresetStep::u32:
         case PresetStep::f32: write_u32(rdram, at, s.value); break;
-        case PresetStep::apply: call_address(rdram, ctx, fw::camera_apply_distance_preset, camera); break;
+        case PresetStep::apply: fn::camera_apply_distance_preset(rdram, ctx, ptr(camera)); break;
         case PresetStep::push_mode:
-            call_address(rdram, ctx, fw::camera_push_mode, camera, 8u, 0u, read_u32(rdram, camera + cam::saved_134), s.value);
+            fn::camera_push_mode(rdram, ctx, ptr(camera), 8u, 0u, read_u32(rdram, camera + cam::saved_134), s.value);
             break;
-        case PresetStep::script: call_address(rdram, ctx, fw::script_command_call_b, 0u, s.value, 0u); break;
+        case PresetStep::script: fn::script_command_call_b(rdram, ctx, 0u, s.value, 0u); break;
         case PresetStep::only_in_room:
             if (read_u32(rdram, current_room) != s.value) return;
             break;
@@ -191,7 +195,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     const vaddr character = read_u32(rdram, camera + cam::follow_character);
-    const auto push = [&] { return call_address(rdram, ctx, fw::camera_push_mode, camera, 8u, 0u, 0u, 0u) != 0; };
+    const auto push = [&] { return fn::camera_push_mode(rdram, ctx, ptr(camera), 8u, 0u, 0u, 0u) != 0; };
     const auto heights = [&](float h) {
         write_f32(rdram, camera + cam::follow_height, h);
         write_f32(rdram, camera + cam::follow_height + 4, h);
@@ -202,7 +206,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
             clear_bits(rdram, camera + cam::flags, 4);
             write_u16(rdram, camera + cam::distance_preset, 1);
             write_u16(rdram, camera + cam::allowed_presets, 3);
-            call_address(rdram, ctx, fw::camera_apply_distance_preset, camera);
+            fn::camera_apply_distance_preset(rdram, ctx, ptr(camera));
         }
         heights(143.0f);
         write_f32(rdram, camera + cam::follow_distance, 150.0f);
@@ -217,7 +221,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, camera + cam::follow_distance, 178.0f);
         }
     } else {
-        call_address(rdram, ctx, fw::camera_pop_mode, camera, 0u);
+        fn::camera_pop_mode(rdram, ctx, ptr(camera), 0u);
     }
 }
 
@@ -236,11 +240,11 @@ RECOMP_FUNC void camera_setup(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t p = 0; p < 2; p++) write_u32(rdram, 0x800DC2A0 + 4 * p, block(64 * views, heap::Align::mode1));
     for (uint32_t i = 0; i < views; i++) {
         write_u32(rdram, line_buffers + 4 * i, block(2 * read_u32(rdram, screen_width), heap::Align::mode2));
-        call(rdram, ctx, camera_init, read_u32(rdram, camera_records) + camera_record_size * i, i, room, entrance);
+        fn::camera_init(rdram, ctx, into(read_u32(rdram, camera_records) + camera_record_size * i), i, room, entrance);
         write_u8(rdram, 0x800DC00C + i, 0);
     }
-    call_address(rdram, ctx, fw::camera_init_level);
-    call_address(rdram, ctx, fw::camera_load_data);
+    fn::camera_init_level(rdram, ctx);
+    fn::camera_load_data(rdram, ctx);
     write_u32(rdram, 0x800894B0, 0);
     write_u32(rdram, second_records, block(camera_record_size * views, heap::Align::mode2));
 }
@@ -252,11 +256,11 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t entrance = U32(ctx->r7);
     StackFrame frame(ctx, 40);
     const auto run = [&](vaddr routine) { call_address(rdram, ctx, routine, camera); };
-    call(rdram, ctx, bzero, camera, camera_record_size);
+    fn::bzero(rdram, ctx, into(camera), camera_record_size);
     write_u8(rdram, camera + cam::index, static_cast<uint8_t>(view));
     write_u8(rdram, camera + cam::active, 1);
     for (uint32_t k = 0; k < save_slots; k++) {
-        call_address(rdram, ctx, fw::camera_pop_mode, camera, k);
+        fn::camera_pop_mode(rdram, ctx, ptr(camera), k);
         write_u16(rdram, camera + cam::saved_presets + 2 * k, 999);
     }
     const float height = static_cast<float>(read_s32(rdram, screen_height));
@@ -298,7 +302,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, camera + cam::follow_character, character);
     const vaddr owner = read_u32(rdram, character + character_record::player_state);
     write_u32(rdram, camera + cam::owner_object, owner);
-    call_address(rdram, ctx, fw::camera_table_track_reset, camera, room);
+    fn::camera_aux_reset(rdram, ctx, ptr(camera));
 
     write_u32(rdram, camera + 0x7CC, 2);
     write_f32(rdram, camera + 0x3F4, -1.0f);
@@ -311,8 +315,8 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     run(fw::camera_follow_mode_refresh);
     write_f32(rdram, camera + 0x674, 1.0f);
 
-    call_address(rdram, ctx, fw::player_place_at_entry, character, entrance, 0u);
-    call(rdram, ctx, camera_apply_level_preset, camera, room);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
+    fn::camera_apply_level_preset(rdram, ctx, into(camera), room);
 
     write_f32(rdram, camera + 0x364, constant(rdram, 2));
     copy_floats(rdram, camera + cam::look_at_copy, camera + cam::look_at);
@@ -338,10 +342,11 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, camera + cam::eye, eye_in);
     copy_floats(rdram, camera + cam::eye_copy_a, camera + cam::eye);
     copy_floats(rdram, camera + cam::eye_copy_c, camera + cam::eye);
-    const uint32_t ex = read_u32(rdram, camera + cam::eye), ey = read_u32(rdram, camera + cam::eye + 4),
-                   ez = read_u32(rdram, camera + cam::eye + 8);
-    call_address(rdram, ctx, fw::col_probe_surfaces, camera + 0x644, camera + 0x648, camera + cam::floor, camera + 0x360,
-                 camera + 0x640, 0u, ex, ey, ez, ey, 0u, 0u, read_u32(rdram, constants + 0x10), ey);
+    const float ex = read_f32(rdram, camera + cam::eye), ey = read_f32(rdram, camera + cam::eye + 4),
+                ez = read_f32(rdram, camera + cam::eye + 8);
+    fn::col_probe_surfaces(rdram, ctx, into(camera + 0x644), into(camera + 0x648), into(camera + cam::floor),
+                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, 0u,
+                           read_f32(rdram, constants + 0x10), ey);
     write_u32(rdram, camera + cam::floor + 4, read_u32(rdram, camera + cam::floor));
     write_u32(rdram, camera + cam::floor + 8, read_u32(rdram, camera + cam::floor));
     copy_floats(rdram, camera + cam::target, character + character_record::pos);
@@ -360,11 +365,11 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, step, camera);
     }
     or_word(rdram, camera + cam::state_flags, 4);
-    if (read_s32(rdram, current_room) == fixed_camera_room || read_u8(rdram, cutscene_flag) == 1) return;
-    call_address(rdram, ctx, fw::camera_queue_command, camera, 5u, 0u);
+    if (read_s32(rdram, current_room) == fixed_camera_room || read_u8(rdram, camera_data::cutscene_flag) == 1) return;
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 5u, 0u);
     write_u32(rdram, entry_flag_float, read_u32(rdram, camera + 0x37C));
-    call_address(rdram, ctx, fw::camera_queue_command, camera, 8u, entry_flag_arg);
-    call_address(rdram, ctx, fw::camera_queue_command, camera, 6u, 0u);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 8u, entry_flag_arg);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 6u, 0u);
 }
 
 RECOMP_FUNC void camera_apply_level_preset(uint8_t* rdram, recomp_context* ctx) {

@@ -4,6 +4,8 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
+#include "game/characters/character_services.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -100,7 +102,7 @@ int32_t morph_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t target = static_cast<uint8_t>(ctx->r4);
     const int32_t ticks = S32(ctx->r5);
     const vaddr c = character_of_slot(U32(ctx->r6));
-    const uint32_t model = U32(call_address(rdram, ctx, char_list_selected_vram, c));
+    const uint32_t model = U32(fn::char_list_selected(rdram, ctx, ptr(c)));
     Row r{m::set_rows, 0, 0, 0};
     for (uint32_t i = 0; i < m::set_rows && r.index == m::set_rows; i++) {
         if (read_u8(rdram, m::sets + 8 * i) == model) r = {i, model, read_u8(rdram, m::sets + 8 * i + 1), 0};
@@ -155,7 +157,7 @@ int32_t morph_update(uint8_t* rdram, recomp_context* ctx) {
                 write_u16(rdram, first + vertex_bytes * k + 2 * axis, static_cast<uint16_t>(trunc_w_s((b - a) * t + a)));
             }
         }
-        call_address(rdram, ctx, dcache_writeback_vram, first, vertex_bytes * count);
+        fn::dcache_writeback_recomp(rdram, ctx, ptr(first), vertex_bytes * count);
     }
     const uint8_t left = read_u8(rdram, state + m::writes_left);
     write_u8(rdram, state + m::writes_left, t == 1.0f ? static_cast<uint8_t>(left - 1) : m::writes_after_end);

@@ -61,7 +61,7 @@ RECOMP_FUNC void col_mesh_alloc(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_set_begin(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4);
     write_u32(rdram, triangle_counter, 0);
-    call(rdram, ctx, col_select_set, set);
+    fn::col_select_set(rdram, ctx, set);
 }
 
 RECOMP_FUNC void col_mesh_reserve_dl(uint8_t* rdram, recomp_context* ctx) {
@@ -84,7 +84,7 @@ RECOMP_FUNC void col_set_tables_alloc(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, col_set_xz_bounds + 4 * set, cursor + collision_tri::size * count);
     write_u32(rdram, col_set_y_bounds + 4 * set, cursor + (collision_tri::size + tri_xz_bounds::size) * count);
     write_u32(rdram, arena_cursor, cursor + col_triangle_bytes * count);
-    call(rdram, ctx, col_select_set, set);
+    fn::col_select_set(rdram, ctx, set);
     write_u32(rdram, triangle_counter, 0);
 }
 
@@ -166,25 +166,25 @@ RECOMP_FUNC void col_mesh_max_count(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, collision_tree_ready, 0);
-    call(rdram, ctx, col_mesh_alloc);
+    fn::col_mesh_alloc(rdram, ctx);
     write_u8(rdram, object_pass, 0);
 
     for (const uint32_t set : {0u, 1u}) {
         const vaddr list = read_u32(rdram, geometry_lists + 4 * (set == 0 ? 0 : 3));
-        call(rdram, ctx, col_set_begin, set);
-        call(rdram, ctx, col_mesh_reserve_dl, list);
-        call(rdram, ctx, col_set_tables_alloc);
-        call(rdram, ctx, col_mesh_from_dl, list);
-        call(rdram, ctx, col_mesh_close_set, set);
+        fn::col_set_begin(rdram, ctx, set);
+        fn::col_mesh_reserve_dl(rdram, ctx, ptr(list));
+        fn::col_set_tables_alloc(rdram, ctx);
+        fn::col_mesh_from_dl(rdram, ctx, ptr(list));
+        fn::col_mesh_close_set(rdram, ctx, set);
     }
 
     const uint32_t objects = read_u32(rdram, dbobj_count);
-    call(rdram, ctx, col_set_begin, 2u);
+    fn::col_set_begin(rdram, ctx, 2u);
     for (uint32_t i = 0; i < objects; i++) {
         const vaddr o = dbobj_at(rdram, i);
-        if (takes_part(rdram, o)) call(rdram, ctx, col_mesh_reserve_dl, read_u32(rdram, o + dbobj::display_list));
+        if (takes_part(rdram, o)) fn::col_mesh_reserve_dl(rdram, ctx, ptr(read_u32(rdram, o + dbobj::display_list)));
     }
-    call(rdram, ctx, col_set_tables_alloc);
+    fn::col_set_tables_alloc(rdram, ctx);
     // Object lists load their vertices through segment 1 from the object's
     // own buffer: with its base 0 the references become buffer offsets.
     write_u8(rdram, object_pass, 1);
@@ -194,24 +194,24 @@ RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx) {
         uint32_t first = 0, count = 0;
         if (takes_part(rdram, o)) {
             first = read_u32(rdram, triangle_counter);
-            call(rdram, ctx, col_mesh_from_dl, read_u32(rdram, o + dbobj::display_list));
+            fn::col_mesh_from_dl(rdram, ctx, ptr(read_u32(rdram, o + dbobj::display_list)));
             count = read_u32(rdram, triangle_counter) - first;
         }
         write_u16(rdram, o + dbobj::set2_first, static_cast<uint16_t>(first));
         write_u16(rdram, o + dbobj::set2_triangles, static_cast<uint16_t>(count));
     }
-    call(rdram, ctx, col_mesh_close_set, 2u);
+    fn::col_mesh_close_set(rdram, ctx, 2u);
     write_u8(rdram, object_pass, 0);
 
     write_u32(rdram, collision_hits, 0);
     write_u32(rdram, collision_hits + 4, read_u32(rdram, col_triangles) << 8);
 
-    call(rdram, ctx, col_select_set, 0u);
-    const uint32_t m = U32(call(rdram, ctx, col_mesh_max_count));
+    fn::col_select_set(rdram, ctx, 0u);
+    const uint32_t m = U32(fn::col_mesh_max_count(rdram, ctx));
     const vaddr start = read_u32(rdram, shared_work_area);
     write_u32(rdram, triangle_visibility_start, start);
     write_u32(rdram, triangle_visibility_end, start + ((m + 7) & ~7u));
-    call(rdram, ctx, col_select_set, 2u);
+    fn::col_select_set(rdram, ctx, 2u);
 }
 
 namespace {

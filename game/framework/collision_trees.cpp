@@ -20,7 +20,7 @@ namespace node = collision_tree_node;
 
 namespace {
 
-constexpr vaddr col_box_query = 0x15049260;  // (nine floats) -> 0 when the triangle meets the probe box
+constexpr vaddr col_box_query = 0x15049260;
 constexpr vaddr col_node_alloc_vram = 0x15001B10;
 constexpr vaddr col_pool_put_byte_vram = 0x15001B5C;
 constexpr vaddr col_tree_link_vram = 0x15002560;
@@ -73,8 +73,7 @@ bool put_bytes(uint8_t* rdram, recomp_context* ctx, std::initializer_list<uint8_
 }
 
 void probe_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
-    call_with_float_pair(rdram, ctx, probe_box_set, static_cast<float>(x1 - x0), probe_box_height,
-                         float_bits(static_cast<float>(z1 - z0)));
+    fn::probe_box_set(rdram, ctx, static_cast<float>(x1 - x0), probe_box_height, static_cast<float>(z1 - z0));
 }
 
 // Whether triangle k of the active set meets the probe box around (cx, cz):
@@ -278,7 +277,7 @@ RECOMP_FUNC void col_cell_list_emit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4) & (collision_set_count - 1);
     const vaddr nodes_out = U32(ctx->r5), leaves_out = U32(ctx->r6);
-    call(rdram, ctx, col_select_set, set);
+    fn::col_select_set(rdram, ctx, set);
     write_u16(rdram, leaf_limit, leaf_triangles);
     write_u32(rdram, min_half, smallest_half);
     const vaddr list = all_triangles_list(rdram, ctx);
@@ -292,7 +291,7 @@ RECOMP_FUNC void col_tree_build(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void col_leaf_tree_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4) & (collision_set_count - 1);
-    call(rdram, ctx, col_select_set, set);
+    fn::col_select_set(rdram, ctx, set);
     const vaddr n = node_alloc(rdram, ctx);
     write_u32(rdram, col_set_roots + 4 * set, n);
     if (n == 0) return;
@@ -316,17 +315,18 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, visibility_stream, 0);
         return;
     }
-    call(rdram, ctx, visibility_table_build, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), stream, table);
+    fn::visibility_table_build(rdram, ctx, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), stream,
+                               table);
     heap::free(rdram, ctx, table);
 }
 
 RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, col_tree_pool_alloc);
-    call(rdram, ctx, col_tree_build, 0u, set0_nodes, set0_leaves);
-    call(rdram, ctx, col_tree_build, 1u, 0u, 0u);
-    call(rdram, ctx, col_leaf_tree_build, 2u);
-    call(rdram, ctx, col_select_set, 0u);
-    call(rdram, ctx, col_visibility_load);
+    fn::col_tree_pool_alloc(rdram, ctx);
+    fn::col_tree_build(rdram, ctx, 0u, ptr(set0_nodes), ptr(set0_leaves));
+    fn::col_tree_build(rdram, ctx, 1u, nullptr, nullptr);
+    fn::col_leaf_tree_build(rdram, ctx, 2u);
+    fn::col_select_set(rdram, ctx, 0u);
+    fn::col_visibility_load(rdram, ctx);
     write_u8(rdram, collision_tree_ready, 1);
 }
 

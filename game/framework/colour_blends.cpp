@@ -62,15 +62,15 @@ RECOMP_FUNC void dbobj_group_draw_impl(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_group_draw(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, dbobj_group_draw_impl, 0u, 0u, U32(ctx->r4), U32(ctx->r5), 0u);
+    fn::dbobj_group_draw_impl(rdram, ctx, 0u, 0u, U32(ctx->r4), U32(ctx->r5), nullptr);
 }
 
 RECOMP_FUNC void dbobj_draw_group(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t t = U32(ctx->r4), item = U32(ctx->r5), id = U32(ctx->r6) & 0xFF;
-    const vaddr o = U32(call(rdram, ctx, dbobj_find, id));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0) return;
     const uint32_t index = (o - read_u32(rdram, dbobjs)) / dbobj::size;
-    call(rdram, ctx, dbobj_group_draw_impl, read_u16(rdram, o + dbobj::model_id) & 0x7FFFu, 1u, t, item, index);
+    fn::dbobj_group_draw_impl(rdram, ctx, read_u16(rdram, o + dbobj::model_id) & 0x7FFFu, 1u, t, item, ptr(index));
 }
 
 namespace {

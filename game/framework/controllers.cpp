@@ -6,6 +6,8 @@
 #include "game/framework/save_records.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -47,16 +49,16 @@ void reset_pattern(uint8_t* rdram, uint32_t port) {
 uint32_t port_of(uint8_t* rdram, uint32_t player) { return read_u8(rdram, port_of_player + (player & 0xFF)); }
 
 void motor_reset(uint8_t* rdram, recomp_context* ctx, uint32_t port) {
-    call_address(rdram, ctx, lib::motor_init_recomp, controller_queue, motor_of(port), port);
-    call_address(rdram, ctx, lib::motor_stop_recomp, motor_of(port));
+    fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(port)), port);
+    fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(port)));
     write_u8(rdram, rumble_running + port, 0);
 }
 
 // A console timer: countdown microseconds at the console's count rate.
 void arm_timer(uint8_t* rdram, recomp_context* ctx, vaddr timer, uint64_t microseconds, vaddr queue, uint32_t message) {
     const uint64_t countdown = read_u64(rdram, count_rate) * microseconds / 1000000u;
-    call_address(rdram, ctx, lib::timer_set_recomp, timer, 0u, static_cast<uint32_t>(countdown >> 32),
-                 static_cast<uint32_t>(countdown), 0u, 0u, queue, message);
+    fn::timer_set_recomp(rdram, ctx, into(timer), 0u, static_cast<uint32_t>(countdown >> 32),
+                         static_cast<uint32_t>(countdown), 0u, 0u, ptr(queue), message);
 }
 
 } // namespace
@@ -71,11 +73,10 @@ int8_t stick_dead_zone(int8_t v) {
 RECOMP_FUNC void func_15007644(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, lib::message_queue_create_recomp, controller_queue, queue_slots, 8u);
-    call_address(rdram, ctx, lib::event_message_set_recomp, lib::si_event, controller_queue,
-                 read_u32(rdram, si_event_message));
+    fn::message_queue_create_recomp(rdram, ctx, into(controller_queue), into(queue_slots), 8u);
+    fn::event_message_set_recomp(rdram, ctx, lib::si_event, ptr(controller_queue), read_u32(rdram, si_event_message));
     for (uint32_t i = 0; i < ports; ++i) write_u32(rdram, pad_table + 4 * i, game_pads + 6 * i);
-    call_address(rdram, ctx, lib::func_15007644);
+    fn::func_15007644(rdram, ctx);
     ctx->r2 = reg_of(pad_table);
 }
 
@@ -83,9 +84,9 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr pattern = frame.at(0x18);
     write_u8(rdram, pattern, 0);
-    uint32_t r = U32(call_address(rdram, ctx, lib::controller_init_recomp, controller_queue, pattern, status));
+    uint32_t r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), into(pattern), into(status)));
     hooks::ensure_si_message_queue(rdram, ctx);
-    while (r != 0) r = U32(call_address(rdram, ctx, lib::controller_init_recomp, controller_queue, pattern, status));
+    while (r != 0) r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), into(pattern), into(status)));
 
     write_u32(rdram, controller_count, 0);
     for (uint32_t i = 0; i < ports; ++i) {
@@ -102,9 +103,9 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
         hooks::controller_pak_query(rdram, ctx);
         const uint32_t answer = U32(ctx->r2);
         if (answer != 10 && answer != 11) continue;
-        if (call_address(rdram, ctx, lib::motor_init_recomp, controller_queue, motor_of(i), i) == 0) {
+        if (fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(i)), i) == 0) {
             write_u8(rdram, rumble_present + i, 1);
-            call_address(rdram, ctx, lib::motor_stop_recomp, motor_of(i));
+            fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(i)));
         }
     }
     write_u8(rdram, controllers_started, 1);
@@ -112,12 +113,12 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; j < ports; ++j) write_u16(rdram, buttons_before + 2 * j, read_u16(rdram, game_pads + 6 * j));
-    call_address(rdram, ctx, lib::message_receive_recomp, controller_queue, queue_message, 1u);
+    fn::message_receive_recomp(rdram, ctx, into(controller_queue), into(queue_message), 1u);
     StackFrame frame(ctx, 0x30);
     const vaddr readings = frame.at(0x10);  // 6 bytes per port
     for (uint32_t i = 0; i < 24; ++i) write_u8(rdram, readings + i, 0);
-    call_address(rdram, ctx, lib::controller_get_read_data_recomp, readings);
-    call(rdram, ctx, func_1501C57C);
+    fn::controller_get_read_data_recomp(rdram, ctx, into(readings));
+    fn::func_1501C57C(rdram, ctx);
 
     write_u8(rdram, controller_read_done, 1);
     uint8_t mask = 0;
@@ -161,7 +162,7 @@ RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, menu_previous + 2 * j, buttons);
     }
     const bool playback = read_u8(rdram, frontend_screens) == 2 || read_u8(rdram, frontend_screens + 1) == 2;
-    if (playback) call(rdram, ctx, demo_input_playback);
+    if (playback) fn::demo_input_playback(rdram, ctx);
     for (uint32_t j = 0; j < ports; ++j) {
         const vaddr pad = game_pads + 6 * j;
         const uint16_t buttons = read_u16(rdram, pad);
@@ -192,7 +193,7 @@ RECOMP_FUNC void rumble_stop(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void rumble_stop_all(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t player = 0; player < ports; ++player) call(rdram, ctx, rumble_stop, player);
+    for (uint32_t player = 0; player < ports; ++player) fn::rumble_stop(rdram, ctx, ptr(player));
 }
 
 RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx) {
@@ -201,13 +202,13 @@ RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx) {
     const bool hold = read_u32(rdram, rumble_hold) != 0 || read_u8(rdram, rumble_stop_byte) != 0;
     for (uint32_t i = 0; i < ports; ++i) {
         if (reprobe) {
-            const uint32_t r = U32(call_address(rdram, ctx, lib::motor_init_recomp, controller_queue, motor_of(i), i));
+            const uint32_t r = U32(fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(motor_of(i)), i));
             if (r != 0) {
                 write_u8(rdram, rumble_present + i, 0);
             } else if (read_u8(rdram, rumble_present + i) == 0) {
                 write_u8(rdram, rumble_present + i, 1);
                 reset_pattern(rdram, i);
-                call_address(rdram, ctx, lib::motor_stop_recomp, motor_of(i));
+                fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(i)));
             }
         }
         if (read_u8(rdram, rumble_present + i) == 0) continue;
@@ -230,10 +231,10 @@ RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx) {
             const bool run = phase < read_f32(rdram, rumble_on + 4 * i);
             const bool running = read_u8(rdram, rumble_running + i) != 0;
             if (run && !running) {
-                call_address(rdram, ctx, lib::motor_start_recomp, motor_of(i));
+                fn::motor_start_recomp(rdram, ctx, ptr(motor_of(i)));
                 write_u8(rdram, rumble_running + i, 1);
             } else if (!run && running) {
-                call_address(rdram, ctx, lib::motor_stop_recomp, motor_of(i));
+                fn::motor_stop_recomp(rdram, ctx, ptr(motor_of(i)));
                 write_u8(rdram, rumble_running + i, 0);
             }
         }
@@ -261,7 +262,7 @@ RECOMP_FUNC void rumble_pulse_set(uint8_t* rdram, recomp_context* ctx) {
         on = k + 2.0f;
         off = 7.0f - k;
     }
-    call(rdram, ctx, rumble_pulse_start, player, float_bits(on), float_bits(off));
+    fn::rumble_pulse_start(rdram, ctx, ptr(player), on, off);
 }
 
 RECOMP_FUNC void demo_input_playback(uint8_t* rdram, recomp_context* ctx) {
@@ -281,11 +282,11 @@ RECOMP_FUNC void demo_input_playback(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, eeprom_write_save, 0u);
+    fn::eeprom_write_save(rdram, ctx, 0u);
     const int8_t request = read_s8(rdram, save_data::save_request_byte);
     if (request == 0) return;
     if (read_u8(rdram, eeprom_probe_result) != 2) {
-        const uint32_t probe = U32(call_address(rdram, ctx, lib::eeprom_probe_recomp, controller_queue));
+        const uint32_t probe = U32(fn::eeprom_probe_recomp(rdram, ctx, ptr(controller_queue)));
         write_u8(rdram, eeprom_probe_result, static_cast<uint8_t>(probe));
     }
     const uint32_t slot = static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, save_data::save_request_slot)));
@@ -296,13 +297,13 @@ RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx) {
         if (request >= 1 && request <= 7) call(rdram, ctx, routines[request - 1], slot);
         write_u8(rdram, save_data::save_request_byte, 0);
         if (const vaddr table = read_u32(rdram, save_data::save_width_table); table != 0) {
-            call_address(rdram, ctx, lib::heap_free, table - 8);
+            fn::heap_free(rdram, ctx, table - 8);
             write_u32(rdram, save_data::save_width_table, 0);
         }
         return;
     }
-    if (request == 1) call(rdram, ctx, game_state_reset);
-    if (request == 4) call(rdram, ctx, func_15007168);
+    if (request == 1) fn::game_state_reset(rdram, ctx);
+    if (request == 4) fn::func_15007168(rdram, ctx);
     write_u8(rdram, save_data::save_request_byte, 0);
 }
 

@@ -2,6 +2,9 @@
 
 #include "game/frame.h"
 #include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -14,8 +17,8 @@ namespace {
 // One sample of 0..65535: the generator's word times the clock, each read
 // afresh.
 float sample(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t clock = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
-    const uint32_t r = U32(call_address(rdram, ctx, at::rand_u32));
+    const uint32_t clock = U32(fn::clock_get_count_recomp(rdram, ctx));
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     return static_cast<float>((r * clock) & 0xFFFF);
 }
 
@@ -37,8 +40,8 @@ RECOMP_FUNC void emitter_pick_position(uint8_t* rdram, recomp_context* ctx) {
     case es::cylinder: {
         const vaddr k = (load(rdram, shape, es::kind) & 3) == es::disc ? disc_scales : cylinder_scales;
         const float a = sample(rdram, ctx) * read_f32(rdram, k) * 2.0f * read_f32(rdram, k + 4);
-        const float s = call_address_float(rdram, ctx, at::sinf, a);
-        const float c = call_address_float(rdram, ctx, at::cosf, a);
+        const float s = fn::sinf(rdram, ctx, a);
+        const float c = fn::cosf(rdram, ctx, a);
         const float d = sample(rdram, ctx) * read_f32(rdram, k + 8) * h6;
         x = hx + d * c;
         z = hz - d * s;
@@ -50,8 +53,8 @@ RECOMP_FUNC void emitter_pick_position(uint8_t* rdram, recomp_context* ctx) {
     }
     case es::box: {
         const float a = load(rdram, shape, es::box_angle) * read_f32(rdram, box_angle_scale);
-        const float s = call_address_float(rdram, ctx, at::sinf, a);
-        const float c = call_address_float(rdram, ctx, at::cosf, a);
+        const float s = fn::sinf(rdram, ctx, a);
+        const float c = fn::cosf(rdram, ctx, a);
         const float u = sample(rdram, ctx) * read_f32(rdram, box_random_scales) * (h6 + h6) - h6;
         const float w = sample(rdram, ctx) * read_f32(rdram, box_random_scales + 4) * (h10 + h10) - h10;
         x = hx + (u * c + w * s);

@@ -9,6 +9,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -71,8 +72,8 @@ RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, bounds, records);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entities + room_data::entity_size * i;
-        call_address(rdram, ctx, framework_at::entity_dir_from_angles, e);
-        call(rdram, ctx, entity_bounds_compute, e, records + bound_size * i);
+        fn::entity_dir_from_angles(rdram, ctx, into(e));
+        fn::entity_bounds_compute(rdram, ctx, ptr(e), into(records + bound_size * i));
     }
     // The sets hold 192 entities; the ones past them take part in no set.
     const uint32_t in_sets = count < set_capacity ? count : set_capacity;
@@ -117,19 +118,19 @@ RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx) {
     if (shape != point_shape) {
         const float r = static_cast<float>(read_s16(rdram, e + 0x06));
         if (shape == 1) {
-            call(rdram, ctx, mtx_scale, m, float_bits(r), float_bits(r), float_bits(r));
+            fn::mtx_scale(rdram, ctx, into(m), r, r, r);
         } else {
             const float h = static_cast<float>(read_s16(rdram, e + 0x08)) / 2.0f;
             const float depth = shape == 2 ? static_cast<float>(read_s16(rdram, e + 0x0A)) : r;
-            call(rdram, ctx, mtx_translate, m, float_bits(0.0f), float_bits(1.0f), float_bits(0.0f));
-            call(rdram, ctx, mtx_scale, t, float_bits(r), float_bits(h), float_bits(depth));
-            call(rdram, ctx, mtx_mul, m, t, m);
-            call(rdram, ctx, mtx_from_angles, t, read_u32(rdram, e + 0x0C), read_u32(rdram, e + 0x10), float_bits(0.0f));
-            call(rdram, ctx, mtx_mul, m, t, m);
+            fn::mtx_translate(rdram, ctx, into(m), 0.0f, 1.0f, 0.0f);
+            fn::mtx_scale(rdram, ctx, into(t), r, h, depth);
+            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
+            fn::mtx_from_angles(rdram, ctx, ptr(t), read_f32(rdram, e + 0x0C), read_f32(rdram, e + 0x10), 0.0f);
+            fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
         }
         for (uint32_t v = 0; v < 8; v++) {
-            const auto corner = [&](uint32_t bit) { return float_bits((v & bit) != 0 ? 1.0f : -1.0f); };
-            call(rdram, ctx, mtx_xform_point, m, corner(1), corner(2), corner(4), out, out + 4, out + 8);
+            const auto corner = [&](uint32_t bit) { return (v & bit) != 0 ? 1.0f : -1.0f; };
+            fn::mtx_xform_point(rdram, ctx, ptr(m), corner(1), corner(2), corner(4), into(out), into(out + 4), into(out + 8));
             for (uint32_t a = 0; a < 3; a++) {
                 const float c = read_f32(rdram, out + 4 * a);
                 if (c < static_cast<float>(lo[a])) lo[a] = static_cast<int32_t>(c);

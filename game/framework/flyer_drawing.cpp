@@ -5,6 +5,11 @@
 #include "game/gfx/view_setup.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -30,11 +35,11 @@ void finish_matrix(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr m, float 
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 4 * (12 + i), load(rdram, f, af::pos[i]));
     for (uint32_t row = 0; row < 3; row++)
         for (uint32_t col = 0; col < 3; col++) write_f32(rdram, m + 16 * row + 4 * col, read_f32(rdram, m + 16 * row + 4 * col) * scale);
-    call_address(rdram, ctx, at::mtx_to_fixed, m, parity_matrix(rdram, f));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(parity_matrix(rdram, f)));
 }
 
 void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float y, float z) {
-    call_address(rdram, ctx, at::mtx_from_angles, m, float_bits(x), float_bits(y), float_bits(z));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), x, y, z);
 }
 
 } // namespace
@@ -51,7 +56,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m1 = frame.at(0x18), m2 = frame.at(0x58), no_sync = frame.at(0x98);
     angles_matrix(rdram, ctx, m1, 0.0f, load(rdram, f, af::heading), 0.0f);
     angles_matrix(rdram, ctx, m2, load(rdram, f, af::pitch), 0.0f, load(rdram, f, af::roll));
-    call_address(rdram, ctx, at::mtx_mul, m2, m1, m1);
+    fn::mtx_mul(rdram, ctx, ptr(m2), ptr(m1), into(m1));
     finish_matrix(rdram, ctx, f, m1, load(rdram, f, af::scale));
 
     FrameListWriter head(rdram, at_list);
@@ -66,8 +71,8 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     else if (shade > target) shade = std::max(shade - step, 0);
     store(rdram, f, af::shade, shade);
     write_u8(rdram, no_sync, 0);
-    FrameListWriter list(rdram, U32(call_address(rdram, ctx, at::rs_set_othermode, head.position(), 0x00082CA0u,
-                                                 0x00504A50u, no_sync)));
+    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()), 0x00082CA0u, 0x00504A50u,
+                                                         into(no_sync))));
     const uint32_t level = static_cast<uint32_t>(shade);
     list.put(0xFB000000, level << 24 | level << 16 | level << 8 | load(rdram, f, af::alpha));
     list.put(0xDE000000, load(rdram, record, eas::model));
@@ -79,15 +84,16 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = static_cast<uint16_t>(ctx->r6);
     StackFrame frame(ctx, 0x60);
     const bool outside =
-        call_address(rdram, ctx, at::view_cull_point, view_matrices + 64 * view, read_u32(rdram, f + af::pos[0]),
-                     read_u32(rdram, f + af::pos[1]), read_u32(rdram, f + af::pos[2]), read_u32(rdram, near_plane),
-                     float_bits(ground_flyer_far), read_u32(rdram, view_cone_x), read_u32(rdram, view_cone_y), 0u, 0u) != 0;
+        fn::func_1510AEE0(rdram, ctx, ptr(view_matrices + 64 * view), read_f32(rdram, f + af::pos[0]),
+                          read_f32(rdram, f + af::pos[1]), read_f32(rdram, f + af::pos[2]), read_f32(rdram, near_plane),
+                          ground_flyer_far, read_f32(rdram, view_cone_x), read_f32(rdram, view_cone_y), nullptr,
+                          nullptr) != 0;
     if (outside) {
         ctx->r2 = reg_of(at_list);
         return;
     }
     if (load(rdram, f, af::mode) != 0) {
-        ctx->r2 = call(rdram, ctx, flyer_draw, at_list, f, view);
+        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, ptr(at_list), into(f)));
         return;
     }
     const vaddr m = frame.at(0x18);
@@ -105,8 +111,8 @@ RECOMP_FUNC void flyer_wing_animate(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const vaddr p = ambient_slot_anim_params + fp::size * slot, v = load(rdram, slot_record(slot), eas::pose_b);
     StackFrame frame(ctx, 0x30);
-    auto sin_of = [&](float a) { return call_address_float(rdram, ctx, at::fast_sinf, a); };
-    auto cos_of = [&](float a) { return call_address_float(rdram, ctx, at::fast_cosf, a); };
+    auto sin_of = [&](float a) { return fn::fast_sinf(rdram, ctx, a); };
+    auto cos_of = [&](float a) { return fn::fast_cosf(rdram, ctx, a); };
     auto set_xy = [&](uint32_t vertex, int32_t x, int32_t y) {
         write_u16(rdram, v + 16 * vertex, static_cast<uint16_t>(x));
         write_u16(rdram, v + 16 * vertex + 2, static_cast<uint16_t>(y));
@@ -145,7 +151,7 @@ RECOMP_FUNC void effect_vertex_sway(uint8_t* rdram, recomp_context* ctx) {
         const vaddr v = load(rdram, record, s.vertices);
         const float phase = load(rdram, p, s.phase);
         const auto y = static_cast<int16_t>(
-            whole(call_address_float(rdram, ctx, at::sinf, phase * read_f32(rdram, sway_phase_scale)) * load(rdram, p, fp::amplitude)));
+            whole(fn::sinf(rdram, ctx, phase * read_f32(rdram, sway_phase_scale)) * load(rdram, p, fp::amplitude)));
         auto set_x = [&](uint32_t vertex, int32_t x) { write_u16(rdram, v + 16 * vertex, static_cast<uint16_t>(x)); };
         set_x(2, y);
         set_x(3, y);

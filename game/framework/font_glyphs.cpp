@@ -38,11 +38,11 @@ RECOMP_FUNC void font_glyphs_load(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 32);
     const vaddr block = heap::alloc(rdram, ctx, {read_block_size, heap::Owner::level, heap::Align::mode2, heap::Direction::highest});
-    call(rdram, ctx, rom_dma_read, start, block, size, 1u);
+    fn::rom_dma_read(rdram, ctx, start, into(block), size, 1u);
     const vaddr limit = block + size;
     uint32_t glyph = 0;
     for (vaddr record = block; record + (min_record - 1) < limit; glyph++) {
-        call(rdram, ctx, font_glyph_decode, record, glyph, set);
+        fn::font_glyph_decode(rdram, ctx, ptr(record), glyph, set);
         const uint32_t length = record_length(rdram, record);
         // A record that does not advance would be decoded for ever.
         if (length == 0 || length > limit - record) break;

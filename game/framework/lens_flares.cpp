@@ -14,6 +14,7 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
+#include "game/hud/projection.h"
 
 namespace game {
 
@@ -99,10 +100,10 @@ RECOMP_FUNC void flare_project(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), sampled = U32(ctx->r5);
     StackFrame frame(ctx, 0x28);
     const vaddr depth = frame.at(0x20), w = frame.at(0x24);
-    const gpr projected = call_with_float_pair(
-        rdram, ctx, LOOKUP_FUNC(fw::viewport_project_point), read_f32(rdram, r + flare::point),
-        read_f32(rdram, r + flare::point + 4), read_u32(rdram, r + flare::point + 8), r + flare::screen_x,
-        r + flare::screen_y, depth, w, float_bits(flare_data::reach));
+    const gpr projected = fn::viewport_project_point(rdram, ctx, read_f32(rdram, r + flare::point),
+                                                     read_f32(rdram, r + flare::point + 4),
+                                                     read_u32(rdram, r + flare::point + 8), into(r + flare::screen_x),
+                                                     into(r + flare::screen_y), depth, ptr(w), flare_data::reach);
     if (projected != 1) {
         ctx->r2 = 0;
         return;
@@ -152,9 +153,9 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, 255);
     StackFrame frame(ctx, 0x30);
     if (read_u8(rdram, flare_data::texture_loaded) == 0) {
-        list = U32(call(rdram, ctx, flare_render_mode, list));
-        list = U32(call_address(rdram, ctx, fw::sprite_desc_draw, list, flare_data::texture, 0u, 0u, 0u, 0u, 2u, 256u,
-                                256u, 3u));
+        list = U32(fn::flare_render_mode(rdram, ctx, ptr(list)));
+        list = U32(fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(flare_data::texture), 0u, 0u, 0u, 0u, 2u, 256u, 256u,
+                                        3u));
         write_u8(rdram, flare_data::texture_loaded, 1);
     }
     const auto alpha = static_cast<uint8_t>((intensity * read_u8(rdram, r + flare::strength)) >> 8);
@@ -172,7 +173,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t c = 0; c < 3; c++) write_u8(rdram, sprite + sprite_params::alpha + 1 + c, 0);
         write_u32(rdram, sprite + sprite_params::desc, flare_data::texture);
         write_u8(rdram, sprite_tint_off, 0);
-        list = U32(call_address(rdram, ctx, fw::sprite_draw_scaled, list, sprite, float_bits(x), float_bits(y)));
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, ptr(list), ptr(sprite), x, y));
         FrameListWriter sync(rdram, list);
         sync.put(0xE7000000, 0x00000000);
         list = sync.position();

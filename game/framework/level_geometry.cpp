@@ -7,6 +7,7 @@
 #include "game/framework/state_resets.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, vertex_bases + 4 * g, 0);
         write_u32(rdram, vertex_counts + 4 * g, 0);
     }
-    call_address(rdram, ctx, framework_at::texture_slots_reset);
+    fn::texture_slots_reset(rdram, ctx);
     if (read_u32(rdram, size_word) != 0 && table != 0) {
         const uint32_t n = read_u32(rdram, count_word) & 0xFF;
         write_u32(rdram, group_links, zeroed_level_block(rdram, ctx, 4 * n));
@@ -52,7 +53,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
             for (const uint32_t field : {0x00u, 0x08u, 0x10u}) {
                 if (const uint32_t offset = read_u32(rdram, rec + field); offset != 0) write_u32(rdram, rec + field, rec + offset);
             }
-            call(rdram, ctx, level_group_links_relocate, g, rec, read_u32(rdram, rec + 0x20));
+            fn::level_group_links_relocate(rdram, ctx, g, rec, read_u32(rdram, rec + 0x20));
             const vaddr list = read_u32(rdram, rec);
             const vaddr vertices = rec + vertex_start;
             if (g < published_groups) {
@@ -60,15 +61,15 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
                 write_u32(rdram, vertex_bases + 4 * g, vertices);
                 write_u32(rdram, vertex_counts + 4 * g, list == 0 ? 0 : (list - vertices) >> 4);
                 write_u32(rdram, second_tables + 4 * g, read_u32(rdram, rec + 0x08));
-                if (g == 0) call_address(rdram, ctx, framework_at::col_surface_table_set, read_u32(rdram, rec + 0x10));
+                if (g == 0) fn::col_surface_table_set(rdram, ctx, read_u32(rdram, rec + 0x10));
             }
             // A group without a display list has nothing to draw or relocate.
             if (list == 0) continue;
             if (g < published_groups) {
-                call(rdram, ctx, dl_relocate_group, list, vertices - segment_one, rec);
-                call_address(rdram, ctx, framework_at::gfx_dl_load_textures, list, 0u, 1u, 0x3Fu, 0u);
+                fn::dl_relocate_group(rdram, ctx, list, vertices - segment_one, rec);
+                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
             } else {
-                call(rdram, ctx, dl_relocate_group, list, 0u, rec);
+                fn::dl_relocate_group(rdram, ctx, list, 0u, rec);
             }
         }
     }
@@ -76,7 +77,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
     if (preload == 0) return;
     const vaddr size_out = frame.at(0x28);
     for (vaddr e = read_u32(rdram, preload_lists + 4 * preload); read_u16(rdram, e) != 0; e += 2) {
-        call_address(rdram, ctx, framework_at::asset_load_inflate, uint32_t{read_u16(rdram, e)}, size_out, 0x3Eu, 0u);
+        fn::asset_load_inflate(rdram, ctx, ptr(uint32_t{read_u16(rdram, e)}), into(size_out), 0x3Eu, 0u);
     }
 }
 

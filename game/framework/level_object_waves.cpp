@@ -10,6 +10,8 @@
 #include "game/gfx/vertex_waves.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -35,8 +37,8 @@ void fill_vertex_arrays(uint8_t* rdram, recomp_context* ctx, vaddr rec, vaddr o,
     uint8_t direction_byte = 0;
     if (along) {
         const float angle = -(direction * read_f32(rdram, direction_to_radians));
-        s = call_address_float(rdram, ctx, gfx_at::sinf, angle);
-        c = call_address_float(rdram, ctx, gfx_at::cosf, angle);
+        s = fn::sinf(rdram, ctx, angle);
+        c = fn::cosf(rdram, ctx, angle);
         direction_byte = static_cast<uint8_t>(trunc_w_s(direction * read_f32(rdram, direction_to_byte)));
     }
     const float radius_k = static_cast<float>(read_u16(rdram, rec + w::radius)) * k;
@@ -66,7 +68,7 @@ void fill_vertex_arrays(uint8_t* rdram, recomp_context* ctx, vaddr rec, vaddr o,
         if ((flags & w::mode_bits) == 2) {
             const uint8_t angle =
                 along ? direction_byte
-                      : static_cast<uint8_t>(trunc_w_s(call_address_float(rdram, ctx, gfx_at::atan2f_positive, dx * dx, dz * dz) *
+                      : static_cast<uint8_t>(trunc_w_s(fn::atan2f_positive(rdram, ctx, dx * dx, dz * dz) *
                                                        read_f32(rdram, slope_to_byte)));
             write_u8(rdram, read_u32(rdram, rec + w::angles) + v, angle);
         }
@@ -95,15 +97,17 @@ void run_wave(uint8_t* rdram, recomp_context* ctx, vaddr rec, vaddr o) {
     const vaddr phases = read_u32(rdram, rec + w::phases), weights = read_u32(rdram, rec + w::weights);
     switch (flags & w::mode_bits) {
         case 0:
-            if (weighted) call(rdram, ctx, wave_height_per_vertex, dst, count, state, phases, weights, src);
-            else call(rdram, ctx, wave_height_uniform, dst, count, state, phases, src);
+            if (weighted) fn::wave_height_per_vertex(rdram, ctx, dst, count, state, phases, weights, src);
+            else fn::wave_height_uniform(rdram, ctx, dst, count, state, phases, src);
             break;
         case 1:
-            if (weighted) call(rdram, ctx, wave_height_colour_per_vertex, dst, count, state, rec + w::colours, phases, weights, src);
-            else call(rdram, ctx, wave_height_colour_uniform, dst, count, state, rec + w::colours, phases, src);
+            if (weighted) fn::wave_height_colour_per_vertex(rdram, ctx, dst, count, state, rec + w::colours, phases,
+                                                            weights, src);
+            else fn::wave_height_colour_uniform(rdram, ctx, dst, count, state, rec + w::colours, phases, src);
             break;
         case 2:
-            if (weighted) call(rdram, ctx, wave_height_normals, dst, count, state, read_u32(rdram, rec + w::angles), phases, weights, src);
+            if (weighted) fn::wave_height_normals(rdram, ctx, dst, count, state, read_u32(rdram, rec + w::angles),
+                                                  phases, weights, src);
             break;
         default: break;
     }
@@ -130,11 +134,11 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     }
     StackFrame frame(ctx, 0x28 + 64 + 16);
     const vaddr m = frame.at(0x28), out = m + 64;
-    call(rdram, ctx, dbobj_build_matrix, m, o);
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(o));
     for (uint32_t v = 0; v < count; v++) {
         const vaddr b = base + vertex_bytes * v, c = cur + vertex_bytes * v;
-        call(rdram, ctx, mtx_xform_point, m, float_bits(s16_at(rdram, b)), float_bits(s16_at(rdram, c + 2)),
-             float_bits(s16_at(rdram, b + 4)), out, out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), s16_at(rdram, b), s16_at(rdram, c + 2), s16_at(rdram, b + 4), into(out),
+                            into(out + 4), into(out + 8));
         for (uint32_t k = 0; k < 3; k++) write_u16(rdram, c + 2 * k, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * k))));
     }
 }
@@ -155,7 +159,7 @@ RECOMP_FUNC void dbobj_wave_create(uint8_t* rdram, recomp_context* ctx) {
     // the count byte. An id that names no object animates nothing.
     const uint32_t n = read_u8(rdram, dbobj_wave_count);
     if (n >= dbobj_wave_capacity) return;
-    const vaddr o = U32(call(rdram, ctx, dbobj_find, static_cast<uint32_t>(id)));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, static_cast<uint32_t>(id)));
     if (o == 0) return;
     const uint32_t count = read_u16(rdram, o + dbobj::vertex_count);
     const vaddr rec = level_block(rdram, ctx, w::size);
@@ -201,7 +205,7 @@ RECOMP_FUNC void dbobj_waves_update(uint8_t* rdram, recomp_context* ctx) {
     for (bool placing : {false, true}) {
         for (uint32_t i = 0; i < animators(rdram); i++) {
             const vaddr rec = read_u32(rdram, dbobj_waves + 4 * i);
-            const vaddr o = U32(call(rdram, ctx, dbobj_find, static_cast<uint32_t>(read_u8(rdram, rec + w::id))));
+            const vaddr o = U32(fn::dbobj_find(rdram, ctx, static_cast<uint32_t>(read_u8(rdram, rec + w::id))));
             if (o == 0 || !in_frame(rdram, o)) continue;
             if (!placing) run_wave(rdram, ctx, rec, o);
             else if (read_u8(rdram, rec + w::shared) == 0) place(rdram, ctx, o);

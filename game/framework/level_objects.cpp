@@ -14,6 +14,10 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/probe.h"
+#include "game/collision/world.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -56,7 +60,7 @@ void copy_placement_fields(uint8_t* rdram, recomp_context* ctx, vaddr object, va
     write_u8(rdram, object + dbobj::shadow_size, read_u8(rdram, r + op::shadow + 1));
     write_u16(rdram, object + dbobj::draw_distance, read_u16(rdram, r + op::draw_distance));
     uint32_t id = read_u8(rdram, r + op::id);
-    if (id == 0) id = U32(call(rdram, ctx, dbobj_free_id, 1u));
+    if (id == 0) id = U32(fn::dbobj_free_id(rdram, ctx, 1u));
     write_u8(rdram, object + dbobj::id, static_cast<uint8_t>(id));
 }
 
@@ -189,14 +193,14 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
         copy_placement_fields(rdram, ctx, object, r);
     }
 
-    call(rdram, ctx, dbobj_radius_compute, object, r);
+    fn::dbobj_radius_compute(rdram, ctx, into(object));
     if (read_u32(rdram, object + dbobj::routine) == 0 && !no_probe_type) {
         write_u8(rdram, object + dbobj::state, read_u8(rdram, object + dbobj::state) | probe_floor);
     }
     if (has_own_model) {
         const vaddr list = read_u32(rdram, object + dbobj::display_list);
-        call_address(rdram, ctx, framework_at::gfx_dl_load_textures, list, 0u, 1u, 0x3Fu, 0u);
-        call(rdram, ctx, dl_relocate_movemem, list, b.last_model);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
+        fn::dl_relocate_movemem(rdram, ctx, list, b.last_model);
     }
 }
 
@@ -211,8 +215,8 @@ void vertex_buffers(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     }
     write_u32(rdram, object + dbobj::vertex_buffers, a);
     write_u32(rdram, object + dbobj::vertex_buffers + 4, b);
-    if (a != source) call(rdram, ctx, bcopy, source, a, bytes);
-    if (b != a) call(rdram, ctx, bcopy, source, b, bytes);
+    if (a != source) fn::bcopy(rdram, ctx, ptr(source), into(a), bytes);
+    if (b != a) fn::bcopy(rdram, ctx, ptr(source), into(b), bytes);
 }
 
 } // namespace
@@ -254,7 +258,9 @@ RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, dbobj_contact_masks, masks);
     for (uint32_t i = b.first; i < n; i++) {
         const vaddr object = dbobj_at(rdram, i);
-        if (read_u8(rdram, object + dbobj::id) == 0) write_u8(rdram, object + dbobj::id, static_cast<uint8_t>(call(rdram, ctx, dbobj_free_id, 0u)));
+        if (read_u8(rdram, object + dbobj::id) == 0) write_u8(rdram, object + dbobj::id, static_cast<uint8_t>(fn::dbobj_free_id(rdram,
+                                                                                                                                ctx,
+                                                                                                                                0u)));
     }
 }
 
@@ -347,9 +353,9 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60 + matrix_bytes);
     const vaddr m = frame.at(0x60);
     const vaddr out = frame.at(0x40);
-    call(rdram, ctx, dbobj_state_clear);
-    call(rdram, ctx, mtx_identity, identities);
-    call(rdram, ctx, mtx_identity, identities + matrix_bytes);
+    fn::dbobj_state_clear(rdram, ctx);
+    fn::mtx_identity(rdram, ctx, into(identities));
+    fn::mtx_identity(rdram, ctx, into(identities + matrix_bytes));
     const uint32_t parity = read_u8(rdram, frame_parity) & 1;
     const vaddr current = read_u32(rdram, read_u32(rdram, parity_matrix_words + 4 * parity));
     const vaddr other = read_u32(rdram, read_u32(rdram, parity_matrix_words + 4 * (parity ^ 1)));
@@ -362,31 +368,30 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         }
         const bool world_copies = (read_u8(rdram, object + dbobj::flags) & dbobj::foreign_buffer) != 0;
         if (!world_copies) {
-            call(rdram, ctx, dbobj_build_matrix, m, object);
-            call(rdram, ctx, mtx_to_fixed, m, current + matrix_bytes * i);
-            call(rdram, ctx, bcopy, current + matrix_bytes * i, other + matrix_bytes * i, matrix_bytes);
+            fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
+            fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(current + matrix_bytes * i));
+            fn::bcopy(rdram, ctx, ptr(current + matrix_bytes * i), into(other + matrix_bytes * i), matrix_bytes);
         }
         if (routine == placeholder_routine) write_u32(rdram, object + dbobj::routine, 0);
         if (world_copies) {
-            call(rdram, ctx, dbobj_build_matrix, m, object);
+            fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
             const vaddr source = read_u32(rdram, object + dbobj::source_vertices);
             const vaddr buffer = read_u32(rdram, object + dbobj::vertex_buffers);
             const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
             for (uint32_t v = 0; v < n; v++) {
                 float xyz[3];
                 for (uint32_t k = 0; k < 3; k++) xyz[k] = static_cast<float>(read_s16(rdram, source + 16 * v + 2 * k));
-                call(rdram, ctx, mtx_xform_point, m, float_bits(xyz[0]), float_bits(xyz[1]), float_bits(xyz[2]), out,
-                     out + 4, out + 8);
+                fn::mtx_xform_point(rdram, ctx, ptr(m), xyz[0], xyz[1], xyz[2], into(out), into(out + 4), into(out + 8));
                 for (uint32_t k = 0; k < 3; k++) {
                     write_u16(rdram, buffer + 16 * v + 2 * k, static_cast<uint16_t>(static_cast<int32_t>(read_f32(rdram, out + 4 * k))));
                 }
             }
-            call(rdram, ctx, bcopy, buffer, read_u32(rdram, object + dbobj::vertex_buffers + 4), 16 * n);
+            fn::bcopy(rdram, ctx, ptr(buffer), into(read_u32(rdram, object + dbobj::vertex_buffers + 4)), 16 * n);
         }
-        call_address(rdram, ctx, framework_at::col_select_set, 2u);
+        fn::col_select_set(rdram, ctx, 2u);
         if ((read_u8(rdram, object + dbobj::state) & 0x80) != 0 && (read_u8(rdram, object + dbobj::collision_flags) & 0x60) != 0x20) {
             write_u16(rdram, dynamic_mesh_list, static_cast<uint16_t>(i));
-            call_address(rdram, ctx, framework_at::col_update_dynamic_meshes, 1u, dynamic_mesh_list, 1u);
+            fn::col_update_dynamic_meshes(rdram, ctx, 1u, ptr(dynamic_mesh_list), 1u);
         }
     }
     const vaddr surface = frame.at(0x50);
@@ -395,11 +400,12 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < count; i++) {
         const vaddr object = dbobj_at(rdram, i);
         if (read_u8(rdram, object + dbobj::no_collision) == 1 || (read_u8(rdram, object + dbobj::state) & probe_floor) == 0) continue;
-        const auto coord = [&](uint32_t k) { return float_bits(static_cast<float>(read_s16(rdram, object + dbobj::pos + 2 * k))); };
+        const auto coord = [&](uint32_t k) { return static_cast<float>(read_s16(rdram, object + dbobj::pos + 2 * k)); };
         write_u32(rdram, surface, 0);
         write_f32(rdram, height, 0.0f);
-        call_address(rdram, ctx, framework_at::col_probe_surfaces, surface, 0u, height, 0u, scratch, 0u, coord(0), coord(1),
-                     coord(2), coord(1), i + 1, 0u, read_u32(rdram, probe_extents), read_u32(rdram, probe_extents + 4));
+        fn::col_probe_surfaces(rdram, ctx, into(surface), nullptr, into(height), nullptr, into(scratch), nullptr, coord(0),
+                               coord(1), coord(2), coord(1), i + 1, 0u, read_f32(rdram, probe_extents),
+                               read_f32(rdram, probe_extents + 4));
         write_u32(rdram, object + dbobj::update_state, read_u32(rdram, surface));
         write_u32(rdram, object + dbobj::update_state_b, read_u32(rdram, height));
     }

@@ -10,6 +10,8 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/audio/music_tracks.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -40,7 +42,7 @@ RECOMP_FUNC void level_view_setup(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, far_plane, far);
     write_f32(rdram, near_plane, static_cast<float>(read_u16(rdram, header + level_info_field::near_distance)));
     write_f32(rdram, view_far_z, 100.0f - far);
-    call_address(rdram, ctx, framework_at::level_light_colours_setup);
+    fn::level_light_colours_setup(rdram, ctx);
     for (uint32_t i = 0; i < 12; i++) {
         write_u8(rdram, 0x800D9B68 + i, 0);
         write_u8(rdram, 0x800D9B78 + i, 0);
@@ -54,7 +56,7 @@ RECOMP_FUNC void level_view_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light_set_count, light_sets_per_view);
     const uint32_t last_view = read_u32(rdram, last_view_index);
     for (uint32_t v = 0; v <= last_view; v++) {
-        write_u32(rdram, view_light_sets + 4 * v, U32(call_address(rdram, ctx, framework_at::light_array_alloc, light_sets_per_view)));
+        write_u32(rdram, view_light_sets + 4 * v, U32(fn::light_array_alloc(rdram, ctx, light_sets_per_view)));
     }
     for (uint32_t v = 0; v <= last_view; v++) {
         for (const uint32_t b : {0u, 1u, 2u, 4u, 5u, 6u, 8u, 9u, 10u, 12u, 13u, 14u}) write_u8(rdram, view_ambient_records + 16 * v + b, 255);
@@ -100,14 +102,14 @@ RECOMP_FUNC void player_records_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t last_view = read_u32(rdram, last_view_index);
     for (uint32_t p = 1; p <= last_view; p++) {
         const vaddr copy = heap::alloc(rdram, ctx, {player_record_size, heap::Owner::level, heap::Align::mode2});
-        call(rdram, ctx, bcopy, player_record_template, copy, player_record_size);
+        fn::bcopy(rdram, ctx, ptr(player_record_template), into(copy), player_record_size);
         write_u32(rdram, player_records + 4 * p, copy);
     }
 }
 
 RECOMP_FUNC void level_music_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, framework_at::music_tracks_release);
+    fn::music_release_stopped(rdram, ctx);
 }
 
 RECOMP_FUNC void room_step_noop(uint8_t* rdram, recomp_context* ctx) {}

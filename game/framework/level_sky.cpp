@@ -10,6 +10,7 @@
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/gfx/backdrops.h"
 
 namespace game {
 
@@ -128,7 +129,7 @@ RECOMP_FUNC void func_15000AD0(uint8_t* rdram, recomp_context* ctx) {
         break;
     }
     case stars:
-        call_address(rdram, ctx, framework_at::star_field_generate);
+        fn::star_field_generate(rdram, ctx);
         break;
     default:
         break;

@@ -7,6 +7,21 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/kit.h"
+#include "game/audio/audio_start.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
+#include "game/framework/room_change.h"
+#include "game/framework/room_entry_steps.h"
+#include "game/framework/room_music.h"
+#include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/frontend.h"
+#include "game/menus/screens.h"
+#include "game/scripting/task_progress.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -20,45 +35,45 @@ uint32_t low_half(uint8_t* rdram, vaddr word) {
 }
 
 void start_up(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, game_bss_clear);
+    fn::game_bss_clear(rdram, ctx);
     write_u32(rdram, start_word, 0);
-    call_address(rdram, ctx, at::message_queue_create_recomp, frame_queue, frame_queue_slots, 16u);
+    fn::message_queue_create_recomp(rdram, ctx, into(frame_queue), into(frame_queue_slots), 16u);
     for (const vaddr message : reply_messages) write_u16(rdram, message, 2);
     write_u8(rdram, viewport_layout_changed, 0);
-    call(rdram, ctx, scheduler_start, frame_queue);
-    call_address(rdram, ctx, framework_at::gfx_bank_sizes_load);
+    fn::scheduler_start(rdram, ctx, frame_queue);
+    fn::gfx_bank_sizes_load(rdram, ctx);
     write_u8(rdram, talk_text_variant, 0);
-    call_address(rdram, ctx, framework_at::sound_init);
-    call_address(rdram, ctx, framework_at::sound_startup);
-    call_address(rdram, ctx, framework_at::talk_texts_scan);
-    call_address(rdram, ctx, framework_at::frontend_word_clear);
+    fn::sound_init(rdram, ctx);
+    fn::sound_startup(rdram, ctx);
+    fn::talk_texts_scan(rdram, ctx);
+    fn::frontend_word_clear(rdram, ctx);
     write_u16(rdram, gfx_tasks_pending, 0);
-    call_address(rdram, ctx, framework_at::controller_queue_setup);
-    call_address(rdram, ctx, framework_at::controller_start);
-    call_address(rdram, ctx, framework_at::frontend_init);
-    call_address(rdram, ctx, framework_at::font_glyphs_load, 0u);
-    call(rdram, ctx, viewport_fx_clear_all);
-    call_address(rdram, ctx, framework_at::text_init);
+    fn::controller_queue_setup(rdram, ctx);
+    fn::controller_start(rdram, ctx);
+    fn::frontend_init(rdram, ctx);
+    fn::font_glyphs_load(rdram, ctx, 0u);
+    fn::viewport_fx_clear_all(rdram, ctx);
+    fn::text_init(rdram, ctx);
     write_u8(rdram, game_transition, static_cast<uint8_t>(Transition::start));
     write_u32(rdram, room_change_args[0], 0);
     write_u32(rdram, room_change_args[1], 1);
     write_u8(rdram, start_flag, 1);
-    call_address(rdram, ctx, framework_at::script_progress_relocate);
+    fn::script_progress_relocate(rdram, ctx);
 }
 
 void serve_transition(uint8_t* rdram, recomp_context* ctx, uint8_t t) {
     const bool frontend = t == 1 || t == 5;
     const bool room = frontend || t == 2;
     const bool setup = room || t == 3;
-    if (frontend) call_address(rdram, ctx, framework_at::frontend_enter);
+    if (frontend) fn::frontend_enter(rdram, ctx);
     if (room) {
-        call_address(rdram, ctx, framework_at::game_mode_block_clear);
-        if (read_u8(rdram, frontend_screen) == 2) call_address(rdram, ctx, framework_at::rand_seed, reseed_value);
-        call_address(rdram, ctx, framework_at::room_change, low_half(rdram, room_change_args[0]),
-                     low_half(rdram, room_change_args[1]), low_half(rdram, pending_room));
+        fn::game_mode_block_clear(rdram, ctx);
+        if (read_u8(rdram, frontend_screen) == 2) fn::rand_seed(rdram, ctx, reseed_value);
+        fn::room_change(rdram, ctx, low_half(rdram, room_change_args[0]), low_half(rdram, room_change_args[1]),
+                        low_half(rdram, pending_room));
     }
     if (setup) {
-        call_address(rdram, ctx, framework_at::func_15007B3C);
+        fn::func_15007B3C(rdram, ctx);
         write_u8(rdram, game_transition, static_cast<uint8_t>(Transition::none));
     }
 }
@@ -71,9 +86,9 @@ RECOMP_FUNC void func_15007830(uint8_t* rdram, recomp_context* ctx) {
     for (;;) {
         hooks::mod_ui_callbacks(rdram, ctx);
         serve_transition(rdram, ctx, read_u8(rdram, game_transition));
-        call(rdram, ctx, scheduler_post_frame);
+        fn::scheduler_post_frame(rdram, ctx);
         write_u32(rdram, requested_last_view, 0);
-        call_address(rdram, ctx, framework_at::game_frame_sync);
+        fn::game_frame_sync(rdram, ctx);
     }
 }
 

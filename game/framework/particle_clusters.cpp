@@ -8,6 +8,15 @@
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/object_lists.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/hud/vectors.h"
+#include "game/kernel/standard_library.h"
+#include "game/modes/sprite_objects.h"
 #include "scene_effect_kit.h"
 
 namespace game {
@@ -49,11 +58,11 @@ void template_position(uint8_t* rdram, vaddr t, int32_t x, int32_t y, int32_t z)
 }
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_sinf, a);
+    fn::byte_angle_sinf(rdram, ctx, a);
     return ctx->f0.fl;
 }
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_cosf, a);
+    fn::byte_angle_cosf(rdram, ctx, a);
     return ctx->f0.fl;
 }
 
@@ -77,8 +86,8 @@ RECOMP_FUNC void char_spawn_puff_ahead(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr t = frame.at(0x20);
     const float a = load(rdram, c, character_record::facing) * read_f32(rdram, facing_to_radians);
-    float x = load(rdram, c, character_record::pos[0]) - 10.0f * call_address_float(rdram, ctx, at::sinf, a);
-    float z = load(rdram, c, character_record::pos[2]) - 10.0f * call_address_float(rdram, ctx, at::cosf, a);
+    float x = load(rdram, c, character_record::pos[0]) - 10.0f * fn::sinf(rdram, ctx, a);
+    float z = load(rdram, c, character_record::pos[2]) - 10.0f * fn::cosf(rdram, ctx, a);
     const float y = load(rdram, c, character_record::pos[1]) + 5.0f;
     if (spread != 0) {
         x += static_cast<float>(rand_signed_below(rdram, ctx, spread));
@@ -95,7 +104,7 @@ RECOMP_FUNC void char_spawn_puff_ahead(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::size[0], size);
     store(rdram, t, st::size[1], size);
     store(rdram, t, st::half_28, 0x200);
-    call_address(rdram, ctx, at::object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, tag, group);
+    fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, tag, group);
 }
 
 RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -106,7 +115,7 @@ RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t byte_37 = arg_word(rdram, ctx, 9);
     const bool small = arg_word(rdram, ctx, 10) != 0;
     StackFrame frame(ctx, 0x60);
-    const vaddr c = U32(call_address(rdram, ctx, at::object_create, cc::class_no, 0u, cc::size, 0u, tag, 1u));
+    const vaddr c = U32(fn::object_create(rdram, ctx, cc::class_no, 0u, cc::size, 0u, tag, 1u));
     if (c == 0) return;
     for (uint32_t i = listed_object::payload; i < cc::size; i += 4) write_u32(rdram, c + i, 0);
     if (followed != 0) {
@@ -141,9 +150,9 @@ RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx) {
         const int32_t sy = y + static_cast<int32_t>(rand_word(rdram, ctx) & 0xFF) - 78;
         template_position(rdram, t, sx, sy, sz);
         store(rdram, t, st::turn_rate, 7 + (rand_word(rdram, ctx) & 7));
-        const vaddr sprite = U32(call_address(rdram, ctx, at::object_create, cs::class_no, 0u, cs::size, 0u, tag, 1u));
+        const vaddr sprite = U32(fn::object_create(rdram, ctx, cs::class_no, 0u, cs::size, 0u, tag, 1u));
         if (sprite == 0) return;
-        call_address(rdram, ctx, at::bcopy, t, sprite + listed_object::payload, template_size);
+        fn::bcopy(rdram, ctx, ptr(t), into(sprite + listed_object::payload), template_size);
         store(rdram, sprite, cs::end_byte, 0xFF);
     }
 }
@@ -186,18 +195,18 @@ RECOMP_FUNC void cluster_distance_to_char(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void cluster_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, at::sound_stop, uint32_t{load(rdram, c, cc::sound)});
+    fn::sound_stop(rdram, ctx, uint32_t{load(rdram, c, cc::sound)});
     for (vaddr s = read_u32(rdram, object_list_head(0, cs::class_no)); s != 0;) {
         const vaddr next = load(rdram, s, listed_object::next);
         if (load(rdram, s, cs::controller) == c) destroy_object(rdram, ctx, s);
         s = next;
     }
-    call_address(rdram, ctx, at::object_unlink_free, c);
+    fn::object_unlink_free(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void cluster_destroy_by_kind(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = find(rdram, U32(ctx->r4) & 0xFF);
-    if (c != 0) call(rdram, ctx, cluster_destroy, c);
+    if (c != 0) fn::cluster_destroy(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void cluster_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -218,7 +227,7 @@ RECOMP_FUNC void cluster_sprite_update(uint8_t* rdram, recomp_context* ctx) {
     if (countdown == 0) {
         const StackVector v(ctx, gx - static_cast<float>(load(rdram, s, cs::pos[0])), 0.0f,
                             gz - static_cast<float>(load(rdram, s, cs::pos[2])), rdram);
-        target = S32(call_address(rdram, ctx, at::byte_angle_of_xz, v.address())) +
+        target = S32(fn::byte_angle_of_xz(rdram, ctx, ptr(v.address()))) +
                  static_cast<int32_t>(rand_word(rdram, ctx) & 0x1F) - 15;
         countdown = agitated ? 2 : 10;
     } else {
@@ -268,7 +277,7 @@ RECOMP_FUNC void cluster_sprite_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    ctx->r2 = call_address(rdram, ctx, at::sprite_object_draw, list, s, view);
+    ctx->r2 = reg_of(fn::sprite_object_draw(rdram, ctx, ptr(list), ptr(s), view));
 }
 
 RECOMP_FUNC void empty_object_handler(uint8_t*, recomp_context*) {}
@@ -302,9 +311,9 @@ RECOMP_FUNC void target_mover_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last_view = read_s32(rdram, last_view_index);
     for (int32_t v = 0; v <= last_view; v++) {
         const uint32_t view = static_cast<uint32_t>(v);
-        if (call_address(rdram, ctx, at::sphere_in_view, read_u32(rdram, viewports) + viewport_record::size * view,
-                         view_matrices + 64 * view, float_bits(p[0]), float_bits(p[1]), float_bits(p[2]), float_bits(100.0f),
-                         float_bits(100.0f), read_u32(rdram, mover_view_depth)) != 0)
+        if (fn::sphere_in_view(rdram, ctx, ptr(read_u32(rdram, viewports) + viewport_record::size * view),
+                               ptr(view_matrices + 64 * view), p[0], p[1], p[2], 100.0f, 100.0f,
+                               read_f32(rdram, mover_view_depth)) != 0)
             mask |= 1u << v;
     }
     store(rdram, c, cc::view_mask, mask);
@@ -312,9 +321,9 @@ RECOMP_FUNC void target_mover_update(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t x = U32(whole(p[0])), y = U32(whole(p[1])), z = U32(whole(p[2]));
         if (const uint16_t handle = load(rdram, c, cc::sound); handle == 0)
             store(rdram, c, cc::sound,
-                  call_address(rdram, ctx, at::sound_play_3d, uint32_t{mover_sound}, 10000u, 0u, 0u, 0u, x, y, z, 100u, 800u));
+                  fn::sound_play_3d(rdram, ctx, uint32_t{mover_sound}, 10000u, 0u, 0u, 0u, x, y, z, 100u, 800u));
         else
-            call_address(rdram, ctx, at::sound_update_position, uint32_t{handle}, 10000u, 0u, 0u, 0u, x, y, z, 100u, 800u);
+            fn::sound_update_position(rdram, ctx, uint32_t{handle}, 10000u, 0u, 0u, 0u, x, y, z, 100u, 800u);
     }
     // The swarm spreads out while the mover is far from its point.
     int64_t squared = 0;

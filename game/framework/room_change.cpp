@@ -11,6 +11,18 @@
 #include "game/host_hooks.h"
 #include "game/kernel/scheduler.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/task_select.h"
+#include "game/emitters/level_effects.h"
+#include "game/framework/level_resets.h"
+#include "game/framework/room_entry_steps.h"
+#include "game/framework/room_resets.h"
+#include "game/framework/room_warps.h"
+#include "game/framework/script_progress.h"
+#include "game/menus/iris.h"
+#include "game/menus/match.h"
+#include "game/scripting/bot_board.h"
 
 namespace game {
 
@@ -50,8 +62,8 @@ bool progress_bit(uint8_t* rdram, uint32_t byte, uint8_t mask) {
 void screen_effects(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, start_mode) == 0 && read_u8(rdram, transition_mode) != 2) return;
     if (read_u8(rdram, cutscene_flag) != 1 && read_u8(rdram, transition_mode) != 1) {
-        const int32_t views = S32(call_address(rdram, ctx, fw::mp_active_player_count));
-        for (int32_t p = 0; p < views; p++) call_address(rdram, ctx, fw::viewport_fx_reset, static_cast<uint32_t>(p));
+        const int32_t views = S32(fn::mp_active_player_count(rdram, ctx));
+        for (int32_t p = 0; p < views; p++) fn::viewport_fx_reset(rdram, ctx, ptr(static_cast<uint32_t>(p)));
     }
     write_u8(rdram, start_mode, 0);
 }
@@ -65,19 +77,19 @@ RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx) {
     hooks::skip_intro_on_room_change(rdram, ctx);
     StackFrame frame(ctx, 32);
     write_u8(rdram, room_entry_frame, 2);
-    call_address(rdram, ctx, fw::task_select_reset);
+    fn::task_select_reset(rdram, ctx);
     write_u32(rdram, pending_room, room);
     write_u32(rdram, current_room, room);
-    call_address(rdram, ctx, fw::pending_entrances_reset, uint32_t{read_u8(rdram, pending_entrance)});
-    call_address(rdram, ctx, fw::entry_request_clear);
-    call_address(rdram, ctx, fw::room_flags_clear);
-    call_address(rdram, ctx, fw::player_stats_init, mode, mask);
+    fn::warp_slots_reset(rdram, ctx, uint32_t{read_u8(rdram, pending_entrance)});
+    fn::entry_request_clear(rdram, ctx);
+    fn::room_flags_clear(rdram, ctx);
+    fn::player_stats_init(rdram, ctx, mode, mask);
     const int32_t views = read_s8(rdram, mode_views + read_u32(rdram, game_mode));
-    call_address(rdram, ctx, fw::func_15015F40, static_cast<uint32_t>(views), room);
-    call_address(rdram, ctx, fw::hud_health_meter_init);
-    call_address(rdram, ctx, fw::room_scripts_reset);
-    call_address(rdram, ctx, fw::bot_board_clear);
-    call_address(rdram, ctx, fw::level_music_release);
+    fn::func_15015F40(rdram, ctx, static_cast<uint32_t>(views), room);
+    fn::hud_health_meter_init(rdram, ctx);
+    fn::room_scripts_reset(rdram, ctx);
+    fn::bot_board_clear(rdram, ctx);
+    fn::level_music_release(rdram, ctx);
     write_u8(rdram, rumble_probe_request, 1);
     write_u8(rdram, restart_pending, 0);
     write_u8(rdram, framebuffer_clear_request, 0);
@@ -237,9 +249,9 @@ RECOMP_FUNC void entry_request_clear(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_ref_reset(uint8_t* rdram, recomp_context* ctx) {
     constexpr vaddr refs = 0x80088720;
     StackFrame frame(ctx, 24);
-    write_u32(rdram, refs, U32(call_address(rdram, ctx, fw::char_lookup, 1u)));
+    write_u32(rdram, refs, U32(fn::char_lookup(rdram, ctx, 1u)));
     for (uint32_t i = 1; i <= 3; i++) write_f32(rdram, refs + 4 * i, 0.0f);
-    write_u32(rdram, refs + 0x10, U32(call_address(rdram, ctx, fw::char_lookup, 1u)));
+    write_u32(rdram, refs + 0x10, U32(fn::char_lookup(rdram, ctx, 1u)));
 }
 
 RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) {
@@ -254,8 +266,7 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     const float length = static_cast<float>(read_s16(rdram, record + 6));
     const vaddr out_x = frame.at(0x10);
     const vaddr out_z = frame.at(0x14);
-    call_address(rdram, ctx, fw::polar_to_xz, static_cast<uint32_t>(static_cast<int16_t>(a - 64)), float_bits(length),
-                 out_x, out_z);
+    fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(a - 64)), length, into(out_x), into(out_z));
     const float dx = read_f32(rdram, out_x);
     const float dz = read_f32(rdram, out_z);
     const float x = static_cast<float>(read_s16(rdram, record + 0));
@@ -278,7 +289,7 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     write_u16(rdram, d + 0x46, 20);
     write_u32(rdram, d + 0x48, 4);
     write_u32(rdram, d + 0x4C, 2);
-    call_address(rdram, ctx, fw::room_region_object_create, d, uint32_t{read_u8(rdram, record + 0x1B)});
+    fn::room_region_object_create(rdram, ctx, d, uint32_t{read_u8(rdram, record + 0x1B)});
     ctx->r2 = 1;
 }
 

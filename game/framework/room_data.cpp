@@ -13,6 +13,10 @@
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/characters/placements.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/level_info.h"
+#include "game/framework/room_warps.h"
 
 namespace game {
 
@@ -128,20 +132,20 @@ void apply_choice(uint8_t* rdram, vaddr record, const Choice& c, bool below_mp_c
 RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const int32_t room = S32(ctx->r4);
     StackFrame frame(ctx, 48);
-    call_address(rdram, ctx, framework_at::char_type_tables_clear);
+    fn::char_type_tables_clear(rdram, ctx);
     const bool arena = is_arena(room);
     const uint32_t templates_start = arena ? arena_templates_rom : templates_rom;
     const uint32_t templates = arena ? arena_template_bytes : template_bytes;
     const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, 14u, static_cast<uint32_t>(room)));
     const vaddr table = heap::alloc(rdram, ctx, {size + templates, heap::Owner::level, heap::Align::mode2});
     write_u32(rdram, placement_table, table);
-    call(rdram, ctx, rom_dma_read, templates_start, table, templates, 1u);
+    fn::rom_dma_read(rdram, ctx, templates_start, into(table), templates, 1u);
     const uint32_t template_records = templates / placement_size;
     write_u8(rdram, template_count, static_cast<uint8_t>(template_records));
     const uint32_t loaded = U32(call(rdram, ctx, asset_load_to, table + templates, 0u, 2u, 14u, static_cast<uint32_t>(room)));
     const uint32_t count = template_records + loaded / placement_size;
     write_u8(rdram, placement_count, static_cast<uint8_t>(count));
-    call(rdram, ctx, placement_scripts_load, static_cast<uint32_t>(room));
+    fn::placement_scripts_load(rdram, ctx, static_cast<uint32_t>(room));
     write_u32(rdram, placement_alive, zeroed_level_block(rdram, ctx, count));
     write_u32(rdram, placement_words, zeroed_level_block(rdram, ctx, 2 * count));
     write_u32(rdram, placement_spare_word, 0);
@@ -157,7 +161,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u8(rdram, record + placement::absent, 0);
-        const uint32_t choice = U32(call_address(rdram, ctx, framework_at::func_150859AC, p, 1u));
+        const uint32_t choice = U32(fn::func_150859AC(rdram, ctx, p, 1u));
         if (choice < choice_count) apply_choice(rdram, record, choice_row(choice, room), static_cast<int32_t>(p) < mp_players);
         if (room == 50 || room == 51) write_u32(rdram, record + placement::flags, read_u32(rdram, record + placement::flags) | (1u << 26));
         const vaddr character = character_of_slot(p);
@@ -172,15 +176,15 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = read_u32(rdram, room_entry_data::player_starts);
     if (starts / room_entry_data::start_record_size == 0 && start != 0) start_point_from_placement(rdram, start, table);
 
-    call(rdram, ctx, room_sound_tables_load);
+    fn::room_sound_tables_load(rdram, ctx);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr record = table + placement_size * i;
         if (read_u8(rdram, record + placement::id) != 0) continue;
-        write_u8(rdram, record + placement::id, static_cast<uint8_t>(call_address(rdram, ctx, framework_at::room_placement_free_id)));
+        write_u8(rdram, record + placement::id, static_cast<uint8_t>(fn::room_placement_free_id(rdram, ctx)));
     }
-    call_address(rdram, ctx, framework_at::room_spawn_placements, static_cast<uint32_t>(room), 1u, 1u);
-    call_address(rdram, ctx, framework_at::room_warp_cancel, 0u);
-    call_address(rdram, ctx, framework_at::room_spawn_placements, static_cast<uint32_t>(room), 1u, 0u);
+    fn::room_spawn_placements(rdram, ctx, static_cast<uint32_t>(room), 1u, 1u);
+    fn::room_warp_cancel(rdram, ctx, 0u);
+    fn::room_spawn_placements(rdram, ctx, static_cast<uint32_t>(room), 1u, 0u);
 }
 
 RECOMP_FUNC void placement_scripts_load(uint8_t* rdram, recomp_context* ctx) {
@@ -224,7 +228,7 @@ RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, entity_count, count);
     const vaddr records = read_u32(rdram, entities);
-    call_address(rdram, ctx, framework_at::entity_bounds_build, records, count);
+    fn::entity_bounds_build(rdram, ctx, ptr(records), count);
     write_u32(rdram, entity_start_list, 0);
     write_u32(rdram, entity_start_count, 0);
     const auto listed = [&](vaddr e) {
@@ -261,7 +265,7 @@ RECOMP_FUNC void dbobj_groups_load(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, size, 0);
     write_u32(rdram, dbobj_groups, U32(call(rdram, ctx, asset_load, size, 3u, 12u, room, 4u)));
     write_u32(rdram, dbobj_group_records, read_u32(rdram, size) / dbobj_group_size);
-    call(rdram, ctx, dbobj_groups_rebase, uint32_t{read_u8(rdram, level_objects::first_list_count)});
+    fn::dbobj_groups_rebase(rdram, ctx, uint32_t{read_u8(rdram, level_objects::first_list_count)});
 }
 
 RECOMP_FUNC void dbobj_groups_rebase(uint8_t* rdram, recomp_context* ctx) {

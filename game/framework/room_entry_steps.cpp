@@ -10,6 +10,8 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/menus/match.h"
 
 namespace game {
 
@@ -57,7 +59,7 @@ RECOMP_FUNC void func_15015F40(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     if (is_arena(room)) {
         write_u8(rdram, mp_room_flag, 1);
-        const int32_t players = S32(call_address(rdram, ctx, framework_at::mp_active_player_count));
+        const int32_t players = S32(fn::mp_active_player_count(rdram, ctx));
         write_u32(rdram, main_loop_data::requested_last_view, static_cast<uint32_t>(players - 1));
     } else {
         write_u8(rdram, mp_room_flag, 0);
@@ -69,21 +71,21 @@ RECOMP_FUNC void player_stats_init(uint8_t* rdram, recomp_context* ctx) {
     const int32_t mode = static_cast<int16_t>(U32(ctx->r4));
     const uint32_t mask = U32(ctx->r5) & 0xFFFF;
     StackFrame frame(ctx, 32);
-    call(rdram, ctx, bzero, game_mode, game_mode_block_size);
+    fn::bzero(rdram, ctx, into(game_mode), game_mode_block_size);
     write_u32(rdram, game_mode, static_cast<uint32_t>(mode));
     const auto value = [&](vaddr at) { return static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, at))); };
     for (uint32_t p = 0; p < 16; p++) {
         if ((mask & (1u << p)) == 0) continue;
-        call_address(rdram, ctx, framework_at::func_15085710, p, 0u, value(stats_defaults + 0x10 + p));
+        fn::func_15085710(rdram, ctx, p, 0u, value(stats_defaults + 0x10 + p));
         write_u8(rdram, hud_health_target, 6);
         write_u8(rdram, hud_health_target + 1, 6);
-        call_address(rdram, ctx, framework_at::func_15085710, p, 5u, value(stats_defaults + 0x0C));
-        call_address(rdram, ctx, framework_at::func_15085710, p, 2u, value(stats_defaults));
+        fn::func_15085710(rdram, ctx, p, 5u, value(stats_defaults + 0x0C));
+        fn::func_15085710(rdram, ctx, p, 2u, value(stats_defaults));
         if (read_u8(rdram, mp_room_flag) != 0) {
-            call_address(rdram, ctx, framework_at::func_15085710, p, 9u, value(stats_defaults + 0x04));
+            fn::func_15085710(rdram, ctx, p, 9u, value(stats_defaults + 0x04));
         }
     }
-    for (uint32_t p = 0; p < 16; p++) call_address(rdram, ctx, framework_at::player_stats_init_hook, mask);
+    for (uint32_t p = 0; p < 16; p++) fn::player_stats_init_hook(rdram, ctx, mask);
     write_u16(rdram, active_player_mask, static_cast<uint16_t>(mask));
     write_u16(rdram, stats_reset_word, 0);
 }
@@ -92,12 +94,12 @@ RECOMP_FUNC void player_stats_init_hook(uint8_t* rdram, recomp_context* ctx) {}
 
 RECOMP_FUNC void characters_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, bzero, character_data::character_records, character_area_size);
+    fn::bzero(rdram, ctx, into(character_data::character_records), character_area_size);
     write_u32(rdram, 0x80086000, 0);
     const uint32_t mode = read_u32(rdram, game_mode);
     write_u8(rdram, 0x800CC26E, mode >= 2 && mode <= 4 ? static_cast<uint8_t>(mode) : 0);
     write_u8(rdram, 0x800CC2B0, 0);
-    call(rdram, ctx, bzero, 0x800CC298u, 24u);
+    fn::bzero(rdram, ctx, into(0x800CC298u), 24u);
     write_u8(rdram, 0x800CC2A2, 1);
     write_u8(rdram, 0x800D18D0, 0);
 }

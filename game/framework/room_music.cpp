@@ -7,6 +7,9 @@
 #include "game/framework/state_resets.h"
 #include "game/kernel/external_routines.h"
 #include "game/kit.h"
+#include "game/audio/music_slots.h"
+#include "game/audio/music_tracks.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -26,11 +29,11 @@ RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     for (uint32_t i = 0; i < players; i++) {
         const vaddr queue = player_queues + 24 * i;
-        call_address(rdram, ctx, at::message_queue_create_recomp, queue, queue_slots + 32 * i, 8u);
-        call_address(rdram, ctx, fw::music_player_set_marker_queue, i, queue);
+        fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots + 32 * i), 8u);
+        fn::music_player_set_marker_queue(rdram, ctx, i, queue);
     }
-    call_address(rdram, ctx, fw::music_player_nop, 0u, 6u, 1u);
-    call_address(rdram, ctx, fw::music_setup);
+    fn::music_player_nop(rdram, ctx, 0u, 6u, 1u);
+    fn::music_setup(rdram, ctx);
 }
 
 RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {

@@ -10,6 +10,9 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/audio/audio_heap.h"
+#include "game/dialogue/speech.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -82,7 +85,7 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     };
     for (const Buffer b : {Buffer{0x08, 80}, Buffer{0x74, 1088}, Buffer{0x5C, 8}}) {
         write_u32(rdram, voice_stream + b.field,
-                  U32(call_address(rdram, ctx, framework_at::audio_heap_alloc, 0u, 0u, heap, 1u, b.size)));
+                  U32(fn::audio_heap_alloc(rdram, ctx, 0u, 0u, into(heap), 1u, b.size)));
     }
     constexpr uint16_t pan = 64;
     constexpr int32_t volume = 0x7FFF;
@@ -101,12 +104,12 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, voice_stream + 0x24, 1);
     write_u16(rdram, voice_stream + 0x14, 0x7FFC);
     write_u16(rdram, voice_stream + 0x16, 0);
-    call_address(rdram, ctx, framework_at::voice_stream_set_reader, framework_at::voice_stream_read);
+    fn::voice_stream_set_reader(rdram, ctx, framework_at::voice_stream_read);
 }
 
 RECOMP_FUNC void game_mode_block_clear(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, bzero, room_state::game_mode, room_state::game_mode_block_size);
+    fn::bzero(rdram, ctx, into(room_state::game_mode), room_state::game_mode_block_size);
 }
 
 RECOMP_FUNC void hud_health_meter_init(uint8_t* rdram, recomp_context* ctx) {
@@ -130,9 +133,9 @@ RECOMP_FUNC void hud_state_reset(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 6; i++) write_f32(rdram, 0x800D2410 + 4 * i, 1.0f);
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, 0x800D2460 + 16 * i + 0x0D, 0);
     write_u32(rdram, 0x800D24C0, 0);
-    call(rdram, ctx, bzero, 0x800D24C8u, 192u);
-    call_address(rdram, ctx, framework_at::mtx_perspective, hud_projection, hud_persp_norm, float_bits(50.0f),
-                 float_bits(60.6f), float_bits(53.0f), read_u32(rdram, hud_far_plane), float_bits(1.0f));
+    fn::bzero(rdram, ctx, into(0x800D24C8u), 192u);
+    fn::mtx_perspective(rdram, ctx, into(hud_projection), into(hud_persp_norm), 50.0f, 60.6f, 53.0f,
+                        read_f32(rdram, hud_far_plane), 1.0f);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
 #include "game/player/player_state.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/characters/player_life.h"
 
 namespace game {
 
@@ -17,7 +20,7 @@ namespace {
 
 // Fades the slot's view: kind 1 towards black, kind 0 back to the picture.
 void fade(uint8_t* rdram, recomp_context* ctx, uint32_t frames, uint32_t kind, uint32_t slot) {
-    call_address(rdram, ctx, fw::fade_start, 0u, 0u, 0u, frames, kind, slot);
+    fn::fade_start(rdram, ctx, 0u, 0u, 0u, frames, kind, slot);
 }
 
 } // namespace
@@ -46,7 +49,7 @@ RECOMP_FUNC void room_place_character_now(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t entrance = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
-    call_address(rdram, ctx, fw::player_place_at_entry, character, entrance, 1u);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
     store(rdram, character, cr::idle_flags, load(rdram, character, cr::idle_flags) & ~warp_flag);
     const vaddr player = load(rdram, character, cr::player_state);
     if (read_u8(rdram, room_state::room_entry_frame) == 0 && player != 0) store(rdram, player, player_state::hang_mark, placed_mark);
@@ -61,14 +64,14 @@ RECOMP_FUNC void room_warp_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, pending_room + s, static_cast<uint8_t>(no_warp));
         fade(rdram, ctx, fade_in_frames, 0, s);
     }
-    if (call_address(rdram, ctx, fw::fade_is_done, s) == 0) return;
+    if (fn::fade_is_done(rdram, ctx, s) == 0) return;
     const int32_t room = read_s8(rdram, pending_room + s);
     if (read_s32(rdram, state_data::current_room) != room) {
-        call_address(rdram, ctx, fw::game_mode_request, 1u, static_cast<uint32_t>(room), 0u, 0u, 0u);
+        fn::func_1501C730(rdram, ctx, 1u, static_cast<uint32_t>(room), 0u, 0u, 0u);
         return;
     }
-    call_address(rdram, ctx, fw::room_warp_cancel, s);
-    call_address(rdram, ctx, fw::room_place_character_now, character, uint32_t{read_u8(rdram, pending_entrance + s)});
+    fn::room_warp_cancel(rdram, ctx, s);
+    fn::room_place_character_now(rdram, ctx, into(character), uint32_t{read_u8(rdram, pending_entrance + s)});
 }
 
 RECOMP_FUNC void room_warp_character(uint8_t* rdram, recomp_context* ctx) {
@@ -81,7 +84,7 @@ RECOMP_FUNC void room_warp_character(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     if (load(rdram, character, cr::camera) == 0) {
         if (room == read_s32(rdram, state_data::current_room))
-            call_address(rdram, ctx, fw::room_place_character_now, character, uint32_t{entrance});
+            fn::room_place_character_now(rdram, ctx, into(character), uint32_t{entrance});
         return;
     }
     const uint32_t s = load(rdram, character, cr::player);

@@ -5,6 +5,10 @@
 
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/script_progress.h"
+#include "game/menus/frontend.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -20,8 +24,6 @@ inline constexpr vaddr osEepromRead_recomp = 0x151DD140;
 inline constexpr vaddr osEepromWrite_recomp = 0x151DD4E0;
 inline constexpr vaddr asset_load = 0x1502B5C8;
 inline constexpr vaddr game_progress_clear = 0x15017790;
-inline constexpr vaddr player_stat_read = 0x150859AC;    // func_150859AC(player, field)
-inline constexpr vaddr player_stat_change = 0x15085710;  // func_15085710(player, operation, value)
 inline constexpr vaddr frontend_setup_validate = 0x151DD9E4;
 inline constexpr uint32_t width_table_asset = 7;
 inline constexpr uint32_t stat_total = 6, set_total = 9;
@@ -42,12 +44,12 @@ bool writes_stopped(uint8_t* rdram) { return read_u8(rdram, serial_io_stop) != 0
 
 void arm_pacing(uint8_t* rdram, recomp_context* ctx) {
     const uint64_t countdown = read_u64(rdram, count_rate) * pacing_microseconds / 1000000u;
-    call_address(rdram, ctx, lib::timer_set_recomp, pacing_timer, 0u, static_cast<uint32_t>(countdown >> 32),
-                 static_cast<uint32_t>(countdown), 0u, 0u, pacing_queue, pacing_message);
+    fn::timer_set_recomp(rdram, ctx, into(pacing_timer), 0u, static_cast<uint32_t>(countdown >> 32),
+                         static_cast<uint32_t>(countdown), 0u, 0u, ptr(pacing_queue), pacing_message);
 }
 
 void finish_writes(uint8_t* rdram, recomp_context* ctx) {
-    while (call(rdram, ctx, eeprom_write_save, 1u) != 0) {
+    while (fn::eeprom_write_save(rdram, ctx, 1u) != 0) {
     }
 }
 
@@ -164,8 +166,7 @@ RECOMP_FUNC void eeprom_write_save(uint8_t* rdram, recomp_context* ctx) {
     const vaddr queue = read_u32(rdram, job::queue);
     if (queue == 0) return;
     StackFrame frame(ctx, 0x20);
-    if (S32(call_address(rdram, ctx, lib::message_receive_recomp, pacing_queue, frame.at(0x18),
-                         U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
+    if (S32(fn::message_receive_recomp(rdram, ctx, into(pacing_queue), into(frame.at(0x18)), U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
         ctx->r2 = 0;
         return;
     }
@@ -177,7 +178,7 @@ RECOMP_FUNC void eeprom_write_save(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, job::left) <= 0) return end_job();
     const vaddr source = read_u32(rdram, job::source);
     const uint8_t block = read_u8(rdram, job::block);
-    if (call_address(rdram, ctx, lib::osEepromWrite_recomp, queue, uint32_t{block}, source) != 0) return end_job();
+    if (fn::osEepromWrite_recomp(rdram, ctx, ptr(queue), uint32_t{block}, ptr(source)) != 0) return end_job();
     write_u32(rdram, job::left, static_cast<uint32_t>(read_s32(rdram, job::left) - 8));
     write_u8(rdram, job::block, static_cast<uint8_t>(block + 1));
     write_u32(rdram, job::source, source + 8);
@@ -202,7 +203,7 @@ RECOMP_FUNC void eeprom_read_blocks(uint8_t* rdram, recomp_context* ctx) {
     int32_t count = S32(ctx->r7);
     finish_writes(rdram, ctx);
     while (count > 0) {
-        const uint32_t status = U32(call_address(rdram, ctx, lib::osEepromRead_recomp, queue, block, destination));
+        const uint32_t status = U32(fn::osEepromRead_recomp(rdram, ctx, ptr(queue), block, into(destination)));
         if (status != 0) {
             ctx->r2 = status;
             return;
@@ -232,7 +233,7 @@ RECOMP_FUNC void save_slot_write(uint8_t* rdram, recomp_context* ctx) {
     // whole new record is out.
     if (!writes_stopped(rdram)) {
         for (uint32_t i = 0; i < 8; ++i) write_u8(rdram, save_buffer + i, 0xFE);
-        call_address(rdram, ctx, lib::osEepromWrite_recomp, controller_queue, 16 * p + 19, save_buffer);
+        fn::osEepromWrite_recomp(rdram, ctx, ptr(controller_queue), 16 * p + 19, ptr(save_buffer));
     }
     load_width_table(rdram, ctx);
     write_u8(rdram, save_buffer + 2, static_cast<uint8_t>(s));
@@ -241,14 +242,14 @@ RECOMP_FUNC void save_slot_write(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, save_buffer + 34, trigger_bits, trigger_bytes);
     write_u8(rdram, save_buffer + 43, read_u8(rdram, resume_room));
     write_u8(rdram, save_buffer + 44, read_u8(rdram, resume_entrance));
-    const uint32_t total = U32(call_address(rdram, ctx, lib::player_stat_read, 0u, lib::stat_total));
+    const uint32_t total = U32(fn::func_150859AC(rdram, ctx, 0u, lib::stat_total));
     write_u32(rdram, saved_total, total);
     put_be(rdram, save_buffer + 45, 2, total & 0xFFFF);
     put_be(rdram, save_buffer + 47, 4, read_u32(rdram, play_time));
     pack_room_flags(rdram, save_buffer);
     store_checksum(rdram, save_buffer, slot_bytes - 1);
     if (!writes_stopped(rdram)) {
-        call(rdram, ctx, eeprom_write_start, controller_queue, first_block(p), save_buffer, slot_bytes);
+        fn::eeprom_write_start(rdram, ctx, controller_queue, first_block(p), save_buffer, slot_bytes);
     }
 }
 
@@ -261,10 +262,10 @@ RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
         if (task_bits(rdram) != 0) write_bytes(rdram, task_bits(rdram), backup, sizeof backup);
     };
     load_width_table(rdram, ctx);
-    call(rdram, ctx, eeprom_read_blocks, controller_queue, first_block(p), save_buffer, slot_bytes);
+    fn::eeprom_read_blocks(rdram, ctx, controller_queue, first_block(p), save_buffer, slot_bytes);
     const bool scan = read_u8(rdram, save_scan_flag) != 0;
     if (!checksum_holds(rdram, save_buffer, slot_bytes - 1)) {
-        call(rdram, ctx, game_state_reset);
+        fn::game_state_reset(rdram, ctx);
         if (read_s16(rdram, save_best_tasks) >= 0 && scan) restore();
     } else {
         const uint32_t logical = read_u8(rdram, save_buffer + 2);
@@ -275,7 +276,7 @@ RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, resume_entrance, read_u8(rdram, save_buffer + 44));
         const uint32_t total = get_be(rdram, save_buffer + 45, 2);
         write_u32(rdram, saved_total, total);
-        call_address(rdram, ctx, lib::player_stat_change, 0u, lib::set_total, total);
+        fn::func_15085710(rdram, ctx, 0u, lib::set_total, total);
         write_u32(rdram, play_time, get_be(rdram, save_buffer + 47, 4));
         unpack_room_flags(rdram, save_buffer);
         if (scan && logical < logical_slots) {
@@ -306,12 +307,12 @@ RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void save_slot_erase(uint8_t* rdram, recomp_context* ctx) {
     const int8_t slot = static_cast<int8_t>(U32(ctx->r4));
     for (uint32_t i = 0; i < 8; ++i) write_u8(rdram, save_buffer + i, 0xFF);
-    call_address(rdram, ctx, lib::dcache_writeback_all_recomp);
+    fn::dcache_writeback_all_recomp(rdram, ctx);
     if (writes_stopped(rdram)) return;
     for (uint32_t r = 0; r < physical_slots; ++r) {
         if (read_s8(rdram, save_slot_map + r) != slot) continue;
         for (uint32_t b : {first_block(r), first_block(r) + 1}) {
-            call_address(rdram, ctx, lib::osEepromWrite_recomp, controller_queue, b, save_buffer);
+            fn::osEepromWrite_recomp(rdram, ctx, ptr(controller_queue), b, ptr(save_buffer));
         }
     }
 }
@@ -327,18 +328,18 @@ RECOMP_FUNC void func_15007168(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mode_settings_load(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, eeprom_read_blocks, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
-    if (!checksum_holds(rdram, mp_settings_record, mp_settings_checked - 1)) call(rdram, ctx, func_15007168);
+    fn::eeprom_read_blocks(rdram, ctx, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
+    if (!checksum_holds(rdram, mp_settings_record, mp_settings_checked - 1)) fn::func_15007168(rdram, ctx);
 }
 
 RECOMP_FUNC void mode_settings_save(uint8_t* rdram, recomp_context* ctx) {
     store_checksum(rdram, mp_settings_record, mp_settings_checked - 1);
     if (writes_stopped(rdram)) return;
-    call(rdram, ctx, eeprom_write_start, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
+    fn::eeprom_write_start(rdram, ctx, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
 }
 
 RECOMP_FUNC void frontend_options_load(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, eeprom_read_blocks, controller_queue, 0u, save_buffer, frontend_record_bytes);
+    fn::eeprom_read_blocks(rdram, ctx, controller_queue, 0u, save_buffer, frontend_record_bytes);
     const uint8_t kept = read_u8(rdram, frontend_kept_byte);
     const uint32_t count = frontend_record_checked - 2;
     if (checksum_holds(rdram, save_buffer, frontend_record_checked - 1)) {
@@ -347,7 +348,7 @@ RECOMP_FUNC void frontend_options_load(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < count; ++i) write_u8(rdram, frontend_setup_bytes + i, 0xFF);
     }
     write_u8(rdram, frontend_kept_byte, kept);
-    call_address(rdram, ctx, lib::frontend_setup_validate);
+    fn::frontend_setup_validate(rdram, ctx);
     write_u8(rdram, frontend_options_loaded, 1);
 }
 
@@ -355,11 +356,11 @@ RECOMP_FUNC void frontend_options_save(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, save_buffer + 2, frontend_setup_bytes, frontend_record_checked - 2);
     store_checksum(rdram, save_buffer, frontend_record_checked - 1);
     if (writes_stopped(rdram)) return;
-    call(rdram, ctx, eeprom_write_start, controller_queue, 0u, save_buffer, frontend_record_bytes);
+    fn::eeprom_write_start(rdram, ctx, controller_queue, 0u, save_buffer, frontend_record_bytes);
 }
 
 RECOMP_FUNC void game_state_reset(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, lib::game_progress_clear);
+    fn::game_progress_clear(rdram, ctx);
     for (uint32_t n = 0; n < room_flag_set_count; ++n) write_u64(rdram, room_flag_sets + 8 * n, 0);
     write_u8(rdram, resume_room, new_game_room);
     write_u32(rdram, play_time, 0);
@@ -384,7 +385,7 @@ RECOMP_FUNC void save_slots_reset_info(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void load_request(uint8_t* rdram, recomp_context* ctx) {
     const int32_t index = S32(ctx->r4);
     if (index < 0) {
-        call(rdram, ctx, game_state_reset);
+        fn::game_state_reset(rdram, ctx);
     } else if (index < 4 && read_u8(rdram, transitions_blocked) == 0) request(rdram, 1, static_cast<int8_t>(index));
 }
 

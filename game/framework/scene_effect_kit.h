@@ -4,10 +4,12 @@
 #include "game/division.h"
 #include "game/frame.h"
 #include "game/framework/scene_effect_routines.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
 
 namespace game::scene_fx {
 
-inline uint32_t rand_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, scene_fx_at::rand_u32)); }
+inline uint32_t rand_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // r mod n of a fresh word, unsigned; a spread of 0 gives no offset.
 inline uint32_t rand_below(uint8_t* rdram, recomp_context* ctx, uint32_t n) { return remu_or(rand_word(rdram, ctx), n, 0); }
@@ -21,11 +23,11 @@ inline int32_t rand_signed_below(uint8_t* rdram, recomp_context* ctx, int32_t n)
 inline int32_t whole(float v) { return trunc_w_s(v); }
 
 inline vaddr create_object(uint8_t* rdram, recomp_context* ctx, uint32_t cls, uint32_t size, uint32_t align_mode) {
-    return U32(call_address(rdram, ctx, scene_fx_at::object_create, cls, 0u, size, align_mode, 0xFFu, 1u));
+    return U32(fn::object_create(rdram, ctx, cls, 0u, size, align_mode, 0xFFu, 1u));
 }
 
 inline void destroy_object(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    call_address(rdram, ctx, scene_fx_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 // Three floats in a console stack frame, for routines that take a vector's address.

@@ -8,6 +8,11 @@
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/gfx/texture_wobble.h"
+#include "game/lights/quad_effects.h"
+#include "game/setpieces/tex_scroll.h"
 
 namespace game {
 
@@ -89,7 +94,7 @@ RECOMP_FUNC void fog_presets_init(uint8_t* rdram, recomp_context* ctx) {
     const int32_t preset = level_preset(rdram);
     write_u8(rdram, level_names_preset, preset != -1 ? 1 : 0);
     const uint32_t code = preset != -1 ? static_cast<uint32_t>(preset) : 0;
-    call(rdram, ctx, fog_blend, code, code, passed, 0u, static_cast<uint32_t>(to_current));
+    fn::fog_blend(rdram, ctx, ptr(code), ptr(code), passed, 0u, static_cast<uint32_t>(to_current));
 }
 
 RECOMP_FUNC void fog_blend(uint8_t* rdram, recomp_context* ctx) {
@@ -132,7 +137,7 @@ RECOMP_FUNC void room_environment_update(uint8_t* rdram, recomp_context* ctx) {
     if (level_preset(rdram) != -1) return;
     const bool camera_preset = (load(rdram, camera_of_view(rdram, 0), camera_record::condition_flags) & 1) != 0;
     const uint32_t code = camera_preset ? 6 : 0;
-    call(rdram, ctx, fog_blend, code, code, passed, 0u, static_cast<uint32_t>(to_current));
+    fn::fog_blend(rdram, ctx, ptr(code), ptr(code), passed, 0u, static_cast<uint32_t>(to_current));
     const vaddr colour = camera_preset ? env_current : header(rdram) + info_colour;
     for (uint32_t k = 0; k < 3; ++k) write_u8(rdram, backdrop_colour + k, read_u8(rdram, colour + k));
 }
@@ -154,16 +159,15 @@ RECOMP_FUNC void camera_above_level_limit(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_frame_hooks(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r5);
-    call_address(rdram, ctx, frame_at::scene_frame_stub);
-    call_address(rdram, ctx, frame_at::tex_scroll_update, read_u32(rdram, tile_offset_args),
-                 read_u32(rdram, tile_offset_args + 4));
-    call_address(rdram, ctx, frame_at::texture_wobble_update);
+    fn::scene_frame_stub(rdram, ctx);
+    fn::tex_scroll_update(rdram, ctx, read_u32(rdram, tile_offset_args), read_u32(rdram, tile_offset_args + 4));
+    fn::texture_wobble_update(rdram, ctx);
     if (const uint32_t n = read_u8(rdram, header(rdram) + info_frame_routine); n != 0) {
         call_address(rdram, ctx, read_u32(rdram, level_frame_routines + 4 * n), argument);
     }
     if (read_u8(rdram, mp_room_flag) == 0) {
-        call_address(rdram, ctx, frame_at::anim_surface_frame_driver);
-        call_address(rdram, ctx, frame_at::effect_table_update);
+        fn::anim_surface_frame_driver(rdram, ctx);
+        fn::effect_table_update(rdram, ctx);
     }
     write_u16(rdram, glyph_phase, static_cast<uint16_t>(read_u16(rdram, glyph_phase) + 64 * read_s32(rdram, frame_ticks)));
 }

@@ -8,6 +8,8 @@
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -32,16 +34,15 @@ Seen sun(uint8_t* rdram, recomp_context* ctx, vaddr f) {
     // A level without a sun direction has no sun to show.
     if (direction == 0) return {false, 0};
     const gpr in_front =
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(fw::sun_screen_position), read_f32(rdram, direction),
-                             read_f32(rdram, direction + 4), read_u32(rdram, direction + 8), f + flare::screen_x,
-                             f + flare::screen_y);
+        fn::sun_screen_position(rdram, ctx, read_f32(rdram, direction), read_f32(rdram, direction + 4),
+                                read_f32(rdram, direction + 8), into(f + flare::screen_x), into(f + flare::screen_y));
     if (in_front != 1) return {false, 0};
     return {true, read_u16(rdram, f + flare::sampled_depth) == depth_sample::cleared ? flare::sun_visible
                                                                                      : flare::covered};
 }
 
 Seen point(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr sampled) {
-    if (call_address(rdram, ctx, fw::flare_project, f, sampled) != 1) return {false, 0};
+    if (fn::flare_project(rdram, ctx, into(f), into(sampled)) != 1) return {false, 0};
     const int64_t nearer = int64_t{read_u16(rdram, f + flare::expected_depth)} - read_u32(rdram, sampled);
     return {true, nearer < point_visible_depth ? flare::point_visible : flare::covered};
 }
@@ -60,10 +61,10 @@ RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr flash = flags & flare::drives_flash ? state_data::screen_flash_level : 0;
         if (seen.shown) {
             const uint32_t kind = read_u8(rdram, f + flare::kind);
-            list = U32(call_address(rdram, ctx, fw::flare_draw, list, f, uint32_t{read_u8(rdram, kind_rows + kind)},
-                                    uint32_t{read_u8(rdram, kind_counts + kind)},
-                                    uint32_t{read_u8(rdram, kind_flash_factors + kind)},
-                                    static_cast<uint32_t>(seen.brightness), flash));
+            list = U32(fn::flare_draw(rdram, ctx, ptr(list), into(f), uint32_t{read_u8(rdram, kind_rows + kind)},
+                                      uint32_t{read_u8(rdram, kind_counts + kind)},
+                                      uint32_t{read_u8(rdram, kind_flash_factors + kind)},
+                                      static_cast<uint32_t>(seen.brightness), into(flash)));
         } else if (flash != 0) {
             write_u8(rdram, flash, 0);
         }
@@ -73,7 +74,7 @@ RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sun_screen_position(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl;
-    const uint32_t z = U32(ctx->r6);
+    const float z = bits_float(ctx->r6);
     const vaddr out_x = U32(ctx->r7), out_y = arg_word(rdram, ctx, 4);
     const uint32_t v = read_u32(rdram, current_viewport);
     const vaddr camera = camera_of_view(rdram, v);
@@ -81,10 +82,10 @@ RECOMP_FUNC void sun_screen_position(uint8_t* rdram, recomp_context* ctx) {
     // the direction behaves as a point at infinity.
     StackFrame frame(ctx, 0x68);
     const vaddr m = frame.at(0x18), p = frame.at(0x58);
-    call_address(rdram, ctx, fw::viewport_rotation_matrix, v, m, float_bits(-load(rdram, camera, camera_record::pitch)),
-                 float_bits(-load(rdram, camera, camera_record::view_yaw)),
-                 float_bits(load(rdram, camera, camera_record::roll)));
-    call_address(rdram, ctx, fw::mtx_xform_point_w, m, float_bits(x), float_bits(y), z, p, p + 4, p + 8, p + 12);
+    fn::viewport_rotation_matrix(rdram, ctx, v, into(m), -load(rdram, camera, camera_record::pitch),
+                                 -load(rdram, camera, camera_record::view_yaw),
+                                 load(rdram, camera, camera_record::roll));
+    fn::mtx_xform_point_w(rdram, ctx, ptr(m), x, y, z, into(p), into(p + 4), into(p + 8), into(p + 12));
     const float w = read_f32(rdram, p + 12);
     if (!(w > in_front_w)) {
         write_f32(rdram, out_x, 0.0f);

@@ -5,6 +5,9 @@
 #include "game/framework/room_change.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/scripting/script_lists.h"
+#include "game/scripting/script_timers.h"
+#include "game/scripting/task_progress.h"
 
 namespace game {
 
@@ -21,7 +24,7 @@ void clear(uint8_t* rdram, vaddr at, uint32_t count) {
 
 RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, framework_at::script_progress_relocate);
+    fn::script_progress_relocate(rdram, ctx);
     clear(rdram, read_u32(rdram, room_state::task_progress_bits), 27);
     clear(rdram, progress_flags, 16);
     clear(rdram, used_kinds, 9);
@@ -31,9 +34,9 @@ RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, fw::scripts_run_pass, 1u);
+    fn::scripts_run_pass(rdram, ctx, 1u);
     clear(rdram, loaded_scripts, 12);
-    call_address(rdram, ctx, fw::script_timers_reset);
+    fn::script_timers_reset(rdram, ctx);
     write_u32(rdram, camera_value, read_u32(rdram, camera_value_default));
     write_u8(rdram, 0x800D2E41, 10);
     write_u8(rdram, 0x800D2E42, 6);
@@ -47,11 +50,11 @@ RECOMP_FUNC void scripts_room_rebind(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t count = read_u8(rdram, task_count);
     for (uint32_t i = 0; i < count; i++) {
         const int16_t id = read_s16(rdram, read_u32(rdram, task_ids) + 2 * i);
-        const vaddr script = U32(call_address(rdram, ctx, fw::script_find, static_cast<uint32_t>(static_cast<int32_t>(id))));
+        const vaddr script = U32(fn::script_find(rdram, ctx, static_cast<uint32_t>(static_cast<int32_t>(id))));
         if (script != 0 && (read_u16(rdram, script) & room_bound) != 0) write_u16(rdram, script + 2, static_cast<uint16_t>(room));
     }
-    call_address(rdram, ctx, fw::scripts_run_pass, 0u);
-    call_address(rdram, ctx, fw::task_exec_pass, static_cast<uint32_t>(static_cast<int16_t>(room)), 1u);
+    fn::scripts_run_pass(rdram, ctx, 0u);
+    fn::task_exec_pass(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(room)), 1u);
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/emitters/effect_queue.h"
+#include "game/framework/lens_flares.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -44,7 +47,7 @@ constexpr vaddr morph_cache_slots = 0x800DD460;
 constexpr vaddr flare_list_flag = 0x800DDD61;
 
 void clear_range(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr to) {
-    call(rdram, ctx, bzero, from, to - from);
+    fn::bzero(rdram, ctx, into(from), to - from);
 }
 
 } // namespace
@@ -69,8 +72,8 @@ RECOMP_FUNC void viewport_fx_clear_all(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     for (const vaddr a : {0x800C3638u, 0x800C3671u, 0x800C3670u}) write_u8(rdram, a, 0);
-    call_address(rdram, ctx, framework_at::scene_slot_reset, 0u);
-    call_address(rdram, ctx, framework_at::scene_slot_reset, 1u);
+    fn::scene_slot_reset(rdram, ctx, 0u);
+    fn::scene_slot_reset(rdram, ctx, 1u);
     write_u8(rdram, 0x800C3663, 0);
     for (uint32_t i = 0; i < 3; i++) {
         const vaddr record = room_entry_records + room_entry_record_size * i;
@@ -86,12 +89,12 @@ RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     if (read_u8(rdram, pending_entry_keeps_cutscene) == 0) write_u8(rdram, cutscene_flag, 2);
     write_u8(rdram, pending_entry, 0);
-    call_address(rdram, ctx, framework_at::scene_start, read_u32(rdram, state_data::current_room), entry - 1, 0u,
-                 uint32_t{read_u8(rdram, pending_entry_arg4)}, read_u32(rdram, pending_entry_arg5));
+    fn::scene_start(rdram, ctx, read_u32(rdram, state_data::current_room), entry - 1, 0u,
+                    uint32_t{read_u8(rdram, pending_entry_arg4)}, read_u32(rdram, pending_entry_arg5));
 }
 
 RECOMP_FUNC void behaviour_words_clear(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, bzero, strafe_slots, 32u);
+    fn::bzero(rdram, ctx, into(strafe_slots), 32u);
 }
 
 RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -116,12 +119,12 @@ RECOMP_FUNC void emitter_preset_state_reset(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void class29_singleton_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, class29_singleton_create);
+    fn::class29_singleton_create(rdram, ctx);
 }
 
 RECOMP_FUNC void class29_singleton_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    write_u32(rdram, class29_singleton, U32(call_address(rdram, ctx, framework_at::class29_create, 12u, 1000u, 1u)));
+    write_u32(rdram, class29_singleton, U32(fn::class29_create(rdram, ctx, 12u, 1000u, 1u)));
 }
 
 RECOMP_FUNC void room_start_nop(uint8_t* rdram, recomp_context* ctx) {}
@@ -163,7 +166,7 @@ RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, room_sun_flag) == 0) return;
     const uint32_t set = read_u8(rdram, read_u32(rdram, level_info_header) + 0x10);
     if (read_u32(rdram, sun_direction_table + 4 * set) == 0) return;
-    const vaddr flare = U32(call_address(rdram, ctx, framework_at::flare_create, 0u, 0xFFu));
+    const vaddr flare = U32(fn::flare_create(rdram, ctx, 0u, 0xFFu));
     // The allocation is refused while the heap is low: no flare then.
     if (flare != 0) write_u8(rdram, flare + 0x2E, 3);
 }

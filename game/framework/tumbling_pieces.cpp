@@ -8,6 +8,11 @@
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
+#include "game/collision/probe.h"
 #include "scene_effect_kit.h"
 
 namespace game {
@@ -77,9 +82,10 @@ RECOMP_FUNC void tumble_piece_texture(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x38);
-    const gpr out = call_address(rdram, ctx, at::sprite_draw, list, piece_sprites, texture * 256, frame.at(0x30), 0u, 0u, 0u, 2u, 3u);
+    const vaddr out = fn::sprite_draw(rdram, ctx, ptr(list), ptr(piece_sprites), texture * 256, ptr(frame.at(0x30)), 0u,
+                                    0u, 0u, 2u, 3u);
     write_u32(rdram, texture_cache, texture);
-    ctx->r2 = out;
+    ctx->r2 = reg_of(out);
 }
 
 RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -90,9 +96,9 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     auto position = [&](uint32_t i) { return static_cast<float>(load(rdram, p, tp::pos[i])); };
     if (cls != unculled_a && cls != unculled_b) {
         const bool outside =
-            call_address(rdram, ctx, at::view_cull_point, view_matrices + 64 * view, float_bits(position(0)),
-                         float_bits(position(1)), float_bits(position(2)), read_u32(rdram, near_plane),
-                         read_u32(rdram, far_plane), read_u32(rdram, view_cone_x), read_u32(rdram, view_cone_y), 0u, 0u) != 0;
+            fn::func_1510AEE0(rdram, ctx, ptr(view_matrices + 64 * view), position(0), position(1), position(2),
+                              read_f32(rdram, near_plane), read_f32(rdram, far_plane), read_f32(rdram, view_cone_x),
+                              read_f32(rdram, view_cone_y), nullptr, nullptr) != 0;
         if (outside) {
             const uint8_t views = load(rdram, p, tp::views);
             if (cls == edge_class && (views >> view & 1) != 0) store(rdram, p, tp::views, views | 0x10 << view);
@@ -101,13 +107,13 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (cls != unseen_class) store(rdram, p, tp::views, load(rdram, p, tp::views) | 1u << view);
-    const vaddr textured = U32(call(rdram, ctx, tumble_piece_texture, at_list, uint32_t{load(rdram, p, tp::texture)}));
+    const vaddr textured = U32(fn::tumble_piece_texture(rdram, ctx, ptr(at_list), uint32_t{load(rdram, p, tp::texture)}));
     const vaddr matrix = p + tp::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
     const float scale = load(rdram, p, tp::scale);
-    call_address(rdram, ctx, at::mtx_fixed_rot_scale_trans, matrix, float_bits(static_cast<float>(load(rdram, p, tp::angles[0]))),
-                 float_bits(static_cast<float>(load(rdram, p, tp::angles[1]))),
-                 float_bits(static_cast<float>(load(rdram, p, tp::angles[2]))), float_bits(scale), float_bits(scale),
-                 float_bits(scale), float_bits(position(0)), float_bits(position(1)), float_bits(position(2)));
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), static_cast<float>(load(rdram, p, tp::angles[0])),
+                                  static_cast<float>(load(rdram, p, tp::angles[1])),
+                                  static_cast<float>(load(rdram, p, tp::angles[2])), scale, scale, scale, position(0),
+                                  position(1), position(2));
     FrameListWriter head(rdram, textured);
     head.put(0xDA380003, matrix);
     const uint8_t alpha = load(rdram, p, tp::alpha);
@@ -119,8 +125,9 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr no_sync = frame.at(0x40);
     write_u8(rdram, no_sync, 0);
     const uint32_t blend = cls == edge_class || cls == unseen_class ? 0x005049D8 : 0x00504240;
-    FrameListWriter list(rdram, U32(call_address(rdram, ctx, at::rs_set_othermode, head.position(),
-                                                 read_u32(rdram, palette_mode) | 0x00082CA0, blend, no_sync)));
+    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()),
+                                                         read_u32(rdram, palette_mode) | 0x00082CA0, blend,
+                                                         into(no_sync))));
     list.put(0xDE000000, piece_model);
     ctx->r2 = reg_of(list.position());
 }
@@ -129,7 +136,7 @@ RECOMP_FUNC void tumble_piece_class_begin(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, last_alpha, 0xFFFF);
     const vaddr list = U32(ctx->r4);
     const uint32_t cls = U32(ctx->r5);
-    ctx->r2 = cls == unculled_a || cls == unculled_b ? call(rdram, ctx, dl_unchanged, list) : reg_of(list);
+    ctx->r2 = cls == unculled_a || cls == unculled_b ? fn::dl_unchanged(rdram, ctx, list) : reg_of(list);
 }
 
 RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
@@ -137,7 +144,8 @@ RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, at::gfx_viewport_begin, U32(ctx->r4), uint32_t{static_cast<uint16_t>(ctx->r6)});
+    ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, ptr(U32(ctx->r4)),
+                                            ptr(uint32_t{static_cast<uint16_t>(ctx->r6)})));
 }
 
 RECOMP_FUNC void drift_debris_update(uint8_t* rdram, recomp_context* ctx) {
@@ -182,8 +190,9 @@ RECOMP_FUNC void chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     const vaddr floor_out = frame.at(0x40);
     write_f32(rdram, floor_out, static_cast<float>(y));
-    call_address(rdram, ctx, at::col_probe_floor_b, 0u, 0u, floor_out, 0u, 0u, 0u, float_bits(static_cast<float>(x)),
-                 float_bits(static_cast<float>(y)), float_bits(static_cast<float>(z)), float_bits(static_cast<float>(y)), 0u, 0u);
+    fn::col_probe_floor_b(rdram, ctx, nullptr, nullptr, into(floor_out), nullptr, nullptr, nullptr,
+                          static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(y),
+                          0u, 0u);
     const int32_t floor = whole(read_f32(rdram, floor_out) + 3.0f);
     store(rdram, p, tp::floor, floor);
     store(rdram, p, tp::pos[0], x);
@@ -238,7 +247,7 @@ RECOMP_FUNC void chunk_burst(uint8_t* rdram, recomp_context* ctx) {
         const float s = static_cast<float>(rand_below(rdram, ctx, range) >> 4) + half;
         const uint32_t flag = rand_word(rdram, ctx) & 1;
         ctx->f12.fl = s;
-        call(rdram, ctx, chunk_spawn, float_bits(s), flag, U32(x + dx), U32(y), U32(z + dz));
+        fn::chunk_spawn(rdram, ctx, s, flag, U32(x + dx), U32(y), U32(z + dz));
     }
 }
 

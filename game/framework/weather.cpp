@@ -10,6 +10,9 @@
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/sprite_objects.h"
+#include "game/audio/sound_channels.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -66,12 +69,12 @@ void start(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, weather_drops, table);
     set_phase(rdram, filling);
     set_timer(rdram, 0);
-    write_u16(rdram, weather_sound, static_cast<uint16_t>(call_address(rdram, ctx, fw::sound_play, sound_id,
-                                                                        sound_volume, sound_pan, 0u, sound_flags)));
+    write_u16(rdram, weather_sound, static_cast<uint16_t>(fn::sound_play(rdram, ctx, sound_id, sound_volume, sound_pan,
+                                                                         0u, sound_flags)));
 }
 
 void set_volume(uint8_t* rdram, recomp_context* ctx, int32_t volume) {
-    call_address(rdram, ctx, fw::sound_set_param, sound(rdram), volume_param, static_cast<uint32_t>(volume));
+    fn::sound_set_param(rdram, ctx, sound(rdram), volume_param, static_cast<uint32_t>(volume));
 }
 
 void fill(uint8_t* rdram, recomp_context* ctx, int32_t ticks) {
@@ -81,10 +84,10 @@ void fill(uint8_t* rdram, recomp_context* ctx, int32_t ticks) {
         return;
     }
     for (int32_t i = 0; i < drops_per_frame; i++)
-        if (count(rdram) != max_drops) call(rdram, ctx, weather_particle_spawn, 1u, uint32_t{drop::hidden_until_wrap});
+        if (count(rdram) != max_drops) fn::weather_particle_spawn(rdram, ctx, 1u, uint32_t{drop::hidden_until_wrap});
     if (timer(rdram) >= 11 && count(rdram) < max_drops) {
         set_volume(rdram, ctx, count(rdram) * int32_t{volume_scale_filling} / max_drops);
-        call_address(rdram, ctx, fw::sound_set_param, sound(rdram), 0x2000u, 0u);
+        fn::sound_set_param(rdram, ctx, sound(rdram), 0x2000u, 0u);
     }
     set_timer(rdram, timer(rdram) + ticks);
 }
@@ -93,12 +96,12 @@ void thin(uint8_t* rdram, recomp_context* ctx) {
     if (count(rdram) == 0) {
         set_phase(rdram, idle);
         set_timer(rdram, 0);
-        call_address(rdram, ctx, fw::sound_stop, sound(rdram));
+        fn::sound_stop(rdram, ctx, sound(rdram));
         heap::free(rdram, ctx, read_u32(rdram, weather_drops));
         write_u32(rdram, weather_drops, 0);
         return;
     }
-    for (int32_t i = 0; i < drops_per_frame; i++) call(rdram, ctx, weather_particle_mark_one);
+    for (int32_t i = 0; i < drops_per_frame; i++) fn::weather_particle_mark_one(rdram, ctx);
     // The timer holds the count thinning began with.
     if (timer(rdram) != 0) set_volume(rdram, ctx, count(rdram) * int32_t{volume_scale_thinning} / timer(rdram));
 }
@@ -142,7 +145,7 @@ RECOMP_FUNC void func_15179008(uint8_t* rdram, recomp_context* ctx) {
         thin(rdram, ctx);
         break;
     case clearing:
-        for (int32_t i = 0, n = count(rdram); i < n; i++) call(rdram, ctx, weather_particle_mark_one);
+        for (int32_t i = 0, n = count(rdram); i < n; i++) fn::weather_particle_mark_one(rdram, ctx);
         set_phase(rdram, thinning);
         write_u8(rdram, weather_request_byte, thin_out);
         break;
@@ -150,8 +153,8 @@ RECOMP_FUNC void func_15179008(uint8_t* rdram, recomp_context* ctx) {
         break;
     }
     if (const int16_t n = count(rdram); n != 0) {
-        call(rdram, ctx, weather_anchor_update);
-        call(rdram, ctx, weather_splashes_spawn, static_cast<uint32_t>(n / 30));
+        fn::weather_anchor_update(rdram, ctx);
+        fn::weather_splashes_spawn(rdram, ctx, static_cast<uint32_t>(n / 30));
     }
 }
 
@@ -159,10 +162,10 @@ RECOMP_FUNC void weather_anchor_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = camera_of_view(rdram, 0);
     const float a = load(rdram, camera, camera_record::pitch_radians);
     const float b = load(rdram, camera, camera_record::view_yaw_radians);
-    const float cos_a = call_address_float(rdram, ctx, fw::fast_cosf, a);
-    const float sin_a = call_address_float(rdram, ctx, fw::fast_sinf, a);
-    const float sin_b = call_address_float(rdram, ctx, fw::fast_sinf, b);
-    const float cos_b = call_address_float(rdram, ctx, fw::fast_cosf, b);
+    const float cos_a = fn::fast_cosf(rdram, ctx, a);
+    const float sin_a = fn::fast_sinf(rdram, ctx, a);
+    const float sin_b = fn::fast_sinf(rdram, ctx, b);
+    const float cos_b = fn::fast_cosf(rdram, ctx, b);
     const float ahead = static_cast<float>(cube_half);
     const float centre[3] = {static_cast<float>(eye(rdram, 0)) - ahead * cos_a * sin_b,
                              static_cast<float>(eye(rdram, 1)) + ahead * sin_a,
@@ -177,7 +180,7 @@ RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x18), as_object = block - qb::in_object;
     for (uint32_t i = 0; i < qb::size; i += 4) write_u32(rdram, block + i, 0);
     store(rdram, block, qb::sprite, drop_sprite);
-    call_address(rdram, ctx, fw::sprite_quad_init, block, 255u, 255u, 255u, 0x50u);
+    fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 0x50u);
     const int32_t x = eye(rdram, 0) + random_offset(rdram, ctx);
     const int32_t z = eye(rdram, 2) + random_offset(rdram, ctx);
     const int32_t y = eye(rdram, 1) + (mode == 0 ? cube_half : random_offset(rdram, ctx));
@@ -195,7 +198,7 @@ RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, drop::sprite_flags, 0x8C00);
     store(rdram, as_object, drop::fall_speed, 10 + r);
     store(rdram, as_object, drop::behaviour, 1);
-    const vaddr object = U32(call_address(rdram, ctx, fw::sprite_object_create, block, 0xFFu, 0u));
+    const vaddr object = U32(fn::sprite_object_create(rdram, ctx, ptr(block), 0xFFu, 0u));
     if (object == 0) return;
     write_u32(rdram, drop_entry(rdram, U32(n)), object);
     set_count(rdram, n + 1);
@@ -236,7 +239,7 @@ RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx) {
             set_count(rdram, count(rdram) - 1);
             write_u32(rdram, drop_entry(rdram, U32(slot)), 0);
         }
-        call_address(rdram, ctx, fw::object_destroy, d);
+        fn::object_destroy(rdram, ctx, ptr(d));
         return;
     }
     if (flags & drop::hidden_until_wrap) {

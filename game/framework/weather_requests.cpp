@@ -4,6 +4,9 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/sprite_objects.h"
+#include "game/audio/sound_channels.h"
+#include "game/collision/height_queries.h"
+#include "game/modes/object_lists.h"
 #include "scene_effect_kit.h"
 
 namespace game {
@@ -36,13 +39,13 @@ RECOMP_FUNC void weather_request(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t i = 0; i < max_drops; i++) {
                 const vaddr d = read_u32(rdram, table + 4 * i);
                 if (d == 0) continue;
-                call_address(rdram, ctx, fw::object_destroy, d);
+                fn::object_destroy(rdram, ctx, ptr(d));
                 write_u32(rdram, table + 4 * i, 0);
             }
             heap::free(rdram, ctx, table);
             write_u32(rdram, weather_drops, 0);
         }
-        call_address(rdram, ctx, fw::sound_stop, uint32_t{read_u16(rdram, weather_sound)});
+        fn::sound_stop(rdram, ctx, uint32_t{read_u16(rdram, weather_sound)});
         write_u16(rdram, weather_timer, 0);
         write_u16(rdram, weather_drop_count, 0);
         return;
@@ -63,8 +66,9 @@ RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < n; i++) {
         const int32_t x = scene_fx::rand_signed_below(rdram, ctx, cube_half) + read_s16(rdram, weather_centre);
         const int32_t z = scene_fx::rand_signed_below(rdram, ctx, cube_half) + read_s16(rdram, weather_centre + 4);
-        const auto y = static_cast<int32_t>(call_address(rdram, ctx, fw::col_height_nearest, static_cast<uint32_t>(x),
-                                                         uint32_t{floor_search_height}, static_cast<uint32_t>(z), 0u));
+        const auto y = static_cast<int32_t>(fn::col_height_nearest(rdram, ctx, static_cast<uint32_t>(x),
+                                                                   uint32_t{floor_search_height},
+                                                                   static_cast<uint32_t>(z), nullptr));
         if (static_cast<float>(y) == read_f32(rdram, no_floor_height)) continue;
         for (uint32_t b = 0; b < qb::size; b += 4) write_u32(rdram, block + b, 0);
         store(rdram, as_object, drop::frame_speed, 128);
@@ -76,8 +80,8 @@ RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, as_object, drop::sprite_flags, 0x9804);
         store(rdram, as_object, drop::sprite, splash_sprite);
         store(rdram, as_object, drop::behaviour, splash_behaviour);
-        call_address(rdram, ctx, fw::sprite_quad_init, block, 255u, 255u, 255u, 255u);
-        call_address(rdram, ctx, fw::sprite_object_create, block, 0xFFu, 0u);
+        fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 255u);
+        fn::sprite_object_create(rdram, ctx, ptr(block), 0xFFu, 0u);
     }
 }
 

@@ -37,7 +37,7 @@ constexpr uint32_t code_pages = ((code_segment_end - code_segment_start) + 0xFFF
 constexpr uint32_t code_page_read_size = ((code_pages + 2) * 4 + 15) & ~15u;
 
 void clear(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr to) {
-    fn::bzero(rdram, ctx, ptr(from), to - from);
+    fn::bzero(rdram, ctx, into(from), to - from);
 }
 
 uint32_t bitmap_bytes(uint32_t count) {
@@ -67,11 +67,11 @@ void alloc_code_page_cache(uint8_t* rdram, recomp_context* ctx, uint32_t count, 
 }
 
 void load_game_data(uint8_t* rdram, recomp_context* ctx) {
-    fn::rom_dma_read(rdram, ctx, game_data_rom, ptr(game_data), 16u, 1u);
+    fn::rom_dma_read(rdram, ctx, game_data_rom, into(game_data), 16u, 1u);
     const uint32_t packed_at = game_data_rom + read_u32(rdram, game_data);
     const uint32_t packed_size = game_data_rom_end - packed_at;
     const vaddr packed = heap::alloc(rdram, ctx, {packed_size, heap::Owner::level, heap::Align::mode2});
-    fn::rom_dma_read(rdram, ctx, packed_at, ptr(packed), packed_size, 1u);
+    fn::rom_dma_read(rdram, ctx, packed_at, into(packed), packed_size, 1u);
     fn::inflate(rdram, ctx, packed, game_data, read_u32(rdram, inflate_work_area));
     heap::free(rdram, ctx, packed);
 }
@@ -82,7 +82,7 @@ void load_game_data(uint8_t* rdram, recomp_context* ctx) {
 void load_code_page_table(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, code_page_table_start_word, code_page_table);
     write_u32(rdram, code_page_table_end_word, code_page_table + 2048);
-    fn::rom_dma_read(rdram, ctx, code_page_rom, ptr(code_page_table), code_page_read_size, 1u);
+    fn::rom_dma_read(rdram, ctx, code_page_rom, into(code_page_table), code_page_read_size, 1u);
     for (uint32_t i = 0; i <= code_pages; i++) {
         const vaddr entry = code_page_table + 4 * i;
         write_u32(rdram, entry, (read_u32(rdram, entry) ^ code_page_key) + game_data_rom);
@@ -121,15 +121,15 @@ RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
     fn::boot_state_hook(rdram, ctx, 1u, 31u);
     fn::console_init_common_recomp(rdram, ctx);
     fn::fpu_set_control_recomp(rdram, ctx, 0x01000000u);
-    fn::thread_create_recomp(rdram, ctx, ptr(idle_thread_record), 1u, idle_thread_vram, 0u, idle_stack_top, 5u);
-    fn::thread_start_recomp(rdram, ctx, ptr(idle_thread_record));
+    fn::thread_create_recomp(rdram, ctx, into(idle_thread_record), 1u, idle_thread_vram, 0u, idle_stack_top, 5u);
+    fn::thread_start_recomp(rdram, ctx, into(idle_thread_record));
 }
 
 RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
     fn::cart_io_setup(rdram, ctx);
-    fn::thread_create_recomp(rdram, ctx, ptr(main_thread_record), 3u, main_thread_vram, argument, main_stack_top, 10u);
-    fn::thread_start_recomp(rdram, ctx, ptr(main_thread_record));
+    fn::thread_create_recomp(rdram, ctx, into(main_thread_record), 3u, main_thread_vram, argument, main_stack_top, 10u);
+    fn::thread_start_recomp(rdram, ctx, into(main_thread_record));
     fn::thread_set_priority_recomp(rdram, ctx, nullptr, 0u);
     idle_forever(rdram);
 }
@@ -164,7 +164,7 @@ RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void main_thread_stop(uint8_t* rdram, recomp_context* ctx) {
-    fn::thread_stop_recomp(rdram, ctx, ptr(main_thread_record));
+    fn::thread_stop_recomp(rdram, ctx, into(main_thread_record));
 }
 
 RECOMP_FUNC void mem_large_flag_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -39,7 +39,7 @@ vaddr reply_queue(uint8_t* rdram) {
 }
 
 void start_dma(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t addr, vaddr dst, uint32_t size, vaddr queue) {
-    fn::pi_start_dma_recomp(rdram, ctx, ptr(record), 0u, 0u, addr, ptr(dst), size, ptr(queue));
+    fn::pi_start_dma_recomp(rdram, ctx, into(record), 0u, 0u, addr, into(dst), size, ptr(queue));
 }
 
 } // namespace
@@ -55,11 +55,11 @@ uint32_t kseg1_read_word(uint8_t* rdram, uint32_t address) {
 }
 
 RECOMP_FUNC void cart_io_setup(uint8_t* rdram, recomp_context* ctx) {
-    fn::pi_manager_create_recomp(rdram, ctx, 150u, ptr(command_queue), ptr(command_slots), 200u);
+    fn::pi_manager_create_recomp(rdram, ctx, 150u, into(command_queue), into(command_slots), 200u);
     for (uint32_t k = 0; k < 3; k++) {
-        fn::message_queue_create_recomp(rdram, ctx, ptr(reply_queues + request_size * k), ptr(reply_slots + 4 * k), 1u);
+        fn::message_queue_create_recomp(rdram, ctx, into(reply_queues + request_size * k), into(reply_slots + 4 * k), 1u);
     }
-    fn::message_queue_create_recomp(rdram, ctx, ptr(completion_queue), ptr(completion_slots), ring_size);
+    fn::message_queue_create_recomp(rdram, ctx, into(completion_queue), into(completion_slots), ring_size);
     write_u8(rdram, ring_next, 0);
     write_u8(rdram, pending_reads, 0);
 }
@@ -70,7 +70,7 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(ctx->r6);
     const bool wait = U32(ctx->r7) != 0;
     if (size < direct_limit && thread_id(rdram) == 3) {
-        fn::rom_read_direct(rdram, ctx, addr, ptr(dst), size);
+        fn::rom_read_direct(rdram, ctx, addr, into(dst), size);
         return;
     }
     const gpr sp = ctx->r29;
@@ -88,7 +88,7 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     }
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(dst), size);
     start_dma(rdram, ctx, record, addr, dst, size, queue);
-    if (wait) fn::message_receive_recomp(rdram, ctx, ptr(queue), nullptr, 1u);
+    if (wait) fn::message_receive_recomp(rdram, ctx, into(queue), nullptr, 1u);
     ctx->r29 = sp;
 }
 
@@ -105,7 +105,7 @@ RECOMP_FUNC void rom_read_chunked(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t done = 0; done < size;) {
         const uint32_t n = size - done < chunk_size ? size - done : chunk_size;
         start_dma(rdram, ctx, record, addr + done, dst + done, n, queue);
-        fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(slot), 1u);
+        fn::message_receive_recomp(rdram, ctx, into(queue), into(slot), 1u);
         done += n;
     }
     ctx->r29 = sp;
@@ -131,13 +131,13 @@ RECOMP_FUNC void rom_read_direct(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, dst + i, static_cast<uint8_t>(word >> (8 * (3 - (x & 3)))));
     }
     write_u8(rdram, direct_active, 0);
-    if (read_u8(rdram, manager_parked) != 0) fn::thread_start_recomp(rdram, ctx, ptr(manager_thread));
+    if (read_u8(rdram, manager_parked) != 0) fn::thread_start_recomp(rdram, ctx, into(manager_thread));
 }
 
 RECOMP_FUNC void rom_dma_wait_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = read_u8(rdram, pending_reads);
     for (uint32_t i = 0; i < n; i++) {
-        fn::message_receive_recomp(rdram, ctx, ptr(completion_queue), nullptr, 1u);
+        fn::message_receive_recomp(rdram, ctx, into(completion_queue), nullptr, 1u);
     }
     write_u8(rdram, pending_reads, 0);
 }
@@ -148,7 +148,7 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
     ctx->r29 = SUB32(sp, 96);
     const vaddr slot = U32(ctx->r29) + 0x50;
     for (;;) {
-        fn::message_receive_recomp(rdram, ctx, ptr(read_u32(rdram, m + 0x08)), ptr(slot), 1u);
+        fn::message_receive_recomp(rdram, ctx, into(read_u32(rdram, m + 0x08)), into(slot), 1u);
         const vaddr r = read_u32(rdram, slot);
         const uint32_t kind = read_u16(rdram, r);
         const vaddr reply = read_u32(rdram, r + 4);
@@ -157,23 +157,23 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
         uint32_t result = 1;
         switch (kind) {
             case 10:
-                fn::message_send_recomp(rdram, ctx, ptr(reply), r, 0u);
+                fn::message_send_recomp(rdram, ctx, into(reply), r, 0u);
                 break;
             case 11:
                 if (read_u8(rdram, direct_active) != 0) {
                     write_u8(rdram, manager_parked, 1);
-                    fn::thread_stop_recomp(rdram, ctx, ptr(manager_thread));
+                    fn::thread_stop_recomp(rdram, ctx, into(manager_thread));
                     write_u8(rdram, manager_parked, 0);
                 }
                 write_u8(rdram, manager_serving, 1);
                 [[fallthrough]];
             case 12:
-                fn::message_receive_recomp(rdram, ctx, ptr(access), nullptr, 1u);
+                fn::message_receive_recomp(rdram, ctx, into(access), nullptr, 1u);
                 result = U32(call_address(rdram, ctx, read_u32(rdram, m + 0x14), kind == 11 ? 0u : 1u, cart, ram, size));
                 break;
             case 15:
             case 16:
-                fn::message_receive_recomp(rdram, ctx, ptr(access), nullptr, 1u);
+                fn::message_receive_recomp(rdram, ctx, into(access), nullptr, 1u);
                 result = U32(call_address(rdram, ctx, read_u32(rdram, m + 0x18), read_u32(rdram, r + 0x14),
                                           kind == 15 ? 0u : 1u, cart, ram, size));
                 break;
@@ -181,9 +181,9 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
                 break;
         }
         if (result == 0) {
-            fn::message_receive_recomp(rdram, ctx, ptr(read_u32(rdram, m + 0x0C)), nullptr, 1u);
-            fn::message_send_recomp(rdram, ctx, ptr(reply), r, 0u);
-            fn::message_send_recomp(rdram, ctx, ptr(access), 0u, 0u);
+            fn::message_receive_recomp(rdram, ctx, into(read_u32(rdram, m + 0x0C)), nullptr, 1u);
+            fn::message_send_recomp(rdram, ctx, into(reply), r, 0u);
+            fn::message_send_recomp(rdram, ctx, into(access), 0u, 0u);
             if (kind == 11) write_u8(rdram, manager_serving, 0);
         }
     }

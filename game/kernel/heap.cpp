@@ -350,7 +350,7 @@ void free(uint8_t* rdram, recomp_context* ctx, vaddr data) {
 }
 
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {
-    fn::heap_set_tag(rdram, ctx, ptr(data), static_cast<uint32_t>(owner));
+    fn::heap_set_tag(rdram, ctx, into(data), static_cast<uint32_t>(owner));
 }
 
 uint32_t data_size(uint8_t* rdram, vaddr data) {

@@ -11,10 +11,6 @@
 namespace game {
 
 namespace {
-// Routines of the boot segment's standard library both copies call.
-constexpr vaddr strchr_routine = 0x10022F14;
-constexpr vaddr lldiv_routine = 0x10022F60;
-constexpr vaddr ldiv_routine = 0x10023060;
 
 namespace pf = print_field;
 
@@ -321,7 +317,7 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
         value = pair_op(at::ull_div_recomp);
         put_digit(low);
         while (static_cast<int64_t>(value) > 0 && n < int_digit_capacity) {
-            fn::lldiv(rdram, ctx, ptr(quotient_at), 0, U32(value >> 32), U32(value), 0, base);
+            fn::lldiv(rdram, ctx, into(quotient_at), 0, U32(value >> 32), U32(value), 0, base);
             value = read_u64(rdram, quotient_at);
             put_digit(read_u64(rdram, quotient_at + 8));
         }
@@ -393,7 +389,7 @@ void format_float(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
             wanted -= 8;
             if (wanted > 0) magnitude = (magnitude - k) * group_scale;
             for (int32_t j = 7; j >= 0; j--) {
-                fn::ldiv(rdram, ctx, ptr(ldiv_at), k, 10);
+                fn::ldiv(rdram, ctx, into(ldiv_at), k, 10);
                 digits[U32(end + j)] = static_cast<char>('0' + read_s32(rdram, ldiv_at + 4));
                 k = read_s32(rdram, ldiv_at);
             }
@@ -568,7 +564,7 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine) {
     const vaddr position = U32(ctx->r4);
     const vaddr piece = U32(ctx->r5);
     const uint32_t length = U32(ctx->r6);
-    fn::memcpy(rdram, ctx, ptr(position), ptr(piece), length);
+    fn::memcpy(rdram, ctx, into(position), ptr(piece), length);
     ctx->r2 = reg_of(position + length);
 }
 

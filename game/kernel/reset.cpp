@@ -24,12 +24,12 @@ uint64_t clock_now(uint8_t* rdram, recomp_context* ctx) { return fn::clock_get_t
 // of every port that has one.
 void stop_motors(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, controller_read_done) == 0) {
-        fn::message_receive_recomp(rdram, ctx, ptr(controller_queue), ptr(read_message), 1u);
+        fn::message_receive_recomp(rdram, ctx, into(controller_queue), into(read_message), 1u);
     }
     for (uint32_t port = 0; port < 4; port++) {
         if (read_u8(rdram, has_motor + port) == 0) continue;
         const vaddr record = motor_records + motor_record_size * port;
-        fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), ptr(record), port);
+        fn::motor_init_recomp(rdram, ctx, ptr(controller_queue), into(record), port);
         fn::motor_stop_recomp(rdram, ctx, ptr(record));
         write_u8(rdram, motor_running + port, 0);
     }
@@ -39,18 +39,18 @@ void stop_motors(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
-    fn::message_queue_create_recomp(rdram, ctx, ptr(queue), ptr(queue_slots), 2u);
+    fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots), 2u);
     fn::event_message_set_recomp(rdram, ctx, reset_event, ptr(queue), reset_message);
-    fn::thread_create_recomp(rdram, ctx, ptr(thread_record), 21u, reset_thread_vram, 0u, stack_top, 250u);
-    fn::thread_start_recomp(rdram, ctx, ptr(thread_record));
+    fn::thread_create_recomp(rdram, ctx, into(thread_record), 21u, reset_thread_vram, 0u, stack_top, 250u);
+    fn::thread_start_recomp(rdram, ctx, into(thread_record));
 }
 
 RECOMP_FUNC void reset_thread(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 80);
-    if (read_u32(rdram, no_wait) == 0) fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(frame.at(0x4C)), 1u);
+    if (read_u32(rdram, no_wait) == 0) fn::message_receive_recomp(rdram, ctx, into(queue), into(frame.at(0x4C)), 1u);
     write_u8(rdram, reset_pending, 1);
-    fn::thread_stop_recomp(rdram, ctx, ptr(io_manager_thread));
-    fn::thread_stop_recomp(rdram, ctx, ptr(boot_data::main_thread_record));
+    fn::thread_stop_recomp(rdram, ctx, into(io_manager_thread));
+    fn::thread_stop_recomp(rdram, ctx, into(boot_data::main_thread_record));
     fn::audio_stop(rdram, ctx);
     const uint64_t reset_at = clock_now(rdram, ctx);
     write_u32(rdram, reset_time, static_cast<uint32_t>(reset_at >> 32));

@@ -33,12 +33,12 @@ void set_state(uint8_t* rdram, State s) {
 }
 
 void send(uint8_t* rdram, recomp_context* ctx, vaddr queue, uint32_t message, bool block) {
-    fn::message_send_recomp(rdram, ctx, ptr(queue), message, block ? 1u : 0u);
+    fn::message_send_recomp(rdram, ctx, into(queue), message, block ? 1u : 0u);
 }
 
 // Takes a message without waiting into a word; false when there was none.
-bool try_receive(uint8_t* rdram, recomp_context* ctx, vaddr queue, vaddr into) {
-    return S32(fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(into), 0u)) != -1;
+bool try_receive(uint8_t* rdram, recomp_context* ctx, vaddr queue, vaddr slot) {
+    return S32(fn::message_receive_recomp(rdram, ctx, into(queue), into(slot), 0u)) != -1;
 }
 
 void start_task(uint8_t* rdram, recomp_context* ctx, vaddr task) {
@@ -69,7 +69,7 @@ void on_retrace(uint8_t* rdram, recomp_context* ctx) {
     if (!audio_on_rsp && read_u8(rdram, audio_waiting) == 0 && try_receive(rdram, ctx, audio_queue, audio_task)) {
         uint32_t delay = audio_delay;
         if (state(rdram) == idle && S32(fn::ai_get_status_recomp(rdram, ctx)) < 0) delay = audio_delay_long;
-        fn::timer_set_recomp(rdram, ctx, ptr(audio_timer), 0u, 0u, delay, 0u, 0u, ptr(queue), uint32_t{audio_start});
+        fn::timer_set_recomp(rdram, ctx, into(audio_timer), 0u, 0u, delay, 0u, 0u, ptr(queue), uint32_t{audio_start});
         write_u8(rdram, audio_waiting, 1);
     }
     if (!audio_on_rsp) fn::scheduler_try_start_frame(rdram, ctx);
@@ -126,15 +126,15 @@ RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, retraces, 0xFF);
     write_u8(rdram, min_retraces, 0);
     write_u8(rdram, min_countdown, 0);
-    fn::message_queue_create_recomp(rdram, ctx, ptr(gfx_queue), ptr(gfx_slots), 3u);
-    fn::message_queue_create_recomp(rdram, ctx, ptr(audio_queue), ptr(audio_slot), 1u);
-    fn::message_queue_create_recomp(rdram, ctx, ptr(queue), ptr(queue_slots), 8u);
+    fn::message_queue_create_recomp(rdram, ctx, into(gfx_queue), into(gfx_slots), 3u);
+    fn::message_queue_create_recomp(rdram, ctx, into(audio_queue), into(audio_slot), 1u);
+    fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots), 8u);
     fn::video_init(rdram, ctx);
     fn::vi_set_event_recomp(rdram, ctx, ptr(queue), uint32_t{retrace}, 1u);
     fn::event_message_set_recomp(rdram, ctx, 9u, ptr(queue), uint32_t{rdp_finished});
     fn::event_message_set_recomp(rdram, ctx, 4u, ptr(queue), uint32_t{rsp_finished});
-    fn::thread_create_recomp(rdram, ctx, ptr(thread_record), 20u, scheduler_vram, 0u, stack_top, 13u);
-    fn::thread_start_recomp(rdram, ctx, ptr(thread_record));
+    fn::thread_create_recomp(rdram, ctx, into(thread_record), 20u, scheduler_vram, 0u, stack_top, 13u);
+    fn::thread_start_recomp(rdram, ctx, into(thread_record));
 }
 
 RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
@@ -175,7 +175,7 @@ RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, frame_message, 1);
     write_u16(rdram, spare_message, 4);
     for (;;) {
-        fn::message_receive_recomp(rdram, ctx, ptr(queue), ptr(message), 1u);
+        fn::message_receive_recomp(rdram, ctx, into(queue), into(message), 1u);
         switch (read_u32(rdram, message)) {
             case retrace:
                 on_retrace(rdram, ctx);

@@ -14,7 +14,6 @@ namespace game {
 namespace {
 namespace lib = console_library;
 
-constexpr vaddr sqrtf_routine = 0x10026530;
 constexpr vaddr memcpy_routine = 0x10022EC0;
 constexpr vaddr sprintf_out_vram = 0x151EFF70;
 
@@ -43,9 +42,7 @@ RECOMP_FUNC void util_normalize3(uint8_t* rdram, recomp_context* ctx) {
     const float z = read_f32(rdram, pz);
     float sum = x * x + y * y;
     sum = sum + z * z;
-    ctx->f12.fl = sum;
-    LOOKUP_FUNC(sqrtf_routine)(rdram, ctx);
-    const float k = 1.0f / ctx->f0.fl;
+    const float k = 1.0f / fn::sqrtf(rdram, ctx, sum);
     write_f32(rdram, px, x * k);
     write_f32(rdram, py, y * k);
     write_f32(rdram, pz, z * k);

@@ -40,8 +40,8 @@ RECOMP_FUNC void util_mtx_identity_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
     StackFrame frame(ctx, 0x18 + matrix_bytes);
     const vaddr temp = frame.at(0x18);
-    fn::util_mtx_identity_float(rdram, ctx, ptr(temp));
-    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(temp), ptr(fixed));
+    fn::util_mtx_identity_float(rdram, ctx, into(temp));
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(temp), into(fixed));
 }
 
 RECOMP_FUNC void util_mtx_ortho_float(uint8_t* rdram, recomp_context* ctx) {
@@ -53,7 +53,7 @@ RECOMP_FUNC void util_mtx_ortho_float(uint8_t* rdram, recomp_context* ctx) {
     const float n = stack_float(rdram, ctx, 0x14);
     const float f = stack_float(rdram, ctx, 0x18);
     const float scale = stack_float(rdram, ctx, 0x1C);
-    fn::util_mtx_identity_float(rdram, ctx, ptr(out));
+    fn::util_mtx_identity_float(rdram, ctx, into(out));
     FloatMatrix m = load(rdram, out);
     m[0] = 2.0f / (r - l);
     m[5] = 2.0f / (t - b);
@@ -74,7 +74,7 @@ RECOMP_FUNC void util_mtx_ortho_fixed(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28 + matrix_bytes);
     args[0] = frame.at(0x28);
     call_function(rdram, ctx, util_mtx_ortho_float, args, 8);
-    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(args[0]), ptr(fixed));
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(args[0]), into(fixed));
 }
 
 RECOMP_FUNC void util_mtx_float_to_fixed(uint8_t* rdram, recomp_context* ctx) {
@@ -120,10 +120,10 @@ RECOMP_FUNC void util_mtx_fixed_concat(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18 + 2 * matrix_bytes);
     const vaddr fa = frame.at(0x18);
     const vaddr fb = fa + matrix_bytes;
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(fa), ptr(a));
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(fb), ptr(b));
-    fn::util_mtx_float_concat(rdram, ctx, ptr(fa), ptr(fb), ptr(fa));
-    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(fa), ptr(out));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(fa), ptr(a));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(fb), ptr(b));
+    fn::util_mtx_float_concat(rdram, ctx, ptr(fa), ptr(fb), into(fa));
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(fa), into(out));
 }
 
 RECOMP_FUNC void util_mtx_float_transform_point(uint8_t* rdram, recomp_context* ctx) {
@@ -147,7 +147,7 @@ RECOMP_FUNC void util_mtx_fixed_transform_point(uint8_t* rdram, recomp_context* 
     for (vaddr i = 0; i < 3; i++) args[4 + i] = read_u32(rdram, sp + 0x10 + 4 * i);
     StackFrame frame(ctx, 0x28 + matrix_bytes);
     args[0] = frame.at(0x28);
-    fn::util_mtx_fixed_to_float(rdram, ctx, ptr(args[0]), ptr(fixed));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(args[0]), ptr(fixed));
     call_function(rdram, ctx, util_mtx_float_transform_point, args, 7);
 }
 

@@ -41,8 +41,8 @@ void throw_tips(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     StackFrame frame(ctx, 64 + 12 + 56);
     const vaddr matrix = frame.at(0), point = frame.at(64), templ = frame.at(76);
     for (uint32_t blade = 0; blade < be::blades; blade++) {
-        fn::util_mtx_fixed_to_float(rdram, ctx, ptr(matrix), ptr(matrix_of(object, blade)));
-        fn::mtx_xform_point(rdram, ctx, ptr(matrix), -400.0f, 10.0f, 0.0f, ptr(point), ptr(point + 4), ptr(point + 8));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(matrix), ptr(matrix_of(object, blade)));
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), -400.0f, 10.0f, 0.0f, into(point), into(point + 4), into(point + 8));
         const int32_t tip[3] = {trunc_w_s(read_f32(rdram, point)), trunc_w_s(read_f32(rdram, point + 4)),
                                 trunc_w_s(read_f32(rdram, point + 8))};
         write_tip_template(rdram, ctx, templ, tip, scale);
@@ -71,9 +71,9 @@ RECOMP_FUNC void effect_class13_create(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t blade = 0; blade < be::blades; blade++) {
         const float yaw = static_cast<float>(turn);
         if (scale == 1.0f) {
-            fn::mtx_fixed_rot_trans(rdram, ctx, ptr(matrix_of(object, blade)), zero, yaw, zero, fx, fy, fz);
+            fn::mtx_fixed_rot_trans(rdram, ctx, into(matrix_of(object, blade)), zero, yaw, zero, fx, fy, fz);
         } else {
-            fn::mtx_fixed_rot_scale_trans(rdram, ctx, ptr(matrix_of(object, blade)), zero, yaw, zero, s, s, s, fx, fy, fz);
+            fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix_of(object, blade)), zero, yaw, zero, s, s, s, fx, fy, fz);
         }
         turn += (draw(rdram, ctx) & 0x3F) + 90;
     }

@@ -69,7 +69,7 @@ void place_by_matrix(uint8_t* rdram, recomp_context* ctx, vaddr controller, cons
     const vaddr m = frame.at(0), out = frame.at(64);
     fn::mtx_from_angles(rdram, ctx, ptr(m), angles[0], angles[1], angles[2]);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, translation[i]);
-    fn::mtx_xform_point(rdram, ctx, ptr(m), point[0], point[1], point[2], ptr(out), ptr(out + 4), ptr(out + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), point[0], point[1], point[2], into(out), into(out + 4), into(out + 8));
     set_position_at_floats(rdram, controller, out);
 }
 
@@ -93,12 +93,12 @@ bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
     fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, aim + 4 * i) - read_f32(rdram, start + 4 * i));
-    if (fn::vec3_normalize(rdram, ctx, ptr(dir), ptr(dir), ptr(length), ptr(length + 4)) == 0) return false;
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), into(length + 4)) == 0) return false;
     for (uint32_t i = 0; i < ray_hit::size; i += 4) write_u32(rdram, hit + i, 0);
     store(rdram, hit, ray_hit::distance, -1.0f);
-    fn::ray_cast_world_chars(rdram, ctx, c, read_u32(rdram, start), read_u32(rdram, start + 4),
-                             read_u32(rdram, start + 8), read_u32(rdram, dir), read_u32(rdram, dir + 4),
-                             read_u32(rdram, dir + 8), hit, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), read_f32(rdram, start), read_f32(rdram, start + 4),
+                             read_f32(rdram, start + 8), read_f32(rdram, dir), read_f32(rdram, dir + 4),
+                             read_f32(rdram, dir + 8), into(hit), 0.0f, 0u, 0u, 1u, 0xFFFFFFFFu, 0u, 0u);
     const uint8_t kind = load(rdram, hit, ray_hit::kind);
     if (kind == 0) return false;
     const vaddr target = load(rdram, hit, ray_hit::character);
@@ -140,7 +140,7 @@ RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     if (joints_usable(rdram, c)) {
         StackFrame frame(ctx, 16);
         const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
-        fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), ptr(frame.at(0)), ptr(matrix));
+        fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), into(frame.at(0)), ptr(matrix));
         set_position_at_floats(rdram, controller, frame.at(0));
     } else {
         set_position_at_floats(rdram, controller, c + cr::pos);

@@ -38,18 +38,29 @@ void end_controller(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
     fn::object_destroy(rdram, ctx, ptr(controller));
 }
 
+void free_or_retire(uint8_t* rdram, recomp_context* ctx, vaddr object, bool free) {
+    if (free) {
+        fn::object_unlink_free(rdram, ctx, ptr(object));
+    } else {
+        fn::object_retire(rdram, ctx, ptr(object));
+    }
+}
+
 // Removes an owned light, then lets the type's routine finish the object
 // (retire or free it directly for a type past the tables).
-void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, vaddr fallback) {
+void finish(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr table, bool free) {
     if (load(rdram, controller, lc::flags) & lc::owns_light) light_remove_from(rdram, ctx, load(rdram, controller, lc::light));
-    const vaddr routine = type_routine(rdram, table, controller);
-    call_address(rdram, ctx, type_in_range(load(rdram, controller, lc::type)) ? routine : fallback, controller);
+    if (type_in_range(load(rdram, controller, lc::type))) {
+        call_address(rdram, ctx, type_routine(rdram, table, controller), controller);
+    } else {
+        free_or_retire(rdram, ctx, controller, free);
+    }
 }
 
 void attached_finish(uint8_t* rdram, recomp_context* ctx, bool free) {
     const vaddr controller = U32(ctx->r4);
-    fn::char_attachment_remove(rdram, ctx, controller, ptr(read_u32(rdram, controller + lc::block)));
-    call_address(rdram, ctx, free ? lights_at::object_unlink_free : lights_at::object_retire, controller);
+    fn::char_attachment_remove(rdram, ctx, controller, into(read_u32(rdram, controller + lc::block)));
+    free_or_retire(rdram, ctx, controller, free);
 }
 
 } // namespace
@@ -170,11 +181,11 @@ RECOMP_FUNC void light_controller_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_controller_destroy(uint8_t* rdram, recomp_context* ctx) {
-    finish(rdram, ctx, U32(ctx->r4), lt::type_destroy_table, lights_at::object_retire);
+    finish(rdram, ctx, U32(ctx->r4), lt::type_destroy_table, false);
 }
 
 RECOMP_FUNC void light_controller_free(uint8_t* rdram, recomp_context* ctx) {
-    finish(rdram, ctx, U32(ctx->r4), lt::type_free_table, lights_at::object_unlink_free);
+    finish(rdram, ctx, U32(ctx->r4), lt::type_free_table, true);
 }
 
 RECOMP_FUNC void light_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

@@ -32,7 +32,7 @@ void run(uint8_t* rdram, recomp_context* ctx, RoutineTable& table, int32_t n, va
 }
 
 void hit(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t flags, uint32_t amount, uint32_t attacker) {
-    fn::char_hit_from_object(rdram, ctx, ptr(character), flags, amount, attacker);
+    fn::char_hit_from_object(rdram, ctx, into(character), flags, amount, attacker);
 }
 
 uint32_t hit_amount(uint8_t* rdram, vaddr character) { return load(rdram, character, cr::yaw); }
@@ -45,11 +45,6 @@ uint32_t credited_attacker(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
     const vaddr character = read_u32(rdram, object + 0x98);
     if (character == 0) return no_attacker;
     return static_cast<uint32_t>(static_cast<int32_t>(character - character_data::character_records) / static_cast<int32_t>(cr::size));
-}
-
-float entity_float(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr entity) {
-    call_address(rdram, ctx, routine, entity);
-    return ctx->f0.fl;
 }
 
 } // namespace
@@ -102,8 +97,8 @@ RECOMP_FUNC void entity_action_kill_outside_core(uint8_t* rdram, recomp_context*
     }
     hit(rdram, ctx, character, 0x2F, 0, no_attacker);
     fn::char_debris_effects(rdram, ctx, ptr(character), 1u, 1u, 1u, 1u, 0u, 255u, 1u);
-    fn::char_mark_finished(rdram, ctx, ptr(character));
-    fn::func_1507CD64(rdram, ctx, ptr(character), 6u);
+    fn::char_mark_finished(rdram, ctx, into(character));
+    fn::func_1507CD64(rdram, ctx, into(character), 6u);
 }
 
 RECOMP_FUNC void entity_action_none(uint8_t*, recomp_context*) {}
@@ -113,8 +108,8 @@ RECOMP_FUNC void spawn_region_node_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = heap::alloc(rdram, ctx, {srn::size, heap::Owner::level, heap::Align::mode2});
     if (node != 0) {
         store(rdram, node, srn::entity, entity);
-        store(rdram, node, srn::volume, entity ? entity_float(rdram, ctx, lights_at::entity_shape_volume, entity) : 0.0f);
-        store(rdram, node, srn::weight, entity ? entity_float(rdram, ctx, lights_at::object_scale_by_mode, entity) : 0.0f);
+        store(rdram, node, srn::volume, entity ? fn::entity_shape_volume(rdram, ctx, ptr(entity)) : 0.0f);
+        store(rdram, node, srn::weight, entity ? fn::object_scale_by_mode(rdram, ctx, ptr(entity)) : 0.0f);
         store(rdram, node, srn::next, 0u);
     }
     ctx->r2 = reg_of(node);

@@ -5,6 +5,7 @@
 #include "game/lights/quad_effects.h"
 #include "game/screen_globals.h"
 #include "game/framework/anim_surfaces.h"
+#include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 
@@ -51,12 +52,6 @@ void place(uint8_t* rdram, vaddr v, int32_t x, int32_t y, int32_t z) {
     store(rdram, v, cv::x, x);
     store(rdram, v, cv::y, y);
     store(rdram, v, cv::z, z);
-}
-
-// Sine or cosine of a 256-step angle.
-float byte_angle(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t angle) {
-    call_address(rdram, ctx, routine, angle);
-    return ctx->f0.fl;
 }
 
 } // namespace
@@ -132,10 +127,10 @@ RECOMP_FUNC void effect_class4_draw(uint8_t* rdram, recomp_context* ctx) {
         place(rdram, set + 48, X - dx, Y - s, Z - dz);
     } else {
         const uint32_t a = load(rdram, object, gq::tilt_a), b = load(rdram, object, gq::tilt_b);
-        const float sin_a = byte_angle(rdram, ctx, lights_at::byte_angle_sinf, a);
-        const float cos_a = byte_angle(rdram, ctx, lights_at::byte_angle_cosf, a);
-        const float sin_b = byte_angle(rdram, ctx, lights_at::byte_angle_sinf, b);
-        const float cos_b = byte_angle(rdram, ctx, lights_at::byte_angle_cosf, b);
+        const float sin_a = fn::byte_angle_sinf(rdram, ctx, a);
+        const float cos_a = fn::byte_angle_cosf(rdram, ctx, a);
+        const float sin_b = fn::byte_angle_sinf(rdram, ctx, b);
+        const float cos_b = fn::byte_angle_cosf(rdram, ctx, b);
         const float fs = static_cast<float>(s);
         const float local[4][2] = {{-fs, fs}, {fs, fs}, {fs, -fs}, {-fs, -fs}};
         for (uint32_t c = 0; c < 4; c++) {

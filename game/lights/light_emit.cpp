@@ -74,7 +74,7 @@ void fill_record(uint8_t* rdram, recomp_context* ctx, vaddr light, uint32_t v, v
     } else {
         StackFrame frame(ctx, 16);
         fn::mtx_xform_point(rdram, ctx, ptr(view_matrices + 64 * v), static_cast<float>(p.x), static_cast<float>(p.y),
-                            static_cast<float>(p.z), ptr(frame.at(0)), ptr(frame.at(4)), ptr(frame.at(8)));
+                            static_cast<float>(p.z), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         for (uint32_t i = 0; i < 3; i++) {
             q[i] = static_cast<int16_t>(trunc_w_s(read_f32(rdram, frame.at(4 * i))));
             store(rdram, light, lr::view_pos[3 * v + i], q[i]);

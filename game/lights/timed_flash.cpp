@@ -7,7 +7,6 @@
 namespace game {
 
 namespace {
-constexpr vaddr light_at_position = 0x151602C0;
 constexpr uint8_t timed_kind = 3, no_animation = 0xFF;
 } // namespace
 

@@ -72,7 +72,7 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
             stop = routine != 0 && U32(call_address(rdram, ctx, routine, shake)) == 0;
         }
     }
-    if (stop) fn::view_shake_stop(rdram, ctx, ptr(shake));
+    if (stop) fn::view_shake_stop(rdram, ctx, into(shake));
 
     uint8_t kept[vs::channels];
     for (uint32_t i = 0; i < vs::channels; i++) kept[i] = load(rdram, shake, vs::first_half[i]);

@@ -59,7 +59,7 @@ RECOMP_FUNC void sprite_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = U32(ctx->r6);
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, q::cls, group, q::object_size, 1, tag);
-    if (object != 0) fn::bcopy(rdram, ctx, ptr(block), ptr(object + q::in_object), q::size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(block), into(object + q::in_object), q::size);
     ctx->r2 = reg_of(object);
 }
 
@@ -104,7 +104,7 @@ RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, record + (m::model_dl - m::record)) == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, m::cls, group, m::size, 1, tag);
-    if (object != 0) fn::bcopy(rdram, ctx, ptr(record), ptr(object + m::record), m::record_size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(record), into(object + m::record), m::record_size);
     // The piece or 0: a builder whose piece found no room gives its asset
     // use back.
     ctx->r2 = reg_of(object);
@@ -154,7 +154,7 @@ RECOMP_FUNC void object_create_class94(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5);
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, ss::cls, 0, ss::size, 0, tag);
-    if (object != 0) fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), ss::template_size);
+    if (object != 0) fn::bcopy(rdram, ctx, ptr(source), into(object + listed_object::payload), ss::template_size);
     ctx->r2 = reg_of(object);
 }
 

@@ -45,10 +45,10 @@ void close_list(uint8_t* rdram) {
 void load_ucode(uint8_t* rdram, recomp_context* ctx, vaddr record, vaddr slot, vaddr data_word) {
     const uint32_t text_start = read_u32(rdram, record), text_end = read_u32(rdram, record + 4);
     const uint32_t data_start = read_u32(rdram, record + 8), data_end = read_u32(rdram, record + 12);
-    fn::rom_dma_read(rdram, ctx, ucode_rom_base + text_start, ptr(slot), text_end - text_start, 1u);
+    fn::rom_dma_read(rdram, ctx, ucode_rom_base + text_start, into(slot), text_end - text_start, 1u);
     const vaddr data = slot + (text_end - text_start);
     write_u32(rdram, data_word, data);
-    fn::rom_dma_read(rdram, ctx, ucode_rom_base + data_start, ptr(data), data_end - data_start, 1u);
+    fn::rom_dma_read(rdram, ctx, ucode_rom_base + data_start, into(data), data_end - data_start, 1u);
 }
 
 } // namespace
@@ -147,7 +147,7 @@ RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, record, task::frame_buffer, read_u32(rdram, framebuffer_table + 4 * parity));
 
     fn::dcache_writeback_all_recomp(rdram, ctx);
-    fn::message_send_recomp(rdram, ctx, ptr(sched::gfx_queue), record, 1u);
+    fn::message_send_recomp(rdram, ctx, into(sched::gfx_queue), record, 1u);
     if (swap) write_u8(rdram, frame_parity, static_cast<uint8_t>(parity ^ 1));
     write_u16(rdram, gfx_tasks_sent, static_cast<uint16_t>(read_u16(rdram, gfx_tasks_sent) + 1));
 }

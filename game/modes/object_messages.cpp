@@ -41,7 +41,7 @@ RECOMP_FUNC void object_broadcast_range(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     frame.set(rdram, first_slot, S32(ctx->r4));
     frame.set(rdram, last_slot, S32(ctx->r5));
-    fn::index_range_clamp(rdram, ctx, ptr(frame.at(first_slot)), ptr(frame.at(last_slot)),
+    fn::index_range_clamp(rdram, ctx, into(frame.at(first_slot)), into(frame.at(last_slot)),
                           object_message::first_broadcast_class, class_count);
     const int32_t last = frame.get(rdram, last_slot);
     for (int32_t cls = frame.get(rdram, first_slot); cls < last; cls++) broadcast_to_class(rdram, ctx, cls, data, message);

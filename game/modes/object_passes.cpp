@@ -90,8 +90,8 @@ RECOMP_FUNC void objects_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     FrameListWriter out(rdram, dl);
     out.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, object_model_matrix));
     dl = out.position();
-    fn::objects_draw_layer_range(rdram, ctx, static_cast<uint32_t>(layer), ptr(frame.at(first_slot)),
-                                 ptr(frame.at(last_slot)));
+    fn::objects_draw_layer_range(rdram, ctx, static_cast<uint32_t>(layer), into(frame.at(first_slot)),
+                                 into(frame.at(last_slot)));
     const int32_t first = frame.get(rdram, first_slot);
     const int32_t last = frame.get(rdram, last_slot);
 

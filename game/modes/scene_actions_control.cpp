@@ -64,7 +64,7 @@ void dialogue(const Event& e) {
     const vaddr r = U32(fn::scene_dialogue_record_get(rdram, e.ctx, e.track, open ? 1u : 0u));
     if (r == 0) return;
     if (e.p4 == 1) {
-        fn::scene_dialogue_record_release(rdram, e.ctx, ptr(r), static_cast<int32_t>(e.p5));
+        fn::scene_dialogue_record_release(rdram, e.ctx, into(r), static_cast<int32_t>(e.p5));
         return;
     }
     constexpr uint32_t colour = 0x2C, wide = 0x40000;

@@ -121,7 +121,7 @@ void fade_at_skip(const Event& e) {
     uint8_t* rdram = e.rdram;
     const vaddr out = e.local(0);
     const int32_t now = read_s32(rdram, scene_data::slot_word(scene_data::scene_clock, e.slot));
-    fn::scene_event_find_around(rdram, e.ctx, ptr(out), ptr(out + 4), ptr(out + 8), ptr(out + 12), e.track, 5u, 1u, 1u,
+    fn::scene_event_find_around(rdram, e.ctx, into(out), into(out + 4), into(out + 8), into(out + 12), e.track, 5u, 1u, 1u,
                                 1u, 0u, now, ptr(e.slot));
     const vaddr last = read_u32(rdram, out);
     if (last != 0) fade(e, read_s8(rdram, last + 5), 0, read_s16(rdram, last + 6));

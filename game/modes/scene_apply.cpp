@@ -196,7 +196,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
         scaled = true;
     }
     if (scaled) {
-        fn::char_set_scale(rdram, ctx, ptr(ch), read_f32(rdram, ch + cr::scale_x), read_f32(rdram, ch + cr::scale_y));
+        fn::char_set_scale(rdram, ctx, into(ch), read_f32(rdram, ch + cr::scale_x), read_f32(rdram, ch + cr::scale_y));
     }
     store(rdram, ch, cr::pitch, t.value(rdram, ts::pitch));
 
@@ -212,7 +212,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
 
     const float alpha = std::clamp(t.value(rdram, ts::alpha), 0.0f, 255.0f);
     write_f32(rdram, t.state + ts::alpha, alpha);
-    fn::char_fade(rdram, ctx, ptr(ch), 1u, static_cast<uint32_t>(trunc(alpha)) & 0xFF, 0u, 0u);
+    fn::char_fade(rdram, ctx, into(ch), 1u, static_cast<uint32_t>(trunc(alpha)) & 0xFF, 0u, 0u);
     for (uint32_t k = 0; k < 3; ++k) store(rdram, ch, cr::prev_pos[k], load(rdram, ch, cr::pos[k]));
 }
 
@@ -257,7 +257,7 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx) 
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (list == 0) continue;
         const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list + 0x18, camera_cut_type, j,
-                                                           ptr(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, ptr(i)));
+                                                           into(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, ptr(i)));
         const vaddr record = frame.get(rdram, found_slot);
         if (record != 0 && time < best) {
             best = time;
@@ -305,11 +305,11 @@ RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::class_word) == 0) continue;
         write_u8(rdram, current_slot, static_cast<uint8_t>(n));
         fn::char_scene_kind_hook(rdram, ctx, ptr(ch));
-        fn::char_expression_tick(rdram, ctx, ptr(ch));
+        fn::char_expression_tick(rdram, ctx, into(ch));
         if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) == 0) continue;
         fn::scene_char_place(rdram, ctx, ch, nullptr, 0xFFFFFFFFu);
-        fn::char_look_reset(rdram, ctx, ptr(ch));
-        fn::player_state_tick(rdram, ctx, ptr(ch));
+        fn::char_look_reset(rdram, ctx, into(ch));
+        fn::player_state_tick(rdram, ctx, into(ch));
         store(rdram, ch, cr::anim_blend, 1);
     }
     fn::char_texture_anim_update(rdram, ctx);

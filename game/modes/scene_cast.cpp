@@ -319,7 +319,7 @@ RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx) {
                             cr::tex_scroll_t[1].offset}) {
         write_u16(rdram, c + offset, 0);
     }
-    fn::char_set_expression(rdram, ctx, ptr(c), 0u, 3u, 0xFFFFu, 10u);
+    fn::char_set_expression(rdram, ctx, into(c), 0u, 3u, 0xFFFFu, 10u);
     store(rdram, c, cr::expression_mode, 0);
 }
 
@@ -341,7 +341,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     fn::char_init_from_placement(rdram, ctx, ptr(placement), U32(p), 0u, slot, 0u);
     const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, U32(p));
     if (c == 0) return;
-    fn::char_set_animation(rdram, ctx, ptr(c), 0u, 0.0f, 0.0f, 0.0f, 0.0f, 1u);
+    fn::char_set_animation(rdram, ctx, into(c), 0u, 0.0f, 0.0f, 0.0f, 0.0f, 1u);
     fn::scene_char_list_add(rdram, ctx, slot_of_character(c), slot);
 }
 
@@ -373,7 +373,7 @@ RECOMP_FUNC void scene_chars_remove_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     list_each(rdram, cast_list(slot), [&](uint8_t n) {
         const vaddr c = character_of_slot(n);
-        if (load(rdram, c, cr::class_word) != 0) fn::char_remove(rdram, ctx, ptr(c), 0u);
+        if (load(rdram, c, cr::class_word) != 0) fn::char_remove(rdram, ctx, into(c), 0u);
     });
 }
 

@@ -178,7 +178,7 @@ RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     if (U32(fn::voice_stream_busy(rdram, ctx)) != 0) fn::voice_stream_stop(rdram, ctx);
     if (const vaddr owned = U32(fn::char_nth_child(rdram, ctx, character_of_slot(0), 0u)); owned != 0) {
-        fn::char_remove(rdram, ctx, ptr(owned), 0u);
+        fn::char_remove(rdram, ctx, into(owned), 0u);
     }
     // Always-skippable scenes take their chained scenes in the same room along.
     bool carry_on;
@@ -319,7 +319,7 @@ RECOMP_FUNC void scene_chars_expression_reset(uint8_t* rdram, recomp_context* ct
             store(rdram, c, cr::eye_b, 0);
             store(rdram, c, cr::eyelid_b, 0);
         }
-        fn::char_reset_expression(rdram, ctx, ptr(c));
+        fn::char_reset_expression(rdram, ctx, into(c));
     }
 }
 

@@ -32,7 +32,7 @@ std::atomic<bool> silent_ramp_logged{false};
 vaddr record_at(uint32_t n) { return dialogue_records + record::size * n; }
 
 void destroy_box(uint8_t* rdram, recomp_context* ctx, vaddr r) {
-    fn::dialogue_box_destroy(rdram, ctx, ptr(load(rdram, r, record::box)));
+    fn::dialogue_box_destroy(rdram, ctx, into(load(rdram, r, record::box)));
     store(rdram, r, record::box, 0u);
 }
 
@@ -68,7 +68,7 @@ RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* c
     const bool force = U32(ctx->r5) != 0;
     StackFrame frame(ctx, 24);
     if (force) destroy_box(rdram, ctx, r);
-    else if (load(rdram, r, record::live) != 0) fn::dialogue_box_close(rdram, ctx, ptr(load(rdram, r, record::box)));
+    else if (load(rdram, r, record::live) != 0) fn::dialogue_box_close(rdram, ctx, into(load(rdram, r, record::box)));
     else store(rdram, r, record::box, 0u);
     store(rdram, r, record::owner, 0);
 }
@@ -87,7 +87,7 @@ RECOMP_FUNC void scene_dialogue_record_get(uint8_t* rdram, recomp_context* ctx) 
             break;
         }
     }
-    if (release) fn::scene_dialogue_record_release(rdram, ctx, ptr(r), 1u);
+    if (release) fn::scene_dialogue_record_release(rdram, ctx, into(r), 1u);
     store(rdram, r, record::owner, id);
     ctx->r2 = r;
 }

@@ -332,7 +332,7 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
         if (track_count_of(rdram, event_unit_counts, i, j) == 0) continue;
         auto find = [&](int16_t command, uint32_t mode4) {
             const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list, command_type, j,
-                                                               ptr(frame.at(found_slot)), match,
+                                                               into(frame.at(found_slot)), match,
                                                                static_cast<uint32_t>(command), mode4, 0u, ignore, 0u,
                                                                ptr(i)));
             return std::pair{frame.get(rdram, found_slot), time};

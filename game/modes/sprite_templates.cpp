@@ -53,7 +53,7 @@ RECOMP_FUNC void object_create_from_template24(uint8_t* rdram, recomp_context* c
     StackFrame frame(ctx, 32);
     const vaddr object = create_object(rdram, ctx, t::cls, group, t::size, 0, tag);
     if (object == 0) return;
-    fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), t::template_size);
+    fn::bcopy(rdram, ctx, ptr(source), into(object + listed_object::payload), t::template_size);
     store(rdram, object, t::alpha, 255);
 }
 
@@ -114,7 +114,7 @@ RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* c
     const vaddr object = create_object(rdram, ctx, use_alt_class ? s::alt_cls : s::cls, group, s::size + extra, 0, tag);
     ctx->r2 = 0;
     if (object == 0) return;
-    fn::bcopy(rdram, ctx, ptr(source), ptr(object + listed_object::payload), s::template_size);
+    fn::bcopy(rdram, ctx, ptr(source), into(object + listed_object::payload), s::template_size);
     store(rdram, object, s::end_hook, end_hook);
     ctx->r2 = reg_of(object);
 }

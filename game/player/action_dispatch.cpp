@@ -8,6 +8,8 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/player/context_actions.h"
+#include "game/characters/talk.h"
 
 namespace game {
 
@@ -30,7 +32,7 @@ uint8_t owner_kind(uint8_t type) {
     }
 }
 
-void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, uint32_t presses, uint32_t height, bool forced) {
+void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, uint32_t presses, float height, bool forced) {
     if (read_u8(rdram, cf::scene_running) == 1) return;
     const vaddr p = load(rdram, r, cr::player_state);
     uint32_t expired = 0, linked = 0, suppressed = 0;
@@ -45,7 +47,7 @@ void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, ui
     const uint8_t held = load(rdram, p, ps::action_kind);
     if (room != 41 && room != 46 && held == 0) {
         const vaddr pad = read_u32(rdram, frame_pass_data::current_pad);
-        if ((read_u16(rdram, pad) & button_l) && call_address(rdram, ctx, dispatch_at::flag_bit_test, kind) != 0)
+        if ((read_u16(rdram, pad) & button_l) && fn::trigger_kind_has_text(rdram, ctx, kind) != 0)
             kind = kind_l_action;
     }
     if (held == 26 || held == 42) kind = held;
@@ -69,16 +71,16 @@ void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, ui
     }
     uint32_t result = 0;
     if (kind != 0 && load(rdram, p, ps::movement_mode) == 0)
-        result = U32(call_address(rdram, ctx, dispatch_at::func_15065A5C, r, buttons, presses, height, forced ? 1u : 0u, kind,
+        result = U32(fn::func_15065A5C(rdram, ctx, into(r), buttons, presses, height, forced ? 1u : 0u, kind,
                                   suppressed, expired, linked));
     if (load(rdram, p, ps::kind_request) != 0 || (presses & button_b))
-        call_address(rdram, ctx, dispatch_at::func_150642AC, r, presses, height, linked, result);
+        fn::func_150642AC(rdram, ctx, ptr(r), presses, height, linked, result);
 }
 
 } // namespace
 
 void player_action_dispatch(uint8_t* rdram, recomp_context* ctx) {
-    dispatch(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4) != 0);
+    dispatch(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), bits_float(ctx->r7), arg_word(rdram, ctx, 4) != 0);
 }
 
 namespace {

@@ -10,6 +10,11 @@
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
 #include "game/kit.h"
+#include "game/char_behaviours/state_handlers.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/motion.h"
 #include "context_kinds.h"
 
 namespace game {
@@ -51,7 +56,7 @@ struct Request {
 
 void run_set_command(Request& q, uint32_t command) {
     write_u32(q.rdram, character_frame::current_command_word, command);
-    call_address(q.rdram, q.ctx, context_at::current_char_listener_override);
+    fn::current_char_listener_override(q.rdram, q.ctx);
 }
 
 // Requests 3 and 4: take up or put away attach set 23, through its
@@ -65,14 +70,14 @@ void change_crane_set(Request& q, bool attach) {
         store(q.rdram, q.p, ps::action_phase, attach ? 1 : 3);
         return;
     }
-    if (attach) call_address(q.rdram, q.ctx, context_at::char_attach, q.r, crane_attach_set, float_bits(1.0f), 0u);
-    else call_address(q.rdram, q.ctx, characters_at::char_detach, q.r, crane_attach_set);
+    if (attach) fn::char_attach(q.rdram, q.ctx, ptr(q.r), ptr(crane_attach_set), 1.0f, 0u);
+    else fn::char_detach(q.rdram, q.ctx, ptr(q.r), ptr(crane_attach_set));
     store(q.rdram, q.p, ps::action_phase, attach ? 2 : 0);
 }
 
 void ride_lift(Request& q) {
     uint8_t* rdram = q.rdram;
-    const vaddr c = U32(call_address(rdram, q.ctx, context_at::char_find_by_type, uint32_t{riding_type}));
+    const vaddr c = U32(fn::char_find_by_type(rdram, q.ctx, uint32_t{riding_type}));
     store(rdram, q.r, cr::motion_state, 1);
     if (!in_ram(c, cr::size)) return;
     if (load(rdram, c, cr::held) == 0) {
@@ -86,7 +91,7 @@ void ride_lift(Request& q) {
         store(rdram, c, cr::held, 122);
         store(rdram, c, cr::tether, 122);
         q.anim = 22;
-        call_address(rdram, q.ctx, characters_at::char_effect_sound, 910u, q.r);
+        fn::char_effect_sound(rdram, q.ctx, 910u, ptr(q.r));
     }
 }
 
@@ -99,8 +104,8 @@ void pull_towards_centre(Request& q) {
     const uint16_t yaw = motion::yaw_from_delta(rdram, q.ctx, -dx, dz);
     const Vec3 v = motion::yaw_vector(rdram, q.ctx, yaw, 20.0f, 0.0f);
     const float pull = (1200.0f - dist) * read_f32(rdram, cd::pull_strength);
-    call_with_float_pair(rdram, q.ctx, LOOKUP_FUNC(context_at::move_towards_xz), v.x, v.z, float_bits(pull),
-                         q.r + cr::push_vel[0].offset, q.r + cr::push_vel[1].offset);
+    fn::move_towards_xz(rdram, q.ctx, v.x, v.z, pull, into(q.r + cr::push_vel[0].offset),
+                        into(q.r + cr::push_vel[1].offset));
 }
 
 void run_request(Request& q, uint8_t k) {

@@ -44,7 +44,7 @@ void char_yaw_to_target(uint8_t* rdram, recomp_context* ctx) {
 void player_aim_turn_to_target(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const vaddr p = load(rdram, r, cr::player_state);
-    const int32_t to_target = static_cast<int32_t>(call_address(rdram, ctx, context_at::char_yaw_to_target, r));
+    const int32_t to_target = static_cast<int32_t>(fn::char_yaw_to_target(rdram, ctx, ptr(r)));
     const int16_t turn = static_cast<int16_t>(load(rdram, r, cr::yaw) - load(rdram, p, ps::aim_turn) - to_target);
     const int32_t clamped = std::clamp<int32_t>(turn, -lock_on_limit, lock_on_limit);
     set_aim_input(rdram, clamped);
@@ -60,7 +60,7 @@ void player_aim_steer(uint8_t* rdram, recomp_context* ctx) {
     // The host may clear the lock-on flag read into t1 (the lock-on option).
     ctx->r9 = load(rdram, p, ps::scripted_control);
     hooks::aim_lock_on_gate(rdram, ctx);
-    if (U32(ctx->r9) != 0) call_address(rdram, ctx, context_at::player_aim_turn_to_target, r);
+    if (U32(ctx->r9) != 0) fn::player_aim_turn_to_target(rdram, ctx, ptr(r));
     write_f32(rdram, pcd::aim_turn_rate, 12.0f);
     int32_t input = static_cast<int16_t>(load(rdram, p, ps::aim_turn) + aim_input(rdram) * motion::frame_step(rdram) / 2000);
     if (input < -aim_limit || input > aim_limit) {

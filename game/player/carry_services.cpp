@@ -7,6 +7,17 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/wavy_ribbons.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/effects/break_apart.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/object_trails.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace game {
 
@@ -43,7 +54,7 @@ void shot_impact(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++)
         write_f32(rdram, direction + 4 * i,
                   read_f32(rdram, cd::spawn_ref_pos + 4 * i) - read_f32(rdram, cd::spawn_origin + 4 * i));
-    call_address(rdram, ctx, cx::func_151D3480, position, direction, 0u, Mode, 255u, 1u);
+    fn::func_151D3480(rdram, ctx, ptr(position), ptr(direction), nullptr, Mode, 255u, 1u);
 }
 
 template <uint32_t Mode>
@@ -51,8 +62,8 @@ void ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     // The flash's kind and colour come from the block; without one there is nothing to show.
     if (!in_ram(block, 0x14)) return;
-    call_address(rdram, ctx, cx::char_ground_flash, object, read_u32(rdram, block), block + 4, Mode,
-                 read_u32(rdram, block + 0x10), 255u, 1u);
+    fn::char_ground_flash(rdram, ctx, object, ptr(read_u32(rdram, block)), ptr(block + 4), Mode,
+                          read_u32(rdram, block + 0x10), 255u, 1u);
 }
 
 } // namespace
@@ -83,7 +94,7 @@ RECOMP_FUNC void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x55, 0);
     half(0x56, 50);
     half(0x58, 25);
-    call_address(rdram, ctx, cx::spray_burst_spawn, d, 1u, 255u, 1u);
+    fn::spray_burst_spawn(rdram, ctx, ptr(d), 1u, 255u, 1u);
 }
 
 RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
@@ -97,8 +108,7 @@ RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, point, U32(trunc_w_s(load(rdram, object, cr::pos[0]))));
     write_u32(rdram, point + 4, U32(trunc_w_s(load(rdram, object, cr::pos[1]) + 50.0f)));
     write_u32(rdram, point + 8, U32(trunc_w_s(load(rdram, object, cr::pos[2]))));
-    const vaddr made = U32(call_address(rdram, ctx, cx::light_at_position, light, point, 0u, 255u, 255u, 90u, 255u, 0u,
-                                        16u, 255u, 1u));
+    const vaddr made = U32(fn::light_at_position(rdram, ctx, light, point, 0u, 255u, 255u, 90u, 255u, 0u, 16u, 255u, 1u));
     if (!in_ram(made, 0x28)) return;
     write_f32(rdram, made + 0x18, 0.0f);
     write_f32(rdram, made + 0x1C, 80.0f);
@@ -108,13 +118,13 @@ RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void spawn_spray_and_lit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call_address(rdram, ctx, cx::object_trail_flash, object, 255u, 1u);
-    call_address(rdram, ctx, cx::object_trail_create, object, 255u, 1u);
+    fn::object_trail_flash(rdram, ctx, ptr(object), 255u, 1u);
+    fn::object_trail_create(rdram, ctx, ptr(object), 255u, 1u);
 }
 
 RECOMP_FUNC void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
-    const vaddr made = U32(call_address(rdram, ctx, cx::spawn_simple_object, 10u, 7u, 35u, 0xFFFFFFFFu, 1u, 33u, 16u, 255u, 1u));
+    const vaddr made = U32(fn::spawn_simple_object(rdram, ctx, 10u, 7u, 35u, 0xFFFFFFFFu, 1u, 33u, 16u, 255u, 1u));
     if (!in_ram(made, 0x38)) return;
     write_u32(rdram, made + 0x28, object);
     write_u8(rdram, made + 0x2C, load(rdram, object, cr::id));
@@ -126,8 +136,7 @@ RECOMP_FUNC void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) 
     // Bits past the last record name no character.
     for (uint32_t slot = 0; mask != 0 && slot < character_data::slot_count; slot++, mask >>= 1)
         if (mask & 1)
-            call_address(rdram, ctx, cx::func_15137610, character_of_slot(slot), cd::spawn_origin, cd::spawn_ref_pos, 0u,
-                         255u, 1u);
+            fn::func_15137610(rdram, ctx, character_of_slot(slot), cd::spawn_origin, cd::spawn_ref_pos, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -136,11 +145,11 @@ RECOMP_FUNC void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x20);
     write_u32(rdram, block, object);
     write_u8(rdram, block + 4, load(rdram, object, cr::id));
-    call_address(rdram, ctx, cx::lit_object_with_effect, block, 0u, 8u, 255u, 1u);
+    fn::lit_object_with_effect(rdram, ctx, ptr(block), 0u, 8u, 255u, 1u);
 }
 
 RECOMP_FUNC void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, cx::streak_create, U32(ctx->r4), 0u, 1u, 255u, 1u);
+    fn::streak_create(rdram, ctx, ptr(U32(ctx->r4)), nullptr, 1u, 255u, 1u);
 }
 
 RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::char_joint_effect_event>(rdram, ctx); }
@@ -170,18 +179,18 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const uint8_t type = load(rdram, r, cr::type);
     const uint32_t kind = type == 117 || type == 177 ? 100 : 44;
-    if (call_address(rdram, ctx, cx::char_find_attachment, r, kind, 0u) == 0) return;
+    if (fn::char_find_attachment(rdram, ctx, ptr(r), kind, 0u) == 0) return;
     StackFrame frame(ctx, 0x40);
     const vaddr point = frame.at(0x18), block = frame.at(0x28);
     if (const vaddr joints = load(rdram, r, cr::joints); joints != 0)
-        call_address(rdram, ctx, cx::joint_point_to_world, 0u, point, joints + 0x100);
+        fn::joint_point_to_world(rdram, ctx, nullptr, into(point), ptr(joints + 0x100));
     else
         copy_floats(rdram, point, r + cr::pos, 3);
     write_u32(rdram, block, r);
     copy_floats(rdram, block + 4, point, 3);
     write_u32(rdram, block + 0x10, slot_of_character(r) + 1);
-    call_address(rdram, ctx, characters_at::spawn_kind_at, r, 11u, block);
-    call_address(rdram, ctx, characters_at::char_detach, r, kind);
+    fn::spawn_kind_at(rdram, ctx, ptr(r), 11u, ptr(block));
+    fn::char_detach(rdram, ctx, ptr(r), ptr(kind));
     if (const vaddr p = load(rdram, r, cr::player_state); in_ram(p, ps::size)) {
         if (const uint8_t n = load(rdram, p, ps::item_count); n > 0) store(rdram, p, ps::item_count, n - 1);
         store(rdram, p, ps::action_phase, 0);

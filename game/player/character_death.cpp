@@ -9,6 +9,14 @@
 #include "game/player/character_death.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
+#include "game/lights/quad_effects.h"
 
 namespace game {
 
@@ -33,7 +41,7 @@ uint8_t death_flags_of(uint8_t* rdram, vaddr c) {
 }
 
 void remove(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t mode) {
-    call_address(rdram, ctx, characters_at::char_remove, c, mode);
+    fn::char_remove(rdram, ctx, into(c), mode);
 }
 
 void clear_sizes(uint8_t* rdram, vaddr c) {
@@ -61,7 +69,7 @@ RECOMP_FUNC void char_check_dead(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t f = death_flags_of(rdram, c);
     if ((f & df::at_once) || ((f & df::on_floor) && load(rdram, c, cr::floor_dist) == 0.0f) || load(rdram, c, cr::move_countdown) == 0) {
-        ctx->r2 = call_address(rdram, ctx, life_at::char_die, c);
+        ctx->r2 = reg_of(fn::char_die(rdram, ctx, into(c)));
     }
 }
 
@@ -76,7 +84,7 @@ RECOMP_FUNC void char_die(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t f = death_flags_of(rdram, c);
     const uint8_t knock = load(rdram, c, cr::pending_action);
     if (knock >= 1 && knock <= 239) {
-        call_address(rdram, ctx, life_at::char_start_knockback, c, 9u);
+        fn::char_start_knockback(rdram, ctx, into(c), 9u);
         ctx->r2 = 0;
         return;
     }
@@ -84,24 +92,24 @@ RECOMP_FUNC void char_die(uint8_t* rdram, recomp_context* ctx) {
         const int32_t x = static_cast<int32_t>(load(rdram, c, cr::pos[0]));
         const int32_t y = static_cast<int32_t>(load(rdram, c, cr::pos[1]) + 50.0f);
         const int32_t z = static_cast<int32_t>(load(rdram, c, cr::pos[2]));
-        call_address(rdram, ctx, life_at::effect_class13_create, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                     static_cast<uint32_t>(z), float_bits(0.5f), 255u, 0u);
+        fn::effect_class13_create(rdram, ctx, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                  static_cast<uint32_t>(z), 0.5f, 255u, 0u);
     }
     uint32_t r = 0;
-    if (f & df::type_routine) r = U32(call_address(rdram, ctx, life_at::func_1507D754, c));
+    if (f & df::type_routine) r = U32(fn::func_1507D754(rdram, ctx, into(c)));
     if (f & df::kind_42) {
         store(rdram, c, cr::class_word, kind_42);
     } else if (f & df::lingering) {
-        call_address(rdram, ctx, life_at::char_set_lingering, c, uint32_t{lingering_ticks});
+        fn::char_set_lingering(rdram, ctx, into(c), uint32_t{lingering_ticks});
     } else if (f & df::fading_body) {
-        call_address(rdram, ctx, life_at::char_set_fading_body, c);
+        fn::char_set_fading_body(rdram, ctx, into(c));
     } else if (f & df::stamp_placement) {
         const vaddr marks = read_u32(rdram, room_marks);
         const uint8_t placement = load(rdram, c, cr::placement);
         if (marks != 0 && placement != 255) write_u16(rdram, marks + 2 * placement, placement_stamp);
         remove(rdram, ctx, c, 1);
     } else if (r == 1) {
-        call_address(rdram, ctx, life_at::char_set_remains, c);
+        fn::char_set_remains(rdram, ctx, into(c));
     } else if (r == 0) {
         remove(rdram, ctx, c, 1);
     }
@@ -112,7 +120,7 @@ RECOMP_FUNC void char_set_fading_body(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     store(rdram, c, cr::class_word, kind_fading);
     clear_sizes(rdram, c);
-    call_address(rdram, ctx, life_at::char_fade, c, 6u, 0u, 0u, 0u);
+    fn::char_fade(rdram, ctx, into(c), 6u, 0u, 0u, 0u);
 }
 
 RECOMP_FUNC void char_set_remains(uint8_t* rdram, recomp_context* ctx) {
@@ -125,8 +133,7 @@ RECOMP_FUNC void char_set_lingering(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint16_t t = static_cast<uint16_t>(U32(ctx->r5));
     store(rdram, c, cr::class_word, kind_lingering);
-    call_address(rdram, ctx, characters_at::char_set_animation, c, uint32_t{load(rdram, c, cr::anim_id)}, float_bits(0.0f),
-                 float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::anim_id)}, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
     clear_sizes(rdram, c);
     store(rdram, c, cr::move_timer, t);
 }
@@ -176,12 +183,12 @@ RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x002007E4);
-        if (call_address(rdram, ctx, characters_at::char_sound_resolve, c, word, 1u) != 0) {
-            call_address(rdram, ctx, characters_at::char_effect_sound, read_u32(rdram, word), c);
+        if (fn::char_sound_resolve(rdram, ctx, c, into(word), 1u) != 0) {
+            fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(c));
         }
     }
     if (const vaddr state = load(rdram, c, cr::player_state)) store(rdram, state, ps::fall_steps, 100);
-    call_address(rdram, ctx, life_at::char_fade, c, 2u, 0u, 6u, 0u);
+    fn::char_fade(rdram, ctx, into(c), 2u, 0u, 6u, 0u);
     store(rdram, c, cr::landing_marker, 200);
     store(rdram, c, cr::landing_stance, 200);
     store(rdram, c, cr::class_word, kind_falling);
@@ -189,7 +196,7 @@ RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::gravity, 0.0f);
     store(rdram, c, cr::speed_y, 0.0f);
     store(rdram, c, cr::speed, 0.0f);
-    call_address(rdram, ctx, life_at::func_1507CD64, c, 9u);
+    fn::func_1507CD64(rdram, ctx, into(c), 9u);
 }
 
 RECOMP_FUNC void player_update_shrink_death(uint8_t* rdram, recomp_context* ctx) {
@@ -226,7 +233,7 @@ RECOMP_FUNC void player_update_shrink_death(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_remove_with_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), p = U32(ctx->r5);
     if (const vaddr state = load(rdram, p, cr::player_state)) store(rdram, state, ps::action_phase, 0);
-    call_address(rdram, ctx, life_at::broadcast_message4_code26, p);
+    fn::broadcast_message4_code26(rdram, ctx, ptr(p));
     remove(rdram, ctx, c, 0);
 }
 

@@ -6,6 +6,18 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/twin_guns.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
 #include "context_kinds.h"
 
 namespace game::context {
@@ -23,7 +35,7 @@ uint32_t call_word(const ContextCall& c, vaddr at) { return U32(call_address(c.r
 bool dialogue_idle(const ContextCall& c) { return call_word(c, cx::talk_dialogue_idle) != 0; }
 
 void close_dialogue(ContextCall& c) {
-    call_address(c.rdram, c.ctx, cx::talk_dialogue_close);
+    fn::talk_dialogue_close(c.rdram, c.ctx);
     c.set_active_kind(0);
 }
 
@@ -64,7 +76,7 @@ KindEnd conversation(ContextCall& c) {
         store(rdram, c.r, cr::speed, 0.0f);
         c.anim = opening;
         c.set_active_kind(26);
-        call_address(rdram, c.ctx, cx::talk_dialogue_open, 0u);
+        fn::talk_dialogue_open(rdram, c.ctx, 0u);
     } else if (c.hit) {
         close_dialogue(c);
     } else if (dialogue_idle(c)) {
@@ -104,7 +116,7 @@ KindEnd idle_conversation(ContextCall& c) {
         store(rdram, c.r, cr::look_time, 100);
         store(rdram, c.r, cr::spawn_kind, 0);
         store(rdram, c.r, cr::look_offsets[0], 0);
-        call_address(rdram, c.ctx, cx::talk_dialogue_open, 1u);
+        fn::talk_dialogue_open(rdram, c.ctx, 1u);
         return KindEnd::exit;
     }
     if (c.hit) {
@@ -114,7 +126,7 @@ KindEnd idle_conversation(ContextCall& c) {
     if (dialogue_idle(c)) {
         c.set_active_kind(0);
         store(rdram, c.r, cr::landing_marker, lock_held);
-        call_address(rdram, c.ctx, characters_at::char_reset_expression, c.r);
+        fn::char_reset_expression(rdram, c.ctx, into(c.r));
         store(rdram, c.r, cr::landing_stance, 0);
         return KindEnd::exit;
     }
@@ -124,7 +136,7 @@ KindEnd idle_conversation(ContextCall& c) {
         store(rdram, c.r, cr::spawn_kind, waited);
         if (waited > 180 + c.random() % 120) {
             const uint8_t expression = read_u8(rdram, cd::idle_expressions + 4 * (c.random() & 1) + 3);
-            call_address(rdram, c.ctx, cx::char_set_expression, c.r, uint32_t{expression}, 1u, 420 + c.random() % 180, 0u);
+            fn::char_set_expression(rdram, c.ctx, into(c.r), uint32_t{expression}, 1u, 420 + c.random() % 180, 0u);
             store(rdram, c.r, cr::spawn_kind, 0);
             store(rdram, c.r, cr::look_offsets[0], 1);
         }
@@ -142,8 +154,8 @@ void drive_idle_sound(const ContextCall& c) {
 }
 
 void stop_carrier_sounds(const ContextCall& c, vaddr carrier) {
-    call_address(c.rdram, c.ctx, cx::sound_stop_character_effect, carrier);
-    call_address(c.rdram, c.ctx, cx::sound_stop_character_voice, carrier);
+    fn::sound_stop_character_effect(c.rdram, c.ctx, carrier);
+    fn::sound_stop_character_voice(c.rdram, c.ctx, carrier);
 }
 
 // Kind 27: Z drives the character carrying the player, B makes it stop.
@@ -177,11 +189,11 @@ KindEnd drive_carrier(ContextCall& c) {
             store(rdram, c.p, ps::shot_count, 1);
         }
         if (load(rdram, carrier, cr::anim_id) != k.go_anim || (room_start && k.restart != 0)) {
-            call_address(rdram, c.ctx, cx::shake_object_spawn, carrier, c.r, 0u,
-                         uint32_t{load(rdram, carrier, cr::anim_id)});
-            call_address(rdram, c.ctx, cx::sound_stop_character_effect, carrier);
+            fn::shake_object_spawn(rdram, c.ctx, ptr(carrier), ptr(c.r), 0u,
+                                   uint32_t{load(rdram, carrier, cr::anim_id)});
+            fn::sound_stop_character_effect(rdram, c.ctx, carrier);
             if (load(rdram, c.r, cr::type) == 128 && (c.random() & 3) == 0) {
-                const uint32_t id = U32(call_address(rdram, c.ctx, cx::sound_random_id, 1404u, 6u));
+                const uint32_t id = U32(fn::sound_random_id(rdram, c.ctx, 1404u, 6u));
                 c.sound_here(id, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, cd::drive_sound_block);
             }
         }
@@ -190,14 +202,14 @@ KindEnd drive_carrier(ContextCall& c) {
             store(rdram, c.p, ps::kind_timer, left - ticks);
         } else {
             next = k.time_out;
-            call_address(rdram, c.ctx, cx::sound_stop_character_voice, carrier);
+            fn::sound_stop_character_voice(rdram, c.ctx, carrier);
         }
     } else if (room_start && k.restart != 0 && load(rdram, carrier, cr::default_key) != k.restart) {
         set_key(k.restart);
     } else if (load(rdram, c.p, ps::shot_count) == 1) {
         store(rdram, c.p, ps::shot_count, 0);
-        const uint32_t playing = U32(call_address(rdram, c.ctx, cx::sound_find_positional, cx::sound_cb_delayed_one_shot,
-                                                  0xFFFFFFFFu, 0xFFFFFFFFu));
+        const uint32_t playing = U32(fn::sound_positional_find(rdram, c.ctx, cx::sound_cb_delayed_one_shot, 0xFFFFFFFFu,
+                                                               0xFFFFFFFFu));
         if (playing == 0xFFFFFFFFu) drive_idle_sound(c);
     }
     if (c.b()) {
@@ -222,12 +234,12 @@ KindEnd carry_item(ContextCall& c) {
     const uint32_t set = small ? 100 : 44, placement = small ? 17 : 18;
     if (c.hit) {
         if (c.active_kind() == 38 || carry_state(c) == 4) {
-            const bool holding = call_address(rdram, c.ctx, cx::char_find_attachment, c.r, set, 0u) != 0;
+            const bool holding = fn::char_find_attachment(rdram, c.ctx, ptr(c.r), set, 0u) != 0;
             if (holding || carry_state(c) == 4) {
                 // The item falls where the player was hit.
                 c.detach(set);
                 write_u32(rdram, character_frame::current_command_word, 0x10000 | placement);
-                call_address(rdram, c.ctx, cx::char_spawn_from_command);
+                fn::char_spawn_from_command(rdram, c.ctx);
                 one_item_fewer(c);
             }
             set_carry_state(c, 0);
@@ -256,7 +268,7 @@ KindEnd carry_item(ContextCall& c) {
             set_carry_state(c, 0);
             c.set_active_kind(0);
             store(rdram, c.r, cr::hit_immunity, 0);
-            call_address(rdram, c.ctx, cx::player_drop_held_item, c.r);
+            fn::player_drop_held_item(rdram, c.ctx, ptr(c.r));
         }
         break;
     }
@@ -273,7 +285,7 @@ KindEnd carry_creature(ContextCall& c) {
     constexpr uint16_t pick_up = 505, throw_anim = 508;
     const uint32_t creature = read_s32(rdram, control_data::current_room) == 63 ? 186 : 137;
     const auto carried = [&] {
-        return U32(call_address(rdram, c.ctx, cx::char_find_carried_of_type, c.r, creature));
+        return U32(fn::char_find_carried_of_type(rdram, c.ctx, c.r, creature));
     };
     if (c.hit) {
         if (c.active_kind() == 58) {
@@ -293,8 +305,7 @@ KindEnd carry_creature(ContextCall& c) {
     switch (carry_state(c)) {
     case 5: {
         if (c.active_kind() == 58) break;
-        const vaddr held = U32(call_address(rdram, c.ctx, cx::char_attach, c.r, creature == 137 ? 134u : 159u,
-                                            float_bits(1.0f), 0u));
+        const vaddr held = U32(fn::char_attach(rdram, c.ctx, ptr(c.r), ptr(creature == 137 ? 134u : 159u), 1.0f, 0u));
         if (!in_ram(held, cr::size)) {
             set_carry_state(c, 0);
             break;
@@ -305,14 +316,13 @@ KindEnd carry_creature(ContextCall& c) {
         c.locks(30, lock_held, lock_held);
         set_carry_state(c, 6);
         store(rdram, held, cr::hit_immunity, 255);
-        call_address(rdram, c.ctx, cx::char_set_scale, held, float_bits(1.0f), float_bits(1.0f));
+        fn::char_set_scale(rdram, c.ctx, into(held), 1.0f, 1.0f);
         store(rdram, held, cr::held, 240);
         store(rdram, held, cr::tether, 240);
         store(rdram, held, cr::target, read_u8(rdram, character_data::current_slot) + 1);
         store(rdram, held, cr::flags, 0x00401807);
-        call_address(rdram, c.ctx, characters_at::char_set_animation, held, 2u, float_bits(0.0f), float_bits(0.0f),
-                     float_bits(0.0f), float_bits(0.0f), 0u);
-        call_address(rdram, c.ctx, cx::handler_effect_pair_wrap, held);
+        fn::char_set_animation(rdram, c.ctx, into(held), 2u, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
+        fn::handler_effect_pair_wrap(rdram, c.ctx, held);
         break;
     }
     case 6:
@@ -332,7 +342,7 @@ KindEnd carry_creature(ContextCall& c) {
                 trunc_w_s((30.0f - load(rdram, c.p, ps::aim_pitch)) * c.rodata(cd::throw_pitch_units))));
         StackFrame frame(c.ctx, 0x20);
         const vaddr forward = frame.at(0x10), down = frame.at(0x14), third = frame.at(0x18);
-        call_address(rdram, c.ctx, cx::vec_from_yaw16_pitch, angle, float_bits(speed), float_bits(0.0f), forward, down, third);
+        fn::vec_from_yaw16_pitch(rdram, c.ctx, angle, speed, 0.0f, into(forward), into(down), into(third));
         store(rdram, held, cr::speed_y, -read_f32(rdram, down));
         store(rdram, held, cr::gravity, 4.0f);
         store(rdram, held, cr::speed, read_f32(rdram, forward));

@@ -8,6 +8,13 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/char_behaviours/command_setters.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/joint_ribbons.h"
 #include "../characters/motion_calls.h"
 #include "context_kinds.h"
 
@@ -54,12 +61,12 @@ void fire_on_the_move(const ContextCall& c) {
 // The first call of a firing animation: the burst's sound, and now and then
 // the shooter's voice.
 void burst_sounds(const ContextCall& c, vaddr block) {
-    call_address(c.rdram, c.ctx, cx::broadcast_event_code60, c.r);
+    fn::broadcast_event_code60(c.rdram, c.ctx, c.r);
     c.sound_here(719, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, block);
     const uint8_t type = load(c.rdram, c.r, cr::type);
     if ((type == 59 || type == 128) && (c.random() & 3) == 0) {
-        const uint32_t voice = type == 59 ? U32(call_address(c.rdram, c.ctx, cx::sound_random_id, 1347u, 4u))
-                                          : U32(call_address(c.rdram, c.ctx, cx::sound_random_id, 1404u, 6u));
+        const uint32_t voice = type == 59 ? U32(fn::sound_random_id(c.rdram, c.ctx, 1347u, 4u))
+                                          : U32(fn::sound_random_id(c.rdram, c.ctx, 1404u, 6u));
         c.sound_here(voice, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, block);
     }
 }
@@ -86,7 +93,7 @@ bool gun_prelude(ContextCall& c, uint16_t draw, vaddr draw_speed, uint32_t set) 
     return false;
 }
 
-void unequip(const ContextCall& c) { call_address(c.rdram, c.ctx, cx::player_unequip, c.r); }
+void unequip(const ContextCall& c) { fn::player_unequip(c.rdram, c.ctx, into(c.r)); }
 
 int16_t toward(int16_t value, int32_t target, int32_t step) {
     const int16_t d = static_cast<int16_t>(target - value);
@@ -106,12 +113,12 @@ void kind9_special(ContextCall& c) {
     store(rdram, c.p, ps::special_counter, next);
     if (!((counter ^ next) & 0x100)) return;
     write_u32(rdram, character_frame::current_command_word, (next & 0x200) ? 20 : 19);
-    call_address(rdram, c.ctx, cx::command_word_table_lookup);
+    fn::command_routine_call(rdram, c.ctx);
     write_u32(rdram, character_frame::current_command_word, 0xFF0306E0);
-    call_address(rdram, c.ctx, cx::char_voice_cue_300_1800);
-    call_address(rdram, c.ctx, cx::sound_play_character_once, 757 + (c.random() & 1), c.r, 32000u, 500u, 1000u);
+    fn::char_voice_cue_300_1800(rdram, c.ctx);
+    fn::sound_play_character_once(rdram, c.ctx, 757 + (c.random() & 1), c.r, 32000u, 500u, 1000u);
     if ((c.random() & 7) == 0)
-        call_address(rdram, c.ctx, cx::sound_play_positional_for_char, 1485u, c.r, 24000u, 500u, 1000u, 60u);
+        fn::sound_play_character_once_later(rdram, c.ctx, 1485u, c.r, 24000u, 500u, 1000u, 60u);
 }
 
 // Kind 9: a gun with a 60-shot clip that reloads by itself when empty.
@@ -119,7 +126,7 @@ KindEnd clip_gun_60(ContextCall& c) {
     uint8_t* rdram = c.rdram;
     constexpr uint16_t draw = 123, put_away = 125, reload = 282, fire = 124, fire_walk = 525, fire_run = 568;
     if (read_u8(rdram, cd::room_start_frames) != 0) {
-        if (c.phase() == 1 || c.phase() == 2) call_address(rdram, c.ctx, cx::player_equip_kind9, c.r);
+        if (c.phase() == 1 || c.phase() == 2) fn::player_equip_kind9(rdram, c.ctx, c.r);
         else unequip(c);
     }
     if (c.active_kind() != 9) {
@@ -182,7 +189,7 @@ KindEnd clip_gun_60(ContextCall& c) {
         c.speed = c.rodata(cd::kind9_idle_speed);
         c.anim = c.try_start(put_away, 1, 0);
     }
-    if (release) call_address(rdram, c.ctx, cx::player_effect_pair, c.r);
+    if (release) fn::player_effect_pair(rdram, c.ctx, ptr(c.r));
     return KindEnd::exit;
 }
 
@@ -209,7 +216,7 @@ KindEnd spinning_gun(ContextCall& c) {
         store(rdram, c.p, ps::recoil_counter, 0);
         store(rdram, c.p, ps::spin_rate, 0);
     }
-    if (release) call_address(rdram, c.ctx, cx::player_effect_spawn, c.r, 5u, 120u, 255u, 1u);
+    if (release) fn::player_effect_spawn(rdram, c.ctx, ptr(c.r), 5u, 120u, 255u, 1u);
     return KindEnd::exit;
 }
 
@@ -236,15 +243,15 @@ KindEnd clip_gun_30(ContextCall& c) {
         if (moving(c)) {
             c.anim = keep_anim;
             write_u32(rdram, character_frame::current_command_word, 83);
-            call_address(rdram, c.ctx, cx::command_word_table_lookup);
+            fn::command_routine_call(rdram, c.ctx);
         } else {
             c.anim = shot;
         }
         const uint32_t id = load(rdram, c.r, cr::id);
-        call_address(rdram, c.ctx, cx::sound_stop_positional_by_owner, cx::sound_noop_callback, c.r, id);
+        fn::sound_stop_positional_by_owner(rdram, c.ctx, cx::sound_noop_callback, c.r, id);
         c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, cx::sound_noop_callback, c.r, id);
         if (c.has_camera())
-            call_address(rdram, c.ctx, cx::sound_play_character_effect_at, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 30u);
+            fn::sound_play_character_effect_later(rdram, c.ctx, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 30u);
     } else {
         c.speed = c.rodata(cd::kind57_away_speed);
         c.anim = c.try_start(put_away, 1, 0);
@@ -292,7 +299,7 @@ KindEnd spawning_gun(ContextCall& c) {
         StackFrame frame(c.ctx, 0x10);
         write_u32(rdram, frame.at(0), fire);
         write_u32(rdram, frame.at(4), fire_walk);
-        call_address(rdram, c.ctx, characters_at::spawn_kind_at, c.r, 9u, frame.at(0));
+        fn::spawn_kind_at(rdram, c.ctx, ptr(c.r), 9u, ptr(frame.at(0)));
     }
     return KindEnd::exit;
 }

@@ -8,6 +8,11 @@
 #include "game/player/player_control.h"
 #include "game/player/frame_pass.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/leaf_maths.h"
 #include "context_kinds.h"
 
 namespace game {
@@ -19,7 +24,7 @@ namespace context {
 
 uint16_t ContextCall::try_start(uint32_t animation, uint32_t flags, uint32_t kind, uint32_t extra) const {
     return static_cast<uint16_t>(
-        call_address(rdram, ctx, context_at::context_try_start, r, animation, flags, kind, pressed | extra));
+        fn::context_try_start(rdram, ctx, into(r), animation, flags, kind, pressed | extra));
 }
 
 int8_t ContextCall::stick_x() const {
@@ -33,12 +38,12 @@ int8_t ContextCall::stick_y() const {
 uint16_t ContextCall::pad_held() const { return read_u16(rdram, read_u32(rdram, frame_pass_data::current_pad)); }
 
 void ContextCall::attach(uint32_t set) const {
-    call_address(rdram, ctx, context_at::char_attach, r, set, float_bits(1.0f), 0u);
+    fn::char_attach(rdram, ctx, ptr(r), ptr(set), 1.0f, 0u);
 }
 
-void ContextCall::detach(uint32_t set) const { call_address(rdram, ctx, characters_at::char_detach, r, set); }
+void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), ptr(set)); }
 
-uint32_t ContextCall::random() const { return U32(call_address(rdram, ctx, characters_at::rand_u32)); }
+uint32_t ContextCall::random() const { return U32(fn::rand_u32(rdram, ctx)); }
 
 void ContextCall::post_weapon_flags(uint8_t flags) const {
     store(rdram, p, player_state::weapon_flags, load(rdram, p, player_state::weapon_flags) | flags);
@@ -50,12 +55,12 @@ void ContextCall::sound_here(uint32_t id, uint32_t volume, uint32_t near, uint32
     const auto axis = [&](uint32_t i) {
         return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(load(rdram, r, cr::pos[i])))));
     };
-    call_address(rdram, ctx, context_at::sound_play_at_position, id, axis(0), axis(1), axis(2), volume, near, far, callback,
-                 owner, block, extra, 0u);
+    fn::sound_play_at_position(rdram, ctx, id, axis(0), axis(1), axis(2), volume, near, far, callback, owner, block,
+                               extra, 0u);
 }
 
 void ContextCall::aim_steer(uint32_t mask) const {
-    call_address(rdram, ctx, context_at::player_aim_steer, r, held, mask);
+    fn::player_aim_steer(rdram, ctx, into(r), held, mask);
 }
 
 namespace {
@@ -92,7 +97,7 @@ uint16_t finish(ContextCall& c, bool no_animation) {
     if (c.anim != 0 && c.anim != keep_anim && !no_animation)
         motion::set_animation(rdram, c.ctx, c.r, c.anim, c.speed, c.blend, c.start);
     if (c.active) store(rdram, c.p, ps::reaction_mark, 1);
-    if (c.sound != 0) call_address(rdram, c.ctx, characters_at::char_effect_sound, c.sound, c.r);
+    if (c.sound != 0) fn::char_effect_sound(rdram, c.ctx, c.sound, ptr(c.r));
     return c.handled ? handled_result : c.anim;
 }
 
@@ -166,7 +171,7 @@ void context_try_start(uint8_t* rdram, recomp_context* ctx) {
 void context_combo_pick(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const uint16_t first = U32(ctx->r5) & 0xFFFF, second = U32(ctx->r6) & 0xFFFF, third = U32(ctx->r7) & 0xFFFF;
-    uint16_t chosen = (call_address(rdram, ctx, characters_at::rand_u32) & 1) ? second : first;
+    uint16_t chosen = (fn::rand_u32(rdram, ctx) & 1) ? second : first;
     const uint16_t playing = load(rdram, r, cr::anim_id);
     if (playing == first || playing == second) {
         chosen = third;
@@ -178,7 +183,7 @@ void context_combo_pick(uint8_t* rdram, recomp_context* ctx) {
     if (playing == third) chosen = context::keep_anim;
     StackFrame frame(ctx, 0x20);
     const vaddr yaw = frame.at(0x18);
-    if ((call_address(rdram, ctx, context_at::char_find_target, r, yaw, 0u, 254u, 64u) & 0xFF) != 255)
+    if ((fn::char_find_target(rdram, ctx, ptr(r), into(yaw), 0u, 254u, 64u) & 0xFF) != 255)
         store(rdram, r, cr::heading, read_u16(rdram, yaw));
     store(rdram, r, cr::landing_stance, context::lock_held);
     ctx->r2 = chosen;

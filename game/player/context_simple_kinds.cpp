@@ -7,6 +7,13 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/behaviours/block2/falling_stream.h"
+#include "game/behaviours/block2/spray_stream.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/chardraw/attachments.h"
+#include "game/hud/angles.h"
 #include "context_kinds.h"
 
 namespace game::context {
@@ -66,7 +73,7 @@ KindEnd steered_hold(ContextCall& c) {
         if (static_cast<int16_t>(left) < 100) {
             store(rdram, c.p, ps::wobble_anim, 173);
             store(rdram, c.p, ps::wobble_variant, 200);
-            call_address(rdram, c.ctx, context_at::char_set_base_expression, c.r, 42u);
+            fn::char_set_base_expression(rdram, c.ctx, into(c.r), 42u);
             c.speed = rodata(c, cd::kind3_end_speed);
             c.lock(lock_held);
             c.set_active_kind(0);
@@ -110,7 +117,7 @@ KindEnd steered_hold(ContextCall& c) {
     c.lock(16);
     if (load(rdram, c.p, ps::kind3_started) == 0) {
         store(rdram, c.p, ps::kind3_started, 1);
-        call_address(rdram, c.ctx, context_at::stream_create, c.r);
+        fn::stream_create(rdram, c.ctx, ptr(c.r));
     }
     return KindEnd::exit;
 }
@@ -139,7 +146,7 @@ KindEnd fixed_spot(ContextCall& c) {
         store(rdram, c.p, ps::drift_target[0], static_cast<float>(read_s16(rdram, e)));
         store(rdram, c.p, ps::drift_target[1], static_cast<float>(read_s16(rdram, e + 4)));
     }
-    call_address(rdram, c.ctx, context_at::func_150DBD70, room49 ? 5u : 0u);
+    fn::func_150DBD70(rdram, c.ctx, room49 ? 5u : 0u);
     store(rdram, c.r, cr::heading, 0xC000);
     c.speed = rodata(c, cd::spot_anim_speed);
     c.blend = 6.0f;
@@ -191,7 +198,7 @@ KindEnd turn_to_target(ContextCall& c) {
     if (c.playing() == anim_turn) {
         const vaddr anim = load(rdram, c.r, cr::anim_state);
         if (in_ram(anim, 12) && read_f32(rdram, anim + 8) < 68.0f && load(rdram, c.r, cr::target_slot) != 0) {
-            const int32_t to_target = static_cast<int32_t>(call_address(rdram, c.ctx, context_at::char_yaw_to_target, c.r));
+            const int32_t to_target = static_cast<int32_t>(fn::char_yaw_to_target(rdram, c.ctx, ptr(c.r)));
             set_aim_input(c, load(rdram, c.r, cr::yaw) - to_target - 0x2000);
             write_f32(rdram, pcd::aim_turn_rate, 4.0f);
         }
@@ -218,7 +225,7 @@ KindEnd held_object(ContextCall& c) {
     c.anim = keep_anim;
     const bool active = c.active_kind() == 15;
     if (active && (c.hit || load(rdram, c.r, cr::owner) != 0 || c.forced)) {
-        call_address(rdram, c.ctx, characters_at::char_detach, c.r, attach_set);
+        fn::char_detach(rdram, c.ctx, ptr(c.r), ptr(attach_set));
         store(rdram, c.p, ps::action_phase, 0);
         c.lock(0);
     } else if (c.b_standing()) {
@@ -252,7 +259,7 @@ KindEnd steered_action(ContextCall& c) {
 
 KindEnd signal_character(ContextCall& c) {
     if (!c.b()) return KindEnd::exit;
-    if (const vaddr other = U32(call_address(c.rdram, c.ctx, context_at::char_lookup, 7u)); in_ram(other, cr::size))
+    if (const vaddr other = U32(fn::char_lookup(c.rdram, c.ctx, 7u)); in_ram(other, cr::size))
         store(c.rdram, other, cr::held, 1);
     return KindEnd::exit;
 }
@@ -267,7 +274,7 @@ KindEnd use_entity(ContextCall& c) {
     if (!in_ram(e, pcd::level_entity_size)) return KindEnd::exit;
     const float angle = read_f32(rdram, e + 0x10);
     if (index != 0 && read_u32(rdram, e + 0x18) != 0) {
-        const float d = call_address_float(rdram, c.ctx, context_at::angle_delta_deg, angle, load(rdram, c.r, cr::facing));
+        const float d = fn::angle_delta_deg(rdram, c.ctx, angle, load(rdram, c.r, cr::facing));
         if (d < -90.0f || d > 90.0f) return KindEnd::exit;
     }
     c.lock(lock_held);
@@ -302,7 +309,7 @@ KindEnd mark_held_on_b(ContextCall& c) {
 KindEnd attachment_action(ContextCall& c) {
     uint8_t* rdram = c.rdram;
     if (!c.b_standing()) return KindEnd::exit;
-    const vaddr a = U32(call_address(rdram, c.ctx, context_at::char_find_attachment, c.r, 60u, 0u));
+    const vaddr a = U32(fn::char_find_attachment(rdram, c.ctx, ptr(c.r), 60u, 0u));
     if (in_ram(a, 0x3C) && read_s32(rdram, a + 0x38) < 300) {
         c.anim = 576;
         c.lock(lock_held);

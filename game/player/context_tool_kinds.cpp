@@ -12,6 +12,12 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
 #include "../characters/motion_calls.h"
 #include "context_kinds.h"
 
@@ -235,13 +241,13 @@ KindEnd melee_weapon(ContextCall& c) {
             else c.anim = (c.kind == 12 || room43 || !multiplayer) ? 519 : 119;
             c.blend = 0.0f;
             c.lock(lock_held);
-            if (c.aiming() && camera != 0) call_address(rdram, c.ctx, cx::camera_recoil_start, camera, 0u);
+            if (c.aiming() && camera != 0) fn::camera_recoil_start(rdram, c.ctx, ptr(camera), 0u);
             c.set_cooldown(120);
         } else if (c.aiming() && camera != 0 && load(rdram, c.r, cr::type) == 128 &&
-                   U32(call_address(rdram, c.ctx, cx::sound_character_effect_active, c.r)) == 0 &&
+                   U32(fn::sound_character_effect_active(rdram, c.ctx, c.r)) == 0 &&
                    (c.random() & 0x7F) == 0) {
-            const uint32_t sound = U32(call_address(rdram, c.ctx, cx::sound_random_id, 1384u, 4u));
-            call_address(rdram, c.ctx, characters_at::char_effect_sound, sound, c.r);
+            const uint32_t sound = U32(fn::sound_random_id(rdram, c.ctx, 1384u, 4u));
+            fn::char_effect_sound(rdram, c.ctx, sound, ptr(c.r));
         }
     };
     step();
@@ -282,8 +288,8 @@ KindEnd combo_weapon(ContextCall& c) {
         c.speed = speed_of(w.draw_speed);
     } else if (c.phase() == 2) {
         if (c.z()) {
-            c.anim = static_cast<uint16_t>(call_address(c.rdram, c.ctx, cx::context_combo_pick, c.r, uint32_t{w.first},
-                                                        uint32_t{w.second}, uint32_t{w.third}));
+            c.anim = static_cast<uint16_t>(fn::context_combo_pick(c.rdram, c.ctx, into(c.r), uint32_t{w.first},
+                                                                  uint32_t{w.second}, uint32_t{w.third}));
             c.speed = speed_of(w.swing_speed);
             store(c.rdram, c.r, cr::landing_marker, lock_held);
         } else {
@@ -324,14 +330,14 @@ KindEnd swing_and_release(ContextCall& c) {
             if (((d0 < 0x1000 || d0 > 0xF000) && d1 >= 0x1000 && d1 < 0x7000 && rate < 0) ||
                 (d0 > 0x7000 && d1 <= 0x7000 && rate > 0)) {
                 write_u32(rdram, character_frame::current_command_word, 0xFF0105B6);
-                call_address(rdram, c.ctx, cx::char_voice_cue_300_1800);
+                fn::char_voice_cue_300_1800(rdram, c.ctx);
             }
         }
         store(rdram, c.p, ps::special_counter, load(rdram, c.p, ps::action_heading));
         c.anim = speed > 2000 ? 638 : speed > 200 ? 646 : 648;
         c.blend = read_u8(rdram, player_control_data::water_entry_below) != 0 ? 0.0f : 16.0f;
         if (c.b()) {
-            const vaddr ridden = U32(call_address(rdram, c.ctx, cx::char_lookup, 6u));
+            const vaddr ridden = U32(fn::char_lookup(rdram, c.ctx, 6u));
             if (in_ram(ridden, cr::size)) {
                 const float launch = speed > 2000 ? static_cast<float>(speed + 1000) / 36.0f
                                                   : static_cast<float>(speed + 2000) / 80.0f;

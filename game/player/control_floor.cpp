@@ -8,6 +8,17 @@
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
 #include "game/collision/character_passes.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block2/death_explosion.h"
+#include "game/behaviours/block2/special_items.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/motion.h"
+#include "game/modes/scene_player.h"
+#include "game/player/player_moves.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/collision/probe.h"
+#include "game/collision/height_queries.h"
+#include "game/hud/collision_probe.h"
 
 namespace game {
 
@@ -51,7 +62,7 @@ void pole(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         if (along > 1.0f) along = 1.0f;
         store(rdram, p, ps::pole_position, along);
         if (along < 0.0f) {
-            call_address(rdram, ctx, jump_at::rope_release, r);
+            fn::rope_release(rdram, ctx, ptr(r));
             store(rdram, r, cr::gravity, 5.0f);
         }
     }
@@ -138,7 +149,7 @@ void push(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, vaddr o) {
     }
     if (f.request != load(rdram, r, cr::anim_id) && type != type_quiet) {
         write_u32(rdram, cf::current_command_word, 0xFF08012B);
-        call_address(rdram, ctx, characters_at::char_effect_cue_300_1800);
+        fn::char_effect_cue_300_1800(rdram, ctx);
     }
     const int16_t floor = load(rdram, o, cr::fixed_floor);
     const float u = floor != 0 ? static_cast<float>(floor) * read_f32(rdram, pushed_floor_scale) : read_f32(rdram, push_speed);
@@ -178,12 +189,12 @@ float floor_query(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr floor, flo
     const float x = load(rdram, r, cr::pos[0]), y = load(rdram, r, cr::pos[1]), z = load(rdram, r, cr::pos[2]);
     bool found = false;
     if (try_triangle)
-        found = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::col_tri_height_at), x, z, load(rdram, r, cr::floor_tri),
-                                     r + cr::floor_probe, floor) != 0;
+        found = fn::col_tri_height_at(rdram, ctx, x, z, ptr(load(rdram, r, cr::floor_tri)), ptr(r + cr::floor_probe),
+                                      into(floor)) != 0;
     if (!found)
-        call_address(rdram, ctx, characters_at::col_find_floor, r + cr::floor_tri, r + cr::floor_probe, floor, r + cr::water_y,
-                     r + cr::floor_word, r + cr::floor_set, float_bits(x), float_bits(y), float_bits(z), float_bits(top), 0u, r,
-                     float_bits(query_arg), float_bits(y), load(rdram, r, cr::flags) & 0x04000000);
+        fn::col_find_floor(rdram, ctx, into(r + cr::floor_tri), into(r + cr::floor_probe), into(floor),
+                           into(r + cr::water_y), into(r + cr::floor_word), into(r + cr::floor_set), x, y, z, top, 0u,
+                           ptr(r), query_arg, y, load(rdram, r, cr::flags) & 0x04000000);
     const float lowest = static_cast<float>(read_s16(rdram, r + 0x120));
     if (load(rdram, r, cr::water_y) < lowest) store(rdram, r, cr::water_y, lowest);
     return read_f32(rdram, floor);
@@ -198,12 +209,12 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         const uint8_t life = load(rdram, r, cr::life);
         if (life == 1 || (d > 0x5E00 && d < 0xA200)) {
             store(rdram, r, cr::life, 0);
-            call_address(rdram, ctx, player_control_at::char_death_explosion, r, 255u, 1u);
+            fn::char_death_explosion(rdram, ctx, into(r), 255u, 1u);
             die(rdram, ctx, r, 8);
         } else if (life != 0) {
             if (read_u8(rdram, cf::multiplayer_active) == 0) {
                 write_u32(rdram, cf::current_command_word, 0xFF0201D6);
-                call_address(rdram, ctx, player_control_at::ride_bump_react, r, 255u, 2u, uint32_t{d});
+                fn::char_effect_cue_700_4000(rdram, ctx);
             }
             store(rdram, r, cr::life, life - 1);
         }
@@ -213,9 +224,9 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         store(rdram, r, cr::landing_marker, 12);
         store(rdram, r, cr::speed, load(rdram, r, cr::speed) * read_f32(rdram, ride_bump_damping));
     }
-    if (load(rdram, r, cr::life) != 0 && call_address(rdram, ctx, player_control_at::sound_character_voice_active, r) == 0) {
+    if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, ptr(r)) == 0) {
         write_u32(rdram, cf::current_command_word, 0xFF08030A);
-        call_address(rdram, ctx, characters_at::char_voice_cue_300_1800);
+        fn::char_voice_cue_300_1800(rdram, ctx);
     }
 }
 
@@ -251,10 +262,10 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
     const vaddr r = f.r, p = f.p;
     if (floor == read_f32(rdram, no_floor)) {
         store(rdram, r, cr::life, 0);
-        call_address(rdram, ctx, player_control_at::char_death_explosion, r, 255u, 1u);
+        fn::char_death_explosion(rdram, ctx, into(r), 255u, 1u);
         die(rdram, ctx, r, 8);
     }
-    if (load(rdram, p, ps::boost_timer) <= 0) call_address(rdram, ctx, player_control_at::char_ride_bob, r);
+    if (load(rdram, p, ps::boost_timer) <= 0) fn::char_ride_bob(rdram, ctx, into(r));
     store(rdram, r, cr::draw_offset, 30);
     store(rdram, r, cr::sink_target, 30);
     const uint16_t timer = load(rdram, p, ps::ride_timer);
@@ -266,7 +277,7 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
         store(rdram, p, ps::ride_timer, 0);
     }
     if ((load(rdram, p, ps::pressed_buttons) & button_z) && load(rdram, r, cr::life) != 0)
-        call_address(rdram, ctx, player_control_at::player_special_action_effect, r, uint32_t{load(rdram, p, ps::trigger[1]) & 0x7Fu});
+        fn::player_special_action_effect(rdram, ctx, ptr(r), uint32_t{load(rdram, p, ps::trigger[1]) & 0x7Fu});
 }
 
 void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
@@ -274,7 +285,7 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     StackFrame frame(ctx, 0x40);
     const vaddr floor_out = frame.at(0x38);
     write_f32(rdram, floor_out, 0.0f);
-    call_address(rdram, ctx, motion_at::char_zone_bounds, r, uint32_t{load(rdram, r, cr::placement_byte)});
+    fn::char_zone_bounds(rdram, ctx, into(r), uint32_t{load(rdram, r, cr::placement_byte)});
     const float top = (load(rdram, r, cr::state_flags) & 0x100000) ? read_f32(rdram, raised_probe_top) : load(rdram, r, cr::prev_pos[1]);
     const bool remembered = load(rdram, r, cr::flags) & 2;
     const bool shortcut = load(rdram, r, cr::water_y) == read_f32(rdram, shortcut_water) && remembered;
@@ -288,8 +299,8 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     } else {
         if (load(rdram, r, cr::flags) & 0x08000000) write_u8(rdram, col_wall_slope_push, 1);
         if (load(rdram, p, ps::movement_mode) == 2) write_u8(rdram, col_wall_no_clamp, 1);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(characters_at::char_col_probe_sets), load(rdram, r, cr::prev_pos[0]),
-                             load(rdram, r, cr::prev_pos[1]), float_bits(load(rdram, r, cr::prev_pos[2])), r, 1u, 1u);
+        fn::char_col_probe_sets(rdram, ctx, load(rdram, r, cr::prev_pos[0]), load(rdram, r, cr::prev_pos[1]),
+                                load(rdram, r, cr::prev_pos[2]), into(r), 1u, 1u);
         write_u8(rdram, col_wall_slope_push, 0);
         write_u8(rdram, col_wall_no_clamp, 0);
     }
@@ -394,18 +405,18 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::on_pole) != 0 && free) pole(rdram, ctx, f);
     if (load(rdram, p, ps::ladder) != 0 && free && camera_free(rdram, r)) ladder_move(rdram, f);
     if (load(rdram, p, ps::dive_state) == 0) {
-        call_address(rdram, ctx, player_at::char_ground_align, r);
+        fn::char_ground_align(rdram, ctx, into(r));
         drift(rdram, r, p);
-        call_address(rdram, ctx, characters_at::scene_char_place, r, 0u, 0xFFFFFFFFu);
-        call_address(rdram, ctx, player_at::char_apply_gravity, r);
-        call_address(rdram, ctx, motion_at::char_collide_chars, r, uint32_t{read_u8(rdram, character_data::current_slot)});
+        fn::scene_char_place(rdram, ctx, r, nullptr, 0xFFFFFFFFu);
+        fn::char_apply_gravity(rdram, ctx, into(r));
+        fn::char_collide_chars(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
         contact(rdram, ctx, f);
         if (read_u8(rdram, cf::multiplayer_active) != 0 && read_u32(rdram, motion_data::touch_mask) != 0 &&
             load(rdram, p, ps::contact_hook) != 0)
-            call_address(rdram, ctx, player_control_at::players_apply_hook, r);
+            fn::players_contact_react(rdram, ctx, ptr(r));
     }
     store(rdram, r, cr::facing, static_cast<float>(static_cast<uint16_t>(load(rdram, r, cr::yaw) + 0x4000)) * 0.0054931640625f);
-    call_address(rdram, ctx, characters_at::scene_char_place, r, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, r, nullptr, 0xFFFFFFFFu);
     f.x0 = load(rdram, r, cr::pos[0]);
     f.z0 = load(rdram, r, cr::pos[2]);
     if (load(rdram, r, cr::flags) & 0x8000) return;

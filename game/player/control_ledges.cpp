@@ -6,6 +6,13 @@
 #include "game/characters/external_routines.h"
 #include "game/collision/character_passes.h"
 #include "game/host_hooks.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/player/player_moves.h"
+#include "game/char_behaviours/player_handlers.h"
 
 namespace game {
 
@@ -25,13 +32,13 @@ void floor_hazards(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     if (load(rdram, r, cr::floor_dist) == 0.0f && load(rdram, p, ps::movement_mode) != 2 && load(rdram, r, cr::life) != 0 &&
         (load(rdram, r, cr::floor_word) & 0x1F) == floor_damaging) {
-        call_address(rdram, ctx, motion_at::char_hit_from_object, r, 1u, uint32_t{load(rdram, r, cr::yaw)}, 0xFFFFFFFFu);
+        fn::char_hit_from_object(rdram, ctx, into(r), 1u, uint32_t{load(rdram, r, cr::yaw)}, 0xFFFFFFFFu);
         store(rdram, r, cr::hold_flags, load(rdram, r, cr::hold_flags) | 0x80);
     }
     if (load(rdram, r, cr::floor_y) < read_f32(rdram, bottomless_floor) && load(rdram, r, cr::speed_y) < -120.0f) {
         const uint32_t steps = load(rdram, p, ps::fall_steps) + read_u8(rdram, cf::frame_ticks8);
         store(rdram, p, ps::fall_steps, steps);
-        if ((steps & 0xFF) >= 36) call_address(rdram, ctx, player_control_at::player_lose_life_checked, r);
+        if ((steps & 0xFF) >= 36) fn::player_lose_life_checked(rdram, ctx);
     } else {
         store(rdram, p, ps::fall_steps, 0);
     }
@@ -105,7 +112,7 @@ void enter_water(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         store(rdram, r, cr::carried, 0);
     }
     if ((load(rdram, p, ps::swim_flags) & 1) && read_u8(rdram, cf::multiplayer_active) == 0)
-        call_address(rdram, ctx, player_control_at::char_attach, r, 56u, float_bits(0.0f), 0u);
+        fn::char_attach(rdram, ctx, ptr(r), ptr(56u), 0.0f, 0u);
     if (load(rdram, r, cr::keep_knock) == 2) {
         store(rdram, r, cr::heading, load(rdram, r, cr::heading) + 0x8000);
         store(rdram, r, cr::yaw, load(rdram, r, cr::yaw) + 0x8000);
@@ -131,8 +138,7 @@ void enter_water(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         die(rdram, ctx, r, 4);
         store(rdram, r, cr::action_hold, 255);
     } else if (load(rdram, p, ps::ladder) == 0) {
-        call_address(rdram, ctx, player_control_at::current_char_set_animation, uint32_t{anim_water_entry}, float_bits(2.0f),
-                     float_bits(blend));
+        fn::current_char_set_animation(rdram, ctx, uint32_t{anim_water_entry}, 2.0f, blend);
         store(rdram, r, cr::landing_marker, 0);
     }
 }
@@ -156,7 +162,7 @@ void timers(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (const uint8_t bounce = load(rdram, r, cr::bounce_flag)) {
         store(rdram, r, cr::bounce_flag, bounce - 1);
         store(rdram, r, cr::gravity, 5.0f);
-        if (bounce == 1) call_address(rdram, ctx, jump_at::current_char_anim_reset);
+        if (bounce == 1) fn::current_char_anim_reset(rdram, ctx);
     }
 }
 
@@ -186,8 +192,8 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x2007E5);
-        if (call_address(rdram, ctx, characters_at::char_sound_resolve, r, word, 1u) != 0)
-            call_address(rdram, ctx, characters_at::char_effect_sound, read_u32(rdram, word), r);
+        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
+            fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     store(rdram, p, ps::air_mark, 0);
     motion::set_animation(rdram, ctx, r, anim_big_fall, 1.0f, 2.0f);
@@ -199,7 +205,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
 void ledge_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     floor_hazards(rdram, ctx, f);
-    call_address(rdram, ctx, player_control_at::player_slope_slide_update, r, float_bits(f.x0), float_bits(f.z0), uint32_t{f.heading});
+    fn::player_slope_slide_update(rdram, ctx, r, f.x0, f.z0, uint32_t{f.heading});
     if (load(rdram, p, ps::movement_mode) == 0) {
         if (may_catch_ledge(rdram, f)) catch_ledge(rdram, ctx, f);
         const float w = load(rdram, r, cr::water_y);
@@ -207,13 +213,13 @@ void ledge_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             load(rdram, r, cr::water) != 1)
             enter_water(rdram, ctx, f);
     }
-    call_address(rdram, ctx, player_control_at::char_sink_offset_ease, r, 1u);
+    fn::char_sink_offset_ease(rdram, ctx, into(r));
     if (load(rdram, r, cr::draw_offset) < -93) {
         store(rdram, r, cr::life, 0);
         die(rdram, ctx, r, 3);
     }
     if (load(rdram, r, cr::attack_no) != 0)
-        call_address(rdram, ctx, motion_at::char_attack_reach, r, uint32_t{read_u8(rdram, character_data::current_slot)});
+        fn::char_attack_reach(rdram, ctx, into(r), uint32_t{read_u8(rdram, character_data::current_slot)});
     timers(rdram, ctx, f);
     crouch_cancel(rdram, f);
     big_fall(rdram, ctx, f);

@@ -6,6 +6,11 @@
 
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -23,7 +28,7 @@ bool swimming(uint8_t* rdram, vaddr r) { return load(rdram, r, cr::water) != 0; 
 bool in_slide(uint8_t* rdram, vaddr p) { return load(rdram, p, ps::slide_state) != 0; }
 
 float swim_step(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
-    call_address(rdram, ctx, player_control_at::player_swim_update, f.r, float_bits(f.water_change));
+    fn::player_swim_update(rdram, ctx, f.r, f.water_change);
     return ctx->f0.fl;
 }
 
@@ -51,7 +56,7 @@ void swim(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         store(rdram, p, ps::at_surface, 0);
         store(rdram, p, ps::dive_timer, 118);
         if (y > w - 90.0f) store(rdram, r, cr::pitch, 20.0f);
-        call_address(rdram, ctx, characters_at::char_effect_sound, uint32_t{dive_sound}, r);
+        fn::char_effect_sound(rdram, ctx, uint32_t{dive_sound}, ptr(r));
     }
     store(rdram, p, ps::turn_boost, 4);
     store(rdram, r, cr::hover_mark, 40);
@@ -207,9 +212,9 @@ uint32_t face(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         f.heading = 0x4000;
         f.turn_rate = 20;
     } else if (in_slide(rdram, p) && load(rdram, r, cr::link) == 0) {
-        const vaddr c = call_address(rdram, ctx, player_control_at::char_lookup, 6u);
+        const vaddr c = fn::char_lookup(rdram, ctx, 6u);
         if (c != 0) {
-            call_address(rdram, ctx, player_control_at::char_distance_xz, c, r);
+            fn::char_distance_xz(rdram, ctx, ptr(c), ptr(r));
             if (ctx->f0.fl < 600.0f) {
                 f.heading = motion::yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - load(rdram, r, cr::pos[0]),
                                                    load(rdram, r, cr::pos[2]) - load(rdram, c, cr::pos[2]));
@@ -220,7 +225,7 @@ uint32_t face(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         }
     }
     if (!turns) return 0;
-    return call_address(rdram, ctx, player_control_at::char_turn_towards, r, uint32_t{f.turn_rate}, uint32_t{f.heading}) & 0xFF;
+    return fn::char_turn_towards(rdram, ctx, into(r), uint32_t{f.turn_rate}, uint32_t{f.heading}) & 0xFF;
 }
 
 void speed_update(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint32_t left) {
@@ -251,9 +256,8 @@ void speed_update(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint32_t
     }
     if (load(rdram, p, ps::special_mode) != 0) brake = 0.0f;
     ctx->f12.fl = f.speed;
-    call_address(rdram, ctx, player_control_at::char_move_speed_update, float_bits(f.speed), r, float_bits(accel),
-                 float_bits(brake), left);
-    call_address(rdram, ctx, player_control_at::player_jump_control, r, f.pad);
+    fn::char_move_speed_update(rdram, ctx, f.speed, into(r), accel, brake, left);
+    fn::player_jump_control(rdram, ctx, r, f.pad);
 }
 
 void normal_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
@@ -283,7 +287,7 @@ void normal_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (const uint8_t limit = load(rdram, r, cr::hover_mark)) f.speed *= static_cast<float>(limit) * read_f32(rdram, speed_limit_factor);
     if (load(rdram, r, cr::link) >= 100) f.speed *= read_f32(rdram, held_speed_factor);
     if (load(rdram, r, cr::landing_marker) != 0 || load(rdram, r, cr::motion_state) > 120) f.speed = 0.0f;
-    call_address(rdram, ctx, player_control_at::player_timers_tick, r);
+    fn::player_timers_tick(rdram, ctx, ptr(r));
     bank(rdram, f);
     turn(rdram, f);
     store(rdram, p, ps::turn_boost, 0);
@@ -326,7 +330,7 @@ void thrown(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (f.speed <= 5.0f) return;
     f.heading = static_cast<uint16_t>(f.heading + camera_yaw(rdram));
     store(rdram, r, cr::turn_enable, 1);
-    call_address(rdram, ctx, player_control_at::char_turn_towards, r, 6u, uint32_t{f.heading});
+    fn::char_turn_towards(rdram, ctx, into(r), 6u, uint32_t{f.heading});
     const Vec3 d = motion::yaw_vector(rdram, ctx, f.heading, f.speed, 0.0f);
     const float k = read_f32(rdram, push_smoothing);
     store(rdram, r, cr::push_vel[0], load(rdram, r, cr::push_vel[0]) + (d.x - load(rdram, r, cr::push_vel[0])) * k);
@@ -338,8 +342,8 @@ void reaction_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r;
     if (swimming(rdram, r)) swim_step(rdram, ctx, f);
     if (load(rdram, r, cr::action_hold) == 0xFF) return;
-    call_address(rdram, ctx, jump_at::player_action_dispatch, r, uint32_t{pad_buttons(rdram, f)}, pressed(rdram),
-                 float_bits(load(rdram, r, cr::floor_dist)), 0u);
+    fn::player_action_dispatch(rdram, ctx, ptr(r), uint32_t{pad_buttons(rdram, f)}, pressed(rdram),
+                               load(rdram, r, cr::floor_dist), 0u);
     store(rdram, r, cr::aim_pitch, 0.0f);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);
@@ -355,7 +359,7 @@ void reaction_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         store(rdram, r, cr::action_timer, 1);
         store(rdram, r, cr::action_step, 3);
     }
-    call_address(rdram, ctx, motion_at::char_hold_step, r, float_bits(0.1f));
+    fn::char_hold_step(rdram, ctx, into(r));
     if (load(rdram, r, cr::hold_flags) & 0x40) whirl(rdram, ctx, f);
     if (load(rdram, r, cr::hold_flags) & 0x80) thrown(rdram, ctx, f);
 }

@@ -9,6 +9,10 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/idle_actions.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/char_behaviours/launched_items.h"
+#include "game/char_behaviours/state_handlers.h"
 
 namespace game {
 
@@ -54,7 +58,7 @@ void char_pending_flags_apply(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, cr::alert_flags, pending);
     }
     if (pending & pending_release) {
-        if (load(rdram, r, cr::link) != 0) call_address(rdram, ctx, control_at::char_release_link, r);
+        if (load(rdram, r, cr::link) != 0) fn::char_release_link(rdram, ctx, ptr(r));
         store(rdram, r, cr::alert_flags, load(rdram, r, cr::alert_flags) & ~pending_release);
     }
 }
@@ -84,10 +88,10 @@ void char_release_link(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t type = load(rdram, h, cr::type);
         if (load(rdram, h, cr::link_back) >= 100 && (type == 0xA8 || type == 0xA9)) {
             write_u32(rdram, cf::current_command_word, 3);
-            call_address(rdram, ctx, control_at::linked_char_move_cancel, r);
+            fn::linked_char_move_cancel(rdram, ctx);
         }
     }
-    call_address(rdram, ctx, control_at::char_drop_carried, r);
+    fn::char_drop_carried(rdram, ctx);
 }
 
 void player_timers_tick(uint8_t* rdram, recomp_context* ctx) {
@@ -132,7 +136,7 @@ void char_ride_bob(uint8_t* rdram, recomp_context* ctx) {
     float low = load(rdram, r, cr::floor_y) + 20.0f;
     float drop = h > 30.0f ? 80.0f : 18.0f;
     if (load(rdram, r, cr::motion_state) == 0) {
-        if (h < 20.0f && (call_address(rdram, ctx, characters_at::rand_u32) & 0x3F) == 0) store(rdram, r, cr::speed_y, 25.0f);
+        if (h < 20.0f && (fn::rand_u32(rdram, ctx) & 0x3F) == 0) store(rdram, r, cr::speed_y, 25.0f);
     } else {
         drop = 80.0f;
         low -= 30.0f;
@@ -141,8 +145,7 @@ void char_ride_bob(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, r, cr::speed_y, 45.0f);
         }
     }
-    call_address(rdram, ctx, player_at::char_clamp_motion, r, float_bits(low), float_bits(3.8f), float_bits(low),
-                 float_bits(-3.5f), float_bits(80.0f), float_bits(-drop));
+    fn::char_clamp_motion(rdram, ctx, into(r), low, 3.8f, low, -3.5f, 80.0f, -drop);
     store(rdram, r, cr::turn_enable, 1);
 }
 
@@ -150,7 +153,7 @@ void player_still_pose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = read_u32(rdram, character_data::current_character);
     if (const vaddr p = load(rdram, r, cr::player_state); p != 0 && load(rdram, p, ps::reaction_mark) != 1) {
         store(rdram, p, ps::reaction_absorb, 0);
-        call_address(rdram, ctx, control_at::func_1507F640);
+        fn::func_1507F640(rdram, ctx);
     }
     ctx->r2 = 999;
 }

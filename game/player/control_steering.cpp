@@ -6,6 +6,13 @@
 #include "../characters/motion_calls.h"
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/player/player_control.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/races.h"
 
 namespace game {
 
@@ -31,7 +38,6 @@ bool pitch_leans(uint8_t k) { return in(k, {0x0C, 0x16, 0x15, 0x38, 0x39, 0x37, 
 bool keeps_own_yaw(uint8_t k) { return in(k, {9, 0x38, 0x39, 0x37, 0x3B, 0x15, 0x26, 0x3A}); }
 bool taunt_kind(uint8_t k) { return in(k, {0x18, 0x41, 0x23, 0x24}); }
 
-uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return call_address(rdram, ctx, characters_at::rand_u32); }
 
 float aim_pitch(uint8_t* rdram, vaddr p) {
     const float pitch = load(rdram, p, ps::aim_pitch);
@@ -57,7 +63,7 @@ void ride_steering(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::scripted_control) != 0) return;
     if (load(rdram, r, cr::landing_marker) == 0) store(rdram, r, cr::heading, load(rdram, r, cr::heading) - t / 9);
     else f.speed = 0.0f;
-    call_address(rdram, ctx, player_control_at::path_clamp, uint32_t{read_u8(rdram, character_data::current_slot)}, r);
+    fn::racer_clamp_char_yaw(rdram, ctx, ptr(uint32_t{read_u8(rdram, character_data::current_slot)}), into(r));
     f.heading = relative_heading(rdram, load(rdram, r, cr::heading));
 }
 
@@ -90,20 +96,20 @@ void taunt(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         !held(rdram, f, button_z) || (voice != 2 && voice != 3))
         return;
     const uint32_t threshold = load(rdram, p, ps::taunt_cooldown) < 60 ? 0x30 : 0;
-    if (call_address(rdram, ctx, player_control_at::sound_character_effect_active, r) != 0) return;
-    if (threshold >= (rand_u32(rdram, ctx) & 0x5F)) {
+    if (fn::sound_character_effect_active(rdram, ctx, r) != 0) return;
+    if (threshold >= (fn::rand_u32(rdram, ctx) & 0x5F)) {
         uint32_t id;
         if (type == 0x80) {
-            if (f.saved_kind == 0x23 && (rand_u32(rdram, ctx) & 7) == 0) id = 0x586;
-            else id = call_address(rdram, ctx, player_control_at::sound_random_id, 0x574u, f.saved_kind == 0x23 ? 4u : 5u);
-        } else if (held(rdram, f, c_up) && (rand_u32(rdram, ctx) & 1) == 0) {
+            if (f.saved_kind == 0x23 && (fn::rand_u32(rdram, ctx) & 7) == 0) id = 0x586;
+            else id = fn::sound_random_id(rdram, ctx, 0x574u, f.saved_kind == 0x23 ? 4u : 5u);
+        } else if (held(rdram, f, c_up) && (fn::rand_u32(rdram, ctx) & 1) == 0) {
             id = 0x532;
-        } else if (voice == 3 && load(rdram, p, ps::voice_set[0]) == 10 && (rand_u32(rdram, ctx) & 3) == 0) {
+        } else if (voice == 3 && load(rdram, p, ps::voice_set[0]) == 10 && (fn::rand_u32(rdram, ctx) & 3) == 0) {
             id = 0x533;
         } else {
-            id = 0x534 + (rand_u32(rdram, ctx) & 3);
+            id = 0x534 + (fn::rand_u32(rdram, ctx) & 3);
         }
-        call_address(rdram, ctx, characters_at::char_effect_sound, id & 0xFFFF, r);
+        fn::char_effect_sound(rdram, ctx, id & 0xFFFF, ptr(r));
     }
     store(rdram, p, ps::taunt_cooldown, 120);
 }
@@ -145,7 +151,7 @@ void stagger(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     store(rdram, p, ps::sway_phase, load(rdram, p, ps::sway_phase) + 16);
     const uint32_t tick = read_u32(rdram, frame_pass_data::tick_counter);
     const float angle = static_cast<float>((tick * 12) & 0xFF) * read_f32(rdram, sway_radians);
-    store(rdram, p, ps::sway_value, trunc_w_s(call_address_float(rdram, ctx, characters_at::fast_sinf, angle) * 10240.0f));
+    store(rdram, p, ps::sway_value, trunc_w_s(fn::fast_sinf(rdram, ctx, angle) * 10240.0f));
 }
 
 void free_steering(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint8_t k) {
@@ -259,7 +265,7 @@ void wobble(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     write_u16(rdram, heading, f.heading);
     write_f32(rdram, speed, f.speed);
     write_u8(rdram, lean, static_cast<uint8_t>(f.lean));
-    call_address(rdram, ctx, player_control_at::player_wobble_step, f.r, heading, speed, lean);
+    fn::player_wobble_step(rdram, ctx, into(f.r), ptr(heading), ptr(speed), into(lean));
     f.heading = read_u16(rdram, heading);
     f.speed = read_f32(rdram, speed);
     f.lean = read_s8(rdram, lean);
@@ -276,7 +282,7 @@ void steering_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     }
     if (may_strafe(rdram, f, k)) strafe(rdram, f, k);
     stun(rdram, f);
-    if (load(rdram, p, ps::dive_state) != 0) call_address(rdram, ctx, player_control_at::player_dive_step, r);
+    if (load(rdram, p, ps::dive_state) != 0) fn::player_dive_step(rdram, ctx, into(r));
 
     float change = load(rdram, r, cr::water_y) - load(rdram, r, cr::water_y_prev);
     f.water_change = std::fabs(change) > 30.0f ? 0.0f : change;
@@ -291,8 +297,8 @@ void steering_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, r, cr::ledge_state) == 0xFF) store(rdram, r, cr::ledge_state, 0);
     f.turn_rate = 12;
     if (load(rdram, p, ps::wobble_timer) > 0 || k == 3) wobble(rdram, ctx, f);
-    call_address(rdram, ctx, characters_at::char_lean_towards, r, uint32_t{static_cast<uint8_t>(f.lean)},
-                 uint32_t{load(rdram, p, ps::action_kind)});
+    fn::char_lean_towards(rdram, ctx, into(r), uint32_t{static_cast<uint8_t>(f.lean)},
+                          uint32_t{load(rdram, p, ps::action_kind)});
 }
 
 } // namespace control
@@ -316,8 +322,8 @@ void player_wobble_step(uint8_t* rdram, recomp_context* ctx) {
         const vaddr pad = read_u32(rdram, frame_pass_data::current_pad);
         write_u8(rdram, lean, static_cast<uint8_t>(read_s8(rdram, pad + 3) >> 1));
     } else {
-        if ((rand_u32(rdram, ctx) & 0x3F) == 0)
-            store(rdram, p, ps::wobble_offset, static_cast<int32_t>(rand_u32(rdram, ctx) % 25000) - 12500);
+        if ((fn::rand_u32(rdram, ctx) & 0x3F) == 0)
+            store(rdram, p, ps::wobble_offset, static_cast<int32_t>(fn::rand_u32(rdram, ctx) % 25000) - 12500);
         int32_t offset = load(rdram, p, ps::wobble_offset);
         if (variant) offset /= 3;
         write_u16(rdram, aim_turn_input, static_cast<uint16_t>(offset));

@@ -5,6 +5,14 @@
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/motion.h"
+#include "game/characters/player_life.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/player/player_control.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -32,12 +40,12 @@ vaddr ladder_entity(uint8_t* rdram, uint8_t ladder) {
 }
 
 float stick_magnitude(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
-    call_address(rdram, ctx, player_control_at::pad_stick_magnitude, f.pad);
+    fn::pad_stick_magnitude(rdram, ctx, ptr(f.pad));
     return ctx->f0.fl;
 }
 
 void die(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t kind) {
-    call_address(rdram, ctx, characters_at::func_1507CD64, r, kind);
+    fn::func_1507CD64(rdram, ctx, into(r), kind);
 }
 
 } // namespace control
@@ -64,7 +72,7 @@ void read_input(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     store(rdram, p, ps::strafed, 0);
 
     if (load(rdram, p, ps::scripted_control) != 0) {
-        if (load(rdram, r, cr::action_hold) == 0) call_address(rdram, ctx, motion_at::char_run_move, r);
+        if (load(rdram, r, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, into(r));
         copy_pad(rdram, f);
         write_u8(rdram, f.pad + 2, load(rdram, p, ps::scripted_stick[0]));
         write_u8(rdram, f.pad + 3, load(rdram, p, ps::scripted_stick[1]));
@@ -72,10 +80,10 @@ void read_input(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         write_u32(rdram, control_data::pad_pressed, load(rdram, p, ps::pressed_buttons));
         f.buttons = load(rdram, p, ps::buttons);
         if (load(rdram, r, cr::camera) == 0) {
-            call_address(rdram, ctx, player_control_at::char_aim_view_step, r, f.pad);
-            call_address(rdram, ctx, player_control_at::aim_scope_view_from_char, r, f.pad);
+            fn::char_aim_view_step(rdram, ctx, into(r), into(f.pad));
+            fn::aim_scope_view_from_char(rdram, ctx, ptr(r), ptr(f.pad));
         }
-        call_address(rdram, ctx, player_control_at::player_timer_store, r);
+        fn::player_timer_store(rdram, ctx, ptr(r));
     } else {
         store(rdram, p, ps::buttons, pad_buttons(rdram, f));
         write_u32(rdram, control_data::pad_pressed, read_u16(rdram, pad_pressed_by_port + 2 * slot));
@@ -99,7 +107,7 @@ void break_out(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (!out) return;
     store(rdram, r, cr::action_timer, 0);
     store(rdram, r, cr::action_step, 3);
-    call_address(rdram, ctx, motion_at::char_hold_step, r, float_bits(0.05f));
+    fn::char_hold_step(rdram, ctx, into(r));
 }
 
 void multiplayer_steps(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
@@ -108,10 +116,10 @@ void multiplayer_steps(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (const uint8_t tint = load(rdram, p, ps::tint_timer); tint > ticks8) {
         store(rdram, p, ps::tint_timer, tint - ticks8);
         if (load(rdram, r, cr::tint_mode) != 4)
-            call_address(rdram, ctx, player_control_at::char_tint_set_mode4, r, 255u, 255u, 255u, 191u, 4u);
+            fn::char_tint_set_mode4(rdram, ctx, into(r), 255u, 255u, 255u, 191u, 4u);
     } else if (load(rdram, r, cr::tint_mode) == 4) {
         store(rdram, p, ps::tint_timer, 0);
-        call_address(rdram, ctx, player_control_at::char_tint_set_mode5, r);
+        fn::char_tint_set_mode5(rdram, ctx, into(r));
     }
 
     const uint32_t room = read_u32(rdram, control_data::current_room);
@@ -137,9 +145,9 @@ void gates(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         blank_input(rdram, f);
         block(rdram, 0x4);
     }
-    call_address(rdram, ctx, player_control_at::player_state_tick, r);
-    call_address(rdram, ctx, player_control_at::char_pending_flags_apply, r);
-    call_address(rdram, ctx, player_control_at::char_sink_target_update, r);
+    fn::player_state_tick(rdram, ctx, into(r));
+    fn::char_pending_flags_apply(rdram, ctx, into(r));
+    fn::char_sink_target_update(rdram, ctx, into(r));
     if (load(rdram, r, cr::landing_recovery) != 0 || (load(rdram, r, cr::idle_flags) & 0x10)) {
         blank_input(rdram, f);
         f.restore_pad = true;
@@ -177,7 +185,7 @@ void player_control_update(uint8_t* rdram, recomp_context* ctx) {
     movement_stage(rdram, ctx, f);
     floor_stage(rdram, ctx, f);
     ledge_stage(rdram, ctx, f);
-    call_address(rdram, ctx, player_control_at::player_locomotion_update, f.r, f.request, float_bits(f.speed));
+    fn::player_locomotion_update(rdram, ctx, into(f.r), f.request, f.speed);
     close_frame(rdram, f);
 }
 

@@ -18,6 +18,12 @@
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/tank.h"
+#include "game/characters/player_life.h"
+#include "game/characters/talk.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -97,11 +103,11 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
     const bool is_player = load(rdram, r, cr::player) != cr::not_a_player;
     if (load(rdram, r, cr::pos[1]) <= static_cast<float>(load(rdram, r, cr::low_height))) {
         if (!is_player) {
-            call(rdram, ctx, char_remove, r, 0u);
+            fn::char_remove(rdram, ctx, into(r), 0u);
             return;
         }
         if (!multiplayer(rdram)) {
-            call_address(rdram, ctx, characters_at::player_lose_life, s);
+            fn::player_lose_life(rdram, ctx, s);
             return;
         }
     }
@@ -113,7 +119,7 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
     write_u16(rdram, saved_frame_ticks, 0);
     uint32_t gate = 0;
     if (multiplayer(rdram)) {
-        gate = U32(call(rdram, ctx, player_update_gate, r));
+        gate = U32(fn::player_update_gate(rdram, ctx, ptr(r)));
         if (gate == 0) return;
     }
     const bool player_slot = static_cast<int32_t>(s) < players(rdram);
@@ -126,8 +132,8 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
         select_pad(rdram, s, frame);
     }
     write_u32(rdram, camera_yaw16, static_cast<uint32_t>(camera_yaw(rdram, load(rdram, r, cr::camera))));
-    if (is_player) call_address(rdram, ctx, characters_at::func_150A11C4, r);
-    else if (load(rdram, r, cr::flags) & warp_check_flag) call_address(rdram, ctx, characters_at::char_warp_zones_check, r);
+    if (is_player) fn::func_150A11C4(rdram, ctx, into(r));
+    else if (load(rdram, r, cr::flags) & warp_check_flag) fn::char_warp_zones_check(rdram, ctx, into(r));
 
     float start[3];
     for (uint32_t i = 0; i < 3; i++) {
@@ -149,10 +155,10 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
     }
     // A record its routines removed gets none of the steps after them.
     if (load(rdram, r, cr::class_word) != 0) {
-        call(rdram, ctx, char_expression_tick, r);
-        call(rdram, ctx, char_release_platform, r, 0u, 0u);
+        fn::char_expression_tick(rdram, ctx, into(r));
+        fn::char_release_platform(rdram, ctx, into(r), 0u, 0u);
         if (player_slot && read_u8(rdram, stats_report_off) == 0) {
-            call(rdram, ctx, func_15085710, uint32_t{load(rdram, r, cr::player)}, 5u, uint32_t{load(rdram, r, cr::life)});
+            fn::func_15085710(rdram, ctx, uint32_t{load(rdram, r, cr::player)}, 5u, uint32_t{load(rdram, r, cr::life)});
         }
     }
     store(rdram, r, cr::anim_blend, 1);
@@ -173,7 +179,7 @@ RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, tick_counter, read_u32(rdram, tick_counter) + read_u8(rdram, cf::frame_ticks8));
     write_u8(rdram, character_data::current_slot, 0);
     write_u32(rdram, input_block_flags, 0);
-    call(rdram, ctx, room_spawn_placements, read_u32(rdram, current_room), 0u, 0u);
+    fn::room_spawn_placements(rdram, ctx, read_u32(rdram, current_room), 0u, 0u);
     write_u8(rdram, update_parity, read_u8(rdram, update_parity) ^ 1);
 
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
@@ -199,8 +205,8 @@ RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, state, ps::hang_mark, mark - 1);
         }
     }
-    call(rdram, ctx, char_texture_anim_update);
-    call_address(rdram, ctx, characters_at::talk_dialogue_watch);
+    fn::char_texture_anim_update(rdram, ctx);
+    fn::talk_dialogue_watch(rdram, ctx);
     write_u32(rdram, character_data::current_character, character_of_slot(0));
     write_u8(rdram, character_data::current_slot, 0);
     write_u8(rdram, char_update_slot, 0);
@@ -242,7 +248,7 @@ RECOMP_FUNC void chars_brain_pass(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, character_data::current_character, r);
         if (static_cast<int32_t>(s) < players(rdram)) select_pad(rdram, s, frame);
         const uint8_t type = load(rdram, r, cr::type);
-        if (type == 40 || type == 119) call_address(rdram, ctx, characters_at::tank_sight_mark, r);
+        if (type == 40 || type == 119) fn::tank_sight_mark(rdram, ctx, into(r));
     }
 }
 
@@ -254,7 +260,7 @@ RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0 || (!release && (v & 0x8000))) return;
     const uint32_t kind = (v >> 12) & 7;
     StackFrame frame(ctx, 0x28);
-    if (kind == 0) call(rdram, ctx, dbobj_link_resolve, uint32_t{v} & 0x7FFF, frame.at(0x18));
+    if (kind == 0) fn::dbobj_link_resolve(rdram, ctx);
     const vaddr objects = read_u32(rdram, dbobjs);
     if (kind != carried_link || objects == 0) return;
     const vaddr object = objects + dbobj_size * (v & 0xFFF);
@@ -308,13 +314,12 @@ RECOMP_FUNC void sound_random_at(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     uint32_t id = 0x60D, near = 100;
     if (flag != 1) {
-        const uint32_t pick = U32(call_address(rdram, ctx, characters_at::rand_u32)) % 6;
+        const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) % 6;
         id = read_u16(rdram, random_sounds + 2 * pick);
         near = 1000;
     }
-    const int16_t variation = static_cast<int16_t>(U32(call_address(rdram, ctx, characters_at::rand_u32)) % 500);
-    call_address(rdram, ctx, characters_at::sound_play_3d, id, 32700u, variation, 0u, 0u, truncate(x), truncate(y),
-                 truncate(z), near, 3000u);
+    const int16_t variation = static_cast<int16_t>(U32(fn::rand_u32(rdram, ctx)) % 500);
+    fn::sound_play_3d(rdram, ctx, id, 32700u, variation, 0u, 0u, truncate(x), truncate(y), truncate(z), near, 3000u);
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
 #include "game/kit.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/gfx/leaf_maths.h"
 #include "../characters/motion_calls.h"
 #include "context_kinds.h"
 
@@ -84,7 +86,7 @@ struct Choice {
     void movement(int32_t value) const {
         if (value >= 0) store(rdram, r, cr::hover_mark, value);
     }
-    void still() { anim = U32(call_address(rdram, ctx, player_control_at::player_still_pose)) & 0xFFFF; }
+    void still() { anim = U32(fn::player_still_pose(rdram, ctx)) & 0xFFFF; }
     float ground_speed() const { return load(rdram, r, cr::speed_target); }
     float forward_speed() const { return load(rdram, r, cr::speed); }
     bool walks() const { return ground_speed() >= 1.0f; }
@@ -160,7 +162,7 @@ void swing_mode(Choice& c) {
     constexpr uint32_t swing_cue = 0xFF010604;
     const auto cue = [&] {
         write_u32(rdram, character_frame::current_command_word, swing_cue);
-        call_address(rdram, c.ctx, characters_at::char_voice_cue_300_1800);
+        fn::char_voice_cue_300_1800(rdram, c.ctx);
     };
     c.blend = 5.0f;
     const bool swinging = load(rdram, c.r, cr::anim_id) == anim_swing;
@@ -191,7 +193,7 @@ void idle_walk(Choice& c, float idle_rate) {
     c.blend = 8.0f;
     c.rate = idle_rate / 5.0f + c.constant(36);
     c.anim = 100;
-    if (const uint32_t draw = U32(call_address(rdram, c.ctx, characters_at::rand_u32)); draw % 1000 >= 988) {
+    if (const uint32_t draw = U32(fn::rand_u32(rdram, c.ctx)); draw % 1000 >= 988) {
         c.anim = 101 + (draw & 1);
         c.rate = c.constant(37);
         store(rdram, c.r, cr::landing_marker, context::lock_held);
@@ -243,7 +245,7 @@ void player_move_anim_select(uint8_t* rdram, recomp_context* ctx) {
         c.blend = 5.0f;
         c.movement(40);
         c.rate = c.ground_speed() / 15.0f + 0.5f;
-        c.anim = U32(call_address(rdram, ctx, player_control_at::player_sneak_anim_id)) & 0xFFFF;
+        c.anim = U32(fn::player_sneak_anim_id(rdram, ctx)) & 0xFFFF;
     } else if (const HeldGait* g = held_gait(kind)) {
         held_kind(c, *g);
     } else {
@@ -285,8 +287,7 @@ void player_rider_anim(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
     motion::set_animation(rdram, ctx, r, anim, 1.0f, 6.0f);
-    call_address(rdram, ctx, characters_at::char_anim_frame_copy, owner - 1u,
-                 uint32_t{read_u8(rdram, character_data::current_slot)});
+    fn::char_anim_frame_copy(rdram, ctx, owner - 1u, uint32_t{read_u8(rdram, character_data::current_slot)});
 }
 
 namespace {

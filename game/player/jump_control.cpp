@@ -10,6 +10,15 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/visibility.h"
+#include "game/fire_effects/gun_fire.h"
+#include "game/spray_effects/hanging_ropes.h"
 
 namespace game {
 
@@ -60,7 +69,7 @@ void surface_swim(uint8_t* rdram, recomp_context* ctx, Jump& j, float h) {
         if (j.pressed(button_a)) {
             const bool stays = read_u32(rdram, control_data::current_room) == 41 && load(rdram, p, ps::wobble_timer) > 0;
             if (!stays && y > w - 90.0f) {
-                call_address(rdram, ctx, player_at::player_reset_motion, r);
+                fn::player_reset_motion(rdram, ctx, into(r));
                 store(rdram, p, ps::air_mark, kind_7_or_8(rdram, p) ? 0 : 1);
                 j.anim = 50;
                 j.blend = 0.0f;
@@ -106,7 +115,7 @@ void surface_swim(uint8_t* rdram, recomp_context* ctx, Jump& j, float h) {
     }
     const uint8_t held_kind = load(rdram, p, ps::action_kind);
     if (load(rdram, p, ps::action_phase) != 0 || (held_kind != 0 && held_kind != 39))
-        call_address(rdram, ctx, jump_at::player_action_dispatch, r, 0u, 0u, float_bits(h), 1u);
+        fn::player_action_dispatch(rdram, ctx, ptr(r), 0u, 0u, h, 1u);
     start_animation(rdram, ctx, j, 0.0f);
 }
 
@@ -153,7 +162,7 @@ bool take_off(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves) {
     const vaddr r = j.r, p = j.p;
     j.start = 15.0f;
     store(rdram, r, cr::landing_flags, load(rdram, r, cr::landing_flags) & ~1u);
-    if (leaves) call_address(rdram, ctx, jump_at::char_fade, r, 1u, 255u, 0u, 0u);
+    if (leaves) fn::char_fade(rdram, ctx, into(r), 1u, 255u, 0u, 0u);
     const uint8_t mode = load(rdram, p, ps::movement_mode);
     const uint8_t special = j.special_floor ? 0x80 : 0;
     if (load(rdram, p, ps::slide_state) != 0) {
@@ -218,22 +227,22 @@ void after_jump(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves, u
         StackFrame frame(ctx, 0x18);
         const vaddr word = frame.at(0x10);
         write_u32(rdram, word, j.sound);
-        if (call_address(rdram, ctx, characters_at::char_sound_resolve, r, word, 1u) != 0)
-            call_address(rdram, ctx, characters_at::char_effect_sound, read_u32(rdram, word), r);
+        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
+            fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     entry_phase = 0;
     if (leaves) {
         const uint32_t owner_slot = load(rdram, r, cr::owner) - 1u;
         float speed = 20.0f;
-        if (leaves == 41) call_address(rdram, ctx, jump_at::char_set_link_state, owner_slot, 14u);
+        if (leaves == 41) fn::char_set_link_state(rdram, ctx, owner_slot, 14u);
         if (leaves == 139) {
-            call_address(rdram, ctx, jump_at::char_set_link_state, owner_slot, 5u);
+            fn::char_set_link_state(rdram, ctx, owner_slot, 5u);
             speed = 30.0f;
             if (read_u8(rdram, cf::multiplayer_active))
                 store(rdram, r, cr::yaw, load(rdram, r, cr::pos[2]) > 0.0f ? 0xB000 : 0x3000);
         }
         if (leaves == 36) {
-            call_address(rdram, ctx, jump_at::char_set_link_state, owner_slot, 14u);
+            fn::char_set_link_state(rdram, ctx, owner_slot, 14u);
             speed = 27.0f;
         }
         store(rdram, r, cr::speed, speed);
@@ -281,7 +290,7 @@ void climb_off(uint8_t* rdram, recomp_context* ctx, Jump& j) {
     store(rdram, r, cr::yaw, heading);
     store(rdram, p, ps::ladder, 0);
     store(rdram, p, ps::ladder_still, 0);
-    if (load(rdram, p, ps::on_pole) != 0) call_address(rdram, ctx, jump_at::rope_release, r);
+    if (load(rdram, p, ps::on_pole) != 0) fn::rope_release(rdram, ctx, ptr(r));
     store(rdram, p, ps::pole_countdown, 0);
 }
 
@@ -298,11 +307,12 @@ void hover(uint8_t* rdram, recomp_context* ctx, Jump& j) {
         store(rdram, r, cr::fall_start_y, load(rdram, r, cr::pos[1]));
         j.anim = 233;
         if (load(rdram, r, cr::anim_id) != 233) {
-            call_address(rdram, ctx, jump_at::sound_stop_character_voice, r);
+            fn::sound_stop_character_voice(rdram, ctx, r);
             const Vec3 at = motion::position(rdram, r);
-            call_address(rdram, ctx, jump_at::sound_play_at_position, 1566u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
-                         U32(trunc_w_s(at.z)), 32767u, 500u, 200u, hover_sound_routine, r, hover_sound_block, 0u, 0u);
-            call_address(rdram, ctx, jump_at::particle_spawn_wrap_b, r, 255u, 1u);
+            fn::sound_play_at_position(rdram, ctx, 1566u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
+                                       U32(trunc_w_s(at.z)), 32767u, 500u, 200u, hover_sound_routine, r,
+                                       hover_sound_block, 0u, 0u);
+            fn::particle_spawn_wrap_b(rdram, ctx, ptr(r), 255u, 1u);
         }
         return;
     }
@@ -326,7 +336,7 @@ void hover(uint8_t* rdram, recomp_context* ctx, Jump& j) {
     store(rdram, r, cr::landing_marker, 0xFF);
     store(rdram, r, cr::landing_flags, 0x55);
     store(rdram, p, ps::air_mark, 0);
-    call_address(rdram, ctx, jump_at::current_char_anim_reset);
+    fn::current_char_anim_reset(rdram, ctx);
     j.anim = no_animation;
 }
 
@@ -365,7 +375,7 @@ void jump_control(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr pad) {
             if (take_off(rdram, ctx, j, leaves)) after_jump(rdram, ctx, j, leaves, entry_phase, h);
         }
     }
-    call_address(rdram, ctx, jump_at::player_action_dispatch, r, uint32_t{j.buttons}, j.presses, float_bits(h), 0u);
+    fn::player_action_dispatch(rdram, ctx, ptr(r), uint32_t{j.buttons}, j.presses, h, 0u);
     j.blend = 2.0f;
 
     const uint16_t anim = load(rdram, r, cr::anim_id);

@@ -4,6 +4,8 @@
 // held-kind chooser.
 #include "control_stages.h"
 #include "game/characters/external_routines.h"
+#include "game/player/context_actions.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -49,8 +51,7 @@ bool special_chooser(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, floa
     if (!wanted) return false;
     ctx->f12.fl = m;
     ctx->f14.fl = m;
-    return call_address(rdram, ctx, player_control_at::player_move_anim_select, r, float_bits(m), float_bits(m), request,
-                        float_bits(d)) != 0;
+    return fn::player_move_anim_select(rdram, ctx, ptr(r), m, m, request, d) != 0;
 }
 
 Choice gait(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, float m, float d) {
@@ -77,7 +78,7 @@ Choice gait(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, float m, floa
     } else if (m > 1.0f) {
         c = {load(rdram, r, cr::type) == 0x80 ? anim_walk : anim_slow_walk, m * 0.125f + read_f32(rdram, gait_rate_offsets + 12), 15.0f};
     } else {
-        call_address(rdram, ctx, player_control_at::player_still_pose);
+        fn::player_still_pose(rdram, ctx);
     }
     if (load(rdram, r, cr::floor_dist) > 60.0f && mode == 0) {
         c = {anim_fall, 0.5f, c.blend};
@@ -104,7 +105,7 @@ void player_locomotion_update(uint8_t* rdram, recomp_context* ctx) {
     ease_aim_offset(rdram, p);
     if (load(rdram, p, ps::dive_state) != 0) return;
     if (load(rdram, r, cr::owner) != 0 && load(rdram, r, cr::action_hold) == 0) {
-        call_address(rdram, ctx, player_control_at::player_rider_anim, r);
+        fn::player_rider_anim(rdram, ctx, ptr(r));
         return;
     }
     if (load(rdram, r, cr::motion_state) != 0 || load(rdram, r, cr::action_hold) != 0 || load(rdram, r, cr::water) != 0) {
@@ -127,7 +128,7 @@ void player_locomotion_update(uint8_t* rdram, recomp_context* ctx) {
         if (wanted > read_f32(rdram, sneak_speed) && load(rdram, p, ps::sneak_latch) != 0) {
             store(rdram, p, ps::sneaking, 1);
             store(rdram, r, cr::hover_mark, 40);
-            c = {U32(call_address(rdram, ctx, player_control_at::player_sneak_anim_id)) & 0xFFFF, wanted / 15.0f + 0.5f, 5.0f};
+            c = {U32(fn::player_sneak_anim_id(rdram, ctx)) & 0xFFFF, wanted / 15.0f + 0.5f, 5.0f};
         } else {
             c = {anim_squat, 1.5f, 6.0f};
         }

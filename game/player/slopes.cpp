@@ -11,6 +11,12 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/scripting/races.h"
+#include "game/characters/motion.h"
 
 namespace game {
 
@@ -36,21 +42,20 @@ struct Slope {
 Slope query_slope(uint8_t* rdram, recomp_context* ctx, uint32_t tri, vaddr corners) {
     StackFrame frame(ctx, 0x38);
     const vaddr out = frame.at(0x20);
-    call_address(rdram, ctx, player_at::col_surface_slope, tri, corners, out, out + 4, out + 8, out + 12, out + 16);
+    fn::col_surface_slope(rdram, ctx, ptr(tri), corners, into(out), into(out + 4), out + 8, into(out + 12), into(out + 16));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 12), read_f32(rdram, out + 16)};
 }
 
 // Moves a character's slide velocity towards (tx, tz) by speed.
 void slide_towards(uint8_t* rdram, recomp_context* ctx, vaddr c, float tx, float tz, float speed) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(player_at::move_towards_xz), tx, tz, float_bits(speed),
-                         c + cr::knock_vel[0], c + cr::knock_vel[1]);
+    fn::move_towards_xz(rdram, ctx, tx, tz, speed, into(c + cr::knock_vel[0]), into(c + cr::knock_vel[1]));
 }
 
 // The side angle, with the forward angle in `forward`.
 float tilt_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float gx, float gz, float& forward, float limit) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x18);
-    call_address(rdram, ctx, player_at::char_slope_tilt_angles, c, float_bits(gx), float_bits(gz), out, float_bits(limit));
+    fn::char_slope_tilt_angles(rdram, ctx, ptr(c), gx, gz, into(out), limit);
     forward = read_f32(rdram, out);
     return ctx->f0.fl;
 }
@@ -170,7 +175,7 @@ void slide_update(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float 
         if (s > read_f32(rdram, ride_min_gradient) && s < 1000.0f) {
             store(rdram, c, cr::jump_lock, 6);
             if (h < 80.0f && load(rdram, c, cr::landing_marker) == 0)
-                call_address(rdram, ctx, player_at::path_mover_set_char_yaw, read_u8(rdram, character_data::current_slot), c);
+                fn::path_mover_set_char_yaw(rdram, ctx, ptr(read_u8(rdram, character_data::current_slot)), into(c));
         }
         if (h >= 0.0f) slope = {};
     } else if ((h <= 0.0f || load(rdram, c, cr::keep_knock) != 0) && load(rdram, p, ps::deep_water) == 0) {
@@ -256,7 +261,7 @@ void slide_update(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float 
         if (current > 70.0f && read_u8(rdram, cf::multiplayer_active) == 0 && load(rdram, c, cr::life) != 0 &&
             load(rdram, p, ps::kind_timer) == 0) {
             write_u32(rdram, cf::current_command_word, lean_cue);
-            call_address(rdram, ctx, characters_at::char_effect_cue_300_1800);
+            fn::char_effect_cue_300_1800(rdram, ctx);
             store(rdram, p, ps::kind_timer, 1);
         }
         if (current < 20.0f) store(rdram, p, ps::kind_timer, 0);
@@ -274,12 +279,12 @@ void char_slope_tilt_angles(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r7);
     const float limit = arg_float(rdram, ctx, 4);
     const float phi = load(rdram, c, cr::facing) * read_f32(rdram, radians_per_degree);
-    const float co = call_address_float(rdram, ctx, characters_at::fast_cosf, phi);
-    const float si = call_address_float(rdram, ctx, characters_at::fast_sinf, phi);
+    const float co = fn::fast_cosf(rdram, ctx, phi);
+    const float si = fn::fast_sinf(rdram, ctx, phi);
     const float a = gx * co - gz * si;
     const float b = -gx * si - gz * co;
     auto degrees = [&](float g, vaddr factor) {
-        float angle = call_address_float(rdram, ctx, characters_at::atan2f_positive, g, 1.0f) * read_f32(rdram, factor);
+        float angle = fn::atan2f_positive(rdram, ctx, g, 1.0f) * read_f32(rdram, factor);
         if (angle >= 180.0f) angle -= 360.0f;
         if (angle > limit) angle = limit;
         if (angle < -limit) angle = -limit;

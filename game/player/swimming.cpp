@@ -13,6 +13,9 @@
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/player_life.h"
+#include "game/collision/height_queries.h"
 
 namespace game {
 
@@ -37,7 +40,7 @@ Stick read_stick(uint8_t* rdram) {
 }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t sound) {
-    call_address(rdram, ctx, characters_at::char_effect_sound, sound, r);
+    fn::char_effect_sound(rdram, ctx, sound, ptr(r));
 }
 
 // The air counter under water; the longer-breath hook may scale the
@@ -74,7 +77,7 @@ void count_air(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p) {
         store(rdram, r, cr::gravity, 0.0f);
         kind = death_drowned_held;
     }
-    call_address(rdram, ctx, characters_at::func_1507CD64, r, kind);
+    fn::func_1507CD64(rdram, ctx, into(r), kind);
 }
 
 void surface_gasp(uint8_t* rdram, recomp_context* ctx, vaddr r) {
@@ -90,10 +93,10 @@ void surface_gasp(uint8_t* rdram, recomp_context* ctx, vaddr r) {
 float floor_pitch(uint8_t* rdram, recomp_context* ctx, vaddr r) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x20);
-    call_address(rdram, ctx, player_at::col_surface_slope, load(rdram, r, cr::floor_tri), r + cr::floor_probe, out, out + 4,
-                 out + 8, out + 12, out + 16);
-    call_address(rdram, ctx, player_at::char_slope_tilt_angles, r, read_u32(rdram, out + 12), read_u32(rdram, out + 16),
-                 out + 24, float_bits(180.0f));
+    fn::col_surface_slope(rdram, ctx, ptr(load(rdram, r, cr::floor_tri)), r + cr::floor_probe, into(out), into(out + 4),
+                          out + 8, into(out + 12), into(out + 16));
+    fn::char_slope_tilt_angles(rdram, ctx, ptr(r), read_f32(rdram, out + 12), read_f32(rdram, out + 16), into(out + 24),
+                               180.0f);
     return read_f32(rdram, out + 24);
 }
 
@@ -124,12 +127,12 @@ float swim(uint8_t* rdram, recomp_context* ctx, vaddr r, float water_change) {
     if (swimming) {
         store(rdram, r, cr::fall_start_y, y());
         if (w == read_f32(rdram, no_water)) {
-            call_address(rdram, ctx, player_at::player_reset_motion, r);
+            fn::player_reset_motion(rdram, ctx, into(r));
             return 0.0f;
         }
         pitch_target = stick.y != 0 || y() > w - 60.0f - 175.0f ? static_cast<float>(stick.y) * 2.25f : load(rdram, r, cr::pitch);
         if (load(rdram, p, ps::at_surface)) pitch_target = 0.0f;
-        call_address(rdram, ctx, motion_at::char_zone_checks, r);
+        fn::char_zone_checks(rdram, ctx, into(r));
         const uint16_t anim = load(rdram, r, cr::anim_id);
         if (anim == anim_climb_out) return 0.0f;
         if (load(rdram, r, cr::action_hold) != 0 && (load(rdram, r, cr::life) != 0 || load(rdram, r, cr::speed_y) >= 60.0f))
@@ -146,7 +149,7 @@ float swim(uint8_t* rdram, recomp_context* ctx, vaddr r, float water_change) {
 
     float result = 0.0f;
     if (swimming && load(rdram, r, cr::floor_dist) < 10.0f && y() >= w - 40.0f) {
-        call_address(rdram, ctx, player_at::player_reset_motion, r);
+        fn::player_reset_motion(rdram, ctx, into(r));
         result = std::min(load(rdram, r, cr::speed), 16.0f);
         store(rdram, r, cr::speed, result);
     } else if (swimming) {
@@ -238,7 +241,7 @@ void player_dive_step(uint8_t* rdram, recomp_context* ctx) {
     } else {
         if (trunc_w_s(load(rdram, c, cr::floor_dist)) == 0) store(rdram, p, ps::dive_state, 0);
         else motion::set_animation(rdram, ctx, c, 56, 1.0f, 6.0f);
-        call_address(rdram, ctx, player_at::char_apply_gravity, c);
+        fn::char_apply_gravity(rdram, ctx, into(c));
     }
     store(rdram, c, cr::gravity, read_f32(rdram, dive_data::dive_gravity));
     if (load(rdram, c, cr::pos[1]) < load(rdram, c, cr::water_y)) {

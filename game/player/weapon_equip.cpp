@@ -8,6 +8,8 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
 
 namespace game {
 
@@ -26,13 +28,12 @@ void equip(uint8_t* rdram, recomp_context* ctx, uint8_t kind, std::span<const ui
     if (!in_ram(p, ps::size)) return;
     store(rdram, p, ps::action_kind, kind);
     store(rdram, p, ps::action_phase, 2);
-    for (const uint32_t set : sets) call_address(rdram, ctx, context_at::char_attach, r, set, float_bits(1.0f), 0u);
+    for (const uint32_t set : sets) fn::char_attach(rdram, ctx, ptr(r), ptr(set), 1.0f, 0u);
     store(rdram, r, cr::jump_lock, 20);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);
     if (kind == 9) store(rdram, p, ps::kind_timer, 60);
-    call_address(rdram, ctx, characters_at::char_set_animation, r, anim, float_bits(1.0f), float_bits(0.0f),
-                 float_bits(0.0f), float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(r), anim, 1.0f, 0.0f, 0.0f, 0.0f, 0u);
 }
 
 } // namespace
@@ -50,7 +51,7 @@ void player_unequip(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(p, ps::size)) return;
     store(rdram, p, ps::action_kind, 0);
     store(rdram, p, ps::action_phase, 0);
-    for (const uint32_t set : kind9_sets) call_address(rdram, ctx, characters_at::char_detach, r, set);
+    for (const uint32_t set : kind9_sets) fn::char_detach(rdram, ctx, ptr(r), ptr(set));
     store(rdram, r, cr::jump_lock, 0);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);

@@ -9,6 +9,16 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block4/joint_muzzle_guns.h"
+#include "game/camera/camera.h"
+#include "game/characters/attacks.h"
+#include "game/characters/turning.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/char_behaviours/launched_items.h"
 
 namespace game {
 
@@ -25,7 +35,6 @@ constexpr int no_recoil = -1;
 // target point while +0x109 is set; +0xAF asks kind 36's shot for a voice.
 constexpr RecordField<uint8_t> aim_at_target{0x109}, shot_voice_request{0xAF};
 
-uint32_t float_field(uint8_t* rdram, vaddr p, RecordField<float> f) { return float_bits(load(rdram, p, f)); }
 
 vaddr state_of(uint8_t* rdram, vaddr r) {
     const vaddr p = load(rdram, r, cr::player_state);
@@ -33,12 +42,12 @@ vaddr state_of(uint8_t* rdram, vaddr r) {
 }
 
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint32_t kind) {
-    call_address(rdram, ctx, cx::player_launch_projectile, r, kind);
+    fn::player_launch_projectile(rdram, ctx, ptr(r), kind);
     store(rdram, p, ps::shots_fired, load(rdram, p, ps::shots_fired) + 1);
 }
 
 uint32_t resolve(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint32_t hit_kind) {
-    return U32(call_address(rdram, ctx, cx::func_15081E78, r, p + ps::aim_ray, hit_kind));
+    return U32(fn::func_15081E78(rdram, ctx, ptr(r), ptr(p + ps::aim_ray), hit_kind));
 }
 
 // The shot of one held kind; the result is its camera kick, or no_recoil.
@@ -53,9 +62,9 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
         const uint32_t result = resolve(rdram, ctx, r, p, 7);
         if (result != 2 && load(rdram, p, shot_voice_request) != 0) {
             store(rdram, p, shot_voice_request, 0);
-            if (U32(call_address(rdram, ctx, cx::sound_character_effect_active, r)) == 0) {
-                const uint32_t id = 1339 + U32(call_address(rdram, ctx, characters_at::rand_u32)) % 3;
-                call_address(rdram, ctx, cx::sound_play_character_effect_at, id, r, 32000u, 800u, 3000u, 30u);
+            if (U32(fn::sound_character_effect_active(rdram, ctx, r)) == 0) {
+                const uint32_t id = 1339 + U32(fn::rand_u32(rdram, ctx)) % 3;
+                fn::sound_play_character_effect_later(rdram, ctx, id, r, 32000u, 800u, 3000u, 30u);
             }
         }
         return 1;
@@ -64,8 +73,8 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
         resolve(rdram, ctx, r, p, 16);
         StackFrame frame(ctx, 0x60);
         const vaddr a = frame.at(0x20), b = frame.at(0x30), c = frame.at(0x40), d = frame.at(0x50);
-        call_address(rdram, ctx, cx::player_weapon_area_attack, r, a, b, c, d);
-        call_address(rdram, ctx, cx::player_weapon_muzzle_effects, a, b, 255u, 1u);
+        fn::player_weapon_area_attack(rdram, ctx, ptr(r), into(a), into(b), c, d);
+        fn::player_weapon_muzzle_effects(rdram, ctx, a, ptr(b), 255u, 1u);
         return no_recoil;
     }
     default: return no_recoil;
@@ -85,13 +94,13 @@ void func_150636F0(uint8_t* rdram, recomp_context* ctx) {
         if (flags == 0) continue;
         write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
         write_u32(rdram, character_data::current_character, r);
-        if (flags & flag_aim_ray) call_address(rdram, ctx, cx::player_aim_ray, r, float_bits(0.0f));
-        if (flags & flag_weapon_ray0) call_address(rdram, ctx, cx::player_weapon_ray, r, 0u);
-        if (flags & flag_weapon_ray1) call_address(rdram, ctx, cx::player_weapon_ray, r, 1u);
+        if (flags & flag_aim_ray) fn::player_aim_ray(rdram, ctx, ptr(r), 0.0f);
+        if (flags & flag_weapon_ray0) fn::player_weapon_ray(rdram, ctx, ptr(r), 0u);
+        if (flags & flag_weapon_ray1) fn::player_weapon_ray(rdram, ctx, ptr(r), 1u);
         if (flags & flag_fire) {
             const int recoil = fire_shot(rdram, ctx, r, p, load(rdram, p, ps::action_kind) & 0x7F);
             if (const vaddr camera = load(rdram, r, cr::camera); recoil != no_recoil && camera != 0)
-                call_address(rdram, ctx, cx::camera_recoil_start, camera, static_cast<uint32_t>(recoil));
+                fn::camera_recoil_start(rdram, ctx, ptr(camera), static_cast<uint32_t>(recoil));
         }
         store(rdram, p, ps::weapon_flags, 0);
     }
@@ -99,17 +108,18 @@ void func_150636F0(uint8_t* rdram, recomp_context* ctx) {
 
 void player_aim_ray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    const uint32_t radius = U32(ctx->r5);
+    const float radius = bits_float(ctx->r5);
     const vaddr p = state_of(rdram, r);
     if (p == 0) {
         ctx->r2 = 0;
         return;
     }
-    call_address(rdram, ctx, cx::ray_cast_world_chars, r, float_field(rdram, p, ps::aim_eye[0]),
-                 float_field(rdram, p, ps::aim_eye[1]), float_field(rdram, p, ps::aim_eye[2]),
-                 float_field(rdram, p, ps::aim_direction[0]), float_field(rdram, p, ps::aim_direction[1]),
-                 float_field(rdram, p, ps::aim_direction[2]), p + ps::aim_ray, radius, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
-    ctx->r2 = call_address(rdram, ctx, cx::player_target_state, r);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(r), load(rdram, p, ps::aim_eye[0]),
+                             load(rdram, p, ps::aim_eye[1]), load(rdram, p, ps::aim_eye[2]),
+                             load(rdram, p, ps::aim_direction[0]), load(rdram, p, ps::aim_direction[1]),
+                             load(rdram, p, ps::aim_direction[2]), into(p + ps::aim_ray), radius, 0u, 0u, 0u,
+                             0xFFFFFFFFu, 0u, 0u);
+    ctx->r2 = reg_of(fn::player_target_state(rdram, ctx, ptr(r)));
 }
 
 void player_target_state(uint8_t* rdram, recomp_context* ctx) {
@@ -140,9 +150,9 @@ void player_launch_projectile(uint8_t* rdram, recomp_context* ctx) {
     const float a = aim_yaw * read_f32(rdram, cd::launch_deg_to_rad);
     StackFrame frame(ctx, 0x40);
     const vaddr start = frame.at(0x20), h = frame.at(0x30), v = frame.at(0x34), w = frame.at(0x38);
-    const float sx = load(rdram, p, ps::aim_eye[0]) + call_address_float(rdram, ctx, cx::sinf, a) * side;
+    const float sx = load(rdram, p, ps::aim_eye[0]) + fn::sinf(rdram, ctx, a) * side;
     const float sy = load(rdram, p, ps::aim_eye[1]) + height;
-    const float sz = load(rdram, p, ps::aim_eye[2]) + call_address_float(rdram, ctx, cx::cosf, a) * side;
+    const float sz = load(rdram, p, ps::aim_eye[2]) + fn::cosf(rdram, ctx, a) * side;
     write_f32(rdram, start, sx);
     write_f32(rdram, start + 4, sy);
     write_f32(rdram, start + 8, sz);
@@ -153,15 +163,15 @@ void player_launch_projectile(uint8_t* rdram, recomp_context* ctx) {
     } else {
         const float dx = load(rdram, p, ps::projectile_target[0]) - sx, dy = load(rdram, p, ps::projectile_target[1]) - sy,
                     dz = load(rdram, p, ps::projectile_target[2]) - sz;
-        pitch = call_address_float(rdram, ctx, characters_at::atan2f_positive, dy, std::sqrt(dx * dx + dz * dz)) *
+        pitch = fn::atan2f_positive(rdram, ctx, dy, std::sqrt(dx * dx + dz * dz)) *
                 read_f32(rdram, cd::launch_pitch_units);
-        yaw = call_address_float(rdram, ctx, characters_at::atan2f_positive, dx, dz) * read_f32(rdram, cd::launch_yaw_units);
+        yaw = fn::atan2f_positive(rdram, ctx, dx, dz) * read_f32(rdram, cd::launch_yaw_units);
     }
     const int16_t p16 = static_cast<int16_t>(trunc_w_s(pitch * read_f32(rdram, cd::launch_angle_units)));
-    call_address(rdram, ctx, cx::vec_from_yaw16_pitch, static_cast<uint32_t>(static_cast<uint16_t>(p16)),
-                 float_bits(speed), float_bits(0.0f), h, v, w);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(cx::func_1506C460), yaw, read_f32(rdram, h),
-                         float_bits(-read_f32(rdram, v)), 0u, 100u, kind, float_bits(0.0f), float_bits(0.5f), start, 1u, 1u);
+    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint32_t>(static_cast<uint16_t>(p16)), speed, 0.0f, into(h), into(v),
+                             into(w));
+    fn::func_1506C460(rdram, ctx, yaw, read_f32(rdram, h), -read_f32(rdram, v), 0.0f, 100u, kind, 0.0f, 0.5f, start, 1u,
+                      1u);
 }
 
 namespace {

@@ -323,5 +323,15 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A fatal error under way ends the run with its status even when the
     // window was closed while its message was shown.
     if (const int fatal = osemu::fatal_exit_status(); fatal != 0) return fatal;
+    // A game once started cannot be left for the launcher inside one run:
+    // the program starts again, at its launcher (the cartridge is stored,
+    // so no argument of this run is needed).
+    if (started && recomp::relaunch_requested()) {
+        std::fflush(nullptr);
+        const std::string why =
+            platform::replace_process(platform::program_path(), {argc > 0 ? argv[0] : "fennik"});
+        std::fprintf(stderr, "[host] the program could not start again at its launcher: %s\n", why.c_str());
+        return 1;
+    }
     return started ? 0 : 1;
 }

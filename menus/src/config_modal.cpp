@@ -7,6 +7,7 @@
 #include "hostui/buttons.h"
 #include "hostui/config_frame.h"
 #include "hostui/menu_links.h"
+#include "hostui/prompt.h"
 #include "menus/assign_players_modal.h"
 #include "menus/config_registry.h"
 #include "menus/graphics_tab.h"
@@ -19,6 +20,7 @@ namespace {
 
 struct ModalState {
     TabbedModal* modal = nullptr;
+    Button* launcher_button = nullptr;
     std::string background_image;
     bool links_installed = false;
 };
@@ -37,8 +39,23 @@ std::runtime_error unknown_tab(const std::string& id) {
     return std::runtime_error("No tab with ID '" + id + "' has been added to the config modal.");
 }
 
+// A started game ends only with the program: going back to the launcher
+// starts the program again, after the player agreed to lose what is unsaved.
+void open_back_to_launcher_prompt() {
+    open_prompt("Back to the launcher?",
+                "The game ends and the program starts again at its launcher. Any progress since your last save will "
+                "be lost.",
+                "Back to Launcher", "Cancel", [] { recomp::quit_to_launcher(); }, {}, ButtonStyle::Danger,
+                ButtonStyle::Elevated, true);
+}
+
 void add_header_buttons(TabbedModal* modal, ContextId context) {
     Container* right = modal->get_header()->get_right();
+    // Only while the game runs: the launcher's own menu closes back to it.
+    auto* launcher = context.create_element<Button>(right, "Launcher", ButtonStyle::ElevatedFlat, 48);
+    launcher->add_pressed_callback(open_back_to_launcher_prompt);
+    launcher->set_display(Display::None);
+    state().launcher_button = launcher;
     auto* quit = context.create_element<IconButton>(right, "icons/Quit.svg", ButtonStyle::ElevatedFlat, 56);
     // While the game runs quitting is asked first.
     quit->add_pressed_callback([] {
@@ -76,7 +93,11 @@ void init_modal() {
 ContextId get_context() { return initialized_modal()->get_context(); }
 TabbedModal* get_modal() { return initialized_modal(); }
 TabbedModal* find_modal() { return state().modal; }
-void open() { initialized_modal()->open(); }
+void open() {
+    TabbedModal* modal = initialized_modal();
+    state().launcher_button->set_display(recomp::is_game_started() ? Display::Flex : Display::None);
+    modal->open();
+}
 bool close() { return initialized_modal()->close(); }
 
 void select_tab(const std::string& id) {

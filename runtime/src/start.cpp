@@ -334,6 +334,17 @@ void quit() {
     state.current_game_id.reset();
 }
 
+namespace {
+std::atomic<bool> relaunch{false};
+}
+
+void quit_to_launcher() {
+    relaunch.store(true);
+    quit();
+}
+
+bool relaunch_requested() { return relaunch.load(); }
+
 std::string get_current_game_id() {
     if (const GameEntry* entry = state.started.load()) {
         return entry->game_id;
@@ -350,6 +361,7 @@ void reset_start_state() {
     state.started.store(nullptr);
     game_start_state().store(0);
     exit_flag().store(false);
+    relaunch.store(false);
 }
 } // namespace testing
 

@@ -436,8 +436,9 @@ TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
                 "a form the census does not read, %zu name no contract, %zu at addresses that are no routine of the "
                 "tables, %zu at routines without a contract\n",
                 std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
-    // A reader that took in nothing would pass without checking anything.
-    EXPECT_GT(agreeing, 1000u);
+    // A reader that took in nothing would pass without checking anything
+    // (the folders called through declarations keep no such comments).
+    EXPECT_GT(agreeing, 500u);
 }
 
 std::string place(const Declared& d) {
@@ -537,9 +538,12 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
     EXPECT_LT(shared, 200u) << "rows without a declaration of their own";
 }
 
-// The folders whose calls all go through the callees' declarations: there
-// a call by a known address that bypasses the declaration is a fault.
-constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/"};
+// The folders whose calls all go through the callees' declarations (their
+// headers under game/include/ too): there a call by a known address that
+// bypasses the declaration is a fault.
+constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
+                                             "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
+                                             "game/char_behaviours/", "game/chardraw/", "game/camera/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;
@@ -548,7 +552,10 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     for (const Call& c : calls) {
         const std::string file = c.file;
         const bool converted = std::any_of(std::begin(declared_folders), std::end(declared_folders),
-                                           [&](const char* folder) { return file.rfind(folder, 0) == 0; });
+                                           [&](const char* folder) {
+                                               return file.rfind(folder, 0) == 0 ||
+                                                      file.rfind("game/include/" + std::string(folder), 0) == 0;
+                                           });
         if (!converted) continue;
         if (c.form == Form::declared) {
             through++;

@@ -148,8 +148,8 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     neighbours.fake(view_project_point);
     EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, 4u, game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u), 0x80570000u);
     EXPECT_EQ(sinf(rdram, &ctx, 2.0f), 0.25f);
-    view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::ptr(0x80561000), game::ptr(0x80561004),
-                       game::ptr(0x80561008));
+    view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::into(0x80561000), game::into(0x80561004),
+                       game::into(0x80561008));
 
     const test::DeclaredCall decal = neighbours.calls_to(random_decal_b).at(0);
     EXPECT_EQ(decal.f32("a0"), 1.5f) << "word 0 travels in f12";

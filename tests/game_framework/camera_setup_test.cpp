@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework_fixture.h"
+#include "game/camera/camera.h"
 #include "game/characters/character_record.h"
 #include "game/framework/camera_setup.h"
 #include "game/gfx/viewports.h"
@@ -89,7 +90,7 @@ TEST_F(Cameras, InitialisationDefaults) {
     EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
     EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
     EXPECT_EQ(neighbours.count(fw::camera_pop_mode), 21u);
-    EXPECT_EQ(neighbours.calls_to(fw::camera_table_track_reset).at(0).args[1], 15u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("c"), camera) << "its own auxiliary record";
     // No preset in the level: no callback, the defaults stay.
     EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), 1u);
 }

@@ -86,7 +86,7 @@ protected:
 
     void send(vaddr message) {
         recomp_context scratch = ctx;
-        game::fn::message_send_recomp(rdram, &scratch, game::ptr(fs::frame_queue), message, 0);  // no wait
+        game::fn::message_send_recomp(rdram, &scratch, game::into(fs::frame_queue), message, 0);  // no wait
     }
 
     // The null renderer: one list per drawn frame, ended and inside its

@@ -23,6 +23,9 @@
 #include "support/level_builder.h"
 #include "support/two_room_level.h"
 #include "support/matrix_constants.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/kernel/segment_library.h"
 
 namespace room_run {
 
@@ -62,8 +65,8 @@ inline const std::vector<vaddr> stand_ins = {
     // Room start-up steps of subsystems not built here; the views are the
     // fixture's (no view records, so no per-view projections) and no video
     // interface runs.
-    game::behaviours_at::effect_block_clear_b,
-    game::behaviours_at::viewport_ortho_setup, game::behaviours_at::util_vi_set_special_features, fw::char_lookup,
+    game::fn::effect_block_clear_b.address,
+    game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, fw::char_lookup,
     fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
     fw::frontend_init, fw::frontend_enter, fw::players_room_transfer, fw::effect_table_reset, fw::video_framebuffers_setup,
     fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::ledge_result_reset,

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/characters/character_record.h"
+#include "game/characters/player_life.h"
 #include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_warps.h"
@@ -86,11 +87,10 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     for (int f = 0; f < 10; f++) frame(1);
     EXPECT_EQ(neighbours.count(fw::player_place_at_entry), 0u);
     frame(1);
-    const auto placed = neighbours.calls_to(fw::player_place_at_entry);
+    const auto placed = neighbours.calls_to(game::fn::player_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].args[0], c);
-    EXPECT_EQ(placed[0].args[1], 4u);
-    EXPECT_EQ(placed[0].args[2], 1u);
+    EXPECT_EQ(placed[0].address("c"), c);
+    EXPECT_EQ(placed[0].u32("e"), 4u);
     EXPECT_EQ(pending(1), no_warp);
     EXPECT_EQ(flags(c) & warp_flag, 0);
     EXPECT_EQ(mark(1), placed_mark);

@@ -462,6 +462,10 @@ void expect_the_photo(const test::WholeGameRun& game, const Seen& seen, const st
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(photos[0].c_str(), &w, &h, &channels, 3);
     ASSERT_NE(pixels, nullptr) << photos[0];
+    // Taken at the size the 900 rows high window shows the game, not at
+    // the console's.
+    EXPECT_GT(h, 3 * int(frame->height)) << w << "x" << h;
+    EXPECT_LE(h, 900) << w << "x" << h;
     // The photo is the frame: each console pixel against the photo's at
     // the same place of the picture.
     double sum = 0;

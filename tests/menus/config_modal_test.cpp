@@ -1,18 +1,22 @@
 // The configuration modal on a started UI state: tabs from the registry,
 // the apply-or-discard prompt of a tab whose store asks for confirmation,
-// and the files written when tabs are left.
+// the files written when tabs are left, the wheel over a page's options
+// and the way back to the launcher while the game runs.
 #include <nlohmann/json.hpp>
 
+#include "hostui/buttons.h"
+#include "hostui/menu_links.h"
 #include "hostui/modal_fixture.h"
 #include "hostui/prompt.h"
 #include "hostui/radio.h"
-#include "menus/config_option_rows.h"
-#include "hostui/menu_links.h"
 #include "menus/config_modal.h"
+#include "menus/config_option_rows.h"
 #include "menus/config_registry.h"
 #include "menus/options_page.h"
 #include "menus/standard_tabs.h"
 #include "recomp/app_folders.h"
+#include "recomp/run_state.h"
+#include "recomp/start.h"
 
 namespace hostui::test {
 namespace {
@@ -77,7 +81,7 @@ TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     const std::vector<Tab*>& tabs = modal->get_tab_set()->get_tabs();
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(local(tabs[3], uidoc::PropertyId::Display), "none") << "disabled before the modal existed";
-    EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 2u) << "Quit and close";
+    EXPECT_EQ(modal->get_header()->get_right()->get_children().size(), 3u) << "Launcher, Quit and close";
     EXPECT_EQ(config::get_context(), modal->get_context());
 
     EXPECT_EQ(active(), 0);
@@ -139,6 +143,78 @@ TEST_F(ConfigModal, AStagedGraphicsEditAsksAndEitherAnswerGoesToTheTabAskedFor) 
 
 // However the focus left every element (here: the focused element went with
 // its page), Escape closes the menu at the next frame.
+// The options page the modal shows, found under its body.
+ConfigPageOptionsMenu* find_options_page(Element* element) {
+    if (auto* page = dynamic_cast<ConfigPageOptionsMenu*>(element)) return page;
+    for (Element* child : element->get_children()) {
+        if (ConfigPageOptionsMenu* page = find_options_page(child)) return page;
+    }
+    return nullptr;
+}
+
+TEST_F(ConfigModal, TheWheelScrollsTheOptionsUnderThePointer) {
+    // More options than a short window shows.
+    for (int i = 0; i < 12; i++) general->add_bool_option("extra" + std::to_string(i), "Extra", "", false);
+    resize(480);
+    menu_links().open_config();
+    config::select_tab("graphics");
+    frame();
+    config::select_tab("general");
+    frame();
+    frame();
+    ConfigPageOptionsMenu* page = find_options_page(modal->get_body());
+    ASSERT_NE(page, nullptr);
+    ConfigOptionElement* row = page->get_rows()[1];
+    const Element* list = row->get_parent();
+    const uidoc::Box before = row->get_base()->box();
+    queue_event(motion(int(before.left + before.width / 2), int(before.top + before.height / 2)));
+    frame();
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // toward the player: down the list
+    queue_event(wheel);
+    frame();
+    // Later frames lay the page out again (the row under the pointer
+    // changes): the list stays where the wheel put it.
+    frame();
+    frame();
+    const float scrolled = list->get_scroll_top();
+    EXPECT_GT(scrolled, 0.0f);
+    EXPECT_FLOAT_EQ(row->get_base()->box().top, before.top - scrolled) << "the row is drawn where it scrolled to";
+}
+
+// From the launcher the menu closes back to it; while the game runs its
+// Launcher button asks, and going on ends the run to start the program
+// again at the launcher.
+TEST_F(ConfigModal, WhileTheGameRunsTheLauncherButtonAsksAndStartsTheProgramAgain) {
+    auto* launcher = dynamic_cast<Button*>(modal->get_header()->get_right()->get_children()[0]);
+    ASSERT_NE(launcher, nullptr);
+    menu_links().open_config();
+    frame();
+    EXPECT_EQ(local(launcher, uidoc::PropertyId::Display), "none");
+    config::close();
+
+    recomp::game_start_state() = 1;
+    menu_links().open_config();
+    frame();
+    EXPECT_EQ(local(launcher, uidoc::PropertyId::Display), "flex");
+    click_on(launcher);
+    ASSERT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt_header(), "Back to the launcher?");
+    EXPECT_EQ(prompt_state().ui_context.get_autofocus_element(), prompt_state().cancel_button);
+    prompt_state().cancel_button->get_base()->click();
+    EXPECT_FALSE(recomp::exit_flag().load());
+    EXPECT_FALSE(recomp::relaunch_requested());
+
+    click_on(launcher);
+    ASSERT_TRUE(is_prompt_open());
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_TRUE(recomp::exit_flag().load()) << "the run ends";
+    EXPECT_TRUE(recomp::relaunch_requested()) << "and the program starts again";
+    recomp::testing::reset_start_state();
+}
+
 TEST_F(ConfigModal, EscapeClosesTheMenuAfterTheFocusWasLost) {
     for (const bool mouse : {false, true}) {
         SCOPED_TRACE(mouse ? "mouse" : "keys");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -48,6 +51,26 @@ TEST(PlatformUserFolders, XdgDataHomeElseLocalShareUnlessPortable) {
     fs::remove(marker);
     EXPECT_EQ(portable, platform::program_directory());
     EXPECT_EQ(platform::data_folder("FennikLNOEncore"), fs::path("/data/xdg/FennikLNOEncore"));
+}
+
+TEST(PlatformProgram, AReplacedProcessRunsTheProgramWithItsArgumentsAndEnvironment) {
+    // In a child: the shell answers 7 only with the arguments and the
+    // environment it was meant to get.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("FENNIK_REPLACED", "kept", 1);
+        platform::replace_process("/bin/sh", {"sh", "-c", "[ \"$FENNIK_REPLACED:$0\" = kept:given ] && exit 7; exit 3",
+                                              "given"});
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+
+    // A program that cannot be run leaves this process as it was, with why.
+    EXPECT_EQ(platform::replace_process("/nonexistent/fennik", {"fennik"}), std::strerror(ENOENT));
 }
 
 TEST(PlatformDynamicLibrary, LoadsFindsSymbolsAndReportsFailures) {

@@ -190,6 +190,21 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / "mod_config"));
     // The started game outlives the quit for threads that start late.
     EXPECT_EQ(recomp::get_current_game_id(), game_id);
+    EXPECT_FALSE(recomp::relaunch_requested()) << "a quit ends the program for good";
+}
+
+// Going back to the launcher ends the run as a quit does, and the program
+// learns that it is to start again; a plain quit asks for nothing more.
+TEST_F(RuntimeStart, AQuitToTheLauncherEndsTheRunAndIsRemembered) {
+    configuration.gfx_callbacks.update_gfx = [](void*) {
+        if (seen->updates++ == 0) recomp::quit_to_launcher();
+    };
+    ASSERT_TRUE(run({}));
+    EXPECT_EQ(seen->updates, 1) << "the run ended at the request";
+    EXPECT_TRUE(recomp::exit_flag().load());
+    EXPECT_TRUE(recomp::relaunch_requested());
+    recomp::testing::reset_start_state();
+    EXPECT_FALSE(recomp::relaunch_requested());
 }
 
 // A game that leaves a console thread parked on a queue, as every game does.

@@ -233,12 +233,15 @@ void copy_element(const Element& from, Element& to, const Document& doc) {
   }
 }
 
-// What a layout carries into the next one: scroll offsets and shown bars.
+// What a layout carries into the next one: scroll offsets (those asked
+// for and those in effect) and shown bars.
 void copy_carried_state(const Element& from, Element& to) {
   const LayoutBox& a = from.layout();
   LayoutBox& b = to.layout_state();
   b.scroll_left = a.scroll_left;
   b.scroll_top = a.scroll_top;
+  b.asked_scroll_left = a.asked_scroll_left;
+  b.asked_scroll_top = a.asked_scroll_top;
   b.scrollbar_width = a.scrollbar_width;
   for (std::size_t i = 0; i < from.child_count(); ++i) copy_carried_state(*from.child(i), *to.child(i));
 }

@@ -279,6 +279,33 @@ TEST_F(ScrollTest, WheelScrollsTheListUnderThePointer) {
   EXPECT_EQ(context.hover_element(), get("r0"));
 }
 
+// The settings page's shape: a list held to its column's height inside a
+// flex row, whose items are measured at their content height before they
+// are laid out at the row's. The measure must not take the scroll away.
+TEST_F(PageTest, AScrollOutlivesTheMeasuresOfARelayout) {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) rows += "<div id=\"r" + std::to_string(i) + "\" style=\"height: 30px\"></div>";
+  page(R"(<div style="display: flex; height: 100px; width: 300px">
+            <div id="column" style="width: 200px">
+              <div id="list" style="overflow-y: auto; min-height: 100%; max-height: 100%">)" +
+       rows + "</div></div></div>");
+  Element* list = get("list");
+  ASSERT_FLOAT_EQ(list->client_height(), 100);
+  context.process_mouse_move(50, 50, 0);
+  context.process_mouse_wheel(2, 0);
+  const float scrolled = list->scroll_top();
+  ASSERT_GT(scrolled, 0);
+  // A change of style under the pointer lays the page out again.
+  get("r2")->set_attribute("style", "height: 31px");
+  context.update();
+  EXPECT_FLOAT_EQ(list->scroll_top(), scrolled);
+  expect_box(get("r0"), {0, -scrolled, 200, 30}, "first row after the relayout");
+  // Content that no longer overflows cannot stay scrolled.
+  for (int i = 3; i < 10; ++i) get("r" + std::to_string(i))->set_attribute("style", "height: 0px");
+  context.update();
+  EXPECT_FLOAT_EQ(list->scroll_top(), 0);
+}
+
 TEST_F(ScrollTest, ScrollIntoViewBringsARowIntoViewInstantOrSmooth) {
   get("r8")->scroll_into_view();
   EXPECT_FLOAT_EQ(list->scroll_top(), 170);  // the row's bottom at the list's bottom

@@ -34,6 +34,7 @@ float Element::offset_top() const {
 void Element::set_scroll_left(float value) {
   float v = std::clamp(value, 0.0f, std::max(0.0f, layout_.scroll_width - client_width()));
   layout_.smooth_left = -1;
+  layout_.asked_scroll_left = v;
   if (v == layout_.scroll_left) return;
   layout_.scroll_left = v;
   LayoutEngine::place_subtree(*this);
@@ -44,6 +45,7 @@ void Element::set_scroll_left(float value) {
 void Element::set_scroll_top(float value) {
   float v = std::clamp(value, 0.0f, std::max(0.0f, layout_.scroll_height - client_height()));
   layout_.smooth_top = -1;
+  layout_.asked_scroll_top = v;
   if (v == layout_.scroll_top) return;
   layout_.scroll_top = v;
   LayoutEngine::place_subtree(*this);

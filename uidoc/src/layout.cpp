@@ -328,8 +328,8 @@ class LayoutEngineImpl {
     lb.scrollbar_width = bar_w;
     lb.scrollbar_height = bar_h;
     measure_overflow(e, m, bar_w, bar_h);
-    lb.scroll_left = std::clamp(lb.scroll_left, 0.0f, std::max(0.0f, lb.scroll_width - client_w(e)));
-    lb.scroll_top = std::clamp(lb.scroll_top, 0.0f, std::max(0.0f, lb.scroll_height - client_h(e)));
+    lb.scroll_left = std::clamp(lb.asked_scroll_left, 0.0f, std::max(0.0f, lb.scroll_width - client_w(e)));
+    lb.scroll_top = std::clamp(lb.asked_scroll_top, 0.0f, std::max(0.0f, lb.scroll_height - client_h(e)));
     if (own_list) finish_absolutes(e, m);
   }
 

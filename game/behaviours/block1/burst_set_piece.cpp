@@ -5,6 +5,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/splash_emitters.h"
+#include "game/sprite_particles/particle_bursts.h"
+#include "game/sprite_particles/model_pieces.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 namespace game {
 
@@ -18,20 +23,18 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const Vec3 p{load(rdram, c, chr::pos[0]), load(rdram, c, chr::pos[1]), load(rdram, c, chr::pos[2])};
     const uint32_t x = U32(trunc_w_s(p.x)), y = U32(trunc_w_s(p.y)), z = U32(trunc_w_s(p.z));
-    call_address(rdram, ctx, at::effect_class7_create, 47u, 1u, x, y, z, 1400u, 1280u, 800u, 1200u, 512u, 512u, 30u, 1u,
-                 0u, 0xFFu, 0u);
-    call_address(rdram, ctx, at::emitter_emit_models, 3u, 203u, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                 float_bits(10.0f), float_bits(1.0f), float_bits(2.0f), float_bits(60.0f), 3u, 60u,
-                 read_u32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);
-    call_address(rdram, ctx, at::emitter_emit_particles, x, U32(trunc_w_s(p.y + 20.0f)), z, 10u, float_bits(2000.0f), 0xFFu,
-                 0u);
+    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, 1400u, 1280u, 800u, 1200u, 512u, 512u, 30u, 1u, 0u, 0xFFu,
+                             0u);
+    fn::model_piece_burst(rdram, ctx, 3u, 203u, p.x, p.y, p.z, 10.0f, 1.0f, 2.0f, 60.0f, 3u, 60u,
+                          read_u32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);
+    fn::particle_spark_burst(rdram, ctx, x, U32(trunc_w_s(p.y + 20.0f)), z, 10u, 2000.0f, 0xFFu, 0u);
     // The emitter's 49 arguments after the position and its kind.
     static constexpr uint32_t emitter_settings[] = {
         0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0, 0, 0, 20, 20, 2, 0, 0, 0, 0, 81, 81, 81, 81,
         10, 1, 0, 0xFF, 10, 1400, 400, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0};
     uint32_t args[49] = {x, y, z, 13};
     for (uint32_t i = 0; i < 45; i++) args[4 + i] = emitter_settings[i];
-    call_function(rdram, ctx, LOOKUP_FUNC(at::particle_emitter_create), args, 49);
+    call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
     StackFrame frame(ctx, 0x30);
     const vaddr desc = frame.at(0x18), pos = frame.at(0x20);
     for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, desc + i, 0);
@@ -42,7 +45,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, pos + 4, y);
     write_u32(rdram, pos + 8, z);
     const uint32_t radius = 40 + draw_u32(rdram, ctx) % 52;
-    call_address(rdram, ctx, at::light_at_position, desc, pos, radius, 0xFFu, 0xFFu, 90u, 0xFFu, 0u, 0u, 0xFFu, 1u);
+    fn::light_at_position(rdram, ctx, desc, pos, radius, 0xFFu, 0xFFu, 90u, 0xFFu, 0u, 0u, 0xFFu, 1u);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -12,11 +14,8 @@ namespace {
 namespace ce = char_event_effects;
 
 namespace at {
-inline constexpr vaddr particle_emitter_create = 0x1516D99C;    // 49 arguments -> emitter or 0
-inline constexpr vaddr object_destroy = 0x1516972C;             // (object)
-inline constexpr vaddr mtx_xform_point = 0x150A7960;            // (matrix, x, y, z, sp: x*, y*, z*)
-inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;       // (0, from xyz, to xyz, four floats, life, sprite, ...)
-inline constexpr vaddr class11_spawn_facing_wrap = 0x150E2DB4;  // (character, id, joint, -1, from, to, ...)
+inline constexpr vaddr particle_emitter_create = 0x1516D99C;
+inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
 } // namespace at
 
 constexpr uint32_t joint_matrices = 0x1D4, id_byte = 0x3B;
@@ -42,7 +41,7 @@ RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
     StackFrame frame(ctx, 24);
     object_walk(rdram, ctx, 0, ce::emitter_class, [&](vaddr o) {
-        if (read_u8(rdram, o + ce::followed_slot) == slot) call_address(rdram, ctx, at::object_destroy, o);
+        if (read_u8(rdram, o + ce::followed_slot) == slot) fn::object_destroy(rdram, ctx, ptr(o));
     });
 }
 
@@ -55,14 +54,14 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xA0);
     const vaddr p1 = frame.at(0x80), p2 = frame.at(0x8C);
     const auto f = float_bits;
-    call_address(rdram, ctx, at::mtx_xform_point, m, f(0.0f), f(0.0f), f(-20.0f), p1, p1 + 4, p1 + 8);
-    call_address(rdram, ctx, at::mtx_xform_point, m, f(0.0f), f(0.0f), f(-150.0f), p2, p2 + 4, p2 + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -20.0f, into(p1), into(p1 + 4), into(p1 + 8));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -150.0f, into(p2), into(p2 + 4), into(p2 + 8));
     auto w = [&](vaddr p, uint32_t n) { return read_u32(rdram, p + 4 * n); };
     const uint32_t free_beam[28] = {0, w(p1, 0), w(p1, 1), w(p1, 2), w(p2, 0), w(p2, 1), w(p2, 2),
                                     f(40.0f), f(0.0f), f(2.0f), f(120.0f), 60, ce::beam_sprite};
     call_function(rdram, ctx, LOOKUP_FUNC(at::class11_spawn_facing), free_beam, 28);
-    call_address(rdram, ctx, at::class11_spawn_facing_wrap, c, uint32_t{read_u8(rdram, c + id_byte)}, joint, -1,
-                 f(0.0f), f(0.0f), f(-39.0f), f(0.0f), f(0.0f), f(-150.0f), 3u, 255u, 4u, 0u);
+    fn::class11_spawn_facing_wrap(rdram, ctx, c, uint32_t{read_u8(rdram, c + id_byte)}, joint, -1, f(0.0f), f(0.0f),
+                                  f(-39.0f), f(0.0f), f(0.0f), f(-150.0f), 3u, 255u, 4u, 0u);
 }
 
 namespace {

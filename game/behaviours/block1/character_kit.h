@@ -4,9 +4,13 @@
 #include "game/angles.h"
 #include "game/behaviours/block1/character_behaviours.h"
 #include "game/behaviours/block1/external_routines.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
+#include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
 
 namespace game::block1_chars {
 
@@ -33,17 +37,15 @@ inline void set_facing_from_yaw(uint8_t* rdram, vaddr c) {
 
 // char_set_animation(c, id, 1.0 or the given rate, 0, 0, 0, 0): a plain start, no options.
 inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, float rate) {
-    call_address(rdram, ctx, at::char_set_animation, c, id, float_bits(rate), float_bits(0.0f), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), id, rate, 0.0f, 0.0f, 0.0f, 0u);
 }
 
 inline void place_unless_dead(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    if (call_address(rdram, ctx, at::char_check_dead, c) == 0)
-        call_address(rdram, ctx, at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return static_cast<uint16_t>(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), a, b));
+    return static_cast<uint16_t>(fn::yaw16_from_delta(rdram, ctx, a, b));
 }
 
 // The horizontal parts of vec_from_yaw16_pitch's vector.
@@ -53,8 +55,8 @@ struct Planar {
 inline Planar planar_from_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     const RecordField<float> x{0x10}, z{0x14}, y{0x18};
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, at::vec_from_yaw16_pitch, yaw & 0xFFFF, float_bits(length), float_bits(pitch), frame.at(x),
-                 frame.at(z), frame.at(y));
+    fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(frame.at(x)), into(frame.at(z)),
+                             into(frame.at(y)));
     return {frame.get(rdram, x), frame.get(rdram, z)};
 }
 

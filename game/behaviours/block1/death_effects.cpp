@@ -2,6 +2,23 @@
 
 #include "burst_records.h"
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/sprite_objects.h"
+#include "game/emitters/lit_tumbler.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -28,8 +45,8 @@ struct ChunkRecords {
     }
     // (record, motion, 0, A, B, 0, 0, 0, 0, no lights, 0, render, no vectors, tag, group) -> chunk or 0.
     vaddr create(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b, uint32_t tag, uint32_t group) const {
-        return U32(call_address(rdram, ctx, at::lit_model_chunk_create, record.base, motion.base, 0u, a, b, 0u, 0u, 0u,
-                                0u, 0u, 0u, render.base, 0u, tag, group));
+        return U32(fn::lit_model_chunk_create(rdram, ctx, into(record.base), motion.base, 0u, a, b, 0u, 0u, 0u, 0u, 0u,
+                                              0u, render.base, nullptr, tag, group));
     }
 };
 
@@ -45,8 +62,8 @@ RECOMP_FUNC void type_death_handler(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < read_u32(rdram, dd::death_joint_table); i++) {
         const vaddr e = read_u32(rdram, dd::death_joint_table + 4) + 4 * i;
         if (!in_ram(e, 4)) return;
-        const vaddr h = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, int32_t{read_s16(rdram, e + 2)}, 0u,
-                                         0xFFFFFFFFu, 1u, uint32_t{jh::kind}, 8u, 255u, 0u));
+        const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, int32_t{read_s16(rdram, e + 2)}, 0u, 0xFFFFFFFFu, 1u,
+                                                       uint32_t{jh::kind}, 8u, 255u, 0u));
         if (h == 0) return;
         store(rdram, h, jh::owner, c);
         store(rdram, h, jh::owner_id, load(rdram, c, ch::id));
@@ -64,8 +81,7 @@ RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, h, jh::tag), group = load(rdram, h, jh::group);
     StackFrame frame(ctx, 0x100);
     const vaddr joint = frame.at(0xF0);
-    call_address(rdram, ctx, at::joint_translation, load(rdram, o, ch::joints), uint32_t{load(rdram, h, jh::joint)},
-                 joint);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, o, ch::joints)), uint32_t{load(rdram, h, jh::joint)}, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
     const ChunkRecords chunk(rdram, frame, 0x40);
     chunk.record.v3(0x00, p);
@@ -102,7 +118,7 @@ RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx) {
     puff.b(0x1F, 11);
     puff.h(0x28, 100);
     puff.bytes(0x2C, {255, 255, 255, 255});
-    call_address(rdram, ctx, at::object_create_from_template56, puff.base, 0u, 0u, 0xFFFFFFFFu, tag, group);
+    fn::object_create_from_template56(rdram, ctx, ptr(puff.base), 0u, 0u, 0xFFFFFFFFu, tag, group);
 }
 
 RECOMP_FUNC void type_death_ring_particles(uint8_t* rdram, recomp_context* ctx) {
@@ -115,12 +131,12 @@ RECOMP_FUNC void type_death_ring_particles(uint8_t* rdram, recomp_context* ctx) 
     const Fill ring(rdram, frame.at(0x20), ring_burst_size);
     fill_ring_burst(ring, {10, 7, 30, 15, {127, 75, 6, 255, 128, 83, 0}, 100, 100, 32, 7, 32, k(0x00), k(0x04),
                            200.0f, centre, 0, 255, -25, 21, 5.0f, 25.0f, k(0x08), k(0x0C), 0x00040E07, k(0x10)});
-    call_address(rdram, ctx, at::ring_effect_burst, ring.base, 255u, tag, group);
+    fn::ring_effect_burst(rdram, ctx, ptr(ring.base), 255u, tag, group);
     const Fill shower(rdram, frame.at(0x20), particle_ranges_size);
     fill_particle_ranges(shower, {36, 10, centre, 0, 255, -40, 20, 11.0f, 8.0f, k(0x14), k(0x18), 34, 15, k(0x1C),
                                   k(0x20), k(0x24)});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, shower.base, dd::ring_particle_sprites,
-                 dd::ring_particle_scales, 5u, float_bits(65.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(shower.base), ptr(dd::ring_particle_sprites),
+                                   ptr(dd::ring_particle_scales), 5u, 65.0f, 0u, tag, group);
 }
 
 // Up to 30 chunks thrown up and out of a ring of radius 100; the burst
@@ -213,8 +229,8 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr model = load(rdram, c, ch::joints);
     const Vec3 pos = char_position(rdram, c);
     if (model != 0) {
-        call_address(rdram, ctx, at::joint_translation, model, 4u, j1);
-        call_address(rdram, ctx, at::joint_translation, model, 5u, j2);
+        fn::joint_translation(rdram, ctx, ptr(model), 4u, into(j1));
+        fn::joint_translation(rdram, ctx, ptr(model), 5u, into(j2));
     } else {
         write_vec3(rdram, j1, {pos.x + 20.0f, pos.y + 130.0f, pos.z});
         write_vec3(rdram, j2, {pos.x - 20.0f, pos.y + 130.0f, pos.z});
@@ -223,29 +239,28 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const float vs = load(rdram, c, ch::speed);
     const float vx = vs * S(rdram, ctx, y), vz = vs * S(rdram, ctx, y + 64);
     if (model != 0) {
-        call_address(rdram, ctx, at::joint_point_to_world, dd::body_offsets, m, model + 0x80);
-        call_address(rdram, ctx, at::joint_point_to_world, dd::body_offsets + 12, a, model + 0x80);
-        call_address(rdram, ctx, at::joint_point_to_world, dd::body_offsets + 24, b, model + 0x80);
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets), into(m), ptr(model + 0x80));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 12), into(a), ptr(model + 0x80));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::body_offsets + 24), into(b), ptr(model + 0x80));
         const Vec3 mv = read_vec3(rdram, m), av = read_vec3(rdram, a), bv = read_vec3(rdram, b);
         write_f32(rdram, hb, std::fabs(mv.y - av.y));
         const float dx = bv.x - av.x, dz = bv.z - av.z;
         write_f32(rdram, rb, std::sqrt(dx * dx + dz * dz));
     } else {
-        call_address(rdram, ctx, at::char_bounds, c, m, rb, hb);
+        fn::char_bounds(rdram, ctx, c, m, rb, hb);
     }
     const float radius = read_f32(rdram, rb), height = read_f32(rdram, hb);
     write_f32(rdram, q, radius == 0.0f ? 1.0f : height / radius);
-    call(rdram, ctx, lit_piece_sphere_burst, m, hb, rb, q, tag, group);
-    call(rdram, ctx, death_bounds_flash, m, hb, rb, tag, group);
+    fn::lit_piece_sphere_burst(rdram, ctx, ptr(m), hb, ptr(rb), ptr(q));
+    fn::death_bounds_flash(rdram, ctx, ptr(m), ptr(hb), ptr(rb), tag, group);
 
     const Vec3 centre = read_vec3(rdram, m);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, point, {centre.x, centre.y + 100.0f, centre.z});
-    if (U32(call_address(rdram, ctx, at::floor_find_cached, point, 0u, float_bits(centre.y - 2000.0f), contact)) != 0) {
+    if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, centre.y - 2000.0f, contact)) != 0) {
         const uint32_t n = draw_u32(rdram, ctx) % 11;
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), centre.x, read_f32(rdram, contact) + 31.0f,
-                             float_bits(centre.z), float_bits(read_f32(rdram, rb)), 0u, 255u, n + 30, 25u, 0u,
-                             float_bits(0.0f), 0u, tag);
+        fn::ring_spawn_callback(rdram, ctx, centre.x, read_f32(rdram, contact) + 31.0f, centre.z, read_f32(rdram, rb),
+                                0u, 255u, n + 30, 25u, 0u, 0.0f, 0u, tag);
     }
 
     const Fill t(rdram, frame.at(0xC0), particle_template_size);
@@ -262,10 +277,10 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         t.v3(0x34, {d.x + vx, d.y, d.z + vz});
         t.f(0x40, 30.0f - draw_unit(rdram, ctx) * 60.0f);
         t.f(0x44, 30.0f - draw_unit(rdram, ctx) * 60.0f);
-        call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 2u, 0u, tag, 0u);
+        fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 2u, 0u, tag, 0u);
         const Fill ring(rdram, frame.at(0x138), 136);
         joint_chunk_ring(rdram, ring, p, s, load(rdram, c, ch::surface));
-        call_address(rdram, ctx, at::ring_burst_sin, ring.base, tag, group);
+        fn::ring_burst_sin(rdram, ctx, ring.base, tag, group);
     }
 }
 
@@ -292,7 +307,7 @@ RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     t.w(0x58, flags);
     t.bytes(0x60, {3, 3, 255, 255, 255, 0});
-    call_address(rdram, ctx, at::effect_from_template_std, t.base, 1u, 0u, tag, group);
+    fn::effect_from_template_std(rdram, ctx, t.base, 1u, 0u, tag, group);
 }
 
 // The dying character's debris class throws its chunks, and a ring of
@@ -300,14 +315,14 @@ RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_death_debris_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 point{load(rdram, c, ch::x), load(rdram, c, ch::floor) + 70.0f, load(rdram, c, ch::z)};
-    call_address(rdram, ctx, at::char_debris_effects, c, 0u, 0u, 1u, 0u, 0u, 255u, 1u);
+    fn::char_debris_effects(rdram, ctx, ptr(c), 0u, 0u, 1u, 0u, 0u, 255u, 1u);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::debris_ring_floats + offset); };
     StackFrame frame(ctx, 0x90);
     const Fill ring(rdram, frame.at(0x18), ring_burst_size);
     fill_ring_burst(ring, {17, 7, 40, 20, {78, 84, 123, 255, 164, 161, 200}, 155, 100, 30, 8, 30, k(0x00), k(0x04),
                            k(0x08), {point.x, point.y + 35.0f, point.z}, 0, 255, -20, 30, 15.0f, 39.0f, k(0x0C),
                            k(0x10), 0x40040E07, k(0x14)});
-    call_address(rdram, ctx, at::ring_effect_burst, ring.base, 255u, 255u, 1u);
+    fn::ring_effect_burst(rdram, ctx, ptr(ring.base), 255u, 255u, 1u);
 }
 
 RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -320,12 +335,12 @@ RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* c
     const Fill shower(rdram, frame.at(0x20), particle_ranges_size);
     fill_particle_ranges(shower, {5, 4, centre, 0, 255, -64, 34, 12.0f, 8.0f, k(0x00), k(0x04), 30, 15, k(0x08),
                                   k(0x0C), k(0x10)});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, shower.base, dd::floor_ring_sprite, dd::floor_ring_scale, 1u,
-                 float_bits(0.0f), 1u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(shower.base), ptr(dd::floor_ring_sprite), ptr(dd::floor_ring_scale),
+                                   1u, 0.0f, 1u, tag, group);
     const Fill ring(rdram, frame.at(0x20), ring_burst_size);
     fill_ring_burst(ring, {5, 8, 30, 15, {78, 84, 123, 255, 164, 161, 200}, 100, 155, 14, 18, 14, k(0x18), 218.0f,
                            k(0x1C), centre, 0, 255, -40, 40, 19.0f, 8.0f, k(0x14), k(0x14), 0x00840E07, k(0x20)});
-    call_address(rdram, ctx, at::ring_effect_burst, ring.base, 255u, tag, group);
+    fn::ring_effect_burst(rdram, ctx, ptr(ring.base), 255u, tag, group);
     ctx->r2 = 0;
 }
 
@@ -333,25 +348,25 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr victim = U32(ctx->r4), source = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const Vec3 p = char_position(rdram, victim);
-    const int32_t f = static_cast<int8_t>(U32(call_address(rdram, ctx, at::char_yaw_byte, source)) + 0x40);
+    const int32_t f = static_cast<int8_t>(U32(fn::char_yaw_byte(rdram, ctx, ptr(source))) + 0x40);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::spray_floats + offset); };
     StackFrame frame(ctx, 0x100);
     const vaddr contact = frame.at(0x20), flash = frame.at(0x44), angles = frame.at(0x50);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, victim);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(victim));
     const Fill spray(rdram, frame.at(0x58), particle_ranges_size);
     if (load(rdram, victim, ch::type) == 166) {
         write_vec3(rdram, flash, {p.x, p.y + 50.0f, p.z});
-        call_address(rdram, ctx, at::flash_burst_spawn, flash, tag, group);
+        fn::flash_burst_spawn(rdram, ctx, flash, tag, group);
         fill_particle_ranges(spray, {10, 10, p, static_cast<int16_t>(f - 40), 80, -45, 26, 7.0f, 17.0f, k(0x10),
                                      k(0x14), 25, 25, k(0x18), k(0x1C), k(0x20)});
-        call_address(rdram, ctx, at::particle_burst_from_ranges, spray.base, dd::spray_floats, dd::spray_floats + 4, 1u,
-                     float_bits(0.0f), 0u, tag, group);
+        fn::particle_burst_from_ranges(rdram, ctx, ptr(spray.base), ptr(dd::spray_floats), ptr(dd::spray_floats + 4),
+                                       1u, 0.0f, 0u, tag, group);
         return;
     }
     fill_particle_ranges(spray, {10, 10, p, static_cast<int16_t>(f - 40), 80, -21, 13, 7.0f, 17.0f, k(0x24), k(0x28),
                                  25, 25, k(0x2C), k(0x30), k(0x34)});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, spray.base, dd::spray_floats + 8, dd::spray_floats + 12, 1u,
-                 float_bits(0.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(spray.base), ptr(dd::spray_floats + 8), ptr(dd::spray_floats + 12),
+                                   1u, 0.0f, 0u, tag, group);
     const Fill turn(rdram, angles, 8);
     turn.h(0, f - 60);
     turn.h(2, 120);
@@ -367,7 +382,7 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
         d.f(0x38, 0.5f);
         d.h(0x3C, 16);
         d.h(0x3E, 15);
-        call_address(rdram, ctx, at::debris_burst_from_ranges, angles, d.base, contact, tag, group);
+        fn::debris_burst_from_ranges(rdram, ctx, angles, d.base, contact, tag, group);
     }
 }
 
@@ -386,21 +401,20 @@ RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = static_cast<uint32_t>(static_cast<int32_t>(draw_u32(rdram, ctx) % 61) - 63);
-        call_address(rdram, ctx, at::dir_from_angles, yaw, pitch, float_bits(radius), position);
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, radius, into(position));
         Vec3 at = read_vec3(rdram, position);
         at = {at.x + centre.x, at.y * squash + centre.y, at.z + centre.z};
         write_vec3(rdram, position, at);
         for (uint32_t k = 0; k < 3; k++) write_f32(rdram, rotation + 4 * k, draw_unit(rdram, ctx) * 360.0f);
         const float speed = (draw_unit(rdram, ctx) * F(1) + F(2)) * F(0);
-        call_address(rdram, ctx, at::dir_from_angles, yaw, pitch, float_bits(speed), velocity);
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(velocity));
         const float sx = (draw_unit(rdram, ctx) * F(3) + F(4)) * F(0);
         const float sz = (draw_unit(rdram, ctx) * F(3) + F(4)) * F(0);
         write_vec3(rdram, spin, {sx, 0.0f, sz});
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
         const uint32_t life = 75 + draw_u32(rdram, ctx) % 51;
-        call_address(rdram, ctx, at::lit_tumbler_spawn, position, rotation, float_bits((u * 104.0f + 78.0f) * F(5)),
-                     velocity, spin, float_bits((v * F(6) - 1064.0f) * F(5)), float_bits(F(7)), 1u, life, 0u, 0u, 255u,
-                     1u);
+        fn::lit_tumbler_spawn(rdram, ctx, position, rotation, (u * 104.0f + 78.0f) * F(5), velocity, spin,
+                              (v * F(6) - 1064.0f) * F(5), F(7), 1u, life, 0u, 0u, 255u, 1u);
     }
 }
 
@@ -411,16 +425,15 @@ RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x140);
     const vaddr points = frame.at(0x40), d = frame.at(0xD0);
     for (uint32_t i = 0; i < 12; i++) {
-        call_address(rdram, ctx, at::joint_point_to_world, dd::line_offsets + 12 * i, points + 12 * i,
-                     load(rdram, c, ch::joints));
+        fn::joint_point_to_world(rdram, ctx, ptr(dd::line_offsets + 12 * i), into(points + 12 * i),
+                                 ptr(load(rdram, c, ch::joints)));
     }
     const auto point = [&](uint32_t table, uint32_t i) { return read_vec3(rdram, points + 48 * table + 12 * i); };
     const auto line = [&](uint32_t from, uint32_t to, uint32_t across) {
         const Vec3 b = point(1, across), cc = point(2, across), s = point(0, from), e = point(0, to);
         write_vec3(rdram, d, {cc.x - b.x, cc.y - b.y, cc.z - b.z});
         const float count = draw_unit(rdram, ctx) * 6.0f + 14.0f;
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::line_spawn_callback), s.x, s.y, float_bits(s.z), float_bits(e.x),
-                             float_bits(e.y), float_bits(e.z), float_bits(count), 13u, 0u, float_bits(0.0f), d, tag);
+        fn::line_spawn_callback(rdram, ctx, s.x, s.y, s.z, e.x, e.y, e.z, count, 13u, 0u, 0.0f, d, tag);
     };
     line(2, 3, 2);
     line(3, 0, 3);
@@ -432,14 +445,12 @@ RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 p{load(rdram, c, ch::x), load(rdram, c, ch::floor), load(rdram, c, ch::z)};
     const uint32_t count = 27 + draw_u32(rdram, ctx) % 15;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z),
-                         float_bits(135.0f), 0u, 255u, count, 7u, 0u, float_bits(0.0f), 0u, 255u);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, 135.0f, 0u, 255u, count, 7u, 0u, 0.0f, 0u, 255u);
     StackFrame frame(ctx, 0x40);
     const vaddr at = frame.at(0x30);
     write_vec3(rdram, at, p);
-    call_address(rdram, ctx, at::rumble_at_position, at, float_bits(1502.0f), float_bits(3000.0f),
-                 float_bits(1.0f / 3000.0f), 12u, 15u, 255u, 0u);
-    call_address(rdram, ctx, at::light_flash_random, at, 255u, 0u);
+    fn::rumble_at_position(rdram, ctx, ptr(at), 1502.0f, 3000.0f, 1.0f / 3000.0f, 12u, 15u);
+    fn::light_flash_random(rdram, ctx, at, 255u, 0u);
 }
 
 } // namespace game

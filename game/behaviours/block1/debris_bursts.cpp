@@ -3,6 +3,13 @@
 #include "burst_records.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -11,11 +18,6 @@ namespace {
 namespace dd = debris_burst_data;
 using namespace block1_bursts;
 
-inline constexpr vaddr spawn_simple_object = 0x15149130;         // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr effect_template_create = 0x1515548C;      // (template, routine, cull, -, sp: tail size, tag, group)
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr particle_burst_grouped = 0x1515080C;      // (ranges, sprites, scales, n, sp: tail, size, byte, flag, draw, contact, start, large, flag, tag, group)
-
 float data(uint8_t* rdram, uint32_t offset) { return read_f32(rdram, dd::burst_floats + offset); }
 
 } // namespace
@@ -23,8 +25,8 @@ float data(uint8_t* rdram, uint32_t offset) { return read_f32(rdram, dd::burst_f
 RECOMP_FUNC void camera_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object, 300u, 0xFFFFFFFFu, dd::camera_emitter_update,
-                                     0xFFFFFFFFu, 0u, dd::camera_emitter_kind, 8u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, dd::camera_emitter_update, 0xFFFFFFFFu,
+                                                0u, dd::camera_emitter_kind, 8u, tag, group));
     if (o == 0) return;
     write_u32(rdram, o + 0x28, camera);
     write_u16(rdram, o + 0x2C, 0);
@@ -57,8 +59,8 @@ RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx)
     t.f(0x4C, 1.0f);
     tail.w(0x00, camera);
     tail.f(0x10, draw_unit(rdram, ctx) * read_f32(rdram, dd::rise_speeds) + read_f32(rdram, dd::rise_speeds + 4));
-    const vaddr sprite = U32(call_address(rdram, ctx, effect_template_create, t.base, dd::sprite_routine, 0u, 0u,
-                                          dd::sprite_tail_size, uint32_t{read_u8(rdram, o + 0x0C)}, 0u));
+    const vaddr sprite = U32(fn::effect_template_create(rdram, ctx, ptr(t.base), dd::sprite_routine, nullptr, 0u,
+                                                        dd::sprite_tail_size, uint32_t{read_u8(rdram, o + 0x0C)}, 0u));
     if (sprite != 0) {
         for (uint32_t i = 0; i < dd::sprite_tail_size; i += 4) write_u32(rdram, sprite + 0x70 + i, read_u32(rdram, tail + i));
     }
@@ -72,7 +74,7 @@ RECOMP_FUNC void camera_sprite_spawner_message(uint8_t* rdram, recomp_context* c
     bool ends = false;
     if (code == 33) ends = named == camera;
     else if (code == 0) ends = in_ram(named, 0x31C) && read_u32(rdram, named + 0x318) == camera;
-    if (ends) call_address(rdram, ctx, object_destroy, o);
+    if (ends) fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void camera_sprite_rise(uint8_t* rdram, recomp_context* ctx) {
@@ -108,22 +110,22 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = frame.at(0x40), radius = frame.at(0x4C), height = frame.at(0x50), contact = frame.at(0x58),
                 angles = frame.at(0x88);
     write_vec3(rdram, centre, {});
-    call_address(rdram, ctx, at::char_bounds, c, centre, radius, height);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::char_bounds(rdram, ctx, c, centre, radius, height);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, centre);
 
     const Fill grouped(rdram, frame.at(0x90), 0x44);
     fill_particle_ranges(grouped, {10, 0, p, 0, 255, -64, 50, 13.0f, 9.0f, k(0x00), k(0x04), 75, 40, s, 0.0f, k(0x08)});
     grouped.f(0x3C, 1.0f);
     grouped.b(0x40, 11);
-    call_address(rdram, ctx, particle_burst_grouped, grouped.base, dd::grouped_sprites, dd::grouped_scales, 10u, 0u, 0u,
-                 0u, 1u, 0xFFFFFFFFu, contact, float_bits(55.0f), 0u, 0u, tag, group);
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(grouped.base), ptr(dd::grouped_sprites), ptr(dd::grouped_scales),
+                                   10u, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, contact, 55.0f, 0u, 0u, tag, group);
 
     const Fill ranged(rdram, frame.at(0x90), particle_ranges_size);
     fill_particle_ranges(ranged, {17, 9, p, 0, 255, -63, 75, 14.0f, 11.0f, k(0x0C), k(0x10), 40, 20, k(0x14), k(0x18),
                                   k(0x1C)});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, ranged.base, dd::ranged_sprites, dd::ranged_scales, 1u,
-                 float_bits(10.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(ranged.base), ptr(dd::ranged_sprites), ptr(dd::ranged_scales), 1u,
+                                   10.0f, 0u, tag, group);
 
     const Fill a(rdram, angles, 8);
     a.h(0, 0);
@@ -141,7 +143,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     d.w(0x40, 0);
     for (uint32_t kind : {0u, 2u, 10u}) {
         d.b(0x34, static_cast<int32_t>(kind));
-        call_address(rdram, ctx, at::debris_burst_from_ranges, angles, d.base, contact, tag, group);
+        fn::debris_burst_from_ranges(rdram, ctx, angles, d.base, contact, tag, group);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game/modes/object_lists.h"
 #include "game/hud/trig.h"
 #include "game/kit.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -93,8 +94,8 @@ void fade_last_ticks(uint8_t* rdram, recomp_context* ctx, RecordField<int16_t> l
 
 RECOMP_FUNC void owner_payload_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call_address(rdram, ctx, behaviours_at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF,
-                 object + owner_word, object + owner_id, object);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(object + owner_word),
+                                    into(object + owner_id), ptr(object));
 }
 
 RECOMP_FUNC void owner_payload_message_inline(uint8_t* rdram, recomp_context* ctx) {
@@ -143,8 +144,8 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr oldest = load(rdram, chunk, lo::parts) +
                          chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
     const Vec3 at = read_vec3(rdram, oldest);
-    call_address(rdram, ctx, ecd::decal_on_surface_at, mark, 1u, 0u, contact, float_bits(at.x), float_bits(floor),
-                 float_bits(at.z), float_bits(size), float_bits(size), yaw, (u2 & 1) + (u3 & 1), 0u, tag, group);
+    fn::decal_on_surface_at(rdram, ctx, mark, 1u, 0u, contact, at.x, floor, at.z, size, size, yaw, (u2 & 1) + (u3 & 1),
+                            0u, tag, group);
     // The copy: narrower, thrown up, and without floor routines of its own.
     write_vec3(rdram, desc, {at.x, floor, at.z});
     store(rdram, desc, lit_object_desc::timer, int16_t{60});
@@ -160,7 +161,8 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, load(rdram, tail, lc::fade_level));
     store(rdram, header, lc::alpha, load(rdram, tail, lc::alpha));
     write_plain_chunk_render(rdram, render);
-    call(rdram, ctx, lit_model_chunk_create, desc, header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, 0u, tag, group);
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr, tag,
+                               group);
     ctx->r2 = 1;
 }
 
@@ -198,9 +200,9 @@ void chunk_contact_mark(uint8_t* rdram, recomp_context* ctx, const ContactMark& 
     const vaddr part = load(rdram, chunk, lo::parts) +
                        chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
     const Vec3 at = read_vec3(rdram, part);
-    call_address(rdram, ctx, ecd::decal_on_surface_at, mark, 5u, 0u, triangle, float_bits(at.x), float_bits(height),
-                 float_bits(at.z), float_bits(size), float_bits(size), yaw, (r2 & 1) + (r1 & 1), 0u,
-                 uint32_t{load(rdram, chunk, listed_object::tag)}, uint32_t{load(rdram, chunk, listed_object::group)});
+    fn::decal_on_surface_at(rdram, ctx, mark, 5u, 0u, triangle, at.x, height, at.z, size, size, yaw,
+                            (r2 & 1) + (r1 & 1), 0u, uint32_t{load(rdram, chunk, listed_object::tag)},
+                            uint32_t{load(rdram, chunk, listed_object::group)});
     ctx->r2 = 1;
 }
 
@@ -229,9 +231,9 @@ RECOMP_FUNC void puff_grow_then_fade(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_sway_routine(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const float stepped = load(rdram, e, sway::phase) + load(rdram, e, sway::rate) * frame_time(rdram);
-    const float phase = call_float(rdram, ctx, wrap_angle_360, stepped);
+    const float phase = fn::wrap_angle_360(rdram, ctx, stepped);
     store(rdram, e, sway::phase, phase);
-    const float s = call_float(rdram, ctx, sinf, phase);
+    const float s = fn::sinf(rdram, ctx, phase);
     store(rdram, e, sway::value, s * load(rdram, e, sway::amplitude) + load(rdram, e, sway::base));
     ctx->r2 = 1;
 }
@@ -289,14 +291,15 @@ RECOMP_FUNC void sprite_fade_out_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_damp_xz_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    call(rdram, ctx, vec3_damp_xz_per_tick, e + templated::velocity, float_bits(load(rdram, e, templated::damping)));
+    fn::vec3_damp_xz_per_tick(rdram, ctx, ptr(e + templated::velocity), load(rdram, e, templated::damping));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void effect_wobble_damp_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    call(rdram, ctx, wobble_2axis_update, e, e + templated::amplitudes, e + templated::phases, e + templated::speeds);
-    call(rdram, ctx, vec3_damp_per_tick, e + templated::velocity, float_bits(load(rdram, e, templated::wobble_damping)));
+    fn::wobble_2axis_update(rdram, ctx, into(e), e + templated::amplitudes, into(e + templated::phases),
+                            ptr(e + templated::speeds));
+    fn::vec3_damp_per_tick(rdram, ctx, ptr(e + templated::velocity), load(rdram, e, templated::wobble_damping));
     ctx->r2 = 1;
 }
 
@@ -343,8 +346,8 @@ RECOMP_FUNC void decal_fade_arm_cb(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, dc::life, decal_fade::armed_life);
     store(rdram, d, decal_fade::start, decal_fade::armed_life);
     store(rdram, d, decal_fade::factor, decal_fade::armed_factor);
-    call(rdram, ctx, decal_set_handler_kinds, d, uint32_t{decal_fade::tail_callback},
-                 uint32_t{load(rdram, d, decal_fade::expire)});
+    fn::decal_set_handler_kinds(rdram, ctx, into(d), uint32_t{decal_fade::tail_callback},
+                                uint32_t{load(rdram, d, decal_fade::expire)});
     ctx->r2 = 1;
 }
 

@@ -5,6 +5,10 @@
 #include "burst_kit.h"
 #include "point_puffs.h"
 #include "game/tables.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/pickers.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
@@ -15,10 +19,6 @@ using block1_bursts::Fill;
 using block1_puffs::PuffLook;
 
 namespace at {
-inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr effect_from_template = 0x15130280;  // (template, kind, contact, payload, tag, group)
-inline constexpr vaddr effect_template_create = 0x1515548C;  // (template, routine, -, -, payload, tag, group)
-inline constexpr vaddr pick_texture_byte = 0x151D8E6C;     // one of three game-data bytes
 inline constexpr vaddr frame_time = 0x800BE9A4;            // float
 inline constexpr vaddr frame_ticks = 0x800BE9E4;           // s32
 } // namespace at
@@ -93,7 +93,7 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
         const float size = unit(rdram, ctx) * data(look.size_range_at, look.size_range) + data(look.size_base_at, look.size_base);
         t.f(0x28, size);
         t.f(0x2C, size);
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, t.base, look.effect_kind, 0u, 16u, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.base, look.effect_kind, 0u, 16u, tag, group));
         if (e != 0) {
             for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + 0xA8 + i, read_u32(rdram, tail.base + i));
         }
@@ -108,9 +108,10 @@ RECOMP_FUNC void point_effect_emitter_spawn_b(uint8_t* rdram, recomp_context* ct
     const vaddr source = U32(ctx->r4), p = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
     const uint32_t timer = static_cast<uint32_t>(draw_range(rdram, ctx, 69, 132));
-    const vaddr h = U32(call_address(rdram, ctx, at::spawn_simple_object, timer, 0xFFFFFFFFu,
-                                     uint32_t{es::point_update_handler}, 0xFFFFFFFFu, 1u, 0u, es::point_payload,
-                                     uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)}));
+    const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, timer, 0xFFFFFFFFu, uint32_t{es::point_update_handler},
+                                                0xFFFFFFFFu, 1u, 0u, es::point_payload,
+                                                uint32_t{read_u8(rdram, source + 0x0C)},
+                                                uint32_t{read_u8(rdram, source + 0x01)}));
     if (h != 0) {
         for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, h + block1_puffs::point + i, read_u32(rdram, p + i));
         write_f32(rdram, h + block1_puffs::accumulator, 0.0f);
@@ -144,8 +145,8 @@ RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx) 
         t.b(0x10, 255);
         const int16_t life = static_cast<int16_t>(std::min<int32_t>(draw_range(rdram, ctx, 20, 70), left));
         sprite_common(t, life, 0x21, draw_range(rdram, ctx, 40, 70), 1);
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_template_create, t.base, uint32_t{es::sway_routine}, 0u,
-                                         0u, 16u, tag, group));
+        const vaddr e = U32(fn::effect_template_create(rdram, ctx, ptr(t.base), uint32_t{es::sway_routine}, nullptr, 0u,
+                                                       16u, tag, group));
         if (e != 0) {
             for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + es::sway_tail + i, read_u32(rdram, tail.base + i));
         }
@@ -160,13 +161,13 @@ RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx) 
         const float q = unit(rdram, ctx) * 2.0f + 1.0f;
         t.f(0x08, q);
         t.f(0x0C, q);
-        t.b(0x10, static_cast<int32_t>(U32(call_address(rdram, ctx, at::pick_texture_byte))));
+        t.b(0x10, static_cast<int32_t>(U32(fn::look_pick3_bytes(rdram, ctx))));
         const int16_t life = static_cast<int16_t>(std::min<int32_t>(draw_range(rdram, ctx, 5, 6), left));
         uint16_t flags = 0x21;
         if (draw_u32(rdram, ctx) != 0) flags |= 2;
         if (draw_u32(rdram, ctx) != 0) flags |= 4;
         sprite_common(t, life, flags, draw_range(rdram, ctx, 80, 120), 2);
-        call_address(rdram, ctx, at::effect_template_create, t.base, 0u, 0u, 0u, 0u, tag, group);
+        fn::effect_template_create(rdram, ctx, ptr(t.base), 0u, nullptr, 0u, 0u, tag, group);
         write_u16(rdram, h + es::timer_2, static_cast<uint16_t>(draw_range(rdram, ctx, 3, 10)));
     }
 }

@@ -1,3 +1,6 @@
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/gfx/leaf_maths.h"
 // The floater, which bobs about its room placement's height and banks into
 // its turns, and the carrier, which hangs a class-10 character swinging
 // below itself (or rides above it) and always faces the player.
@@ -32,9 +35,8 @@ RECOMP_FUNC void char_float_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t heading_before = load(rdram, c, cr::heading);
     store(rdram, c, cr::turn_enable, 10);
     const float h = float_height_of(rdram, c);
-    call_address(rdram, ctx, at::char_clamp_motion, c, float_bits(h), float_bits(1.0f), float_bits(h),
-                 float_bits(read_f32(rdram, float_gravity_below)), float_bits(12.0f), float_bits(-16.0f));
-    call_address(rdram, ctx, at::char_run_move, c);
+    fn::char_clamp_motion(rdram, ctx, into(c), h, 1.0f, h, read_f32(rdram, float_gravity_below), 12.0f, -16.0f);
+    fn::char_run_move(rdram, ctx, into(c));
     const int16_t turn = static_cast<int16_t>(static_cast<uint16_t>((heading_before - load(rdram, c, cr::heading)) * 6));
     const float bank = load(rdram, c, cr::lean_angle);
     const float t = std::clamp(static_cast<float>(turn) / 256.0f - bank, -6.0f, 6.0f);
@@ -43,7 +45,7 @@ RECOMP_FUNC void char_float_behaviour(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, spin_rate, new_rate);
     store(rdram, c, cr::lean_angle, bank + new_rate);
     set_facing_from_yaw(rdram, c);
-    call_address(rdram, ctx, at::char_step, c);
+    fn::char_step(rdram, ctx, into(c));
     place_unless_dead(rdram, ctx, c);
 }
 
@@ -52,9 +54,9 @@ RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx) {
     vaddr p;
     {
         StackFrame frame(ctx, 0x18);
-        p = U32(call_address(rdram, ctx, at::char_find_by_class, carried_class, frame.at(0x10)));
+        p = U32(fn::char_find_by_class(rdram, ctx, carried_class, into(frame.at(0x10))));
     }
-    call_address(rdram, ctx, at::char_run_move, k);
+    fn::char_run_move(rdram, ctx, into(k));
     if (load(rdram, k, carrier_state) == ride_above_state) {
         store(rdram, k, cr::pos[0], load(rdram, p, cr::pos[0]));
         store(rdram, k, cr::pos[2], load(rdram, p, cr::pos[2]));
@@ -65,8 +67,8 @@ RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, k, cr::ground_frames, 0);
     } else {
         const float phase = static_cast<float>(load(rdram, k, cr::ground_frames)) * read_f32(rdram, carrier_swing_rate);
-        store(rdram, p, cr::pitch, call_address_float(rdram, ctx, at::fast_sinf, phase) * 6.0f);
-        call_address(rdram, ctx, at::char_apply_gravity, k);
+        store(rdram, p, cr::pitch, fn::fast_sinf(rdram, ctx, phase) * 6.0f);
+        fn::char_apply_gravity(rdram, ctx, into(k));
         store(rdram, p, cr::pos[1], load(rdram, k, cr::pos[1]) - hang_depth);
         store(rdram, p, cr::link, read_u8(rdram, character_data::current_slot) + 100);
         const Planar swing = planar_from_yaw(rdram, ctx, load(rdram, p, cr::yaw), load(rdram, p, cr::pitch) * -7.0f, 0.0f);

@@ -1,3 +1,10 @@
+#include "game/characters/motion.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/modes/scene_player.h"
+#include "game/modes/sprite_objects.h"
 // The linked follower: offers itself to a nearby player, follows the one
 // linked to it with a forward pitch while its move timer runs high, and
 // now and then leaves a drifting puff.
@@ -30,13 +37,13 @@ inline constexpr RecordField<uint8_t> shade{0x2B};
 inline constexpr RecordField<uint8_t> colour{0x2C};
 } // namespace puff
 
-uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_cosf, a & 0xFF);
+    fn::byte_angle_cosf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_sinf, a & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -51,9 +58,9 @@ void leave_puff(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 0x10 + puff::size);
     const vaddr t = frame.at(0x10);
     for (uint32_t i = 0; i < puff::size; i += 4) write_u32(rdram, t + i, 0);
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    const uint32_t ground = U32(call_address(rdram, ctx, at::col_height_nearest, static_cast<int32_t>(x),
-                                             static_cast<int32_t>(y), static_cast<int32_t>(z), 0u));
+    fn::col_select_set(rdram, ctx, 0u);
+    const uint32_t ground = U32(fn::col_height_nearest(rdram, ctx, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                       static_cast<int32_t>(z), nullptr));
     const vaddr player = character_of_slot(0);
     const uint32_t p = angle::byte_of_yaw16(load(rdram, player, cr::heading));
     const float v = load(rdram, player, cr::speed);
@@ -77,7 +84,7 @@ void leave_puff(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     store(rdram, t, puff::shade, n);
     const uint8_t colour[4] = {255, 255, 0, 255};
     for (uint32_t i = 0; i < 4; i++) store(rdram, t, puff::colour[i], colour[i]);
-    call_address(rdram, ctx, at::object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
+    fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
 }
 
 } // namespace
@@ -101,7 +108,7 @@ RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx) 
 
     float pitch_target = 0.0f;
     if (const uint8_t link = load(rdram, c, cr::link_back)) {
-        call_address(rdram, ctx, at::char_follow_owner, c);
+        fn::char_follow_owner(rdram, ctx, into(c));
         const vaddr linked = record_of_link(link);
         const bool busy = linked != 0 && load(rdram, linked, cr::action_hold) != 0;
         if ((!busy || (read_u32(rdram, tick_counter) & 4)) && load(rdram, c, cr::move_timer) >= 9) pitch_target = -20.0f;
@@ -109,10 +116,10 @@ RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx) 
     const float pitch = load(rdram, c, cr::pitch);
     store(rdram, c, cr::pitch, pitch + (pitch_target - pitch) * read_f32(rdram, follower_pitch_blend));
     set_facing_from_yaw(rdram, c);
-    call_address(rdram, ctx, at::char_step, c);
-    call_address(rdram, ctx, at::char_try_link_player, c);
+    fn::char_step(rdram, ctx, into(c));
+    fn::char_try_link_player(rdram, ctx, into(c));
     set_animation(rdram, ctx, c, 0, 1.0f);
-    call_address(rdram, ctx, at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
     if (load(rdram, c, cr::link_back) != 0) leave_puff(rdram, ctx, c);
 }
 

@@ -6,6 +6,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/particles.h"
+#include "game/lights/quad_effects.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
@@ -21,7 +25,7 @@ RECOMP_FUNC void foot_joint_position(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     // Only sides 1 and 2 have a foot joint.
     if (side != 1 && side != 2) return;
-    call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), side == 1 ? 24u : 21u, out);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), side == 1 ? 24u : 21u, into(out));
     ctx->r2 = 1;
 }
 
@@ -33,15 +37,15 @@ RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
     const float floor = load(rdram, c, chr::floor_y);
     StackFrame frame(ctx, 0xB8);
     const vaddr pos = frame.at(0x28), t = frame.at(0x38);
-    call(rdram, ctx, foot_joint_position, pos, c, side);
+    fn::foot_joint_position(rdram, ctx, into(pos), ptr(c), side);
     const Vec3 p = read_vec3(rdram, pos);
     const float radius = 70.0f * s;
     const uint32_t start = ((load(rdram, c, chr::heading) >> 8) + 64) & 0xFF;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_step_spawn_callback), p.x, floor, float_bits(p.z),
-                         float_bits(radius), start, side == 1 ? 16u : U32(-16), 8u, 0u, 0u,
-                         float_bits(radius * read_f32(rdram, dd::arc_user_scale)), 0u, 0xFFu);
-    call_address(rdram, ctx, at::lit_effect_class4_create, 0xFFFFFFFFu, U32(trunc_w_s(p.x)),
-                 U32(trunc_w_s(static_cast<float>(trunc_w_s(floor)) + 2.0f)), U32(trunc_w_s(p.z)), 8u, 21u, 0u, 0xFFu, 0u);
+    fn::ring_step_spawn_callback(rdram, ctx, p.x, floor, p.z, radius, start, side == 1 ? 16u : U32(-16), 8u, 0u, 0u,
+                                 radius * read_f32(rdram, dd::arc_user_scale), 0u, 0xFFu);
+    fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, U32(trunc_w_s(p.x)),
+                             U32(trunc_w_s(static_cast<float>(trunc_w_s(floor)) + 2.0f)), U32(trunc_w_s(p.z)), 8u, 21u,
+                             0u, 0xFFu, 0u);
     const uint32_t n = 5 + (draw_u32(rdram, ctx) & 7);
     for (uint32_t i = 0; i < n; i++) {
         const uint32_t a = draw_u32(rdram, ctx) & 0xFF;
@@ -74,7 +78,7 @@ RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x70, load(rdram, c, chr::id));
         write_u16(rdram, t + 0x72, 16);
         write_u16(rdram, t + 0x74, 15);
-        const vaddr made = U32(call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 0xFFu, 4u, 0xFFu, 0u));
+        const vaddr made = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 4u, 0xFFu, 0u));
         if (made != 0) write_f32(rdram, made + 0x170, floor);
     }
 }

@@ -5,6 +5,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -24,7 +26,7 @@ void foot_floor(uint8_t* rdram, recomp_context* ctx, const uint32_t (&joints)[4]
     const vaddr out = U32(ctx->r4), c = U32(ctx->r5), contact = U32(ctx->r6);
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     const uint32_t joint = joints[foot >= 4 && foot <= 6 ? foot - 4 : 3];
-    call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), joint, out);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), joint, into(out));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
 }
 
@@ -62,15 +64,15 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     const float second = k.size_b != 0 ? read_f32(rdram, k.size_b) : 2.0f;
     const float size = static_cast<float>(t) * read_f32(rdram, k.size_a) * second;
     const uint32_t turn = float_to_unsigned(load(rdram, c, chr::facing) * read_f32(rdram, k.turn)) & 0xFF;
-    call(rdram, ctx, splat_random_palette, 11u, contact, float_bits(size), turn, pos, foot);
+    fn::splat_random_palette(rdram, ctx, 11u, ptr(contact), size, turn, ptr(pos), foot);
     if (t >= pd::debris_strength) {
-        call(rdram, ctx, debris_burst_wrap, 2u, pos, read_u32(rdram, contact + contact_surface), pd::debris_size_bits,
-             read_u32(rdram, k.debris_speed));
+        fn::debris_burst_wrap(rdram, ctx, 2u, ptr(pos), read_u32(rdram, contact + contact_surface),
+                              std::bit_cast<float>(pd::debris_size_bits), read_f32(rdram, k.debris_speed));
     }
 }
 
 bool script_test(uint8_t* rdram, recomp_context* ctx, uint32_t command, uint32_t argument) {
-    return call_address(rdram, ctx, pd::script_command_call_a, 1u, command, 6u, argument) != 0;
+    return call_address(rdram, ctx, fn::script_command_call_a.address, 1u, command, 6u, argument) != 0;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "character_kit.h"
 #include "game/camera/camera_record.h"
 #include "game/player/player_state.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_kinds.h"
 
 namespace game {
 
@@ -51,12 +53,12 @@ bool free_player(uint8_t* rdram, vaddr r) {
 // The seek move: the lowest free player slot the frame has not claimed.
 void seek(uint8_t* rdram, recomp_context* ctx, vaddr c, const MoveSet& moves) {
     const uint32_t m = ~uint32_t{read_u16(rdram, death_hide_views)} & read_u32(rdram, touch_mask);
-    if (m == 0 || call_address(rdram, ctx, at::char_nth_child, c, 0u) != 0) return;
+    if (m == 0 || fn::char_nth_child(rdram, ctx, c, 0u) != 0) return;
     for (uint32_t v = 0; v < character_data::searched_slots; v++) {
         const vaddr r = character_of_slot(v);
         if ((m >> v & 1) == 0 || !free_player(rdram, r)) continue;
         store(rdram, c, cr::target, v);
-        call_address(rdram, ctx, at::char_owner_react, c, float_bits(44.0f), float_bits(3.2f), uint32_t{moves.catch_move}, moves.mode);
+        fn::char_owner_react(rdram, ctx, into(c), 44.0f, 3.2f, uint32_t{moves.catch_move}, moves.mode);
         const vaddr state = load(rdram, r, cr::player_state);
         store(rdram, state, ps::kind_timer, target_countdown);
         store(rdram, state, ps::fire_cooldown, 0);
@@ -75,10 +77,10 @@ RECOMP_FUNC void grabber_behaviour_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hidden_views_extra, 0);
     if (read_u8(rdram, multiplayer_room) != 0) store(rdram, c, cr::draw_flags, load(rdram, c, cr::draw_flags) & ~aim_follow_flag);
     if (const vaddr held = record_of_link(load(rdram, c, cr::link))) follow_held_aim(rdram, c, held);
-    call_address(rdram, ctx, at::char_update_driven, c);
+    fn::char_update_driven(rdram, ctx, into(c));
     const uint8_t move = load(rdram, c, cr::default_key);
     if (move == moves.catch_move) {
-        call_address(rdram, ctx, at::char_catch_target, c, float_bits(100.0f), moves.mode, 4u, 0u, moves.sixth, 0u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(c), 100.0f, moves.mode, 4u, 0u, moves.sixth, 0u, 0u, 0u, 0u);
     } else if (move == moves.seek_move) {
         seek(rdram, ctx, c, moves);
     }

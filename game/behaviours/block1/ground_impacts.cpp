@@ -5,6 +5,15 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/joints.h"
+#include "game/emitters/effect_queue.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/modes/object_lists.h"
+#include "game/effects/decals.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -27,24 +36,23 @@ int32_t camera_angle(uint8_t* rdram, vaddr scale) {
 }
 
 bool floor_within_100(uint8_t* rdram, recomp_context* ctx, vaddr c, const Vec3& p, vaddr contact) {
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    return U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 100.0f), contact)) != 0;
+    return U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 100.0f, contact)) != 0;
 }
 
 void ground_flash(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t tag) {
-    call_address(rdram, ctx, at::lit_effect_class4_create, 0xFFFFFFFFu, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y + 6.0f)),
-                 U32(trunc_w_s(p.z)), 25u, 18u, 0u, tag, 1u);
+    fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y + 6.0f)),
+                             U32(trunc_w_s(p.z)), 25u, 18u, 0u, tag, 1u);
 }
 
 // A fan of `count` spawns of `kind` between A - 60 and A + 60.
 void fan(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, int32_t a, uint32_t count, uint32_t kind,
          uint32_t tag) {
     const uint32_t from = U32(int32_t{static_cast<int16_t>(a + 60)}), to = U32(int32_t{static_cast<int16_t>(a - 60)});
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                         from, to, count, kind, 0u, float_bits(0.0f), 0u, tag);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, from, to, count, kind, 0u, 0.0f, 0u, tag);
 }
 
 } // namespace
@@ -60,15 +68,13 @@ RECOMP_FUNC void char_floor_point(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const uint32_t b = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(ctx, 0x60);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    const bool found = (U32(call(rdram, ctx, char_floor_point, p_at, c, contact, b)) & 0xFF) != 0;
-    call_address(rdram, ctx, at::rumble_at_position, p_at, float_bits(1307.0f), float_bits(2000.0f), 0x3A03126Fu, 12u, 15u,
-                 255u, 0u);
-    call_address(rdram, ctx, at::player_entity_shake_rumble, gd::shake_preset, gd::shake_entity);
+    const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), contact)) & 0xFF) != 0;
+    fn::rumble_at_position(rdram, ctx, ptr(p_at), 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u);
+    fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
     if (!found) return;
     const int32_t a = camera_angle(rdram, gd::spawn_yaw_scale);
     const Vec3 p = read_vec3(rdram, p_at);
@@ -88,11 +94,11 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     if (word == 0 || word == 8 || load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(ctx, 0x88);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28), d = frame.at(0x50);
-    call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), foot == 0 ? 17u : 26u, p_at);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 0 ? 17u : 26u, into(p_at));
     Vec3 p = read_vec3(rdram, p_at);
     p.y = load(rdram, c, chr::floor_y);
     write_vec3(rdram, p_at, p);
-    call_address(rdram, ctx, at::player_entity_shake_rumble, gd::shake_preset, gd::shake_entity);
+    fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
     ground_flash(rdram, ctx, p, tag);
     {
         const float r = draw_unit(rdram, ctx);
@@ -114,18 +120,17 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r1 = draw_u32(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        const vaddr decal = U32(call_address(rdram, ctx, at::decal_on_surface_at, d, 0u, 0u, contact + contact_triangle,
-                                             float_bits(p.x), float_bits(read_f32(rdram, contact)), float_bits(p.z),
-                                             float_bits(size), float_bits(size), r1 & 0xFF, (r3 & 1) + 2 * (r2 & 1), 4u,
-                                             tag, 0u));
+        const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, d, 0u, 0u, contact + contact_triangle, p.x,
+                                                        read_f32(rdram, contact), p.z, size, size, r1 & 0xFF,
+                                                        (r3 & 1) + 2 * (r2 & 1), 4u, tag, 0u));
         // A list that cannot take the decal hands it to its release routine
         // first; destroy it here only when no release routine took it, so it
         // goes exactly once.
         if (decal != 0 &&
-            U32(call_address(rdram, ctx, at::capped_list_add, read_u32(rdram, gd::footprint_decal_list), decal,
-                             gd::footprint_release_kind)) == 0 &&
+            U32(fn::effect_queue_push(rdram, ctx, into(read_u32(rdram, gd::footprint_decal_list)), decal,
+                                      gd::footprint_release_kind)) == 0 &&
             read_u32(rdram, gd::release_table + 4 * gd::footprint_release_kind) == 0) {
-            call_address(rdram, ctx, at::object_destroy, decal);
+            fn::object_destroy(rdram, ctx, ptr(decal));
         }
     }
     const float r = draw_unit(rdram, ctx);

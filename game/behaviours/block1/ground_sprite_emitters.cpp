@@ -2,6 +2,9 @@
 
 #include "burst_kit.h"
 #include "game/tables.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -11,11 +14,6 @@ namespace gs = ground_sprite_emitters;
 using block1_bursts::Fill;
 
 namespace at {
-inline constexpr vaddr ground_sprite_effect = 0x15149550;  // (params, handler, region lookup, look, tag, group)
-inline constexpr vaddr camera_eye_position = 0x15144B34;   // (view) -> eye x, y, z address
-inline constexpr vaddr atan2f_positive = 0x150484A0;       // (f12, f14) -> f0 degrees
-inline constexpr vaddr angle_difference = 0x15144C8C;      // (f12, f14) -> f0
-inline constexpr vaddr polar_to_xz_rad = 0x1514373C;       // (f12 angle, f14 radius, x*, z*)
 inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace at
 
@@ -34,18 +32,18 @@ void fixed_params(const Fill& p, int16_t life, uint32_t byte_2c, uint32_t handle
 }
 
 uint32_t spawn(uint8_t* rdram, recomp_context* ctx, vaddr params, vaddr o) {
-    return U32(call_address(rdram, ctx, at::ground_sprite_effect, params, 10u, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
-                            uint32_t{read_u8(rdram, o + 0x01)}));
+    return U32(fn::ground_sprite_effect(rdram, ctx, ptr(params), 10u, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                                        uint32_t{read_u8(rdram, o + 0x01)}));
 }
 
 // The camera's bearing from the origin against a ring angle.
 float bearing_gap(uint8_t* rdram, recomp_context* ctx, float ex, float ez, float angle) {
-    const float bearing = call_address_float(rdram, ctx, at::atan2f_positive, ex, ez);
-    return call_address_float(rdram, ctx, at::angle_difference, bearing, angle);
+    const float bearing = fn::atan2f_positive(rdram, ctx, ex, ez);
+    return fn::angle_difference(rdram, ctx, bearing, angle);
 }
 
 vaddr eye(uint8_t* rdram, recomp_context* ctx) {
-    return U32(call_address(rdram, ctx, at::camera_eye_position, uint32_t{read_u8(rdram, gs::current_view_index)}));
+    return U32(fn::camera_eye_position(rdram, ctx, uint32_t{read_u8(rdram, gs::current_view_index)}));
 }
 
 } // namespace
@@ -104,7 +102,7 @@ RECOMP_FUNC void view_ring_sprite_emitter(uint8_t* rdram, recomp_context* ctx) {
         const float a = draw_unit(rdram, ctx) * rom(rdram, 0x800A02DC) + rom(rdram, 0x800A02D8);
         if (bearing_gap(rdram, ctx, ex, ez, a) < rom(rdram, 0x800A02D4)) {
             const float r = draw_unit(rdram, ctx) * rom(rdram, 0x800A02E4) + rom(rdram, 0x800A02E8);
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), a, r, xz, xz + 4);
+            fn::polar_to_xz_rad(rdram, ctx, a, r, into(xz), into(xz + 4));
             p.w(0x00, read_u32(rdram, xz));
             p.w(0x08, read_u32(rdram, xz + 4));
             const float f1 = (draw_unit(rdram, ctx) * rom(rdram, 0x800A02EC) + rom(rdram, 0x800A02F0)) * k;

@@ -1,3 +1,5 @@
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
 // Hovering characters: the driven update's frame with a vertical spring
 // towards a target height in its middle, and a lean with the climb.
 #include "character_kit.h"
@@ -41,7 +43,7 @@ void flight_to_character(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     store(rdram, c, cr::gravity, 0.0f);
     const vaddr t = record_of_slot_number(load(rdram, c, cr::target_slot) + 1u);
     if (t == 0) return;
-    call_address(rdram, ctx, at::char_distance_xz, t, c);
+    fn::char_distance_xz(rdram, ctx, ptr(t), ptr(c));
     const float d = ctx->f0.fl;
     const float speed = load(rdram, c, cr::speed);
     if (d == 0.0f || speed == 0.0f) return;
@@ -58,7 +60,7 @@ RECOMP_FUNC void hover_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     store(rdram, c, cr::turn_enable, 10);
     if (load(rdram, c, cr::action_hold) != 0) {
-        call_address(rdram, ctx, at::char_hold_step, c, float_bits(0.05f));
+        fn::char_hold_step(rdram, ctx, into(c));
     } else {
         float target = placement_height_of(rdram, c) + hover_offset;
         const uint8_t move = load(rdram, c, cr::move_mode);
@@ -75,15 +77,14 @@ RECOMP_FUNC void hover_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
             if ((load(rdram, c, cr::landing_flags) & no_height_hold) == 0) {
                 float g = 5.0f, v = 35.0f;
                 if (type == 68) target = waypoint_height_of(rdram, c), g = 3.0f, v = 12.0f;
-                call_address(rdram, ctx, at::char_clamp_motion, c, float_bits(target), float_bits(g), float_bits(target),
-                             float_bits(-g), float_bits(v), float_bits(-v));
+                fn::char_clamp_motion(rdram, ctx, into(c), target, g, target, -g, v, -v);
             }
         }
-        call_address(rdram, ctx, at::char_run_move, c);
+        fn::char_run_move(rdram, ctx, into(c));
     }
     set_facing_from_yaw(rdram, c);
-    call_address(rdram, ctx, at::char_step, c);
-    if (turning_type(type)) call_address(rdram, ctx, at::char_turn_step, c, uint32_t{yaw_before});
+    fn::char_step(rdram, ctx, into(c));
+    if (turning_type(type)) fn::char_turn_step(rdram, ctx, into(c), uint32_t{yaw_before});
     place_unless_dead(rdram, ctx, c);
 }
 

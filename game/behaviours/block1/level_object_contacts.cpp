@@ -4,6 +4,9 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/tables.h"
+#include "game/characters/attacks.h"
+#include "game/framework/weather.h"
+#include "game/debris_effects/ambient_effects.h"
 
 namespace game {
 
@@ -18,7 +21,7 @@ constexpr uint32_t first_direction = 0x6E00, second_direction = 0xEE00;
 // Bit 0 of the object's contact word: the player touched it this frame. A
 // missing object is untouched.
 bool player_touches(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, id));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0) return false;
     const uint32_t index = (o - read_u32(rdram, dbobjs)) / dbobj::size;
     return (read_u32(rdram, read_u32(rdram, dbobj_contact_masks) + 4 * index) & 1) != 0;
@@ -38,30 +41,29 @@ RECOMP_FUNC void player_dbobj_contact_hit(uint8_t* rdram, recomp_context* ctx) {
     } else {
         return;
     }
-    call_address(rdram, ctx, at::char_hit_from_object, player, hit_flags, direction, U32(-1));
+    fn::char_hit_from_object(rdram, ctx, into(player), hit_flags, direction, U32(-1));
 }
 
 RECOMP_FUNC void room_dbobj_contact_routine(uint8_t* rdram, recomp_context* ctx) {
     // The weather step comes first so that its particles see this frame's hit.
     if (read_s32(rdram, ld::current_room) == ld::weather_room) {
-        call_address(rdram, ctx, at::func_15179008, 0);
-        call(rdram, ctx, player_dbobj_contact_hit, 0xE2, 0xE1);
+        fn::func_15179008(rdram, ctx, 0);
+        fn::player_dbobj_contact_hit(rdram, ctx, 0xE2, 0xE1);
     } else {
-        call(rdram, ctx, player_dbobj_contact_hit, 0xDF, 0xDE);
+        fn::player_dbobj_contact_hit(rdram, ctx, 0xDF, 0xDE);
     }
 }
 
 RECOMP_FUNC void view_relative_handler_spawn_span(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), e = U32(ctx->r5);
     const int32_t y = read_s16(rdram, e + 0x02), extent = read_s16(rdram, e + 0x08);
-    call_address(rdram, ctx, at::view_relative_handler_spawn, c, float_bits(static_cast<float>(y + extent)),
-                 float_bits(static_cast<float>(y)));
+    fn::view_relative_handler_spawn(rdram, ctx, ptr(c), static_cast<float>(y + extent), static_cast<float>(y));
 }
 
 RECOMP_FUNC void dbobj_follow_block_fill(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = U32(ctx->r4);
     const vaddr block = U32(ctx->r5);
-    const vaddr d = U32(call_address(rdram, ctx, at::dbobj_find, id));
+    const vaddr d = U32(fn::dbobj_find(rdram, ctx, id));
     write_u32(rdram, block + 0x08, d);
     if (d == 0) {
         ctx->r2 = 0;

@@ -6,6 +6,16 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
+#include "game/setpieces/boards.h"
+#include "game/setpieces/hatches.h"
+#include "game/setpieces/tex_scroll.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -24,12 +34,12 @@ constexpr uint32_t go_flag = 0x04;
 
 float datum(uint8_t* rdram, vaddr base, uint32_t i) { return read_f32(rdram, base + 4 * i); }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::sinf, a); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::cosf, a); }
+float sine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 
 void sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t id, uint32_t volume, uint32_t near,
            uint32_t far, uint32_t flags) {
-    call_address(rdram, ctx, at::object_sound_update, o.at, U32(id), volume, near, far, flags);
+    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(id), volume, near, far, flags);
 }
 
 // Any cutscene but the first holds the set pieces.
@@ -42,23 +52,20 @@ bool held_by_cutscene(uint8_t* rdram) {
 void rebuild_vertices(uint8_t* rdram, recomp_context* ctx, const Object& o, float h) {
     StackFrame frame(ctx, 3 * 64 + 16);
     const vaddr t = frame.at(0), r = frame.at(64), m = frame.at(128), out = frame.at(192);
-    call_address(rdram, ctx, at::mtx_translate, t, float_bits(0.0f), float_bits(h), float_bits(0.0f));
-    uint32_t words[9];
-    for (uint32_t k = 0; k < 3; k++) {
-        words[k] = o.u32(dbobj::angles + 4 * k);
-        words[3 + k] = o.u32(dbobj::scale + 4 * k);
-        words[6 + k] = float_bits(static_cast<float>(o.s16(dbobj::pos + 2 * k)));
-    }
-    call_address(rdram, ctx, at::mtx_rotate_scale_translate, r, words[0], words[1], words[2], words[3], words[4],
-                 words[5], words[6], words[7], words[8]);
-    call_address(rdram, ctx, at::mtx_mul, t, r, m);
+    fn::mtx_translate(rdram, ctx, into(t), 0.0f, h, 0.0f);
+    const auto angle = [&](uint32_t k) { return read_f32(rdram, o.at + dbobj::angles + 4 * k); };
+    const auto scale = [&](uint32_t k) { return read_f32(rdram, o.at + dbobj::scale + 4 * k); };
+    const auto pos = [&](uint32_t k) { return static_cast<float>(o.s16(dbobj::pos + 2 * k)); };
+    fn::mtx_rotate_scale_translate(rdram, ctx, into(r), angle(0), angle(1), angle(2), scale(0), scale(1), scale(2),
+                                   pos(0), pos(1), pos(2));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(r), into(m));
     const vaddr source = o.u32(dbobj::source_vertices);
     const vaddr buffer = o.u32(dbobj::vertex_buffers + 4 * (read_u8(rdram, ld::frame_parity) & 1));
     const uint32_t count = read_u16(rdram, o.at + dbobj::vertex_count);
     for (uint32_t i = 0; i < count; i++) {
-        uint32_t p[3];
-        for (uint32_t k = 0; k < 3; k++) p[k] = float_bits(static_cast<float>(read_s16(rdram, source + 16 * i + 2 * k)));
-        call_address(rdram, ctx, at::mtx_xform_point, m, p[0], p[1], p[2], out, out + 4, out + 8);
+        float p[3];
+        for (uint32_t k = 0; k < 3; k++) p[k] = static_cast<float>(read_s16(rdram, source + 16 * i + 2 * k));
+        fn::mtx_xform_point(rdram, ctx, ptr(m), p[0], p[1], p[2], into(out), into(out + 4), into(out + 8));
         for (uint32_t k = 0; k < 3; k++) {
             write_u16(rdram, buffer + 16 * i + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
         }
@@ -80,7 +87,7 @@ void lift_move(uint8_t* rdram, recomp_context* ctx, const Object& o, float& h, f
         o.state(2);
         o.u32(next_target, 32000);
         if (read_u16(rdram, o.at + dbobj::sound) == 0) sound(rdram, ctx, o, 185, 16000, 1000, 4000, 0);
-        call_address(rdram, ctx, at::dbobj_sounds_retune, o.at, 16000, U32(setpieces::trunc(v * 500.0f)));
+        fn::dbobj_sounds_retune(rdram, ctx, o.at, 16000, U32(setpieces::trunc(v * 500.0f)));
     } else {
         h = static_cast<float>(o.s32(target));
         if (v < 0.0f) o.u32(next_target, 128);
@@ -139,11 +146,11 @@ namespace {
 // Character 20 exists afterwards when its placement could spawn it.
 vaddr ensure_character(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     if (c != 0) return c;
-    const int32_t i = S32(call_address(rdram, ctx, at::room_placement_index, ld::swing_character));
+    const int32_t i = S32(fn::room_placement_index(rdram, ctx, ld::swing_character));
     if (i < 0) return 0;
     write_u8(rdram, read_u32(rdram, ld::room_placements) + 48 * U32(i) + 2, 0);
-    call_address(rdram, ctx, at::room_placement_try_spawn, U32(i), 0);
-    return U32(call_address(rdram, ctx, at::char_lookup, ld::swing_character));
+    fn::room_placement_try_spawn(rdram, ctx, U32(i));
+    return U32(fn::char_lookup(rdram, ctx, ld::swing_character));
 }
 
 void give_move(uint8_t* rdram, vaddr c, uint32_t move) {
@@ -157,12 +164,12 @@ void give_move(uint8_t* rdram, vaddr c, uint32_t move) {
 RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (read_u8(rdram, ld::cutscene_flag) == 1 && read_u8(rdram, ld::cutscene_number) != 1) return;
-    call_address(rdram, ctx, at::level_group_setpiece, o.at);
+    fn::level_group_setpiece(rdram, ctx, ptr(o.at));
     if (o.u32(next_handle) == 0) {
-        o.u32(next_handle, U32(call_address(rdram, ctx, at::tex_scroll_add_dbobj, o.at,
-                                            read_u32(rdram, ld::swing_event_word), 1, U32(-1), 0, 0, U32(-8))));
+        o.u32(next_handle, U32(fn::tex_scroll_add_dbobj(rdram, ctx, ptr(o.at), read_u32(rdram, ld::swing_event_word), 1,
+                                                        U32(-1), 0, 0, U32(-8))));
     }
-    vaddr c = U32(call_address(rdram, ctx, at::char_lookup, ld::swing_character));
+    vaddr c = U32(fn::char_lookup(rdram, ctx, ld::swing_character));
     float t = 0.0f;
     if (c != 0) {
         const vaddr anim = read_u32(rdram, c + 0x2D0);
@@ -176,11 +183,11 @@ RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
         give_move(rdram, ensure_character(rdram, ctx, c), 2);
         break;
     case 3:
-        if (c != 0 && t >= 1.0f) call_address(rdram, ctx, at::char_remove, c, 0);
+        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, into(c), 0);
         break;
     case 0:
         if (t >= 0.25f) o.f32(swing_offset, 10.0f * sine(rdram, ctx, t * datum(rdram, f, 2) - datum(rdram, f, 2)));
-        if (c != 0 && t >= 1.0f) call_address(rdram, ctx, at::char_remove, c, 0);
+        if (c != 0 && t >= 1.0f) fn::char_remove(rdram, ctx, into(c), 0);
         break;
     default:
         if (t >= 0.25f) o.f32(swing_offset, 10.0f * sine(rdram, ctx, t * datum(rdram, f, 3) - datum(rdram, f, 3)));
@@ -192,7 +199,7 @@ RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_turn_once_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.state() == 3) return;
-    call_address(rdram, ctx, at::setpiece_sound_loop, o.at, 1, 1580, float_bits(500.0f));
+    fn::setpiece_sound_loop(rdram, ctx, ptr(o.at), 1, 1580, 500.0f);
     float angle = o.f32(speed);
     if ((o.u8(dbobj::collision_flags) & go_flag) != 0) {
         angle += o.f32(0x64);
@@ -203,7 +210,7 @@ RECOMP_FUNC void dbobj_turn_once_update(uint8_t* rdram, recomp_context* ctx) {
     if (angle > 360.0f) {
         o.state(3);
         o.f32(0x64, 0.0f);
-        call_address(rdram, ctx, at::sound_stop, read_u16(rdram, o.at + dbobj::sound));
+        fn::sound_stop(rdram, ctx, read_u16(rdram, o.at + dbobj::sound));
         write_u16(rdram, o.at + dbobj::sound, 0);
     }
 }

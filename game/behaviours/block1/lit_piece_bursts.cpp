@@ -1,3 +1,9 @@
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/menus/flash_overlays.h"
 #include "burst_records.h"
 
 namespace game {
@@ -63,10 +69,10 @@ void lit_pieces(uint8_t* rdram, recomp_context* ctx, const PieceBurst& kind) {
         d.h(0x68, 1);
         d.f(0x6C, 1.0f);
         d.bytes(0x70, {255, 0, 255, 255});
-        call_address(rdram, ctx, at::lit_piece_burst, d.base, tag, group);
+        fn::lit_piece_burst(rdram, ctx, ptr(d.base), tag, group);
     }
-    call(rdram, ctx, burst_flash_effect, position, tag, group);
-    call(rdram, ctx, burst_light, position, tag, group);
+    fn::burst_flash_effect(rdram, ctx, ptr(position), tag, group);
+    fn::burst_light(rdram, ctx, ptr(position), tag, group);
 }
 
 } // namespace
@@ -97,7 +103,7 @@ RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     t.w(0x58, flags);
     t.bytes(0x60, {6, 6, 255, 255, 255, 4});
-    call_address(rdram, ctx, at::effect_from_template, t.base, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, 0u, tag, group);
 }
 
 // A white light of range 55..255 that goes out after 3 to 11 ticks.
@@ -114,13 +120,12 @@ RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx) {
     at.w(0x4, static_cast<uint32_t>(trunc32(p.y)));
     at.w(0x8, static_cast<uint32_t>(trunc32(p.z)));
     const uint32_t range = 55 + draw_u32(rdram, ctx) % 201;
-    call_address(rdram, ctx, at::light_at_position, controller.base, at.base, range, 255u, 255u, 255u, 255u, 0u, 0u, tag,
-                 group);
+    fn::light_at_position(rdram, ctx, controller.base, at.base, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void char_burst_joint_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
-    call_address(rdram, ctx, at::joint_point_to_world, dd::burst_joint_offset, out, load(rdram, c, ch::joints) + 0x140);
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::burst_joint_offset), into(out), ptr(load(rdram, c, ch::joints) + 0x140));
 }
 
 // While its character lives: small bursts at random on it and at a joint.
@@ -135,11 +140,11 @@ RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities)) {
-        call(rdram, ctx, lit_piece_burst_small, c + ch::position, tag, group);
+        fn::lit_piece_burst_small(rdram, ctx, c + ch::position, tag, group);
     }
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities + 4)) {
-        call(rdram, ctx, char_burst_joint_point, c, p);
-        call(rdram, ctx, lit_piece_burst_small, p, tag, group);
+        fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
+        fn::lit_piece_burst_small(rdram, ctx, p, tag, group);
     }
 }
 
@@ -147,8 +152,8 @@ RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shot_impact_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
     const uint32_t first = draw_u32(rdram, ctx), second = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, at::flash_overlay_create, 0xCCu, 0xCCu, 0xFFu, (200 + first % 56) & 0xFF, 15 + second % 11,
-                 0u, tag, group);
+    fn::flash_overlay_create(rdram, ctx, 0xCCu, 0xCCu, 0xFFu, (200 + first % 56) & 0xFF, 15 + second % 11, 0u, tag,
+                             group);
 }
 
 } // namespace game

@@ -4,6 +4,14 @@
 #include "game/frame.h"
 #include "point_puffs.h"
 #include "game/tables.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
+#include "game/emitters/lit_tumbler.h"
 
 namespace game {
 
@@ -13,22 +21,8 @@ namespace oo = owner_object;
 namespace ea = entity_arc_emitter;
 
 namespace at {
-inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
-inline constexpr vaddr simple_object_destroy_free = 0x15149368;
-inline constexpr vaddr broadcast_event = 0x151494E0;      // (data, message)
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr effect_asset_get = 0x151D2AB0;     // (asset)
-inline constexpr vaddr block_release_tag = 0x151D2B4C;    // (asset)
 inline constexpr vaddr asset6_release = 0x150B57C4;
-inline constexpr vaddr polar_to_xz_rad = 0x1514373C;      // (f12 angle, f14 radius, x*, z*)
-inline constexpr vaddr arc_chain_create = 0x15106F98;     // (a*, b*, depth, ranges*, sp: spread bits, sub-kind, tag, group)
-inline constexpr vaddr char_bounds = 0x1515C244;          // (character, centre*, radius*, height*)
-inline constexpr vaddr dir_from_angles = 0x15143794;      // (yaw, pitch, length bits, out)
-inline constexpr vaddr lit_effect_pair_spawn = 0x1518A3C0;
-inline constexpr vaddr char_tint_set = 0x1502EA98;          // (character, r, g, b, sp: alpha, flag, byte)
-inline constexpr vaddr char_type_effect_block4 = 0x15107700;
-inline constexpr vaddr char_flash_burst = 0x15107B78;       // (character, yaw, pitch, tag, sp: group)
+inline constexpr vaddr char_bounds = 0x1515C244;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace at
 
@@ -81,7 +75,7 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t tag = tag_of(rdram, o), group = group_of(rdram, o);
     StackFrame frame(ctx, 0x40);
-    call_address(rdram, ctx, at::char_tint_set, c, 255u, 255u, 255u, 30u, 0u, 10u);
+    fn::char_tint_set(rdram, ctx, into(c), 255u, 255u, 255u, 30u, 0u, 10u);
     float arcs = accumulate(rdram, ctx, o + oo::accumulator_a, k::arc_tint_rate, k::arc_tint_rate_range);
     while (arcs > 1.0f) {
         // The arc takes its colour through a pointer: the four bytes sit in this frame.
@@ -91,8 +85,8 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t pitch = draw_range(rdram, ctx, -63, 100);
         const uint32_t life = (draw_u32(rdram, ctx) & 15) + 15;
         const float speed = draw_unit(rdram, ctx) * 75.0f + 35.0f;
-        call_address(rdram, ctx, at::char_type_effect_block4, c, yaw, static_cast<uint32_t>(pitch), life, 4u,
-                     float_bits(129.0f), float_bits(speed), 0u, 1u, frame.at(0x3C), tag, group);
+        fn::char_type_effect_block4(rdram, ctx, c, yaw, static_cast<uint32_t>(pitch), life, 4u, 129.0f, speed, 0u,
+                                    1u, frame.at(0x3C), tag, group);
         arcs -= 1.0f;
     }
     write_f32(rdram, o + oo::accumulator_a, arcs);
@@ -100,7 +94,7 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
     while (flashes > 1.0f) {
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const int32_t pitch = draw_range(rdram, ctx, -63, 100);
-        call_address(rdram, ctx, at::char_flash_burst, c, yaw, static_cast<uint32_t>(pitch), tag, group);
+        fn::char_flash_burst(rdram, ctx, ptr(c), yaw, static_cast<uint32_t>(pitch), tag, group);
         flashes -= 1.0f;
     }
     write_f32(rdram, o + oo::accumulator_b, flashes);
@@ -114,38 +108,38 @@ RECOMP_FUNC void owner_asset6_object_create(uint8_t* rdram, recomp_context* ctx)
     if (owner == 0) return;
     const bool untimed = lifetime == -1;
     StackFrame frame(ctx, 24);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object,
-                                     static_cast<uint32_t>(untimed ? oo::untimed_lifetime : lifetime), 0xFFFFFFFFu,
-                                     uint32_t{oo::update_handler}, 0xFFFFFFFFu, untimed ? 0u : 1u, uint32_t{oo::kind},
-                                     oo::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx,
+                                                static_cast<uint32_t>(untimed ? oo::untimed_lifetime : lifetime),
+                                                0xFFFFFFFFu, uint32_t{oo::update_handler}, 0xFFFFFFFFu,
+                                                untimed ? 0u : 1u, uint32_t{oo::kind}, oo::payload_size, tag, group));
     if (o != 0) {
         write_u32(rdram, o + oo::owner, owner);
         write_u32(rdram, o + oo::owner_id, 0);  // the id byte and three bytes left zero
         write_u8(rdram, o + oo::owner_id, read_u8(rdram, owner + id_byte));
         write_f32(rdram, o + oo::accumulator_a, 0.0f);
         write_f32(rdram, o + oo::accumulator_b, 0.0f);
-        call_address(rdram, ctx, at::effect_asset_get, oo::effect_asset);
+        fn::effect_asset_get(rdram, ctx, oo::effect_asset);
     }
     ctx->r2 = reg_of(o);
 }
 
 RECOMP_FUNC void asset6_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::block_release_tag, oo::effect_asset);
+    fn::block_release_tag(rdram, ctx, oo::effect_asset);
 }
 
 RECOMP_FUNC void owner_asset6_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::asset6_release, o);
-    call_address(rdram, ctx, at::simple_object_destroy_retire, o);
+    fn::asset6_release(rdram, ctx);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void char_arc_holder_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::asset6_release, o);
-    call_address(rdram, ctx, at::simple_object_destroy_free, o);
+    fn::asset6_release(rdram, ctx);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void owner_object_message(uint8_t* rdram, recomp_context* ctx) {
@@ -155,7 +149,7 @@ RECOMP_FUNC void owner_object_message(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t id = read_u8(rdram, o + oo::owner_id);
     StackFrame frame(ctx, 24);
     if (message == oo::gone_message) {
-        if (owner == read_u32(rdram, d) || id == read_u8(rdram, d + 4)) call_address(rdram, ctx, at::object_destroy, o);
+        if (owner == read_u32(rdram, d) || id == read_u8(rdram, d + 4)) fn::object_destroy(rdram, ctx, ptr(o));
     } else if (message == oo::swap_message) {
         const vaddr a = read_u32(rdram, d), b = read_u32(rdram, d + 4);
         if (owner == a) {
@@ -185,13 +179,13 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xC0);
     const vaddr centre = frame.at(0x60), radius = frame.at(0x6C), height = frame.at(0x70), d = frame.at(0x74),
                 pos = frame.at(0x80), rot = frame.at(0x8C), vel = frame.at(0x98), spin = frame.at(0xA4);
-    call_address(rdram, ctx, at::char_bounds, c, centre, radius, height);
+    fn::char_bounds(rdram, ctx, c, centre, radius, height);
     const float scale_y = read_f32(rdram, c + bounds_scale);
     while (acc > 1.0f) {
         const int32_t yaw = draw_range(rdram, ctx, base - 63, 126);
         const int32_t pitch = draw_range(rdram, ctx, -50, 30);
-        call_address(rdram, ctx, at::dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
-                     float_bits(read_f32(rdram, radius)), d);
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
+                            read_f32(rdram, radius), into(d));
         const float dv[3] = {read_f32(rdram, d), read_f32(rdram, d + 4) * scale_y, read_f32(rdram, d + 8)};
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, pos + 4 * i, read_f32(rdram, centre + 4 * i) + dv[i]);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, rot + 4 * i, draw_unit(rdram, ctx) * 360.0f);
@@ -202,9 +196,8 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, spin + 8, draw_unit(rdram, ctx) * R(3) + R(2));
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
         const int32_t life = draw_range(rdram, ctx, 60, 40);
-        call_address(rdram, ctx, at::lit_effect_pair_spawn, pos, rot, float_bits((u * R(6) + R(7)) * size), vel, spin,
-                     float_bits(v * R(8) + R(9)), float_bits(R(10)), 7u, static_cast<uint32_t>(life), 0u, 0u,
-                     tag_of(rdram, o), group_of(rdram, o));
+        fn::lit_tumbler_spawn(rdram, ctx, pos, rot, (u * R(6) + R(7)) * size, vel, spin, v * R(8) + R(9), R(10), 7u,
+                              static_cast<uint32_t>(life), 0u, 0u, tag_of(rdram, o), group_of(rdram, o));
         acc -= 1.0f;
     }
     write_f32(rdram, acc_at, acc);
@@ -217,7 +210,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     write_u8(rdram, o + ea::previous_state, state);
     StackFrame frame(ctx, 0x90);
     if (state == ea::settled_state) {
-        if (previous != ea::settled_state) call_address(rdram, ctx, at::broadcast_event, 0u, uint32_t{ea::settled_message});
+        if (previous != ea::settled_state) fn::broadcast_event(rdram, ctx, 0u, uint32_t{ea::settled_message});
         return;
     }
     float acc = accumulate(rdram, ctx, o + ea::accumulator, k::arc_rate, k::arc_rate_range);
@@ -236,7 +229,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     const float y = static_cast<float>(read_s16(rdram, e + 2) + read_s16(rdram, e + 8));
     auto end_at = [&](vaddr out, uint32_t angle) {
         // Whole numbers taken as radians: two independent points of the circle.
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), static_cast<float>(angle), r, xz, xz + 4);
+        fn::polar_to_xz_rad(rdram, ctx, static_cast<float>(angle), r, into(xz), into(xz + 4));
         write_f32(rdram, out, x + read_f32(rdram, xz));
         write_f32(rdram, out + 4, y);
         write_f32(rdram, out + 8, z + read_f32(rdram, xz + 4));
@@ -246,8 +239,8 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
         end_at(a_end, a);
         const uint32_t b = (a + draw_u32(rdram, ctx) % 129 + 64) & 0xFF;
         end_at(b_end, b);
-        call_address(rdram, ctx, at::arc_chain_create, a_end, b_end, 4u, look, float_bits(rom_f(rdram, k::arc_width)),
-                     1u, tag_of(rdram, o), group_of(rdram, o));
+        fn::arc_chain_create(rdram, ctx, ptr(a_end), ptr(b_end), 4u, ptr(look), rom_f(rdram, k::arc_width), 1u,
+                             tag_of(rdram, o), group_of(rdram, o));
         acc -= 1.0f;
     }
     write_f32(rdram, o + ea::accumulator, acc);
@@ -257,7 +250,7 @@ RECOMP_FUNC void msg74_destroy_handler(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     if ((U32(ctx->r6) & 0xFF) != ea::settled_message) return;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::object_destroy, o);
+    fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 namespace {

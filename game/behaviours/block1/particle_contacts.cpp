@@ -2,6 +2,17 @@
 
 #include "burst_records.h"
 #include "game/kernel/heap.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/character_services.h"
+#include "game/gfx/matrix.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/hud/floor_contact.h"
+#include "game/effects/sprite_effects.h"
+#include "game/debris_effects/drops.h"
+#include "game/collision/segment_test.h"
+#include "game/effects/particles.h"
 
 namespace game {
 
@@ -46,8 +57,7 @@ void stop(uint8_t* rdram, vaddr p) {
 uint32_t ints(float v) { return static_cast<uint32_t>(trunc32(v)); }
 
 void sound_at(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t volume, const Vec3& at) {
-    call_address(rdram, ctx, at::sound_play_3d, id, volume, 0u, 0u, 0u, ints(at.x), ints(at.y), ints(at.z), 1000u,
-                 4000u);
+    fn::sound_play_3d(rdram, ctx, id, volume, 0u, 0u, 0u, ints(at.x), ints(at.y), ints(at.z), 1000u, 4000u);
 }
 
 // The splat sprite laid on a surface, shared by the wall and floor splashes.
@@ -71,10 +81,10 @@ void splat_template(const Fill& t, int32_t life, float size, const Vec3& at, uin
 void splat_sprite(uint8_t* rdram, recomp_context* ctx, vaddr p, const Fill& t, vaddr triangle, float payload,
                   uint32_t second) {
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    const vaddr sprite = U32(call_address(rdram, ctx, at::sprite_spawn_at, t.base, dd::splat_animation, 24u, 0u, 0u,
-                                          (r1 & 1) * 2 + (r2 & 1), r3 & 0xFF, float_bits(500.0f), float_bits(500.0f),
-                                          0u, triangle, load(rdram, p, pt::light), load(rdram, p, pt::creation), 0u, 8u,
-                                          uint32_t{load(rdram, p, pt::tag)}, uint32_t{load(rdram, p, pt::group)}));
+    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, t.base, dd::splat_animation, 24u, 0u, 0u,
+                                                 (r1 & 1) * 2 + (r2 & 1), r3 & 0xFF, 500.0f, 500.0f, 0u, triangle,
+                                                 load(rdram, p, pt::light), load(rdram, p, pt::creation), 0u, 8u,
+                                                 uint32_t{load(rdram, p, pt::tag)}, uint32_t{load(rdram, p, pt::group)}));
     if (sprite != 0) {
         write_f32(rdram, sprite + 0x128, payload);
         write_u32(rdram, sprite + 0x12C, second);
@@ -140,9 +150,9 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
         StackFrame frame(ctx, 0x60);
         const vaddr m = frame.at(0x20);
         const Vec3 o = read_vec3(rdram, p + pt::orientation);
-        call_address(rdram, ctx, at::mtx_from_angles, m, float_bits(o.x), float_bits(o.y), float_bits(o.z));
-        call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(0.0f), float_bits(0.0f), float_bits(200.0f),
-                     p + pt::orientation, p + pt::orientation + 4, p + pt::orientation + 8);
+        fn::mtx_from_angles(rdram, ctx, ptr(m), o.x, o.y, o.z);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 200.0f, into(p + pt::orientation),
+                            into(p + pt::orientation + 4), into(p + pt::orientation + 8));
         const Vec3 ahead = read_vec3(rdram, p + pt::orientation), at = read_vec3(rdram, p + pt::position);
         write_vec3(rdram, p + pt::orientation, {ahead.x + at.x, ahead.y + at.y, ahead.z + at.z});
         ctx->r2 = 1;
@@ -171,7 +181,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
     r.f(0x1C, 10.0f);
     r.f(0x20, 10.0f);
     r.bytes(0x54, {0, 155, 100});
-    call_address(rdram, ctx, at::ring_burst_sin, r.base, tag, group);
+    fn::ring_burst_sin(rdram, ctx, r.base, tag, group);
     const uint32_t pick = draw_u32(rdram, ctx) & 1;
     sound_at(rdram, ctx, read_u32(rdram, dd::hit_sounds + 4 * pick), 32000, {at.x, floor + 25.0f, at.z});
     ctx->r2 = 0;
@@ -184,7 +194,7 @@ namespace {
 vaddr player_one(uint8_t* rdram, recomp_context* ctx, vaddr cache) {
     vaddr c = read_u32(rdram, cache);
     if (c == 0 || load(rdram, c, ch::word) == 0 || load(rdram, c, ch::id) != 1) {
-        c = U32(call_address(rdram, ctx, at::char_lookup, 1u));
+        c = U32(fn::char_lookup(rdram, ctx, 1u));
         write_u32(rdram, cache, c);
     }
     return c;
@@ -226,8 +236,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
             StackFrame frame(ctx, 0x100);
             const vaddr point = frame.at(0xF0);
             write_vec3(rdram, point, {at.x, at.y + 100.0f, at.z});
-            if (U32(call_address(rdram, ctx, at::floor_find_cached, point, 0u, float_bits(at.y - 2000.0f),
-                                 p + pt::floor_data)) != 0) {
+            if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, at.y - 2000.0f, p + pt::floor_data)) != 0) {
                 const Vec3 ground{at.x, read_f32(rdram, p + pt::floor_data), at.z};
                 const Fill t(rdram, frame.at(0x60), 88);
                 const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) % 31);
@@ -246,7 +255,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
             r.f(0x1C, 5.0f);
             r.f(0x20, 7.0f);
             r.bytes(0x54, {0, 154, 101});
-            call_address(rdram, ctx, at::ring_burst_sin, r.base, tag, group);
+            fn::ring_burst_sin(rdram, ctx, r.base, tag, group);
             sound_at(rdram, ctx, read_u32(rdram, dd::kick_sound), 25000, at);
             ctx->r2 = 0;
             return;
@@ -287,15 +296,15 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
     const vaddr object = frame.at(0x68), word = frame.at(0x6C);
     const bool marks_allowed =
-        U32(call_address(rdram, ctx, at::entity_find_for_object, 1u, static_cast<uint32_t>(trunc16(corrected.x)),
-                         static_cast<uint32_t>(trunc16(corrected.y)), static_cast<uint32_t>(trunc16(corrected.z)))) == 0;
+        U32(fn::entity_find_for_object(rdram, ctx, 1u, static_cast<uint32_t>(trunc16(corrected.x)),
+                                       static_cast<uint32_t>(trunc16(corrected.y)),
+                                       static_cast<uint32_t>(trunc16(corrected.z)))) == 0;
     const Vec3 d{now.x - before.x, now.y - before.y, now.z - before.z};
     if (marks_allowed &&
-        U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), before.x, before.y, float_bits(before.z),
-                                 float_bits(d.x), float_bits(d.y), float_bits(d.z), tri_word, triangle, hit, hit + 4,
-                                 hit + 8, distance, object, word, float_bits(0.0f))) != 0) {
+        U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, d.x, d.y, d.z, into(tri_word), into(triangle), into(hit),
+                                 into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) != 0) {
         const Vec3 at = read_vec3(rdram, hit);
-        if (U32(call_address(rdram, ctx, at::dbobj_flag_test, read_u32(rdram, object))) != 0) {
+        if (U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object))) != 0) {
             const Fill t(rdram, frame.at(0x70), 88);
             const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) % 31);
             const float size = (draw_unit(rdram, ctx) * 25.0f + 25.0f) * read_f32(rdram, dd::wall_splat_floats);
@@ -322,7 +331,7 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
         r.h(0x9C, 10);
         r.h(0x9E, 25);
         r.w(0xA0, load(rdram, p, pt::surface));
-        call_address(rdram, ctx, at::surface_chunk_burst, r.base, tag, group);
+        fn::surface_chunk_burst(rdram, ctx, r.base, tag, group);
     }
     const uint32_t pick = draw_u32(rdram, ctx) & 1;
     sound_at(rdram, ctx, read_u32(rdram, dd::hit_sounds + 4 * pick), 32000, now);
@@ -380,7 +389,7 @@ void dir_burst(uint8_t* rdram, recomp_context* ctx, const DirBurst& v, uint32_t 
     angles.h(2, v.yaw_range);
     angles.h(4, v.pitch);
     angles.h(6, v.pitch_range);
-    call_address(rdram, ctx, at::particle_burst_dir, d.base, angles.base, tag, group);
+    fn::particle_burst_dir(rdram, ctx, ptr(d.base), angles.base, tag, group);
 }
 
 } // namespace
@@ -410,14 +419,14 @@ RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx)
     const vaddr p = U32(ctx->r4);
     // All six words are read here: the draw below is a call, after which
     // a0-a3 no longer hold them.
-    const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6), a3 = U32(ctx->r7), last = arg_word(rdram, ctx, 5);
+    const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6), a3 = U32(ctx->r7);
     const float floor = arg_float(rdram, ctx, 4);
     // A particle whose template names this handler but carries no payload
     // has no probability to read: it counts as 0 and always bounces.
     const bool carries = heap::data_size(rdram, p) >= pt::payload.offset + 4;
     const float chance = carries ? load(rdram, p, pt::payload) : 0.0f;
     if (!(draw_unit(rdram, ctx) < chance)) {
-        call_address(rdram, ctx, at::particle_floor_bounce, p, a1, a2, a3, float_bits(floor), last);
+        fn::particle_floor_bounce(rdram, ctx, ptr(p), a1, a2, a3, floor);
         return;
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
@@ -435,7 +444,7 @@ RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx)
     const Fill ring(rdram, frame.at(0x20), ring_burst_size);
     fill_ring_burst(ring, {1, 2, 30, 16, {78, 84, 123, 255, 164, 161, 200}, 200, 55, 20, 12, 20, k(0x38), 178.0f, 91.0f,
                            origin, 0, 255, -18, 11, 4.0f, 6.0f, k(0x3C), 0.0f, 0x40040E07, k(0x40)});
-    call_address(rdram, ctx, at::ring_effect_burst, ring.base, 255u, tag, group);
+    fn::ring_effect_burst(rdram, ctx, ptr(ring.base), 255u, tag, group);
     ctx->r2 = 0;
 }
 
@@ -454,9 +463,9 @@ RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = frame.at(0x40), velocity = frame.at(0x4C);
     write_vec3(rdram, at, point);
     write_vec3(rdram, velocity, {-dir.x * m, -dir.y * m, -dir.z * m});
-    ctx->r2 = call_address(rdram, ctx, at::drop_effect_create, at, velocity, 6u, float_bits(g), life, alpha,
-                           float_bits(size), 0u, float_bits(1.0f), float_bits(1.0f), 1u, 0u, 1u, 0u,
-                           uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, at, velocity, 6u, g, life, alpha, size, 0u, 1.0f, 1.0f, 1u, 0u,
+                                            1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                                            uint32_t{read_u8(rdram, o + 0x01)}));
 }
 
 } // namespace game

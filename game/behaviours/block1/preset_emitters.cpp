@@ -8,7 +8,7 @@
 namespace game {
 
 namespace {
-inline constexpr vaddr particle_emitter_create = 0x1516D99C;  // 49 argument words
+inline constexpr vaddr particle_emitter_create = 0x1516D99C;
 } // namespace
 
 RECOMP_FUNC void class11_spawn_b(uint8_t* rdram, recomp_context* ctx) {

@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game {
 
@@ -62,8 +65,8 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = 32 * ring.size + 160;
-    call_address(rdram, ctx, block1_at::frame_scratch_get, trail + rt::scratch_slots, static_cast<uint32_t>(view), bytes,
-                 scratch_word, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + rt::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
         // The list goes back as it came: the scratch call's own result
@@ -71,7 +74,7 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(start);
         return;
     }
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, block1_at::camera_eye_position, static_cast<uint32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
     write_u8(rdram, sync, 1);
 
     const vaddr tail = load(rdram, trail, rt::tail);
@@ -87,13 +90,13 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     }
 
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, block1_at::rs_set_texture, dl, td::sprite, 0u, 0u, 0u, 0u, 146u, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, block1_at::rs_set_geometry_mode, dl, td::geometry_set, td::geometry_clear));
-    dl = U32(call_address(rdram, ctx, block1_at::rs_set_combine, dl, td::combiner, sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite, 0u, 0u, 0u, 0u, 146u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), td::geometry_set, td::geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), td::combiner, into(sync)));
     const uint32_t grey = load(rdram, tail, tl::grey);
-    dl = U32(call_address(rdram, ctx, block1_at::rs_set_env_color, dl, grey, grey, grey, 255u, sync));
-    dl = U32(call_address(rdram, ctx, block1_at::rs_set_othermode, dl,
-                          read_u32(rdram, td::sprite_tlut_mode) | td::othermode_high, td::othermode_low, sync));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | td::othermode_high,
+                                  td::othermode_low, into(sync)));
 
     const int16_t alpha_scale = load(rdram, tail, tl::alpha_scale);
     const bool from_emitter = (load(rdram, trail, rt::flags) & rt::from_emitter) != 0;

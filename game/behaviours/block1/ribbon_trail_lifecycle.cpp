@@ -9,6 +9,8 @@
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -34,8 +36,8 @@ uint32_t sound_coordinate(float v) {
 
 void stop_sound(uint8_t* rdram, recomp_context* ctx, vaddr trail) {
     const Vec3 at = read_vec3(rdram, trail + rt::emitter);
-    call_address(rdram, ctx, rr::sound_stop_at_position, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
-                 sound_coordinate(at.z), rr::sound_key);
+    fn::sound_stop_at_position(rdram, ctx, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
+                               sound_coordinate(at.z), rr::sound_key);
 }
 
 } // namespace
@@ -65,12 +67,13 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::kind, rd::kind);
     store(rdram, desc, ld::part_count, ring_size);
     const uint32_t hooks = rd::hooks;
-    const vaddr trail = U32(call(rdram, ctx, lit_object_create, desc, tl::size, ribbon_point::size, hooks, hooks,
-                                 hooks, 0u, 0u, 0u, rd::tag, rd::group));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), tl::size, ribbon_point::size, hooks, hooks,
+                                                  hooks, 0u, 0u, nullptr, rd::tag, rd::group));
     if (trail == 0) return;
     const uint32_t pitch_bit = draw_u32(rdram, ctx) & 0x40;
-    call_address(rdram, ctx, rr::sound_play_at_position, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
-                 sound_coordinate(at.z), 25000u, rr::sound_key, 600u, rr::sound_slot_callback, 0u, 0u, 8u, pitch_bit);
+    fn::sound_play_at_position(rdram, ctx, rr::sound, sound_coordinate(at.x), sound_coordinate(at.y),
+                               sound_coordinate(at.z), 25000u, rr::sound_key, 600u, fn::sound_owner_hold.address, 0u, 0u, 8u,
+                               pitch_bit);
     copy_bytes(rdram, load(rdram, trail, rt::tail), tail, tl::size);
     ctx->r2 = reg_of(trail);
 }
@@ -92,7 +95,7 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, position, {origin.x - 150.0f * x, origin.y, origin.z - 150.0f * z});
     } else {
         const int32_t yaw = v == 1 ? -69 : 24, pitch = v == 1 ? 28 : 15;
-        call(rdram, ctx, dir_from_angles, yaw, pitch, float_bits(9.35f), params + tl::emission);
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, 9.35f, into(params + tl::emission));
         write_vec3(rdram, position, read_vec3(rdram, pd::positions + 12 * v));
     }
     store(rdram, params, tl::lift, read_f32(rdram, pd::lift + 4 * v));
@@ -109,25 +112,25 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < sizeof steps; i++) write_u8(rdram, params + tl::coordinate_step.offset + i, steps[i]);
     store(rdram, params, tl::new_life, static_cast<int16_t>(read_u16(rdram, pd::life + 2 * v)));
     store(rdram, params, tl::spark_rate, read_f32(rdram, pd::shed_rate));
-    call(rdram, ctx, ribbon_emitter_create, params, position, uint32_t{read_u16(rdram, pd::ring_size + 4 * v)});
+    fn::ribbon_emitter_create(rdram, ctx, params, ptr(position), uint32_t{read_u16(rdram, pd::ring_size + 4 * v)});
 }
 
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     stop_sound(rdram, ctx, trail);
-    call(rdram, ctx, lit_object_destroy_retire, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     stop_sound(rdram, ctx, trail);
-    call(rdram, ctx, lit_object_destroy_free, trail);
+    fn::lit_object_destroy_free(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx) {
-    if ((ctx->r6 & 0xFF) == 5) call(rdram, ctx, ribbon_emitter_stop, U32(ctx->r4));
+    if ((ctx->r6 & 0xFF) == 5) fn::ribbon_emitter_stop(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ribbon_emitter_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -177,8 +180,8 @@ RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx)
         store(rdram, header, lc::velocity_x, speed * d.x);
         store(rdram, header, lc::velocity_y, speed * d.y);
         store(rdram, header, lc::velocity_z, speed * d.z);
-        call(rdram, ctx, lit_model_chunk_create, desc, header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, 0u, tag,
-             group);
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
+                                   tag, group);
         store(rdram, tail, tl::sparks_owed, load(rdram, tail, tl::sparks_owed) - 1.0f);
     } while (load(rdram, tail, tl::sparks_owed) > 1.0f);
 }

@@ -3,6 +3,21 @@
 #include "burst_records.h"
 #include "game/characters/character_record.h"
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/streak_effect.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/emitters/level_effects.h"
+#include "game/lights/quad_effects.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/common/handler_objects.h"
 
 namespace game {
 
@@ -54,7 +69,7 @@ RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x72, 1);
     t.h(0x74, 255);
     fling_particle(rdram, ctx, rp, t, {1.0f, 0, 18.0f, 31.0f, 60.0f, 48.0f, 80.0f, k(0x04), k(0x08), 72.5f, k(0x0C)});
-    call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 255u, 0u, rp.tag, 0u);
+    fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -70,10 +85,11 @@ RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx) {
     float T[9];
     for (uint32_t i = 0; i < 9; i++) {
         const Tuning& q = tunings[i];
-        T[i] = static_cast<float>(static_cast<int32_t>(U32(call_address(
-            rdram, ctx, at::arg5_passthrough, static_cast<uint32_t>(q.slot), 0x8009F968u, static_cast<uint32_t>(q.minimum),
-            static_cast<uint32_t>(q.maximum), static_cast<uint32_t>(q.fallback), 0x8009F968u,
-            static_cast<uint32_t>(q.number)))));
+        // The tuning table's address and the value's number follow in the
+        // stub's words; it reads none of them.
+        T[i] = static_cast<float>(static_cast<int32_t>(fn::arg5_passthrough(
+            rdram, ctx, static_cast<uint32_t>(q.slot), 0x8009F968u, static_cast<uint32_t>(q.minimum),
+            static_cast<uint32_t>(q.maximum), static_cast<uint32_t>(q.fallback))));
     }
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::tuned_floats + offset); };
     const float g0 = T[1] * k(0x00), g1 = T[2] * k(0x04), size_base = T[5] * k(0x08), size_range = T[6] * k(0x0C);
@@ -87,7 +103,7 @@ RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x74, 7);
     fling_particle(rdram, ctx, rp, t, {0, 0, T[3], T[4], T[7], T[8], 4.0f, g1, g0, size_range, size_base});
     t.f(0x00, read_f32(rdram, t + 0x08) * k(0x14));
-    const vaddr p = U32(call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 255u, 4u, rp.tag, 0u));
+    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 4u, rp.tag, 0u));
     if (p != 0) write_f32(rdram, p + 0x170, -18.0f);
     ctx->r2 = 1;
 }
@@ -102,7 +118,7 @@ void class83_block(uint8_t* rdram, recomp_context* ctx, const Fill& d, const Vec
     d.f(0x18, f1);
     d.f(0x1C, f2);
     for (uint32_t colour : {0x20u, 0x24u}) {
-        call_address(rdram, ctx, at::random_palette_color, 8u, d + colour, d + colour + 1, d + colour + 2);
+        fn::random_palette_color(rdram, ctx, 8u, d + colour, d + colour + 1, d + colour + 2);
         d.b(colour + 3, 255);
     }
 }
@@ -128,8 +144,8 @@ RECOMP_FUNC void ring_cb_class83_pair(uint8_t* rdram, recomp_context* ctx) {
     d.b(0x34, 255);
     d.h(0x36, 10);
     d.h(0x38, 25);
-    call_address(rdram, ctx, at::class83_effect_create, d.base, 1u, 0u, rp.tag, 1u);
-    call_address(rdram, ctx, at::streak_effect_create_simple, d.base, 1u, 0u);
+    fn::class83_effect_create(rdram, ctx, ptr(d.base), 1u, 0u, rp.tag, 1u);
+    fn::streak_effect_create_simple(rdram, ctx, ptr(d.base), 1u, 0u);
     ctx->r2 = 1;
 }
 
@@ -152,7 +168,7 @@ RECOMP_FUNC void ring_cb_class83_spark(uint8_t* rdram, recomp_context* ctx) {
     d.b(0x34, 255);
     d.h(0x36, 8);
     d.h(0x38, 31);
-    call_address(rdram, ctx, at::class83_effect_create, d.base, 1u, 0u, rp.tag, 1u);
+    fn::class83_effect_create(rdram, ctx, ptr(d.base), 1u, 0u, rp.tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -189,10 +205,10 @@ RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x2C, s);
     t.v3(0x30, rp.p);
     const float v = (draw_unit(rdram, ctx) * 154.0f + 205.0f) * k(0x10);
-    call_address(rdram, ctx, at::polar_to_xz, rp.angle & 0xFF, float_bits(v), t + 0x48, t + 0x50);
+    fn::polar_to_xz(rdram, ctx, rp.angle & 0xFF, v, into(t + 0x48), into(t + 0x50));
     t.w(0x58, odd_bits(rdram, ctx, 0xCE05));
     t.bytes(0x60, {3, 3, 10, 255, 255, 0});
-    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t.base, 1u, 4u, rp.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.base, 1u, 4u, rp.tag, 1u));
     if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, dd::glow_payload));
     ctx->r2 = 1;
 }
@@ -224,7 +240,7 @@ RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x20, 11);
     t.h(0x22, 1);
     t.copy(0x24, dd::templated_spark_floats);
-    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t.base, 0u, 4u, rp.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.base, 0u, 4u, rp.tag, 1u));
     if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, dd::templated_spark_floats + 4));
     ctx->r2 = 1;
 }
@@ -254,7 +270,7 @@ RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x0C, size);
     t.h(0x72, 1);
     t.h(0x74, 255);
-    call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 255u, 0u, rp.tag, 0u);
+    fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -283,8 +299,8 @@ RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     h.f(0x10, tail);
     h.f(0x14, rp.p.y);
     h.bytes(0x18, {8, 9, 255, static_cast<int32_t>(alpha & 0xFF)});
-    call_address(rdram, ctx, at::lit_model_chunk_create, d.base, h.base, 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u,
-                 render.base, 0u, rp.tag, 1u);
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
+                               nullptr, rp.tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -306,8 +322,8 @@ RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx) {
     h.v3(0x04, direction(rdram, ctx, a, b, v));
     h.f(0x10, draw_unit(rdram, ctx) * k(0x2C) + k(0x30));
     h.bytes(0x18, {40, 10, 255, 255});
-    call_address(rdram, ctx, at::lit_model_chunk_create, d.base, h.base, 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u,
-                 render.base, 0u, rp.tag, 0u);
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
+                               nullptr, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -331,12 +347,12 @@ RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx) {
     r.h(0x24, 20);
     r.h(0x26, 600);
     for (uint32_t colour : {0x28u, 0x2Bu}) {
-        call_address(rdram, ctx, at::random_palette_color, 0u, r + colour, r + colour + 1, r + colour + 2);
+        fn::random_palette_color(rdram, ctx, 0u, r + colour, r + colour + 1, r + colour + 2);
     }
     r.bytes(0x2E, {255, 255});
     r.b(0x30, 12 + static_cast<int32_t>(draw_u32(rdram, ctx) & 15));
     r.b(0x31, 1);
-    call_address(rdram, ctx, at::object_create_tmpl56_wrap, r.base, 1u);
+    fn::object_create_tmpl56_wrap(rdram, ctx, ptr(r.base), 1u);
     ctx->r2 = 1;
 }
 
@@ -361,7 +377,7 @@ RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx) {
     shaded_chunk_block(r, 0x60);
     r.h(0x80, 12);
     r.h(0x82, 21);
-    call_address(rdram, ctx, at::ring_burst_sin, r.base, rp.tag, 1u);
+    fn::ring_burst_sin(rdram, ctx, r.base, rp.tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -392,7 +408,7 @@ RECOMP_FUNC void ring_cb_directed_burst(uint8_t* rdram, recomp_context* ctx) {
     d.f(0x34, 0.0f);
     d.b(0x38, 1);
     d.f(0x3C, 0.0f);
-    call_address(rdram, ctx, at::effect_burst_directed, angles.base, d.base, 0u, rp.tag, 1u);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), 0u, rp.tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -406,14 +422,14 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::sparkle_floats + offset); };
     StackFrame frame(ctx, 0xC0);
     const vaddr joint = frame.at(0xB0);
-    call_address(rdram, ctx, at::joint_translation, load(rdram, c, ch::joints), variant == 0 ? 13u : 17u, joint);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, ch::joints)), variant == 0 ? 13u : 17u, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
     const float r = s * 80.0f, h = load(rdram, c, ch::floor);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_step_spawn_callback), p.x, h, float_bits(p.z), float_bits(r),
-                         0u, 16u, 16u, 0u, 0u, float_bits(r * 4.0f), 0u, 255u);
+    fn::ring_step_spawn_callback(rdram, ctx, p.x, h, p.z, r, 0u, 16u, 16u, 0u, 0u, r * 4.0f, 0u, 255u);
     const float ground = static_cast<float>(trunc32(h)) + 2.0f;
-    call_address(rdram, ctx, at::lit_effect_class4_create, 0xFFFFFFFFu, static_cast<uint32_t>(trunc32(p.x)),
-                 static_cast<uint32_t>(trunc32(ground)), static_cast<uint32_t>(trunc32(p.z)), 11u, 19u, 0u, 255u, 0u);
+    fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, static_cast<uint32_t>(trunc32(p.x)),
+                             static_cast<uint32_t>(trunc32(ground)), static_cast<uint32_t>(trunc32(p.z)), 11u, 19u, 0u,
+                             255u, 0u);
     const Fill t(rdram, frame.at(0x30), particle_template_size);
     particle_template_base(t);
     t.copy(0x04, dd::sparkle_floats);
@@ -441,7 +457,7 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x40, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         t.f(0x44, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         const vaddr particle =
-            U32(call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 255u, 4u, 255u, 0u));
+            U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 4u, 255u, 0u));
         if (particle != 0) write_f32(rdram, particle + 0x170, h);
     }
 }
@@ -454,24 +470,23 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || load(rdram, c, ch::joints) == 0) return;
     const vaddr camera = read_u32(rdram, dd::camera_records) +
                          read_u32(rdram, dd::shake_camera_index) * dd::camera_record_size;
-    call_address(rdram, ctx, at::camera_shake_start, camera, 6u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 6u, 1u);
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
     StackFrame frame(ctx, 0x70);
     const vaddr p = frame.at(0x50);
-    call_address(rdram, ctx, at::joint_point_to_world, dd::joint_ring_offset, p, load(rdram, c, ch::joints) + 0x640);
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::joint_ring_offset), into(p), ptr(load(rdram, c, ch::joints) + 0x640));
     const Vec3 at = read_vec3(rdram, p);
     const uint32_t count = draw_u32(rdram, ctx) % 31 + 40;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::arc_spawn_callback), at.x, at.y, float_bits(at.z),
-                         float_bits(10.0f), static_cast<uint32_t>(tilt), 0u, 255u, count, 8u, 0u, float_bits(0.0f), 0u,
-                         tag);
+    fn::arc_spawn_callback(rdram, ctx, at.x, at.y, at.z, 10.0f, static_cast<uint32_t>(tilt), 0u, 255u, count, 8u, 0u,
+                           0.0f, 0u, tag);
     const Fill rumble(rdram, frame.at(0x40), 8);
     rumble.h(0x00, 1);
     rumble.h(0x02, static_cast<int32_t>(draw_u32(rdram, ctx) & 15) + 12);
     rumble.b(0x04, static_cast<int32_t>(draw_u32(rdram, ctx) & 3) + 5);
     rumble.b(0x05, 1);
     rumble.b(0x06, 0xFF);
-    call_address(rdram, ctx, at::rumble_start, rumble.base, 0u, tag, 0u);
-    call_address(rdram, ctx, at::light_flash_random, p, tag, 0u);
+    fn::rumble_start(rdram, ctx, ptr(rumble.base), 0u, tag, 0u);
+    fn::light_flash_random(rdram, ctx, p, tag, 0u);
 }
 
 // Table entries of the lit chunks, the type-33 pose and no-ops.

@@ -1,3 +1,8 @@
+#include "game/audio/character_sounds.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
 // Rolling objects: moved by the character services, turned along the way
 // they really went (forwards or backwards, the nearer), rolled at the speed
 // they moved, with a looping rolling sound that follows that speed.
@@ -20,17 +25,17 @@ uint32_t rolling_sound(uint8_t type) { return type == heavy_type ? 0x630 : type 
 
 void keep_rolling_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t type, float roll) {
     if (roll < read_f32(rdram, roller_sound_start)) {
-        call_address(rdram, ctx, at::sound_stop_character_voice, c);
-    } else if (call_address(rdram, ctx, at::sound_character_voice_active, c) == 0) {
+        fn::sound_stop_character_voice(rdram, ctx, c);
+    } else if (fn::sound_character_voice_active(rdram, ctx, ptr(c)) == 0) {
         write_u32(rdram, current_command_word, rolling_sound(type));
-        call_address(rdram, ctx, at::char_voice_cue_300_1800);
+        fn::char_voice_cue_300_1800(rdram, ctx);
     } else {
         int32_t p = trunc_w_s(roll * read_f32(rdram, roller_sound_scale));
         if (p >= sound_param_cap + 1) p = sound_param_cap;
         if (type == pushed_type) p >>= 1;
-        call_address(rdram, ctx, at::sound_set_character_voice_param, c, static_cast<uint32_t>(p));
+        fn::sound_set_character_voice_param(rdram, ctx, into(c), static_cast<uint32_t>(p));
     }
-    if (roll < read_f32(rdram, roller_sound_floor)) call_address(rdram, ctx, at::sound_stop_character_voice, c);
+    if (roll < read_f32(rdram, roller_sound_floor)) fn::sound_stop_character_voice(rdram, ctx, c);
 }
 
 } // namespace
@@ -43,20 +48,19 @@ RECOMP_FUNC void rolling_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     if (type == pushed_type) {
         ctx->f12.fl = 0.0f;
         ctx->f14.fl = 0.0f;
-        call_address(rdram, ctx, at::move_towards_xz, float_bits(0.0f), float_bits(0.0f), float_bits(0.15f),
-                     c + cr::knock_vel[0], c + cr::knock_vel[1]);
+        fn::move_towards_xz(rdram, ctx, 0.0f, 0.0f, 0.15f, into(c + cr::knock_vel[0]), into(c + cr::knock_vel[1]));
         if (load(rdram, c, cr::turn_step_state) & 1)
             store(rdram, c, cr::fixed_floor, static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::pos[1]))));
         store(rdram, c, cr::type_value, 0);
         limit = read_f32(rdram, roller_speed_limit_37);
     }
     ctx->f12.fl = 0.0f;
-    call_address(rdram, ctx, at::char_move_speed_update, float_bits(0.0f), c, float_bits(2.0f), float_bits(limit), 0u);
+    fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 2.0f, limit, 0u);
     store(rdram, c, cr::gravity, 3.0f);
     const float k = (type == slow_type ? 0.375f : type == heavy_type ? 1.5f : 0.5f) * 0.75f;
-    call_address(rdram, ctx, at::char_run_move, c);
-    if (load(rdram, c, cr::link_back) != 0) call_address(rdram, ctx, at::char_follow_owner, c);
-    call_address(rdram, ctx, at::char_step, c);
+    fn::char_run_move(rdram, ctx, into(c));
+    if (load(rdram, c, cr::link_back) != 0) fn::char_follow_owner(rdram, ctx, into(c));
+    fn::char_step(rdram, ctx, into(c));
 
     const float dx = load(rdram, c, cr::pos[0]) - load(rdram, c, cr::prev_pos[0]);
     const float dz = load(rdram, c, cr::pos[2]) - load(rdram, c, cr::prev_pos[2]);
@@ -70,7 +74,7 @@ RECOMP_FUNC void rolling_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::turn_step_state) == impact_bits) {
         write_u32(rdram, current_command_word, impact_cue_word);
         write_u32(rdram, character_data::current_character, character_of_slot(0));
-        call_address(rdram, ctx, at::char_effect_cue_300_1800);
+        fn::char_effect_cue_300_1800(rdram, ctx);
         write_u32(rdram, character_data::current_character, c);
         store(rdram, c, cr::knock_vel[0], vx);
         store(rdram, c, cr::knock_vel[1], vz);
@@ -85,14 +89,14 @@ RECOMP_FUNC void rolling_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint16_t travel = load(rdram, c, cr::heading_target);
     const uint16_t d = static_cast<uint16_t>(load(rdram, c, cr::yaw) - travel - angle::quarter_turn);
-    call_address(rdram, ctx, at::char_turn_towards, c, 2u, uint32_t{(d & 0x8000) ? travel : static_cast<uint16_t>(travel ^ 0x8000)});
+    fn::char_turn_towards(rdram, ctx, into(c), 2u,
+                          uint32_t{(d & 0x8000) ? travel : static_cast<uint16_t>(travel ^ 0x8000)});
 
     float roll = load(rdram, c, cr::speed_target);
     roll = load(rdram, c, cr::floor_dist) > 30.0f ? roll * read_f32(rdram, roller_air_decay) : 2.0f * s;
     if (linked) roll = 0.0f;
     store(rdram, c, cr::speed_target, roll);
-    call_address(rdram, ctx, at::char_steer_towards_yaw, c, uint32_t{travel}, float_bits(roll),
-                 float_bits((2.0f - load(rdram, c, cr::scale_x)) * k));
+    fn::char_steer_towards_yaw(rdram, ctx, into(c), uint32_t{travel}, roll, (2.0f - load(rdram, c, cr::scale_x)) * k);
     keep_rolling_sound(rdram, ctx, c, type, load(rdram, c, cr::speed_target));
 }
 

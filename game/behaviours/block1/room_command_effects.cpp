@@ -6,12 +6,29 @@
 #include "game/attach_effects/char_bounds.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/chardraw/attachments.h"
+#include "game/effects/emitters.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/class52.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/spray_effects/object_trails.h"
+#include "game/debris_effects/drops.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
 namespace {
 
-namespace rc = room_command_at;
 namespace rd = room_command_data;
 using block1_bursts::Fill;
 using block1_bursts::trunc32;
@@ -55,14 +72,12 @@ void fill_ring_common(const Fill& r, const Vec3& centre) {
 }
 
 void ring(uint8_t* rdram, recomp_context* ctx, const Fill& r, uint32_t tag) {
-    call_address(rdram, ctx, rc::ring_burst_sin, r.base, tag, 1u);
+    fn::ring_burst_sin(rdram, ctx, r.base, tag, 1u);
 }
 
 void point_line(uint8_t* rdram, recomp_context* ctx, const Vec3& from, const Vec3& to, float count, uint32_t kind,
                 uint32_t tag) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(rc::line_points_walk), from.x, from.y, float_bits(from.z),
-                         float_bits(to.x), float_bits(to.y), float_bits(to.z), float_bits(count), kind, 0u,
-                         float_bits(0.0f), 0u, tag);
+    fn::line_spawn_callback(rdram, ctx, from.x, from.y, from.z, to.x, to.y, to.z, count, kind, 0u, 0.0f, 0u, tag);
 }
 
 // Whether `o` is still an object of the lists with the tag it was made with:
@@ -93,7 +108,7 @@ RECOMP_FUNC void type_spawn_light52(uint8_t* rdram, recomp_context* ctx) {
     const Fill b(rdram, frame.at(0x18), 8);
     b.bytes(0x00, {1, 255, 2, 0});
     b.h(0x04, duration);
-    call_address(rdram, ctx, rc::light_class52_create, b.base, 0u, tag, group);
+    fn::light_class52_create(rdram, ctx, ptr(b.base), 0u, tag, group);
 }
 
 RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -103,7 +118,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xB8);
     const vaddr d = frame.at(0x18), riding = frame.at(0x28);
     write_vec3(rdram, d, {b.x - a.x, b.y - a.y, b.z - a.z});
-    if (U32(call_address(rdram, ctx, rc::vec3_normalize, d, d, 0u, 0u)) == 0) return;
+    if (U32(fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, d);
     const Vec3 v{u.x * 80.0f, u.y * 80.0f, u.z * 80.0f};
     const Fill t(rdram, frame.at(0x38), block1_bursts::particle_template_size);
@@ -112,7 +127,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     t.copy(0x08, rd::lit_effect_size);
     t.copy(0x0C, rd::lit_effect_size);
     t.v3(0x34, v);
-    call_address(rdram, ctx, rc::angles_from_vector, t + 0x34, t + 0x14, t + 0x10);
+    fn::angles_from_vector(rdram, ctx, ptr(t + 0x34), into(t + 0x14), into(t + 0x10));
     t.f(0x18, 0.0f);
     for (uint32_t i = 0; i < 3; i++) t.f(0x1C + 4 * i, 1.0f);
     t.v3(0x28, a);
@@ -126,12 +141,12 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     t.b(0x68, 2);
     t.h(0x72, 1);
     t.h(0x74, 255);
-    const vaddr p = U32(call_address(rdram, ctx, rc::particle_spawn, t.base, 3u, 255u, 0u, 4u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t.base, 3u, 255u, 0u, 4u, tag, group));
     if (p == 0) return;
     write_u32(rdram, p + rd::lit_payload, 0);
     write_u32(rdram, riding, p);
     write_u32(rdram, riding + 4, 0);
-    const vaddr lit = U32(call_address(rdram, ctx, rc::lit_object_with_effect, riding, 1u, 8u, tag, group));
+    const vaddr lit = U32(fn::lit_object_with_effect(rdram, ctx, ptr(riding), 1u, 8u, tag, group));
     write_u32(rdram, p + rd::lit_payload, lit);
 }
 
@@ -141,13 +156,13 @@ RECOMP_FUNC void lit_effect_particle_release(uint8_t* rdram, recomp_context* ctx
     const vaddr lit = read_u32(rdram, p + rd::lit_payload);
     if (lit == 0) return;
     write_u32(rdram, p + rd::lit_payload, 0);
-    if (still_listed(rdram, lit, load(rdram, p, listed_object::tag))) call_address(rdram, ctx, rc::object_destroy, lit);
+    if (still_listed(rdram, lit, load(rdram, p, listed_object::tag))) fn::object_destroy(rdram, ctx, ptr(lit));
 }
 
 RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    call(rdram, ctx, lit_effect_particle_release, p);
-    call_address(rdram, ctx, rc::destroy_retire_group, p);
+    fn::lit_effect_particle_release(rdram, ctx, into(p));
+    fn::destroy_retire_group(rdram, ctx, ptr(p));
 }
 
 RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
@@ -182,7 +197,7 @@ RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
     d.f(0x34, 0.0f);
     d.b(0x38, 1);
     d.f(0x3C, 0.0f);
-    call_address(rdram, ctx, rc::effect_burst_directed, angles.base, d.base, 0u, tag, 1u);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles.base), ptr(d.base), 0u, tag, 1u);
 }
 
 RECOMP_FUNC void type_spawn_ring_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -215,7 +230,7 @@ RECOMP_FUNC void type_spawn_class42_b(uint8_t* rdram, recomp_context* ctx) {
     b.copy(0x10, rd::follower_floats + 4);
     b.h(0x14, duration);
     b.bytes(0x16, {5, 6, 3, 255});
-    ctx->r2 = call_address(rdram, ctx, rc::effect_class42_create, b.base, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, into(b.base), 0u, tag, group));
 }
 
 RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
@@ -224,9 +239,9 @@ RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     const int32_t duration = static_cast<int16_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const bool unlimited = duration == -1;
-    const vaddr o = U32(call_address(rdram, ctx, rc::spawn_simple_object, static_cast<uint32_t>(unlimited ? 300 : duration),
-                                     0xFFFFFFFFu, uint32_t{ce::update_handler}, 0xFFFFFFFFu, unlimited ? 0u : 1u,
-                                     uint32_t{ce::kind}, ce::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(unlimited ? 300 : duration),
+                                                0xFFFFFFFFu, uint32_t{ce::update_handler}, 0xFFFFFFFFu,
+                                                unlimited ? 0u : 1u, uint32_t{ce::kind}, ce::payload_size, tag, group));
     if (o == 0) return;
     for (uint32_t i = 0; i < ce::payload_size; i += 4) write_u32(rdram, o + ce::owner.offset + i, 0);
     const bool attached = read_u8(rdram, c + 0x04) == ce::attached_type;
@@ -269,7 +284,7 @@ RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     t.w(0x58, flags);
     t.bytes(0x60, {6, 8, 38, 255, 255, 0, 255});
     t.copy(0x6C, rd::pair_payload_float);
-    const vaddr effect = U32(call_address(rdram, ctx, rc::effect_from_template, t.base, 1u, 0u, ce::tail_size, tag, group));
+    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, ce::tail_size, tag, group));
     store(rdram, o, ce::effect, effect);
     if (effect == 0) return;
     for (uint32_t i = 0; i < ce::tail_size; i += 4) write_u32(rdram, effect + ce::effect_tail + i, read_u32(rdram, tail + i));
@@ -284,19 +299,19 @@ RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx
     const vaddr effect = load(rdram, o, ce::effect);
     if (effect == 0) return;
     store(rdram, o, ce::effect, 0u);
-    if (still_listed(rdram, effect, load(rdram, o, listed_object::tag))) call_address(rdram, ctx, rc::object_destroy, effect);
+    if (still_listed(rdram, effect, load(rdram, o, listed_object::tag))) fn::object_destroy(rdram, ctx, ptr(effect));
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, char_effect_handler_release, o);
-    call_address(rdram, ctx, rc::simple_object_destroy_retire, o);
+    fn::char_effect_handler_release(rdram, ctx, into(o));
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, char_effect_handler_release, o);
-    call_address(rdram, ctx, rc::simple_object_destroy_free, o);
+    fn::char_effect_handler_release(rdram, ctx, into(o));
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 // The point on the character the effect sits at: an attachment point
@@ -309,8 +324,8 @@ static bool pair_point(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, va
         write_vec3(rdram, offset, {v.x * f, v.y * f, v.z * f});
     };
     if ((load(rdram, o, ce::flags) & ce::use_attachment) != 0) {
-        const vaddr a = U32(call_address(rdram, ctx, rc::char_find_attachment, c,
-                                         static_cast<uint32_t>(int32_t{load(rdram, o, ce::attachment)}), 0u));
+        const vaddr a = U32(fn::char_find_attachment(rdram, ctx, ptr(c),
+                                                     static_cast<uint32_t>(int32_t{load(rdram, o, ce::attachment)}), 0u));
         if (a == 0) return false;
         const float level = read_u32(rdram, c + 0x2EC) != 0 ? read_f32(rdram, c + 0x2DC) * read_f32(rdram, c + 0x2D8) : 0.0f;
         const int32_t n = std::clamp(trunc32(level * 4.0f), 0, 3);
@@ -318,7 +333,7 @@ static bool pair_point(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, va
         write_u32(rdram, lists, offset);
         write_u32(rdram, lists + 4, out);
         const uint32_t joint = read_u8(rdram, rd::pair_attachment_joints + static_cast<uint32_t>(n));
-        if (U32(call_address(rdram, ctx, rc::char_attachment_world_positions, c, a, joint, lists, lists + 4, 1u)) == 0) {
+        if (U32(fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(a), joint, ptr(lists), ptr(lists + 4), 1u)) == 0) {
             const Vec3 p = read_vec3(rdram, c + 0x14);
             write_vec3(rdram, out, {p.x, p.y + 800.0f, p.z});
         }
@@ -329,7 +344,7 @@ static bool pair_point(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, va
     const int32_t n = std::clamp(trunc32(level * 3.0f), 0, 2);
     scaled(rd::pair_joint_offsets, n, (level - static_cast<float>(n) * read_f32(rdram, rd::pair_floats)) * 3.0f);
     const uint32_t joint = read_u8(rdram, rd::pair_joints + static_cast<uint32_t>(n));
-    call_address(rdram, ctx, rc::joint_point_to_world, offset, out, read_u32(rdram, c + 0x1D4) + 64 * joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + 0x1D4) + 64 * joint));
     return true;
 }
 
@@ -352,9 +367,9 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x90);
     const vaddr contact = frame.at(0x40), p = frame.at(0x68), offset = frame.at(0x74), lists = frame.at(0x80),
                 velocity = frame.at(0x18);
-    call_address(rdram, ctx, rc::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     if (load(rdram, o, ce::sound) == 0) {
-        store(rdram, o, ce::sound, U32(call_address(rdram, ctx, rc::sound_play_character_voice, 150u, c, 14000u, 400u, 17000u)));
+        store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, c, 14000u, 400u, 17000u)));
     }
     write_vec3(rdram, p, read_vec3(rdram, c + 0x14));
     if (!pair_point(rdram, ctx, o, c, p, offset, lists)) return;
@@ -366,9 +381,9 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr records = 0x800CC2D0;
     const uint32_t slot = c >= records ? (c - records) / 812 : 0;
     if (S32(read_u32(rdram, rd::current_room)) != 2 ||
-        U32(call_address(rdram, ctx, rc::entity_test_for_player, slot, 0x4065u)) != 0) {
+        U32(fn::entity_test_for_player(rdram, ctx, slot, ptr(0x4065u))) != 0) {
         float acc = load(rdram, o, ce::work_a) + (k(0x04) + draw_unit(rdram, ctx) * k(0x08)) * dt;
-        for (; acc > 1.0f; acc -= 1.0f) call_address(rdram, ctx, rc::flash_pieces_at_point, p, tag, group);
+        for (; acc > 1.0f; acc -= 1.0f) fn::flash_burst_spawn_b(rdram, ctx, p, tag, group);
         store(rdram, o, ce::work_a, acc);
     }
     float acc = load(rdram, o, ce::work_b) + (k(0x0C) + draw_unit(rdram, ctx) * k(0x10)) * dt;
@@ -379,16 +394,15 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
             const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 25) - 64;
             const float u = draw_unit(rdram, ctx);
-            call_address(rdram, ctx, rc::dir_from_angles, yaw, static_cast<uint32_t>(pitch), float_bits(u * k(0x18) + k(0x1C)),
-                         velocity);
+            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), u * k(0x18) + k(0x1C), into(velocity));
             const Vec3 v = read_vec3(rdram, velocity);
             write_vec3(rdram, velocity, {v.x - drift.x * pull, v.y, v.z - drift.z * pull});
             const float d = draw_unit(rdram, ctx);
             const uint32_t e = draw_u32(rdram, ctx), g = draw_u32(rdram, ctx);
             const float h = draw_unit(rdram, ctx), chance = draw_unit(rdram, ctx);
-            call_address(rdram, ctx, rc::drop_effect_create, p, velocity, 12u, float_bits(d * k(0x20) + k(0x24)),
-                         60 + e % 41, 200 + g % 56, float_bits(h * 160.0f + 121.0f), chance < k(0x28) ? 1u : 0u,
-                         float_bits(1.0f), float_bits(1.0f), 0u, contact, 1u, 1u, tag, group);
+            fn::drop_effect_create(rdram, ctx, p, velocity, 12u, d * k(0x20) + k(0x24), 60 + e % 41, 200 + g % 56,
+                                   h * 160.0f + 121.0f, chance < k(0x28) ? 1u : 0u, 1.0f, 1.0f, 0u, contact, 1u, 1u,
+                                   tag, group);
         }
     }
     store(rdram, o, ce::work_b, acc);
@@ -401,7 +415,8 @@ RECOMP_FUNC void char_effect_handler_message(uint8_t* rdram, recomp_context* ctx
     const uint8_t flags = load(rdram, o, ce::flags);
     if (code == 85) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags & ~ce::held_down));
     if (code == 86) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags | ce::held_down));
-    call_address(rdram, ctx, rc::effect_message_default, data, code, o + ce::owner.offset, o + ce::owner_id.offset, o);
+    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(o + ce::owner.offset), ptr(o + ce::owner_id.offset),
+                               ptr(o));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "game/tables.h"
+#include "game/spray_effects/screen_filter.h"
 
 namespace game {
 
@@ -69,14 +70,14 @@ void write_quad(uint8_t* rdram, vaddr t, const Quad& q) {
 vaddr create(uint8_t* rdram, recomp_context* ctx, const Quad& q, bool tagged = false, uint32_t tag = 0) {
     StackFrame frame(ctx, ss::template_size);
     write_quad(rdram, frame.at(0), q);
-    if (tagged) return U32(call(rdram, ctx, object_create_class94, frame.at(0), tag));
-    return U32(call(rdram, ctx, object_create_class94_untagged, frame.at(0)));
+    if (tagged) return U32(fn::object_create_class94(rdram, ctx, ptr(frame.at(0)), tag));
+    return U32(fn::object_create_class94_untagged(rdram, ctx, ptr(frame.at(0))));
 }
 
 void empty(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
     const vaddr held = read_u32(rdram, sq::slot(slot));
     if (held == 0) return;
-    call(rdram, ctx, object_destroy, held);
+    fn::object_destroy(rdram, ctx, ptr(held));
     write_u32(rdram, sq::slot(slot), 0);
 }
 
@@ -128,10 +129,10 @@ RECOMP_FUNC void func_150B6BC0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void screen_seq_start(uint8_t* rdram, recomp_context* ctx) {
-    if (const vaddr old = read_u32(rdram, sq::effect)) call(rdram, ctx, object_destroy, old);
+    if (const vaddr old = read_u32(rdram, sq::effect)) fn::object_destroy(rdram, ctx, ptr(old));
     write_u32(rdram, sq::effect,
-              U32(call_address(rdram, ctx, block1_at::effect_class90_create, 0u, 0u, 255u, 0u, 0u,
-                               read_u32(rdram, death_effect_data::shake_camera_index), 0u, 0u)));
+              U32(fn::effect_class90_create(rdram, ctx, 0u, 0u, 255u, 0u, 0u,
+                                            read_u32(rdram, death_effect_data::shake_camera_index), 0u, 0u)));
     // The previous sprites are forgotten, not destroyed: they go with the room's heap.
     for (uint32_t i = 0; i < sq::slot_count; i++) write_u32(rdram, sq::slot(i), 0);
     idle(rdram);
@@ -146,7 +147,7 @@ RECOMP_FUNC void screen_seq_reel_stop(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void screen_seq_clear(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr e = read_u32(rdram, sq::effect)) {
-        call(rdram, ctx, object_destroy, e);
+        fn::object_destroy(rdram, ctx, ptr(e));
         write_u32(rdram, sq::effect, 0);
     }
     for (uint32_t i = 0; i < sq::slot_count; i++) empty(rdram, ctx, i);
@@ -171,7 +172,7 @@ RECOMP_FUNC void screen_seq_badge_animate(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void screen_seq_panel_left(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, screen_seq_panel_place, 60u, 1u);
+    fn::screen_seq_panel_place(rdram, ctx, 60u, 1u);
     idle(rdram);
 }
 
@@ -211,7 +212,7 @@ RECOMP_FUNC void setpiece_state8(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void setpiece_state9(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, screen_seq_panel_place, 230u, 2u);
+    fn::screen_seq_panel_place(rdram, ctx, 230u, 2u);
     idle(rdram);
 }
 

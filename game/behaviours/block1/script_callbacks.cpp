@@ -2,24 +2,24 @@
 
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace game {
 
 namespace {
-inline constexpr vaddr broadcast_event_b = 0x15147D64;  // (data, message)
-inline constexpr vaddr broadcast_event = 0x151494E0;    // (data, message)
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_size = 812, slot_count = 26;
 } // namespace
 
 RECOMP_FUNC void script_broadcast_msg5_msg24(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, broadcast_event_b, 0u, 5u);
+    fn::broadcast_event_b(rdram, ctx, 0u, 5u);
     StackFrame frame(ctx, 0x20);
     const vaddr b = frame.at(0x18);
     for (const uint8_t v : {0, 2, 4, 1, 3, 5}) {
         write_u8(rdram, b, v);
-        call_address(rdram, ctx, broadcast_event, b, 24u);
+        fn::broadcast_event(rdram, ctx, b, 24u);
     }
 }
 

@@ -6,6 +6,11 @@
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/scripting/level_entity.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
@@ -57,14 +62,14 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x40, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 4) + f(rdram, sd::particle_floats));
         write_f32(rdram, t + 0x48, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 4) + f(rdram, sd::particle_floats));
         const vaddr e = (draw_u32(rdram, ctx) & 1) == 0 ? e0 : e1;
-        if (e != 0) call_address(rdram, ctx, at::scatter_offsets_random, e, t + 0x28);
+        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), into(t + 0x28));
         const uint32_t p = draw_u32(rdram, ctx);
         const uint32_t q = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         const float speed = u * f(rdram, sd::particle_floats + 16) + f(rdram, sd::particle_floats + 20);
-        call_address(rdram, ctx, at::dir_from_angles, U32(S32(p % 31) - 84), U32(S32(q % 26) - 45), float_bits(speed), t + 0x34);
+        fn::dir_from_angles(rdram, ctx, U32(S32(p % 31) - 84), U32(S32(q % 26) - 45), speed, into(t + 0x34));
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 24) + f(rdram, sd::particle_floats + 28));
-        if (e != 0) call_address(rdram, ctx, at::particle_spawn, t, 3u, 255u, 0u, 0u, tag, group);
+        if (e != 0) fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, tag, group);
     }
 
     const uint32_t m = 17 + draw_u32(rdram, ctx) % 9;
@@ -94,15 +99,15 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x28, size);
         write_f32(rdram, t + 0x2C, size);
         const vaddr e = (draw_u32(rdram, ctx) & 1) == 0 ? e0 : e1;
-        if (e != 0) call_address(rdram, ctx, at::scatter_offsets_random, e, t + 0x30);
+        if (e != 0) fn::func_1514470C(rdram, ctx, ptr(e), into(t + 0x30));
         const uint32_t p = draw_u32(rdram, ctx);
         const uint32_t q = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         const float speed = u * f(rdram, sd::effect_speed_range) + f(rdram, sd::effect_speed_base);
-        call_address(rdram, ctx, at::dir_from_angles, U32(S32(p % 41) - 89), U32(S32(q % 51) - 64), float_bits(speed), t + 0x48);
+        fn::dir_from_angles(rdram, ctx, U32(S32(p % 41) - 89), U32(S32(q % 51) - 64), speed, into(t + 0x48));
         write_f32(rdram, t + 0x54, draw_unit(rdram, ctx) * f(rdram, sd::effect_gravity_range) + f(rdram, sd::effect_gravity_base));
         if (e == 0) continue;
-        const vaddr made = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, 4u, tag, group));
+        const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
         if (made != 0) write_f32(rdram, made + 0xA8, f(rdram, sd::effect_tail));
     }
 
@@ -112,10 +117,8 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace ent = level_entity;
     write_vec3(rdram, p0, {static_cast<float>(load(rdram, e0, ent::pos[0])), static_cast<float>(load(rdram, e0, ent::pos[1])),
                            static_cast<float>(load(rdram, e0, ent::pos[2]))});
-    call_address(rdram, ctx, at::view_shake_at_position, p0, float_bits(0.0f), float_bits(1000.0f), float_bits(0.001f), 5u,
-                 tag, group);
-    call_address(rdram, ctx, at::rumble_at_position, p0, float_bits(506.0f), float_bits(1013.0f), 0x3A8163D3u, 15u, 20u,
-                 tag, group);
+    fn::view_shake_at_position(rdram, ctx, p0, 0.0f, 1000.0f, 0.001f, 5u, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(p0), 506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3u), 15u, 20u);
 }
 
 namespace {

@@ -8,13 +8,18 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/refusal_log.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
 namespace {
 
 namespace sd = setpiece_burst_data;
-namespace sr = setpiece_burst_routines;
 namespace tl = ribbon_tail;
 
 RefusalLog marker_log("set-piece burst marker index above 2: nothing fired");
@@ -132,52 +137,51 @@ RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = frame.at(0x40), position = frame.at(0x130), message = frame.at(0x13C);
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
-    call_address(rdram, ctx, sr::camera_shake_start, camera, 7u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const uint32_t sprays = 3 + (draw_u32(rdram, ctx) & 1);
     const vaddr marker = sd::burst_markers + sd::marker_size * i;
     const Vec3 p = read_vec3(rdram, marker);
     const int32_t f = read_u8(rdram, marker + sd::marker_facing);
     fill_spray(Record(rdram, record, 0x5C), p, f, sprays);
-    call_address(rdram, ctx, sr::spray_burst_spawn, record, 0u, t, 1u);
+    fn::spray_burst_spawn(rdram, ctx, ptr(record), 0u, t, 1u);
 
     // Upright rings standing across the facing.
     for (uint32_t n = (draw_u32(rdram, ctx) & 1) + 1; n > 0; n--) {
         const float radius = draw_unit(rdram, ctx) * 73.0f + 31.0f;
         const uint32_t count = draw_u32(rdram, ctx) % 3 + 4;
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(sr::arc_spawn_callback), p.x, p.y, float_bits(p.z),
-                             float_bits(radius), static_cast<uint32_t>(f + 64), 0u, 255u, count, 9u, 0u,
-                             read_u32(rdram, sd::floats + 0x1C), 0u, t);
+        fn::arc_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, static_cast<uint32_t>(f + 64), 0u, 255u, count, 9u,
+                               0u, read_f32(rdram, sd::floats + 0x1C), 0u, t);
     }
 
     fill_sparks(Record(rdram, record, 0x48), p, f);
-    call_address(rdram, ctx, sr::class83_effect_burst, record, t);
+    fn::class83_effect_burst(rdram, ctx, ptr(record), t);
 
     const Record wave(rdram, record, 0x58);
     fill_chunk_wave(wave, p, f);
-    call_address(rdram, ctx, sr::ring_piece_burst, record, t);
+    fn::ring_piece_burst(rdram, ctx, ptr(record), t);
     wave.half(0x24, 10);
     wave.half(0x26, 6);
     wave.half(0x34, 100);
     wave.half(0x36, 0);
     wave.byte(0x39, 9);
     wave.word(0x48, 5);
-    call_address(rdram, ctx, sr::ring_piece_burst, record, t);
+    fn::ring_piece_burst(rdram, ctx, ptr(record), t);
 
     for (vaddr table : {sd::broadcast_bytes_a, sd::broadcast_bytes_b}) {
         write_u8(rdram, message, static_cast<uint8_t>(read_u32(rdram, table + 4 * i)));
-        call_address(rdram, ctx, sr::broadcast_event, message, 23u);
+        fn::broadcast_event(rdram, ctx, message, 23u);
     }
 
     // The ribbon pours along the facing from behind the marker.
     const float along_z = cosine_of_byte_angle(rdram, ctx, f), along_x = sine_of_byte_angle(rdram, ctx, f);
     write_vec3(rdram, position, {p.x - sd::ribbon_behind * along_x, p.y, p.z - sd::ribbon_behind * along_z});
     fill_ribbon(Record(rdram, record, tl::params_size), along_x, along_z);
-    call(rdram, ctx, ribbon_emitter_create, record, position, sd::ribbon_ring_size);
+    fn::ribbon_emitter_create(rdram, ctx, record, ptr(position), sd::ribbon_ring_size);
 
     const uint32_t x = U32(trunc_w_s(p.x)), y = U32(trunc_w_s(p.y)), z = U32(trunc_w_s(p.z));
-    call_address(rdram, ctx, sr::sound_play_3d, 0xE7u, 0x7FFFu, 0u, 2u, 0u, x, y, z, 1000u, 3000u);
-    call_address(rdram, ctx, sr::sound_play_3d, 0x22u, 0x7FFFu, 0u, 0u, 0u, x, y, z, 1000u, 3000u);
+    fn::sound_play_3d(rdram, ctx, 0xE7u, 0x7FFFu, 0u, 2u, 0u, x, y, z, 1000u, 3000u);
+    fn::sound_play_3d(rdram, ctx, 0x22u, 0x7FFFu, 0u, 0u, 0u, x, y, z, 1000u, 3000u);
 }
 
 namespace {

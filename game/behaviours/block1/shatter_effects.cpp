@@ -1,3 +1,7 @@
+#include "game/audio/positioned_sounds.h"
+#include "game/effects/particles.h"
+#include "game/modes/sprite_objects.h"
+#include "game/debris_effects/debris.h"
 #include "burst_records.h"
 
 namespace game {
@@ -33,7 +37,7 @@ void draw_rotation(uint8_t* rdram, recomp_context* ctx, const Fill& t) {
 }
 
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, const Fill& t) {
-    return U32(call_address(rdram, ctx, at::particle_spawn_simple, t.base, 3u, 255u, 0u, 255u, 0u));
+    return U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, 255u, 0u));
 }
 
 // The two larger pieces' template fields: the character's own rotation,
@@ -61,8 +65,8 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
     const vaddr pos = frame.at(0x10C), vel = frame.at(0x118);
     write_vec3(rdram, pos, p);
     write_vec3(rdram, vel, v);
-    call_address(rdram, ctx, at::debris_chunk_spawn, pos, vel, float_bits(scale), model, shade, float_bits(size),
-                 history, 0u, float_bits(1.0f), float_bits(1.0f), 1u, 1u, 0u, 16u, 15u, 0u, 255u, 0u);
+    fn::debris_chunk_spawn(rdram, ctx, pos, vel, scale, model, shade, size, history, 0u, 1.0f, 1.0f, 1u, 1u, 0u, 16u,
+                           15u, 0u, 255u, 0u);
 }
 
 // 1 for another type; 0 when the record is empty or of type 32.
@@ -102,8 +106,8 @@ RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx) {
         q.h(0x98, 0x34);
         q.b(0xA0, 46);
         q.b(0xA2, -1);
-        call_address(rdram, ctx, at::sprite_quad_init, q.base, 255u, 255u, 255u, 255u);
-        call_address(rdram, ctx, at::sprite_object_create, q.base, 255u, 0u);
+        fn::sprite_quad_init(rdram, ctx, into(q.base), 255u, 255u, 255u, 255u);
+        fn::sprite_object_create(rdram, ctx, ptr(q.base), 255u, 0u);
     }
     const Fill t(rdram, frame.at(0x40), particle_template_size);
     shard_template(t, dd::shatter_floats, -1.5f, 120);
@@ -155,8 +159,8 @@ RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x44, 30.0f - draw_unit(rdram, ctx) * 60.0f);
         spawn(rdram, ctx, t);
     }
-    call_address(rdram, ctx, at::sound_play_3d, 170u, 26000u, 0u, 0u, 0u, static_cast<uint32_t>(trunc32(P.x)),
-                 static_cast<uint32_t>(trunc32(P.y)), static_cast<uint32_t>(trunc32(P.z)), 200u, 2000u);
+    fn::sound_play_3d(rdram, ctx, 170u, 26000u, 0u, 0u, 0u, static_cast<uint32_t>(trunc32(P.x)),
+                      static_cast<uint32_t>(trunc32(P.y)), static_cast<uint32_t>(trunc32(P.z)), 200u, 2000u);
 }
 
 // The fast-falling form: shards inherit the fall and stop at the first

@@ -5,6 +5,11 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/debris_effects/rumble.h"
+#include "game/emitters/level_effects.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/view_shake.h"
+#include "game/scripting/level_object_commands.h"
 
 namespace game {
 
@@ -33,7 +38,7 @@ Variant variant_of(uint32_t v) {
 }
 
 float shake(uint8_t* rdram, recomp_context* ctx, float scale, bool divide) {
-    const int32_t r = S32(call_address(rdram, ctx, at::util_random)) % 5 - 2;
+    const int32_t r = S32(fn::util_random(rdram, ctx)) % 5 - 2;
     return divide ? static_cast<float>(r) / 12.0f : static_cast<float>(r) * scale;
 }
 
@@ -53,10 +58,10 @@ void landing_cue(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t 
     const vaddr player = character_of_slot(0);
     const vaddr ps = load(rdram, player, character_record::player_state);
     if (ps == 0 || read_u8(rdram, ps + 0x57) != 1) return;
-    call_address(rdram, ctx, at::palette_particle_ring, read_u32(rdram, player + 0x14), read_u32(rdram, player + 0x18),
-                 read_u32(rdram, player + 0x1C), 0xFF, 0);
+    fn::palette_particle_ring(rdram, ctx, read_f32(rdram, player + 0x14), read_f32(rdram, player + 0x18),
+                              read_f32(rdram, player + 0x1C), 0xFF, 0);
     if (state != 0) return;
-    call_address(rdram, ctx, at::func_15164F0C, 3, read_u8(rdram, ld::view_of_room), 0, 0xFF, 0);
+    fn::func_15164F0C(rdram, ctx, 3, read_u8(rdram, ld::view_of_room), nullptr, 0xFF, 0);
     StackFrame frame(ctx, 8);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
@@ -66,7 +71,7 @@ void landing_cue(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t 
     write_u8(rdram, d + 4, 8);
     write_u8(rdram, d + 5, 1);
     write_u8(rdram, d + 6, 0xFF);
-    call_address(rdram, ctx, at::rumble_start, d, 0, 0xFF, 0);
+    fn::rumble_start(rdram, ctx, ptr(d), 0, 0xFF, 0);
 }
 
 // One call of the sinking state; returns the state after it.
@@ -91,7 +96,7 @@ uint32_t sink(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t var
             // Slows near the bottom.
             speed = ((y - bottom + 16) * 16) / 130;
             if (o.u32(ring_started) == 0) {
-                call_address(rdram, ctx, at::scenery_streak_burst, o.at, 0xFF, 0);
+                fn::scenery_streak_burst(rdram, ctx, ptr(o.at), 0xFF, 0);
                 o.u32(ring_started, 1);
             }
         }
@@ -111,14 +116,14 @@ uint32_t sink(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t var
     o.u32(partner + rest_word, (o.u32(partner + rest_word) + U32(delta)) | initialised);
     o.u32(timer, 0);
     o.u32(partner + timer, 0);
-    if (variant == 4) call_address(rdram, ctx, at::scenery_streak_burst, o.at, 0xFF, 0);
+    if (variant == 4) fn::scenery_streak_burst(rdram, ctx, ptr(o.at), 0xFF, 0);
     tilt(o, 0.0f, 0.0f);
     if (variant == 2) {
         o.u8(sunk, 1);
         o.u8(partner + sunk, 1);
         const uint32_t n = o.index();
-        call_address(rdram, ctx, at::dbobj_group_clear, 2, n);
-        call_address(rdram, ctx, at::dbobj_group_clear, 2, n + 1);
+        fn::dbobj_group_clear(rdram, ctx, 2, n);
+        fn::dbobj_group_clear(rdram, ctx, 2, n + 1);
     }
     return 3;
 }

@@ -3,6 +3,9 @@
 #include "burst_records.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/decals.h"
+#include "game/behaviours/common/matrix_builders.h"
 
 namespace game {
 
@@ -12,11 +15,7 @@ namespace oh = owner_handler;
 using block1_bursts::Fill;
 
 namespace at {
-inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
-inline constexpr vaddr script_command_call_a = 0x1509BE40;   // (count, command, argument, further) -> nonzero
-inline constexpr vaddr mtx_fixed_look_along = 0x15142600;    // (matrix, k, t, scale x, sp: y, z, from x, y, z, to x, y, z) floats as words
-inline constexpr vaddr decal_free_lit = 0x1513C4EC;          // (descriptor, -, callback, expire, x, y, z, w, h, rotation, mirror, ...)
+inline constexpr vaddr script_command_call_a = 0x1509BE40;
 } // namespace at
 
 } // namespace
@@ -25,8 +24,8 @@ RECOMP_FUNC void handler_object_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t timer = 15 + draw_u32(rdram, ctx) % 9;
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, timer, 0xFFFFFFFFu, uint32_t{oh::update_handler},
-                                     0xFFFFFFFFu, 1u, uint32_t{oh::kind}, oh::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timer, 0xFFFFFFFFu, uint32_t{oh::update_handler},
+                                                0xFFFFFFFFu, 1u, uint32_t{oh::kind}, oh::payload_size, tag, group));
     if (o == 0) return;
     write_u32(rdram, o + oh::owner, c);
     write_u32(rdram, o + oh::owner_id, 0);
@@ -36,8 +35,8 @@ RECOMP_FUNC void handler_object_random(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void owner_handler_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call_address(rdram, ctx, at::effect_message_default, U32(ctx->r5), U32(ctx->r6) & 0xFF, o + oh::owner,
-                 o + oh::owner_id, o);
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(o + oh::owner),
+                               ptr(o + oh::owner_id), ptr(o));
 }
 
 RECOMP_FUNC void handler_return_9(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 9; }
@@ -52,9 +51,9 @@ RECOMP_FUNC void script_flag_sync_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void two_point_matrix_cb(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), r = U32(ctx->r5);
     // The two points go as their floats: the first from +0x38, the second from +0x20.
-    const auto w = [&](uint32_t off) { return read_u32(rdram, r + off); };
-    call_address(rdram, ctx, at::mtx_fixed_look_along, m, w(0x18), w(0x1C), w(0x2C), w(0x30), w(0x34), w(0x38), w(0x3C),
-                 w(0x40), w(0x20), w(0x24), w(0x28));
+    const auto w = [&](uint32_t off) { return read_f32(rdram, r + off); };
+    fn::mtx_fixed_look_along(rdram, ctx, ptr(m), w(0x18), w(0x1C), w(0x2C), w(0x30), w(0x34), w(0x38), w(0x3C),
+                             w(0x40), w(0x20), w(0x24), w(0x28));
     ctx->r2 = 1;
 }
 
@@ -72,9 +71,9 @@ RECOMP_FUNC void quad_end_floor_mark(uint8_t* rdram, recomp_context* ctx) {
     const float x = static_cast<float>(read_s16(rdram, q + 0x9C)), z = static_cast<float>(read_s16(rdram, q + 0xA0));
     const float floor = static_cast<float>(read_s16(rdram, q + 0xA6)) + 2.0f;
     const float size = static_cast<float>(read_s16(rdram, q + 0xA2));
-    call_address(rdram, ctx, at::decal_free_lit, d.base, 0u, 2u, 0u, float_bits(x), float_bits(floor), float_bits(z),
-                 float_bits(size), float_bits(size), u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 3u, 255u, 0u,
-                 uint32_t{load(rdram, q, listed_object::tag)}, uint32_t{load(rdram, q, listed_object::group)});
+    fn::decal_free_lit(rdram, ctx, d.base, 0u, 2u, 0u, x, floor, z, size, size, u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 3u,
+                       255u, 0u, uint32_t{load(rdram, q, listed_object::tag)},
+                       uint32_t{load(rdram, q, listed_object::group)});
 }
 
 namespace {

@@ -1,3 +1,14 @@
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/burst_set_piece.h"
+#include "game/behaviours/block1/character_behaviours.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/emitters/afterimages.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/splash_emitters.h"
+#include "game/scripting/bot_board.h"
+#include "game/attach_effects/spawn_patterns.h"
 // Timed characters: one a carrier holds while its timer runs, which hands
 // over to a spawn routine when the timer ends; a launched charge that
 // flashes, spins, whistles as it falls and explodes on landing or a hit;
@@ -48,19 +59,19 @@ void timer_ended(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr carrier) {
         if (load(rdram, carrier, cr::life) != 0) store(rdram, carrier, cr::life, 1);
     }
     const uint32_t kind = read_u8(rdram, multiplayer_room) != 0 ? 11 : 14;
-    call_address(rdram, ctx, at::spawn_kind_at, c, kind, args);
-    call_address(rdram, ctx, at::char_remove, c, 1u);
+    fn::spawn_kind_at(rdram, ctx, ptr(c), kind, ptr(args));
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 void class7_flash(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a, uint32_t b, uint32_t d, uint32_t e, uint32_t life) {
     const int32_t x = trunc_w_s(load(rdram, c, cr::pos[0]));
     const int32_t y = trunc_w_s(load(rdram, c, cr::pos[1]) + 30.0f);
     const int32_t z = trunc_w_s(load(rdram, c, cr::pos[2]));
-    call_address(rdram, ctx, at::effect_class7_create, 47u, 1u, x, y, z, a, b, d, e, 3072u, 3072u, life, 1u, 0u, 255u, 0u);
+    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, a, b, d, e, 3072u, 3072u, life, 1u, 0u, 255u, 0u);
 }
 
 void play_once(uint8_t* rdram, recomp_context* ctx, uint32_t sound, vaddr c) {
-    call_address(rdram, ctx, at::sound_play_character_once, sound, c, 32000u, 200u, 2500u);
+    fn::sound_play_character_once(rdram, ctx, sound, c, 32000u, 200u, 2500u);
 }
 
 } // namespace
@@ -74,17 +85,17 @@ RECOMP_FUNC void linked_timer_char_behaviour(uint8_t* rdram, recomp_context* ctx
         }
         store(rdram, c, cr::target_slot, 0);
     }
-    call_address(rdram, ctx, at::char_ground_align, c);
-    call_address(rdram, ctx, at::char_apply_gravity, c);
-    call_address(rdram, ctx, at::char_ground_probe, c, float_bits(load(rdram, c, cr::prev_pos[1])));
-    call_address(rdram, ctx, at::char_landing, c, float_bits(load(rdram, c, cr::floor_y)));
+    fn::char_ground_align(rdram, ctx, into(c));
+    fn::char_apply_gravity(rdram, ctx, into(c));
+    fn::char_ground_probe(rdram, ctx, into(c), load(rdram, c, cr::prev_pos[1]));
+    fn::char_landing(rdram, ctx, into(c), load(rdram, c, cr::floor_y));
     if (load(rdram, c, cr::floor_dist) == 0.0f) store(rdram, c, cr::speed, load(rdram, c, cr::speed) * 0.5f);
 
     const uint8_t carrier_no = load(rdram, c, cr::owner);
     vaddr carrier = record_of_slot_number(carrier_no);
     if (carrier_no != 0) store(rdram, c, cr::target_slot, carrier_no);
     set_animation(rdram, ctx, c, animation_for(rdram, carrier), 0.0f);
-    if (carrier != 0) call_address(rdram, ctx, at::char_sync_animation, c, carrier);
+    if (carrier != 0) fn::char_sync_animation(rdram, ctx, ptr(c), ptr(carrier));
 
     if (load(rdram, c, timer) == 0) return;
     if (carrier != 0 && load(rdram, carrier, cr::class_word) == ending_carrier_class) {
@@ -97,8 +108,8 @@ RECOMP_FUNC void linked_timer_char_behaviour(uint8_t* rdram, recomp_context* ctx
     if (ticks < left) {
         store(rdram, c, timer, left - ticks);
         if (multiplayer) {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::danger_sphere_add), load(rdram, c, cr::pos[0]),
-                                 load(rdram, c, cr::pos[1]), float_bits(load(rdram, c, cr::pos[2])), float_bits(sphere_radius2));
+            fn::danger_sphere_add(rdram, ctx, load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]),
+                                  load(rdram, c, cr::pos[2]), sphere_radius2);
         }
         return;
     }
@@ -110,7 +121,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const bool after_image = load(rdram, c, timer) != 0;
     if (load(rdram, c, cr::class_word) == flashing_charge_class) {
         if (!after_image) class7_flash(rdram, ctx, c, 2000, 1000, 400, 200, 1);
-        else call_address(rdram, ctx, at::char_afterimage_start, c, 100u, 0u);
+        else fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
     }
     const float vy = load(rdram, c, cr::speed_y), h = load(rdram, c, cr::floor_dist);
     if (vy < 0.0f && h > 20.0f && load(rdram, c, fall_sound_played) == 0 && h < -20.0f * vy) {
@@ -121,13 +132,13 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, spin_rate, 70.0f);
         if (!after_image) {
             class7_flash(rdram, ctx, c, 2200, 1280, 800, 700, 20);
-            call_with_float_pair(rdram, ctx, launch_ring_points, load(rdram, c, cr::pos[0]),
-                                 load(rdram, c, cr::pos[1]) + 30.0f, float_bits(load(rdram, c, cr::pos[2])), 255u);
-            call_address(rdram, ctx, at::spawn_kind_at, c, 6u, 0u);
+            fn::launch_ring_points(rdram, ctx, load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]) + 30.0f,
+                                   load(rdram, c, cr::pos[2]), 255u);
+            fn::spawn_kind_at(rdram, ctx, ptr(c), 6u, nullptr);
         } else {
-            call_address(rdram, ctx, at::char_afterimage_start, c, 100u, 0u);
+            fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
         }
-        call_address(rdram, ctx, at::sound_play_character_effect, 425u, c, 32767u, 1000u, 2000u);
+        fn::sound_play_character_effect(rdram, ctx, 425u, c, 32767u, 1000u, 2000u);
         store(rdram, c, cr::flags, load(rdram, c, cr::flags) | launch_flags);
         store(rdram, c, cr::attack_no, 1);
         store(rdram, c, cr::attack_timer, 500.0f);
@@ -137,22 +148,21 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hit_immunity, 255);
     if (count >= 11) store(rdram, c, cr::flags, load(rdram, c, cr::flags) & ~no_landing_flag);
     store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::yaw)));
-    call_address(rdram, ctx, at::char_step, c);
+    fn::char_step(rdram, ctx, into(c));
     store(rdram, c, cr::pitch, load(rdram, c, cr::pitch) + load(rdram, c, spin_rate));
     store(rdram, c, spin_rate, load(rdram, c, spin_rate) * read_f32(rdram, charge_spin_decay));
 
     const bool landed = load(rdram, c, cr::floor_dist) == 0.0f && count >= 21 && load(rdram, c, cr::draw_offset) == 0;
     if (!landed && load(rdram, c, cr::catch_timer) == 0 && load(rdram, c, cr::life) != 0) return;
-    call_address(rdram, ctx, at::spawn_burst_set_piece, c);
+    fn::spawn_burst_set_piece(rdram, ctx, ptr(c));
     play_once(rdram, ctx, 147, c);
-    call_address(rdram, ctx, at::char_remove, c, 1u);
+    fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
 RECOMP_FUNC void launch_ring_points(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_step_spawn_callback), x, y, float_bits(z), float_bits(80.0f), 0u, 3u,
-                         25u, 2u, 0u, float_bits(0.0f), 0u, tag);
+    fn::ring_step_spawn_callback(rdram, ctx, x, y, z, 80.0f, 0u, 3u, 25u, 2u, 0u, 0.0f, 0u, tag);
 }
 
 RECOMP_FUNC void char_timer_gauge_scroll(uint8_t* rdram, recomp_context* ctx) {

@@ -5,6 +5,8 @@
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -14,15 +16,6 @@ namespace ts = trail_spawner;
 namespace td = trail_spawner_data;
 using block1_bursts::Fill;
 using block1_bursts::S;
-
-namespace at {
-inline constexpr vaddr object_create = 0x15167A68;  // (class, group, size, alignment, tag, kind) -> object or 0
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr object_retire = 0x15169804;
-inline constexpr vaddr object_unlink_free = 0x15169824;
-inline constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, code, owner*, id*, object)
-inline constexpr vaddr effect_from_template = 0x15130280;         // (template, kind, contact, tail, tag, group)
-} // namespace at
 
 RefusalLog no_slots_log("trail spawner of no child slots: not created");
 
@@ -115,8 +108,8 @@ vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p)
     t.v3(0x3C, {r * S(rdram, ctx, a - 64), 0.0f, r * S(rdram, ctx, a)});
     t.w(0x58, flags);
     t.bytes(0x60, {8, 6, 0xFF, 0, 0xFF, 0});
-    return U32(call_address(rdram, ctx, at::effect_from_template, t.base, 1u, 0u, 4u,
-                            uint32_t{load(rdram, s, listed_object::tag)}, uint32_t{load(rdram, s, listed_object::group)}));
+    return U32(fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, 4u, uint32_t{load(rdram, s, listed_object::tag)},
+                                        uint32_t{load(rdram, s, listed_object::group)}));
 }
 
 } // namespace
@@ -131,7 +124,7 @@ RECOMP_FUNC void trail_spawner_create(uint8_t* rdram, recomp_context* ctx) {
     if ((flags & ts::follow_position) == 0 && (!in_ram(owner, 0x20) || read_u32(rdram, owner) == 0)) return;
     if (count < 1) return no_slots_log.report();
     const uint32_t size = ts::header_size + ts::slot_size * static_cast<uint32_t>(count);
-    const vaddr s = U32(call_address(rdram, ctx, at::object_create, ts::object_class, group, size, 1u, tag, 1u));
+    const vaddr s = U32(fn::object_create(rdram, ctx, ts::object_class, group, size, 1u, tag, 1u));
     if (s == 0) return;
     for (uint32_t i = 0; i < ts::descriptor_size; i += 4) write_u32(rdram, s + 0x18 + i, read_u32(rdram, desc + i));
     store(rdram, s, ts::slots, s + ts::header_size);
@@ -153,25 +146,25 @@ RECOMP_FUNC void trail_spawner_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_spawner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, s + ts::owner.offset,
-                 s + ts::owner_id.offset, s);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + ts::owner.offset),
+                                    into(s + ts::owner_id.offset), ptr(s));
 }
 
 RECOMP_FUNC void trail_spawner_destroy_children(uint8_t* rdram, recomp_context* ctx) {
     const Slots slots(rdram, U32(ctx->r4));
-    slots.each_used([&](int32_t i) { call_address(rdram, ctx, at::object_destroy, slots.child(i)); });
+    slots.each_used([&](int32_t i) { fn::object_destroy(rdram, ctx, ptr(slots.child(i))); });
 }
 
 RECOMP_FUNC void trail_spawner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, trail_spawner_destroy_children, s);
-    call_address(rdram, ctx, at::object_retire, s);
+    fn::trail_spawner_destroy_children(rdram, ctx, ptr(s));
+    fn::object_retire(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void trail_spawner_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, trail_spawner_destroy_children, s);
-    call_address(rdram, ctx, at::object_unlink_free, s);
+    fn::trail_spawner_destroy_children(rdram, ctx, ptr(s));
+    fn::object_unlink_free(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void trail_child_unlink(uint8_t* rdram, recomp_context* ctx) {
@@ -230,7 +223,7 @@ RECOMP_FUNC void trail_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, ts::life, static_cast<int16_t>(life));
         if (life < 0) ended = true;
     }
-    if (ended) call_address(rdram, ctx, at::object_destroy, s);
+    if (ended) fn::object_destroy(rdram, ctx, ptr(s));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "game/characters/motion.h"
 // The whirlpool: a still character that swirls a player swimming at the
 // surface around itself, inwards, and near its centre drags them under.
 #include "character_kit.h"
@@ -19,9 +20,9 @@ RECOMP_FUNC void vortex_pull_behaviour(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hit_immunity, 100);
     set_facing_from_yaw(rdram, c);
 
-    call_address(rdram, ctx, at::char_distance_xz, p, c);
+    fn::char_distance_xz(rdram, ctx, ptr(p), ptr(c));
     if (ctx->f0.fl < read_f32(rdram, vortex_outer_reach)) {
-        call_address(rdram, ctx, at::char_distance_xz, c, p);
+        fn::char_distance_xz(rdram, ctx, ptr(c), ptr(p));
         const float d = ctx->f0.fl;
         const float dy = load(rdram, c, cr::pos[1]) - load(rdram, p, cr::pos[1]);
         const float reach = dy < 0.0f ? 1000.0f : read_f32(rdram, vortex_depth_reach) - dy * read_f32(rdram, vortex_depth_slope);

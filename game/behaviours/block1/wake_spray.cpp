@@ -6,6 +6,9 @@
 #include "game/attach_effects/char_bounds.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/drops.h"
 
 namespace game {
 
@@ -16,10 +19,6 @@ namespace wd = wake_spray_data;
 using block1_bursts::trunc32;
 
 namespace at {
-inline constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr polar_to_xz_rad = 0x1514373C;      // (f12 angle, f14 radius, x*, z*)
-inline constexpr vaddr dir_from_angles = 0x15143794;      // (yaw, pitch, length bits, out)
-inline constexpr vaddr drop_effect_create = 0x151D9014;   // (position, velocity, style, w, sp: life, alpha, size, flag, ...)
 inline constexpr vaddr frame_time = 0x800BE9A4;
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_size = 812, slot_count = 26;
@@ -39,14 +38,14 @@ vaddr rider_of(uint8_t* rdram, vaddr c) {
 } // namespace
 
 RECOMP_FUNC void wake_spray_spawn_default(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, wake_spray_spawn, U32(ctx->r4), 255u, 1u);
+    fn::wake_spray_spawn(rdram, ctx, ptr(U32(ctx->r4)), 255u, 1u);
 }
 
 RECOMP_FUNC void wake_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    const vaddr h = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{ws::update_handler},
-                                     0xFFFFFFFFu, 0u, uint32_t{ws::kind}, ws::payload_size, tag, group));
+    const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{ws::update_handler},
+                                                0xFFFFFFFFu, 0u, uint32_t{ws::kind}, ws::payload_size, tag, group));
     if (h == 0) return;
     write_u32(rdram, h + ws::owner, c);
     write_u32(rdram, h + ws::owner_id, 0);
@@ -98,26 +97,25 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     const vaddr axis_a = frame.at(0x40), axis_b = frame.at(0x48), p = frame.at(0x50), yaw = frame.at(0x5C),
                 velocity = frame.at(0x60);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), read_f32(rdram, c + 0x40) * K(rdram, k_face), 1.0f,
-                         axis_a, axis_a + 4);
+    fn::polar_to_xz_rad(rdram, ctx, read_f32(rdram, c + 0x40) * K(rdram, k_face), 1.0f, into(axis_a), into(axis_a + 4));
     write_f32(rdram, axis_b, read_f32(rdram, axis_a + 4));
     write_f32(rdram, axis_b + 4, -read_f32(rdram, axis_a));
     const uint32_t tag = load(rdram, h, listed_object::tag), group = load(rdram, h, listed_object::group);
     const float f_spread = K(rdram, spread);
     for (; acc > 1.0f; acc -= 1.0f) {
-        call(rdram, ctx, wake_spray_point, c, q, axis_a, axis_b, p, yaw);
+        fn::wake_spray_point(rdram, ctx, ptr(c), ptr(q), ptr(axis_a), ptr(axis_b), into(p), into(yaw));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 26) - 41;
         const float speed = draw_unit(rdram, ctx) * K(rdram, v_range) + K(rdram, v_base);
-        call_address(rdram, ctx, at::dir_from_angles, static_cast<uint32_t>(int32_t{read_s16(rdram, yaw)}),
-                     static_cast<uint32_t>(pitch), float_bits(speed), velocity);
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{read_s16(rdram, yaw)}),
+                            static_cast<uint32_t>(pitch), speed, into(velocity));
         const Vec3 w = read_vec3(rdram, velocity);
         write_vec3(rdram, velocity, {w.x - drift.x * K(rdram, k_drift), w.y, w.z - drift.z * K(rdram, k_drift)});
         const float f = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float g = draw_unit(rdram, ctx), k = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, at::drop_effect_create, p, velocity, 5u, float_bits(f * K(rdram, a_k) + K(rdram, a_b)),
-                     20 + r1 % 21, 155 + r2 % 101, float_bits(g * 50.0f + 80.0f), k < K(rdram, p_flag) ? 1u : 0u,
-                     float_bits(f_spread), float_bits(f_spread), 1u, 0u, 1u, 0u, tag, group);
+        fn::drop_effect_create(rdram, ctx, p, velocity, 5u, f * K(rdram, a_k) + K(rdram, a_b), 20 + r1 % 21,
+                               155 + r2 % 101, g * 50.0f + 80.0f, k < K(rdram, p_flag) ? 1u : 0u, f_spread, f_spread,
+                               1u, 0u, 1u, 0u, tag, group);
     }
     write_f32(rdram, h + ws::accumulator, acc);
 }

@@ -4,6 +4,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/effects/decals.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -29,20 +34,19 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const Vec3 p = read_vec3(rdram, c + character_position);
     for (uint32_t kind : {2u, 1u}) {
-        if (U32(call_address(rdram, ctx, at::entity_find_for_object, kind, trunc16(p.x), trunc16(p.y), trunc16(p.z))) != 0) return;
+        if (U32(fn::entity_find_for_object(rdram, ctx, kind, trunc16(p.x), trunc16(p.y), trunc16(p.z))) != 0) return;
     }
     StackFrame frame(ctx, 0x148);
     const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
     const vaddr object = frame.at(0x68), word = frame.at(0x6C), d = frame.at(0x70), s = frame.at(0xD0);
     zero(rdram, tri_word, 0x30);
     const Vec3 dir{nx - p.x, 0.0f, nz - p.z};
-    if (U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), p.x, p.y + wd::probe_height, float_bits(p.z),
-                                 float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), tri_word, triangle, hit, hit + 4,
-                                 hit + 8, distance, object, word, float_bits(0.0f))) == 0) {
+    if (U32(fn::col_segment_test(rdram, ctx, p.x, p.y + wd::probe_height, p.z, dir.x, dir.y, dir.z, into(tri_word), into(triangle),
+                                 into(hit), into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) == 0) {
         return;
     }
     const Vec3 at_hit = read_vec3(rdram, hit);
-    if (U32(call_address(rdram, ctx, at::dbobj_flag_test, read_u32(rdram, object))) != 0) {
+    if (U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object))) != 0) {
         zero(rdram, d, 0x28);
         write_u32(rdram, d + 0x00, 0x9F01);
         write_u16(rdram, d + 0x04, static_cast<uint16_t>(100 + draw_u32(rdram, ctx) % 51));
@@ -58,9 +62,8 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t u1 = draw_u32(rdram, ctx);
         const uint32_t u2 = draw_u32(rdram, ctx);
         const uint32_t u3 = draw_u32(rdram, ctx);
-        call_address(rdram, ctx, at::decal_on_surface, d, 0u, 0u, triangle, float_bits(at_hit.x), float_bits(at_hit.y),
-                     float_bits(at_hit.z), float_bits(r1 * 20.0f + 40.0f), float_bits(r2 * 20.0f + 40.0f), u1 & 0xFF,
-                     (u3 & 1) + 2 * (u2 & 1), 3u, 255u, 0u, tag, group);
+        fn::decal_on_surface(rdram, ctx, d, 0u, 0u, triangle, at_hit.x, at_hit.y, at_hit.z, r1 * 20.0f + 40.0f,
+                             r2 * 20.0f + 40.0f, u1 & 0xFF, (u3 & 1) + 2 * (u2 & 1), 3u, 255u, 0u, tag, group);
     }
     // The spray follows every hit, marked wall or not.
     zero(rdram, s, 0x74);
@@ -87,7 +90,7 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, s + 0x6A, 25);
     write_f32(rdram, s + 0x6C, read_f32(rdram, wd::spray_floats + 0x14));
     write_f32(rdram, s + 0x70, read_f32(rdram, wd::spray_floats + 0x18));
-    call_address(rdram, ctx, at::surface_sprite_burst, s, tag, group);
+    fn::surface_sprite_burst(rdram, ctx, ptr(s), tag, group);
 }
 
 namespace {

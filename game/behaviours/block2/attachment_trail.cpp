@@ -16,6 +16,12 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/halos.h"
+#include "game/modes/object_lists.h"
 #include "owner_messages.h"
 
 namespace game {
@@ -107,8 +113,8 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr ta
     const auto coordinate = [](float v) { return static_cast<uint32_t>(static_cast<int16_t>(trunc_w_s(v))); };
     const int8_t players = read_s8(rdram, td::player_count);
     const auto play = [&](uint16_t id) {
-        call_address(rdram, ctx, at::sound_play_at_position, uint32_t{id}, coordinate(p.x), coordinate(p.y), coordinate(p.z),
-                     1000u, 1000u, 200u, sound_callback, tail, uint32_t{id}, 12u, 0u);
+        fn::sound_play_at_position(rdram, ctx, uint32_t{id}, coordinate(p.x), coordinate(p.y), coordinate(p.z), 1000u,
+                                   1000u, 200u, sound_callback, tail, uint32_t{id}, 12u, 0u);
     };
     if (players < 5) play(td::sound_a);
     play(td::sound_b);
@@ -123,16 +129,15 @@ void make_sprites(uint8_t* rdram, recomp_context* ctx, vaddr tail, const Vec3& b
     const vaddr fa = td::sprite_a_floats, fb = td::sprite_b_floats;
     write_beam_data(rdram, data, data_a_size, {200.0f, 40.0f, 40.0f, 40.0f}, {f(fa), f(fa), f(fa + 4), f(fa + 8), f(fa + 12)});
     write_beam_template(rdram, templ, 21, 0x5503, 6, base, tip);
-    const vaddr a = U32(call_address(rdram, ctx, at::halo_create, data, data_a_size, templ, 0u, 0u, 0u, 0u, 0xFFFFFFFFu,
-                                     tag, group));
+    const vaddr a = U32(fn::halo_create(rdram, ctx, data, data_a_size, templ, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
     store(rdram, tail, tl::sprite_a, a);
 
     const auto look = static_cast<uint8_t>(read_u32(rdram, td::frame_words + 4 * (draw_u32(rdram, ctx) & 3)));
     write_beam_data(rdram, data, data_b_size, {45.0f, 45.0f, 25.5f, 25.5f}, {f(fb), f(fb), 1.0f, f(fb + 4), f(fb + 8)});
     write_f32(rdram, data + 0x64, 1.0f);
     write_beam_template(rdram, templ, look, 0x2203, 7, base, tip);
-    const vaddr b = U32(call_address(rdram, ctx, at::halo_create, data, data_b_size, templ, 0u, uint32_t{td::flame_callback},
-                                     0u, 0u, 0xFFFFFFFFu, tag, group));
+    const vaddr b = U32(fn::halo_create(rdram, ctx, data, data_b_size, templ, 0u, uint32_t{td::flame_callback}, 0u, 0u,
+                                        0xFFFFFFFFu, tag, group));
     store(rdram, tail, tl::sprite_b, b);
     if (b != 0) {
         write_u32(rdram, b + sprite_b_extra, 0);
@@ -182,9 +187,10 @@ void update_thrust(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr tail
         target(read_f32(rdram, td::full_thrust_scale), 50.0f);
         if (old != 0) {
             const vaddr v = motion_vector(rdram, ctx, owner);
-            call(rdram, ctx, attach_trail_thrust_burst, object + lo::position, v,
-                 float_bits(read_f32(rdram, owner + cr::facing.offset)), uint32_t{read_u8(rdram, object + 0x0C)},
-                 uint32_t{read_u8(rdram, object + 0x01)});
+            fn::attach_trail_thrust_burst(rdram, ctx, ptr(object + lo::position), ptr(v),
+                                          read_f32(rdram, owner + cr::facing.offset),
+                                          uint32_t{read_u8(rdram, object + 0x0C)},
+                                          uint32_t{read_u8(rdram, object + 0x01)});
         }
     } else if (level == 2) {
         target(read_f32(rdram, td::idle_scale), 10.0f);
@@ -231,8 +237,8 @@ RECOMP_FUNC void attach_trail_points(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, frame.at(4), td::local_tip);
         write_u32(rdram, frame.at(8), base);
         write_u32(rdram, frame.at(12), tip);
-        const gpr written = call(rdram, ctx, char_attachment_world_positions, character, attachment, 0u, frame.at(0),
-                                 frame.at(8), 2u);
+        const uint32_t written = fn::char_attachment_world_positions(rdram, ctx, ptr(character), ptr(attachment), 0u,
+                                                                     ptr(frame.at(0)), ptr(frame.at(8)), 2u);
         ctx->r2 = written != 0 ? 1 : 0;
         return;
     }
@@ -246,12 +252,12 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const vaddr attachment =
-        U32(call_address(rdram, ctx, at::char_find_attachment, character, attachment_kind(rdram, character), 0u));
+        U32(fn::char_find_attachment(rdram, ctx, ptr(character), attachment_kind(rdram, character), 0u));
     if (attachment == 0) return;
     StackFrame frame(ctx, 24 + lit_object_desc::size);
     const vaddr base = frame.at(0), tip = frame.at(12), desc = frame.at(24);
     uint16_t flags = td::created_flags;
-    if (call(rdram, ctx, attach_trail_points, base, tip, character, attachment) != 0) {
+    if (fn::attach_trail_points(rdram, ctx, into(base), into(tip), ptr(character), attachment) != 0) {
         flags |= td::points_valid;
     } else {
         write_vec3(rdram, base, {0.0f, 0.0f, 0.0f});
@@ -264,8 +270,9 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, desc, lit_object_desc::kind, td::kind);
     store(rdram, desc, lit_object_desc::third, static_cast<int8_t>(td::trim_callback));
     store(rdram, desc, lit_object_desc::part_count, td::capacity);
-    const vaddr object = U32(call(rdram, ctx, lit_object_create, desc, tl::size, tp::size, 0u, uint32_t{td::update_callback},
-                                  uint32_t{td::draw_callback}, 0u, 0u, 0u, tag, group));
+    const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), tl::size, tp::size, 0u,
+                                                   uint32_t{td::update_callback}, uint32_t{td::draw_callback}, 0u, 0u,
+                                                   nullptr, tag, group));
     if (object == 0) return;
     const vaddr tail = load(rdram, object, lo::tail);
     zero_words(rdram, tail, tl::size / 4);
@@ -291,7 +298,8 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
         Vec3 previous = read_vec3(rdram, position);
         StackFrame frame(ctx, 12);
         const vaddr tip = frame.at(0);
-        const gpr found = call(rdram, ctx, attach_trail_points, position, tip, owner, load(rdram, tail, tl::attachment));
+        const gpr found = fn::attach_trail_points(rdram, ctx, into(position), into(tip), ptr(owner),
+                                                  load(rdram, tail, tl::attachment));
         const uint16_t flags = load(rdram, object, lo::flags);
         if (found == 0) {
             for_each_sprite(rdram, tail, [&](vaddr s) { set_sprite_flags(rdram, s, 0, td::sprite_drawn); });
@@ -374,8 +382,8 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12);
     const vaddr scratch_word = frame.at(0), fresh = frame.at(4), sync = frame.at(8);
     const uint32_t half = ring.capacity * 48 + 240;
-    call_address(rdram, ctx, at::frame_scratch_get, object + lo::scratch_slots, static_cast<uint32_t>(view), half,
-                 scratch_word, fresh);
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), half, into(scratch_word),
+                          into(fresh));
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
         // The list goes back as it came: the scratch call's own result
@@ -383,16 +391,16 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(start);
         return;
     }
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
     write_u8(rdram, sync, 1);
 
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, td::texture, 0u, 0u, 0u, 0u, 120u, 0u, 0u, sync, 62u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 0x55u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, td::sprite_tlut_mode) | 0x00082CA0u,
-                          read_u32(rdram, td::render_mode_b) | read_u32(rdram, td::render_mode_a), sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 120u, 0u, 0u, sync, 62u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x55u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | 0x00082CA0u,
+                                  read_u32(rdram, td::render_mode_b) | read_u32(rdram, td::render_mode_a), into(sync)));
 
     // The scratch half holds the groups the ring can have; the strip stops
     // at its end whatever the counters say.
@@ -416,36 +424,36 @@ RECOMP_FUNC void attach_trail_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, tl::owner);
     if (message == om::removed || message == 3 || message == 46) {
         if (om::names_owner(rdram, data, owner, load(rdram, tail, tl::id))) {
-            call_address(rdram, ctx, at::object_destroy, object);
+            fn::object_destroy(rdram, ctx, ptr(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, tail, tl::owner, taker.record);
         store(rdram, tail, tl::id, taker.id);
         store(rdram, tail, tl::attachment,
-              U32(call_address(rdram, ctx, at::char_find_attachment, taker.record, attachment_kind(rdram, taker.record), 0u)));
+              U32(fn::char_find_attachment(rdram, ctx, ptr(taker.record), attachment_kind(rdram, taker.record), 0u)));
     }
 }
 
 RECOMP_FUNC void attach_trail_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = load(rdram, U32(ctx->r4), lo::tail);
     if (read_s8(rdram, td::player_count) < 5) {
-        call_address(rdram, ctx, at::sound_stop_positional_by_owner, sound_callback, tail, uint32_t{td::sound_a});
+        fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_a});
     }
-    call_address(rdram, ctx, at::sound_stop_positional_by_owner, sound_callback, tail, uint32_t{td::sound_b});
-    call_address(rdram, ctx, at::sound_stop_positional_by_owner, sound_callback, tail, uint32_t{td::sound_c});
-    for_each_sprite(rdram, tail, [&](vaddr s) { call_address(rdram, ctx, at::object_destroy, s); });
+    fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_b});
+    fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_c});
+    for_each_sprite(rdram, tail, [&](vaddr s) { fn::object_destroy(rdram, ctx, ptr(s)); });
 }
 
 RECOMP_FUNC void attach_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, attach_trail_release, object);
-    call(rdram, ctx, lit_object_destroy_retire, object);
+    fn::attach_trail_release(rdram, ctx, ptr(object));
+    fn::lit_object_destroy_retire(rdram, ctx, object);
 }
 
 RECOMP_FUNC void attach_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, attach_trail_release, object);
-    call(rdram, ctx, lit_object_destroy_free, object);
+    fn::attach_trail_release(rdram, ctx, ptr(object));
+    fn::lit_object_destroy_free(rdram, ctx, object);
 }
 
 namespace {

@@ -2,6 +2,10 @@
 #include "game/behaviours/block2/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/sprites.h"
+#include "game/gfx/backdrops.h"
 
 namespace game {
 
@@ -41,8 +45,8 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     put(0xE7000000, 0);
     put(0xEF082C0F, 0x0F0A4004);
     put(0xFCFFFFFF, 0xFFFCF279);
-    dl = U32(call_address(rdram, ctx, at::gfx_set_scissor, dl, view, 0u, 0u, 0u, 0u));
-    dl = U32(call_address(rdram, ctx, at::gfx_set_framebuffer, dl));
+    dl = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl), ptr(view), 0u, 0u, 0u, 0u));
+    dl = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl)));
 
     StackFrame frame(ctx, descriptor_size + 2 * matrix_size);
     const vaddr descriptor = frame.at(0), rotation = frame.at(descriptor_size);
@@ -54,14 +58,13 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, descriptor + 9, 3);
     write_u8(rdram, descriptor + 10, 0);
     write_u8(rdram, descriptor + 11, 0);
-    dl = U32(call_address(rdram, ctx, at::sprite_desc_draw, dl, descriptor, 0u, 0u, 0u, 0u, 2u, 256u, 256u, 3u));
+    dl = U32(fn::sprite_desc_draw(rdram, ctx, ptr(dl), ptr(descriptor), 0u, 0u, 0u, 0u, 2u, 256u, 256u, 3u));
 
-    const uint32_t zero = float_bits(0.0f);
-    call_address(rdram, ctx, at::mtx_rotate_yxz, rotation, zero, zero, float_bits(angle));
+    fn::mtx_rotate_yxz(rdram, ctx, into(rotation), 0.0f, 0.0f, angle);
     const vaddr record = read_u32(rdram, bq::viewports) + bq::viewport_size * view;
-    call_address(rdram, ctx, at::mtx_mul, rotation, record + bq::viewport_view_matrix, turned);
+    fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + bq::viewport_view_matrix), into(turned));
     const vaddr slot = read_u32(rdram, bq::matrix_slots) + matrix_size * (view * 2 + parity);
-    call_address(rdram, ctx, at::mtx_to_fixed, turned, slot);
+    fn::mtx_to_fixed(rdram, ctx, ptr(turned), ptr(slot));
     put(0xDA380007, slot);
     put(0xDA380003, bq::fixed_matrix);
     put(0xDB0E0000, read_u16(rdram, record + bq::viewport_persp_norm));

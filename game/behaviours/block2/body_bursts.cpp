@@ -7,6 +7,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "game/debris_effects/drops.h"
 #include "owner_messages.h"
 
 namespace game {
@@ -40,27 +44,28 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28 + contact_size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
-    call_address(rdram, ctx, at::char_bounds, owner, centre, radius, height);
+    fn::char_bounds(rdram, ctx, owner, centre, radius, height);
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, owner);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));
     const Vec3 c = read_vec3(rdram, centre);
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
     while (accumulator > 1.0f) {
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const int32_t out_pitch = draw_range(rdram, ctx, -64, 75);
-        call(rdram, ctx, dir_from_angles, yaw, static_cast<uint32_t>(out_pitch), float_bits(half), position);
+        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(out_pitch), half, into(position));
         const Vec3 offset = read_vec3(rdram, position);
         write_vec3(rdram, position, {c.x + offset.x, c.y + offset.y, c.z + offset.z});
         const int32_t pitch = draw_range(rdram, ctx, -56, 53);
         const float speed = draw_unit(rdram, ctx) * f(bd::speed_range) + f(bd::speed_base);
-        call(rdram, ctx, dir_from_angles, yaw, static_cast<uint32_t>(pitch), float_bits(speed), velocity);
+        fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), speed, into(velocity));
         const float size = draw_unit(rdram, ctx) * f(bd::size_range) + f(bd::size_base);
         const uint32_t u1 = draw_u32(rdram, ctx);
         const uint32_t u2 = draw_u32(rdram, ctx);
         const float scale = draw_unit(rdram, ctx) * 50.0f + 48.0f;
-        call_address(rdram, ctx, at::drop_effect_create, position, velocity, uint32_t{bd::puff_look}, float_bits(size),
-                     static_cast<uint32_t>(value_in_range(u1, 30, 20)), static_cast<uint32_t>(value_in_range(u2, 100, 155)),
-                     float_bits(scale), 1u, float_bits(1.0f), float_bits(1.0f), 0u, contact, 1u, 0u, tag, group);
+        fn::drop_effect_create(rdram, ctx, position, velocity, uint32_t{bd::puff_look}, size,
+                               static_cast<uint32_t>(value_in_range(u1, 30, 20)),
+                               static_cast<uint32_t>(value_in_range(u2, 100, 155)), scale, 1u, 1.0f, 1.0f, 0u, contact,
+                               1u, 0u, tag, group);
         accumulator -= 1.0f;
         store(rdram, object, bb::accumulator, accumulator);
     }
@@ -72,7 +77,7 @@ RECOMP_FUNC void char_body_burst_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, object, bb::owner);
     if (message == om::removed) {
         if (om::names_owner(rdram, data, owner, load(rdram, object, bb::id))) {
-            call_address(rdram, ctx, at::object_destroy, object);
+            fn::object_destroy(rdram, ctx, ptr(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, object, bb::owner, taker.record);

@@ -7,6 +7,7 @@
 #include "game/behaviours/common/camera_hooks.h"
 #include "game/characters/character_record.h"
 #include "game/player/player_state.h"
+#include "game/characters/character_services.h"
 
 namespace game {
 
@@ -105,7 +106,7 @@ RECOMP_FUNC void camera_hook_scripted_shots(uint8_t* rdram, recomp_context* ctx)
         if (cv != -1) store(rdram, c, cam::follow_fraction, 0.0f);
         write_u32(rdram, camera_hook_shot_state, 0);
         if (load(rdram, c, cam::condition_flags) & 0x4) {
-            const vaddr stand_in = U32(call_address(rdram, ctx, camera_hook_at::char_lookup, stand_in_id));
+            const vaddr stand_in = U32(fn::char_lookup(rdram, ctx, stand_in_id));
             const vaddr f = load(rdram, c, cam::followed);
             if (in_ram(stand_in, chr::size) && in_ram(f, chr::size) && load(rdram, f, chr::owner) != 0) {
                 for (uint32_t i = 0; i < 3; i++) store(rdram, f, chr::pos[i], load(rdram, stand_in, chr::pos[i]));

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
 #include "game/tables.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
@@ -16,7 +17,6 @@ namespace {
 
 namespace cp = caption;
 namespace so = simple_object;
-constexpr vaddr print_text = 0x15042D94, text_colour = 0x1504332C;
 constexpr vaddr frame_time = 0x800BE9A4;  // float
 
 vaddr find_separator(uint8_t* rdram, vaddr p) {
@@ -54,8 +54,8 @@ constexpr Fade corner{20, 12, {255, 255, 255}, 20, 20, 0x80};
 
 void print(uint8_t* rdram, recomp_context* ctx, const uint8_t rgb[3], uint32_t alpha, uint32_t x, uint32_t y,
            uint32_t flags, vaddr text) {
-    call_address(rdram, ctx, text_colour, uint32_t{rgb[0]}, uint32_t{rgb[1]}, uint32_t{rgb[2]}, alpha);
-    call_address(rdram, ctx, print_text, x, y, flags, text);
+    fn::text_colour(rdram, ctx, uint32_t{rgb[0]}, uint32_t{rgb[1]}, uint32_t{rgb[2]}, alpha);
+    fn::print_text(rdram, ctx, x, y, flags, text);
 }
 
 // The new line fades in over the old one for `start` ticks.
@@ -78,7 +78,8 @@ void cross_fade(uint8_t* rdram, recomp_context* ctx, const Fade& f) {
 void spawn(uint8_t* rdram, recomp_context* ctx, int8_t style) {
     const uint32_t id = U32(ctx->r4), text = U32(ctx->r5), life = U32(ctx->r6), tag = U32(ctx->r7);
     const uint32_t group = arg_word(rdram, ctx, 4);
-    const vaddr o = U32(call(rdram, ctx, caption_create, id, text, life, 8u, static_cast<uint32_t>(style), 0u, tag, group));
+    const vaddr o = U32(fn::caption_create(rdram, ctx, id, ptr(text), life, 8u, static_cast<uint32_t>(style), 0u, tag,
+                                           group));
     if (o == 0) return;
     if (style == 1) {
         write_f32(rdram, o + cp::block, 0.0f);
@@ -137,10 +138,10 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t message_style = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     const vaddr first_end = find_separator(rdram, text);
-    const uint32_t longest = U32(call(rdram, ctx, caption_longest_segment, text));
-    const vaddr o = U32(call(rdram, ctx, spawn_simple_object, static_cast<uint32_t>(life), 0xFFFFFFFFu, 0xFFFFFFFFu,
-                             uint32_t{cp::draw_index}, uint32_t{so::counts_down | so::second_class}, uint32_t{cp::kind},
-                             block_size + 2 * longest + 42, tag, group));
+    const uint32_t longest = U32(fn::caption_longest_segment(rdram, ctx, ptr(text)));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                uint32_t{cp::draw_index}, uint32_t{so::counts_down | so::second_class},
+                                                uint32_t{cp::kind}, block_size + 2 * longest + 42, tag, group));
     ctx->r2 = reg_of(o);
     if (o == 0) return;
     for (uint32_t i = 0; i < cp::record_size; i += 4) write_u32(rdram, o + cp::record + i, 0);
@@ -181,7 +182,7 @@ RECOMP_FUNC void caption_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (message == cp::next_message) {
-        if (read_u8(rdram, data) == read_u8(rdram, o + cp::id)) call(rdram, ctx, caption_next_line, o);
+        if (read_u8(rdram, data) == read_u8(rdram, o + cp::id)) fn::caption_next_line(rdram, ctx, into(o));
         return;
     }
     const vaddr routine = read_u32(rdram, cp::message_styles + 4 * read_u8(rdram, o + cp::message_style));

@@ -6,6 +6,14 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/player/character_death.h"
 
 namespace game {
 
@@ -66,7 +74,7 @@ void ride(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr r, float& s, float
     store(rdram, o, cr::yaw, v);
     store(rdram, o, cr::speed, load(rdram, r, cr::speed));
     if (load(rdram, o, cr::attack_no) != 0)
-        call_address(rdram, ctx, at::char_attack_reach, o, uint32_t{read_u8(rdram, current_char_slot)});
+        fn::char_attack_reach(rdram, ctx, into(o), uint32_t{read_u8(rdram, current_char_slot)});
 }
 
 // Free: the normal step, the catch move and falling players. False when a
@@ -75,10 +83,10 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
     store(rdram, o, cr::bounds_radius, read_u16(rdram, o + saved_radius));
     store(rdram, o, cr::owner, 0);
     ctx->f12.fl = 0.0f;
-    call_address(rdram, ctx, at::char_move_speed_update, float_bits(0.0f), o, float_bits(0.0f), float_bits(0.5f), 1u);
+    fn::char_move_speed_update(rdram, ctx, 0.0f, into(o), 0.0f, 0.5f, 1u);
     store(rdram, o, cr::action_hold, 30);
     const float speed = load(rdram, o, cr::speed);
-    call_address(rdram, ctx, at::char_step, o);
+    fn::char_step(rdram, ctx, into(o));
     store(rdram, o, cr::speed, speed);
     q = (load(rdram, o, cr::lean_angle) - load(rdram, o, cr::speed_target)) * k(rdram, free_turn);
     const uint8_t type = load(rdram, o, cr::type);
@@ -86,7 +94,7 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
         if (type == 72) write_u8(rdram, first_placement_byte, 1);
         // The catch gives no result: it has taken hold when it linked the
         // object to its target (link = target slot + 100).
-        call_address(rdram, ctx, at::char_catch_target, o, float_bits(50.0f), 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(o), 50.0f, 23u, 4u, 0u, 5u, 0u, 0u, 0u, 0u);
         if (load(rdram, o, cr::link) == static_cast<uint8_t>(load(rdram, o, cr::target) + 100)) return false;
     }
     for (uint32_t slot = 0; slot < 2; slot++) {
@@ -100,7 +108,7 @@ bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
         store(rdram, o, cr::target, slot);
         float r = 39.0f;
         if (type == 72) store(rdram, p, cr::action_hold, 0), r = 0.0f;
-        call_address(rdram, ctx, at::char_owner_react, o, float_bits(r), float_bits(3.0f), 4u, 0xFFFFFFFFu);
+        fn::char_owner_react(rdram, ctx, into(o), r, 3.0f, 4u, 0xFFFFFFFFu);
     }
     return true;
 }
@@ -113,8 +121,8 @@ void shatter(uint8_t* rdram, recomp_context* ctx, vaddr o) {
         store(rdram, carrier, cr::water, 0);
         store(rdram, carrier, cr::gravity, 4.0f);
     }
-    call_address(rdram, ctx, at::sound_stop_character_voice, o);
-    call_address(rdram, ctx, at::sound_play_for_object, 0u, 81u, 0x6D60u, 0u, 0u, o);
+    fn::sound_stop_character_voice(rdram, ctx, o);
+    fn::sound_play_for_object(rdram, ctx, 0u, 81u, 0x6D60u, 0u, 0u, ptr(o));
     store(rdram, o, cr::life, 0);
 }
 
@@ -127,7 +135,7 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, o, cr::type);
     int32_t attachment = -1;
     if (type == 72) {
-        if (const vaddr a = U32(call_address(rdram, ctx, at::char_first_attachment, o))) attachment = read_u8(rdram, a + 6);
+        if (const vaddr a = U32(fn::char_first_attachment(rdram, ctx, ptr(o)))) attachment = read_u8(rdram, a + 6);
     }
     if (const int16_t radius = load(rdram, o, cr::bounds_radius)) write_u16(rdram, o + saved_radius, static_cast<uint16_t>(radius));
     store(rdram, o, cr::buoyancy, 25);
@@ -157,17 +165,16 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
         if (attachment == floating_kind) {
             store(rdram, o, cr::flags, load(rdram, o, cr::flags) | 0x10000u);
             const float h = load(rdram, o, cr::floor_y) + 180.0f;
-            call_address(rdram, ctx, at::char_clamp_motion, o, float_bits(h + 10.0f), float_bits(1.2f), float_bits(h),
-                         float_bits(k(rdram, float_gravity)), float_bits(4.0f), float_bits(-4.0f));
+            fn::char_clamp_motion(rdram, ctx, into(o), h + 10.0f, 1.2f, h, k(rdram, float_gravity), 4.0f, -4.0f);
             if (load(rdram, o, cr::link) != 0 && load(rdram, o, cr::target) < slots)
                 store(rdram, character_of_slot(load(rdram, o, cr::target)), cr::draw_offset, 30);
             store(rdram, o, cr::lean_angle, -load(rdram, o, cr::speed_y));
             store(rdram, o, cr::facing, static_cast<float>(load(rdram, o, cr::yaw)) * 360.0f / 65536.0f);
         }
-        call_address(rdram, ctx, at::char_check_dead, o);
+        fn::char_check_dead(rdram, ctx, into(o));
         return;
     }
-    call_address(rdram, ctx, at::current_char_set_animation, 0u, float_bits(2.0f), float_bits(4.0f));
+    fn::current_char_set_animation(rdram, ctx, 0u, 2.0f, 4.0f);
     uint8_t frames = read_u8(rdram, o + airborne);
     if (height > 75.0f) frames = std::min<uint8_t>(frames + 1, 30);
     else if (frames < 10) frames = 0;
@@ -204,15 +211,15 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (s > k(rdram, roll_speed) && height < 10.0f && load(rdram, o, cr::life) != 0 && read_u8(rdram, cutscene_flag) != 1) {
         const uint32_t volume = static_cast<uint32_t>(std::min(trunc_w_s(1000.0f * s), 18000));
-        if (call_address(rdram, ctx, at::sound_character_voice_active, o) == 0)
-            call_address(rdram, ctx, at::sound_play_character_voice, rolling_sound, o, volume, 1000u, 2000u);
+        if (fn::sound_character_voice_active(rdram, ctx, ptr(o)) == 0)
+            fn::sound_play_character_voice(rdram, ctx, rolling_sound, o, volume, 1000u, 2000u);
         else
-            call_address(rdram, ctx, at::sound_set_character_voice_param, o, volume);
+            fn::sound_set_character_voice_param(rdram, ctx, into(o), volume);
     } else {
-        call_address(rdram, ctx, at::sound_stop_character_voice, o);
+        fn::sound_stop_character_voice(rdram, ctx, o);
     }
-    call_address(rdram, ctx, at::char_steer_towards_yaw, o, uint32_t{load(rdram, o, cr::heading)}, float_bits(s), float_bits(0.55f));
-    call_address(rdram, ctx, at::char_check_dead, o);
+    fn::char_steer_towards_yaw(rdram, ctx, into(o), uint32_t{load(rdram, o, cr::heading)}, s, 0.55f);
+    fn::char_check_dead(rdram, ctx, into(o));
 }
 
 namespace {

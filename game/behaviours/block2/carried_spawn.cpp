@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/chardraw/decompose.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -40,13 +43,14 @@ RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx
     const vaddr m = frame.at(frame_slots::matrix), out = frame.at(frame_slots::outputs);
     const vaddr pair = load(rdram, object, placing_matrices);
     const vaddr other = pair + (read_u32(rdram, frame_parity) == 0 ? 64 : 0);
-    call_address(rdram, ctx, at::util_mtx_fixed_to_float, m, other);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(other));
     for (uint32_t row = 0; row < 4; row++) write_f32(rdram, m + 16 * row + 12, row == 3 ? 1.0f : 0.0f);
-    call_address(rdram, ctx, at::mtx_decompose, m, out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28, out + 32);
+    fn::mtx_decompose(rdram, ctx, ptr(m), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
+                      out + 32);
 
-    const vaddr n = U32(call_address(rdram, ctx, at::char_spawn_at_joint, holder, 0xFFFFFFFFu, spawned_type, float_bits(0.0f),
-                                     float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), read_u32(rdram, spawn_speed),
-                                     read_u32(rdram, spawn_rise), read_u32(rdram, spawn_gravity), 200u));
+    const vaddr n = U32(fn::char_spawn_at_joint(rdram, ctx, ptr(holder), 0xFFFFFFFFu, ptr(spawned_type), 0.0f, 0.0f,
+                                                0.0f, 0.0f, read_f32(rdram, spawn_speed), read_f32(rdram, spawn_rise),
+                                                read_f32(rdram, spawn_gravity), 200u));
     if (n == 0) return;
     for (uint32_t i = 0; i < 3; i++) store(rdram, n, cr::pos[i], read_f32(rdram, out + 4 * i));
     const float b = read_f32(rdram, out + 16);

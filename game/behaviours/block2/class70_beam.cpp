@@ -12,6 +12,10 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_lists.h"
 #include "owner_messages.h"
 
 namespace game {
@@ -63,8 +67,8 @@ void write_vertex(uint8_t* rdram, vaddr v, const Vec3& at, int16_t s, int16_t t)
 RECOMP_FUNC void class70_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr desc = U32(ctx->r4);
     const uint32_t extra = U32(ctx->r5);
-    const vaddr beam = U32(call_address(rdram, ctx, at::object_create, uint32_t{cb::object_class}, 0u, header_size + extra,
-                                        1u, 0xFFu, 1u));
+    const vaddr beam = U32(fn::object_create(rdram, ctx, uint32_t{cb::object_class}, 0u, header_size + extra, 1u, 0xFFu,
+                                             1u));
     ctx->r2 = reg_of(beam);
     if (beam == 0) return;
     copy_words(rdram, beam + cb::descriptor, desc, cb::descriptor_size / 4);
@@ -86,7 +90,7 @@ RECOMP_FUNC void beam_update(uint8_t* rdram, recomp_context* ctx) {
         goes_on = call_address(rdram, ctx, read_u32(rdram, bd::followers + 4 * static_cast<uint8_t>(follower)), beam) != 0;
     }
     if (!goes_on) {
-        call_address(rdram, ctx, at::object_destroy, beam);
+        fn::object_destroy(rdram, ctx, ptr(beam));
         return;
     }
     const Vec3 now = a_minus_b(rdram, beam);
@@ -109,8 +113,8 @@ RECOMP_FUNC void beam_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) {
         copy_words(rdram, beam + cb::end_b, owner + cr::pos.offset, 3);
     } else {
-        call_address(rdram, ctx, at::joint_point_to_world, beam + cb::local_offset, beam + cb::end_b,
-                     joints + 64 * uint32_t{load(rdram, beam, cb::joint)});
+        fn::joint_point_to_world(rdram, ctx, ptr(beam + cb::local_offset), into(beam + cb::end_b),
+                                 ptr(joints + 64 * uint32_t{load(rdram, beam, cb::joint)}));
     }
     ctx->r2 = 1;
 }
@@ -124,23 +128,25 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sync = frame.at(0);
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, bd::texture, 0u, 0u, 0u, 0u, 54u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::texture, 0u, 0u, 0u, 0u, 54u, 0u, 0u, sync, 3u));
     const vaddr camera = camera_of_view(rdram, view);
     if (load(rdram, camera, camera_record::condition_flags) & 1) {
         const vaddr env = bd::env_colours + 3 * view, prim = bd::prim_colours + 3 * view;
-        dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, uint32_t{read_u8(rdram, env)},
-                              uint32_t{read_u8(rdram, env + 1)}, uint32_t{read_u8(rdram, env + 2)}, 255u, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0xF2u, 0u, uint32_t{read_u8(rdram, prim)},
-                              uint32_t{read_u8(rdram, prim + 1)}, uint32_t{read_u8(rdram, prim + 2)}, 255u, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 0x1Eu, sync));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, env)},
+                                      uint32_t{read_u8(rdram, env + 1)}, uint32_t{read_u8(rdram, env + 2)}, 255u,
+                                      into(sync)));
+        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, uint32_t{read_u8(rdram, prim)},
+                                       uint32_t{read_u8(rdram, prim + 1)}, uint32_t{read_u8(rdram, prim + 2)}, 255u,
+                                       into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x1Eu, into(sync)));
     } else {
-        dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 0u, 0u, 0u, 0u, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, 0u, 0u, 0u, 0u, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 0x13u, sync));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x13u, into(sync)));
     }
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, 0x800D2C9C) | 0x00082CA0u,
-                          read_u32(rdram, bd::render_mode_b) | read_u32(rdram, bd::render_mode_a), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, 0x800D2C9C) | 0x00082CA0u,
+                                  read_u32(rdram, bd::render_mode_b) | read_u32(rdram, bd::render_mode_a), into(sync)));
 
     const Vec3 a = read_vec3(rdram, beam + cb::end_a), b = read_vec3(rdram, beam + cb::end_b);
     const Vec3 eye = read_vec3(rdram, camera + camera_record::eye.offset);
@@ -171,7 +177,7 @@ RECOMP_FUNC void beam_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r6) & 0xFF;
     const vaddr owner = load(rdram, beam, cb::owner);
     if (message == om::removed) {
-        if (om::names_owner(rdram, data, owner, load(rdram, beam, cb::id))) call_address(rdram, ctx, at::object_destroy, beam);
+        if (om::names_owner(rdram, data, owner, load(rdram, beam, cb::id))) fn::object_destroy(rdram, ctx, ptr(beam));
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, beam, cb::owner, taker.record);
         store(rdram, beam, cb::id, taker.id);
@@ -190,28 +196,28 @@ RECOMP_FUNC void beam_kind_call_a(uint8_t* rdram, recomp_context* ctx) { kind_ca
 RECOMP_FUNC void beam_kind_call_b(uint8_t* rdram, recomp_context* ctx) { kind_call(rdram, ctx, bd::kind_calls_b); }
 
 RECOMP_FUNC void beam_retire(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::object_retire, U32(ctx->r4));
+    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 RECOMP_FUNC void beam_unlink_free(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::object_unlink_free, U32(ctx->r4));
+    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
-    call_address(rdram, ctx, at::char_attachment_remove, beam, load(rdram, beam, cb::owner));
-    call_address(rdram, ctx, at::object_retire, beam);
+    fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
+    fn::object_retire(rdram, ctx, ptr(beam));
 }
 RECOMP_FUNC void beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
-    call_address(rdram, ctx, at::char_attachment_remove, beam, load(rdram, beam, cb::owner));
-    call_address(rdram, ctx, at::object_unlink_free, beam);
+    fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
+    fn::object_unlink_free(rdram, ctx, ptr(beam));
 }
 
 RECOMP_FUNC void attach_kind_test_21b(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, at::attach_kind_message, U32(ctx->r4), bd::attachment_kind, 1u, 0u);
+    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), ptr(bd::attachment_kind), 1u, 0u));
 }
 RECOMP_FUNC void attach_kind_test_21(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, at::attach_kind_message, U32(ctx->r4), bd::attachment_kind, 2u, 0u);
+    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), ptr(bd::attachment_kind), 2u, 0u));
 }
 
 namespace {

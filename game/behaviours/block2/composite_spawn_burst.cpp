@@ -3,12 +3,14 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/type_effects/joint_effects.h"
 
 namespace game {
 
 namespace {
 
-namespace at = composite_burst_at;
 namespace cd = composite_burst_data;
 
 struct ChunkRing {
@@ -44,7 +46,7 @@ void chunk_ring(uint8_t* rdram, recomp_context* ctx, const ChunkRing& k, uint32_
     write_u32(rdram, b + 0x3C, 1);
     write_u8(rdram, b + 0x54, 255);
     write_u8(rdram, b + 0x55, 255);
-    call_address(rdram, ctx, at::ring_piece_burst, b, tag);
+    fn::ring_piece_burst(rdram, ctx, ptr(b), tag);
 }
 
 void object_ring(uint8_t* rdram, recomp_context* ctx, uint32_t tag) {
@@ -68,7 +70,7 @@ void object_ring(uint8_t* rdram, recomp_context* ctx, uint32_t tag) {
     write_u32(rdram, b + 0x38, cd::ring_template);
     write_u8(rdram, b + 0x3C, 255);
     write_u8(rdram, b + 0x3D, 255);
-    call_address(rdram, ctx, at::template56_ring, b, tag, 1u);
+    fn::template56_ring(rdram, ctx, ptr(b), tag, 1u);
 }
 
 } // namespace
@@ -79,14 +81,14 @@ RECOMP_FUNC void type_spawn_composite(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF;
     if (c == 0) return;
     if (variant == 1) {
-        call_address(rdram, ctx, at::joint_stream_create, c, 2u, tag, 0u);
+        fn::joint_stream_create(rdram, ctx, ptr(c), 2u, tag, 0u);
         return;
     }
     if (variant != 0) return;
     // Each part stands alone: one its service refuses is simply missing.
-    call_address(rdram, ctx, at::joint_stream_create, c, 1u, tag, 0u);
+    fn::joint_stream_create(rdram, ctx, ptr(c), 1u, tag, 0u);
     chunk_ring(rdram, ctx, burst_ring, tag);
-    call_address(rdram, ctx, at::spawn_simple_object_nq, cd::trickle_life, 0xFFFFFFFFu, 0u, 1u, 0u, 0u, tag, 0u);
+    fn::spawn_simple_object_nq(rdram, ctx, cd::trickle_life, 0xFFFFFFFFu, 0u, 1u, 0u, 0u, tag, 0u);
     object_ring(rdram, ctx, tag);
 }
 

@@ -4,11 +4,22 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/menus/flash_overlays.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
 namespace ed = death_explosion_data;
-namespace ea = death_explosion_at;
 
 namespace {
 
@@ -41,7 +52,7 @@ void throw_piece(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr xz, const F
     const float speed = draw_unit(rdram, ctx) * k.speed_scale + k.speed_base;
     const uint32_t u = draw_u32(rdram, ctx);
     const float r = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, ea::polar_to_xz, u & 0xFF, float_bits(r * k.spread), xz, xz + 4);
+    fn::polar_to_xz(rdram, ctx, u & 0xFF, r * k.spread, into(xz), into(xz + 4));
     const float px = read_f32(rdram, xz), pz = read_f32(rdram, xz + 4);
     write_vec3(rdram, t + 0x34, scaled(plus(plus(scaled(f.e1, px), scaled(f.e2, pz)), f.n), speed));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 0x10 + 4 * i, draw_unit(rdram, ctx) * 360.0f);
@@ -50,7 +61,7 @@ void throw_piece(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr xz, const F
     write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * k.gravity_scale + k.gravity_base);
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(S32(draw_u32(rdram, ctx) % life_span) + life_base));
     write_u16(rdram, t + 0x56, static_cast<uint16_t>(sprite));
-    call_address(rdram, ctx, ea::particle_spawn_simple, t, 0u, 0u, 0u, tag, group);
+    fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, 0u, tag, group);
 }
 
 } // namespace
@@ -65,38 +76,36 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 at_c = read_vec3(rdram, c + 0x14), before = read_vec3(rdram, c + 0x2C);
     write_vec3(rdram, q, {at_c.x, at_c.y + 50.0f, at_c.z});
     write_vec3(rdram, m, {at_c.x - before.x, at_c.y - before.y, at_c.z - before.z});
-    const uint32_t k = U32(call_address(rdram, ctx, ea::debris_class_of, c));
+    const uint32_t k = U32(fn::func_15134070(rdram, ctx, ptr(c)));
     if (k == ed::no_debris) return;
 
     const bool paint = (read_u32(rdram, c + 0x184) & 0x1F) == ed::paint_surface;
-    call_address(rdram, ctx, ea::sound_play_character_once, paint ? 1076u : 1224u, c, paint ? 32000u : U32(-32000), 700u, 2000u);
-    call_address(rdram, ctx, ea::sound_play_character_once, 694 + (draw_u32(rdram, ctx) & 1), c, 32000u, 1000u, 3000u);
-    call_address(rdram, ctx, ea::sound_play_character_once, 689 + (draw_u32(rdram, ctx) & 3), c, 32000u, 700u, 2000u);
-    call_address(rdram, ctx, ea::view_shake_at_position_wrap, q, tag, group);
-    call_address(rdram, ctx, ea::rumble_at_position_wrap, q, tag, group);
-    call_address(rdram, ctx, ea::char_mark_finished, c);
+    fn::sound_play_character_once(rdram, ctx, paint ? 1076u : 1224u, c, paint ? 32000u : U32(-32000), 700u, 2000u);
+    fn::sound_play_character_once(rdram, ctx, 694 + (draw_u32(rdram, ctx) & 1), c, 32000u, 1000u, 3000u);
+    fn::sound_play_character_once(rdram, ctx, 689 + (draw_u32(rdram, ctx) & 3), c, 32000u, 700u, 2000u);
+    fn::view_shake_at_position_wrap(rdram, ctx, q, tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, q, tag, group);
+    fn::char_mark_finished(rdram, ctx, into(c));
     if (read_u32(rdram, c + 0x1D4) == 0 || (read_u8(rdram, c + 0x74) & 0xF) == 0xF) return;
 
-    const bool has_dir = U32(call_address(rdram, ctx, ea::vec3_normalize, m, m, 0u, 0u)) != 0;
+    const bool has_dir = U32(fn::vec3_normalize(rdram, ctx, ptr(m), into(m), nullptr, nullptr)) != 0;
     const Vec3 dir = read_vec3(rdram, m);
     bool struck = false;
     if (has_dir) {
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(rdram, tri_word + i, 0);
-        struck = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(ea::col_segment_test), before.x, before.y,
-                                          float_bits(before.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z),
-                                          tri_word, triangle, hit, hit + 4, hit + 8, distance, object, word,
-                                          float_bits(0.0f))) != 0 &&
+        struck = U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, dir.x, dir.y, dir.z, into(tri_word),
+                                          into(triangle), into(hit), into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) != 0 &&
                  read_f32(rdram, distance) < read_f32(rdram, ed::hit_range);
     }
     Frame f{};
-    if (struck && U32(call_address(rdram, ctx, ea::triangle_normal, triangle, e1, e2, n)) != 0) {
-        for (vaddr v : {e1, e2, n}) call_address(rdram, ctx, ea::vec3_normalize, v, v, 0u, 0u);
+    if (struck && U32(fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(n))) != 0) {
+        for (vaddr v : {e1, e2, n}) fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr);
         f = {read_vec3(rdram, e1), read_vec3(rdram, e2), read_vec3(rdram, n)};
-        call_address(rdram, ctx, ea::vec3_dot, n, m);
+        fn::vec3_dot(rdram, ctx, ptr(n), ptr(m));
         if (ctx->f0.fl > 0.0f) f.n = scaled(f.n, -1.0f);  // face back along the motion
     } else if (has_dir) {
         write_vec3(rdram, n, scaled(dir, -1.0f));
-        call_address(rdram, ctx, ea::vec3_perpendicular_basis, n, e1, e2);
+        fn::vec3_perpendicular_basis(rdram, ctx, ptr(n), into(e1), into(e2));
         f = {read_vec3(rdram, e1), read_vec3(rdram, e2), read_vec3(rdram, n)};
     } else {
         f = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
@@ -134,17 +143,17 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr camera = read_u32(rdram, c + 0x318);
     if (camera != 0 && S32(read_u32(rdram, ed::last_view_index)) <= 0) {
-        call(rdram, ctx, death_explosion_flash, uint32_t{read_u8(rdram, camera + 0x23D)}, tag, group);
+        fn::death_explosion_flash(rdram, ctx, uint32_t{read_u8(rdram, camera + 0x23D)}, tag, group);
     }
     if (struck && camera != 0) {
         if ((read_u32(rdram, word) & 0x1F) == ed::paint_surface) {
-            call(rdram, ctx, death_explosion_decal, triangle, hit, tag, group);
+            fn::death_explosion_decal(rdram, ctx, triangle, ptr(hit), tag, group);
         } else {
-            call_address(rdram, ctx, ea::splat_random_wrap, triangle, hit, tag, group);
+            fn::splat_random_wrap(rdram, ctx, triangle, hit, tag);
         }
     }
-    call(rdram, ctx, death_explosion_spray, q, tag, group);
-    call(rdram, ctx, death_explosion_ring, q, tag, group);
+    fn::death_explosion_spray(rdram, ctx, q, tag, group);
+    fn::death_explosion_ring(rdram, ctx, q, tag, group);
 }
 
 RECOMP_FUNC void death_explosion_ring(uint8_t* rdram, recomp_context* ctx) {
@@ -152,17 +161,17 @@ RECOMP_FUNC void death_explosion_ring(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r = draw_unit(rdram, ctx);
     const uint32_t u = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, ea::particle_ring_spawn, q, float_bits(r * 4.0f + 15.0f), ed::ring_growth_bits,
-                 float_bits(static_cast<float>(u % 56 + 200)), float_bits(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, q, r * 4.0f + 15.0f, std::bit_cast<float>(ed::ring_growth_bits),
+                            static_cast<float>(u % 56 + 200), 0.0f, tag, group);
 }
 
 RECOMP_FUNC void death_explosion_spray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx), r3 = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, ea::particle_spray_simple, q, float_bits(r1 * 3.0f + 8.0f),
-                 float_bits(r2 * read_f32(rdram, ed::spray_scale) + read_f32(rdram, ed::spray_base)),
-                 float_bits(r3 * 50.0f + 100.0f), tag, group);
+    fn::pulse_particle_spawn(rdram, ctx, q, r1 * 3.0f + 8.0f,
+                             r2 * read_f32(rdram, ed::spray_scale) + read_f32(rdram, ed::spray_base),
+                             r3 * 50.0f + 100.0f, tag, group);
 }
 
 RECOMP_FUNC void death_explosion_decal(uint8_t* rdram, recomp_context* ctx) {
@@ -171,14 +180,13 @@ RECOMP_FUNC void death_explosion_decal(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
     ctx->f12.fl = r * 100.0f + 150.0f;  // the decal's size travels in f12
-    call_address(rdram, ctx, ea::random_decal_b, float_bits(ctx->f12.fl), u1 % 71 + 130, t, h, u2 % 31 + 50, 0u,
-                 1u, tag, group);
+    fn::random_decal_b(rdram, ctx, ctx->f12.fl, u1 % 71 + 130, t, ptr(h), u2 % 31 + 50, 0u, 1u, tag, group);
 }
 
 RECOMP_FUNC void death_explosion_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r4) & 0xFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, ea::flash_overlay_create, 255u, 255u, 255u, u1 % 56 + 200, u2 % 6 + 25, view, tag, group);
+    fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, u1 % 56 + 200, u2 % 6 + 25, view, tag, group);
 }
 
 RECOMP_FUNC void ranged_burst_desc_fill(uint8_t* rdram, recomp_context* ctx) {

@@ -7,6 +7,8 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/characters/character_services.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -106,7 +108,7 @@ RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, ft::source_x, base.x);
     store(rdram, tail, ft::source_z, base.z);
     if (setpiece) {
-        const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, fs::setpiece_character));
+        const vaddr c = U32(fn::char_lookup(rdram, ctx, fs::setpiece_character));
         if (c == 0) {
             ctx->r2 = 0;
             return;
@@ -121,8 +123,9 @@ RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::flags, lo::counts_down);
     store(rdram, desc, ld::kind, fs::kind);
     store(rdram, desc, ld::part_count, static_cast<uint8_t>(setpiece ? 30 : 25));
-    const vaddr object = U32(call(rdram, ctx, lit_object_create, desc, fs::tail_size, fs::part_size, uint32_t{fs::handlers},
-                                  uint32_t{fs::handlers}, uint32_t{fs::handlers}, 0u, 0u, 0u, 0xFFu, 1u));
+    const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), fs::tail_size, fs::part_size,
+                                                   uint32_t{fs::handlers}, uint32_t{fs::handlers},
+                                                   uint32_t{fs::handlers}, 0u, 0u, nullptr, 0xFFu, 1u));
     ctx->r2 = 0;
     if (object == 0) return;
     const vaddr own_tail = load(rdram, object, lo::tail);
@@ -139,19 +142,20 @@ RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void setpiece_fall_stream_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr piece = U32(ctx->r4);
     const uint8_t code = read_u8(rdram, piece + 0x72);
-    const vaddr s = U32(call(rdram, ctx, spawn_simple_object_nq, static_cast<uint32_t>(fs::start_delay),
-                                     static_cast<uint32_t>(fs::delayed_expire), 0xFFFFFFFFu, 1u, 0u, 1u, 0xFFu, 0u));
+    const vaddr s = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<uint32_t>(fs::start_delay),
+                                                   static_cast<uint32_t>(fs::delayed_expire), 0xFFFFFFFFu, 1u, 0u, 1u,
+                                                   0xFFu, 0u));
     if (s == 0) return;
     const uint32_t kind = setpiece_kind_of_code(code);
     if (kind == 0) {
-        call_address(rdram, ctx, at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return;
     }
     write_u8(rdram, s + simple_object::payload, static_cast<uint8_t>(kind));
 }
 
 RECOMP_FUNC void fall_stream_delayed_expire(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, func_150DBD70, uint32_t{read_u8(rdram, U32(ctx->r4) + simple_object::payload)});
+    fn::func_150DBD70(rdram, ctx, uint32_t{read_u8(rdram, U32(ctx->r4) + simple_object::payload)});
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/frame.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "stream_ring.h"
 
 namespace game {
@@ -35,8 +37,8 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, o + lo::scratch_slots, static_cast<uint32_t>(view), bytes,
-                 scratch_word, 0u);
+    fn::frame_scratch_get(rdram, ctx, o + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     ctx->r2 = reg_of(start);
     if (scratch == 0) return;
@@ -51,13 +53,13 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t grey = load(rdram, t, ft::grey);
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, row, 0u, 0u, 0u, 0u, set, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, grey, grey, grey, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, static_cast<uint32_t>(modes >> 4), sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, geometry_set, geometry_clear));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, row, 0u, 0u, 0u, 0u, set, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), static_cast<uint32_t>(modes >> 4), into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), geometry_set, geometry_clear));
     const vaddr entry = fd::othermodes + othermode_entry * (modes & 0xF);
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, fd::sprite_tlut_mode) | othermode_high,
-                          read_u32(rdram, entry) | read_u32(rdram, entry + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, fd::sprite_tlut_mode) | othermode_high,
+                                  read_u32(rdram, entry) | read_u32(rdram, entry + 4), into(sync)));
 
     const StripTexture texture{0, static_cast<int16_t>(across), load(rdram, t, ft::texture_axis) != 2, 0x4000, false,
                                true, s, c};

@@ -5,6 +5,10 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/audio/sound_channels.h"
+#include "game/modes/sprite_objects.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/decals.h"
 #include "stream_ring.h"
 
 namespace game {
@@ -128,7 +132,7 @@ void make_puffs(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, cons
             const int32_t size = trunc_w_s(static_cast<float>(load(rdram, t, k.size)) + drawn);
             write_u16(rdram, p + 0x24, static_cast<uint16_t>(size));
             write_u16(rdram, p + 0x26, static_cast<uint16_t>(size));
-            failed = U32(call_address(rdram, ctx, at::object_create_from_template56, p, 0u, 0u, 0xFFFFFFFFu, tag, group)) == 0;
+            failed = U32(fn::object_create_from_template56(rdram, ctx, ptr(p), 0u, 0u, 0xFFFFFFFFu, tag, group)) == 0;
             owed -= 1.0f;
         }
         while (owed > 1.0f) owed -= 1.0f;
@@ -152,10 +156,11 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
         const float scale = unit_range(rdram, ctx, t, ft::debris_scale, ft::debris_scale_range);
         const float sixth = unit_range(rdram, ctx, t, ft::debris_sixth, ft::debris_sixth_range);
         const int32_t seventh = int_range(rdram, ctx, t, ft::debris_seventh, ft::debris_seventh_range);
-        const uint32_t spin = read_u32(rdram, fd::debris_spin);
-        call_address(rdram, ctx, at::debris_chunk_spawn, position, velocity, float_bits(scale),
-                     static_cast<uint32_t>(load(rdram, t, ft::debris_kind)), set24 ? 125u : 255u, float_bits(sixth),
-                     static_cast<uint32_t>(seventh), 1u, spin, spin, 1u, set24 ? 7u : 2u, 0u, 16u, 15u, 0u, tag, group);
+        const float spin = read_f32(rdram, fd::debris_spin);
+        fn::debris_chunk_spawn(rdram, ctx, position, velocity, scale,
+                               static_cast<uint32_t>(load(rdram, t, ft::debris_kind)), set24 ? 125u : 255u, sixth,
+                               static_cast<uint32_t>(seventh), 1u, spin, spin, 1u, set24 ? 7u : 2u, 0u, 16u, 15u,
+                               0u, tag, group);
         owed -= 1.0f;
     }
     store(rdram, t, ft::debris_owed, owed);
@@ -179,9 +184,8 @@ void make_marks(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& at_par
             const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
             const uint32_t flip_a = draw_u32(rdram, ctx) & 1;
             const uint32_t flip_b = draw_u32(rdram, ctx) & 1;
-            failed = U32(call_address(rdram, ctx, at::decal_free, d, 0u, 5u, 0u, float_bits(at_part.x),
-                                      float_bits(load(rdram, t, ft::mark_height)), float_bits(at_part.z), float_bits(size),
-                                      float_bits(size), angle, flip_a + flip_b, 0u, 255u, 0u)) == 0;
+            failed = U32(fn::decal_create_flat(rdram, ctx, d, 0u, 5u, 0u, at_part.x, load(rdram, t, ft::mark_height),
+                                               at_part.z, size, size, angle, flip_a + flip_b, 0u, 255u, 0u)) == 0;
             owed -= 1.0f;
         }
         while (owed > 1.0f) owed -= 1.0f;
@@ -285,7 +289,7 @@ RECOMP_FUNC void fall_stream_drop_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, t, ft::sound_ticks, static_cast<uint8_t>(left));
         } else {
             const int32_t id = first_sound + static_cast<int32_t>(draw_u32(rdram, ctx) % 10);
-            call_address(rdram, ctx, at::sound_play, static_cast<uint32_t>(id), 0x7FFFu, 0x40u, 0u, 0u);
+            fn::sound_play(rdram, ctx, static_cast<uint32_t>(id), 0x7FFFu, 0x40u, 0u, 0u);
             store(rdram, t, ft::sound_ticks, static_cast<uint8_t>(draw_u32(rdram, ctx) & 12));
         }
     }

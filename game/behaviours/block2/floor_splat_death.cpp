@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -30,8 +33,8 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = frame.at(0x18), contact = frame.at(0x28), point = frame.at(0x50), ring = frame.at(0x50 + 0x10);
     write_vec3(rdram, q, {p.x, p.y + 100.0f, p.z});
     zero(rdram, contact, contact_size);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
-    const bool found = U32(call_address(rdram, ctx, at::floor_find_cached, q, 0u, float_bits(floor - 200.0f), contact)) != 0;
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, q, 0u, floor - 200.0f, contact)) != 0;
     if (found && (read_u8(rdram, contact + contact_flags) & sd::usable_floor) != 0) {
         p = {p.x, read_f32(rdram, contact), p.z};
         write_vec3(rdram, point, p);
@@ -40,12 +43,11 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r3 = draw_u32(rdram, ctx);
         // The size goes in f12 (a leading float argument) as well.
         const float size = 140.0f + 109.0f * r1;
-        ctx->f12.fl = size;
-        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(size), 170 + r2 % 86,
-                     contact + contact_triangle, point, 500 + r3 % 251, 0u, 1u, 0u, 0u, 0u, 255u, 0u);
+        fn::splat_random_on_surface(rdram, ctx, size, 170 + r2 % 86, contact + contact_triangle, point, 500 + r3 % 251,
+                                    0u, 1u, 0u, 0u, 0u, 255u, 0u);
     }
     write_vec3(rdram, point, p);
-    call_address(rdram, ctx, at::simple_object_with_payload, point, 120 + draw_u32(rdram, ctx) % 62, 0xFFu, 1u);
+    fn::simple_object_with_payload(rdram, ctx, ptr(point), 120 + draw_u32(rdram, ctx) % 62, 0xFFu, 1u);
 
     zero(rdram, ring, sd::ring_size);
     const auto h = [&](uint32_t o, int16_t v) { write_u16(rdram, ring + o, static_cast<uint16_t>(v)); };
@@ -77,7 +79,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t ends[] = {16, 0xFF, 8, 6, 1};
     for (uint32_t i = 0; i < 5; i++) write_u8(rdram, ring + 0x60 + i, ends[i]);
     write_f32(rdram, ring + 0x68, read_f32(rdram, sd::piece_tail));
-    call_address(rdram, ctx, at::ring_effect_burst, ring, 0xFFu, 0xFFu, 1u);
+    fn::ring_effect_burst(rdram, ctx, ptr(ring), 0xFFu, 0xFFu, 1u);
 }
 
 namespace {

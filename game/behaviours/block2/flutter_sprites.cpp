@@ -8,6 +8,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/trig.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game {
 
@@ -83,12 +88,12 @@ void flutter_burst(uint8_t* rdram, recomp_context* ctx, vaddr emitter, float yaw
     const auto radius = static_cast<float>(u * f64(rdram, radius_spread) + f64(rdram, radius_base));
     StackFrame frame(ctx, fe::ranges_size + 8);
     const vaddr d = frame.at(0), xz = frame.at(fe::ranges_size);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), yaw, radius, xz, xz + 4);
+    fn::polar_to_xz_rad(rdram, ctx, yaw, radius, into(xz), into(xz + 4));
     const auto yaw_base = static_cast<int16_t>(
         trunc_w_s((yaw + f32(rdram, yaw_add) - f32(rdram, yaw_sub)) * f32(rdram, yaw_to_bytes)));
     fill_ranges(rdram, d, {read_f32(rdram, xz), height, read_f32(rdram, xz + 4)}, yaw_base);
-    call_address(rdram, ctx, at::sprite_piece_burst, d, uint32_t{read_u8(rdram, emitter + 0x0C)},
-                 uint32_t{read_u8(rdram, emitter + 0x01)});
+    fn::sprite_piece_burst(rdram, ctx, ptr(d), uint32_t{read_u8(rdram, emitter + 0x0C)},
+                           uint32_t{read_u8(rdram, emitter + 0x01)});
 }
 
 } // namespace
@@ -156,9 +161,9 @@ RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     tf(0x38, (draw_unit(rdram, ctx) * f32(rdram, amplitude_a) + f32(rdram, amplitude_b)) * f32(rdram, amplitude_scale));
     tf(0x3C, load(rdram, p, fp::terminal));
 
-    const vaddr sprite = U32(call_address(rdram, ctx, at::sprite_effect_create_std, t, uint32_t{fs::first_callback},
-                                          uint32_t{fs::update_callback}, 0xFFFFFFFFu, uint32_t{fs::draw_callback}, 0u,
-                                          ft::size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, t, uint32_t{fs::first_callback},
+                                                          uint32_t{fs::update_callback}, 0xFFFFFFFFu,
+                                                          uint32_t{fs::draw_callback}, 0u, ft::size, tag, group));
     if (sprite != 0) copy_words(rdram, sprite + ft::at, tail, ft::size / 4);
     ctx->r2 = reg_of(sprite);
 }
@@ -188,10 +193,10 @@ RECOMP_FUNC void flutter_sprite_motion(uint8_t* rdram, recomp_context* ctx) {
     if (v.y < 0.0f) {
         // The sway swings only while the sprite falls.
         const float phase = load(rdram, s, ft::phase);
-        const float pitch = load(rdram, s, ft::amplitude) * call_address_float(rdram, ctx, at::sinf, phase) +
+        const float pitch = load(rdram, s, ft::amplitude) * fn::sinf(rdram, ctx, phase) +
                             f32(rdram, sway_pitch);
         const float yaw = load(rdram, s, ft::sway_yaw), length = load(rdram, s, ft::sway_length);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::dir_from_angles_rad), yaw, pitch, float_bits(length), s + fs::sway);
+        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, length, into(s + fs::sway));
         store(rdram, s, ft::sway_length, length + load(rdram, s, ft::sway_growth) * dt);
         const float w = f32(rdram, phase_wrap);
         float next = phase + load(rdram, s, ft::phase_rate) * dt;
@@ -212,8 +217,8 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + 64 + 12);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), m = frame.at(8), out = frame.at(72);
     write_u8(rdram, fresh, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, s + fs::scratch_slots, static_cast<uint32_t>(view), 64u, block_word,
-                 fresh);
+    fn::frame_scratch_get(rdram, ctx, s + fs::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+                          into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;
     if (block == 0) return;
@@ -222,8 +227,8 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
         for (vaddr half : {first, first + 64}) copy_words(rdram, half, s + fs::vertices, 16);
     }
     const float w = load(rdram, s, fs::width), h = load(rdram, s, fs::height);
-    call_address(rdram, ctx, at::mtx_from_angles, m, read_u32(rdram, s + fs::angles), read_u32(rdram, s + fs::angles + 4),
-                 read_u32(rdram, s + fs::angles + 8));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, s + fs::angles), read_f32(rdram, s + fs::angles + 4),
+                        read_f32(rdram, s + fs::angles + 8));
     Vec3 origin = read_vec3(rdram, s + fs::position);
     if (read_f32(rdram, s + ft::velocity + 4) < 0.0f) {
         const Vec3 sway = read_vec3(rdram, s + fs::sway);
@@ -232,8 +237,8 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, m + 0x30, origin);
     const float corners[4][2] = {{w, h}, {-w, h}, {-w, -h}, {w, -h}};
     for (uint32_t i = 0; i < 4; i++) {
-        call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(corners[i][0]), float_bits(corners[i][1]),
-                     float_bits(0.0f), out, out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), corners[i][0], corners[i][1], 0.0f, into(out), into(out + 4),
+                            into(out + 8));
         const vaddr v = block + 16 * i;
         for (uint32_t c = 0; c < 3; c++) write_u16(rdram, v + 2 * c, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * c))));
         write_u16(rdram, v + 6, 0);

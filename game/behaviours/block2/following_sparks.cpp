@@ -11,6 +11,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 #include "owner_messages.h"
 
 namespace game {
@@ -77,7 +78,7 @@ void follow_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, effect, sf::owner, taker.record);
         store(rdram, effect, sf::id, taker.id);
     } else if (message == om::removed && om::names_owner(rdram, data, owner, load(rdram, effect, sf::id))) {
-        call_address(rdram, ctx, at::object_destroy, effect);
+        fn::object_destroy(rdram, ctx, ptr(effect));
     }
 }
 
@@ -109,14 +110,14 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t u2 = draw_u32(rdram, ctx);
         const float r = draw_unit(rdram, ctx);
         const auto pitch = static_cast<int16_t>(u2 % 36 - 25);
-        call(rdram, ctx, dir_from_angles, u1 & 0xFF, static_cast<uint32_t>(pitch), float_bits(r * 30.0f + 25.0f),
-             t + et::velocity);
+        fn::dir_from_angles(rdram, ctx, u1 & 0xFF, static_cast<uint32_t>(pitch), r * 30.0f + 25.0f,
+                            into(t + et::velocity));
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * 0.0f);
         uint32_t flags = 0x0084DE01u & ~0xC0u;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
         store(rdram, t, et::flags, flags);
-        const vaddr spark = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, sf::size, tag, group));
+        const vaddr spark = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, sf::size, tag, group));
         if (spark == 0) continue;
         store(rdram, spark, sf::owner, character);
         write_u32(rdram, spark + sf::id.offset, uint32_t{id} << 24);
@@ -136,7 +137,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     store(rdram, t, et::flags, flags);
-    const vaddr glow = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, gf::size, tag, group));
+    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, gf::size, tag, group));
     if (glow == 0) return;
     zero_words(rdram, glow + gf::tail, gf::size / 4);
     store(rdram, glow, gf::owner, character);
@@ -158,7 +159,7 @@ RECOMP_FUNC void spark_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = effect + fe::velocity;
     const Vec3 u = read_vec3(rdram, velocity);
     write_f32(rdram, velocity + 4, u.y + load(rdram, effect, fe::rise) * dt);
-    call_address(rdram, ctx, at::vec3_damp_per_tick, velocity, float_bits(load(rdram, effect, sf::damping)));
+    fn::vec3_damp_per_tick(rdram, ctx, ptr(velocity), load(rdram, effect, sf::damping));
     const Vec3 w = read_vec3(rdram, velocity);
     const float inverse = read_f32(rdram, frame_time_inv);
     const auto step = [&](float was, float now) {

@@ -8,6 +8,13 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/camera/camera.h"
+#include "game/emitters/effect_queue.h"
+#include "game/modes/object_lists.h"
+#include "game/effects/sprite_effects.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -44,8 +51,8 @@ RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
     if (foot != 1 && foot != 2) return;
     const uint32_t joint = foot == 1 ? pd::foot1_joint : pd::foot2_joint;
     const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
-    call_address(rdram, ctx, at::joint_point_to_world, offset, out,
-                 load(rdram, c, chr::joints) + joint * joint_matrix_size);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
+                             ptr(load(rdram, c, chr::joints) + joint * joint_matrix_size));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 100.0f, 500.0f);
 }
 
@@ -57,12 +64,12 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
     const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
     zero(rdram, k, contact_size);
-    if (U32(call(rdram, ctx, foot_floor_point, f, c, k, foot & 0xFF)) == 0) return;
+    if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), k, foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
 
     const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
-    call_address(rdram, ctx, at::camera_shake_start, camera, 7u, 1u);
-    call_address(rdram, ctx, at::rumble_at_position, f, float_bits(1502.0f), float_bits(3000.0f), 0x39AEC33Eu, 12u, 15u, 255u, 0u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
+    fn::rumble_at_position(rdram, ctx, ptr(f), 1502.0f, 3000.0f, std::bit_cast<float>(0x39AEC33Eu), 12u, 15u);
 
     const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
     const uint8_t rgb[3] = {g.r, g.g, g.b};
@@ -89,28 +96,26 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t facing = U32(int32_t{read_s16(rdram, c + character_facing_word)} >> 8);
     const uint32_t angle = (foot == 1 ? facing + 8 : facing - 8) & 0xFF;
-    const vaddr print = U32(call_address(rdram, ctx, at::sprite_effect_create_b, t, colours, 0u, pd::update_callback, 0u,
-                                         0u, angle, float_bits(500.0f), float_bits(500.0f), 0u, k + contact_triangle, 1u,
-                                         8u, 255u, 0u));
+    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, t, colours, 0u, pd::update_callback, 0u, 0u, angle,
+                                                       500.0f, 500.0f, 0u, k + contact_triangle, 1u, 8u, 255u, 0u));
     if (print != 0) {
         for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + 0x128 + i, read_u32(rdram, tail + i));
         const vaddr list = read_u32(rdram, pd::footprint_list);
         // A print the list cannot hold would never be released: it goes at once.
-        if (U32(call_address(rdram, ctx, at::effect_queue_push, list, print, pd::release_kind)) == 0) {
-            call_address(rdram, ctx, at::object_destroy, print);
+        if (U32(fn::effect_queue_push(rdram, ctx, into(list), print, pd::release_kind)) == 0) {
+            fn::object_destroy(rdram, ctx, ptr(print));
         }
     }
 
     const uint32_t dust = 10 + (draw_u32(rdram, ctx) & 15);
     const float dust_radius = 80.0f + draw_unit(rdram, ctx) * 59.0f;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(dust_radius),
-                         0u, 255u, dust, pd::dust_ring_kind, 0u, float_bits(0.0f), 0u, 255u);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, dust_radius, 0u, 255u, dust, pd::dust_ring_kind, 0u, 0.0f, 0u,
+                            255u);
     const uint32_t debris = 5 + (draw_u32(rdram, ctx) & 15);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, ring_colour + i, rgb[i]);
     const float debris_radius = 70.0f + draw_unit(rdram, ctx) * 59.0f;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z),
-                         float_bits(debris_radius), 0u, 255u, debris, pd::debris_ring_kind, 0u, float_bits(0.0f),
-                         ring_colour, 255u);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, debris_radius, 0u, 255u, debris, pd::debris_ring_kind, 0u, 0.0f,
+                            ring_colour, 255u);
 }
 
 RECOMP_FUNC void footprint_sprite_update(uint8_t* rdram, recomp_context* ctx) {

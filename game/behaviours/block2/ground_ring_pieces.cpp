@@ -6,6 +6,9 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
@@ -127,7 +130,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     write_vec3(rdram, t + 0x30, s.p);
     const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
     const float length = spread(rdram, ctx, k.length_scale, k.length_base) * read_f32(rdram, k.length_factor);
-    call_address(rdram, ctx, at::dir_from_angles, s.angle, U32(pitch), float_bits(length), t + 0x48);
+    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, into(t + 0x48));
     uint32_t flags = 0x0E05;
     if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x40;
     if ((draw_u32(rdram, ctx) & 1) != 0) flags |= 0x80;
@@ -136,7 +139,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     write_u8(rdram, t + 0x61, 3);
     write_u8(rdram, t + 0x62, k.handler);
     write_u8(rdram, t + 0x63, 0xFF);
-    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t, 1u, 4u, s.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, s.tag, 1u));
     if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, k.damping));
     ctx->r2 = 1;
 }
@@ -154,7 +157,7 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, con
     }
     const int32_t pitch = ranged(rdram, ctx, k.pitch_base, k.pitch_span);
     const float length = spread(rdram, ctx, k.length_scale, k.length_base) * s.speed * read_f32(rdram, k.length_factor);
-    call_address(rdram, ctx, at::dir_from_angles, s.angle, U32(pitch), float_bits(length), t + 0x34);
+    fn::dir_from_angles(rdram, ctx, s.angle, U32(pitch), length, into(t + 0x34));
     write_f32(rdram, t + 0x40, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin1_factor));
     write_f32(rdram, t + 0x48, spread(rdram, ctx, k.spin_scale, k.spin_base) * read_f32(rdram, k.spin2_factor));
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(ranged(rdram, ctx, k.life_base, k.life_span)));
@@ -170,7 +173,7 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, con
     write_u8(rdram, t + 0x6A, 2);  // the light mode is a byte
     write_u16(rdram, t + 0x72, 32);
     write_u16(rdram, t + 0x74, 7);
-    call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, s.tag, s.group);
+    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, s.tag, s.group);
     ctx->r2 = 1;
 }
 

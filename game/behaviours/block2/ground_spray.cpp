@@ -9,6 +9,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
 #include "owner_messages.h"
 #include "puff_template.h"
 
@@ -33,8 +35,8 @@ constexpr float side_offset = 35.0f, behind = 90.0f, spread = 180.0f;
 RECOMP_FUNC void char_draw_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object, 300, -1, int32_t{gs::update_handler}, -1, 0u,
-                                  uint32_t{gs::kind}, gs::payload_size, tag, group));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300, -1, int32_t{gs::update_handler}, -1, 0u,
+                                                     uint32_t{gs::kind}, gs::payload_size, tag, group));
     if (object == 0) return;
     store(rdram, object, gs::owner, character);
     write_u32(rdram, object + gs::id.offset, uint32_t{load(rdram, character, cr::id)} << 24);
@@ -58,7 +60,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + et::size);
     const vaddr sx_at = frame.at(0), sz_at = frame.at(4), t = frame.at(8);
     const float facing = read_f32(rdram, owner + cr::facing.offset);
-    call_with_float_pair(rdram, ctx, polar_to_xz_rad, facing * read_f32(rdram, gd::facing_to_radians), 1.0f, sx_at, sz_at);
+    fn::polar_to_xz_rad(rdram, ctx, facing * read_f32(rdram, gd::facing_to_radians), 1.0f, into(sx_at), into(sz_at));
     const float sx = read_f32(rdram, sx_at), sz = read_f32(rdram, sz_at);
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
     puff_template::write(rdram, t, {40, 5, 51, 6, 8, 0});
@@ -83,7 +85,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, et::height, size);
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * f(gd::fall_range) + f(gd::fall_base));
         store(rdram, t, et::flags, puff_template::mirrored(rdram, ctx, 0x0084C207u));
-        call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
         accumulator -= 1.0f;
         store(rdram, object, gs::accumulator, accumulator);
     }
@@ -95,7 +97,7 @@ RECOMP_FUNC void char_ground_spray_message(uint8_t* rdram, recomp_context* ctx) 
     const vaddr owner = load(rdram, object, gs::owner);
     if (message == om::removed || message == 3 || message == 47) {
         if (om::names_owner(rdram, data, owner, load(rdram, object, gs::id))) {
-            call_address(rdram, ctx, at::object_destroy, object);
+            fn::object_destroy(rdram, ctx, ptr(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, object, gs::owner, taker.record);
@@ -104,11 +106,11 @@ RECOMP_FUNC void char_ground_spray_message(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void char_ground_spray_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, simple_object_destroy_retire, U32(ctx->r4));
+    fn::simple_object_destroy_retire(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void char_ground_spray_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, simple_object_destroy_free, U32(ctx->r4));
+    fn::simple_object_destroy_free(rdram, ctx, U32(ctx->r4));
 }
 
 namespace {

@@ -30,9 +30,8 @@ RECOMP_FUNC void ground_tint_at_z(uint8_t* rdram, recomp_context* ctx) {
 }
 
 GroundTint ground_tint_bytes(uint8_t* rdram, recomp_context* ctx, float z, vaddr scratch) {
-    constexpr vaddr routine = 0x150CCD90;
     ctx->f12.fl = z;
-    call_address(rdram, ctx, routine, float_bits(z), scratch, scratch + 4, scratch + 8);
+    fn::ground_tint_at_z(rdram, ctx, z, into(scratch), into(scratch + 4), into(scratch + 8));
     const auto byte = [&](uint32_t i) { return static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, scratch + 4 * i))); };
     return {byte(0), byte(1), byte(2)};
 }

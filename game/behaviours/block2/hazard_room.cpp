@@ -5,6 +5,14 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/tables.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/player_life.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/emitters.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/type_effects/type_handlers.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -20,19 +28,14 @@ constexpr int32_t scroll_rates[4] = {40, -66, -8, 92};
 constexpr uint32_t object_tag = 0x0C, object_group = 0x01, spark_scale = 0x74;
 
 bool triggered(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, id));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0) return false;
     const uint32_t index = (o - read_u32(rdram, dbobjs)) / dbobj::size;
     return (read_u32(rdram, read_u32(rdram, dbobj_contact_masks) + 4 * index) & 1) != 0;
 }
 
 void death_voice_of(uint8_t* rdram, recomp_context* ctx, vaddr player) {
-    call_address(rdram, ctx, at::sound_play_character_voice, death_voice, player, 0x7FFF, 200, 700);
-}
-
-float rand_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::rand_unit);
-    return ctx->f0.fl;
+    fn::sound_play_character_voice(rdram, ctx, death_voice, player, 0x7FFF, 200, 700);
 }
 
 } // namespace
@@ -48,14 +51,14 @@ RECOMP_FUNC void hazard_room_update(uint8_t* rdram, recomp_context* ctx) {
     if (block == 0 || read_u8(rdram, block + 0x120) != 0) return;
     for (uint32_t id : split_ids) {
         if (!triggered(rdram, ctx, id)) continue;
-        call_address(rdram, ctx, at::char_cut_in_half, player);
+        fn::char_cut_in_half(rdram, ctx, into(player));
         death_voice_of(rdram, ctx, player);
     }
     if (triggered(rdram, ctx, break_up_id)) {
         death_voice_of(rdram, ctx, player);
-        call_address(rdram, ctx, at::char_debris_effects, player, 1, 1, 1, 1, 0, 255, 1);
-        call_address(rdram, ctx, at::char_mark_finished, player);
-        call_address(rdram, ctx, at::func_1507CD64, player, 6);
+        fn::char_debris_effects(rdram, ctx, ptr(player), 1, 1, 1, 1, 0, 255, 1);
+        fn::char_mark_finished(rdram, ctx, into(player));
+        fn::func_1507CD64(rdram, ctx, into(player), 6);
     }
 }
 
@@ -81,12 +84,12 @@ RECOMP_FUNC void split_half_pulse(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, p + 0x34, read_f32(rdram, rd::pulse_float));
     write_u8(rdram, p + 0x38, 0);
     write_u8(rdram, p + 0x39, 255);
-    call_address(rdram, ctx, at::effect_class41_create, p, 0);
+    fn::effect_class41_create(rdram, ctx, p, 0);
 }
 
 RECOMP_FUNC void beam_spark_scale_init(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    const float r = rand_unit(rdram, ctx);
+    const float r = fn::rand_unit(rdram, ctx);
     write_f32(rdram, e + spark_scale, (r * 150.0f + 350.0f) * read_f32(rdram, rd::beam_floats));
     ctx->r2 = 1;
 }
@@ -104,12 +107,12 @@ RECOMP_FUNC void beam_spark_emit(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, start + 4 * k, s);
         write_f32(rdram, velocity + 4 * k, (f - s) * scale);
     }
-    const float r1 = rand_unit(rdram, ctx), r2 = rand_unit(rdram, ctx);
-    const uint32_t u1 = U32(call_address(rdram, ctx, at::rand_u32)), u2 = U32(call_address(rdram, ctx, at::rand_u32));
+    const float r1 = fn::rand_unit(rdram, ctx), r2 = fn::rand_unit(rdram, ctx);
+    const uint32_t u1 = U32(fn::rand_u32(rdram, ctx)), u2 = U32(fn::rand_u32(rdram, ctx));
     auto f = [&](uint32_t i) { return read_f32(rdram, rd::beam_floats + 4 * i); };
-    call_address(rdram, ctx, at::effect_burst_random, 0, start, velocity, float_bits(r1 * 61.0f + 60.0f),
-                 float_bits(f(1)), float_bits(f(2)), float_bits(r2 * f(3) + f(4)), (u1 & 15) + 35, u2 % 156 + 100, 30,
-                 8, 0, read_u8(rdram, e + object_tag), read_u8(rdram, e + object_group));
+    fn::effect_burst_random(rdram, ctx, 0, start, velocity, r1 * 61.0f + 60.0f, f(1), f(2), r2 * f(3) + f(4),
+                            (u1 & 15) + 35, u2 % 156 + 100, 30, 8, 0, read_u8(rdram, e + object_tag),
+                            read_u8(rdram, e + object_group));
 }
 
 namespace {

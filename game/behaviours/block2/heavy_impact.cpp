@@ -9,13 +9,17 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/rumble.h"
+#include "game/hud/floor_contact.h"
+#include "game/effects/decals.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
 namespace {
 
 namespace hd = heavy_impact_data;
-namespace at = heavy_impact_at;
 namespace st = shock_ring_template;
 
 constexpr uint32_t contact_size = 36, crack_template_size = 40;
@@ -26,8 +30,7 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
 
 // A full ring of `count` pieces of spawn kind `kind` at radius r round p.
 void ring(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, uint32_t count, uint32_t kind, vaddr colour) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                         0u, 255u, count, kind, 0u, float_bits(0.0f), colour, 255u);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, 0u, 255u, count, kind, 0u, 0.0f, colour, 255u);
 }
 
 // The impact ring: 13 segments over 101 ticks, rising over the first 13,
@@ -49,7 +52,7 @@ void impact_ring(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& p) {
     store(rdram, t, st::density, read_f32(rdram, hd::ring_density));
     store(rdram, t, st::spawn_callback, int8_t{1});
     store(rdram, t, st::hook, int8_t{0});
-    call_address(rdram, ctx, at::shock_ring_create, t, 0u, 255u, 1u);
+    fn::shock_ring_create(rdram, ctx, ptr(t), 0u, 255u, 1u);
 }
 
 } // namespace
@@ -61,19 +64,19 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), tint = frame.at(0x58), rgb = frame.at(0x64);
     const vaddr colours = frame.at(0x68), t = frame.at(0x90), ring_t = frame.at(0xC0);
     zero(rdram, contact, contact_size);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * hd::camera_record_size;
-    call_address(rdram, ctx, at::camera_shake_start, camera, 7u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const Vec3 at_c = read_vec3(rdram, c + 0x14);
     Vec3 p{at_c.x, at_c.y + 100.0f, at_c.z};
     write_vec3(rdram, point, p);
-    const bool on_floor = U32(call_address(rdram, ctx, at::floor_find_cached, point, 0u, float_bits(at_c.y - 300.0f), contact)) != 0;
+    const bool on_floor = U32(fn::floor_find_cached(rdram, ctx, point, 0u, at_c.y - 300.0f, contact)) != 0;
     p.y = on_floor ? read_f32(rdram, contact) : read_f32(rdram, c + 0x180);
     write_vec3(rdram, point, p);
 
     const GroundTint g = ground_tint_bytes(rdram, ctx, p.z, tint);
-    call_address(rdram, ctx, at::rumble_at_position, point, float_bits(500.0f), float_bits(5000.0f), float_bits(0.0002f), 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u);
     impact_ring(rdram, ctx, ring_t, p);
     if (!on_floor) return;
 
@@ -92,11 +95,10 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const std::pair<float, float> centres[4] = {{a - b, a + b}, {a + b, -a + b}, {-a - b, a - b}, {-a + b, -a - b}};
     for (uint32_t i = 0; i < 4; i++) {
         write_u16(rdram, t + 0x06, hd::crack_images[i]);
-        call_address(rdram, ctx, at::decal_free, t, colours, hd::crack_handler, 0u, float_bits(p.x + centres[i].first),
-                     float_bits(p.y + 10.0f), float_bits(p.z + centres[i].second), float_bits(half), float_bits(half), yaw,
-                     0u, 0u, 255u, 0u);
+        fn::decal_create_flat(rdram, ctx, t, colours, hd::crack_handler, 0u, p.x + centres[i].first, p.y + 10.0f,
+                              p.z + centres[i].second, half, half, yaw, 0u, 0u, 255u, 0u);
     }
-    call(rdram, ctx, type_spawn_ring_spawn, point);
+    fn::type_spawn_ring_spawn(rdram, ctx, ptr(point));
     const uint32_t count = 10 + draw_u32(rdram, ctx) % 21;
     const float radius = 150.0f + 81.0f * draw_unit(rdram, ctx);
     write_u8(rdram, rgb, g.r);

@@ -4,6 +4,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/quad_effects.h"
+#include "game/emitters/shard_burst.h"
 
 namespace game {
 
@@ -31,8 +34,7 @@ RECOMP_FUNC void joint_point_by_kind(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr matrix = load(rdram, c, cr::joints) + 64 * k->joint;
-    call_address(rdram, ctx, at::mtx_xform_point, matrix, float_bits(k->x), float_bits(0.0f), float_bits(k->z), out,
-                 out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), k->x, 0.0f, k->z, into(out), into(out + 4), into(out + 8));
     ctx->r2 = 1;
 }
 
@@ -42,14 +44,13 @@ RECOMP_FUNC void joint_effect_by_kind(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::joints) == 0 || kind_point(kind) == nullptr) return;
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
-    call(rdram, ctx, joint_point_by_kind, point, c, kind);
+    fn::joint_point_by_kind(rdram, ctx, point, ptr(c), kind);
     const float x = read_f32(rdram, point), y = read_f32(rdram, point + 4), z = read_f32(rdram, point + 8);
     const float a = read_f32(rdram, joint_effect_data::puff_sizes), b = read_f32(rdram, joint_effect_data::puff_sizes + 4);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::effect_class6_create), x, y, float_bits(z), 30u, 15u, 7u,
-                         float_bits(a), float_bits(b));
+    fn::effect_class6_create(rdram, ctx, x, y, z, 30u, 15u, 7u, a, b);
     const float floor = load(rdram, c, cr::floor_y);
-    call_address(rdram, ctx, at::effect_class4_create, 0xFFFFFFFFu, trunc_w_s(x), trunc_w_s(floor + 4.0f), trunc_w_s(z),
-                 4u, 50u, 0u, 255u, 0u);
+    fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, trunc_w_s(x), trunc_w_s(floor + 4.0f), trunc_w_s(z), 4u, 50u, 0u,
+                             255u, 0u);
 }
 
 namespace {

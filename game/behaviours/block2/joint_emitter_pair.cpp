@@ -8,6 +8,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/modes/object_messages.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -37,7 +39,7 @@ RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto duration = static_cast<int16_t>(ctx->r5);
     if (character == 0) return;
-    call_address(rdram, ctx, at::object_broadcast_about, uint32_t{re::object_class}, character, uint32_t{jd::replaced_message});
+    fn::object_broadcast_about(rdram, ctx, uint32_t{re::object_class}, character, uint32_t{jd::replaced_message});
     StackFrame frame(ctx, re::template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, re::template_size / 4);
@@ -57,7 +59,7 @@ RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, t + re::point_b - re::body, side.towards);
         store(rdram, t, in_template(re::on_period), static_cast<int16_t>(draw_range(rdram, ctx, 35, 65)));
         store(rdram, t, in_template(re::off_period), static_cast<int16_t>(draw_range(rdram, ctx, 25, 25)));
-        call_address(rdram, ctx, at::effect_class41_create, t, 0u);
+        fn::effect_class41_create(rdram, ctx, t, 0u);
     }
 }
 
@@ -74,11 +76,11 @@ RECOMP_FUNC void effect_launch_toward(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = frame.at(0);
     write_vec3(rdram, velocity, {(to.x - from.x) * speed, (to.y - from.y) * speed, (to.z - from.z) * speed});
     const auto f = [&](vaddr at) { return read_f32(rdram, at); };
-    call_address(rdram, ctx, at::effect_burst_random, 0u, a, velocity, float_bits(30.0f + 70.0f * u1),
-                 float_bits(u2 * f(jd::size_range) + f(jd::size_base)), float_bits(1.0f),
-                 float_bits(u3 * f(jd::rise_range) + f(jd::rise_base)), static_cast<uint32_t>(life),
-                 static_cast<uint32_t>(alpha), static_cast<uint32_t>(life), static_cast<uint32_t>(255 / life), 1u,
-                 uint32_t{read_u8(rdram, emitter + 0x0C)}, uint32_t{read_u8(rdram, emitter + 0x01)});
+    fn::effect_burst_random(rdram, ctx, 0u, a, velocity, 30.0f + 70.0f * u1, u2 * f(jd::size_range) + f(jd::size_base),
+                            1.0f, u3 * f(jd::rise_range) + f(jd::rise_base), static_cast<uint32_t>(life),
+                            static_cast<uint32_t>(alpha), static_cast<uint32_t>(life),
+                            static_cast<uint32_t>(255 / life), 1u, uint32_t{read_u8(rdram, emitter + 0x0C)},
+                            uint32_t{read_u8(rdram, emitter + 0x01)});
 }
 
 namespace {

@@ -6,6 +6,10 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/hud/refusal_log.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/lights/class52.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -34,9 +38,9 @@ int32_t rect_update(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     if (joints == 0) return hide(rdram, o);
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0), inverse_w = frame.at(12);
-    call_address(rdram, ctx, at::joint_point_to_world, jm::joint_offset, point, joints + joint_matrix_size * jm::joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(jm::joint_offset), into(point), ptr(joints + joint_matrix_size * jm::joint));
     const uint32_t view = read_u32(rdram, af::current_view_index);
-    if (U32(call_address(rdram, ctx, at::world_to_screen, point, o + jm::screen_x.offset, 0u, 0u, inverse_w, view)) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(point), into(o + jm::screen_x.offset), 0u, nullptr, into(inverse_w), view)) == 0) {
         return hide(rdram, o);
     }
     const float scale = read_f32(rdram, inverse_w);
@@ -93,7 +97,7 @@ RECOMP_FUNC void type_spawn_mosaic_box(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 4, static_cast<uint16_t>(lifetime));
     write_u8(rdram, t + 6, jm::message_handler);
     write_u8(rdram, t + 7, 0);
-    const vaddr o = U32(call_address(rdram, ctx, at::light_class52_create, t, jm::payload_size, tag, group));
+    const vaddr o = U32(fn::light_class52_create(rdram, ctx, ptr(t), jm::payload_size, tag, group));
     if (o == 0) return;
     zero_words(rdram, o + jm::payload, jm::payload_size / 4);
     store(rdram, o, jm::character, character);
@@ -163,7 +167,7 @@ RECOMP_FUNC void joint_screen_rect_message(uint8_t* rdram, recomp_context* ctx) 
         }
     } else if (message == message_removed) {
         if (stored == read_u32(rdram, data) || load(rdram, o, jm::id) == read_u8(rdram, data + 4)) {
-            call_address(rdram, ctx, at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
         }
     }
 }

@@ -7,6 +7,16 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/hud/trig.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/menus/screen_rects.h"
+#include "game/modes/object_lists.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -32,8 +42,8 @@ float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 void tell_lights(uint8_t* rdram, recomp_context* ctx, vaddr owner, uint32_t lit) {
     if (read_u32(rdram, owner + fc::owner_lit) == lit) return;
-    call_address(rdram, ctx, at::light_controllers_message, uint32_t{fc::light_type},
-                 uint32_t{lit ? fc::lights_on : fc::lights_off}, 0u);
+    fn::light_controllers_message(rdram, ctx, uint32_t{fc::light_type}, uint32_t{lit ? fc::lights_on : fc::lights_off},
+                                  0u);
     write_u32(rdram, owner + fc::owner_lit, lit);
 }
 
@@ -59,11 +69,11 @@ void ray_children_off(uint8_t* rdram, vaddr object) {
 
 void flicker(uint8_t* rdram, recomp_context* ctx, float low, float middle, float high, vaddr rate) {
     const vaddr o = U32(ctx->r4);
-    call_address(rdram, ctx, at::random_drift, o + fl::hold, float_bits(10.0f), o + fl::target, float_bits(low),
-                 float_bits(middle), float_bits(high), float_bits(f32(rdram, rate)), o + fl::level);
-    call_address(rdram, ctx, at::ambient_color_request, static_cast<uint32_t>(trunc_w_s(read_f32(rdram, o + fl::level))),
-                 uint32_t{read_u8(rdram, fl::ambient_colour + 1)}, uint32_t{read_u8(rdram, fl::ambient_colour + 2)},
-                 ambient_priority);
+    fn::random_drift(rdram, ctx, into(o + fl::hold), 10.0f, into(o + fl::target), low, middle, high, f32(rdram, rate),
+                     into(o + fl::level));
+    fn::ambient_color_request(rdram, ctx, static_cast<uint32_t>(trunc_w_s(read_f32(rdram, o + fl::level))),
+                              uint32_t{read_u8(rdram, fl::ambient_colour + 1)},
+                              uint32_t{read_u8(rdram, fl::ambient_colour + 2)}, ambient_priority);
 }
 
 } // namespace
@@ -81,7 +91,7 @@ RECOMP_FUNC void light_flash_controller_update(uint8_t* rdram, recomp_context* c
     if (level == 0.0f) return go_dark(rdram, ctx, controller, owner);
     if (load(rdram, controller, fc::look) != fc::lit) {
         const uint32_t id = flash_sound + (draw_u32(rdram, ctx) & 7);
-        call_address(rdram, ctx, at::sound_play, id, flash_volume, flash_pan, 0u, 0u);
+        fn::sound_play(rdram, ctx, id, flash_volume, flash_pan, 0u, 0u);
     }
     store(rdram, controller, fc::look, fc::lit);
     tell_lights(rdram, ctx, owner, 1);
@@ -97,19 +107,17 @@ RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 64 + 12 + 16);
     const vaddr m = frame.at(0), dir = frame.at(64), hit = frame.at(76);
-    call_address(rdram, ctx, at::mtx_from_angles, m, read_u32(rdram, o + rl::angles), read_u32(rdram, o + rl::angles + 4),
-                 read_u32(rdram, o + rl::angles + 8));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, o + rl::angles), read_f32(rdram, o + rl::angles + 4),
+                        read_f32(rdram, o + rl::angles + 8));
     const Vec3 c = read_vec3(rdram, o + rl::centre);
     for (uint32_t i = 0; i < rl::child_count; i++) {
         const vaddr child = read_u32(rdram, o + rl::children + 4 * i);
         if (child == 0) continue;
         const Vec3 ray = read_vec3(rdram, rl::directions + 12 * i);
-        call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(ray.x), float_bits(ray.y), float_bits(ray.z), dir,
-                     dir + 4, dir + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), ray.x, ray.y, ray.z, into(dir), into(dir + 4), into(dir + 8));
         const Vec3 d = read_vec3(rdram, dir);
-        const bool struck = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), c.x, c.y, float_bits(c.z),
-                                                     float_bits(d.x), float_bits(d.y), float_bits(d.z), 0u, 0u, hit, hit + 4,
-                                                     hit + 8, hit + 12, 0u, 0u, float_bits(0.0f))) != 0;
+        const bool struck = U32(fn::col_segment_test(rdram, ctx, c.x, c.y, c.z, d.x, d.y, d.z, nullptr, nullptr, into(hit), into(hit + 4),
+                                                     into(hit + 8), into(hit + 12), nullptr, nullptr, 0.0f)) != 0;
         // A child whose light is gone has nothing to place.
         const vaddr light = read_u32(rdram, child + 0x14);
         if (light == 0) continue;
@@ -145,7 +153,7 @@ RECOMP_FUNC void ray_lights_message(uint8_t* rdram, recomp_context* ctx) {
         case 78:
             for (uint32_t i = 0; i < 3; i++) write_u32(rdram, o + rl::spin + 4 * i, read_u32(rdram, rl::reset_rates + 4 * i));
             break;
-        case 79: call_address(rdram, ctx, at::object_destroy, o); break;
+        case 79: fn::object_destroy(rdram, ctx, ptr(o)); break;
         default: break;
     }
 }
@@ -154,20 +162,20 @@ RECOMP_FUNC void ray_lights_destroy_children(uint8_t* rdram, recomp_context* ctx
     const vaddr o = U32(ctx->r4);
     for (uint32_t i = 0; i < rl::child_count; i++) {
         const vaddr child = read_u32(rdram, o + rl::children + 4 * i);
-        if (child != 0) call_address(rdram, ctx, at::object_destroy, child);
+        if (child != 0) fn::object_destroy(rdram, ctx, ptr(child));
     }
 }
 
 RECOMP_FUNC void ray_lights_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     ray_lights_destroy_children(rdram, ctx);
-    call_address(rdram, ctx, at::simple_object_destroy_free, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void ray_lights_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     ray_lights_destroy_children(rdram, ctx);
-    call_address(rdram, ctx, at::simple_object_destroy_retire, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void strobe_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -176,9 +184,9 @@ RECOMP_FUNC void strobe_spawn(uint8_t* rdram, recomp_context* ctx) {
     const auto alpha_on = static_cast<uint8_t>(U32(ctx->r7));
     const auto alpha_off = static_cast<uint8_t>(arg_word(rdram, ctx, 4));
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, static_cast<uint32_t>(int32_t{life}), 0xFFFFFFFFu,
-                                     uint32_t{sb::update_handler}, uint32_t{sb::draw_handler}, 1u, uint32_t{sb::kind},
-                                     sb::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(int32_t{life}), 0xFFFFFFFFu,
+                                                uint32_t{sb::update_handler}, uint32_t{sb::draw_handler}, 1u,
+                                                uint32_t{sb::kind}, sb::payload_size, tag, group));
     if (o == 0) return;
     for (uint32_t i = 0; i < sb::payload_size / 4; i++) write_u32(rdram, o + 0x28 + 4 * i, 0);
     store(rdram, o, sb::state, uint8_t{0});
@@ -203,7 +211,7 @@ RECOMP_FUNC void strobe_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, o, sb::phase, phase);
     if (phase <= load(rdram, o, sb::on_time)) {
         store(rdram, o, sb::state, uint8_t{1});
-        call_address(rdram, ctx, at::ambient_color_request, white, white, white, strobe_priority);
+        fn::ambient_color_request(rdram, ctx, white, white, white, strobe_priority);
     } else {
         store(rdram, o, sb::state, uint8_t{0});
     }
@@ -215,7 +223,7 @@ RECOMP_FUNC void strobe_draw(uint8_t* rdram, recomp_context* ctx) {
     const bool on = load(rdram, o, sb::state) == 1;
     const uint32_t alpha = on ? load(rdram, o, sb::alpha_on) : load(rdram, o, sb::alpha_off);
     const uint32_t grey = on ? 255 : 0;
-    ctx->r2 = call_address(rdram, ctx, at::viewport_fill_rect, dl, alpha, grey, grey, grey, view);
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(dl), alpha, grey, grey, grey, view));
 }
 
 RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx) {
@@ -226,13 +234,13 @@ RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void strobe_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     strobe_count_release(rdram, ctx);
-    call_address(rdram, ctx, at::simple_object_destroy_retire, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void strobe_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     strobe_count_release(rdram, ctx);
-    call_address(rdram, ctx, at::simple_object_destroy_free, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void strobe_spawner_update(uint8_t* rdram, recomp_context* ctx) {
@@ -242,9 +250,10 @@ RECOMP_FUNC void strobe_spawner_update(uint8_t* rdram, recomp_context* ctx) {
     if (left >= 0) return;
     // A range of -1 in the payload yields the base (logged) instead of a trap.
     const auto life = static_cast<int16_t>(draw_range(rdram, ctx, load(rdram, o, sw::life_base), load(rdram, o, sw::life_range)));
-    call(rdram, ctx, strobe_spawn, static_cast<uint32_t>(int32_t{life}), float_bits(load(rdram, o, sw::on_time)),
-         float_bits(load(rdram, o, sw::off_time)), uint32_t{load(rdram, o, sw::alpha_on)}, uint32_t{load(rdram, o, sw::alpha_off)},
-         uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    fn::strobe_spawn(rdram, ctx, static_cast<uint32_t>(int32_t{life}), load(rdram, o, sw::on_time),
+                     load(rdram, o, sw::off_time), uint32_t{load(rdram, o, sw::alpha_on)},
+                     uint32_t{load(rdram, o, sw::alpha_off)}, uint32_t{read_u8(rdram, o + 0x0C)},
+                     uint32_t{read_u8(rdram, o + 0x01)});
     store(rdram, o, sw::countdown, draw_range(rdram, ctx, load(rdram, o, sw::interval_base), load(rdram, o, sw::interval_range)));
 }
 
@@ -260,16 +269,16 @@ RECOMP_FUNC void ambient_colour_cycle_update(uint8_t* rdram, recomp_context* ctx
     const vaddr o = U32(ctx->r4);
     uint32_t channel[3];
     for (uint32_t c = 0; c < 3; c++) {
-        const float s = call_address_float(rdram, ctx, at::sinf, read_f32(rdram, o + cc::phase + 4 * c));
+        const float s = fn::sinf(rdram, ctx, read_f32(rdram, o + cc::phase + 4 * c));
         const float value = s * read_f32(rdram, o + cc::amplitude + 4 * c) + read_f32(rdram, o + cc::base + 4 * c);
         channel[c] = float_to_unsigned(value) & 0xFF;
     }
-    call_address(rdram, ctx, at::ambient_color_request, channel[0], channel[1], channel[2], ambient_priority);
+    fn::ambient_color_request(rdram, ctx, channel[0], channel[1], channel[2], ambient_priority);
     const float dt = f32(rdram, af::frame_time);
     for (uint32_t c = 0; c < 3; c++) {
         const vaddr phase = o + cc::phase + 4 * c;
         const float next = read_f32(rdram, phase) + read_f32(rdram, o + cc::rate + 4 * c) * dt;
-        write_f32(rdram, phase, call_address_float(rdram, ctx, at::wrap_angle_360, next));
+        write_f32(rdram, phase, fn::wrap_angle_360(rdram, ctx, next));
     }
 }
 

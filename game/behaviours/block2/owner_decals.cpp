@@ -8,6 +8,12 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/emitters.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/effects/decals.h"
 
 namespace game {
 
@@ -51,14 +57,13 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     const vaddr point = frame.at(0), t = frame.at(16), tail = frame.at(16 + decal_template_size);
     const vaddr joints = load(rdram, character, cr::joints);
     if (joints != 0) {
-        call_address(rdram, ctx, at::joint_point_to_world, v.joint_offset, point, joints);
+        fn::joint_point_to_world(rdram, ctx, ptr(v.joint_offset), into(point), ptr(joints));
     } else {
         copy_words(rdram, point, character + cr::pos.offset, 3);
     }
     const Vec3 p = read_vec3(rdram, point);
     write_vec3(rdram, point, {p.x, p.y + 200.0f, p.z});
-    if (call_address(rdram, ctx, at::floor_find_cached_dynamic, point, 0u, float_bits(p.y - 200.0f),
-                     owner + oc::floor_contact) == 0) {
+    if (fn::floor_find_cached_dynamic(rdram, ctx, point, 0u, p.y - 200.0f, owner + oc::floor_contact) == 0) {
         return 0;
     }
     const float size = v.size_base + v.size_range * draw_unit(rdram, ctx);
@@ -73,16 +78,17 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u32(rdram, t + 0x0C, static_cast<uint32_t>(trunc_w_s(16384.0f + min)));
     write_u8(rdram, t + 0x10, 150);
     write_u8(rdram, t + 0x11, 0xFF);
-    const vaddr colour = owner_decal_data::colours + 3 * U32(call_address(rdram, ctx, at::room_effect_variant));
+    const vaddr colour = owner_decal_data::colours + 3 * U32(fn::room_effect_variant(rdram, ctx));
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, t + 0x12 + i, read_u8(rdram, colour + i));
     write_u8(rdram, t + 0x15, 0xFF);
     write_u8(rdram, t + 0x17, 6);
     write_u32(rdram, t + 0x18, 0x00440001);
-    const vaddr decal = U32(call_address(
-        rdram, ctx, at::decal_on_surface_at, t, uint32_t{v.decal_kind}, uint32_t{v.decal_mode},
-        load(rdram, owner, oc::floor_triangle), float_bits(p.x), float_bits(load(rdram, owner, oc::floor_height)),
-        float_bits(p.z), float_bits(size), float_bits(size), r1 & 0xFF, (r3 & 1) * 2 + (r2 & 1), 32u,
-        uint32_t{read_u8(rdram, owner + 0x0C)}, uint32_t{read_u8(rdram, owner + 0x01)}));
+    const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, t, uint32_t{v.decal_kind}, uint32_t{v.decal_mode},
+                                                    load(rdram, owner, oc::floor_triangle), p.x,
+                                                    load(rdram, owner, oc::floor_height), p.z, size, size, r1 & 0xFF,
+                                                    (r3 & 1) * 2 + (r2 & 1), 32u,
+                                                    uint32_t{read_u8(rdram, owner + 0x0C)},
+                                                    uint32_t{read_u8(rdram, owner + 0x01)}));
     if (decal == 0) return 0;
     const auto field = [&](auto f) { return decltype(f){f.offset - od::tail}; };
     zero_words(rdram, tail, od::tail_size / 4);
@@ -102,8 +108,7 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     const vaddr point = frame.at(0), d = frame.at(16);
     const Vec3 p = read_vec3(rdram, character + cr::pos.offset);
     write_vec3(rdram, point, {p.x, p.y + value(rdram, v, floor_raise), p.z});
-    const bool found = call_address(rdram, ctx, at::floor_find_cached_dynamic, point, 0u, float_bits(p.y - 100.0f),
-                                    owner + oc::floor_contact) != 0;
+    const bool found = fn::floor_find_cached_dynamic(rdram, ctx, point, 0u, p.y - 100.0f, owner + oc::floor_contact) != 0;
     const float floor = found ? load(rdram, owner, oc::floor_height) : p.y + value(rdram, v, floor_fallback);
     zero_words(rdram, d, joint_descriptor_size / 4);
     write_u8(rdram, d + 0x08, load(rdram, character, cr::id));
@@ -113,7 +118,7 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u16(rdram, d + 0x28, 300);
     write_u8(rdram, d + 0x2A, 10);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, d + 0x2B + i, v.joint_bytes[i]);
-    const vaddr effect = U32(call_address(rdram, ctx, at::joint_effect_create, d, jp::tail_size, 0xFFu, 0u));
+    const vaddr effect = U32(fn::joint_effect_create(rdram, ctx, d, jp::tail_size, 0xFFu, 0u));
     if (effect == 0) return 0;
     zero_words(rdram, effect + jp::tail, jp::tail_size / 4);
     store(rdram, effect, jp::owner, owner);
@@ -164,7 +169,7 @@ void release(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     if (const vaddr owner = load(rdram, decal, od::owner)) write_u32(rdram, owner + v.decal_slot, 0);
     store(rdram, decal, od::owner, 0u);
     store(rdram, decal, od::fade_flags, load(rdram, decal, od::fade_flags) | 2u);
-    call_address(rdram, ctx, at::sprite_set_frames, decal, 0u, 0u);
+    fn::decal_set_handler_kinds(rdram, ctx, into(decal), 0u, 0u);
     ctx->r2 = 0;
 }
 
@@ -215,7 +220,7 @@ void spawn_puff(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     store(rdram, t, et::colour_mode_b, 5);
     store(rdram, t, et::update_callback, 4);
     store(rdram, t, et::expire_callback, -1);
-    const vaddr puff = U32(call_address(rdram, ctx, at::effect_from_template_g255, t, 2u, jp::puff_tail_size));
+    const vaddr puff = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, jp::puff_tail_size));
     if (puff != 0) copy_words(rdram, puff + 0xA8, tail, jp::puff_tail_size / 4);
 }
 
@@ -247,10 +252,10 @@ void end_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr end)
     RECOMP_FUNC void joint_puff_spawn_##v(uint8_t* rdram, recomp_context* ctx) { spawn_puff(rdram, ctx, variant_##v); } \
     RECOMP_FUNC void joint_puffs_alive_##v(uint8_t* rdram, recomp_context* ctx) { alive(rdram, ctx); }          \
     RECOMP_FUNC void joint_puffs_destroy_retire_##v(uint8_t* rdram, recomp_context* ctx) {                     \
-        end_puffs(rdram, ctx, variant_##v, at::destroy_retire_wrap);                                             \
+        end_puffs(rdram, ctx, variant_##v, fn::destroy_retire_wrap.address);                                             \
     }                                                                                                            \
     RECOMP_FUNC void joint_puffs_destroy_free_##v(uint8_t* rdram, recomp_context* ctx) {                       \
-        end_puffs(rdram, ctx, variant_##v, at::destroy_free_wrap_b);                                             \
+        end_puffs(rdram, ctx, variant_##v, fn::destroy_free_wrap_b.address);                                             \
     }
 GAME_OWNER_COMPANION_BODIES(a)
 GAME_OWNER_COMPANION_BODIES(b)

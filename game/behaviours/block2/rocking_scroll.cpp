@@ -6,6 +6,10 @@
 #include "game/kernel/heap.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
+#include "game/setpieces/texture_frames.h"
 
 namespace game {
 
@@ -36,7 +40,7 @@ int32_t mod1024(int32_t v) {
 }
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -48,8 +52,8 @@ RECOMP_FUNC void dbobj_rocking_update(uint8_t* rdram, recomp_context* ctx) {
     if (a > 180.0f) a -= 360.0f;
     int32_t n = o.s32(counter) + setpieces::frame_ticks(rdram);
     if (n >= 256) {
-        call_address(rdram, ctx, at::sound_play_3d, 15, 22000, 0, 0, 0, U32(int32_t{o.s16(dbobj::pos)}),
-                     U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 500, 1000);
+        fn::sound_play_3d(rdram, ctx, 15, 22000, 0, 0, 0, U32(int32_t{o.s16(dbobj::pos)}),
+                          U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 500, 1000);
         n -= 256;
     }
     o.u32(counter, U32(n));
@@ -69,7 +73,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
         block = heap::alloc(rdram, ctx, {scroll::size, heap::Owner::level});
         if (block == 0) return;
         o.u32(counter, block);
-        call_address(rdram, ctx, at::dl_find_texture_images, o.u32(dbobj::display_list), block + scroll::palette_index);
+        fn::dl_find_texture_images(rdram, ctx, ptr(o.u32(dbobj::display_list)), into(block + scroll::palette_index));
         write_u16(rdram, block + scroll::home, read_u16(rdram, o.u32(dbobj::source_vertices) + vertex_t));
         write_f32(rdram, block + scroll::speed, 0.0f);
         write_f32(rdram, block + scroll::spare, 0.0f);
@@ -113,17 +117,17 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     StackFrame frame(ctx, 8);
     const vaddr size = frame.at(0);
     write_u32(rdram, size, 0);
-    const vaddr data = U32(call_address(rdram, ctx, at::asset_load_inflate, asset, size, 3, 0));
+    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size), 3, 0));
     if (data == 0 || data == assets::NULL_ASSET) return;  // nothing loaded: no override
     const vaddr palette = read_u32(rdram, block + scroll::palette_index) != 0 ? data + read_u32(rdram, size) - 0x200 : 0;
-    call_address(rdram, ctx, at::segment_override_add, o.at, data, palette, 4, 5);
+    fn::segment_override_add(rdram, ctx, o.at, data, palette, 4, 5);
 }
 
 RECOMP_FUNC void room_decals_clear(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < rd::room_decal_count; i++) {
         const vaddr slot = rd::room_decal_slots + 4 * i;
         const vaddr o = read_u32(rdram, slot);
-        if (o != 0) call_address(rdram, ctx, at::object_destroy, o);
+        if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
         write_u32(rdram, slot, 0);
     }
 }
@@ -135,7 +139,7 @@ RECOMP_FUNC void cutscene_kind_test(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attach_call_unless_cutscene(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    if (call(rdram, ctx, cutscene_kind_test) != 0) {
+    if (fn::cutscene_kind_test(rdram, ctx) != 0) {
         ctx->r2 = 0;
         return;
     }
@@ -145,7 +149,7 @@ RECOMP_FUNC void attach_call_unless_cutscene(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void attach_hide_in_cutscene(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t word = read_u32(rdram, object + 0x60);
-    const bool hide = call(rdram, ctx, cutscene_kind_test) != 0;
+    const bool hide = fn::cutscene_kind_test(rdram, ctx) != 0;
     write_u32(rdram, object + 0x60, hide ? word | 0x20000u : word & ~0x20000u);
     ctx->r2 = 1;
 }

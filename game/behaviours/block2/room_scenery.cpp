@@ -4,6 +4,14 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/audio/music_tracks.h"
+#include "game/characters/character_services.h"
+#include "game/framework/tumbling_pieces.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/setpieces/boards.h"
+#include "game/setpieces/spinners.h"
+#include "game/setpieces/vertex_handlers.h"
 
 namespace game {
 
@@ -37,26 +45,25 @@ RECOMP_FUNC void dbobj_sound_loop_behaviour(uint8_t* rdram, recomp_context* ctx)
     const Object o{rdram, U32(ctx->r4)};
     if (progress_bit(rdram, quiet_progress_bit)) return;
     const bool near = by_index(rdram, sound_switch_index).locked();
-    call_address(rdram, ctx, at::setpiece_sound_loop, o.at, 1, near ? 0x43u : 0x353u,
-                 float_bits(near ? 400.0f : 1000.0f));
+    fn::setpiece_sound_loop(rdram, ctx, ptr(o.at), 1, near ? 0x43u : 0x353u, near ? 400.0f : 1000.0f);
 }
 
 RECOMP_FUNC void dbobj_counter_spin(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.locked()) return;
     set_params(o, (0u - (wheel_word(rdram) >> 16)) << 16);
-    call_address(rdram, ctx, at::spin_angle_update, o.at);
+    fn::spin_angle_update(rdram, ctx, o.at);
 }
 
 RECOMP_FUNC void dbobj_co_spin(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     set_params(o, wheel_word(rdram) & 0xFFFF0000u);
-    call_address(rdram, ctx, at::spin_angle_update, o.at);
+    fn::spin_angle_update(rdram, ctx, o.at);
 }
 
 RECOMP_FUNC void dbobj_event_speed_byte(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    call_address(rdram, ctx, at::event_start_update, o.at);
+    fn::event_start_update(rdram, ctx, into(o.at));
     const vaddr made = o.u32(made_object);
     if (o.locked() || made == 0) return;
     const int32_t speed = static_cast<int16_t>(wheel_word(rdram) >> 16);
@@ -65,7 +72,7 @@ RECOMP_FUNC void dbobj_event_speed_byte(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dbobj_texture_scroll_from_height(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    const vaddr other = U32(call_address(rdram, ctx, at::dbobj_find, o.params() & 0xFF));
+    const vaddr other = U32(fn::dbobj_find(rdram, ctx, o.params() & 0xFF));
     if (other == 0) return;
     const vaddr list = o.u32(dbobj::display_list);
     uint32_t index = o.u32(made_object);
@@ -95,7 +102,7 @@ RECOMP_FUNC void dbobj_texture_scroll_from_height(uint8_t* rdram, recomp_context
 
 RECOMP_FUNC void dbobj_follow_character12(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, 12));
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, 12));
     if (c == 0) return;
     o.s16(dbobj::pos + 0, setpieces::trunc(read_f32(rdram, c + 0x14) - 30.0f));
     o.s16(dbobj::pos + 2, setpieces::trunc(read_f32(rdram, c + 0x18) + 50.0f));
@@ -112,24 +119,24 @@ RECOMP_FUNC void camera_zone_music_and_spawns(uint8_t* rdram, recomp_context* ct
     const bool inside = y >= 2301 && d2 < 1440000;
     const uint32_t was_inside = read_u32(rdram, rd::zone_music_inside);
     if (inside && was_inside == 0) {
-        call_address(rdram, ctx, at::music_crossfade, 0x5F, 0xF, 6);
-        call_address(rdram, ctx, at::music_stop, 0x10, 4);
+        fn::music_crossfade(rdram, ctx, 0x5F, 0xF, 6);
+        fn::music_stop(rdram, ctx, 0x10, 4);
         write_u32(rdram, rd::zone_music_inside, 1);
     } else if (!inside && was_inside != 0) {
-        call_address(rdram, ctx, at::music_crossfade, 0xF, 0x5F, 4);
-        call_address(rdram, ctx, at::music_crossfade, 0x10, 0, 3);
+        fn::music_crossfade(rdram, ctx, 0xF, 0x5F, 4);
+        fn::music_crossfade(rdram, ctx, 0x10, 0, 3);
         write_u32(rdram, rd::zone_music_inside, 0);
     }
     if (!(y < 1583 && d2 < 810000)) return;
-    if ((U32(call_address(rdram, ctx, at::rand_u32)) & 0xFFFF) >= 0x2000) return;
-    const uint32_t r = U32(call_address(rdram, ctx, at::rand_u32)) % 900;
-    const uint32_t a = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
-    call_address(rdram, ctx, at::byte_angle_cosf, a);
+    if ((U32(fn::rand_u32(rdram, ctx)) & 0xFFFF) >= 0x2000) return;
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx)) % 900;
+    const uint32_t a = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
+    fn::byte_angle_cosf(rdram, ctx, a);
     const int32_t sx = setpieces::trunc(ctx->f0.fl * static_cast<float>(r) + read_f32(rdram, rd::drifter_origin));
-    call_address(rdram, ctx, at::byte_angle_sinf, a);
+    fn::byte_angle_sinf(rdram, ctx, a);
     const int32_t sz = setpieces::trunc(ctx->f0.fl * static_cast<float>(r) + read_f32(rdram, rd::drifter_origin + 4));
-    const uint32_t kind = (U32(call_address(rdram, ctx, at::rand_u32)) & 0xFFFF) * 2 / 65536;
-    call_address(rdram, ctx, at::tumble_piece_create, kind, U32(sx), 1583, U32(sz), 7, 1200, 37, 10, 30, 3, 8);
+    const uint32_t kind = (U32(fn::rand_u32(rdram, ctx)) & 0xFFFF) * 2 / 65536;
+    fn::tumble_piece_create(rdram, ctx, kind, U32(sx), 1583, U32(sz), 7, 1200, 37, 10, 30, 3, 8);
 }
 
 namespace {

@@ -11,6 +11,9 @@
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -18,11 +21,10 @@ namespace {
 
 namespace sb = screen_badge;
 namespace se = screen_effect;
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, polar_to_xz = 0x15143874;
 
-uint32_t rnd(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t rnd(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 
@@ -56,7 +58,7 @@ void screen_template(uint8_t* rdram, vaddr t, float x, float y, float half, uint
 }
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr t, uint8_t kind, uint32_t tag, uint32_t group) {
-    return U32(call(rdram, ctx, effect_template_create, t, uint32_t{kind}, 0u, 0u, 16u, tag, group));
+    return U32(fn::effect_template_create(rdram, ctx, ptr(t), uint32_t{kind}, nullptr, 0u, 16u, tag, group));
 }
 
 void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
@@ -71,7 +73,7 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
         const float radius = unit(rdram, ctx) * 2.0f + 2.5f;
         StackFrame frame(ctx, se::template_size + 16);
         const vaddr t = frame.at(0), motion = frame.at(se::template_size);
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(radius), motion, motion + 4);
+        fn::polar_to_xz(rdram, ctx, angle, radius, into(motion), into(motion + 4));
         const float gravity = unit(rdram, ctx) * read_f32(rdram, sb::gravity_range) + read_f32(rdram, sb::gravity_base);
         const float size = unit(rdram, ctx) * read_f32(rdram, sb::size_range) + read_f32(rdram, sb::size_base);
         const uint16_t life = static_cast<uint16_t>(30 + rnd(rdram, ctx) % 26);
@@ -107,7 +109,7 @@ RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), U32(ctx->r4));
-    call(rdram, ctx, broadcast_event_table, frame.at(0), uint32_t{sb::slide_message});
+    fn::broadcast_event_table(rdram, ctx, frame.at(0), uint32_t{sb::slide_message});
 }
 
 RECOMP_FUNC void badge_slide_message(uint8_t* rdram, recomp_context* ctx) {
@@ -135,7 +137,7 @@ RECOMP_FUNC void badge_slide_update(uint8_t* rdram, recomp_context* ctx) {
         throw_sparkles(rdram, ctx, badge);
     }
     store(rdram, badge, se::x, read_f32(rdram, badge + sb::start_x) + p * read_f32(rdram, badge + sb::distance));
-    const float hop = call_address_float(rdram, ctx, attach_at::sinf, p * read_f32(rdram, sb::hop_phase));
+    const float hop = fn::sinf(rdram, ctx, p * read_f32(rdram, sb::hop_phase));
     store(rdram, badge, se::y, sb::line_y + hop * -17.5f);
     ctx->r2 = 1;
 }

@@ -10,6 +10,13 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/behaviours/block2/ground_tint.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/asset_loader.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -84,7 +91,7 @@ void build_column(uint8_t* rdram, recomp_context* ctx, vaddr ring, vaddr column,
         write_u16(rdram, v + 8, static_cast<uint16_t>(-trunc_w_s((x * k[0] + z * k[1] + k[2]) * 32.0f)));
         write_u16(rdram, v + 10, static_cast<uint16_t>(-trunc_w_s((x * k[3] + z * k[4] + k[5]) * 32.0f)));
         ctx->f12.fl = z;
-        call_address(rdram, ctx, at::ground_tint_at_z, float_bits(z), tint, tint + 4, tint + 8);
+        fn::ground_tint_at_z(rdram, ctx, z, into(tint), into(tint + 4), into(tint + 8));
         for (uint32_t i = 0; i < 3; i++) {
             write_u8(rdram, v + 12 + i, static_cast<uint8_t>(float_to_unsigned(read_f32(rdram, tint + 4 * i))));
         }
@@ -104,8 +111,8 @@ RECOMP_FUNC void shock_ring_create(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const auto un = static_cast<uint32_t>(n);
-    const vaddr o = U32(call_address(rdram, ctx, at::object_create, sr::object_class, group, sr::object_size(un, extra),
-                                     align_mode, tag, heap_level));
+    const vaddr o = U32(fn::object_create(rdram, ctx, sr::object_class, group, sr::object_size(un, extra), align_mode,
+                                          tag, heap_level));
     if (o == 0) return;
     for (uint32_t i = 0; i < st::size; i += 4) write_u32(rdram, o + sr::template_copy + i, read_u32(rdram, t + i));
     const vaddr table = o + sr::table_at;
@@ -121,8 +128,8 @@ RECOMP_FUNC void shock_ring_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, o, sr::angle_step, step);
     float theta = 0.0f;
     for (uint32_t i = 0; i < un; i++) {
-        const float s = call_address_float(rdram, ctx, at::sinf, theta);
-        const float c = call_address_float(rdram, ctx, at::cosf, theta);
+        const float s = fn::sinf(rdram, ctx, theta);
+        const float c = fn::cosf(rdram, ctx, theta);
         write_f32(rdram, table + 8 * i, s);
         write_f32(rdram, table + 8 * i + 4, c);
         theta += step;
@@ -136,7 +143,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
         const int16_t left = static_cast<int16_t>(load(rdram, o, sr::life) - read_s32(rdram, at::frame_ticks));
         store(rdram, o, sr::life, left);
         if (left < 0) {
-            call_address(rdram, ctx, at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
             return;
         }
     }
@@ -184,7 +191,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hook = handler(rdram, sd::hooks, load(rdram, o, sr::hook), sd::hook_count);
     if (hook != 0) call_address(rdram, ctx, hook, o, float_bits(before));
     const vaddr end = handler(rdram, sd::end_tests, load(rdram, o, sr::end_test), sd::end_test_count);
-    if (end != 0 && U32(call_address(rdram, ctx, end, o)) == 0) call_address(rdram, ctx, at::object_destroy, o);
+    if (end != 0 && U32(call_address(rdram, ctx, end, o)) == 0) fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -211,13 +218,14 @@ RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     write_u32(rdram, size, 0);
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200205u, 0x00070400u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0xF2u, 0u, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 33u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, 0x001DACA0u,
-                          read_u32(rdram, sd::othermode_low) | read_u32(rdram, sd::othermode_low + 4), sync));
-    const vaddr image = U32(call_address(rdram, ctx, at::asset_load_inflate, read_u32(rdram, reference), size, 3u, 0u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200205u, 0x00070400u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 33u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), 0x001DACA0u,
+                                  read_u32(rdram, sd::othermode_low) | read_u32(rdram, sd::othermode_low + 4),
+                                  into(sync)));
+    const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, reference)), into(size), 3u, 0u));
     DisplayListWriter out(rdram, dl);
     texture_setup(out, image, read_u32(rdram, size));
 
@@ -273,14 +281,13 @@ RECOMP_FUNC void shock_ring_spawn_puff(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x58, flags);
     const int32_t pitch = S32(draw_u32(rdram, ctx) % 11) - 18;
     const float speed = draw_unit(rdram, ctx) * read_f32(rdram, sd::puff_speed_range) + read_f32(rdram, sd::puff_speed_base);
-    call_address(rdram, ctx, at::dir_from_angles, angle, U32(pitch), float_bits(load(rdram, ring, sr::growth) * speed),
-                 t + 0x48);
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), load(rdram, ring, sr::growth) * speed, into(t + 0x48));
     write_u8(rdram, t + 0x60, 5);
     write_u8(rdram, t + 0x61, 5);
     write_u8(rdram, t + 0x62, 0xFF);
     write_u8(rdram, t + 0x63, 0xFF);
-    call_address(rdram, ctx, at::effect_from_template_std, t, 1u, 0u, uint32_t{read_u8(rdram, ring + 0x0C)},
-                 uint32_t{read_u8(rdram, ring + 0x01)});
+    fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, uint32_t{read_u8(rdram, ring + 0x0C)},
+                                 uint32_t{read_u8(rdram, ring + 0x01)});
 }
 
 RECOMP_FUNC void shock_ring_knock_characters(uint8_t* rdram, recomp_context* ctx) {
@@ -307,8 +314,7 @@ RECOMP_FUNC void shock_ring_knock_characters(uint8_t* rdram, recomp_context* ctx
             const uint32_t other = read_u8(rdram, c + 0x124);
             if (other < cd::slot_count && read_u8(rdram, character_of_slot(other) + 0x65) != 0) write_u8(rdram, c + 0x232, 20);
         } else {
-            call_address(rdram, ctx, at::char_hit_from_object, c, 0x0006000Eu, uint32_t{read_u16(rdram, c + 0x7A)},
-                         0xFFFFFFFFu);
+            fn::char_hit_from_object(rdram, ctx, into(c), 0x0006000Eu, uint32_t{read_u16(rdram, c + 0x7A)}, 0xFFFFFFFFu);
         }
     }
 }

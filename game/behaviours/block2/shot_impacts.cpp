@@ -3,6 +3,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/fire_effects/impact_effects.h"
 
 namespace game {
 
@@ -15,7 +17,7 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
 }
 
 void shared_impact(uint8_t* rdram, recomp_context* ctx, vaddr position, uint32_t tag, uint32_t group) {
-    for (vaddr routine : {at::particle_ring_random, at::view_shake_at_position_wrap, at::rumble_at_position_wrap}) {
+    for (vaddr routine : {fn::particle_ring_random.address, fn::view_shake_at_position_wrap.address, fn::rumble_at_position_wrap.address}) {
         call_address(rdram, ctx, routine, position, tag, group);
     }
 }
@@ -48,7 +50,7 @@ RECOMP_FUNC void shot_impact_burst(uint8_t* rdram, recomp_context* ctx) {
     const int16_t halves[] = {25, 15, 100, 100, 12, 20};
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, d + 0x4C + 2 * i, static_cast<uint16_t>(halves[i]));
     write_u8(rdram, d + 0x58, 0);
-    call_address(rdram, ctx, at::burst_spawn_ranged, d, tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, d, tag, group);
 }
 
 RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
@@ -62,12 +64,12 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         for (uint32_t i = 0; i < 18; i += 2) write_u16(rdram, r + 0x0C + i, read_u16(rdram, triangle + i));
         write_vec3(rdram, r + 0x2C, read_vec3(rdram, position));
-        call_address(rdram, ctx, at::impact_spray_desc_fill, r + 0x24, r + 0x20);
-        call_address(rdram, ctx, at::orient_from_triangle, r, tag, group);
+        fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x24), into(r + 0x20));
+        fn::orient_from_triangle(rdram, ctx, r, tag, group);
     } else {
-        call_address(rdram, ctx, at::impact_spray_desc_fill, r + 0x10, r + 0x0C);
+        fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x10), into(r + 0x0C));
         write_vec3(rdram, r + 0x18, read_vec3(rdram, position));
-        call_address(rdram, ctx, at::effect_along_basis, r, tag, group);
+        fn::effect_along_basis(rdram, ctx, ptr(r), tag, group);
     }
 }
 

@@ -9,6 +9,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
 
 namespace game {
 
@@ -19,7 +23,6 @@ namespace af = ambient_frame;
 namespace qd = spawn_quad_data;
 namespace chr = character_record;
 
-constexpr vaddr cos_byte_angle = 0x151423D8;  // (byte angle) -> f0
 constexpr uint32_t template_size = 0x58, joint_matrix_size = 64;
 
 // Sprite object fields.
@@ -48,8 +51,7 @@ void common_template(uint8_t* rdram, vaddr t, int16_t life) {
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr t, uint32_t first, uint32_t update, uint32_t vertices,
              uint32_t tail_size, uint32_t tag, uint32_t group) {
-    return U32(call_address(rdram, ctx, at::sprite_effect_create_std, t, first, update, 0u, vertices, 0u, tail_size,
-                            tag, group));
+    return U32(fn::sprite_effect_create_std(rdram, ctx, t, first, update, 0u, vertices, 0u, tail_size, tag, group));
 }
 
 // A scale moved by its rate and bounced off the limits, the rate turning
@@ -74,8 +76,7 @@ vaddr vertex_half(uint8_t* rdram, recomp_context* ctx, vaddr s, int16_t view) {
     const vaddr block_word = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, block_word, 0);
     write_u8(rdram, fresh, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, s + scratch_slots, static_cast<uint32_t>(view), 64u, block_word,
-                 fresh);
+    fn::frame_scratch_get(rdram, ctx, s + scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word), into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     if (block != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr first = read_u32(rdram, s + scratch_slots + 4 * static_cast<uint32_t>(view));
@@ -107,8 +108,8 @@ RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24 + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), t = frame.at(24);
     const vaddr matrix = joints + joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
-    call_address(rdram, ctx, at::joint_point_to_world, qd::offset_a + 12 * v, a, matrix);
-    call_address(rdram, ctx, at::joint_point_to_world, qd::offset_b + 12 * v, b, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), into(a), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_b + 12 * v), into(b), ptr(matrix));
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
     const float k = f32(rdram, qd::velocity_scale + 4 * v);
     const Vec3 d{(pb.x - pa.x) * k, (pb.y - pa.y) * k, (pb.z - pa.z) * k};
@@ -195,9 +196,9 @@ RECOMP_FUNC void record_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (block == 0) return;
     const float turn = read_f32(rdram, read_u32(rdram, s + p_turn));
     const uint32_t a = U32(trunc_w_s(turn * f32(rdram, qd::turn_to_angle))) & 0xFF;
-    call_address(rdram, ctx, cos_byte_angle, a);
+    fn::cos_byte_angle(rdram, ctx, a);
     const float c = ctx->f0.fl;
-    call_address(rdram, ctx, cos_byte_angle, (a - 64) & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, (a - 64) & 0xFF);
     const float n = ctx->f0.fl;
     const float w = read_f32(rdram, read_u32(rdram, s + p_half_width));
     const float h = read_f32(rdram, read_u32(rdram, s + p_half_height));

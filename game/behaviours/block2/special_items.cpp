@@ -4,6 +4,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/scripting/races.h"
+#include "game/char_behaviours/launched_items.h"
 
 namespace game {
 
@@ -24,18 +27,17 @@ void use_charge(uint8_t* rdram, vaddr ps) {
 // A type-4 character thrown along the facing; a long throw lives longer,
 // shares no state block and follows the thrower's path.
 void throw_item(uint8_t* rdram, recomp_context* ctx, vaddr c, bool long_throw) {
-    const vaddr thrown = U32(call_with_float_pair(
-        rdram, ctx, LOOKUP_FUNC(at::func_1506C460), load(rdram, c, cr::facing), 310.0f, float_bits(0.0f),
-        float_bits(0.0f), long_throw ? 60u : 30u, thrown_kind, float_bits(0.0f), float_bits(1.0f), 0u, 1u,
-        long_throw ? 0u : 1u));
+    const vaddr thrown = U32(fn::func_1506C460(rdram, ctx, load(rdram, c, cr::facing), 310.0f, 0.0f, 0.0f,
+                                               long_throw ? 60u : 30u, thrown_kind, 0.0f, 1.0f, 0u, 1u,
+                                               long_throw ? 0u : 1u));
     if (thrown == 0) return;
     store(rdram, thrown, cr::target, read_u8(rdram, current_char_slot) + 1);
     if (!long_throw) return;
     store(rdram, thrown, cr::path_step, -1);
-    const uint32_t from = U32(call_address(rdram, ctx, at::path_mover_of_char, c));
+    const uint32_t from = U32(fn::path_mover_of_char(rdram, ctx, c));
     if (from == no_mover) return;
-    const uint32_t to = U32(call_address(rdram, ctx, at::path_mover_start, thrown));
-    if (to != no_mover) call_address(rdram, ctx, at::path_mover_define, from, to);
+    const uint32_t to = U32(fn::path_mover_start(rdram, ctx, thrown));
+    if (to != no_mover) fn::path_mover_define(rdram, ctx, ptr(from), ptr(to));
 }
 
 } // namespace
@@ -51,7 +53,7 @@ RECOMP_FUNC void player_special_action_effect(uint8_t* rdram, recomp_context* ct
         if (ps == 0) return;
         write_u16(rdram, ps + action_timer, 120);
         use_charge(rdram, ps);
-        call_address(rdram, ctx, at::sound_play_character_voice, voiced_sound, c, 32767u, 500u, 1000u);
+        fn::sound_play_character_voice(rdram, ctx, voiced_sound, c, 32767u, 500u, 1000u);
         return;
     case 50:
     case 51:

@@ -13,6 +13,8 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
 #include "game/kit.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
 
 namespace game {
 
@@ -38,8 +40,8 @@ Shape shape_at(uint8_t* rdram, vaddr s) {
 }
 
 void spawn_from(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    call(rdram, ctx, spray_source_spawn, load(rdram, emitter, se::shape), emitter + se::matrix,
-         uint32_t{read_u8(rdram, emitter + 0x0C)}, uint32_t{read_u8(rdram, emitter + 0x01)});
+    fn::spray_source_spawn(rdram, ctx, load(rdram, emitter, se::shape), emitter + se::matrix,
+                           uint32_t{read_u8(rdram, emitter + 0x0C)}, uint32_t{read_u8(rdram, emitter + 0x01)});
 }
 
 void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) {
@@ -47,9 +49,9 @@ void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) 
     StackFrame frame(ctx, 8 + 12 + sprite_templates::template_size + sr::tail_size);
     const vaddr x = frame.at(0), z = frame.at(4), q = frame.at(8);
     const vaddr templ = frame.at(20), tail = frame.at(20 + sprite_templates::template_size);
-    call_with_float_pair(rdram, ctx, polar_to_xz_rad, load(rdram, source, ss::angle), shape.radius, x, z);
-    call(rdram, ctx, LOOKUP_FUNC(at::mtx_xform_point), source + ss::matrix, read_u32(rdram, x), float_bits(shape.height),
-         read_u32(rdram, z), q, q + 4, q + 8);
+    fn::polar_to_xz_rad(rdram, ctx, load(rdram, source, ss::angle), shape.radius, into(x), into(z));
+    fn::mtx_xform_point(rdram, ctx, ptr(source + ss::matrix), read_f32(rdram, x), shape.height, read_f32(rdram, z),
+                        into(q), into(q + 4), into(q + 8));
 
     SpriteTemplate t;
     t.look = 89;
@@ -77,10 +79,11 @@ void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) 
     const float values[12] = {centre_a, centre_b, centre_a, centre_b, amplitude_a, amplitude_b,
                               0.0f,     0.0f,     rate_a,   rate_b,   life,        alpha_per_life};
     for (uint32_t i = 0; i < 12; i++) write_f32(rdram, tail + 4 * i, values[i]);
-    const vaddr ribbon = U32(call_address(rdram, ctx, at::sprite_effect_create, templ, sd::animation, 0u,
-                                          uint32_t{sr::update_callback}, 0u, uint32_t{sr::vertex_callback}, 0u, 0u, 0u,
-                                          sr::tail_size, uint32_t{read_u8(rdram, source + 0x0C)},
-                                          uint32_t{read_u8(rdram, source + 0x01)}));
+    const vaddr ribbon = U32(fn::sprite_effect_create(rdram, ctx, templ, sd::animation, 0u,
+                                                      uint32_t{sr::update_callback}, 0u, uint32_t{sr::vertex_callback},
+                                                      0u, 0u, 0u, sr::tail_size,
+                                                      uint32_t{read_u8(rdram, source + 0x0C)},
+                                                      uint32_t{read_u8(rdram, source + 0x01)}));
     if (ribbon != 0) copy_words(rdram, ribbon + sr::tail, tail, sr::tail_size / 4);
 }
 
@@ -124,8 +127,8 @@ RECOMP_FUNC void spray_source_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr colour = sd::colours + 3 * (draw_u32(rdram, ctx) % 3);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, p + ss::colour - ss::payload + i, read_u8(rdram, colour + i));
     const int32_t timer = draw_range(rdram, ctx, 100, 100);
-    const vaddr source = U32(call(rdram, ctx, spawn_simple_object, timer, -1, int32_t{ss::update_handler}, -1, 1u, 0u,
-                                  ss::payload_size, tag, group));
+    const vaddr source = U32(fn::spawn_simple_object(rdram, ctx, timer, -1, int32_t{ss::update_handler}, -1, 1u, 0u,
+                                                     ss::payload_size, tag, group));
     if (source != 0) copy_words(rdram, source + ss::payload, p, ss::payload_size / 4);
 }
 
@@ -148,14 +151,16 @@ RECOMP_FUNC void spray_source_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void spray_ribbon_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
     const float dt = read_f32(rdram, frame_time);
-    const float phase_a = call_float(rdram, ctx, wrap_angle_360, load(rdram, ribbon, sr::phase_a) + load(rdram, ribbon, sr::phase_rate_a) * dt);
-    const float phase_b = call_float(rdram, ctx, wrap_angle_360, load(rdram, ribbon, sr::phase_b) + load(rdram, ribbon, sr::phase_rate_b) * dt);
+    const float phase_a = fn::wrap_angle_360(rdram, ctx,
+                                             load(rdram, ribbon, sr::phase_a) + load(rdram, ribbon, sr::phase_rate_a) * dt);
+    const float phase_b = fn::wrap_angle_360(rdram, ctx,
+                                             load(rdram, ribbon, sr::phase_b) + load(rdram, ribbon, sr::phase_rate_b) * dt);
     store(rdram, ribbon, sr::phase_a, phase_a);
     store(rdram, ribbon, sr::phase_b, phase_b);
     store(rdram, ribbon, sr::offset_a,
-          call_float(rdram, ctx, sinf, phase_a) * load(rdram, ribbon, sr::amplitude_a) + load(rdram, ribbon, sr::centre_a));
+          fn::sinf(rdram, ctx, phase_a) * load(rdram, ribbon, sr::amplitude_a) + load(rdram, ribbon, sr::centre_a));
     store(rdram, ribbon, sr::offset_b,
-          call_float(rdram, ctx, sinf, phase_b) * load(rdram, ribbon, sr::amplitude_b) + load(rdram, ribbon, sr::centre_b));
+          fn::sinf(rdram, ctx, phase_b) * load(rdram, ribbon, sr::amplitude_b) + load(rdram, ribbon, sr::centre_b));
     const float life = load(rdram, ribbon, sr::life) - dt;
     store(rdram, ribbon, sr::life, life);
     // Lives above 28.3 give alphas past 255: the low byte is kept.
@@ -168,8 +173,8 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const auto view = static_cast<int16_t>(ctx->r5);
     StackFrame frame(ctx, 8 + 36);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), e_at = frame.at(20), n_at = frame.at(32);
-    call_address(rdram, ctx, at::frame_scratch_get, ribbon + sr::scratch_slots, static_cast<uint32_t>(view), 64u, block_word,
-                 fresh);
+    fn::frame_scratch_get(rdram, ctx, ribbon + sr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+                          into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;
     if (block == 0) return;
@@ -181,10 +186,10 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, ribbon + sr::end_p), q = read_vec3(rdram, ribbon + sr::end_q);
     const Vec3 d = sub3(q, p);
     const Vec3 m{p.x + d.x * 0.5f, p.y + d.y * 0.5f, p.z + d.z * 0.5f};
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
     write_vec3(rdram, d_at, d);
     write_vec3(rdram, e_at, sub3(m, eye));
-    call_address(rdram, ctx, at::fast_vec3_cross, d_at, e_at, n_at);
+    fn::fast_vec3_cross(rdram, ctx, ptr(d_at), ptr(e_at), into(n_at));
     Vec3 n = read_vec3(rdram, n_at);
     const float squared = dot3(n, n);
     // Ends in line with the eye have no side: the ribbon is a line.

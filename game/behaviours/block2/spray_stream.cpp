@@ -6,6 +6,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/kernel/segment_library.h"
 #include "stream_ring.h"
 
 namespace game {
@@ -37,7 +40,7 @@ Vec3 aim_of(uint8_t* rdram, recomp_context* ctx, vaddr character) {
     StackFrame frame(ctx, 40);
     const vaddr scratch = frame.at(0), out = frame.at(12);
     const vaddr offset = read_u8(rdram, sd::room_flag) != 0 ? sd::aim_pitch_room_flag : sd::aim_pitch;
-    call(rdram, ctx, aim_offset_ahead, character, scratch, scratch, out, float_bits(f32(rdram, offset)));
+    fn::aim_offset_ahead(rdram, ctx, ptr(character), into(scratch), scratch, out, f32(rdram, offset));
     return read_vec3(rdram, out);
 }
 
@@ -75,13 +78,13 @@ RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const vaddr state = load(rdram, character, cr::player_state);
     if (state == 0) return;
-    if (read_s32(rdram, current_room) == 10) call_address(rdram, ctx, at::music_crossfade, 10u, 55u, 0u);
+    if (read_s32(rdram, current_room) == 10) fn::music_crossfade(rdram, ctx, 10u, 55u, 0u);
     const Vec3 nozzle = nozzle_of(rdram, character);
     const Vec3 aim = aim_of(rdram, ctx, character);
-    const auto r = static_cast<int32_t>(U32(call_address(rdram, ctx, at::util_random)));
+    const auto r = static_cast<int32_t>(U32(fn::util_random(rdram, ctx)));
     const int32_t id = 438 + r % 2;
-    const auto sound = static_cast<uint16_t>(call_address(rdram, ctx, at::sound_play_3d, static_cast<uint32_t>(id),
-                                                          32767u, 0u, 0u, 0u, 0u, 0u, 0u, 500u, 5000u));
+    const auto sound = static_cast<uint16_t>(fn::sound_play_3d(rdram, ctx, static_cast<uint32_t>(id), 32767u, 0u, 0u,
+                                                               0u, 0u, 0u, 0u, 500u, 5000u));
 
     StackFrame frame(ctx, st::size + lit_object_desc::size);
     const vaddr tail = frame.at(0), desc = frame.at(st::size);
@@ -104,9 +107,10 @@ RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::third, ss::collide_index);
     store(rdram, desc, ld::part_count, ss::capacity);
     store(rdram, desc, ld::light_word, 0u);
-    const vaddr object = U32(call(rdram, ctx, lit_object_create, desc, st::size, sp::size, uint32_t{ss::integrate_index},
-                                  uint32_t{ss::emit_index}, uint32_t{ss::draw_index}, ss::light_sets, ss::light_param, 0u,
-                                  0xFFu, 1u));
+    const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), st::size, sp::size,
+                                                   uint32_t{ss::integrate_index}, uint32_t{ss::emit_index},
+                                                   uint32_t{ss::draw_index}, ss::light_sets, ss::light_param, nullptr,
+                                                   0xFFu, 1u));
     // Without an object the sound plays on unowned, as it always has.
     if (object == 0) return;
     const vaddr own_tail = load(rdram, object, lo::tail);
@@ -162,7 +166,7 @@ RECOMP_FUNC void stream_emit_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, st::owner);
     const vaddr state = owner != 0 ? load(rdram, owner, cr::player_state) : 0;
     if (state == 0 || load(rdram, state, ps::action_kind) != stream_weapon || load(rdram, owner, cr::life) == 0) {
-        call(rdram, ctx, stream_stop, object);
+        fn::stream_stop(rdram, ctx, into(object));
     }
     if (owner == 0 || load(rdram, owner, cr::class_word) == 0 ||
         load(rdram, owner, cr::id) != load(rdram, tail, st::owner_id)) {

@@ -8,6 +8,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/hud/angles.h"
+#include "game/audio/listeners.h"
+#include "game/characters/attacks.h"
+#include "game/characters/motion.h"
 #include "stream_ring.h"
 
 namespace game {
@@ -48,8 +51,7 @@ void new_move(uint8_t* rdram, vaddr h, uint8_t move) {
 // (a word before the target would land the rate's bits where an address
 // is read).
 void push(uint8_t* rdram, recomp_context* ctx, vaddr h, float dx, float dz, float rate) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::move_towards_xz), dx, dz, float_bits(rate), h + cr::knock_vel.offset,
-                         h + cr::knock_vel.offset + 4);
+    fn::move_towards_xz(rdram, ctx, dx, dz, rate, into(h + cr::knock_vel.offset), into(h + cr::knock_vel.offset + 4));
 }
 
 // How a hit character answers the stream: four types are moved about
@@ -86,10 +88,10 @@ void react(uint8_t* rdram, recomp_context* ctx, vaddr h, vaddr owner, const Vec3
         new_move(rdram, h, 44);
         return;
     default: {
-        const float heading = call_float(rdram, ctx, atan2f_positive, u.x, u.z);
+        const float heading = fn::atan2f_positive(rdram, ctx, u.x, u.z);
         const int32_t a = trunc_w_s(heading * f32(rdram, sd::yaw_scale));
         const uint32_t yaw = static_cast<uint32_t>((a - 0x4000) | 1) & 0xFFFF;
-        call_address(rdram, ctx, at::char_hit_from_object, h, attack_kind, yaw, slot_of_character(owner));
+        fn::char_hit_from_object(rdram, ctx, into(h), attack_kind, yaw, slot_of_character(owner));
     }
     }
 }
@@ -133,13 +135,12 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
         const float segment = load(rdram, p, sp::length);
         if (segment != 0.0f) {
             for (uint32_t k = 0; k < sh::size; k += 4) write_u32(rdram, hit + k, 0);
-            call_address(rdram, ctx, at::ray_cast_world_chars, owner, float_bits(s.x), float_bits(s.y), float_bits(s.z),
-                         float_bits(u.x), float_bits(u.y), float_bits(u.z), hit, float_bits(segment), 0u, 0u, 1u,
-                         0xFFFFFFFFu, 0u, 0u);
+            fn::ray_cast_world_chars(rdram, ctx, ptr(owner), s.x, s.y, s.z, u.x, u.y, u.z, into(hit), segment, 0u, 0u, 1u,
+                                     0xFFFFFFFFu, 0u, 0u);
             if (load(rdram, hit, sh::hit_class) != 0) {
                 StackFrame direction(ctx, 12);
                 write_vec3(rdram, direction.at(0), u);
-                call(rdram, ctx, stream_impact_effects, object, hit, direction.at(0));
+                fn::stream_impact_effects(rdram, ctx, ptr(object), ptr(hit), ptr(direction.at(0)));
                 const Vec3 at_hit = read_vec3(rdram, hit + sh::point);
                 if (load(rdram, hit, sh::hit_class) >= 2) {
                     react(rdram, ctx, load(rdram, hit, sh::character), owner, at_hit, position, u, total);
@@ -151,9 +152,8 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
                 ring.drop_older_than(i);
                 const uint16_t sound = load(rdram, tail, st::sound);
                 if (sound != 0) {
-                    call_address(rdram, ctx, at::sound_update_position, uint32_t{sound}, 32767u, 0u, 0u, 0u,
-                                 U32(trunc_w_s(at_hit.x)), U32(trunc_w_s(at_hit.y)), U32(trunc_w_s(at_hit.z)), 500u,
-                                 5000u);
+                    fn::sound_update_position(rdram, ctx, uint32_t{sound}, 32767u, 0u, 0u, 0u, U32(trunc_w_s(at_hit.x)),
+                                              U32(trunc_w_s(at_hit.y)), U32(trunc_w_s(at_hit.z)), 500u, 5000u);
                 }
             }
         }

@@ -4,6 +4,9 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "stream_ring.h"
 
 namespace game {
@@ -39,20 +42,20 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes,
-                 scratch_word, 0u);
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     ctx->r2 = reg_of(start);
     if (scratch == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
     write_u8(rdram, sync, 1);
 
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, sd::texture, 0u, 0u, 0u, 0u, texture_tile, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, geometry_set, geometry_clear));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, combiner, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, sd::sprite_tlut_mode) | othermode_high,
-                          read_u32(rdram, sd::render_mode_b) | read_u32(rdram, sd::render_mode_a), sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture, 0u, 0u, 0u, 0u, texture_tile, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), geometry_set, geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), combiner, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::sprite_tlut_mode) | othermode_high,
+                                  read_u32(rdram, sd::render_mode_b) | read_u32(rdram, sd::render_mode_a), into(sync)));
 
     const vaddr tail = load(rdram, object, lo::tail);
     const bool emitting = (load(rdram, object, lo::flags) & ss::emitting) != 0;

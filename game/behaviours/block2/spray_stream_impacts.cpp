@@ -4,6 +4,10 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/debris_effects/landing.h"
+#include "game/attach_effects/bursts.h"
 
 namespace game {
 
@@ -68,7 +72,7 @@ void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32
         const float size = 131.0f + 116.0f * draw_unit(rdram, ctx);
         write_f32(rdram, t + 0x28, size);
         write_f32(rdram, t + 0x2C, size);
-        const vaddr droplet = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, wobble_size, tag, group));
+        const vaddr droplet = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, wobble_size, tag, group));
         if (droplet != 0) {
             for (uint32_t i = 0; i < wobble_size; i += 4) {
                 write_u32(rdram, droplet + droplet_wobble + i, read_u32(rdram, wobble + i));
@@ -98,7 +102,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
         StackFrame frame(ctx, contact_size + chunk_size + orientation_size);
         const vaddr contact = frame.at(0), chunk = frame.at(contact_size), facing = frame.at(contact_size + chunk_size);
         clear(rdram, contact, contact_size);
-        call_address(rdram, ctx, at::floor_contact_from_ray_hit, contact, hit);
+        fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));
         chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + sh::point));
         clear(rdram, facing, orientation_size);
         const Vec3 back{-u.x, -u.y, -u.z};
@@ -114,7 +118,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
             for (uint32_t i = 0; i < 18; i++) write_u8(rdram, facing + 0x0C + i, read_u8(rdram, hit + sh::triangle + i));
             write_f32(rdram, facing + 0x20, 300.0f);
         }
-        const vaddr burst = on_character ? at::debris_chunk_burst_b : at::debris_chunk_burst_surface;
+        const vaddr burst = on_character ? fn::debris_chunk_burst_b.address : fn::debris_cone_burst.address;
         while (owed > 1.0f) {
             call_address(rdram, ctx, burst, facing, chunk, contact, tag, group);
             owed -= 1.0f;
@@ -130,9 +134,9 @@ void splats(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t
         const float r1 = draw_unit(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        call_address(rdram, ctx, at::splat_on_surface, 3u, float_bits(15.0f + 30.0f * r1),
-                     static_cast<uint32_t>(value_in_range(r2, 100, 100)), hit + sh::triangle, hit + sh::point,
-                     static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u, 1u, 1u, tag, group);
+        fn::splat_on_surface(rdram, ctx, 3u, 15.0f + 30.0f * r1, static_cast<uint32_t>(value_in_range(r2, 100, 100)),
+                             hit + sh::triangle, hit + sh::point, static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u,
+                             1u, 1u, tag, group);
         owed -= 1.0f;
     }
     store(rdram, tail, st::splats, owed);
@@ -157,8 +161,8 @@ RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stream_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr droplet = U32(ctx->r4);
-    call_address(rdram, ctx, at::wobble_2axis_update, droplet, droplet + 0xAC, droplet + 0xA8, droplet + 0xAA);
-    call_address(rdram, ctx, at::vec3_damp_per_tick, droplet + 0x58, read_u32(rdram, droplet + 0xB4));
+    fn::wobble_2axis_update(rdram, ctx, into(droplet), droplet + 0xAC, into(droplet + 0xA8), ptr(droplet + 0xAA));
+    fn::vec3_damp_per_tick(rdram, ctx, ptr(droplet + 0x58), read_f32(rdram, droplet + 0xB4));
     ctx->r2 = 1;
 }
 

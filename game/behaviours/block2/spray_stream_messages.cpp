@@ -3,6 +3,8 @@
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/frame.h"
+#include "game/audio/sound_channels.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -30,7 +32,7 @@ RECOMP_FUNC void msg_send_type2_code68(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 4, 0);
     write_u8(rdram, block + 4, read_u8(rdram, character + 0x3B));
     write_u32(rdram, block + 8, speed);
-    call(rdram, ctx, broadcast_event_b, block, uint32_t{speed_message});
+    fn::broadcast_event_b(rdram, ctx, block, uint32_t{speed_message});
 }
 
 RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
@@ -42,7 +44,7 @@ RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
         if (names_owner(rdram, tail, data)) store(rdram, tail, st::speed, read_f32(rdram, data + 8));
         return;
     case owner_messages::removed:
-        if (names_owner(rdram, tail, data)) call_address(rdram, ctx, at::object_destroy, object);
+        if (names_owner(rdram, tail, data)) fn::object_destroy(rdram, ctx, ptr(object));
         return;
     case owner_messages::exchanged: {
         owner_messages::Owner now{};
@@ -59,19 +61,19 @@ RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stream_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t sound = load(rdram, load(rdram, U32(ctx->r4), lo::tail), st::sound);
-    if (sound != 0) call_address(rdram, ctx, at::sound_stop, uint32_t{sound});
+    if (sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
 }
 
 RECOMP_FUNC void stream_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, stream_sound_stop, object);
-    call(rdram, ctx, lit_object_destroy_retire, object);
+    fn::stream_sound_stop(rdram, ctx, ptr(object));
+    fn::lit_object_destroy_retire(rdram, ctx, object);
 }
 
 RECOMP_FUNC void stream_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, stream_sound_stop, object);
-    call(rdram, ctx, lit_object_destroy_free, object);
+    fn::stream_sound_stop(rdram, ctx, ptr(object));
+    fn::lit_object_destroy_free(rdram, ctx, object);
 }
 
 namespace {

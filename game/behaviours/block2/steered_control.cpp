@@ -9,6 +9,11 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/player/player_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -45,7 +50,7 @@ uint8_t scripted(const Steering& s) { return s.state != 0 ? load(s.rdram, s.stat
 // The new presses of a pad; none for a pad past the four.
 uint16_t pressed_on(uint8_t* rdram, uint32_t pad) { return pad < pads ? read_u16(rdram, pad_pressed_words + 2 * pad) : 0; }
 
-uint32_t rand_draw(const Steering& s) { return U32(call_address(s.rdram, s.ctx, at::rand_u32)); }
+uint32_t rand_draw(const Steering& s) { return U32(fn::rand_u32(s.rdram, s.ctx)); }
 
 bool turned_back(uint8_t* rdram, vaddr c) {
     const uint32_t a = (static_cast<uint32_t>(load(rdram, c, cr::heading) - load(rdram, c, cr::heading_target)) >> 8) & 0xFF;
@@ -59,7 +64,7 @@ void start_button_move(const Steering& s) {
     if (!s.multiplayer) {
         write_u32(rdram, steer_button_word, pressed_on(rdram, load(rdram, c, cr::link) - 100u));
     } else if (scripted(s) != 0) {
-        call_address(rdram, s.ctx, at::player_timer_store, c);
+        fn::player_timer_store(rdram, s.ctx, ptr(c));
     } else {
         write_u32(rdram, steer_button_word, pressed_on(rdram, slot));
     }
@@ -93,8 +98,8 @@ void steer(const Steering& s) {
         write_u32(rdram, steer_yaw_offset, static_cast<uint32_t>(offset));
         const vaddr pad = read_u32(rdram, current_pad);
         const float x = static_cast<float>(read_s8(rdram, pad + 2)), y = static_cast<float>(read_s8(rdram, pad + 3));
-        heading = static_cast<uint16_t>(call_with_float_pair(rdram, s.ctx, LOOKUP_FUNC(at::yaw16_from_delta), x, y) + offset);
-        call_address(rdram, s.ctx, at::pad_stick_magnitude, pad);
+        heading = static_cast<uint16_t>(fn::yaw16_from_delta(rdram, s.ctx, x, y) + offset);
+        fn::pad_stick_magnitude(rdram, s.ctx, ptr(pad));
         speed = s.ctx->f0.fl;
     } else {
         const vaddr player = character_of_slot(0);
@@ -139,15 +144,15 @@ void catch_or_approach(const Steering& s) {
     const vaddr c = s.c;
     const uint32_t catch_move = read_u8(rdram, catch_moves + s.kind), mode = read_u8(rdram, catch_modes + s.kind);
     if (load(rdram, c, cr::default_key) == catch_move) {
-        call_address(rdram, s.ctx, at::char_catch_target, c, float_bits(156.0f), mode, 4u, 0u,
-                     uint32_t{read_u8(rdram, catch_sixth + s.kind)}, 255u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, s.ctx, into(c), 156.0f, mode, 4u, 0u,
+                              uint32_t{read_u8(rdram, catch_sixth + s.kind)}, 255u, 0u, 0u, 0u);
         return;
     }
     const uint8_t target = load(rdram, c, cr::target);
     if ((read_u32(rdram, touch_mask) & 1) && target < character_data::slot_count &&
         load(rdram, character_of_slot(target), cr::owner) == 0 && (load(rdram, c, cr::alert_flags) & approach_allowed)) {
         store(rdram, c, cr::target, 0);
-        call_address(rdram, s.ctx, at::char_owner_react, c, float_bits(50.0f), float_bits(3.0f), catch_move, mode);
+        fn::char_owner_react(rdram, s.ctx, into(c), 50.0f, 3.0f, catch_move, mode);
     }
 }
 
@@ -168,7 +173,7 @@ RECOMP_FUNC void player_steered_char_update(uint8_t* rdram, recomp_context* ctx)
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
     const bool skip_driven = s.multiplayer && static_cast<int32_t>(slot) < read_s8(rdram, player_count) && s.state != 0 &&
                              load(rdram, s.state, ps::death_phase) != 0;
-    if (!skip_driven) call_address(rdram, ctx, at::char_update_driven, c);
+    if (!skip_driven) fn::char_update_driven(rdram, ctx, into(c));
 
     const vaddr player = character_of_slot(0);
     if (const vaddr held_state = load(rdram, player, cr::player_state); held_state != 0 && load(rdram, held_state, ps::thrown) != 0) {
@@ -198,7 +203,7 @@ RECOMP_FUNC void player_steered_char_update(uint8_t* rdram, recomp_context* ctx)
         store(rdram, c, sway_lean, static_cast<uint32_t>(sway_b + (-lean - sway_b) / 8));
     }
     if (s.multiplayer && read_u32(rdram, touch_mask) != 0 && s.state != 0 && load(rdram, s.state, ps::contact_hook) != 0)
-        call_address(rdram, ctx, at::players_contact_react, c);
+        fn::players_contact_react(rdram, ctx, ptr(c));
 }
 
 namespace {

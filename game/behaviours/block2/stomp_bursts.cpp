@@ -8,6 +8,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/rumble.h"
+#include "game/hud/floor_contact.h"
+#include "game/effects/sprite_effects.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
@@ -22,8 +27,7 @@ constexpr uint32_t life = 0x1C, width = 0x2C, height = 0x30, flags = 0x58, alpha
 
 void ring(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, uint32_t count, uint32_t kind, uint32_t tag,
           vaddr colour = 0) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                         0u, 255u, count, kind, 0u, float_bits(0.0f), colour, tag);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, 0u, 255u, count, kind, 0u, 0.0f, colour, tag);
 }
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
@@ -49,7 +53,7 @@ void stomp_ring(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& p) {
     store(rdram, t, st::density, 0.0f);
     store(rdram, t, st::spawn_callback, int8_t{-1});
     store(rdram, t, st::hook, int8_t{-1});
-    call_address(rdram, ctx, sd::shock_ring_create, t, 0u, 255u, 1u);
+    fn::shock_ring_create(rdram, ctx, ptr(t), 0u, 255u, 1u);
 }
 
 } // namespace
@@ -76,13 +80,13 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rgb = frame.at(0x74), colours = frame.at(0x78), t = frame.at(0xA0), tail = frame.at(0xF8);
     const vaddr ring_t = frame.at(0x100);
     zero(rdram, contact, contact_size);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr v = sd::variants + sd::variant_size * variant;
-    call_address(rdram, ctx, at::joint_point_to_world, v + 0x04, point,
-                 read_u32(rdram, c + 0x1D4) + 64 * uint32_t{read_u8(rdram, v + 0x01)});
+    fn::joint_point_to_world(rdram, ctx, ptr(v + 0x04), into(point),
+                             ptr(read_u32(rdram, c + 0x1D4) + 64 * uint32_t{read_u8(rdram, v + 0x01)}));
     Vec3 p = read_vec3(rdram, point);
     write_vec3(rdram, probe, {p.x, p.y + 200.0f, p.z});
-    if (U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - 2000.0f), contact)) == 0) return;
+    if (U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 2000.0f, contact)) == 0) return;
     p.y = read_f32(rdram, contact);
     write_vec3(rdram, point, p);
 
@@ -109,9 +113,8 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const float growth = (read_f32(rdram, v + 0x20) + draw_unit(rdram, ctx) * read_f32(rdram, v + 0x24)) * size;
     write_f32(rdram, tail + 4, growth);
     const uint32_t facing = U32((int32_t{read_s16(rdram, c + 0x7A)} >> 8) + read_s16(rdram, v + 0x28)) & 0xFF;
-    const vaddr print = U32(call_address(rdram, ctx, at::sprite_effect_create_b, t, colours, 0u, sd::print_callback, 0u,
-                                         0u, facing, float_bits(500.0f), float_bits(500.0f), 0u, contact + 4, 1u, 8u, tag,
-                                         group));
+    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, t, colours, 0u, sd::print_callback, 0u, 0u, facing,
+                                                       500.0f, 500.0f, 0u, contact + 4, 1u, 8u, tag, group));
     if (print != 0) {
         for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + sd::print_tail + i, read_u32(rdram, tail + i));
     }
@@ -123,7 +126,7 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, rgb + 1, g.g);
     write_u8(rdram, rgb + 2, g.b);
     ring(rdram, ctx, p, 70.0f + draw_unit(rdram, ctx) * 70.0f, count, sd::stomp_debris_kind, tag, rgb);
-    call_address(rdram, ctx, at::rumble_at_position, point, float_bits(500.0f), float_bits(5000.0f), float_bits(0.0002f), 12u, 15u);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 500.0f, 5000.0f, 0.0002f, 12u, 15u);
 }
 
 RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {

@@ -8,7 +8,7 @@
 namespace game {
 
 RECOMP_FUNC void matrix_identity_callback(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, memcpy, U32(ctx->r4), identity_fixed_matrix, 64);
+    fn::memcpy(rdram, ctx, into(U32(ctx->r4)), ptr(identity_fixed_matrix), 64);
     ctx->r2 = 1;
 }
 

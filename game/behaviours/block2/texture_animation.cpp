@@ -5,6 +5,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ vaddr bind_segment(uint8_t* rdram, vaddr dl, uint32_t segment, vaddr address) {
 // gives the loader's failure address, which is bound all the same.
 vaddr frame_asset(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
     StackFrame frame(ctx, 8);
-    return U32(call_address(rdram, ctx, at::asset_load_inflate, asset, frame.at(0), td::asset_keep_level, 0u));
+    return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(frame.at(0)), td::asset_keep_level, 0u));
 }
 
 int16_t eased_speed(int16_t speed, int16_t target, int32_t ticks) {
@@ -104,7 +105,7 @@ RECOMP_FUNC void ambient_level_set(uint8_t* rdram, recomp_context* ctx) {
     const int32_t level = static_cast<int32_t>(U32(ctx->r4));
     const vaddr array = read_u32(rdram, td::texture_oscillators);
     if (array == 0) return;
-    call(rdram, ctx, ambient_object_level_set, static_cast<uint32_t>(level));
+    fn::ambient_object_level_set(rdram, ctx, static_cast<uint32_t>(level));
     const int32_t low = low32(int64_t{300} * level) >> 8;
     const int32_t range = (low32(int64_t{50} * level) >> 8) + 50;
     for (uint32_t k = 0; k < to::count; k++) {

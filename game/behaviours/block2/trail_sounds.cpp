@@ -9,6 +9,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/effects/template_effects.h"
 #include "puff_template.h"
 
 namespace game {
@@ -103,7 +105,7 @@ RECOMP_FUNC void attach_trail_sound_update(uint8_t* rdram, recomp_context* ctx) 
     write_u32(rdram, c.pitch, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(pitch))));
     if (read_u32(rdram, c.volume) == 0) {
         const uint16_t handle = load(rdram, c.slot, ps::handle);
-        if (handle != 0) call_address(rdram, ctx, at::sound_stop, uint32_t{handle});
+        if (handle != 0) fn::sound_stop(rdram, ctx, uint32_t{handle});
         store(rdram, c.slot, ps::handle, 0);
         write_u16(rdram, c.id, 0);
     }
@@ -149,13 +151,13 @@ RECOMP_FUNC void attach_trail_thrust_burst(uint8_t* rdram, recomp_context* ctx) 
         const float r = draw_unit(rdram, ctx);
         const auto yaw = static_cast<int16_t>(u1 % 130 + static_cast<uint32_t>(base_yaw));
         const auto pitch = static_cast<int16_t>(u2 % 81 - 64);
-        call(rdram, ctx, dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), float_bits(r * 10.0f + 5.0f),
-             t + et::velocity);
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), r * 10.0f + 5.0f,
+                            into(t + et::velocity));
         const Vec3 velocity = read_vec3(rdram, t + et::velocity);
         write_vec3(rdram, t + et::velocity, {velocity.x - v.x * k, velocity.y, velocity.z - v.z * k});
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * f(td::rise_range) + f(td::rise_base));
         store(rdram, t, et::flags, puff_template::mirrored(rdram, ctx, 0x0004C207u));
-        call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
     }
 }
 

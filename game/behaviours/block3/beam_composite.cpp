@@ -10,12 +10,24 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/trig.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/bolts.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
 namespace rh = ray_hit;
 
 namespace bd {
@@ -65,8 +77,8 @@ void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t size) {
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
 }
-float wrap360(uint8_t* rdram, recomp_context* ctx, float v) { return call_address_float(rdram, ctx, at::wrap_angle_360, v); }
-float sine(uint8_t* rdram, recomp_context* ctx, float v) { return call_address_float(rdram, ctx, at::sinf, v); }
+float wrap360(uint8_t* rdram, recomp_context* ctx, float v) { return fn::wrap_angle_360(rdram, ctx, v); }
+float sine(uint8_t* rdram, recomp_context* ctx, float v) { return fn::sinf(rdram, ctx, v); }
 
 // The light template of light_at_position: flag byte, byte, duration, kind.
 void light_template(uint8_t* rdram, vaddr t, uint8_t flag, uint16_t duration, uint8_t kind) {
@@ -126,8 +138,7 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, b + 0x54, 0xFFFFFFFF);
     write_u8(rdram, b + 0x58, 10);
     write_u8(rdram, b + 0x59, 255);
-    const vaddr sprite = U32(call_address(rdram, ctx, at::halo_create, b, block_size, t, 30u, 0u, 0u, 0u, 0xFFFFFFFFu,
-                                          tag, group));
+    const vaddr sprite = U32(fn::halo_create(rdram, ctx, b, block_size, t, 30u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
     write_u32(rdram, sprite + glow_link, owner);
@@ -160,7 +171,7 @@ RECOMP_FUNC void beam_light_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0), p = frame.at(8);
     light_template(rdram, t, 2, 300, 33);
     zero(rdram, p, 12);
-    const vaddr c = U32(call_address(rdram, ctx, at::light_at_position, t, p, range, r, g, b, 255u, 0u, 4u, tag, group));
+    const vaddr c = U32(fn::light_at_position(rdram, ctx, t, p, range, r, g, b, 255u, 0u, 4u, tag, group));
     ctx->r2 = reg_of(c);
     if (c == 0) return;
     write_u32(rdram, c + light_follow, parent);
@@ -179,7 +190,8 @@ RECOMP_FUNC void beam_trail_update(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x54, read_u32(rdram, q + 0x3C));
     write_u32(rdram, t + 0x58, read_u32(rdram, q + 0x40));
     const uint32_t k = read_u8(rdram, q + bp::index);
-    call_address(rdram, ctx, at::joint_point_to_world, bd::trail_offsets + 12 * k, t + 0x48, beam_joint(rdram, owner, k));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::trail_offsets + 12 * k), into(t + 0x48),
+                             ptr(beam_joint(rdram, owner, k)));
     const Vec3 j = read_vec3(rdram, t + 0x48), s = read_vec3(rdram, t + 0x30);
     write_vec3(rdram, t + 0x48, {j.x - s.x, j.y - s.y, j.z - s.z});
     write_u8(rdram, t + 0x1C, read_u8(rdram, t + 0x1C) | 2);
@@ -219,10 +231,10 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
             const uint32_t yaw = draw_u32(rdram, ctx) & 255;
             const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 31) - 55;
             const float length = 25.0f + 15.0f * draw_unit(rdram, ctx);
-            call_address(rdram, ctx, at::dir_from_angles, yaw, U32(pitch), float_bits(length), b + 0x04);
+            fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, into(b + 0x04));
             write_f32(rdram, b + 0x10, (740.0f * draw_unit(rdram, ctx) + base) * scale);
             write_u8(rdram, b + 0x1A, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));
-            call_address(rdram, ctx, at::lit_piece_spawn, d, 0u, b, 0u, tag, group);
+            fn::lit_piece_spawn(rdram, ctx, into(d), 0u, b, nullptr, tag, group);
             credit -= 1.0f;
         }
     }
@@ -268,25 +280,25 @@ RECOMP_FUNC void beam_muzzle_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, r + 0x68, 1);
     write_f32(rdram, r + 0x6C, 1.0f);
     write_u8(rdram, r + 0x70, 0xFF);
-    call_address(rdram, ctx, at::lit_piece_burst, r, 255u, 1u);
+    fn::lit_piece_burst(rdram, ctx, ptr(r), 255u, 1u);
 }
 
 RECOMP_FUNC void beam_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t k = U32(ctx->r5) & 0xFF;
     if (beam_blocked(rdram, c, k)) return;
-    call(rdram, ctx, beam_composite_create, c, k, 255u, 1u);
+    fn::beam_composite_create(rdram, ctx, ptr(c), k, 255u, 1u);
     if (read_u32(rdram, c + char_joints) == 0) return;
     StackFrame frame(ctx, 40);
     const vaddr p = frame.at(0), ip = frame.at(12), t = frame.at(24);
-    call_address(rdram, ctx, at::joint_point_to_world, bd::start_offsets + 12 * k, p, beam_joint(rdram, c, k));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), into(p), ptr(beam_joint(rdram, c, k)));
     const Vec3 v = read_vec3(rdram, p);
     write_u32(rdram, ip, U32(trunc_w_s(v.x)));
     write_u32(rdram, ip + 4, U32(trunc_w_s(v.y)));
     write_u32(rdram, ip + 8, U32(trunc_w_s(v.z)));
     light_template(rdram, t, 3, static_cast<uint16_t>(4 + draw_u32(rdram, ctx) % 3), 0);
-    call_address(rdram, ctx, at::light_at_position, t, ip, 255u, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
-    call(rdram, ctx, beam_muzzle_spark_burst, p);
+    fn::light_at_position(rdram, ctx, t, ip, 255u, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
+    fn::beam_muzzle_spark_burst(rdram, ctx, ptr(p));
 }
 
 RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
@@ -304,7 +316,7 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     const float range = read_f32(rdram, bd::phase_range);
     write_f32(rdram, q + bp::width_phase, draw_unit(rdram, ctx) * range);
     write_f32(rdram, q + bp::alpha_phase, draw_unit(rdram, ctx) * range);
-    write_u32(rdram, q + bp::second, U32(call_address(rdram, ctx, at::char_lookup, bd::target_id)));
+    write_u32(rdram, q + bp::second, U32(fn::char_lookup(rdram, ctx, bd::target_id)));
     write_u8(rdram, q + bp::second_id, bd::target_id);
     write_u8(rdram, q + bp::index, static_cast<uint8_t>(k));
     copy(rdram, q + bp::direction, bd::unit_vector, 12);
@@ -324,8 +336,8 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, 255);
     write_u16(rdram, t + 0x54, 1);
     write_u16(rdram, t + 0x56, 255);
-    const vaddr parent = U32(call_address(rdram, ctx, at::sprite_effect_create, t, bd::sprite_vertices, 29u, 0u, 0u, 28u,
-                                          0u, 0u, 0u, bp::size, tag, group));
+    const vaddr parent = U32(fn::sprite_effect_create(rdram, ctx, t, bd::sprite_vertices, 29u, 0u, 0u, 28u, 0u, 0u, 0u,
+                                                      bp::size, tag, group));
     if (parent == 0) return;
     copy(rdram, payload_of(parent), q, bp::size);
 
@@ -340,7 +352,7 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tr + 0x48, 1.0f);
     write_u8(rdram, tr + 0x4C, 1);
     for (uint32_t i = 0; i < 2; i++) {
-        const vaddr trail = U32(call_address(rdram, ctx, at::class45_effect_create, tr, 16u, tag, group));
+        const vaddr trail = U32(fn::class45_effect_create(rdram, ctx, ptr(tr), 16u, tag, group));
         write_u32(rdram, slot_word(parent, i), trail);
         if (trail == 0) continue;
         const vaddr tail = read_u32(rdram, trail + trail_tail);
@@ -350,17 +362,17 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, tail + 8, parent);
         write_u8(rdram, tail + 12, static_cast<uint8_t>(i));
     }
-    const vaddr sparks = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, 34u, 0xFFFFFFFFu, 0u,
-                                          32u, 8u, tag, group));
+    const vaddr sparks = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 34u, 0xFFFFFFFFu, 0u, 32u, 8u, tag,
+                                                     group));
     write_u32(rdram, slot_word(parent, bp::spark_slot), sparks);
     if (sparks != 0) {
         write_u32(rdram, sparks + payload, parent);
         write_f32(rdram, sparks + payload + 4, 0.0f);
     }
     write_u32(rdram, slot_word(parent, bp::glow_slot),
-              U32(call(rdram, ctx, beam_glow_sprite_create, c, k, 255u, 217u, 160u, parent, tag, group)));
+              U32(fn::beam_glow_sprite_create(rdram, ctx, ptr(c), k, 255u, 217u, 160u, parent, tag, group)));
     write_u32(rdram, slot_word(parent, bp::light_slot),
-              U32(call(rdram, ctx, beam_light_create, 70u, 255u, 130u, 0u, parent, tag, group)));
+              U32(fn::beam_light_create(rdram, ctx, 70u, 255u, 130u, 0u, parent, tag, group)));
     ctx->r2 = reg_of(parent);
 }
 
@@ -377,13 +389,13 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
     if (beam_blocked(rdram, o, k)) return;
     uint8_t flags = read_u8(rdram, q + bp::flags) & ~bp::active;
     if (read_u32(rdram, o + char_joints) != 0) {
-        call_address(rdram, ctx, at::joint_point_to_world, bd::start_offsets + 12 * k, e + start_point,
-                     beam_joint(rdram, o, k));
+        fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), into(e + start_point),
+                                 ptr(beam_joint(rdram, o, k)));
         const Vec3 a = read_vec3(rdram, e + start_point), b = read_vec3(rdram, s + char_pos);
         write_vec3(rdram, e + end_point, b);
         write_vec3(rdram, q + bp::direction, {b.x - a.x, b.y - a.y, b.z - a.z});
-        if (U32(call_address(rdram, ctx, at::vec3_normalize, q + bp::direction, q + bp::direction, q + bp::length,
-                             q + bp::inverse)) != 0) {
+        if (U32(fn::vec3_normalize(rdram, ctx, ptr(q + bp::direction), into(q + bp::direction), into(q + bp::length),
+                                   into(q + bp::inverse))) != 0) {
             flags |= bp::active;
         }
     }
@@ -413,14 +425,13 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, rh::size);
     const vaddr r = frame.at(0);
     const Vec3 d = read_vec3(rdram, q + bp::direction);
-    call_address(rdram, ctx, at::ray_cast_world_chars, o, float_bits(a.x), float_bits(a.y), float_bits(a.z),
-                 float_bits(d.x), float_bits(d.y), float_bits(d.z), r, read_u32(rdram, q + bp::length), 1u, 0u, 1u, 4u,
-                 0u, 0u);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(o), a.x, a.y, a.z, d.x, d.y, d.z, into(r), read_f32(rdram, q + bp::length), 1u, 0u,
+                             1u, 4u, 0u, 0u);
     if (load(rdram, r, rh::kind) >= rh::body) {
         const vaddr h = load(rdram, r, rh::character);
-        call_address(rdram, ctx, at::char_tint_set, h, 255u, 0u, 0u, 144u, 0u, 1u);
-        call_address(rdram, ctx, at::char_hit_from_object, h, bd::hit_attack, 0u,
-                     (o - bd::character_records) / bd::character_size);
+        fn::char_tint_set(rdram, ctx, into(h), 255u, 0u, 0u, 144u, 0u, 1u);
+        fn::char_hit_from_object(rdram, ctx, into(h), bd::hit_attack, 0u,
+                                 (o - bd::character_records) / bd::character_size);
     }
     ctx->r2 = 1;
 }
@@ -433,7 +444,7 @@ RECOMP_FUNC void broadcast_message4_code67(uint8_t* rdram, recomp_context* ctx) 
     write_u32(rdram, b + 4, 0);
     write_u8(rdram, b + 4, read_u8(rdram, c + char_id));
     write_u8(rdram, b + 5, static_cast<uint8_t>(ctx->r5));
-    call_address(rdram, ctx, at::broadcast_halo_classes, b, uint32_t{owner_ref::stop_effect});
+    fn::broadcast_halo_classes(rdram, ctx, ptr(b), uint32_t{owner_ref::stop_effect});
 }
 
 RECOMP_FUNC void char_is_type40(uint8_t* rdram, recomp_context* ctx) {
@@ -442,35 +453,37 @@ RECOMP_FUNC void char_is_type40(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_composite_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
-    end_children(rdram, ctx, parent, at::object_destroy);
-    call_address(rdram, ctx, at::sprite_effect_destroy_retire, parent);
+    end_children(rdram, ctx, parent, fn::object_destroy.address);
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(parent));
 }
 
 RECOMP_FUNC void beam_composite_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
-    end_children(rdram, ctx, parent, at::object_free);
-    call_address(rdram, ctx, at::sprite_effect_destroy_free, parent);
+    end_children(rdram, ctx, parent, fn::object_free.address);
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(parent));
 }
 
 RECOMP_FUNC void beam_trail_slot_clear(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = read_u32(rdram, U32(ctx->r4) + trail_tail);
     clear_slot(rdram, read_u32(rdram, tail + 8), read_u8(rdram, tail + 12));
 }
-RECOMP_FUNC void beam_trail_destroy_hook(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, beam_trail_slot_clear, U32(ctx->r4)); }
-RECOMP_FUNC void beam_trail_free_hook(uint8_t* rdram, recomp_context* ctx) { call(rdram, ctx, beam_trail_slot_clear, U32(ctx->r4)); }
+RECOMP_FUNC void beam_trail_destroy_hook(uint8_t* rdram, recomp_context* ctx) { fn::beam_trail_slot_clear(rdram, ctx,
+                                                                                                          ptr(U32(ctx->r4))); }
+RECOMP_FUNC void beam_trail_free_hook(uint8_t* rdram, recomp_context* ctx) { fn::beam_trail_slot_clear(rdram, ctx,
+                                                                                                       ptr(U32(ctx->r4))); }
 
 RECOMP_FUNC void beam_spark_emitter_slot_clear(uint8_t* rdram, recomp_context* ctx) {
     clear_slot(rdram, read_u32(rdram, U32(ctx->r4) + payload), bp::spark_slot);
 }
 RECOMP_FUNC void beam_spark_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_spark_emitter_slot_clear, o);
-    call_address(rdram, ctx, at::simple_object_destroy_retire, o);
+    fn::beam_spark_emitter_slot_clear(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 RECOMP_FUNC void beam_spark_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_spark_emitter_slot_clear, o);
-    call_address(rdram, ctx, at::simple_object_destroy_free, o);
+    fn::beam_spark_emitter_slot_clear(rdram, ctx, ptr(o));
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void beam_glow_sprite_slot_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -478,13 +491,13 @@ RECOMP_FUNC void beam_glow_sprite_slot_clear(uint8_t* rdram, recomp_context* ctx
 }
 RECOMP_FUNC void beam_glow_sprite_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_glow_sprite_slot_clear, o);
-    call_address(rdram, ctx, at::sprite_destroy_retire_wrap, o);
+    fn::beam_glow_sprite_slot_clear(rdram, ctx, ptr(o));
+    fn::sprite_destroy_retire_wrap(rdram, ctx, ptr(o));
 }
 RECOMP_FUNC void beam_glow_sprite_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_glow_sprite_slot_clear, o);
-    call_address(rdram, ctx, at::sprite_destroy_free_wrap, o);
+    fn::beam_glow_sprite_slot_clear(rdram, ctx, ptr(o));
+    fn::sprite_destroy_free_wrap(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void beam_light_slot_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -492,13 +505,13 @@ RECOMP_FUNC void beam_light_slot_clear(uint8_t* rdram, recomp_context* ctx) {
 }
 RECOMP_FUNC void beam_light_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_light_slot_clear, o);
-    call_address(rdram, ctx, at::light_controller_destroy_retire, o);
+    fn::beam_light_slot_clear(rdram, ctx, ptr(o));
+    fn::light_controller_destroy_retire(rdram, ctx, ptr(o));
 }
 RECOMP_FUNC void beam_light_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call(rdram, ctx, beam_light_slot_clear, o);
-    call_address(rdram, ctx, at::light_controller_destroy_free, o);
+    fn::beam_light_slot_clear(rdram, ctx, ptr(o));
+    fn::light_controller_destroy_free(rdram, ctx, ptr(o));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include "game/behaviours/block3/camera_externals.h"
 #include "game/behaviours/block3/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
+#include "game/hud/angles.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -25,11 +27,10 @@ RECOMP_FUNC void camera_fade_query_hook(uint8_t* rdram, recomp_context* ctx) {
         } else {
             write_f32(rdram, target, 255.0f);
         }
-        call_address(rdram, ctx, block3_camera_at::spring_approach, value, float_bits(read_f32(rdram, target)),
-                     fade_velocities + 4 * i, float_bits(4.0f), float_bits(6.0f),
-                     float_bits(get(rdram, c, cam::time_step)));
+        fn::spring_approach(rdram, ctx, into(value), read_f32(rdram, target), into(fade_velocities + 4 * i), 4.0f, 6.0f,
+                            get(rdram, c, cam::time_step));
         const uint32_t level = U32(TRUNC_W_S(read_f32(rdram, value))) & 0xFF;
-        call_address(rdram, ctx, at::script_command_call_b, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);
+        call_address(rdram, ctx, fn::script_command_call_b.address, 1u, read_u32(rdram, fade_outputs + 4 * i), 18u, level);
     }
     if (!any) put(rdram, c, cam::behaviour_flags, get(rdram, c, cam::behaviour_flags) & 0x7FFDEFFFu);
     set_bits(rdram, c, cam::behaviour_flags, 0x80000000, !holds(rdram, ctx, 0x403D, 0x2000));

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t shared_view_slot = 3, item_view_slot = 0;
 
 void switches(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t on) {
-    call(rdram, ctx, camera_script_switches, c, on);
+    fn::camera_script_switches(rdram, ctx, c, on);
 }
 
 bool flying(uint8_t* rdram, vaddr f) {

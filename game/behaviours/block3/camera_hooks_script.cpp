@@ -3,6 +3,7 @@
 // hold, and a hook that takes two flag bits from one question.
 #include "game/behaviours/block3/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ constexpr uint32_t first_switch = 0x405D, last_switch = 0x4061;
 
 // Table A with no further arguments: (word, argument) -> the answer.
 gpr query(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t argument) {
-    return call_address(rdram, ctx, at::script_command_call_a, 0u, word, argument);
+    return fn::script_command_call_a(rdram, ctx, 0u, word, argument);
 }
 
 void switches(uint8_t* rdram, recomp_context* ctx, uint32_t on) {

@@ -5,6 +5,12 @@
 
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/emitters.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace game {
 
@@ -12,9 +18,6 @@ namespace {
 
 namespace cd = char_effect_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, joint_points_to_world = 0x15145EA4,
-                sprite_follow_spawn = 0x15102B38, joint_effect_create_at = 0x1513418C, dir_from_angles = 0x15143794,
-                effect_spray_random_at = 0x151A26EC;
 constexpr vaddr frame_time = 0x800BE9A4, frame_time_recip = 0x800BE9A8;
 constexpr uint32_t char_id = 0x3B, joint_matrices = 0x1D4, charge_left = 0x2D8, charge_recip = 0x2DC,
                    charging = 0x2EC;
@@ -22,9 +25,9 @@ constexpr uint32_t attachment_state = 0x13, attachment_draw = 0x24;
 constexpr uint8_t set_tile_size = 0xF2, end_list = 0xDF;
 constexpr uint32_t list_limit = 4096;  // commands searched before giving up on a list without an end
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
@@ -42,15 +45,15 @@ RECOMP_FUNC void type_spawn_joint_sprites_b(uint8_t* rdram, recomp_context* ctx)
     const vaddr lists = frame.at(0), point = frame.at(8), sizes = frame.at(20);
     write_u32(rdram, lists, offset);
     write_u32(rdram, lists + 4, point);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 4, joints + 64 * joint, 1u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 4), ptr(joints + 64 * joint), 1u);
     const float b = draw_unit(rdram, ctx) + 2.0f;
     const float a = draw_unit(rdram, ctx) * 14.0f + 28.0f;
     write_f32(rdram, sizes, a);
     write_f32(rdram, sizes + 4, b);
     const uint32_t n = draw_u32(rdram, ctx) % 3 + 4, m = draw_u32(rdram, ctx) % 156 + 100;
     const float companion = draw_unit(rdram, ctx) * 300.0f + 400.0f;
-    call_address(rdram, ctx, sprite_follow_spawn, c, joint, offset, direction, sizes, n, m, float_bits(companion), point,
-                 255u, 0u, 0xFFFFFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(offset), ptr(direction), ptr(sizes), n, m, companion, ptr(point), 255u, 0u,
+                            0xFFFFFFFFu, tag, group);
 }
 
 RECOMP_FUNC void char_joint_effect_event(uint8_t* rdram, recomp_context* ctx) {
@@ -69,7 +72,7 @@ RECOMP_FUNC void char_joint_effect_event(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2A, 27);
     write_u8(rdram, t + 0x2B, 11);
     write_u8(rdram, t + 0x2C, 255);
-    call_address(rdram, ctx, joint_effect_create_at, t, 0u, tag, group);
+    fn::joint_effect_create(rdram, ctx, t, 0u, tag, group);
 }
 
 RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
@@ -81,8 +84,7 @@ RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t d1 = draw_u32(rdram, ctx), d2 = draw_u32(rdram, ctx);
     const float e = draw_unit(rdram, ctx);
     const int32_t pitch = static_cast<int32_t>(d2 % 65) - 32;
-    call_address(rdram, ctx, dir_from_angles, d1 & 255, static_cast<uint32_t>(pitch),
-                 float_bits(e * f(rdram, cd::smoke_floats)), v);
+    fn::dir_from_angles(rdram, ctx, d1 & 255, static_cast<uint32_t>(pitch), e * f(rdram, cd::smoke_floats), into(v));
     const float k = draw_unit(rdram, ctx) * f(rdram, cd::smoke_floats + 4) + f(rdram, cd::smoke_floats + 8);
     const float recip = f(rdram, frame_time_recip);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, v + 4 * i, read_f32(rdram, v + 4 * i) - d[i] * recip * k);
@@ -93,10 +95,9 @@ RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, pos + 8, z);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, zero + 4 * i, 0.0f);
     const uint32_t tag = owner != 0 ? read_u8(rdram, owner + 0xC) : 255, group = owner != 0 ? read_u8(rdram, owner + 1) : 1;
-    call_address(rdram, ctx, effect_spray_random_at, pos, zero, v, 0x3F7CA4E3u,
-                 float_bits(p * f(rdram, cd::smoke_floats + 12) + f(rdram, cd::smoke_floats + 16)),
-                 float_bits(q * 200.0f + 150.0f), s % 26 + 40, t % 201 + 55, 30u, 20u, 0u, 0xFFFFFFFFu, 52u, 53u, 52u,
-                 tag, group);
+    fn::effect_spray_random(rdram, ctx, pos, zero, v, std::bit_cast<float>(0x3F7CA4E3u),
+                            p * f(rdram, cd::smoke_floats + 12) + f(rdram, cd::smoke_floats + 16), q * 200.0f + 150.0f,
+                            s % 26 + 40, t % 201 + 55, 30u, 20u, 0u, 0xFFFFFFFFu, 52u, 53u, 52u, tag, group);
 }
 
 RECOMP_FUNC void attachment_charge_scroll(uint8_t* rdram, recomp_context* ctx) {

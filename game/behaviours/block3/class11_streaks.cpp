@@ -12,6 +12,19 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/turning.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
+#include "game/collision/segment_test.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
@@ -21,12 +34,6 @@ namespace sk = streak;
 namespace sd = streak_data;
 namespace cd = character_data;
 
-constexpr vaddr mtx_look_at = 0x15047390, view_cull_point = 0x15049440, area_attack_at = 0x1505D1C4;
-constexpr vaddr object_create_vram = 0x15167A68, object_destroy_vram = 0x1516972C, object_free_vram = 0x1516979C;
-constexpr vaddr atan2f_positive = 0x150484A0, fast_sinf = 0x150AD78C, fast_cosf = 0x150AD780;
-constexpr vaddr mtx_xform_point = 0x150A7960, util_random = 0x151EF610, vec_from_yaw16_pitch = 0x1505A184;
-constexpr vaddr col_segment_test = 0x150AC9C0, col_surface_kind = 0x1510F8CC, sound_play_3d = 0x10010F88;
-constexpr vaddr sprite_draw = 0x15094F70, rs_set_othermode = 0x15142FBC;
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_parity_vram = 0x800BE9C0, palette_word = 0x800D2C9C;
 // The active collision set: triangle array, triangle count, surface words.
 constexpr vaddr active_triangles = 0x800DBE3C, active_triangle_count = 0x800DBE4C, surface_words = 0x800DBE5C;
@@ -38,7 +45,7 @@ constexpr uint32_t c_pos = 0x14, c_id = 0x3B, c_yaw = 0x76, c_anim = 0x84, c_rad
 constexpr uint32_t ps_aim_yaw = 0x12;
 constexpr uint8_t no_player = 0xFF;
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, util_random)); }
+uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::util_random(rdram, ctx)); }
 
 void set_vec(uint8_t* rdram, vaddr at, const Vec3& v) {
     write_f32(rdram, at, v.x);
@@ -51,16 +58,16 @@ float length3(const Vec3& v) { return std::sqrt(dot3(v, v)); }
 // is worked out again at the next move.
 void aim_angles(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     const Vec3 d = sub3(read_vec3(rdram, s + sk::target), read_vec3(rdram, s + sk::position));
-    write_f32(rdram, s + sk::yaw, call_address_float(rdram, ctx, atan2f_positive, -d.x, -d.z));
+    write_f32(rdram, s + sk::yaw, fn::atan2f_positive(rdram, ctx, -d.x, -d.z));
     write_f32(rdram, s + sk::pitch,
-              call_address_float(rdram, ctx, atan2f_positive, d.y, std::sqrt(d.x * d.x + d.z * d.z)));
+              fn::atan2f_positive(rdram, ctx, d.y, std::sqrt(d.x * d.x + d.z * d.z)));
     set_vec(rdram, s + sk::direction, {0.0f, 0.0f, 0.0f});
 }
 
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr local) {
     StackFrame frame(ctx, 12);
-    call_address(rdram, ctx, mtx_xform_point, matrix, read_u32(rdram, local), read_u32(rdram, local + 4),
-                 read_u32(rdram, local + 8), frame.at(0), frame.at(4), frame.at(8));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), read_f32(rdram, local), read_f32(rdram, local + 4),
+                        read_f32(rdram, local + 8), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
 }
 void refresh_from_joint(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr matrix) {
@@ -76,10 +83,9 @@ struct Bolt {
 };
 void spawn_bolt(uint8_t* rdram, recomp_context* ctx, const Bolt& b) {
     const uint32_t zero = float_bits(0.0f);
-    call_address(rdram, ctx, gunfire_routines::class11_spawn_facing, 0u, float_bits(b.from.x), float_bits(b.from.y),
-                 float_bits(b.from.z), float_bits(b.to.x), float_bits(b.to.y), float_bits(b.to.z), float_bits(b.speed),
-                 float_bits(b.arrival), float_bits(b.half_width), float_bits(b.length), b.life, b.sprite, 0u, 0u, 0u,
-                 b.owner, 0u, 0u, 0u, b.impact_kind, b.attacks, zero, zero, zero, zero, zero, zero);
+    fn::class11_spawn_facing(rdram, ctx, 0u, b.from.x, b.from.y, b.from.z, b.to.x, b.to.y, b.to.z, b.speed, b.arrival,
+                             b.half_width, b.length, b.life, b.sprite, 0u, 0u, 0u, b.owner, 0u, 0u, 0u, b.impact_kind,
+                             b.attacks, zero, zero, zero, zero, zero, zero);
 }
 
 // A player's shot: the recorded impact when the aim record matches the
@@ -101,14 +107,14 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
             const uint32_t speed = 20 + random_word(rdram, ctx) % 35;
             spawn_bolt(rdram, ctx, {target, r, static_cast<float>(speed), 0.0f, 8.0f, 320.0f, 30, 35, 0, 0, 0});
             const uint32_t sound = 43 + random_word(rdram, ctx) % 6;
-            call_address(rdram, ctx, sound_play_3d, sound, 10000u, 0u, 0u, p, U32(trunc_w_s(target.x)),
-                         U32(trunc_w_s(target.y)), U32(trunc_w_s(target.z)), 500u, 2000u);
+            fn::sound_play_3d(rdram, ctx, sound, 10000u, 0u, 0u, p, U32(trunc_w_s(target.x)), U32(trunc_w_s(target.y)),
+                              U32(trunc_w_s(target.z)), 500u, 2000u);
         }
     } else {
         StackFrame frame(ctx, 12);
         const float pitch = static_cast<float>(200 * lean) * 360.0f / 65536.0f;
-        call_address(rdram, ctx, vec_from_yaw16_pitch, U32(key) & 0xFFFF, float_bits(2000.0f), float_bits(pitch),
-                     frame.at(0), frame.at(4), frame.at(8));
+        fn::vec_from_yaw16_pitch(rdram, ctx, U32(key) & 0xFFFF, 2000.0f, pitch, into(frame.at(0)), into(frame.at(4)),
+                                 into(frame.at(8)));
         const Vec3 at = read_vec3(rdram, s + sk::position);
         set_vec(rdram, s + sk::target,
                 {at.x + read_f32(rdram, frame.at(0)), at.y + read_f32(rdram, frame.at(8)),
@@ -132,16 +138,15 @@ void world_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, float speed, float&
     }
     ctx->f12.fl = from.x;
     ctx->f14.fl = from.y;
-    const bool found = call_address(rdram, ctx, col_segment_test, float_bits(from.x), float_bits(from.y),
-                                    float_bits(from.z), float_bits(d.x), float_bits(d.y), float_bits(d.z), triangle, 0u,
-                                    hit, hit + 4, hit + 8, 0u, 0u, 0u, float_bits(0.0f)) != 0;
+    const bool found = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, into(triangle), nullptr, into(hit),
+                                            into(hit + 4), into(hit + 8), nullptr, nullptr, nullptr, 0.0f) != 0;
     if (!found) return;
     set_vec(rdram, s + sk::target, read_vec3(rdram, hit));
     arrival = 1.0f;
     const int64_t index = (int64_t{read_u32(rdram, triangle)} - int64_t{read_u32(rdram, active_triangles)}) / 12;
     const vaddr words = read_u32(rdram, surface_words);
     if (index >= 0 && index < int64_t{read_u32(rdram, active_triangle_count)} && words != 0) {
-        kind = U32(call_address(rdram, ctx, col_surface_kind, read_u32(rdram, words + 4 * U32(index))));
+        kind = U32(fn::col_surface_kind(rdram, ctx, read_u32(rdram, words + 4 * U32(index))));
     }
 }
 
@@ -151,7 +156,7 @@ bool gun_shot(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const vaddr joints = owner != 0 ? read_u32(rdram, owner + c_joints) : 0;
     if (joints == 0 || read_u8(rdram, owner + c_id) != read_u8(rdram, s + sk::owner_id)) {
-        call_address(rdram, ctx, object_destroy_vram, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return false;
     }
     refresh_from_joint(rdram, ctx, s, joints + 64 * uint32_t{read_u8(rdram, s + sk::joint)});
@@ -180,8 +185,8 @@ bool gun_shot(uint8_t* rdram, recomp_context* ctx, vaddr s) {
 // Moves a visible streak; false when it arrived and ended.
 bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     const float yaw = read_f32(rdram, s + sk::yaw), pitch = read_f32(rdram, s + sk::pitch);
-    const float sy = call_address_float(rdram, ctx, fast_sinf, yaw), cy = call_address_float(rdram, ctx, fast_cosf, yaw);
-    const float sp = call_address_float(rdram, ctx, fast_sinf, pitch), cp = call_address_float(rdram, ctx, fast_cosf, pitch);
+    const float sy = fn::fast_sinf(rdram, ctx, yaw), cy = fn::fast_cosf(rdram, ctx, yaw);
+    const float sp = fn::fast_sinf(rdram, ctx, pitch), cp = fn::fast_cosf(rdram, ctx, pitch);
     Vec3 dir = {-sy * cp, sp, -cy * cp};
     if (read_u8(rdram, s + sk::drawn) == 0) dir = {dir.x * 0.5f, dir.y * 0.5f, dir.z * 0.5f};
     set_vec(rdram, s + sk::direction, dir);
@@ -198,18 +203,16 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     if (read_u8(rdram, s + sk::attacks) == 1) {
         const vaddr owner = read_u32(rdram, s + sk::owner);
         const uint32_t slot = owner != 0 ? (owner - cd::character_records) / character_record::size : 0;
-        call_address(rdram, ctx, gunfire_routines::area_attack_look, owner, float_bits(at.x), float_bits(at.y),
-                     float_bits(at.z), float_bits(to.x), float_bits(to.y), float_bits(to.z), slot, 0u);
+        fn::area_attack_look(rdram, ctx, ptr(owner), at.x, at.y, at.z, to.x, to.y, to.z, slot, 0u);
     }
     set_vec(rdram, s + sk::position, to);
     if (arrival == 0.0f) return true;
     const float d = length3(sub3(target, to));
     if (d < arrival || d > before) {
         if (const uint32_t kind = read_u8(rdram, s + sk::impact_kind); kind != 0) {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(surface_impact_routines::surface_impact_effect), target.x,
-                                 target.y, float_bits(target.z), 1u, kind, 0u, 255u);
+            fn::surface_impact_effect(rdram, ctx, target.x, target.y, target.z, 1u, kind, nullptr, 255u);
         }
-        call_address(rdram, ctx, object_destroy_vram, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return false;
     }
     if (d < read_f32(rdram, s + sk::length)) write_f32(rdram, s + sk::length, d);
@@ -226,9 +229,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 8);
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
-    call_address(rdram, ctx, mtx_look_at, m, float_bits(eye.x), float_bits(eye.y), float_bits(eye.z),
-                 float_bits(target.x), float_bits(target.y), float_bits(target.z), float_bits(0.0f), float_bits(1.0f),
-                 float_bits(0.0f));
+    fn::mtx_look_at(rdram, ctx, ptr(m), eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0f, 1.0f, 0.0f);
     const float length = length3(sub3(target, eye));
     const int32_t owner_slot = attacker != 0 ? int32_t{read_u8(rdram, attacker + c_owner_slot)} - 1 : -1;
     int32_t best = -1;
@@ -239,11 +240,11 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
         if (read_u32(rdram, c) == 0 || s == skip || s == owner_slot) continue;
         if (read_u8(rdram, c + c_life) == 0 || read_u8(rdram, c + c_reacting) != 0) continue;
         const float y = read_f32(rdram, c + c_pos + 4) + static_cast<float>(read_s16(rdram, c + c_centre));
-        const auto depth = static_cast<int32_t>(call_address(
-            rdram, ctx, view_cull_point, m, read_u32(rdram, c + c_pos), float_bits(y), read_u32(rdram, c + c_pos + 8),
-            float_bits(static_cast<float>(read_s16(rdram, c + c_radius))),
-            float_bits(static_cast<float>(read_s16(rdram, c + c_half_height))), float_bits(0.0f), float_bits(length),
-            float_bits(10.0f), float_bits(10.0f)));
+        const auto depth = static_cast<int32_t>(fn::view_cull_point(rdram, ctx, ptr(m), read_f32(rdram, c + c_pos), y,
+                                                                    read_f32(rdram, c + c_pos + 8),
+                                                                    static_cast<float>(read_s16(rdram, c + c_radius)),
+                                                                    static_cast<float>(read_s16(rdram, c + c_half_height)),
+                                                                    0.0f, length, 10.0f, 10.0f));
         if (depth != 0 && (best < 0 || depth < nearest)) {
             best = s;
             nearest = depth;
@@ -253,9 +254,9 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     if (best < 0) return;
     const vaddr victim = character_of_slot(U32(best));
     const float y = read_f32(rdram, victim + c_pos + 4) + static_cast<float>(read_s16(rdram, victim + c_centre));
-    const gpr result = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(area_attack_at), read_f32(rdram, victim + c_pos), y,
-                                            read_u32(rdram, victim + c_pos + 8), kind,
-                                            uint32_t{read_u8(rdram, cd::current_slot)}, 0u, 0u, 0u);
+    const gpr result = fn::area_attack_at(rdram, ctx, read_f32(rdram, victim + c_pos), y,
+                                          read_f32(rdram, victim + c_pos + 8), kind,
+                                          uint32_t{read_u8(rdram, cd::current_slot)}, 0u, 0u, 0u);
     if (attacker != 0) write_u16(rdram, victim + c_yaw, read_u16(rdram, attacker + c_yaw));
     ctx->r2 = result;
 }
@@ -263,7 +264,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[28];
     for (unsigned n = 0; n < 28; n++) a[n] = arg_word(rdram, ctx, n);
-    const vaddr s = U32(call_address(rdram, ctx, object_create_vram, sd::object_class, 0u, sd::object_size, 1u, 255u, 1u));
+    const vaddr s = U32(fn::object_create(rdram, ctx, sd::object_class, 0u, sd::object_size, 1u, 255u, 1u));
     if (s == 0) return;
     write_u16(rdram, s + sk::life, static_cast<uint16_t>(a[11]));
     for (uint32_t k = 0; k < 3; k++) {
@@ -287,7 +288,7 @@ RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, s + sk::required_anim, 0xFFFF);
     } else {
         if (a[16] == 0) {
-            call_address(rdram, ctx, object_free_vram, s);
+            fn::object_free(rdram, ctx, ptr(s));
             return;
         }
         write_u16(rdram, s + sk::visible_ticks, static_cast<uint16_t>(a[14]));
@@ -323,18 +324,18 @@ RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void class11_spawn_facing_wrap(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[14];
     for (unsigned n = 0; n < 14; n++) a[n] = arg_word(rdram, ctx, n);
-    const uint32_t z = float_bits(0.0f);
-    call_address(rdram, ctx, gunfire_routines::class11_spawn_facing, 0u, z, z, z, z, z, z, z, z, float_bits(40.0f),
-                 float_bits(400.0f), a[12], 39u, 1u, a[10], a[11], a[0], a[1], a[2], a[3], 0u, a[13], a[4], a[5], a[6],
-                 a[7], a[8], a[9]);
+    const float z = 0.0f;
+    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, z, z, 40.0f, 400.0f, a[12], 39u, 1u, a[10], a[11], a[0],
+                             a[1], a[2], a[3], 0u, a[13], a[4], a[5], a[6], a[7], a[8], a[9]);
 }
 
 RECOMP_FUNC void class11_spawn_facing_b(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[17];
     for (unsigned n = 0; n < 17; n++) a[n] = arg_word(rdram, ctx, n);
-    const uint32_t z = float_bits(0.0f);
-    call_address(rdram, ctx, gunfire_routines::class11_spawn_facing, 0u, z, z, z, z, z, z, a[16], z, a[13], a[14], a[12],
-                 39u, 1u, a[10], a[11], a[0], a[1], a[2], a[3], 0u, a[15], a[4], a[5], a[6], a[7], a[8], a[9]);
+    const float z = 0.0f;
+    const auto f = [&](uint32_t k) { return std::bit_cast<float>(a[k]); };
+    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, f(16), z, f(13), f(14), a[12], 39u, 1u, a[10], a[11],
+                             a[0], a[1], a[2], a[3], 0u, a[15], a[4], a[5], a[6], a[7], a[8], a[9]);
 }
 
 RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx) {
@@ -343,13 +344,13 @@ RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life = read_s16(rdram, s + sk::life) - ticks;
     write_u16(rdram, s + sk::life, static_cast<uint16_t>(life));
     if (static_cast<int16_t>(life) < 0) {
-        call_address(rdram, ctx, object_destroy_vram, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return;
     }
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const int16_t required = read_s16(rdram, s + sk::required_anim);
     if (owner != 0 && required != -1 && read_u16(rdram, owner + c_anim) != static_cast<uint16_t>(required)) {
-        call_address(rdram, ctx, object_destroy_vram, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return;
     }
     if (read_u8(rdram, s + sk::mode) != 0) {
@@ -403,9 +404,9 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
-    vaddr dl = U32(call_address(rdram, ctx, sprite_draw, start, header, 0u, 0u, 0u, 0u, 0u, 2u, 3u));
-    dl = U32(call_address(rdram, ctx, rs_set_othermode, dl, read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
-                          frame.at(0)));
+    vaddr dl = U32(fn::sprite_draw(rdram, ctx, ptr(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
+                                  into(frame.at(0))));
     DisplayListWriter out(rdram, dl);
     out.put(dl::vertex(4, 0, v));
     out.put(dl::triangle(0, 1, 3));

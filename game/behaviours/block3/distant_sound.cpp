@@ -4,6 +4,9 @@
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -23,12 +26,12 @@ RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx)
     StackFrame frame(ctx, 16);
     const vaddr out = frame.at(0);
     const int32_t y = setpieces::trunc(read_f32(rdram, r + 0x18));
-    call_address(rdram, ctx, at::sound_point_to_listener, 0, U32(y), 0, 0x7FFF, 20000, 19000, out, out + 4, out + 8);
+    fn::sound_point_to_listener(rdram, ctx, 0, U32(y), 0, 0x7FFF, 20000, 19000, out, into(out + 4), out + 8);
     const uint32_t pan = (read_u32(rdram, out) + 128) & 0xFF;
     write_u8(rdram, sd::ambient_sound_cooldown,
-             static_cast<uint8_t>(128 + (U32(call_address(rdram, ctx, at::rand_u32)) & 127)));
-    const uint32_t sound = 108 + U32(call_address(rdram, ctx, at::rand_u32)) % 3;
-    call_address(rdram, ctx, at::sound_play, sound, 24000, pan, 0, 0);
+             static_cast<uint8_t>(128 + (U32(fn::rand_u32(rdram, ctx)) & 127)));
+    const uint32_t sound = 108 + U32(fn::rand_u32(rdram, ctx)) % 3;
+    fn::sound_play(rdram, ctx, sound, 24000, pan, 0, 0);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -15,10 +17,6 @@ namespace ec = electrified_char;
 namespace so = simple_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr light_at_position_at = 0x151602C0;  // (template, position*, range, r, sp: g, b, group mask, off, block size, tag, group)
-constexpr vaddr char_type_effect_block4_at = 0x15107700;
-constexpr vaddr char_flash_burst_at = 0x15107B78;
-constexpr vaddr effect_message_default_at = 0x15149514;  // (data, code, owner*, id*, object)
 
 constexpr uint8_t arc_red = 174, arc_green = 210, arc_blue = 255;
 
@@ -49,8 +47,7 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, controller + 4, 0);
         write_u8(rdram, controller + 5, 0);
         const uint32_t range = U32(draw_range(rdram, ctx, 50, 120));
-        call_address(rdram, ctx, light_at_position_at, controller, position, range, 255u, 255u, 255u, 255u, 0u, 0u, tag,
-                     group);
+        fn::light_at_position(rdram, ctx, controller, position, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
         store(rdram, payload, ec::light_timer, static_cast<int16_t>(draw_range(rdram, ctx, 69, 80)));
     }
     if (runs_out(rdram, payload, ec::arc_timer)) {
@@ -63,23 +60,23 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx), d = draw_u32(rdram, ctx);
             const float f = draw_unit(rdram, ctx);
             const auto s16 = [](int32_t v) { return U32(static_cast<int32_t>(static_cast<int16_t>(v))); };
-            call_address(rdram, ctx, char_type_effect_block4_at, c, s16(static_cast<int32_t>(a & 255)),
-                         s16(static_cast<int32_t>(b % 129) - 63), s16(static_cast<int32_t>(d % 21) + 10), 4u,
-                         float_bits(40.0f), float_bits(f * 20.0f + 25.0f), 0u, 2u, colour, tag, group);
+            fn::char_type_effect_block4(rdram, ctx, c, s16(static_cast<int32_t>(a & 255)),
+                                        s16(static_cast<int32_t>(b % 129) - 63), s16(static_cast<int32_t>(d % 21) + 10),
+                                        4u, 40.0f, f * 20.0f + 25.0f, 0u, 2u, colour, tag, group);
         }
         store(rdram, payload, ec::arc_timer, static_cast<int16_t>(draw_range(rdram, ctx, 25, 140)));
     }
     if (runs_out(rdram, payload, ec::flash_timer)) {
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
-        call_address(rdram, ctx, char_flash_burst_at, c, a & 255, U32(static_cast<int32_t>(b & 127) - 64), tag, group);
+        fn::char_flash_burst(rdram, ctx, ptr(c), a & 255, U32(static_cast<int32_t>(b & 127) - 64), tag, group);
         store(rdram, payload, ec::flash_timer, static_cast<int16_t>(draw_range(rdram, ctx, 15, 25)));
     }
 }
 
 RECOMP_FUNC void electrified_char_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), payload = o + so::payload;
-    call_address(rdram, ctx, effect_message_default_at, U32(ctx->r5), U32(ctx->r6) & 0xFF, payload + ec::character.offset,
-                 payload + ec::id.offset, o);
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(payload + ec::character.offset),
+                               ptr(payload + ec::id.offset), ptr(o));
 }
 
 namespace {

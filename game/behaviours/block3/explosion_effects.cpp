@@ -12,12 +12,27 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/lights/quad_effects.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
 namespace {
 
-namespace at = explosion_at;
 namespace xd = explosion_data;
 namespace cr = character_record;
 namespace pr = particle_ranges;
@@ -29,21 +44,20 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, a + i, 0);
 }
 float datum(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
-uint32_t fb(float v) { return float_bits(v); }
 
 // The ring every explosion of this block ends its flash with.
 void explosion_ring(uint8_t* rdram, recomp_context* ctx, vaddr centre, uint32_t tag, uint32_t group) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, at::particle_ring_spawn, centre, fb(r * 4.0f + 12.0f), xd::ring_curve_bits,
-                 fb(static_cast<float>(n % 56 + 200)), fb(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, centre, r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
+                            static_cast<float>(n % 56 + 200), 0.0f, tag, group);
 }
 
 // Rumble and view shake falling off between near and far.
-void rumble_and_shake(uint8_t* rdram, recomp_context* ctx, vaddr centre, uint32_t far, uint32_t factor, uint32_t tag,
+void rumble_and_shake(uint8_t* rdram, recomp_context* ctx, vaddr centre, float far, float factor, uint32_t tag,
                       uint32_t group) {
-    call_address(rdram, ctx, at::rumble_at_position, centre, fb(506.0f), far, factor, 15u, 20u, tag, group);
-    call_address(rdram, ctx, at::view_shake_at_position, centre, fb(506.0f), far, factor, 5u, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 15u, 20u);
+    fn::view_shake_at_position(rdram, ctx, centre, 506.0f, far, factor, 5u, tag, group);
 }
 
 // The scorch splat below a point: size, opacity, lifetime drawn in that
@@ -53,9 +67,8 @@ void scorch_splat(uint8_t* rdram, recomp_context* ctx, vaddr contact, vaddr poin
     const uint32_t a = draw_u32(rdram, ctx);
     const uint32_t b = draw_u32(rdram, ctx);
     const float size = r * 125.0f + 204.0f;
-    ctx->f12.fl = size;
-    call_address(rdram, ctx, at::splat_random_on_surface, fb(size), a % 101 + 155, contact + 4, point, b % 302 + 500, 0u,
-                 1u, 0u, 0u, 0u, tag, 0u);
+    fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, contact + 4, point, b % 302 + 500, 0u, 1u, 0u, 0u, 0u,
+                                tag, 0u);
 }
 
 } // namespace
@@ -65,29 +78,29 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
     if (read_u8(rdram, xd::cutscene_flag) != 1) {
-        call_address(rdram, ctx, at::sound_play_character_once, 699u, c, 0x7FFFu, 1000u, 2000u);
-        call_address(rdram, ctx, at::sound_play_character_once, 698u, c, 0x7FFFu, 1000u, 2000u);
+        fn::sound_play_character_once(rdram, ctx, 699u, c, 0x7FFFu, 1000u, 2000u);
+        fn::sound_play_character_once(rdram, ctx, 698u, c, 0x7FFFu, 1000u, 2000u);
     }
     StackFrame frame(ctx, 0x30 + floor_contact::size);
     const vaddr centre = frame.at(0x00), probe = frame.at(0x0C), ground = frame.at(0x18), contact = frame.at(0x30);
     const Vec3 p = read_vec3(rdram, c + 0x14);
     write_vec3(rdram, centre, {p.x, p.y + 20.0f, p.z});
     write_vec3(rdram, probe, {p.x, p.y + 120.0f, p.z});
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
-    const bool found = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, fb(p.y - 180.0f), contact)) != 0;
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 180.0f, contact)) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
         write_vec3(rdram, ground, {p.x, load(rdram, contact, floor_contact::height), p.z});
         scorch_splat(rdram, ctx, contact, ground, tag);
     }
-    rumble_and_shake(rdram, ctx, centre, fb(1013.0f), xd::falloff_factor_bits, tag, group);
-    call_address(rdram, ctx, at::burst_preset_spawn, centre, tag, group);
-    call_address(rdram, ctx, at::light_flash_random, centre, tag, group);
+    rumble_and_shake(rdram, ctx, centre, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), tag, group);
+    fn::burst_preset_spawn(rdram, ctx, centre, tag, group);
+    fn::light_flash_random(rdram, ctx, centre, tag, group);
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
-    call_address(rdram, ctx, at::simple_object_with_payload, on_floor ? ground : centre, life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(on_floor ? ground : centre), life, tag, group);
     explosion_ring(rdram, ctx, centre, tag, group);
-    call_address(rdram, ctx, at::char_debris_effects, c, 1u, 1u, 1u, 1u, 0u, tag, group);
-    call_address(rdram, ctx, at::area_attack_pair, centre, 0u, c, c, 0u, 22u, 21u, 0u);
+    fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, 0u, tag, group);
+    fn::area_attack_pair(rdram, ctx, ptr(centre), nullptr, c, ptr(c), 0u, 22u, 21u, 0u);
 }
 
 RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -128,14 +141,14 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * datum(rdram, xd::field4c_span) + datum(rdram, xd::field4c_base));
         write_u16(rdram, t + 0x54, static_cast<uint16_t>(draw_u32(rdram, ctx) % 111 + 130));
         write_u16(rdram, t + 0x56, (draw_u32(rdram, ctx) & 1) != 0 ? 196 : 197);
-        call_address(rdram, ctx, at::particle_spawn, t, 3u, 255u, 0u, 0u, tag, group);
+        fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, tag, group);
     }
-    call_address(rdram, ctx, at::effect_class4_create, 0xFFFFFFFFu, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
-                 U32(trunc_w_s(p.z)), 30u, 50u, 0u, tag, group);
-    rumble_and_shake(rdram, ctx, position, read_u32(rdram, xd::point_far), read_u32(rdram, xd::point_far_factor), tag,
+    fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)),
+                             30u, 50u, 0u, tag, group);
+    rumble_and_shake(rdram, ctx, position, read_f32(rdram, xd::point_far), read_f32(rdram, xd::point_far_factor), tag,
                      group);
-    call_address(rdram, ctx, at::burst_preset_spawn, position, tag, group);
-    call_address(rdram, ctx, at::light_flash_random, position, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, position, tag, group);
+    fn::light_flash_random(rdram, ctx, position, tag, group);
     explosion_ring(rdram, ctx, position, tag, group);
 
     // A half circle of spray centred on the camera's yaw.
@@ -158,10 +171,10 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, s + 0x55, 1);
     write_u16(rdram, s + 0x56, 100);
     write_u16(rdram, s + 0x58, 50);
-    call_address(rdram, ctx, at::spray_burst_spawn, s, 0u, tag, group);
+    fn::spray_burst_spawn(rdram, ctx, ptr(s), 0u, tag, group);
 
     const vaddr o =
-        U32(call_address(rdram, ctx, at::spawn_simple_object, 15u, 8u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 0u, 12u, tag, group));
+        U32(fn::spawn_simple_object(rdram, ctx, 15u, 8u, 0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 0u, 12u, tag, group));
     if (o != 0) write_vec3(rdram, o + payload, p);
 }
 
@@ -174,15 +187,14 @@ RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx)
     zero(rdram, contact, floor_contact::size);
     write_vec3(rdram, probe, {p.x, p.y + 500.0f, p.z});
     const bool found =
-        U32(call_address(rdram, ctx, at::floor_find, probe, 0u, fb(p.y + 500.0f - 1000.0f), contact)) != 0;
+        U32(fn::floor_find(rdram, ctx, probe, 0u, p.y + 500.0f - 1000.0f, contact)) != 0;
     const Vec3 q = found ? Vec3{p.x, load(rdram, contact, floor_contact::height), p.z} : p;
     write_vec3(rdram, point, q);
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
-    call_address(rdram, ctx, at::simple_object_with_payload, point, life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(point), life, tag, group);
     write_vec3(rdram, probe, {q.x, q.y + 500.0f, q.z});
     const uint32_t n = draw_u32(rdram, ctx) % 3 + 3;
-    call_address(rdram, ctx, at::scatter_on_floor, probe, fb(q.y + 500.0f - 1000.0f), fb(250.0f), contact, n, 1u, 0u, tag,
-                 group);
+    fn::scatter_on_floor(rdram, ctx, ptr(probe), q.y + 500.0f - 1000.0f, 250.0f, ptr(contact), n, 1u, 0u, tag, group);
 }
 
 RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
@@ -213,11 +225,11 @@ RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, d + 0x3C, k(0x3C));
     write_f32(rdram, d + 0x40, k(0x40));
     write_f32(rdram, d + 0x44, k(0x44));
-    call_address(rdram, ctx, at::ground_sprite_effect, d, 10u, 0u, 0u, tag, group);
+    fn::ground_sprite_effect(rdram, ctx, ptr(d), 10u, 0u, 0u, tag, group);
     const uint32_t small = draw_u32(rdram, ctx) % 3 + 1;
     for (uint32_t i = 0; i < small; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-        call_address(rdram, ctx, at::polar_to_xz, angle, fb(30.0f), xz, xz + 4);
+        fn::polar_to_xz(rdram, ctx, angle, 30.0f, into(xz), into(xz + 4));
         write_f32(rdram, d + 0x00, p.x + read_f32(rdram, xz));
         write_f32(rdram, d + 0x08, p.z + read_f32(rdram, xz + 4));
         const float s2 = draw_unit(rdram, ctx) * 0.5f + 0.75f;
@@ -230,7 +242,7 @@ RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, d + 0x24, static_cast<uint16_t>(draw_u32(rdram, ctx) % 151 + 150));
         write_u8(rdram, d + 0x2C, static_cast<uint8_t>(draw_u32(rdram, ctx) % 156 + 100));
         write_u8(rdram, d + 0x2F, 0);
-        call_address(rdram, ctx, at::ground_sprite_effect, d, 10u, 0u, 0u, tag, group);
+        fn::ground_sprite_effect(rdram, ctx, ptr(d), 10u, 0u, 0u, tag, group);
     }
 }
 
@@ -244,12 +256,12 @@ RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + pr::grouped_size);
     const vaddr centre = frame.at(0), d = frame.at(12);
     write_vec3(rdram, centre, e);
-    rumble_and_shake(rdram, ctx, centre, fb(1013.0f), xd::falloff_factor_bits, tag, group);
-    call_address(rdram, ctx, at::burst_preset_spawn, centre, tag, group);
+    rumble_and_shake(rdram, ctx, centre, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), tag, group);
+    fn::burst_preset_spawn(rdram, ctx, centre, tag, group);
     const uint32_t r = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, at::sound_play_3d, 694u + (r & 8), 0x7FFFu, 0u, 0u, 0u, U32(trunc_w_s(e.x)),
-                 U32(trunc_w_s(e.y)), U32(trunc_w_s(e.z)), 4000u, 6000u);
-    call_address(rdram, ctx, at::light_flash_random, centre, tag, group);
+    fn::sound_play_3d(rdram, ctx, 694u + (r & 8), 0x7FFFu, 0u, 0u, 0u, U32(trunc_w_s(e.x)), U32(trunc_w_s(e.y)),
+                      U32(trunc_w_s(e.z)), 4000u, 6000u);
+    fn::light_flash_random(rdram, ctx, centre, tag, group);
     explosion_ring(rdram, ctx, centre, tag, group);
 
     const auto ranges = [&](int32_t count, int32_t count_range, int16_t pitch_range, float speed, float speed_range,
@@ -275,12 +287,12 @@ RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     ranges(3, 0, 44, 30.0f, 20.0f, xd::group_field4c_min, xd::group_field4c_range, 60, s, 0.0f, xd::group_spin);
     store(rdram, d, pr::floor_chance, 0.0f);
     store(rdram, d, pr::landing, uint8_t{12});
-    call_address(rdram, ctx, at::particle_burst_sprite_list, d, xd::group_sprites, xd::group_sizes, 3u, 0u, 0u, 0u, 1u,
-                 0xFFFFFFFFu, 0u, fb(0.0f), 0u, 0u, tag, group);
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(xd::group_sprites), ptr(xd::group_sizes), 3u, 0u, 0u, 0u, 1u,
+                                   0xFFFFFFFFu, 0u, 0.0f, 0u, 0u, tag, group);
     ranges(5, 3, 30, 25.0f, 15.0f, xd::spray_field4c_min, xd::spray_field4c_range, 70,
            datum(rdram, xd::spray_size_min), datum(rdram, xd::spray_size_range), xd::spray_spin);
-    call_address(rdram, ctx, at::particle_burst_from_ranges, d, xd::spray_sprites, xd::spray_sizes, 2u, fb(0.0f), 0u, tag,
-                 group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(xd::spray_sprites), ptr(xd::spray_sizes), 2u, 0.0f, 0u, tag,
+                                   group);
 }
 
 namespace {

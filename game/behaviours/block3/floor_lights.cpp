@@ -2,6 +2,8 @@
 
 #include "emitter_kit.h"
 #include "game/behaviours/block3/external_routines.h"
+#include "game/lights/light_controllers.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -46,10 +48,12 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr block, vaddr lig
     write_u32(rdram, light_pos, static_cast<uint32_t>(trunc_w_s(x)));
     write_u32(rdram, light_pos + 4, static_cast<uint32_t>(trunc_w_s(y)));
     write_u32(rdram, light_pos + 8, static_cast<uint32_t>(trunc_w_s(z)));
-    const vaddr controller = U32(call_address(
-        rdram, ctx, at::light_at_position, light_tpl, light_pos, uint32_t{read_u8(rdram, p + 0x3F)},
-        uint32_t{read_u8(rdram, p + 0x3C)}, uint32_t{read_u8(rdram, p + 0x3D)}, uint32_t{read_u8(rdram, p + 0x3E)}, 255u, 0u,
-        fs::block_size, tag_of(rdram, o), group_of(rdram, o)));
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, light_tpl, light_pos,
+                                                       uint32_t{read_u8(rdram, p + 0x3F)},
+                                                       uint32_t{read_u8(rdram, p + 0x3C)},
+                                                       uint32_t{read_u8(rdram, p + 0x3D)},
+                                                       uint32_t{read_u8(rdram, p + 0x3E)}, 255u, 0u, fs::block_size,
+                                                       tag_of(rdram, o), group_of(rdram, o)));
     if (controller != 0) copy_words(rdram, controller + 0x18, block, fs::block_size / 4);
 }
 
@@ -78,8 +82,7 @@ RECOMP_FUNC void floor_light_slide(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const float y = load(rdram, q, fs::y);
     write_vec3(rdram, frame.at(0), {x, y, z});
-    const bool found = U32(call_address(rdram, ctx, at::floor_find_cached, frame.at(0), 0u,
-                                        float_bits(load(rdram, q, fs::lowest)), q + fs::contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, frame.at(0), 0u, load(rdram, q, fs::lowest), q + fs::contact)) != 0;
     // Over a gap the light keeps its start height.
     write_u16(rdram, light + light_y, coord(found ? read_f32(rdram, q + fs::contact) : y));
     const float left = load(rdram, q, fs::time) - f;

@@ -7,6 +7,12 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/char_behaviours/sound_cues.h"
 
 namespace game {
 
@@ -59,8 +65,8 @@ void release(uint8_t* rdram, vaddr c) {
 void ground(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint16_t held) {
     store(rdram, c, cr::water, 0);
     const float sx = read_s8(rdram, pad + 2), sy = read_s8(rdram, pad + 3);
-    const uint32_t v = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), sx, sy));
-    call_address(rdram, ctx, at::pad_stick_magnitude, pad);
+    const uint32_t v = U32(fn::yaw16_from_delta(rdram, ctx, sx, sy));
+    fn::pad_stick_magnitude(rdram, ctx, ptr(pad));
     const float m = (held & button_r) ? 0.0f : ctx->f0.fl;
     store(rdram, c, cr::heading_target, load(rdram, c, cr::yaw));
     if (m > 1.0f) store(rdram, c, cr::heading_target, static_cast<uint16_t>(v + read_u32(rdram, view_yaw16)));
@@ -71,11 +77,12 @@ void ground(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint16_t he
         store(rdram, c, cr::default_key, 8);
         write_u8(rdram, c + flight, 1);
     }
-    call_address(rdram, ctx, at::char_update_driven, c);
+    fn::char_update_driven(rdram, ctx, into(c));
     if (const uint8_t link = read_u8(rdram, touched_pickup_link)) {
         if (load(rdram, c, cr::floor_dist) > 30.0f && link - 100u < slots) {
-            cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
-            call_address(rdram, ctx, at::char_link_to, character_of_slot(link - 100u), uint32_t{read_u8(rdram, current_char_slot)});
+            cue(rdram, ctx, pickup_cue, fn::char_effect_cue_300_1800.address);
+            fn::char_link_to(rdram, ctx, into(character_of_slot(link - 100u)),
+                             uint32_t{read_u8(rdram, current_char_slot)});
             write_u8(rdram, c + flight, 1);
             store(rdram, c, cr::link, link);
         }
@@ -98,7 +105,7 @@ void find_target(uint8_t* rdram, recomp_context* ctx, vaddr c) {
             load(rdram, t, cr::default_key) == released_move || (type != 156 && type != 157)) {
             continue;
         }
-        call_address(rdram, ctx, at::char_distance_xz, read_u32(rdram, current_char), t);
+        fn::char_distance_xz(rdram, ctx, ptr(read_u32(rdram, current_char)), ptr(t));
         if (ctx->f0.fl < best) {
             best = ctx->f0.fl;
             store(rdram, c, cr::target_slot, slot);
@@ -124,7 +131,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     store(rdram, c, cr::ground_frames, 25);
     const int32_t dyaw = trunc_w_s(turn * step * k(rdram, turn_a) * (100.0f - s) * k(rdram, turn_b) * 220.0f);
     store(rdram, c, cr::heading, static_cast<uint16_t>(load(rdram, c, cr::heading) - dyaw));
-    call_address(rdram, ctx, at::char_turn_towards, c, 8u, uint32_t{load(rdram, c, cr::heading)});
+    fn::char_turn_towards(rdram, ctx, into(c), 8u, uint32_t{load(rdram, c, cr::heading)});
 
     float thrust = 0.0f, accel = 0.0f, decel = k(rdram, coast);
     const bool below = load(rdram, c, cr::pos[1]) < load(rdram, c, cr::water_y);
@@ -146,7 +153,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     }
     store(rdram, c, cr::swim_impulse, thrust);
     ctx->f12.fl = thrust;
-    call_address(rdram, ctx, at::char_move_speed_update, float_bits(thrust), c, float_bits(accel), float_bits(decel), 1u);
+    fn::char_move_speed_update(rdram, ctx, thrust, into(c), accel, decel, 1u);
 
     store(rdram, c, cr::facing, facing_of(rdram, c));
     float g = p * k(rdram, pitch_gravity) * (200.0f - load(rdram, c, cr::speed));
@@ -173,7 +180,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
 
     const float w = vy;
     write_u8(rdram, collision_mode_byte, 1);
-    call_address(rdram, ctx, at::char_step, c);
+    fn::char_step(rdram, ctx, into(c));
     write_u8(rdram, collision_mode_byte, 0);
     const float h = load(rdram, c, cr::link) != 0 && load(rdram, c, cr::floor_dist) < 50.0f ? 50.0f : 0.0f;
 
@@ -184,15 +191,15 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             const vaddr it = character_of_slot(link - 100u);
             store(rdram, c, cr::pos[1], load(rdram, it, cr::pos[1]) + 70.0f);
             store(rdram, c, cr::speed_y, 20.0f);
-            call_address(rdram, ctx, at::char_link_to, it, uint32_t{read_u8(rdram, current_char_slot)});
+            fn::char_link_to(rdram, ctx, into(it), uint32_t{read_u8(rdram, current_char_slot)});
             store(rdram, c, cr::link, link);
-            cue(rdram, ctx, pickup_cue, at::char_effect_cue_300_1800);
+            cue(rdram, ctx, pickup_cue, fn::char_effect_cue_300_1800.address);
         }
         if (load(rdram, c, cr::link) != 0 && (load(rdram, c, cr::alert_flags) & 2)) {
             store(rdram, c, cr::alert_flags, load(rdram, c, cr::alert_flags) & ~2u);
             release(rdram, c);
             store(rdram, c, cr::speed_y, 0.0f);
-            cue(rdram, ctx, drop_cue, at::char_effect_cue_300_1800);
+            cue(rdram, ctx, drop_cue, fn::char_effect_cue_300_1800.address);
         } else if (load(rdram, c, cr::link) == 0 && (read_u32(rdram, current_buttons) & button_z) &&
                    read_u8(rdram, c + spawn_cooldown) == 0 && read_u32(rdram, current_room) == 60) {
             uint32_t count = 0;
@@ -203,7 +210,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             if (count < 5) {
                 write_u32(rdram, current_command_word, 6);
                 write_u8(rdram, c + spawn_cooldown, 4);
-                call_address(rdram, ctx, at::char_spawn_from_command, 0u);
+                fn::char_spawn_from_command(rdram, ctx);
             }
         }
     }
@@ -218,10 +225,10 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             store(rdram, c, cr::floor_dist, k(rdram, landed_height));
         } else {
             if (carrying && load(rdram, c, cr::speed_y) < -10.0f) {
-                cue(rdram, ctx, hard_landing_voice, at::char_voice_cue_300_1800);
-                cue(rdram, ctx, hard_landing_effect, at::char_effect_cue_300_1800);
+                cue(rdram, ctx, hard_landing_voice, fn::char_voice_cue_300_1800.address);
+                cue(rdram, ctx, hard_landing_effect, fn::char_effect_cue_300_1800.address);
             } else if (!carrying && load(rdram, c, cr::pos[1]) < 0.0f) {
-                cue(rdram, ctx, low_landing_cue, at::char_effect_cue_300_1800);
+                cue(rdram, ctx, low_landing_cue, fn::char_effect_cue_300_1800.address);
             }
             if (!carrying) store(rdram, c, cr::speed_y, 20.0f);
             else if (!water) store(rdram, c, cr::speed_y, 38.0f);
@@ -236,7 +243,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
         store(rdram, c, cr::landing_stance, 0);
         speed = std::fabs(p) > 8.0f || load(rdram, c, cr::swim_impulse) > 1.0f ? 1.0f : 0.5f;
     } else {
-        call(rdram, ctx, flyer_flap_speed, c, float_bits(p));
+        fn::flyer_flap_speed(rdram, ctx, c, p);
         speed = ctx->f0.fl;
     }
     uint32_t index = 15;
@@ -244,8 +251,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
     if (load(rdram, c, cr::speed) < 20.0f && load(rdram, c, cr::swim_impulse) <= 0.0f && p == 0.0f) index = 24;
     if (load(rdram, c, cr::speed) < 0.0f) index = 31;
     if (carrying) index = 23, speed += k(rdram, carry_anim_bonus);
-    call_address(rdram, ctx, at::char_set_animation, c, index, float_bits(speed), float_bits(9.0f), float_bits(0.0f),
-                 float_bits(0.0f), 0u);
+    fn::char_set_animation(rdram, ctx, into(c), index, speed, 9.0f, 0.0f, 0.0f, 0u);
 }
 
 // The pad reads nothing while the view's iris is closing over it.
@@ -281,8 +287,8 @@ RECOMP_FUNC void flyer_control_update(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t cool = read_u8(rdram, c + spawn_cooldown)) write_u8(rdram, c + spawn_cooldown, cool - 1);
     const uint16_t held = read_u16(rdram, pad);
     if (load(rdram, c, cr::action_hold) != 0) {
-        call_address(rdram, ctx, at::char_hold_step, c, float_bits(0.25f));
-        call_address(rdram, ctx, at::char_step, c);
+        fn::char_hold_step(rdram, ctx, into(c));
+        fn::char_step(rdram, ctx, into(c));
         store(rdram, c, cr::facing, facing_of(rdram, c));
         if (load(rdram, c, cr::link) != 0) release(rdram, c);
         return;

@@ -7,6 +7,13 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -25,7 +32,7 @@ bool owner_gone(uint8_t* rdram, vaddr owner, uint8_t id) {
     return load(rdram, owner, cr::class_word) == 0 || load(rdram, owner, cr::id) != id;
 }
 float unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 
@@ -40,10 +47,10 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
     write_u32(rdram, outs, j0);
     write_u32(rdram, outs + 4, j1);
     const vaddr matrix = load(rdram, owner, cr::joints) + joint_block;
-    call_address(rdram, ctx, at::joint_points_to_world, offsets, outs, matrix, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, j1 + 4 * i) - read_f32(rdram, j0 + 4 * i));
     const vaddr payload = ring - jr::owner;  // ring fields by their sprite offsets
-    if (call_address(rdram, ctx, at::vec3_perpendicular_basis, dir, payload + jr::u, payload + jr::v) == 0) return false;
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(dir), into(payload + jr::u), into(payload + jr::v)) == 0) return false;
     const float duration = unit(rdram, ctx) * 6.0f + 13.0f;
     const float alpha = unit(rdram, ctx) * 40.0f + 60.0f;
     write_u32(rdram, payload + jr::owner, owner);
@@ -69,9 +76,9 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
     write_u8(rdram, tmpl + 0x4C, 255);
     write_u16(rdram, tmpl + 0x54, 1);
     write_u16(rdram, tmpl + 0x56, 255);
-    const vaddr sprite = U32(call_address(rdram, ctx, at::sprite_effect_create, tmpl, ring_quad, 38u, 0u, 0u, 37u, 0u, 0u,
-                                          0u, jr::payload_size, uint32_t{read_u8(rdram, marker + 0x0C)},
-                                          uint32_t{read_u8(rdram, marker + 0x01)}));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, tmpl, ring_quad, 38u, 0u, 0u, 37u, 0u, 0u, 0u,
+                                                      jr::payload_size, uint32_t{read_u8(rdram, marker + 0x0C)},
+                                                      uint32_t{read_u8(rdram, marker + 0x01)}));
     if (sprite != 0) {
         for (uint32_t i = 0; i < jr::payload_size; i += 4) write_u32(rdram, sprite + jr::owner + i, read_u32(rdram, payload + jr::owner + i));
     }
@@ -82,8 +89,8 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
 
 RECOMP_FUNC void flyer_target_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const vaddr object = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, 92u, 0xFFFFFFFFu, 0u,
-                                          68u, 16u, 255u, 1u));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 92u, 0xFFFFFFFFu, 0u, 68u, 16u,
+                                                     255u, 1u));
     if (object == 0) return;
     write_u32(rdram, object + fm::owner, c);
     write_u32(rdram, object + fm::owner_id, uint32_t{load(rdram, c, cr::id)} << 24);
@@ -106,7 +113,7 @@ RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx)
     }
     write_u8(rdram, object + fm::last_target, t);
     if (t != 0 && t < slots)
-        call_address(rdram, ctx, at::char_tint_set, character_of_slot(t), 255u, 0u, 0u, 80u, 0u, 15u);
+        fn::char_tint_set(rdram, ctx, into(character_of_slot(t)), 255u, 0u, 0u, 80u, 0u, 15u);
     if (load(rdram, owner, cr::joints) == 0 || read_s8(rdram, object + fm::rings_left) <= 0) return;
     float credit = read_f32(rdram, object + fm::credit) + read_f32(rdram, ring_rate) * read_f32(rdram, character_frame::frame_time);
     write_f32(rdram, object + fm::credit, credit);
@@ -120,8 +127,8 @@ RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void flyer_target_marker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6), object + fm::owner,
-                 object + fm::owner_id, object);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(object + fm::owner),
+                                    into(object + fm::owner_id), ptr(object));
 }
 
 RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -131,7 +138,8 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    call_address(rdram, ctx, at::joint_point_to_world, joint_offsets, sprite + 0x34, load(rdram, owner, cr::joints) + joint_block);
+    fn::joint_point_to_world(rdram, ctx, ptr(joint_offsets), into(sprite + 0x34),
+                             ptr(load(rdram, owner, cr::joints) + joint_block));
     const float t = read_f32(rdram, sprite + jr::age);
     const float scale = std::sqrt(t) * read_f32(rdram, sprite + jr::scale);
     write_f32(rdram, sprite + 0x2C, scale);
@@ -145,14 +153,14 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6), sprite + jr::owner,
-                 sprite + jr::owner_id, sprite);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(sprite + jr::owner),
+                                    into(sprite + jr::owner_id), ptr(sprite));
 }
 
 RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call_address(rdram, ctx, block3_scenery_at::quad_from_axes, sprite, sprite + jr::u, sprite + jr::v,
-                 static_cast<uint32_t>(static_cast<int16_t>(ctx->r5)));
+    fn::quad_from_axes(rdram, ctx, ptr(sprite), sprite + jr::u, sprite + jr::v,
+                       static_cast<uint32_t>(static_cast<int16_t>(ctx->r5)));
 }
 
 namespace {

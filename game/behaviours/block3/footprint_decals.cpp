@@ -3,6 +3,10 @@
 #include "game/behaviours/block3/footprint_decals.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/behaviours/common/joints.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -10,8 +14,6 @@ namespace {
 
 namespace fd = footprint_data;
 
-constexpr vaddr joint_translation = 0x15142314, floor_contact_from_object = 0x1504715C, floor_find_cached = 0x15046C80,
-                splat_random_palette = 0x15141F78, player_entity_check = 0x151420F8;
 constexpr vaddr current_room = 0x800BE9F0;
 constexpr uint32_t facing = 0x40, joint_matrices = 0x1D4;
 constexpr uint32_t contact_size = 36;
@@ -23,18 +25,18 @@ RECOMP_FUNC void func_150EAF50(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     ctx->r2 = 0;
     if (foot != 1 && foot != 2) return;
-    call_address(rdram, ctx, joint_translation, read_u32(rdram, c + joint_matrices),
-                 foot == 1 ? fd::foot1_joint : fd::foot2_joint, out);
+    fn::joint_translation(rdram, ctx, ptr(read_u32(rdram, c + joint_matrices)),
+                          foot == 1 ? fd::foot1_joint : fd::foot2_joint, into(out));
     ctx->r2 = 1;
     if (contact == 0) return;
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 16);
     const vaddr from = frame.at(0);
     const float y = read_f32(rdram, out + 4);
     write_u32(rdram, from, read_u32(rdram, out));
     write_f32(rdram, from + 4, y + 10.0f);
     write_u32(rdram, from + 8, read_u32(rdram, out + 8));
-    ctx->r2 = call_address(rdram, ctx, floor_find_cached, from, 0u, float_bits(y - 50.0f), contact);
+    ctx->r2 = reg_of(fn::floor_find_cached(rdram, ctx, from, 0u, y - 50.0f, contact));
 }
 
 RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
@@ -44,10 +46,10 @@ RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
     StackFrame frame(ctx, 16 + contact_size);
     const vaddr p = frame.at(0), contact = frame.at(16);
-    if (call(rdram, ctx, func_150EAF50, p, c, contact, foot) == 0) return;
+    if (fn::func_150EAF50(rdram, ctx, into(p), ptr(c), into(contact), foot) == 0) return;
     const float factor = static_cast<float>(size) * read_f32(rdram, fd::size_factor);
     const uint32_t angle = float_to_unsigned(read_f32(rdram, c + facing) * read_f32(rdram, fd::angle_factor)) & 0xFF;
-    call_address(rdram, ctx, splat_random_palette, 10u, contact, float_bits(factor), angle, p, foot);
+    fn::splat_random_palette(rdram, ctx, 10u, ptr(contact), factor, angle, ptr(p), foot);
 }
 
 RECOMP_FUNC void room4_step_kind(uint8_t* rdram, recomp_context* ctx) {
@@ -57,7 +59,7 @@ RECOMP_FUNC void room4_step_kind(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(0xFFFFFFFFu);
         return;
     }
-    ctx->r2 = call_address(rdram, ctx, player_entity_check, c) != 0 ? 6 : 3;
+    ctx->r2 = reg_of(fn::player_entity_check(rdram, ctx, c)) != 0 ? 6 : 3;
 }
 
 namespace {

@@ -3,6 +3,16 @@
 #include "emitter_kit.h"
 #include "game/behaviours/block3/external_routines.h"
 #include "game/hud/refusal_log.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/ambient_emitters.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/effects/particles.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -23,7 +33,7 @@ RefusalLog crossing_log("view-crossing emitter with a gate or preset past its ta
 double f64(uint8_t* rdram, vaddr a) { return std::bit_cast<double>(read_u64(rdram, a)); }
 
 float distance_to_eye(uint8_t* rdram, recomp_context* ctx, vaddr particle) {
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, 0u)));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, 0u)));
     const Vec3 p = read_vec3(rdram, particle + hx::position);
     const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -43,7 +53,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, particle_template_size + 4 + hx::block_size + 24);
     const vaddr block = frame.at(particle_template_size + 4), dir = block + hx::block_size, length = dir + 12;
     write_vec3(rdram, dir, {b.x - a.x, b.y - a.y, b.z - a.z});
-    if (U32(call_address(rdram, ctx, at::vec3_normalize, dir, dir, length, 0u)) == 0) return;
+    if (U32(fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, dir);
     // The helix block, with the particle's offsets less 0x170.
     const Block h(rdram, block, hx::block_size);
@@ -53,7 +63,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) rate = -rate;
     h.f(0x14, rate).f(0x20, draw_unit(rdram, ctx) * 21.0f + 13.0f);
     const float plane = draw_unit(rdram, ctx) * f32(rdram, 0x800A1A70);
-    h.f(0x18, call_address_float(rdram, ctx, at::cosf, plane)).f(0x1C, call_address_float(rdram, ctx, at::sinf, plane));
+    h.f(0x18, fn::cosf(rdram, ctx, plane)).f(0x1C, fn::sinf(rdram, ctx, plane));
     h.u8(0x24, (fade != 0 ? hx::fade : 0) | (sound != 0 ? hx::with_sound : 0));
     const Block t(rdram, frame.at(0), particle_template_size + 4);
     t.f(0x00, 1.0f).f(0x04, 1.0f).f(0x08, size).f(0x0C, size);
@@ -63,7 +73,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x48, draw_unit(rdram, ctx) * f32(rdram, 0x800A1A7C) + f32(rdram, 0x800A1A80));
     t.u32(0x50, 0x00014900).u16(0x54, 300).u16(0x56, static_cast<int32_t>(sprite)).u8(0x58, 8).u8(0x60, 255);
     t.u8(0x61, hx::motion_routine).u8(0x62, 7).bytes(0x68, {2, 255, 2}).u16(0x72, 1).u16(0x74, 255).u32(0x78, sound & 0xFFFF);
-    const vaddr p = U32(call_address(rdram, ctx, at::particle_spawn, t.at, 3u, 255u, 0u, hx::block_size, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t.at, 3u, 255u, 0u, hx::block_size, tag, group));
     if (p != 0) copy_words(rdram, p + hx::life.offset, block, hx::block_size / 4);
 }
 
@@ -76,7 +86,7 @@ RECOMP_FUNC void helix_particle_update(uint8_t* rdram, recomp_context* ctx) {
     if (life <= 0.0f) return;
     StackFrame frame(ctx, 8);
     const float angle = load(rdram, p, hx::angle), radius = load(rdram, p, hx::radius);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), angle, radius, frame.at(0), frame.at(4));
+    fn::polar_to_xz_rad(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     const float px = read_f32(rdram, frame.at(0)), pz = read_f32(rdram, frame.at(4));
     store(rdram, p, hx::angle, angle + load(rdram, p, hx::rate) * t);
     const Vec3 v = read_vec3(rdram, p + hx::velocity);
@@ -112,12 +122,13 @@ RECOMP_FUNC void helix_particle_fade_sound(uint8_t* rdram, recomp_context* ctx) 
         const uint32_t word = load(rdram, p, hx::sound);
         const Vec3 pos = read_vec3(rdram, p + hx::position);
         if ((word >> 16) != 0) {
-            call_address(rdram, ctx, at::sound_update_pan, word >> 16, s16_word(pos.x), s16_word(pos.y), s16_word(pos.z));
+            fn::sound_update_pan(rdram, ctx, word >> 16, s16_word(pos.x), s16_word(pos.y), s16_word(pos.z));
         } else if (d < sound_near) {
             const uint32_t volume = 0x4000 + (draw_u32(rdram, ctx) & 0x3FFF);
-            const uint32_t handle = U32(call_address(rdram, ctx, at::sound_play_3d, word & 0xFFFF, volume, 0u, 0u, 0xFFFFFFFFu,
-                                                     static_cast<uint32_t>(trunc_w_s(pos.x)), static_cast<uint32_t>(trunc_w_s(pos.y)),
-                                                     static_cast<uint32_t>(trunc_w_s(pos.z)), 10000u, 20000u));
+            const uint32_t handle = U32(fn::sound_play_3d(rdram, ctx, word & 0xFFFF, volume, 0u, 0u, 0xFFFFFFFFu,
+                                                          static_cast<uint32_t>(trunc_w_s(pos.x)),
+                                                          static_cast<uint32_t>(trunc_w_s(pos.y)),
+                                                          static_cast<uint32_t>(trunc_w_s(pos.z)), 10000u, 20000u));
             store(rdram, p, hx::sound, word | (handle << 16));
         }
     }
@@ -131,7 +142,7 @@ RECOMP_FUNC void helix_particle_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, hx::motion, uint8_t{0});
         store(rdram, p, hx::flags, static_cast<uint8_t>(load(rdram, p, hx::flags) | hx::fade | hx::muted));
     } else if (code == 79) {
-        call_address(rdram, ctx, at::object_destroy, p);
+        fn::object_destroy(rdram, ctx, ptr(p));
     }
 }
 
@@ -139,8 +150,8 @@ RECOMP_FUNC void view_crossing_emitter_create(uint8_t* rdram, recomp_context* ct
     const vaddr camera = U32(ctx->r4);
     const uint32_t gate = U32(ctx->r5) & 0xFF, preset = U32(ctx->r6) & 0xFF;
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{ce::update_handler},
-                                     0xFFFFFFFFu, 0u, 0u, 12u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{ce::update_handler},
+                                                0xFFFFFFFFu, 0u, 0u, 12u, tag, group));
     if (o == 0) return;
     zero_words(rdram, o + 0x28, 3);
     store(rdram, o, ce::camera, camera);
@@ -164,7 +175,7 @@ RECOMP_FUNC void view_crossing_emitter_update(uint8_t* rdram, recomp_context* ct
     if (!gain(rdram, o + ce::credit.offset, rate)) return;
     const vaddr camera = load(rdram, o, ce::camera);
     const Vec3 eye =
-        read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, uint32_t{read_u8(rdram, camera + camera_view)})));
+        read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, uint32_t{read_u8(rdram, camera + camera_view)})));
     const int32_t a = trunc_w_s((read_f32(rdram, camera + camera_yaw) + 180.0f) * f32(rdram, 0x800A1AA0));
     const auto side_a = static_cast<int16_t>(a + 21), side_b = static_cast<int16_t>(a - 21);
     const uint32_t count = read_u8(rdram, q);
@@ -173,7 +184,7 @@ RECOMP_FUNC void view_crossing_emitter_update(uint8_t* rdram, recomp_context* ct
     const vaddr first = frame.at(0), second = frame.at(12), xz = frame.at(24);
     const auto point = [&](int16_t angle, vaddr out) {
         const float radius = draw_unit(rdram, ctx) * f32(rdram, 0x800A1AA4) + 254.0f;
-        call_address(rdram, ctx, at::polar_to_xz, static_cast<uint32_t>(int32_t{angle}), float_bits(radius), xz, xz + 4);
+        fn::polar_to_xz(rdram, ctx, static_cast<uint32_t>(int32_t{angle}), radius, into(xz), into(xz + 4));
         const float y = draw_unit(rdram, ctx) * 212.0f - 133.0f;
         write_vec3(rdram, out, {eye.x + read_f32(rdram, xz), eye.y + y, eye.z + read_f32(rdram, xz + 4)});
     };
@@ -186,8 +197,8 @@ RECOMP_FUNC void view_crossing_emitter_update(uint8_t* rdram, recomp_context* ct
         const float speed = draw_unit(rdram, ctx) * 10.0f + 5.0f;
         const float base = f32(rdram, 0x800A1AA8);
         const float size = (draw_unit(rdram, ctx) * base + base) * read_f32(rdram, factors + 4 * i);
-        call(rdram, ctx, helix_particle_spawn, from, to, uint32_t{read_u8(rdram, items + 2 * i + 1)}, float_bits(speed),
-             float_bits(1.0f / speed), float_bits(size), 0u, 0u, tag_of(rdram, o), group_of(rdram, o));
+        fn::helix_particle_spawn(rdram, ctx, ptr(from), ptr(to), uint32_t{read_u8(rdram, items + 2 * i + 1)}, speed,
+                                 1.0f / speed, size, 0u, 0u, tag_of(rdram, o), group_of(rdram, o));
     } while (spend(rdram, o + ce::credit.offset));
 }
 
@@ -214,7 +225,7 @@ RECOMP_FUNC void surface_ambient_sound_update(uint8_t* rdram, recomp_context* ct
     }
     write_u8(rdram, ce::surface_sound_timer, static_cast<uint8_t>(192 + (draw_u32(rdram, ctx) & 63)));
     const uint32_t pan = 32 + (draw_u32(rdram, ctx) & 63);
-    call_address(rdram, ctx, at::sound_play, 15u, 18000u, pan, 0u, 0u);
+    fn::sound_play(rdram, ctx, 15u, 18000u, pan, 0u, 0u);
 }
 
 namespace {

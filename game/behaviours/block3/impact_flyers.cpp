@@ -4,6 +4,11 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -23,7 +28,7 @@ constexpr uint32_t step_callback = 40, quad_callback = 38;
 constexpr uint8_t slow_sprite = 0xBF;
 
 float rand_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 
@@ -52,19 +57,19 @@ void fill_template(uint8_t* rdram, vaddr p, uint8_t sprite, vaddr a) {
 // One glide from a random point of the start volume to one of the end
 // volume; a launch whose two points coincide has no direction and is skipped.
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
-    const uint32_t pick = U32(call_address(rdram, ctx, at::rand_u32)) & 1;
+    const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) & 1;
     const uint8_t sprite = read_u8(rdram, sd::launcher_sprites + 4 * pick + 3);
     StackFrame frame(ctx, 64 + flight_size + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), d = frame.at(24), h = frame.at(36), length = frame.at(48);
     const vaddr block = frame.at(64), tmpl = frame.at(64 + flight_size);
-    call_address(rdram, ctx, at::func_1514470C, read_u32(rdram, launcher + start_entity), a);
-    call_address(rdram, ctx, at::func_1514470C, read_u32(rdram, launcher + end_entity), b);
+    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), into(a));
+    fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + end_entity)), into(b));
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, d + 4 * k, read_f32(rdram, b + 4 * k) - read_f32(rdram, a + 4 * k));
     write_f32(rdram, h + 0, read_f32(rdram, d + 0));
     write_f32(rdram, h + 4, 0.0f);
     write_f32(rdram, h + 8, read_f32(rdram, d + 8));
-    if (call_address(rdram, ctx, at::vec3_normalize, d, d, length, 0) == 0) return;
-    call_address(rdram, ctx, at::vec3_normalize, h, h, 0, 0);  // a vertical path keeps zero axes
+    if (fn::vec3_normalize(rdram, ctx, ptr(d), into(d), into(length), nullptr) == 0) return;
+    fn::vec3_normalize(rdram, ctx, ptr(h), into(h), nullptr, nullptr);  // a vertical path keeps zero axes
     float speed = rand_unit(rdram, ctx) * 30.0f + 25.0f;
     if (sprite == slow_sprite) speed *= read_f32(rdram, sd::launcher_floats);
     const float hx = read_f32(rdram, h), hz = read_f32(rdram, h + 8);
@@ -76,9 +81,10 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
         write_f32(rdram, block + 0x1C + 4 * k, travel[k]);
     }
     fill_template(rdram, tmpl, sprite, a);
-    const vaddr s = U32(call_address(rdram, ctx, at::sprite_effect_create, tmpl, sd::sprite_vertices, step_callback, 0,
-                                     0, quad_callback, 0, 3, 255, flight_size, read_u8(rdram, launcher + object_tag),
-                                     read_u8(rdram, launcher + object_group)));
+    const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, tmpl, sd::sprite_vertices, step_callback, 0, 0,
+                                                 quad_callback, 0, 3, 255, flight_size,
+                                                 read_u8(rdram, launcher + object_tag),
+                                                 read_u8(rdram, launcher + object_group)));
     if (s == 0) return;
     for (uint32_t i = 0; i < flight_size; i += 4) write_u32(rdram, s + flight + i, read_u32(rdram, block + i));
 }
@@ -91,12 +97,12 @@ RECOMP_FUNC void room_impact_entity_hook(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t entity = read_u8(rdram, sd::impact_entities + row);
         const uint32_t object = read_u8(rdram, sd::impact_objects + row);
         const vaddr record = read_u32(rdram, sd::level_entities) + 52 * entity;
-        if (call_address(rdram, ctx, at::entity_contains_object, record, x, y, z) == 0) continue;
+        if (fn::entity_contains_object(rdram, ctx, record, x, y, z) == 0) continue;
         if (object == 0) {
-            call_address(rdram, ctx, at::entity_set_state, entity, 1);
+            fn::entity_set_state(rdram, ctx, ptr(entity), 1);
             continue;
         }
-        const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, object));
+        const vaddr o = U32(fn::dbobj_find(rdram, ctx, object));
         if (o != 0) setpieces::Object{rdram, o}.state(3);  // a row without its object is skipped
     }
 }
@@ -107,7 +113,7 @@ RECOMP_FUNC void sprite_launcher_update(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, launcher + countdown, static_cast<uint16_t>(left));
     if (static_cast<int16_t>(left) >= 0) return;
     launch(rdram, ctx, launcher);
-    const uint32_t next = 200 + U32(call_address(rdram, ctx, at::rand_u32)) % 201;
+    const uint32_t next = 200 + U32(fn::rand_u32(rdram, ctx)) % 201;
     write_u16(rdram, launcher + countdown, static_cast<uint16_t>(next));
 }
 
@@ -132,7 +138,7 @@ RECOMP_FUNC void flying_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    call_address(rdram, ctx, at::quad_from_axes, s, s + side_axis, s + travel_axis, view);
+    fn::quad_from_axes(rdram, ctx, ptr(s), s + side_axis, s + travel_axis, view);
 }
 
 RECOMP_FUNC void empty_handler(uint8_t* rdram, recomp_context* ctx) {}

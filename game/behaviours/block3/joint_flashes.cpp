@@ -2,6 +2,11 @@
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -9,8 +14,6 @@ namespace {
 
 namespace fd = joint_flash_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, polar_to_xz = 0x15143874, joint_point_to_world = 0x15143134,
-                flash_burst_spawn = 0x151C329C, light_at_character = 0x15160A58;
 constexpr uint32_t draw_bits = 0x74, joint_matrices = 0x1D4;
 
 bool flash_hidden(uint8_t* rdram, vaddr c) {
@@ -25,11 +28,11 @@ RECOMP_FUNC void char_joint_flash_random(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || flash_hidden(rdram, c)) return;
     StackFrame frame(ctx, 24);
     const vaddr local = frame.at(0), world = frame.at(12);
-    const uint32_t a = U32(call_address(rdram, ctx, rand_u32)) & 0xFF;
+    const uint32_t a = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
     write_f32(rdram, local + 4, 0.0f);
-    call_address(rdram, ctx, polar_to_xz, a, float_bits(100.0f), local, local + 8);
-    call_address(rdram, ctx, joint_point_to_world, local, world, read_u32(rdram, c + joint_matrices) + 64 * 19);
-    call_address(rdram, ctx, flash_burst_spawn, world, tag, group);
+    fn::polar_to_xz(rdram, ctx, a, 100.0f, into(local), into(local + 8));
+    fn::joint_point_to_world(rdram, ctx, ptr(local), into(world), ptr(read_u32(rdram, c + joint_matrices) + 64 * 19));
+    fn::flash_burst_spawn(rdram, ctx, world, tag, group);
 }
 
 RECOMP_FUNC void func_150F22D0(uint8_t* rdram, recomp_context* ctx) {
@@ -37,8 +40,8 @@ RECOMP_FUNC void func_150F22D0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r6) & 0xFF;
     ctx->r2 = 0;
     if (index < 3 || index > 8) return;
-    call_address(rdram, ctx, joint_point_to_world, fd::indexed_offset, out,
-                 read_u32(rdram, c + joint_matrices) + 64 * (4 * index + 29));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::indexed_offset), into(out),
+                             ptr(read_u32(rdram, c + joint_matrices) + 64 * (4 * index + 29)));
     ctx->r2 = 1;
 }
 
@@ -48,8 +51,8 @@ RECOMP_FUNC void char_indexed_joint_flash(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0);
-    if (call(rdram, ctx, func_150F22D0, point, c, index) == 0) return;
-    call_address(rdram, ctx, flash_burst_spawn, point, 255u, 0u);
+    if (fn::func_150F22D0(rdram, ctx, into(point), ptr(c), index) == 0) return;
+    fn::flash_burst_spawn(rdram, ctx, point, 255u, 0u);
 }
 
 RECOMP_FUNC void handler_returns_14(uint8_t*, recomp_context* ctx) { ctx->r2 = 14; }
@@ -62,8 +65,8 @@ RECOMP_FUNC void char_two_joint_lights(uint8_t* rdram, recomp_context* ctx) {
         uint32_t range, r, g, b;
     } lights[] = {{37, fd::green_offset, 4, 0, 255, 0}, {2, fd::white_offset, 13, 255, 255, 255}};
     for (const Light& l : lights)
-        call_address(rdram, ctx, light_at_character, c, l.joint, l.offset, 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u,
-                     0xFFFFFFFFu, 0u, 0u, 255u, 1u);
+        fn::light_at_character(rdram, ctx, c, l.joint, l.offset, 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u, 0xFFFFFFFFu,
+                               0u, 0u, 255u, 1u);
 }
 
 namespace {

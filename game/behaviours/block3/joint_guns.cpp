@@ -4,6 +4,14 @@
 #include "game/behaviours/block3/joint_guns.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/collision/segment_test.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -11,15 +19,11 @@ namespace {
 
 namespace gd = joint_gun_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68;
-constexpr vaddr joint_points_to_world = 0x15145EA4, ray_hit_trace = 0x151C229C, light_at_position = 0x151602C0,
-                sprite_follow_spawn = 0x15102B38, col_segment_test = 0x150AC9C0, polar_to_xz = 0x15143874,
-                surface_hit_effects = 0x151C3B0C;
 constexpr uint32_t char_type = 0x004, char_flags = 0x094, joint_matrices = 0x1D4, state_counter = 0x2EC;
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
@@ -33,7 +37,7 @@ void muzzle_light(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t dur
     write_u32(rdram, t + 4, 0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, at + 4 * k, U32(trunc_w_s(read_f32(rdram, point + 4 * k))));
     const uint32_t range = range_base + draw_u32(rdram, ctx) % range_mod;
-    call_address(rdram, ctx, light_at_position, t, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, t, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 // The five draws of a following sprite, in their order.
@@ -58,8 +62,8 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint,
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, first);
     write_f32(rdram, sizes + 4, second);
-    call_address(rdram, ctx, sprite_follow_spawn, c, joint, o1, o2, sizes, anim, colour, float_bits(third), point, 255u,
-                 0u, 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(o1), ptr(o2), ptr(sizes), anim, colour, third, ptr(point), 255u, 0u, 0xFFFFu, tag,
+                            group);
 }
 
 // (c1 x [b] + [b + 4]) x [b + 8]: the second size value of every gun sprite.
@@ -80,10 +84,10 @@ uint32_t fire(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr m, vaddr direc
     const float ra = draw_unit(rdram, ctx), rb = draw_unit(rdram, ctx);
     draw_u32(rdram, ctx);  // drawn and not used
     const float spread = s.streak_spread != 0 ? f(rdram, s.streak_spread) : s.streak_scale;
-    return U32(call_address(rdram, ctx, ray_hit_trace, m, direction, 0u, 0u, 0u, 0u, float_bits(s.speed),
-                            read_u32(rdram, s.travel_factor), float_bits(s.size_scale * ra + s.size_base),
-                            float_bits(rb * spread + s.streak_base), float_bits(s.miss), 255u, c, 1u, 1u, 0u, s.chance,
-                            0u, 1u, s.impact_kind, s.hit_value, float_bits(0.0f), 255u, 0xFFFFFFFFu, 0u, tag, group));
+    return U32(fn::ray_hit_trace(rdram, ctx, m, direction, 0u, 0u, 0u, 0u, s.speed, read_f32(rdram, s.travel_factor),
+                                 s.size_scale * ra + s.size_base, rb * spread + s.streak_base, s.miss, 255u, c, 1u, 1u,
+                                 0u, s.chance, 0u, 1u, s.impact_kind, s.hit_value, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag,
+                                 group));
 }
 
 } // namespace
@@ -104,7 +108,7 @@ RECOMP_FUNC void char_gun_fire_h(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, lists + 4, o2);
     write_u32(rdram, lists + 8, m);
     write_u32(rdram, lists + 12, a);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 8, joints + 64 * joint, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 8), ptr(joints + 64 * joint), 2u);
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, a + 4 * k, read_f32(rdram, a + 4 * k) - read_f32(rdram, m + 4 * k));
 
     const uint32_t shot = fire(rdram, ctx, c, m, a,
@@ -134,7 +138,7 @@ RECOMP_FUNC void char_joint_glow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr lists = frame.at(0), p = frame.at(8);
     write_u32(rdram, lists, o1);
     write_u32(rdram, lists + 4, p);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 4, joints + 64 * joint, 1u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 4), ptr(joints + 64 * joint), 1u);
     muzzle_light(rdram, ctx, p, 4, 5, 80, 51, tag, group);
     const SpriteDraws d = sprite_draws(rdram, ctx);
     const vaddr sa = gd::glow_sprite_a;
@@ -159,24 +163,24 @@ RECOMP_FUNC void char_gun_fire_c(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, lists + 4, gc::aim_b);
     write_u32(rdram, lists + 8, a);
     write_u32(rdram, lists + 12, b);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 8, joints + 64 * 2, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 8), ptr(joints + 64 * 2), 2u);
     const uint32_t joint = read_u8(rdram, gc::gun_joints + gun);
     const vaddr o1 = gc::muzzle_offsets + 12 * gun, o2 = gc::second_offsets + 12 * gun;
     write_u32(rdram, lists, o1);
     write_u32(rdram, lists + 4, m);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 4, joints + 64 * joint, 1u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 4), ptr(joints + 64 * joint), 1u);
     float d[3];
     for (uint32_t k = 0; k < 3; k++) d[k] = read_f32(rdram, b + 4 * k) - read_f32(rdram, a + 4 * k);
 
     ctx->f12.fl = read_f32(rdram, a);
     ctx->f14.fl = read_f32(rdram, a + 4);
-    const bool hit = call_address(rdram, ctx, col_segment_test, read_u32(rdram, a), read_u32(rdram, a + 4),
-                                  read_u32(rdram, a + 8), float_bits(d[0]), float_bits(d[1]), float_bits(d[2]), 0u, 0u,
-                                  h, h + 4, h + 8, 0u, 0u, 0u, float_bits(0.0f)) != 0;
+    const bool hit = fn::col_segment_test(rdram, ctx, read_f32(rdram, a), read_f32(rdram, a + 4),
+                                          read_f32(rdram, a + 8), d[0], d[1], d[2], nullptr, nullptr, into(h), into(h + 4), into(h + 8), nullptr, nullptr, nullptr,
+                                          0.0f) != 0;
     if (hit) {
         const uint32_t angle = draw_u32(rdram, ctx) % 256;
         const float u = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(80.0f * u), ox, oz);
+        fn::polar_to_xz(rdram, ctx, angle, 80.0f * u, into(ox), into(oz));
         write_f32(rdram, h, read_f32(rdram, h) + read_f32(rdram, ox));
         write_f32(rdram, h + 8, read_f32(rdram, h + 8) + read_f32(rdram, oz));
         for (uint32_t k = 0; k < 3; k++) write_f32(rdram, dir + 4 * k, read_f32(rdram, h + 4 * k) - read_f32(rdram, m + 4 * k));
@@ -205,8 +209,7 @@ RECOMP_FUNC void char_target_kind_test(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void shot_hit_surface_effects(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, surface_hit_effects, U32(ctx->r4), float_bits(1.0f), float_bits(1.0f), float_bits(1.0f),
-                 float_bits(0.0f), 255u, 255u, 255u);
+    fn::surface_hit_effects(rdram, ctx, ptr(U32(ctx->r4)), 1.0f, 1.0f, 1.0f, 0.0f, 255u, 255u, 255u);
 }
 
 namespace {

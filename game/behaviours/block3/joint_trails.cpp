@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/effects/emitters.h"
+#include "game/effects/template_effects.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game {
 
@@ -85,7 +88,7 @@ void glow_tail(uint8_t* rdram, recomp_context* ctx, vaddr tail, float s, const G
 }
 
 void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
-    const vaddr glow = U32(call_address(rdram, ctx, at::effect_from_template_g255, t, glow_kind, glow_tail_size));
+    const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, t, glow_kind, glow_tail_size));
     if (glow != 0) copy_words(rdram, glow + 0xA8, tail, glow_tail_size / 4);
 }
 
@@ -108,7 +111,7 @@ RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2B, 7);
     write_u8(rdram, t + 0x2C, 255);
     write_u8(rdram, t + 0x2D, 6);
-    call_address(rdram, ctx, at::joint_effect_create, t, 0u, 255u, 0u);
+    fn::joint_effect_create(rdram, ctx, t, 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -153,7 +156,7 @@ RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 3);
     write_u8(rdram, t + 0x39, 255);
-    const vaddr o = U32(call_address(rdram, ctx, at::effect_class41_create, t, ws::block_size));
+    const vaddr o = U32(fn::effect_class41_create(rdram, ctx, t, ws::block_size));
     if (o != 0) {
         store(rdram, o, ws::phase, 0u);
         store(rdram, o, ws::phase_step, 0x00011111u);
@@ -173,8 +176,7 @@ RECOMP_FUNC void wave_value(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t phase = load(rdram, o, ws::phase);
     const uint32_t angle = ((phase >> 16) - 64) & 0xFF;
     // The cosine of the phase less a quarter turn: its sine.
-    call_address(rdram, ctx, at::cos_byte_angle, angle);
-    const float c = ctx->f0.fl;
+    const float c = fn::cos_byte_angle(rdram, ctx, angle);
     const float value = load(rdram, o, ws::centre) + load(rdram, o, ws::amplitude) * c;
     store(rdram, o, ws::phase, phase + load(rdram, o, ws::phase_step) * U32(read_s32(rdram, ef::frame_ticks)));
     ctx->f0.fl = value;

@@ -4,24 +4,26 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
 namespace {
 
-constexpr vaddr dbobjs = 0x800DBEF4, dbobj_count = 0x800DBEF0;
 constexpr uint32_t dbobj_size = 160;
-constexpr vaddr collision_hits = 0x800D3300, triangles = 0x800DBE3C, frame_parity = 0x800BE9C0;
-constexpr vaddr col_select_set = 0x1510F800, col_update_dynamic_meshes = 0x150A44F0,
-                col_query_dynamic_list = 0x150A43E0, dbobj_build_matrix = 0x1511490C, mtx_xform_point = 0x150A7960,
-                col_surface_kind = 0x1510F8CC, util_random = 0x151EF610;
+constexpr vaddr triangles = 0x800DBE3C, frame_parity = 0x800BE9C0;
 // DbObject fields.
 constexpr uint32_t pos_x = 0x10, pos_z = 0x14, vertex_buffers = 0x20, surface_word = 0x40, surface_words = 0x44,
                    spread = 0x50, first_triangle = 0x58;
 constexpr uint32_t attempts = 5;
 
 int32_t spread_offset(uint8_t* rdram, recomp_context* ctx, uint32_t r) {
-    return low32(2 * int64_t{U32(call_address(rdram, ctx, util_random)) % r} - r);
+    return low32(2 * int64_t{U32(fn::util_random(rdram, ctx)) % r} - r);
 }
 
 } // namespace
@@ -34,8 +36,8 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + 64 + 3 * 8 + 12 + 16);
     const vaddr index = frame.at(0), m = frame.at(8), copies = frame.at(72), record = frame.at(96), out = frame.at(108);
     write_u16(rdram, index, static_cast<uint16_t>(offset / dbobj_size));
-    call_address(rdram, ctx, col_select_set, 2u);
-    call_address(rdram, ctx, col_update_dynamic_meshes, 1u, index, 0u);
+    fn::col_select_set(rdram, ctx, 2u);
+    fn::col_update_dynamic_meshes(rdram, ctx, 1u, ptr(index), 0u);
 
     int32_t px = 0, pz = 0;
     float height = 0.0f;
@@ -49,7 +51,7 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
             px += spread_offset(rdram, ctx, r);
             pz += spread_offset(rdram, ctx, r);
         }
-        const int32_t n = S32(call_address(rdram, ctx, col_query_dynamic_list, U32(px), U32(pz), 1u, index));
+        const int32_t n = S32(fn::col_query_dynamic_list(rdram, ctx, U32(px), U32(pz), 1u, ptr(index)));
         if (n <= 0) continue;
         int32_t best = n - 1;
         for (int32_t i = n - 2; i >= 0; i--)
@@ -66,25 +68,24 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
         const int64_t i = (int64_t{t} - int64_t{read_u32(rdram, triangles)}) / 12 - read_u16(rdram, o + first_triangle);
         surface = read_u32(rdram, words + 4 * static_cast<uint32_t>(i));
     }
-    call_address(rdram, ctx, dbobj_build_matrix, m, o);
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(o));
     vaddr triangle = 0;
     if (t != 0) {
         const vaddr buffer = read_u32(rdram, o + vertex_buffers + 4 * (read_u8(rdram, frame_parity) & 1));
         for (uint32_t v = 0; v < 3; v++) {
             const vaddr p = buffer + read_u32(rdram, t + 4 * v);
-            call_address(rdram, ctx, mtx_xform_point, m, float_bits(static_cast<float>(read_s16(rdram, p))),
-                         float_bits(static_cast<float>(read_s16(rdram, p + 2))),
-                         float_bits(static_cast<float>(read_s16(rdram, p + 4))), out, out + 4, out + 8);
+            fn::mtx_xform_point(rdram, ctx, ptr(m), static_cast<float>(read_s16(rdram, p)),
+                                static_cast<float>(read_s16(rdram, p + 2)), static_cast<float>(read_s16(rdram, p + 4)),
+                                into(out), into(out + 4), into(out + 8));
             for (uint32_t c = 0; c < 3; c++)
                 write_u16(rdram, copies + 8 * v + 2 * c, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, out + 4 * c))));
             write_u32(rdram, record + 4 * v, copies + 8 * v);
         }
         triangle = record;
     }
-    const uint32_t kind = U32(call_address(rdram, ctx, col_surface_kind, surface));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));
     const float x = static_cast<float>(px), z = static_cast<float>(pz);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(surface_impact_routines::surface_impact_effect), x, height,
-                         float_bits(z), 1u, kind, triangle, 0u);
+    fn::surface_impact_effect(rdram, ctx, x, height, z, 1u, kind, ptr(triangle), 0u);
 }
 
 namespace {

@@ -1,6 +1,11 @@
 #include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/tables.h"
+#include "game/effects/asset_effects.h"
+#include "game/effects/halos.h"
+#include "game/framework/weather.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -18,23 +23,23 @@ RECOMP_FUNC void light_controllers_message34(uint8_t* rdram, recomp_context* ctx
     const uint32_t n = U32(ctx->r4) & 0xFF;
     const uint32_t controller = read_u32(rdram, sd::light_group_controllers + 4 * n) & 0xFF;
     const uint32_t classes = read_u32(rdram, sd::light_group_classes + 4 * n) & 0xFF;
-    call_address(rdram, ctx, at::light_controllers_message, controller, switch_message, 0);
-    call_address(rdram, ctx, at::halo_broadcast_byte, classes, switch_message);
+    fn::light_controllers_message(rdram, ctx, controller, switch_message, 0);
+    fn::halo_broadcast_byte(rdram, ctx, classes, switch_message);
 }
 
 RECOMP_FUNC void light_groups_message34_all(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t n = 0; n < group_count; n++) call(rdram, ctx, light_controllers_message34, n, 1);
+    for (uint32_t n = 0; n < group_count; n++) fn::light_controllers_message34(rdram, ctx, n);
 }
 
 RECOMP_FUNC void light_group_toggle_b(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, sd::toggle_latch) != 0) return;  // once per room visit
-    call_address(rdram, ctx, at::light_set_by_owner, toggled_owner, 0);
-    call_address(rdram, ctx, at::projected_mesh_create);
+    fn::light_set_by_owner(rdram, ctx, toggled_owner, 0);
+    fn::projected_mesh_create(rdram, ctx);
     write_u8(rdram, sd::toggle_latch, 1);
 }
 
 RECOMP_FUNC void weather_step_hold(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::func_15179008, 0);
+    fn::func_15179008(rdram, ctx, 0);
     // The timer never builds up, so the weather's timed changes stay away.
     write_u16(rdram, sd::weather_timer, 0);
 }

@@ -11,12 +11,18 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
 namespace et = effect_template;
 
 inline constexpr vaddr frame_time = 0x800BE9A4, frame_time_b = 0x800BE9A8, unit_vector = 0x800A5480;
@@ -32,7 +38,7 @@ inline constexpr vaddr puff_tail_float = 0x800A1880, puff_resize = 0x800A1884, p
 inline constexpr vaddr puff_gravity_spread = 0x800A188C, puff_gravity = 0x800A1890, puff_size_spread = 0x800A1894;
 } // namespace ad
 
-void destroy(uint8_t* rdram, recomp_context* ctx, vaddr o) { call_address(rdram, ctx, at::object_destroy, o); }
+void destroy(uint8_t* rdram, recomp_context* ctx, vaddr o) { fn::object_destroy(rdram, ctx, ptr(o)); }
 
 bool matches(uint8_t* rdram, vaddr word, vaddr id, vaddr block) {
     return read_u32(rdram, word) == read_u32(rdram, block + owner_ref::owner) ||
@@ -63,8 +69,8 @@ void owner_message(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr word, boo
     }
 }
 
-float wrap360(uint8_t* rdram, recomp_context* ctx, float v) { return call_address_float(rdram, ctx, at::wrap_angle_360, v); }
-float sine(uint8_t* rdram, recomp_context* ctx, float v) { return call_address_float(rdram, ctx, at::sinf, v); }
+float wrap360(uint8_t* rdram, recomp_context* ctx, float v) { return fn::wrap_angle_360(rdram, ctx, v); }
+float sine(uint8_t* rdram, recomp_context* ctx, float v) { return fn::sinf(rdram, ctx, v); }
 
 bool owner_left(uint8_t* rdram, vaddr owner, uint8_t id) {
     return read_u32(rdram, owner) == 0 || read_u8(rdram, owner + char_id) != id;
@@ -109,7 +115,7 @@ RECOMP_FUNC void char_aura_glow_create(uint8_t* rdram, recomp_context* ctx) {
         const float u = draw_unit(rdram, ctx);
         write_f32(rdram, tail + 8 + 4 * k, 2.0f * u * read_f32(rdram, ad::phase_ranges + 4 * k));
     }
-    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, 20u, 255u, 1u));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 20u, 255u, 1u));
     if (e == 0) return;
     for (uint32_t i = 0; i < 20; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
 }
@@ -138,8 +144,7 @@ RECOMP_FUNC void char_aura_glow_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_dust_trail_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, 76u, 0xFFFFFFFFu, 0u, 58u,
-                                     24u, 255u, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 76u, 0xFFFFFFFFu, 0u, 58u, 24u, 255u, 1u));
     if (o == 0) return;
     const vaddr p = o + payload;
     write_u32(rdram, p, c);
@@ -201,7 +206,7 @@ RECOMP_FUNC void char_dust_trail_update(uint8_t* rdram, recomp_context* ctx) {
             const float size = draw_unit(rdram, ctx) * read_f32(rdram, ad::puff_size_spread) + 404.0f;
             store(rdram, tp, et::width, size);
             store(rdram, tp, et::height, size);
-            const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, tp, 1u, 0u, 16u, tag, group));
+            const vaddr e = U32(fn::effect_from_template(rdram, ctx, tp, 1u, 0u, 16u, tag, group));
             if (e != 0) {
                 for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
             }
@@ -249,7 +254,7 @@ RECOMP_FUNC void char_dust_trail_message(uint8_t* rdram, recomp_context* ctx) {
         owner_message(rdram, ctx, o, o + payload, false, false, true);
         return;
     }
-    call_address(rdram, ctx, at::effect_message_default, block, code, o + payload, o + payload + 4, o);
+    fn::effect_message_default(rdram, ctx, ptr(block), code, ptr(o + payload), ptr(o + payload + 4), ptr(o));
 }
 
 RECOMP_FUNC void char_light_message(uint8_t* rdram, recomp_context* ctx) {
@@ -266,9 +271,8 @@ RECOMP_FUNC void char_tint_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
     const uint8_t id = read_u8(rdram, c + char_id);
     const bool timed = life != -1;
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object,
-                                     timed ? uint32_t{static_cast<uint16_t>(life)} : 300u, 0xFFFFFFFFu, 93u, 0xFFFFFFFFu,
-                                     timed ? 1u : 0u, 69u, 12u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timed ? uint32_t{static_cast<uint16_t>(life)} : 300u,
+                                                0xFFFFFFFFu, 93u, 0xFFFFFFFFu, timed ? 1u : 0u, 69u, 12u, tag, group));
     if (o == 0) return;
     const vaddr p = o + payload;
     write_u32(rdram, p, c);
@@ -284,21 +288,22 @@ RECOMP_FUNC void char_tint_object_update(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, o + timer, 0xFFFF);
         return;
     }
-    call_address(rdram, ctx, at::char_tint_set, c, uint32_t{read_u8(rdram, p + 5)}, uint32_t{read_u8(rdram, p + 6)},
-                 uint32_t{read_u8(rdram, p + 7)}, uint32_t{read_u8(rdram, p + 8)}, 0u, uint32_t{read_u8(rdram, p + 9)});
+    fn::char_tint_set(rdram, ctx, into(c), uint32_t{read_u8(rdram, p + 5)}, uint32_t{read_u8(rdram, p + 6)},
+                      uint32_t{read_u8(rdram, p + 7)}, uint32_t{read_u8(rdram, p + 8)}, 0u,
+                      uint32_t{read_u8(rdram, p + 9)});
 }
 
 RECOMP_FUNC void char_tint_object_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, o + payload,
-                 o + payload + 4, o);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + payload),
+                                    into(o + payload + 4), ptr(o));
 }
 
 RECOMP_FUNC void script_char_ring_tint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    call_address(rdram, ctx, at::explosion_floor_ring, c, tag, group);
-    call(rdram, ctx, char_tint_object_create, c, 0u, 255u, 0u, 255u, 4u, 0xFFFFFFFFu, tag, group);
+    fn::explosion_floor_ring(rdram, ctx, ptr(c), tag, group);
+    fn::char_tint_object_create(rdram, ctx, ptr(c), 0u, 255u, 0u, 255u, 4u, 0xFFFFFFFFu, tag, group);
 }
 
 namespace {

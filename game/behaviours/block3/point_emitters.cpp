@@ -1,5 +1,15 @@
 #include "emitter_kit.h"
 #include "game/behaviours/block3/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/dbobj.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -36,7 +46,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         const float size = (608.0f * u1 + 808.0f) * s;
         t.f(0x28, size).f(0x2C, size).v3(0x30, read_vec3(rdram, position)).v3(0x48, read_vec3(rdram, velocity));
         t.u32(0x58, flags).bytes(0x60, {3, 3, 255, 255});
-        call_address(rdram, ctx, at::effect_from_template_std, t.at, 0u, 0u, tag, group);
+        fn::effect_from_template_std(rdram, ctx, t.at, 0u, 0u, tag, group);
     }
     const Block p(rdram, frame.at(0), particle_template_size + 4);
     p.f(0x04, f32(rdram, particle_w)).f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f).u32(0x50, 0x21E8).u16(0x56, 27);
@@ -49,14 +59,14 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
         const float speed = (u * f32(rdram, speed_spread) + f32(rdram, speed_base)) * f32(rdram, speed_factor);
-        call_address(rdram, ctx, at::dir_from_angles, r1 % 256, static_cast<uint32_t>(-static_cast<int32_t>(r2 % 65)),
-                     float_bits(speed), p.at + 0x34);
+        fn::dir_from_angles(rdram, ctx, r1 % 256, static_cast<uint32_t>(-static_cast<int32_t>(r2 % 65)), speed,
+                            into(p.at + 0x34));
         const float size = (draw_unit(rdram, ctx) * f32(rdram, size_spread) + 1016.0f) * f32(rdram, size_factor) * s;
         p.f(0x08, size).f(0x0C, size);
         p.f(0x4C, (draw_unit(rdram, ctx) * 99.0f - 206.0f) * f32(rdram, speed_factor));
         p.f(0x40, draw_unit(rdram, ctx) * 101.0f - 49.0f);
         p.f(0x48, draw_unit(rdram, ctx) * 101.0f - 49.0f);
-        call_address(rdram, ctx, at::particle_spawn_simple, p.at, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, p.at, 3u, 255u, 0u, tag, group);
     }
     const Block l(rdram, light_tpl, 8);
     l.u8(0, 3).u8(1, 255).u16(2, draw_range(rdram, ctx, 8, 12)).u8(4, 0);
@@ -65,7 +75,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
     write_u32(rdram, light_pos + 4, static_cast<uint32_t>(trunc_w_s(x.y)));
     write_u32(rdram, light_pos + 8, static_cast<uint32_t>(trunc_w_s(x.z)));
     const auto range = static_cast<uint32_t>(draw_range(rdram, ctx, 70, 30));
-    call_address(rdram, ctx, at::light_at_position, light_tpl, light_pos, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, light_tpl, light_pos, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 } // namespace
@@ -73,16 +83,17 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
 RECOMP_FUNC void volume_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     // Hidden from every view: no credit builds up, so no burst later.
-    if (U32(call_address(rdram, ctx, at::object_hidden_in_all_views, load(rdram, o, ve::view_record))) != 0) return;
+    if (U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(load(rdram, o, ve::view_record)))) != 0) return;
     const float rate = (f32(rdram, 0x800A1570) + draw_unit(rdram, ctx) * f32(rdram, 0x800A1574)) * load(rdram, o, ve::rate);
     if (!gain(rdram, o + ve::credit.offset, rate)) return;
     StackFrame frame(ctx, 16);
     const vaddr out = frame.at(0);
     do {
-        call_address(rdram, ctx, at::entity_random_point, load(rdram, o, ve::volume), out, out + 4, out + 8, out + 12);
+        fn::entity_random_point(rdram, ctx, ptr(load(rdram, o, ve::volume)), into(out), into(out + 4), into(out + 8),
+                                into(out + 12));
         const uint32_t life = static_cast<uint32_t>(draw_range(rdram, ctx, 80, 130));
-        const vaddr piece = U32(call_address(rdram, ctx, at::spawn_simple_object, life, 0xFFFFFFFFu, uint32_t{ve::piece_update},
-                                             0xFFFFFFFFu, 1u, 0u, 16u, tag_of(rdram, o), group_of(rdram, o)));
+        const vaddr piece = U32(fn::spawn_simple_object(rdram, ctx, life, 0xFFFFFFFFu, uint32_t{ve::piece_update},
+                                                        0xFFFFFFFFu, 1u, 0u, 16u, tag_of(rdram, o), group_of(rdram, o)));
         if (piece == 0) continue;
         write_u32(rdram, piece + 0x28, read_u32(rdram, out));
         write_u32(rdram, piece + 0x2C, read_u32(rdram, out + 12));
@@ -112,8 +123,8 @@ RECOMP_FUNC void point_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         t.u16(0x0A, draw_range(rdram, ctx, 80, 50));
         const float size = 92.0f + 80.0f * draw_unit(rdram, ctx);
         t.f(0x28, size).f(0x2C, size);
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, t.at, 0u, 0u, 16u, tag_of(rdram, o),
-                                         group_of(rdram, o)));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.at, 0u, 0u, 16u, tag_of(rdram, o),
+                                                     group_of(rdram, o)));
         if (e != 0) copy_words(rdram, e + 0xA8, tail.at, 4);
     } while (spend(rdram, o + fp::credit.offset));
 }
@@ -126,11 +137,11 @@ RECOMP_FUNC void region_spark_emitter_update(uint8_t* rdram, recomp_context* ctx
     const vaddr x = frame.at(0), v = frame.at(12);
     do {
         const float s = draw_unit(rdram, ctx) * load(rdram, o, se::scale_spread) + load(rdram, o, se::scale);
-        call_address(rdram, ctx, at::scatter_offsets_random, load(rdram, o, se::region), x);
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, o, se::region)), into(x));
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float u = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, at::dir_from_angles, r1 % 256, static_cast<uint32_t>(64 - static_cast<int32_t>(r2 % 129)),
-                     float_bits(u * 600.0f * f32(rdram, emitter_speed)), v);
+        fn::dir_from_angles(rdram, ctx, r1 % 256, static_cast<uint32_t>(64 - static_cast<int32_t>(r2 % 129)),
+                            u * 600.0f * f32(rdram, emitter_speed), into(v));
         spawn_spark(rdram, ctx, x, v, s, tag_of(rdram, o), group_of(rdram, o));
     } while (spend(rdram, o + se::credit.offset));
 }
@@ -143,13 +154,14 @@ RECOMP_FUNC void vent_object_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4) & 0xFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     ctx->r2 = 0;
     if (i >= 2) return;
-    const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, uint32_t{read_u8(rdram, vt::ids + i)}));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, uint32_t{read_u8(rdram, vt::ids + i)}));
     if (o == 0) return;
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    const vaddr leaf = U32(call_address(rdram, ctx, at::coltree_find_region, static_cast<uint32_t>(int32_t{read_s16(rdram, o + dbobj_x)}),
-                                        static_cast<uint32_t>(int32_t{read_s16(rdram, o + dbobj_z)})));
-    const vaddr v = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{vt::update_handler},
-                                     0xFFFFFFFFu, 0u, uint32_t{vt::kind}, 16u, tag, group));
+    fn::col_select_set(rdram, ctx, 0u);
+    const vaddr leaf = U32(fn::coltree_find_region(rdram, ctx,
+                                                   static_cast<uint32_t>(int32_t{read_s16(rdram, o + dbobj_x)}),
+                                                   static_cast<uint32_t>(int32_t{read_s16(rdram, o + dbobj_z)})));
+    const vaddr v = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{vt::update_handler},
+                                                0xFFFFFFFFu, 0u, uint32_t{vt::kind}, 16u, tag, group));
     if (v == 0) return;
     zero_words(rdram, v + 0x28, 4);
     store(rdram, v, vt::number, static_cast<uint8_t>(i));
@@ -180,7 +192,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, lists + 4, vt::second_points + 12 * i);
     write_u32(rdram, lists + 8, points);
     write_u32(rdram, lists + 12, points + 12);
-    call_address(rdram, ctx, at::point_rotate_by_angles, o, lists, lists + 8, 2u);
+    fn::point_rotate_by_angles(rdram, ctx, ptr(o), ptr(lists), ptr(lists + 8), 2u);
     const Vec3 p = read_vec3(rdram, points), q = read_vec3(rdram, points + 12);
     const Vec3 axis{q.x - p.x, q.y - p.y, q.z - p.z};
     const Block t(rdram, frame.at(0), effect_template_size);
@@ -195,8 +207,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x28, size).f(0x2C, size);
         const float k = (draw_unit(rdram, ctx) * 195.0f + 356.0f) * f32(rdram, 0x800A1024);
         t.v3(0x48, {axis.x * k, axis.y * k, axis.z * k});
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t.at, 1u, 4u, tag_of(rdram, v),
-                                         group_of(rdram, v)));
+        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.at, 1u, 4u, tag_of(rdram, v), group_of(rdram, v)));
         if (e != 0) write_f32(rdram, e + 0xA8, f32(rdram, 0x800A1018));
     } while (spend(rdram, credit));
 }

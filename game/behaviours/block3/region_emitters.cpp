@@ -1,5 +1,11 @@
 #include "emitter_kit.h"
 #include "game/behaviours/block3/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/effects/decals.h"
 
 namespace game {
 
@@ -53,7 +59,7 @@ void point_emitter_payload(uint8_t* rdram, vaddr p, const Vec3& point, bool b) {
 void region_emitter(uint8_t* rdram, recomp_context* ctx, bool b) {
     const RegionVariant& v = b ? variant_b : variant_a;
     const vaddr o = U32(ctx->r4);
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, read_u32(rdram, ef::shake_view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, read_u32(rdram, ef::shake_view))));
     const float sum = f32(rdram, er::weight_sum);
     const float rate = load(rdram, o, re::rate_base) + draw_unit(rdram, ctx) * load(rdram, o, re::rate_spread);
     const vaddr credit = o + re::credit.offset;
@@ -65,13 +71,14 @@ void region_emitter(uint8_t* rdram, recomp_context* ctx, bool b) {
         const vaddr region = pick_region(rdram, draw_unit(rdram, ctx) * sum);
         // A weight sum with no region listed has nothing to scatter over.
         if (region == 0) continue;
-        call_address(rdram, ctx, at::scatter_offsets_random, load(rdram, region, er::volume), point_at);
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, region, er::volume)), into(point_at));
         const Vec3 p = read_vec3(rdram, point_at);
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         if (dx * dx + dy * dy + dz * dz >= f32(rdram, v.distance_limit)) continue;
         const uint32_t life = 5 + draw_u32(rdram, ctx) % 13;
-        const vaddr e = U32(call_address(rdram, ctx, at::spawn_simple_object, life, 0xFFFFFFFFu, uint32_t{v.update_handler},
-                                         0xFFFFFFFFu, 1u, 0u, v.payload_size, tag_of(rdram, o), group_of(rdram, o)));
+        const vaddr e = U32(fn::spawn_simple_object(rdram, ctx, life, 0xFFFFFFFFu, uint32_t{v.update_handler},
+                                                    0xFFFFFFFFu, 1u, 0u, v.payload_size, tag_of(rdram, o),
+                                                    group_of(rdram, o)));
         if (e != 0) point_emitter_payload(rdram, e + 0x28, p, b);
     } while (spend(rdram, credit));
 }
@@ -86,7 +93,7 @@ Vec3 scattered(uint8_t* rdram, recomp_context* ctx, const Vec3& centre, vaddr an
     const float a = draw_unit(rdram, ctx), b = draw_unit(rdram, ctx), c = draw_unit(rdram, ctx);
     StackFrame frame(ctx, 16);
     const float k = f32(rdram, angle_scale);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::dir_from_angles_rad), a * k, b * k, float_bits(c * reach), frame.at(0));
+    fn::dir_from_angles_rad(rdram, ctx, a * k, b * k, c * reach, into(frame.at(0)));
     const Vec3 d = read_vec3(rdram, frame.at(0));
     return {centre.x + d.x, centre.y + d.y, centre.z + d.z};
 }
@@ -114,8 +121,7 @@ RECOMP_FUNC void puff_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx) 
         t.u8(0x1B, static_cast<uint32_t>(alpha)).u8(0x1C, 255).u8(0x1D, 22).u16(0x1E, 30).u16(0x20, 8).u16(0x22, life);
         t.f(0x24, grow).f(0x28, size).f(0x2C, size).v3(0x30, p).f(0x4C, rise).u32(0x58, 0x00801E05u | mirror);
         t.bytes(0x60, {3, 3, 26, 255});
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t.at, 0u, 4u, tag_of(rdram, o),
-                                         group_of(rdram, o)));
+        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.at, 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
         if (e != 0) write_f32(rdram, e + 0xA8, f32(rdram, 0x800A1390));
     } while (spend(rdram, o + pc::credit.offset));
 }
@@ -140,8 +146,8 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
         t.v3(0x28, scattered(rdram, ctx, point, 0x800A13E4, 50.0f));
         t.f(0x00, 0.0f).f(0x04, 1.0f).f(0x08, size).f(0x0C, size).f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f);
         t.u32(0x50, 0x49E8).u8(0x60, 255).u8(0x61, 8).u8(0x68, 2).u8(0x6A, 2).u16(0x72, 1).u16(0x74, 255);
-        const vaddr piece = U32(call_address(rdram, ctx, at::particle_spawn_simple, t.at, 3u, 255u, piece_tail_size,
-                                             tag_of(rdram, o), group_of(rdram, o)));
+        const vaddr piece = U32(fn::particle_spawn_simple(rdram, ctx, t.at, 3u, 255u, piece_tail_size, tag_of(rdram, o),
+                                                          group_of(rdram, o)));
         // The floor block is handed over zeroed: with no floor found for
         // it the piece ends without a mark once it falls below y = 0.
         if (piece != 0) zero_words(rdram, piece + piece_tail, piece_tail_size / 4);
@@ -150,7 +156,7 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void falling_piece_land(uint8_t* rdram, recomp_context* ctx) {
     const vaddr piece = U32(ctx->r4);
-    call_address(rdram, ctx, at::particle_integrate, piece);
+    fn::particle_integrate(rdram, ctx, into(piece));
     const float floor = read_f32(rdram, piece + piece_tail);
     ctx->r2 = 1;
     if (!(read_f32(rdram, piece + 0x3C) < floor)) return;
@@ -162,9 +168,9 @@ RECOMP_FUNC void falling_piece_land(uint8_t* rdram, recomp_context* ctx) {
     const Block d(rdram, frame.at(0), 40);
     d.u32(0x00, 0x9701).u16(0x04, 100).u8(0x06, 11).bytes(0x10, {255, 255, 255, 255, 255, 255}).u8(0x17, 7);
     d.u32(0x18, 0x003B0003).u16(0x22, 20).u16(0x24, 12);
-    call_address(rdram, ctx, at::decal_on_surface_at, d.at, 0u, 0u, piece + piece_tail + 8, read_u32(rdram, piece + 0x38),
-                 float_bits(floor + 5.0f), read_u32(rdram, piece + 0x40), float_bits(size), float_bits(size), angle, 0u, 0u,
-                 tag_of(rdram, piece), group_of(rdram, piece));
+    fn::decal_on_surface_at(rdram, ctx, d.at, 0u, 0u, piece + piece_tail + 8, read_f32(rdram, piece + 0x38),
+                            floor + 5.0f, read_f32(rdram, piece + 0x40), size, size, angle, 0u, 0u,
+                            tag_of(rdram, piece), group_of(rdram, piece));
     ctx->r2 = 0;
 }
 
@@ -188,15 +194,15 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
         t.u16(0x0A, draw_range(rdram, ctx, 141, 33));
         const float size = draw_unit(rdram, ctx) * 71.0f + 80.0f;
         t.f(0x28, size).f(0x2C, size);
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, t.at, 1u, 0u, 12u, tag_of(rdram, o),
-                                         group_of(rdram, o)));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.at, 1u, 0u, 12u, tag_of(rdram, o),
+                                                     group_of(rdram, o)));
         if (e != 0) copy_words(rdram, e + 0xA8, tail.at, 3);
     } while (spend(rdram, o + fp::credit.offset));
 }
 
 RECOMP_FUNC void flash_cloud_wobble(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    call_address(rdram, ctx, at::wobble_2axis_update, e, e + 0xAC, e + 0xA8, e + 0xAA);
+    fn::wobble_2axis_update(rdram, ctx, into(e), e + 0xAC, into(e + 0xA8), ptr(e + 0xAA));
     ctx->r2 = 1;
 }
 

@@ -4,6 +4,11 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/char_behaviours/sound_cues.h"
 
 namespace game {
 
@@ -40,24 +45,24 @@ RECOMP_FUNC void ridden_creature_update(uint8_t* rdram, recomp_context* ctx) {
         if (counter >= 61) {
             write_u32(rdram, current_command_word, dismount_cue);
             write_u32(rdram, current_char, rider);
-            call_address(rdram, ctx, at::char_effect_cue_300_1800, 0u);
+            fn::char_effect_cue_300_1800(rdram, ctx);
             write_u32(rdram, current_char, c);
         }
         write_u8(rdram, c + ride_counter, 0);
     }
     if (load(rdram, c, cr::default_key) == turn_mode) {
         if (read_u8(rdram, c + ride_counter) == 0) store(rdram, c, cr::heading_target, load(rdram, c, cr::heading));
-        call_address(rdram, ctx, at::char_turn_towards, c, 3u, uint32_t{load(rdram, c, cr::heading_target)});
+        fn::char_turn_towards(rdram, ctx, into(c), 3u, uint32_t{load(rdram, c, cr::heading_target)});
     }
     write_u8(rdram, c + ridden, 0);
-    if (load(rdram, c, cr::action_hold) == 0) call_address(rdram, ctx, at::char_run_move, c);
-    else call_address(rdram, ctx, at::char_hold_step, c, float_bits(0.05f));
+    if (load(rdram, c, cr::action_hold) == 0) fn::char_run_move(rdram, ctx, into(c));
+    else fn::char_hold_step(rdram, ctx, into(c));
     const int16_t yaw = static_cast<int16_t>(load(rdram, c, cr::yaw) + 0x4000);
     store(rdram, c, cr::facing, static_cast<float>(yaw) * 0.0054931640625f);
-    call_address(rdram, ctx, at::char_step, c);
+    fn::char_step(rdram, ctx, into(c));
     write_f32(rdram, c + delta_x, load(rdram, c, cr::pos[0]) - load(rdram, c, cr::prev_pos[0]));
     write_f32(rdram, c + delta_z, load(rdram, c, cr::pos[2]) - load(rdram, c, cr::prev_pos[2]));
-    if (call_address(rdram, ctx, at::char_check_dead, c) == 0) call_address(rdram, ctx, at::scene_char_place, c, 0u, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
 }
 
 namespace {

@@ -5,6 +5,10 @@
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/characters/character_services.h"
+#include "game/framework/scene_hooks.h"
+#include "game/gfx/asset_loader.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -65,18 +69,18 @@ RECOMP_FUNC void room19_flow_active(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room19_flow_update(uint8_t* rdram, recomp_context* ctx) {
     if (S32(ctx->r4) != 0) return;
-    call_address(rdram, ctx, at::shared_anim_counter_step, 5, 4);
+    fn::shared_anim_counter_step(rdram, ctx, 5, 4);
     for (const auto& f : followers) {
-        const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, f[0]));
+        const vaddr c = U32(fn::char_lookup(rdram, ctx, f[0]));
         if (c == 0) {
-            call_address(rdram, ctx, at::entity_set_state, f[1], 1);
+            fn::entity_set_state(rdram, ctx, ptr(f[1]), 1);
             continue;
         }
-        call_address(rdram, ctx, at::entity_set_state, f[1], 0);
+        fn::entity_set_state(rdram, ctx, ptr(f[1]), 0);
         const int16_t x = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x14)));
         const int16_t y = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x18) + 200.0f));
         const int16_t z = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x1C)));
-        call_address(rdram, ctx, at::entity_find_by_position, f[1], U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
+        fn::entity_find_by_position(rdram, ctx, ptr(f[1]), U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
     }
     const int32_t ticks = read_s32(rdram, sd::frame_ticks);
     for (uint32_t n = 0; n < flow_count; n++) {
@@ -100,7 +104,7 @@ RECOMP_FUNC void block3_assets_load(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; n < flow_count; n++) {
         const uint32_t frame_no = read_u8(rdram, sd::shared_anim_frame) & 3;
         const vaddr slot = active(rdram, n) ? sd::flow_assets + 4 + 4 * frame_no : sd::flow_assets;
-        const vaddr base = U32(call_address(rdram, ctx, at::asset_load_inflate, read_u32(rdram, slot), size, 3, 0));
+        const vaddr base = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, slot)), into(size), 3, 0));
         write_u32(rdram, gfx + 8 * n, g_moveword_segment | (8 + 4 * n));
         write_u32(rdram, gfx + 8 * n + 4, base);
     }

@@ -4,6 +4,13 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/tables.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_life.h"
+#include "game/effects/debris_class.h"
+#include "game/setpieces/tex_scroll.h"
 
 namespace game {
 
@@ -27,12 +34,12 @@ bool player_touches(uint8_t* rdram, vaddr o) {
 
 void kill_player(uint8_t* rdram, recomp_context* ctx, vaddr player) {
     const uint32_t carried = read_u8(rdram, player + 0x13C);
-    if (carried != 0) call_address(rdram, ctx, at::char_remove, character_of_slot(carried - 100), 0);
+    if (carried != 0) fn::char_remove(rdram, ctx, into(character_of_slot(carried - 100)), 0);
     write_u8(rdram, player + 0x1CA, 0);
-    call_address(rdram, ctx, at::char_debris_effects, player, 0, 0, 1, 1, 0, 255, 1);
-    call_address(rdram, ctx, at::sound_play_character_once, death_sound, player, 28000, 500, 1000);
-    call_address(rdram, ctx, at::char_mark_finished, player);
-    call_address(rdram, ctx, at::func_1507CD64, player, 6);
+    fn::char_debris_effects(rdram, ctx, ptr(player), 0, 0, 1, 1, 0, 255, 1);
+    fn::sound_play_character_once(rdram, ctx, death_sound, player, 28000, 500, 1000);
+    fn::char_mark_finished(rdram, ctx, into(player));
+    fn::func_1507CD64(rdram, ctx, into(player), 6);
 }
 
 uint32_t rate_byte(int32_t v) { return U32(int32_t{static_cast<int8_t>(v)}); }
@@ -44,19 +51,19 @@ RECOMP_FUNC void room60_frame_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ps = load(rdram, player, character_record::player_state);
     if (ps == 0 || read_u8(rdram, ps + 0x120) != 0) return;
     for (uint32_t id : hazard_ids) {
-        const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, id));
+        const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
         if (o == 0 || !player_touches(rdram, o)) continue;
         kill_player(rdram, ctx, player);
         break;  // one kill a frame
     }
-    const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, rate_character));
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, rate_character));
     const int32_t r = c == 0 ? 0 : read_s32(rdram, c + rate_word);
     const vaddr pieces = read_u32(rdram, sd::room60_setpieces);
     if (pieces == 0) return;
     const int32_t rates[4][2] = {{r, 0}, {0, -r}, {r, 0}, {-r, 0}};
     for (uint32_t i = 0; i < 4; i++) {
         const vaddr p = read_u32(rdram, pieces + 4 * i);
-        if (p != 0) call_address(rdram, ctx, at::tex_scroll_set_speed, p, rate_byte(rates[i][0]), rate_byte(rates[i][1]));
+        if (p != 0) fn::tex_scroll_set_speed(rdram, ctx, ptr(p), rate_byte(rates[i][0]), rate_byte(rates[i][1]));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ constexpr uint32_t flying = 3, overlay_group = 12;
 float datum(uint8_t* rdram, vaddr base, uint32_t i) { return read_f32(rdram, base + 4 * i); }
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, int32_t phase) {
-    call_address(rdram, ctx, at::byte_angle_sinf, U32(phase >> 3) & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, U32(phase >> 3) & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -52,10 +53,9 @@ RECOMP_FUNC void dbobj_fly_off_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t k = 0; k < 2; k++) {
         const uint32_t asset = read_u32(rdram, sd::fly_off_asset_pairs + 8 * o.u32(word_a) + 4 * k);
         write_u32(rdram, size, 0);
-        const vaddr base = U32(call_address(rdram, ctx, at::asset_load_inflate, asset, size, 3, 0));
+        const vaddr base = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size), 3, 0));
         if (base == 0 || base == assets::NULL_ASSET) continue;  // nothing loaded: no override
-        call_address(rdram, ctx, at::segment_override_add, o.at, base, base + read_u32(rdram, size) - 0x200, 4 + 2 * k,
-                     5 + 2 * k);
+        fn::segment_override_add(rdram, ctx, o.at, base, base + read_u32(rdram, size) - 0x200, 4 + 2 * k, 5 + 2 * k);
     }
 }
 

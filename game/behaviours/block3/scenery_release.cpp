@@ -3,13 +3,13 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/block3/gunfire.h"
 
 namespace game {
 
 namespace {
 
 constexpr vaddr dbobjs = 0x800DBEF4, dbobj_count = 0x800DBEF0, frame_ticks = 0x800BE9E4;
-constexpr vaddr stray_shot_ambience = 0x150E5AE0;
 constexpr uint32_t dbobj_size = 160;
 // DbObject fields.
 constexpr uint32_t rotation = 0x00, pos = 0x10, fall = 0x3C, velocity = 0x5A, spin = 0x60, faded = 0x6E, kind = 0x72,
@@ -48,7 +48,7 @@ RECOMP_FUNC void dbobj_tumble_fall_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void stray_shot_ambience_hook(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, stray_shot_ambience, U32(ctx->r4));
+    fn::stray_shot_ambience(rdram, ctx);
 }
 
 namespace {

@@ -8,12 +8,21 @@
 #include "game/gfx/matrix.h"
 #include "game/host_hooks.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_messages.h"
+#include "game/behaviours/common/scalars.h"
 
 namespace game {
 
 namespace {
 
-namespace at = explosion_at;
 namespace xd = explosion_data;
 
 // Game data of the cracks and tremors.
@@ -42,7 +51,6 @@ constexpr uint32_t overlay_size = 88;
 constexpr uint32_t edge_frame = 0xB0, edge_template = 84;
 constexpr uint32_t payload = 0x28, timer = 0x0E;
 
-uint32_t fb(float v) { return float_bits(v); }
 
 struct Crack {
     float size;
@@ -89,13 +97,13 @@ void rumble(uint8_t* rdram, recomp_context* ctx, uint32_t count, uint32_t streng
     write_u8(rdram, d + 4, static_cast<uint8_t>(strength));
     write_u8(rdram, d + 5, 1);
     write_u8(rdram, d + 6, 255);
-    call_address(rdram, ctx, at::rumble_start, d, 0u, 255u, group);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, 255u, group);
 }
 
 uint32_t shake_viewport(uint8_t* rdram) { return read_u32(rdram, xd::shake_viewport) & 0xFF; }
 
 void play_crack_sound(uint8_t* rdram, recomp_context* ctx, uint32_t pan) {
-    call_address(rdram, ctx, at::sound_play, cd::crack_sound, 0x7FFFu, pan, 0u, 0u);
+    fn::sound_play(rdram, ctx, cd::crack_sound, 0x7FFFu, pan, 0u, 0u);
 }
 
 } // namespace
@@ -113,7 +121,7 @@ RECOMP_FUNC void screen_crack_at(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x00, read_u32(rdram, pair));
     write_u32(rdram, t + 0x04, read_u32(rdram, pair + 4));
     write_u8(rdram, t + 0x10, read_u8(rdram, cd::crack_image));
-    ctx->r2 = call_address(rdram, ctx, at::effect_template_create, t, 0u, list, count, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group));
 }
 
 // (f12 size, lifetime, flags, byte 1, sp: byte 2, A, B, list, count, tag, group).
@@ -153,7 +161,7 @@ RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     write_u16(rdram, t + 0x14, flags);
-    ctx->r2 = call_address(rdram, ctx, at::effect_template_create, t, 0u, list, count, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group));
 }
 
 RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -174,19 +182,18 @@ RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, point, x);
         write_f32(rdram, point + 4, y);
         const uint32_t flags = 9 | ((r2 & 1) != 0 ? 2 : 0) | ((r3 & 1) != 0 ? 4 : 0);
-        call_address(rdram, ctx, explosion_routines::screen_crack_at, point, fb((f * 150.0f + 200.0f) * read_f32(rdram, cd::free_scale)), 500 + r1 % 201, flags,
-                     100 + r4 % 26, 255u, 64u, 3u, pair, 2u, tag, group);
+        fn::screen_crack_at(rdram, ctx, ptr(point), (f * 150.0f + 200.0f) * read_f32(rdram, cd::free_scale),
+                            500 + r1 % 201, flags, 100 + r4 % 26, 255u, 64u, 3u, ptr(pair), 2u, tag, group);
     } else {
         const float f = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const float size = (f * 100.0f + 150.0f) * read_f32(rdram, cd::edge_scale);
-        ctx->f12.fl = size;
-        call_address(rdram, ctx, explosion_routines::screen_crack_at_edge, fb(size), 500 + r1 % 201, 9u, 100 + r2 % 26,
-                     255u, 64u, 3u, pair, 2u, tag, group);
+        fn::screen_crack_at_edge(rdram, ctx, size, 500 + r1 % 201, 9u, 100 + r2 % 26, 255u, 64u, 3u, ptr(pair), 2u, tag,
+                                 group);
     }
     play_crack_sound(rdram, ctx, 0);
-    call_address(rdram, ctx, at::func_15164F0C, 1u, view, 0u, tag, group);
+    fn::func_15164F0C(rdram, ctx, 1u, view, nullptr, tag, group);
     const uint32_t count = 25 + draw_u32(rdram, ctx) % 26;
     const uint32_t strength = 3 + draw_u32(rdram, ctx) % 6;
     rumble(rdram, ctx, count, strength, 0);
@@ -200,11 +207,11 @@ RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (n < 2) return;
     const vaddr camera = read_u32(rdram, xd::camera_records) + read_u32(rdram, xd::shake_viewport) * xd::camera_record_size;
-    call_address(rdram, ctx, at::camera_shake_start, camera, 0u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 0u, 1u);
     const uint32_t count = 30 + draw_u32(rdram, ctx) % 11;
     rumble(rdram, ctx, count, 8, 0);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu, 16u, 1u, 12u,
-                                     8u * static_cast<uint32_t>(n) + 16u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, 16u, 1u, 12u,
+                                                   8u * static_cast<uint32_t>(n) + 16u, tag, group));
     if (o == 0) return;
     const vaddr p = o + payload;
     write_f32(rdram, p + 0x00, rate);
@@ -214,8 +221,8 @@ RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
     const float xs[4] = {-146.0f, -50.0f, 50.0f, 146.0f};
     float ys[4];
     for (float& y : ys) y = draw_unit(rdram, ctx) * 160.0f - 80.0f;
-    const vaddr weights[4] = {at::cubic_weight_prev, at::cubic_weight_node0, at::cubic_weight_node1,
-                              at::cubic_weight_node2};
+    const vaddr weights[4] = {fn::cubic_weight_prev.address, fn::cubic_weight_node0.address, fn::cubic_weight_node1.address,
+                              fn::cubic_weight_node2.address};
     float t = -1.0f;
     const float step = 3.0f / static_cast<float>(n - 1);
     for (int32_t i = 0; i < n; i++) {
@@ -245,8 +252,8 @@ RECOMP_FUNC void screen_crack_line_update(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r2 = draw_u32(rdram, ctx);
         const float g = draw_unit(rdram, ctx);
         const uint32_t flags = ((r2 & 1) != 0 ? 2 : 0) | ((r1 & 1) != 0 ? 4 : 0);
-        call_address(rdram, ctx, explosion_routines::screen_crack_at, point, fb(f * 12.0f + 30.0f), 300u, flags,
-                     100u + U32(trunc_w_s(g * 25.0f)), 255u, 1u, 255u, 0u, 0u, tag, group);
+        fn::screen_crack_at(rdram, ctx, ptr(point), f * 12.0f + 30.0f, 300u, flags, 100u + U32(trunc_w_s(g * 25.0f)),
+                            255u, 1u, 255u, nullptr, 0u, tag, group);
         const float x = read_f32(rdram, point);
         play_crack_sound(rdram, ctx, U32(trunc_w_s(x * read_f32(rdram, cd::line_pan) + 64.0f)) & 0xFF);
         credit -= 1.0f;
@@ -262,15 +269,15 @@ RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pair = frame.at(0);
     write_u32(rdram, pair, read_u32(rdram, cd::tremor_classes));
     write_u32(rdram, pair + 4, read_u32(rdram, cd::tremor_classes + 4));
-    call_address(rdram, ctx, at::object_broadcast_classes, pair, 2u, 0u, 27u);
-    call_address(rdram, ctx, at::func_15164F0C, 0u, shake_viewport(rdram), 0u, 255u, 1u);
+    fn::object_broadcast_classes(rdram, ctx, ptr(pair), 2u, 0u, 27u);
+    fn::func_15164F0C(rdram, ctx, 0u, shake_viewport(rdram), nullptr, 255u, 1u);
     const uint32_t count = 20 + draw_u32(rdram, ctx) % 21;
     const uint32_t strength = 3 + draw_u32(rdram, ctx) % 6;
     rumble(rdram, ctx, count, strength, 1);
-    if (read_u32(rdram, cd::region_list) != 0) call(rdram, ctx, tremor_source_spawn_a);
-    if (read_u32(rdram, cd::region_list) != 0) call(rdram, ctx, tremor_source_spawn_b);
-    call_address(rdram, ctx, at::sound_play, 1224u, 0x7FFFu, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
-    call_address(rdram, ctx, at::sound_play, 1229u, 24000u, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
+    if (read_u32(rdram, cd::region_list) != 0) fn::tremor_source_spawn_a(rdram, ctx);
+    if (read_u32(rdram, cd::region_list) != 0) fn::tremor_source_spawn_b(rdram, ctx);
+    fn::sound_play(rdram, ctx, 1224u, 0x7FFFu, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
+    fn::sound_play(rdram, ctx, 1229u, 24000u, 0x40u, 512u - (draw_u32(rdram, ctx) & 0x400), 0u);
 }
 
 RECOMP_FUNC void tremor_timer_update(uint8_t* rdram, recomp_context* ctx) {
@@ -280,14 +287,14 @@ RECOMP_FUNC void tremor_timer_update(uint8_t* rdram, recomp_context* ctx) {
     if (time < 0.0f) {
         time = draw_unit(rdram, ctx) * read_f32(rdram, cd::tremor_wait) + 201.0f;
         write_f32(rdram, p, time);
-        call(rdram, ctx, tremor_event);
+        fn::tremor_event(rdram, ctx);
     }
 }
 
 namespace {
 void tremor_source(uint8_t* rdram, recomp_context* ctx, uint32_t lifetime, uint32_t update, vaddr rate, vaddr spread) {
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, lifetime, 0xFFFFFFFFu, update, 0xFFFFFFFFu, 1u,
-                                     0u, 12u, 255u, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, lifetime, 0xFFFFFFFFu, update, 0xFFFFFFFFu, 1u, 0u, 12u,
+                                                255u, 1u));
     if (o == 0) return;
     write_f32(rdram, o + payload, read_f32(rdram, rate));
     write_f32(rdram, o + payload + 4, read_f32(rdram, spread));
@@ -313,7 +320,7 @@ RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx) {
     Vec3 p = read_vec3(rdram, cd::burst_points + 12 * kind);
     p.y += 200.0f;
     write_vec3(rdram, point, p);
-    call_address(rdram, ctx, at::light_flash_random, point, tag, group);
+    fn::light_flash_random(rdram, ctx, point, tag, group);
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, d + i, 0);
     const int16_t first[] = {0, 255, -64, 77};
     for (uint32_t i = 0; i < 4; i++) write_u16(rdram, d + 2 * i, static_cast<uint16_t>(first[i]));
@@ -329,7 +336,7 @@ RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, d + 0x40 + 4 * i, read_u32(rdram, cd::burst_words + 4 * i));
     const int16_t halves[] = {25, 15, 100, 100, 12, 20};
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, d + 0x4C + 2 * i, static_cast<uint16_t>(halves[i]));
-    call_address(rdram, ctx, at::burst_spawn_ranged, d, tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, d, tag, group);
     rumble(rdram, ctx, 30 + draw_u32(rdram, ctx) % 11, 8, 0);
 }
 

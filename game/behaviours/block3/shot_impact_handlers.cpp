@@ -3,12 +3,14 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/hud/angles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 namespace sd = surface_impact_data;
 
 constexpr vaddr frame_time = 0x800BE9A4;
@@ -21,19 +23,18 @@ RECOMP_FUNC void shot_impact_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shot = U32(ctx->r4);
     const uint32_t attack = read_u32(rdram, shot + attack_word);
     if (attack == 0) return;
-    const float a = call_address_float(rdram, ctx, at::atan2f_positive, read_f32(rdram, shot + direction),
-                                       read_f32(rdram, shot + direction + 4));
+    const float a = fn::atan2f_positive(rdram, ctx, read_f32(rdram, shot + direction),
+                                        read_f32(rdram, shot + direction + 4));
     const uint32_t f = U32(trunc_w_s(a * read_f32(rdram, sd::facing_scale)));
     const uint32_t facing = ((f & 0xFFFF) - 0x4000) | 1;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::area_attack_at), read_f32(rdram, shot + hit_point),
-                         read_f32(rdram, shot + hit_point + 4), read_u32(rdram, shot + hit_point + 8), attack | 0x60000u,
-                         0xFFFFFFFFu, facing, 0u, 0u);
+    fn::area_attack_at(rdram, ctx, read_f32(rdram, shot + hit_point), read_f32(rdram, shot + hit_point + 4),
+                       read_f32(rdram, shot + hit_point + 8), attack | 0x60000u, 0xFFFFFFFFu, facing, 0u, 0u);
 }
 
 RECOMP_FUNC void shot_hit_surface_effects_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shot = U32(ctx->r4);
-    call_address(rdram, ctx, at::surface_hit_effects, shot, 0x3EB43959u, 0x3F3374BDu, 0x3F10E561u,
-                 read_u32(rdram, sd::light_chance), 255u, 255u, 255u);
+    fn::surface_hit_effects(rdram, ctx, ptr(shot), std::bit_cast<float>(0x3EB43959u), std::bit_cast<float>(0x3F3374BDu),
+                            std::bit_cast<float>(0x3F10E561u), read_f32(rdram, sd::light_chance), 255u, 255u, 255u);
 }
 
 RECOMP_FUNC void sprite_grow_step(uint8_t* rdram, recomp_context* ctx) {

@@ -11,13 +11,22 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/particles.h"
+#include "game/hud/angles.h"
+#include "game/lights/view_shake.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/setpieces/swings.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace game {
 
 namespace {
 
-namespace at = owner_effect_at;
-namespace xa = explosion_at;
 
 namespace td {
 inline constexpr vaddr targets = 0x80088AA0;      // 4 entity ids
@@ -44,14 +53,14 @@ inline constexpr uint8_t follows_player = 4, falling = 2, at_rest = 3;
 vaddr entity_of(uint8_t* rdram, uint32_t id) { return read_u32(rdram, td::entities) + td::entity_size * (id & td::id_bits); }
 
 bool touches(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr start, vaddr end, vaddr out) {
-    return U32(call_address(rdram, ctx, at::entity_segment_test, entity_of(rdram, id), start, end, out)) != 0;
+    return U32(fn::entity_segment_test(rdram, ctx, ptr(entity_of(rdram, id)), start, end, out)) != 0;
 }
 
 void ring(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t curve, uint32_t tag, uint32_t group) {
     const float u = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, xa::particle_ring_spawn, p, float_bits(12.0f + 4.0f * u), curve,
-                 float_bits(static_cast<float>(200 + n % 56)), float_bits(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, p, 12.0f + 4.0f * u, std::bit_cast<float>(curve),
+                            static_cast<float>(200 + n % 56), 0.0f, tag, group);
 }
 
 } // namespace
@@ -62,12 +71,12 @@ RECOMP_FUNC void room_shot_entity_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr end = frame.at(0);
     const Vec3 p = read_vec3(rdram, position), m = read_vec3(rdram, movement);
     write_vec3(rdram, end, {p.x + m.x, p.y + m.y, p.z + m.z});
-    ctx->r2 = call(rdram, ctx, entity_shot_test, position, end, out);
+    ctx->r2 = reg_of(fn::entity_shot_test(rdram, ctx, ptr(position), ptr(end), into(out)));
 }
 
 RECOMP_FUNC void entity_shot_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = U32(ctx->r4), end = U32(ctx->r5), out = U32(ctx->r6);
-    const vaddr holder = U32(call_address(rdram, ctx, at::char_lookup, td::target_holder));
+    const vaddr holder = U32(fn::char_lookup(rdram, ctx, td::target_holder));
     ctx->r2 = 0;
     if (holder == 0) {
         if (touches(rdram, ctx, td::untargeted_entity, start, end, out)) {
@@ -79,9 +88,9 @@ RECOMP_FUNC void entity_shot_test(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) {
         const uint32_t id = read_u32(rdram, td::targets + 4 * i);
         if (!touches(rdram, ctx, id, start, end, out)) continue;
-        call_address(rdram, ctx, at::entity_set_state, id, 1u);
+        fn::entity_set_state(rdram, ctx, ptr(id), 1u);
         write_u32(rdram, holder + td::last_target, i + 1);
-        call(rdram, ctx, entity_explosion, entity_of(rdram, id), 255u, 1u);
+        fn::entity_explosion(rdram, ctx, ptr(entity_of(rdram, id)), 255u, 1u);
         ctx->r2 = 1;
         return;
     }
@@ -103,28 +112,28 @@ RECOMP_FUNC void entity_explosion(uint8_t* rdram, recomp_context* ctx) {
                     static_cast<float>(read_s16(rdram, e + 4))};
     const float h = static_cast<float>(read_s16(rdram, e + 8)) * 0.5f;
     write_vec3(rdram, p, base);
-    call_address(rdram, ctx, xa::simple_object_with_payload, p, 300 + draw_u32(rdram, ctx) % 101, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(p), 300 + draw_u32(rdram, ctx) % 101, tag, group);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
     write_u8(rdram, d, 1);
     write_u16(rdram, d + 2, static_cast<uint16_t>(15 + draw_u32(rdram, ctx) % 21));
     write_u8(rdram, d + 5, 1);
     write_u8(rdram, d + 6, 0xFF);
-    call_address(rdram, ctx, at::rumble_start, d, 0u, tag, group);
-    call_address(rdram, ctx, xa::func_15164F0C, 0u, 0u, 0u, tag, group);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, tag, group);
+    fn::func_15164F0C(rdram, ctx, 0u, 0u, nullptr, tag, group);
     for (int pass = 0; pass < 2; pass++) {
         if (pass == 1) write_f32(rdram, p + 4, base.y + h);
-        call_address(rdram, ctx, xa::light_flash_random, p, tag, group);
-        call_address(rdram, ctx, xa::burst_preset_spawn, p, tag, group);
+        fn::light_flash_random(rdram, ctx, p, tag, group);
+        fn::burst_preset_spawn(rdram, ctx, p, tag, group);
         ring(rdram, ctx, p, read_u32(rdram, td::ring_curve), tag, group);
     }
 }
 
 RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, xa::func_15164F0C, 2u, read_u32(rdram, td::shake_viewport) & 0xFF, 0u, 255u, 1u);
-    call_address(rdram, ctx, xa::simple_object_with_payload, td::marker, 120 + draw_u32(rdram, ctx) % 62, 255u, 1u);
-    call_address(rdram, ctx, xa::burst_preset_spawn, td::centre, 255u, 1u);
-    call_address(rdram, ctx, xa::light_flash_random, td::centre, 255u, 1u);
+    fn::func_15164F0C(rdram, ctx, 2u, read_u32(rdram, td::shake_viewport) & 0xFF, nullptr, 255u, 1u);
+    fn::simple_object_with_payload(rdram, ctx, ptr(td::marker), 120 + draw_u32(rdram, ctx) % 62, 255u, 1u);
+    fn::burst_preset_spawn(rdram, ctx, td::centre, 255u, 1u);
+    fn::light_flash_random(rdram, ctx, td::centre, 255u, 1u);
     ring(rdram, ctx, td::centre, explosion_data::ring_curve_bits, 255, 1);
 
     constexpr uint32_t size = 124;
@@ -152,15 +161,14 @@ RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r1 = draw_u32(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const float length = 15.0f + 30.0f * draw_unit(rdram, ctx);
-        call_address(rdram, ctx, at::dir_from_angles, 45 + r1 % 26, U32(static_cast<int32_t>(r2 % 16) - 25),
-                     float_bits(length), t + 0x34);
+        fn::dir_from_angles(rdram, ctx, 45 + r1 % 26, U32(static_cast<int32_t>(r2 % 16) - 25), length, into(t + 0x34));
         write_f32(rdram, t + 0x40, draw_unit(rdram, ctx) * drift_spread + drift_base);
         write_f32(rdram, t + 0x48, draw_unit(rdram, ctx) * drift_spread + drift_base);
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * read_f32(rdram, td::field4c_spread) +
                                        read_f32(rdram, td::field4c_base));
         write_u16(rdram, t + 0x54, static_cast<uint16_t>(50 + draw_u32(rdram, ctx) % 51));
         write_u16(rdram, t + 0x56, read_u8(rdram, td::particle_sprites + i));
-        call_address(rdram, ctx, xa::particle_spawn, t, 3u, 255u, 0u, 0u, 255u, 1u);
+        fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, 255u, 1u);
     }
 }
 
@@ -173,7 +181,7 @@ RECOMP_FUNC void dbobj_angle_spring_update(uint8_t* rdram, recomp_context* ctx) 
         return;
     case sw::falling: {
         const uint32_t before = read_u32(rdram, o + sw::angle);
-        call_address(rdram, ctx, at::dbobj_swing_step, o);
+        fn::swing_bounce_update_x(rdram, ctx, o);
         if (read_u32(rdram, o + sw::angle) == before) {
             set_mode(sw::at_rest);
             write_f32(rdram, o + sw::angle, 0.0f);
@@ -204,7 +212,7 @@ RECOMP_FUNC void dbobj_angle_spring_update(uint8_t* rdram, recomp_context* ctx) 
     float angle = read_f32(rdram, o + sw::angle), speed = read_f32(rdram, o + sw::speed);
     if (angle == target && speed == 0.0f) return;
     float a = angle + speed * static_cast<float>(read_s32(rdram, td::frame_ticks));
-    const float e = call_address_float(rdram, ctx, at::angle_delta_deg, a, target);
+    const float e = fn::angle_delta_deg(rdram, ctx, a, target);
     speed = (speed + e * read_f32(rdram, o + sw::gain)) * read_f32(rdram, o + sw::damping);
     const float rest = read_f32(rdram, td::rest_threshold);
     if (std::fabs(e) < rest && std::fabs(speed) < rest) {

@@ -11,6 +11,14 @@
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/hud/floor_contact.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -19,19 +27,14 @@ namespace {
 namespace sf = strafe;
 namespace sd = strafe_data;
 
-constexpr vaddr object_create_vram = 0x15167A68, object_destroy_vram = 0x1516972C, dist3d_approx = 0x150AD9A0;
-constexpr vaddr sound_play_at_position = 0x1000FA64, sound_post_request = 0x1000E7A0, sound_stop = 0x100111C8,
-                sound_play_3d = 0x10010F88;
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, polar_to_xz = 0x15143874, floor_find_cached = 0x15046C80,
-                vec3_normalize = 0x15145128, ray_hit_trace = 0x151C229C, follow_sprite_companion = 0x15103254;
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr uint32_t hit_record_size = 100;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 void set_vec(uint8_t* rdram, vaddr at, const Vec3& v) {
     write_f32(rdram, at, v.x);
@@ -48,12 +51,12 @@ uint32_t handle_of(uint8_t* rdram, vaddr fire) {
 
 // strafe_create with its arguments in a console frame of 14 words.
 vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[14]) {
-    return U32(call_address(rdram, ctx, gunfire_routines::strafe_create, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7],
-                            a[8], a[9], a[10], a[11], a[12], a[13]));
+    return U32(fn::strafe_create(rdram, ctx, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
+                                 a[12], a[13]));
 }
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr fire) {
-    call_address(rdram, ctx, gunfire_routines::strafe_finish, fire);
+    fn::strafe_finish(rdram, ctx, into(fire));
 }
 
 // One shot from the source at the floor near a random point of this tick's
@@ -67,12 +70,12 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     const float u = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx);
     const float r = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, polar_to_xz, a & 0xFF, float_bits(129.0f * r), off, off + 4);
+    fn::polar_to_xz(rdram, ctx, a & 0xFF, 129.0f * r, into(off), into(off + 4));
     const Vec3 p = {a0.x + u * m.x + read_f32(rdram, off), a0.y + u * m.y + 200.0f, a0.z + u * m.z + read_f32(rdram, off + 4)};
     Vec3 q = p;
     set_vec(rdram, from, p);
     const vaddr contact = fire + sf::floor;
-    if (call_address(rdram, ctx, floor_find_cached, from, 0u, float_bits(p.y - 1000.0f), contact) != 0) {
+    if (fn::floor_find_cached(rdram, ctx, from, 0u, p.y - 1000.0f, contact) != 0) {
         q.y = read_f32(rdram, contact);
     }
     // With the floor point at the start the shot has no length: +0x04 stays 0.
@@ -80,7 +83,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     const Vec3 d = sub3(q, l);
     set_vec(rdram, unit, d);
     write_f32(rdram, len, 0.0f);
-    if (call_address(rdram, ctx, vec3_normalize, unit, unit, len, 0u) != 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(unit), into(unit), into(len), nullptr) != 0) {
         const float k = draw_unit(rdram, ctx) * t * 190.0f;
         const Vec3 dir = read_vec3(rdram, unit);
         l = {l.x + k * dir.x, l.y + k * dir.y, l.z + k * dir.z};
@@ -97,12 +100,11 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     set_vec(rdram, from, l);
     const float u2 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t a2 = draw_u32(rdram, ctx);
-    return U32(call_address(rdram, ctx, ray_hit_trace, from, 0u, 0u, 0u, 0u, record, float_bits(190.0f),
-                            read_u32(rdram, sd::shot_reach), float_bits(10.0f + 50.0f * u2),
-                            float_bits(160.0f + 191.0f * r2), float_bits(80.0f), 80 + a2 % 176, 0u, 0u, 0u, 0u, 0u, 0u,
-                            1u, kind, read_u32(rdram, fire + sf::attack), float_bits(0.0f), 255u, 0xFFFFFFFFu, 0u,
-                            uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
-                            uint32_t{read_u8(rdram, fire + listed_object::group.offset)}));
+    return U32(fn::ray_hit_trace(rdram, ctx, from, 0u, 0u, 0u, 0u, record, 190.0f, read_f32(rdram, sd::shot_reach),
+                                 10.0f + 50.0f * u2, 160.0f + 191.0f * r2, 80.0f, 80 + a2 % 176, 0u, 0u, 0u, 0u, 0u, 0u,
+                                 1u, kind, read_u32(rdram, fire + sf::attack), 0.0f, 255u, 0xFFFFFFFFu, 0u,
+                                 uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
+                                 uint32_t{read_u8(rdram, fire + listed_object::group.offset)}));
 }
 
 } // namespace
@@ -110,7 +112,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
 RECOMP_FUNC void strafe_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[14];
     for (unsigned n = 0; n < 14; n++) a[n] = arg_word(rdram, ctx, n);
-    const vaddr fire = U32(call_address(rdram, ctx, object_create_vram, sd::object_class, 0u, sd::object_size, 1u, 255u, 1u));
+    const vaddr fire = U32(fn::object_create(rdram, ctx, sd::object_class, 0u, sd::object_size, 1u, 255u, 1u));
     ctx->r2 = 0;
     if (fire == 0) return;
     for (uint32_t k = 0; k < 3; k++) {
@@ -150,7 +152,7 @@ RECOMP_FUNC void strafe_start_line(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[8];
     for (unsigned n = 0; n < 8; n++) a[n] = arg_word(rdram, ctx, n);
     const auto diff = [&](unsigned k) { return U32(low32(int64_t{static_cast<int32_t>(a[k])} - static_cast<int32_t>(a[3 + k]))); };
-    const auto distance = static_cast<int32_t>(call_address(rdram, ctx, dist3d_approx, diff(0), diff(1), diff(2)));
+    const auto distance = static_cast<int32_t>(fn::dist3d_approx(rdram, ctx, diff(0), diff(1), diff(2)));
     const float speed = static_cast<float>(distance) / static_cast<float>(static_cast<int32_t>(a[7]));
     const uint32_t z = float_bits(0.0f);
     ctx->r2 = handle_of(rdram, create(rdram, ctx, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], float_bits(speed), 0u, z, z,
@@ -171,9 +173,9 @@ RECOMP_FUNC void strafe_start_homing_sound(uint8_t* rdram, recomp_context* ctx) 
     const vaddr fire = create(rdram, ctx, {a[3], a[4], a[5], 0u, 0u, 0u, a[7], a[8], a[6], as_float(0), as_float(1),
                                            as_float(2), 0u, 0xFFFFFF9Du});
     if (fire != 0) {
-        const uint32_t handle = U32(call_address(
-            rdram, ctx, sound_play_at_position, 720u, a[0] & 0xFFFF, a[1] & 0xFFFF, a[2] & 0xFFFF, 24000u, 6000u, 1000u,
-            gunfire_routines::strafe_sound_callback, 0u, 0u, 0u, 0u));
+        const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, 720u, a[0] & 0xFFFF, a[1] & 0xFFFF,
+                                                               a[2] & 0xFFFF, 24000u, 6000u, 1000u,
+                                                               fn::strafe_sound_callback.address, 0u, 0u, 0u, 0u));
         write_u16(rdram, fire + sf::sound, static_cast<uint16_t>(handle));
     }
     ctx->r2 = handle_of(rdram, fire);
@@ -196,7 +198,7 @@ RECOMP_FUNC void strafe_sound_callback(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t value = read_u32(rdram, word);
     ctx->r2 = 1;
     if (value == 0) return;
-    call_address(rdram, ctx, sound_post_request, 2u, value);
+    fn::sound_post_request(rdram, ctx, 2u, value);
     ctx->r2 = 0;
 }
 
@@ -207,13 +209,13 @@ RECOMP_FUNC void strafe_finish(uint8_t* rdram, recomp_context* ctx) {
         if (read_u32(rdram, slot) == fire) write_u32(rdram, slot, 0);
     }
     if (const uint32_t sound = read_u16(rdram, fire + sf::sound); sound != 0) {
-        call_address(rdram, ctx, sound_stop, sound);
+        fn::sound_stop(rdram, ctx, sound);
         write_u16(rdram, fire + sf::sound, 0);
         const Vec3 at = read_vec3(rdram, fire + sf::source);
-        call_address(rdram, ctx, sound_play_3d, 727u, 24000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
-                     U32(trunc_w_s(at.z)), 1000u, 6000u);
+        fn::sound_play_3d(rdram, ctx, 727u, 24000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
+                          U32(trunc_w_s(at.z)), 1000u, 6000u);
     }
-    call_address(rdram, ctx, object_destroy_vram, fire);
+    fn::object_destroy(rdram, ctx, ptr(fire));
 }
 
 RECOMP_FUNC void strafe_finish_by_handle(uint8_t* rdram, recomp_context* ctx) {
@@ -295,10 +297,10 @@ RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx) {
     while (sprites > 1.0f) {
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
         const float c = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, follow_sprite_companion, (a & 3) + 6, b % 156 + 100,
-                     float_bits(read_f32(rdram, sd::sprite_scale) + c * read_f32(rdram, sd::sprite_scale + 4)),
-                     fire + sf::source, 255u, uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
-                     uint32_t{read_u8(rdram, fire + listed_object::group.offset)});
+        fn::follow_sprite_companion(rdram, ctx, (a & 3) + 6, b % 156 + 100,
+                                    read_f32(rdram, sd::sprite_scale) + c * read_f32(rdram, sd::sprite_scale + 4),
+                                    fire + sf::source, 255u, uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
+                                    uint32_t{read_u8(rdram, fire + listed_object::group.offset)});
         sprites -= 1.0f;
     }
     write_f32(rdram, fire + sf::sprite_credit, sprites);

@@ -5,6 +5,10 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -12,15 +16,13 @@ namespace {
 
 namespace ss = stray_shot_data;
 
-constexpr vaddr util_random = 0x151EF610, rand_u32 = 0x150ADA20, sinf = 0x15047D60, cosf = 0x15047C00,
-                col_height_nearest = 0x1510F8D8, col_surface_kind = 0x1510F8CC;
 constexpr vaddr frame_ticks = 0x800BE9E4, camera_records = 0x800DBFF0;
 constexpr vaddr active_triangles = 0x800DBE3C, active_triangle_count = 0x800DBE4C, surface_words = 0x800DBE5C;
 constexpr uint32_t eye = 0x2F8, pitch_angle = 0x398, yaw_angle = 0x3A0;
 
-int32_t random_int(uint8_t* rdram, recomp_context* ctx) { return S32(call_address(rdram, ctx, util_random)); }
-float sine(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, sinf, a); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, cosf, a); }
+int32_t random_int(uint8_t* rdram, recomp_context* ctx) { return S32(fn::util_random(rdram, ctx)); }
+float sine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 // One bolt across the view; the angles are whole degrees.
@@ -45,10 +47,8 @@ void streak_pass(uint8_t* rdram, recomp_context* ctx, int32_t centre, int32_t sp
     const float tx = ex + sine(rdram, ctx, fb) * f(rdram, ss::angle_scales + 16), ty = ey + static_cast<float>(ht),
                 tz = ez + cosine(rdram, ctx, fb) * f(rdram, ss::angle_scales + 20);
     const uint32_t zero = float_bits(0.0f);
-    call_address(rdram, ctx, gunfire_routines::class11_spawn_facing, 0u, float_bits(sx), float_bits(sy), float_bits(sz),
-                 float_bits(tx), float_bits(ty), float_bits(tz), float_bits(160.0f), float_bits(10.0f), float_bits(4.0f),
-                 float_bits(360.0f), 15u, 67u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u, zero, zero, zero, zero, zero,
-                 zero);
+    fn::class11_spawn_facing(rdram, ctx, 0u, sx, sy, sz, tx, ty, tz, 160.0f, 10.0f, 4.0f, 360.0f, 15u, 67u, 0u, 0u, 0u,
+                             0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u, zero, zero, zero, zero, zero, zero);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ RECOMP_FUNC void stray_shot_ambience(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, ss::intensity, U32(intensity));
     const int32_t count = low32(int64_t{intensity} + 10) / 10;
     int64_t remaining = int64_t{intensity} + 1;
-    call_address(rdram, ctx, stray_shot_routines::stray_shot_ground_step, U32(intensity));
+    fn::stray_shot_ground_step(rdram, ctx, U32(intensity));
     // The angle draws take a remainder by the spread: with no spread there
     // is nothing to draw from, and no bolts.
     const int32_t spread = read_s32(rdram, ss::spread), centre = read_s32(rdram, ss::centre);
@@ -83,8 +83,8 @@ RECOMP_FUNC void stray_shot_ambience(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stray_shot_ground_step(uint8_t* rdram, recomp_context* ctx) {
     const int32_t intensity = S32(ctx->r4);
-    call_address(rdram, ctx, stray_shot_routines::stray_shot_aim_point);
-    call_address(rdram, ctx, stray_shot_routines::stray_shot_ground_hits, U32(intensity / 30));
+    fn::stray_shot_aim_point(rdram, ctx);
+    fn::stray_shot_ground_hits(rdram, ctx, U32(intensity / 30));
 }
 
 RECOMP_FUNC void stray_shot_aim_point(uint8_t* rdram, recomp_context* ctx) {
@@ -103,20 +103,19 @@ RECOMP_FUNC void stray_shot_ground_hits(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr tri = frame.at(0);
     for (int32_t k = 0; k < n; k++) {
-        const int32_t x = read_s16(rdram, ss::point) + S32(call_address(rdram, ctx, rand_u32)) % 500;
-        const int32_t z = read_s16(rdram, ss::point + 4) + S32(call_address(rdram, ctx, rand_u32)) % 500;
+        const int32_t x = read_s16(rdram, ss::point) + S32(fn::rand_u32(rdram, ctx)) % 500;
+        const int32_t z = read_s16(rdram, ss::point + 4) + S32(fn::rand_u32(rdram, ctx)) % 500;
         write_u32(rdram, tri, 0);
-        const int32_t h = S32(call_address(rdram, ctx, col_height_nearest, U32(x), 10000u, U32(z), tri));
+        const int32_t h = S32(fn::col_height_nearest(rdram, ctx, U32(x), 10000u, U32(z), into(tri)));
         const vaddr t = read_u32(rdram, tri);
         if (static_cast<float>(h) == f(rdram, ss::no_floor) || t == 0) continue;
         const int64_t index = (int64_t{t} - int64_t{read_u32(rdram, active_triangles)}) / 12;
         const vaddr words = read_u32(rdram, surface_words);
         if (index < 0 || index >= int64_t{read_u32(rdram, active_triangle_count)} || words == 0) continue;
-        const uint32_t kind = U32(call_address(rdram, ctx, col_surface_kind, read_u32(rdram, words + 4 * U32(index))));
+        const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, read_u32(rdram, words + 4 * U32(index))));
         if (kind == 0) continue;
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(surface_impact_routines::surface_impact_effect),
-                             static_cast<float>(x), static_cast<float>(h), float_bits(static_cast<float>(z)), 0u, kind,
-                             t, 255u);
+        fn::surface_impact_effect(rdram, ctx, static_cast<float>(x), static_cast<float>(h), static_cast<float>(z), 0u,
+                                  kind, ptr(t), 255u);
     }
 }
 

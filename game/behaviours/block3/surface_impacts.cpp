@@ -7,14 +7,22 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/sprite_objects.h"
+#include "game/hud/vectors.h"
+#include "game/sprite_particles/floor_decals.h"
 
 namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 namespace sd = surface_impact_data;
-namespace own = surface_impact_routines;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t no_player = 255;
@@ -34,17 +42,17 @@ ImpactKind impact_kind(uint8_t* rdram, uint32_t kind) {
             read_u8(rdram, e + 6), read_u8(rdram, e + 7)};
 }
 
-uint32_t util_draw(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::util_random)); }
+uint32_t util_draw(uint8_t* rdram, recomp_context* ctx) { return U32(fn::util_random(rdram, ctx)); }
 float unit_draw(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_sinf, a);
+    fn::byte_angle_sinf(rdram, ctx, a);
     return ctx->f0.fl;
 }
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_cosf, a);
+    fn::byte_angle_cosf(rdram, ctx, a);
     return ctx->f0.fl;
 }
 
@@ -57,8 +65,7 @@ V3 plane_vector(uint8_t* rdram, recomp_context* ctx, const vaddr vertex[3]) {
     float c[9];
     for (uint32_t i = 0; i < 3; i++)
         for (uint32_t k = 0; k < 3; k++) c[3 * i + k] = static_cast<float>(read_s16(rdram, vertex[i] + 2 * k));
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::plane_from_points), c[0], c[1], float_bits(c[2]), float_bits(c[3]),
-                         float_bits(c[4]), float_bits(c[5]), float_bits(c[6]), float_bits(c[7]), float_bits(c[8]));
+    fn::plane_from_points(rdram, ctx, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
     return {read_f32(rdram, sd::plane), read_f32(rdram, sd::plane + 4), read_f32(rdram, sd::plane + 8)};
 }
 
@@ -99,9 +106,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
         f = {q.x / length, q.y / length, q.z / length};
         wall = player != no_player && std::fabs(f.y) < read_f32(rdram, sd::steep_limit);
         if (wall) {
-            call_address(rdram, ctx, at::mtx_look_at_unguarded, m, float_bits(0.0f), float_bits(0.0f), float_bits(0.0f),
-                         float_bits(-f.x), float_bits(-f.y), float_bits(-f.z), float_bits(0.0f), float_bits(1.0f),
-                         float_bits(0.0f));
+            fn::mtx_look_at_unguarded(rdram, ctx, ptr(m), 0.0f, 0.0f, 0.0f, -f.x, -f.y, -f.z, 0.0f, 1.0f, 0.0f);
             r = {read_f32(rdram, m), read_f32(rdram, m + 4), read_f32(rdram, m + 8)};
             u = {read_f32(rdram, m + 16), read_f32(rdram, m + 20), read_f32(rdram, m + 24)};
             f = {read_f32(rdram, m + 32), read_f32(rdram, m + 36), read_f32(rdram, m + 40)};
@@ -155,11 +160,10 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x2A, 10);
         write_u16(rdram, t + 0x24, static_cast<uint16_t>(trunc_w_s(unit_draw(rdram, ctx) * range + base)));
         write_u16(rdram, t + 0x26, static_cast<uint16_t>(trunc_w_s(unit_draw(rdram, ctx) * range + base)));
-        if (call_address(rdram, ctx, at::object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, 255u, 255u) == 0) break;
+        if (fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 255u) == 0) break;
     }
     if ((kind == 4 || kind == 9 || kind == 5) && util_draw(rdram, ctx) % 5 == 0)
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(own::impact_bounce_chip), x, y, float_bits(z), float_bits(d.x),
-                             float_bits(d.y), float_bits(d.z), kind, mode);
+        fn::impact_bounce_chip(rdram, ctx, x, y, z, d.x, d.y, d.z, kind);
 }
 
 // (x f12, y f14, z, dx, sp: dy, dz, kind, mode): one chip that bounces.
@@ -171,10 +175,10 @@ RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < 124; i += 4) write_u32(rdram, t + i, 0);
     const float angle_y = dy == 0.0f ? 90.0f
-                                     : call_address_float(rdram, ctx, at::atan2f_positive, dx, dy) *
+                                     : fn::atan2f_positive(rdram, ctx, dx, dy) *
                                            read_f32(rdram, sd::bounce_angle_y);
     const float angle_z = dz == 0.0f ? 90.0f
-                                     : call_address_float(rdram, ctx, at::atan2f_positive, dx, dz) *
+                                     : fn::atan2f_positive(rdram, ctx, dx, dz) *
                                            read_f32(rdram, sd::bounce_angle_z);
     write_f32(rdram, t + 0x18, angle_y);
     write_f32(rdram, t + 0x14, angle_z);
@@ -203,7 +207,7 @@ RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x3C, s * dz);
     for (const uint32_t spin : {0x40u, 0x48u, 0x44u}) write_f32(rdram, t + spin, unit_draw(rdram, ctx) * 6.0f - 3.0f);
     write_f32(rdram, t + 0x4C, read_f32(rdram, sd::bounce_gravity));
-    call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, 255u, 0u);
+    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, 255u, 0u);
 }
 
 // Floor contact of the bouncing chip: (particle, three unused words, sp:
@@ -229,7 +233,7 @@ RECOMP_FUNC void func_150E5810(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, n, -q.x);
         write_f32(rdram, n + 4, -q.y);
         write_f32(rdram, n + 8, -q.z);
-        call_address(rdram, ctx, at::fast_vec3_length, n);
+        fn::fast_vec3_length(rdram, ctx, ptr(n));
         const float l = ctx->f0.fl;
         if (l > read_f32(rdram, sd::bounce_min_normal)) {
             const V3 un{-q.x / l, -q.y / l, -q.z / l};
@@ -262,19 +266,17 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t size = U32(trunc_w_s(static_cast<float>(static_cast<int32_t>(n)) * read_f32(rdram, sd::mode_scale + 4 * mode)));
         const uint32_t life = mode == 1 ? 120 : 30;
         if (e.mark_preset == 19) {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::floor_decal_create), x, y, float_bits(z), 30u, 0u, 19u,
-                                 float_bits(0.0f), 0u, size, 15u, 85u, 0u, 255u, 0u);
+            fn::floor_decal_create(rdram, ctx, x, y, z, 30u, 0u, 19u, 0.0f, 0u, size, 15u, 85u, 0u, 255u, 0u);
         } else if (triangle != 0) {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::floor_decal_create_b), x, y, float_bits(z), triangle, life,
-                                 0xB5ADu, uint32_t{e.mark_preset}, size, 0u, 0u, 0u, 255u, 0u);
+            fn::floor_decal_create_b(rdram, ctx, x, y, z, triangle, life, 0xB5ADu, uint32_t{e.mark_preset}, size, 0u,
+                                     0u, 0u, 255u, 0u);
         } else {
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::floor_decal_create), x, y, float_bits(z), life, 0xB5ADu,
-                                 uint32_t{e.mark_preset}, float_bits(0.0f), 0u, size, 0u, 0u, 0u, 255u, 0u);
+            fn::floor_decal_create(rdram, ctx, x, y, z, life, 0xB5ADu, uint32_t{e.mark_preset}, 0.0f, 0u, size, 0u, 0u,
+                                   0u, 255u, 0u);
         }
     }
     if (e.chip_kind != 0)
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(own::impact_chip_spray), x, y, float_bits(z), e.chip_kind | flag,
-                             mode, triangle, player);
+        fn::impact_chip_spray(rdram, ctx, x, y, z, e.chip_kind | flag, mode, ptr(triangle), player);
 
     const vaddr ricochet = sd::player_aim_hits + sd::aim_hit_size * player + sd::ricochet;
     if (mode != 0 && util_draw(rdram, ctx) % 100 < e.flash_chance) {
@@ -283,7 +285,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, point, x);
         write_f32(rdram, point + 4, y + 20.0f);
         write_f32(rdram, point + 8, z);
-        call_address(rdram, ctx, at::flash_burst_spawn, point, 255u, 1u);
+        fn::flash_burst_spawn(rdram, ctx, point, 255u, 1u);
         if (player != no_player) write_u8(rdram, ricochet, 100);
     } else if (player != no_player) {
         write_u8(rdram, ricochet, 0);
@@ -304,8 +306,8 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, b + 0xA0, e.puff_sprite);
     write_u8(rdram, b + 0xA2, 13);
     write_u8(rdram, b + 0xA4, 255);
-    call_address(rdram, ctx, at::sprite_quad_init, b, 180u, 180u, 180u, 255u);
-    call_address(rdram, ctx, at::sprite_object_create, b, 255u, 0u);
+    fn::sprite_quad_init(rdram, ctx, into(b), 180u, 180u, 180u, 255u);
+    fn::sprite_object_create(rdram, ctx, ptr(b), 255u, 0u);
 }
 
 // The puff rises for nine ticks, then settles while it fades.

@@ -4,27 +4,30 @@
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/effects/decals.h"
 
 namespace game {
 
 namespace {
 
-namespace at = surface_impact_at;
 
 constexpr uint32_t template_size = 40;
 constexpr int16_t no_lifetime = -1;
 constexpr uint32_t untimed_ticks = 300;
 constexpr uint32_t payload_offset = 0x28;
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 } // namespace
 
 // (size f12, template byte, triangle, position, sp: lifetime, lit, seventh,
 // three template bytes, tag, group) -> decal or 0.
 RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[12];
-    for (uint32_t i = 0; i < 12; i++) a[i] = arg_word(rdram, ctx, i);
+    // Word 0 is the size, in f12.
+    uint32_t a[12] = {};
+    for (uint32_t i = 1; i < 12; i++) a[i] = arg_word(rdram, ctx, i);
     const float size = ctx->f12.fl;
     const vaddr triangle = a[2], position = a[3];
     const int16_t lifetime = static_cast<int16_t>(a[4]);
@@ -46,10 +49,10 @@ RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 12);
 
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    ctx->r2 = call_address(rdram, ctx, at::decal_on_surface, t, 0u, 0u, triangle, read_u32(rdram, position),
-                           read_u32(rdram, position + 4), read_u32(rdram, position + 8), float_bits(size),
-                           float_bits(size), r1 & 0xFF, (r2 & 1) | ((r3 & 1) << 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u,
-                           a[10] & 0xFF, a[11]);
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, position),
+                                          read_f32(rdram, position + 4), read_f32(rdram, position + 8), size, size,
+                                          r1 & 0xFF, (r2 & 1) | ((r3 & 1) << 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u,
+                                          a[10] & 0xFF, a[11]));
 }
 
 // (position, lifetime, tag, group): the payload of the flash-cloud emitter.
@@ -60,9 +63,9 @@ RECOMP_FUNC void simple_object_with_payload(uint8_t* rdram, recomp_context* ctx)
     const bool timed = lifetime != no_lifetime;
     uint32_t p[3];
     for (uint32_t k = 0; k < 3; k++) p[k] = read_u32(rdram, position + 4 * k);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object,
-                                     timed ? uint32_t{static_cast<uint16_t>(lifetime)} : untimed_ticks, 0xFFFFFFFFu, 40u,
-                                     0xFFFFFFFFu, timed ? 1u : 0u, 0u, 16u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx,
+                                                timed ? uint32_t{static_cast<uint16_t>(lifetime)} : untimed_ticks,
+                                                0xFFFFFFFFu, 40u, 0xFFFFFFFFu, timed ? 1u : 0u, 0u, 16u, tag, group));
     if (o == 0) return;
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, o + payload_offset + 4 * k, p[k]);
     write_f32(rdram, o + payload_offset + 12, 0.0f);
@@ -70,8 +73,8 @@ RECOMP_FUNC void simple_object_with_payload(uint8_t* rdram, recomp_context* ctx)
 
 // The stopped tremor timer: a float 10.0 as its payload.
 RECOMP_FUNC void handler_object_53(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, untimed_ticks, 0xFFFFFFFFu, 53u, 0xFFFFFFFFu,
-                                     0u, 0u, 4u, 255u, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, untimed_ticks, 0xFFFFFFFFu, 53u, 0xFFFFFFFFu, 0u, 0u, 4u,
+                                                255u, 1u));
     if (o != 0) write_f32(rdram, o + payload_offset, 10.0f);
 }
 

@@ -3,6 +3,9 @@
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -27,13 +30,13 @@ struct Tilts {
 // The tilts from this frame's phases, then the phases advanced.
 Tilts oscillate(uint8_t* rdram, recomp_context* ctx, vaddr block) {
     auto f = [&](uint32_t off) { return read_f32(rdram, block + off); };
-    const Tilts t{call_address_float(rdram, ctx, block3_at::sinf, f(sway::phase_a)) * f(sway::amplitude_a),
-                  call_address_float(rdram, ctx, block3_at::sinf, f(sway::phase_b)) * f(sway::amplitude_b)};
+    const Tilts t{fn::sinf(rdram, ctx, f(sway::phase_a)) * f(sway::amplitude_a),
+                  fn::sinf(rdram, ctx, f(sway::phase_b)) * f(sway::amplitude_b)};
     const float dt = read_f32(rdram, sd::frame_time);
     write_f32(rdram, block + sway::phase_a,
-              call_address_float(rdram, ctx, at::wrap_angle_360, f(sway::phase_a) + f(sway::speed_a) * dt));
+              fn::wrap_angle_360(rdram, ctx, f(sway::phase_a) + f(sway::speed_a) * dt));
     write_f32(rdram, block + sway::phase_b,
-              call_address_float(rdram, ctx, at::wrap_angle_360, f(sway::phase_b) + f(sway::speed_b) * dt));
+              fn::wrap_angle_360(rdram, ctx, f(sway::phase_b) + f(sway::speed_b) * dt));
     return t;
 }
 
@@ -41,7 +44,7 @@ vaddr prop_block(uint8_t* rdram, vaddr o) { return o + read_u32(rdram, o + 0x50)
 
 // A float matrix turned by (x, 0, z) degrees and placed at the three floats at `from`.
 void placed_rotation(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float z, vaddr from) {
-    call_address(rdram, ctx, at::mtx_from_angles, m, float_bits(x), float_bits(0.0f), float_bits(z));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), x, 0.0f, z);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, m + 0x30 + 4 * k, read_u32(rdram, from + 4 * k));
 }
 
@@ -70,7 +73,7 @@ RECOMP_FUNC void prop_sway_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0);
     placed_rotation(rdram, ctx, m, read_f32(rdram, block + sway::tilt_a), read_f32(rdram, block + sway::tilt_b),
                     block + sway::pivot);
-    call_address(rdram, ctx, at::mtx_to_fixed, m, o + 0x78 + 64 * (read_u8(rdram, sd::frame_parity) & 1));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(o + 0x78 + 64 * (read_u8(rdram, sd::frame_parity) & 1)));
     ctx->r2 = 1;
 }
 
@@ -82,8 +85,7 @@ RECOMP_FUNC void hanging_light_update(uint8_t* rdram, recomp_context* ctx) {
     // The light swings three times as far as the object tilts.
     placed_rotation(rdram, ctx, m, 3.0f * read_f32(rdram, followed + object_tilt_x),
                     3.0f * read_f32(rdram, followed + object_tilt_z), followed + object_pivot);
-    call_address(rdram, ctx, block3_at::mtx_xform_point, m, float_bits(0.0f), float_bits(light_drop), float_bits(0.0f),
-                 out, out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, light_drop, 0.0f, into(out), into(out + 4), into(out + 8));
     for (uint32_t k = 0; k < 3; k++) {
         write_u16(rdram, light + 0x0E + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
     }

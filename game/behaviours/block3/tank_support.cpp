@@ -8,6 +8,17 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/texture_animation.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
+#include "game/menus/screen_fades.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/turning.h"
+#include "game/behaviours/block4/small_queries.h"
 
 namespace game {
 
@@ -26,7 +37,7 @@ constexpr uint32_t red_flash = 0x10A;     // byte
 constexpr float gravity_2 = 2.5f;         // twice the shell's gravity per tick squared
 
 float wrap360(uint8_t* rdram, recomp_context* ctx, float a) {
-    return call_float(rdram, ctx, LOOKUP_FUNC(at::wrap_angle_360b), a);
+    return fn::wrap_angle_360b(rdram, ctx, a);
 }
 float shell_k(uint8_t* rdram, uint32_t i) { return read_f32(rdram, shell_constants + 4 * i); }
 
@@ -54,10 +65,10 @@ RECOMP_FUNC void angle_delta_signed(uint8_t* rdram, recomp_context* ctx) {
 float tank_facing_offset_to(uint8_t* rdram, recomp_context* ctx, vaddr c, float x, float z) {
     const float dx = x - load(rdram, c, cr::pos[0]);
     const float dz = load(rdram, c, cr::pos[2]) - z;
-    const uint32_t y16 = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), dx, dz));
+    const uint32_t y16 = U32(fn::yaw16_from_delta(rdram, ctx, dx, dz));
     // The quarter turn is added past 16 bits: no mask.
     const float degrees = static_cast<float>(static_cast<int32_t>(y16 + 0x4000)) * 0.0054931640625f;
-    return call_float(rdram, ctx, angle_delta_signed, degrees, load(rdram, c, cr::facing));
+    return fn::angle_delta_signed(rdram, ctx, degrees, load(rdram, c, cr::facing));
 }
 
 RECOMP_FUNC void char_facing_offset_to(uint8_t* rdram, recomp_context* ctx) {
@@ -74,13 +85,12 @@ RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     if (const vaddr joints = load(rdram, c, cr::joints)) {
         const vaddr m = frame.at(0x20), out = frame.at(0x60);
-        call_address(rdram, ctx, at::util_mtx_fixed_to_float, m, joints + 0xC0);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(joints + 0xC0));
         ox = read_f32(rdram, m + 48), oy = read_f32(rdram, m + 52), oz = read_f32(rdram, m + 56);
-        call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(0.0f), float_bits(0.0f), float_bits(1.0f), out,
-                     out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 1.0f, into(out), into(out + 4), into(out + 8));
         const float dx = read_f32(rdram, out) - ox, dy = read_f32(rdram, out + 4) - oy,
                     dz = read_f32(rdram, out + 8) - oz;
-        elevation = call_address_float(rdram, ctx, at::atan2f_positive, dy, std::sqrt(dx * dx + dz * dz)) * shell_k(rdram, 0);
+        elevation = fn::atan2f_positive(rdram, ctx, dy, std::sqrt(dx * dx + dz * dz)) * shell_k(rdram, 0);
         if (elevation > 180.0f) elevation -= 360.0f;
     }
     const float dy = ty - oy;
@@ -88,14 +98,14 @@ RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
     if (h < 100.0f) h = 100.0f;
     float result = shell_k(rdram, 1);
     const float a = elevation * shell_k(rdram, 2);
-    const float vh = call_address_float(rdram, ctx, at::cosf, a) * shell_k(rdram, 3);
-    const float vv = call_address_float(rdram, ctx, at::sinf, a) * shell_k(rdram, 4);
+    const float vh = fn::cosf(rdram, ctx, a) * shell_k(rdram, 3);
+    const float vv = fn::sinf(rdram, ctx, a) * shell_k(rdram, 4);
     const float disc = vv * vv - 5.0f * dy;
     if (disc > 0.0f) {
         const float t = (vv + std::sqrt(disc)) / gravity_2;
         if (t > 0.0f) result = h - vh * t;
     } else {
-        const float needed = call_address_float(rdram, ctx, at::asinf_fixed, std::sqrt(5.0f * dy) * shell_k(rdram, 5));
+        const float needed = fn::asinf_fixed(rdram, ctx, std::sqrt(5.0f * dy) * shell_k(rdram, 5));
         result = 1000.0f * (needed * shell_k(rdram, 6) - elevation);
     }
     ctx->f0.fl = result;
@@ -123,8 +133,8 @@ RECOMP_FUNC void tank_tread_scroll(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = long_hull ? 124 : 28;
     const int32_t speeds[2] = {long_hull ? q : p, long_hull ? p : q};
     for (uint32_t group = 0; group < 2; group++) {
-        call_address(rdram, ctx, at::char_vertex_uv_scroll, c, group, group * n, 0x800u, 0x800u, n,
-                     static_cast<uint32_t>(-7 * speeds[group]), 0u);
+        fn::char_vertex_uv_scroll(rdram, ctx, ptr(c), group, group * n, 0x800u, 0x800u, n,
+                                  static_cast<uint32_t>(-7 * speeds[group]), 0u);
     }
 }
 
@@ -138,14 +148,14 @@ RECOMP_FUNC void tank_driver_release(uint8_t* rdram, recomp_context* ctx) {
     if (camera == 0) return;
     const uint8_t view = read_u8(rdram, camera + camera_view);
     const uint32_t n = view == 3 ? 1 : 0;
-    call_address(rdram, ctx, at::camera_follow_character, camera, n);
+    fn::camera_follow_character(rdram, ctx, ptr(camera), n);
     if (const vaddr ps = load(rdram, c, cr::player_state)) write_u8(rdram, ps + held_weapon, 41);
     const vaddr pad = controller_pads + 6 * n;
     write_u16(rdram, pad, read_u16(rdram, pad) & ~button_r);
     const vaddr driver = character_of_slot(n);
     store(rdram, driver, cr::hidden_views_extra, load(rdram, driver, cr::hidden_views_extra) | view_bit(view));
     if (read_u8(rdram, driver + red_flash) != 0) {
-        call_address(rdram, ctx, at::screen_tint_set, 255u, 0u, 0u, 180u, 20u, uint32_t{view});
+        fn::screen_tint_set(rdram, ctx, 255u, 0u, 0u, 180u, 20u, uint32_t{view});
         write_u8(rdram, driver + red_flash, 0);
     }
 }
@@ -153,12 +163,12 @@ RECOMP_FUNC void tank_driver_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void tank_wreck_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (load(rdram, c, cr::sub_kind) != 3) {
-        call_address(rdram, ctx, at::empty_hook_3, c, 15u, float_bits(250.0f));
+        fn::empty_hook_3(rdram, ctx);
         store(rdram, c, cr::sub_kind, 3);
         store(rdram, c, cr::bounds_radius, 0);
         store(rdram, c, cr::hit_immunity, 255);
     }
-    call_address(rdram, ctx, at::char_update_driven, c);
+    fn::char_update_driven(rdram, ctx, into(c));
 }
 
 } // namespace game

@@ -9,6 +9,10 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -39,16 +43,15 @@ struct Point {
 Point position(uint8_t* rdram, vaddr c) { return {load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2])}; }
 Point point_at(uint8_t* rdram, vaddr a) { return {read_f32(rdram, a), read_f32(rdram, a + 4), read_f32(rdram, a + 8)}; }
 
-float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::sinf, a); }
-float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::cosf, a); }
-float delta(uint8_t* rdram, recomp_context* ctx, float a, float b) { return call_float(rdram, ctx, angle_delta_signed, a, b); }
+float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
+float delta(uint8_t* rdram, recomp_context* ctx, float a, float b) { return fn::angle_delta_signed(rdram, ctx, a, b); }
 float horizontal(const Point& a, const Point& b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
 }
 
 float aim_error(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, float elevation, const Point& p, float offset) {
-    call(rdram, ctx, shell_aim_error, vehicle, float_bits(elevation), float_bits(p.x), float_bits(p.y), float_bits(p.z),
-         float_bits(offset));
+    fn::shell_aim_error(rdram, ctx, ptr(vehicle), elevation, p.x, p.y, p.z, offset);
     return ctx->f0.fl;
 }
 
@@ -83,7 +86,7 @@ void computer_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, vaddr ps, 
     const float o = tank_facing_offset_to(rdram, ctx, vehicle, p.x, p.z) * k(rdram, offset_radians);
     const float n = sin_of(rdram, ctx, o) * cos_of(rdram, ctx, load(rdram, vehicle, cr::lean_angle) * k(rdram, roll_radians));
     const float m = cos_of(rdram, ctx, o) * cos_of(rdram, ctx, load(rdram, vehicle, cr::pitch) * k(rdram, pitch_radians));
-    const float goal = call_address_float(rdram, ctx, at::atan2f_positive, 1000.0f * n, 1000.0f * m) * k(rdram, to_degrees) +
+    const float goal = fn::atan2f_positive(rdram, ctx, 1000.0f * n, 1000.0f * m) * k(rdram, to_degrees) +
                        10.0f * static_cast<float>(error);
     aim.yaw -= 0.125f * delta(rdram, ctx, goal, aim.yaw);
     const float e = aim_error(rdram, ctx, vehicle, aim.pitch - load(rdram, vehicle, cr::pitch), p, 400.0f * static_cast<float>(error));
@@ -141,9 +144,8 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
     const vaddr range = frame.at(0x20), entry = frame.at(0x24), exit = frame.at(0x30), near = frame.at(0x3C),
                 far = frame.at(0x40), eye_at = frame.at(0x44), dir_at = frame.at(0x50), centre_at = frame.at(0x5C);
     write_f32(rdram, range, k(rdram, ray_range));
-    int hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), eye.x, eye.y, float_bits(eye.z),
-                                   float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), 0u, 0u, 0u, 0u, 0u, range, 0u,
-                                   0u, float_bits(0.0f)) != 0 ? 1 : 0;
+    int hit = fn::col_segment_test(rdram, ctx, eye.x, eye.y, eye.z, dir.x, dir.y, dir.z, nullptr, nullptr, nullptr, nullptr, nullptr, into(range), nullptr,
+                                   nullptr, 0.0f) != 0 ? 1 : 0;
     float r = read_f32(rdram, range);
     const int8_t players_in = read_s8(rdram, player_count);
     const uint32_t count = std::min<uint32_t>(players_in > 0 ? players_in : 0, slots);
@@ -161,8 +163,8 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
         put(eye_at, eye);
         put(dir_at, dir);
         put(centre_at, p);
-        const gpr meets = call_address(rdram, ctx, at::ray_sphere_intersect, eye_at, dir_at, centre_at, float_bits(150.0f),
-                                       entry, exit, near, far);
+        const gpr meets = fn::ray_sphere_intersect(rdram, ctx, ptr(eye_at), ptr(dir_at), ptr(centre_at), 150.0f,
+                                                   into(entry), into(exit), into(near), into(far));
         if (meets != 0 && read_f32(rdram, near) < r) r = read_f32(rdram, near), hit = 2;
     }
     write_u8(rdram, lp + crosshair, read_u8(rdram, lp + crosshair) & ~targetable);

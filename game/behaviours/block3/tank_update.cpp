@@ -9,6 +9,12 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/bot_board.h"
 
 namespace game {
 
@@ -30,7 +36,7 @@ constexpr uint32_t yaw_by_behaviour = 0x40, may_board = 0x400;
 constexpr uint8_t boarding_jump = 13;
 constexpr uint8_t aim_weapon = 31;
 
-void release_pickup(uint8_t* rdram, recomp_context* ctx, uint32_t s) { call_address(rdram, ctx, at::pickup_release, s, 0u); }
+void release_pickup(uint8_t* rdram, recomp_context* ctx, uint32_t s) { fn::pickup_release(rdram, ctx, s, 0u); }
 
 // The power-up timers of a multiplayer driver.
 void driver_powerups(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s) {
@@ -101,7 +107,7 @@ bool pad_drive(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s, b
         if (controller < players && (read_u16(rdram, pad_pressed + 2 * controller) & button_z)) {
             store(rdram, vehicle, cr::move_timer, 0);
             // (category, key): the category is not read; move list 2.
-            store(rdram, vehicle, cr::move_script, U32(call_address(rdram, ctx, at::char_type_find_move, 0u, 2u)));
+            store(rdram, vehicle, cr::move_script, U32(fn::char_type_find_move(rdram, ctx, 0u, 2u)));
         }
         if (const uint8_t left = read_u8(rdram, vehicle + stall)) {
             write_u8(rdram, vehicle + stall, left - 1);
@@ -120,7 +126,7 @@ bool pad_drive(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t s, b
 // single player.
 void boarding(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, bool multiplayer) {
     if (load(rdram, vehicle, cr::default_key) == boarding_jump) {
-        call_address(rdram, ctx, at::char_catch_target, vehicle, float_bits(180.0f), 5u, 0x44u, 1u, 16u, 255u, 0u, 0u, 0u);
+        fn::char_catch_target(rdram, ctx, into(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 0u, 0u);
         return;
     }
     if (multiplayer || !(read_u32(rdram, char_contact_mask) & 1)) return;
@@ -129,18 +135,18 @@ void boarding(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, bool multiplay
     if (load(rdram, p, cr::owner) != 0 || (pps != 0 && read_u8(rdram, pps + held_weapon) != 0)) return;
     if (!(load(rdram, vehicle, cr::alert_flags) & may_board)) return;
     if (load(rdram, p, cr::speed_target) > 15.0f && load(rdram, p, cr::speed_y) > 10.0f) {
-        call_address(rdram, ctx, at::char_owner_react, vehicle, float_bits(68.0f), float_bits(4.0f), 13u, 5u);
+        fn::char_owner_react(rdram, ctx, into(vehicle), 68.0f, 4.0f, 13u, 5u);
     } else if (read_u8(rdram, p + stall) == 0 && load(rdram, p, cr::floor_dist) > 70.0f &&
                load(rdram, p, cr::action_hold) == 0) {
-        call_address(rdram, ctx, at::char_distance_xz, p, vehicle);
+        fn::char_distance_xz(rdram, ctx, ptr(p), ptr(vehicle));
         if (ctx->f0.fl < 100.0f)
-            call_address(rdram, ctx, at::char_catch_target, vehicle, float_bits(180.0f), 5u, 0x44u, 1u, 16u, 255u, 0u, 1u, 0u);
+            fn::char_catch_target(rdram, ctx, into(vehicle), 180.0f, 5u, 0x44u, 1u, 16u, 255u, 0u, 1u, 0u);
     }
 }
 
 void treads(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint16_t yaw0) {
     if (load(rdram, vehicle, cr::life) == 0) {
-        call(rdram, ctx, tank_tread_scroll, vehicle, 0u, 0u);
+        fn::tank_tread_scroll(rdram, ctx, ptr(vehicle), 0u, 0u);
         return;
     }
     const int32_t t = static_cast<int16_t>(load(rdram, vehicle, cr::yaw) - yaw0) / 70;
@@ -148,7 +154,7 @@ void treads(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint16_t yaw0) {
     const int32_t b = std::fabs(wanted) <= 4.0f
                           ? trunc_w_s(speed)
                           : trunc_w_s(speed * k(rdram, tread_speed_mix) + wanted * k(rdram, tread_drive_mix));
-    call(rdram, ctx, tank_tread_scroll, vehicle, static_cast<uint32_t>(b + t), static_cast<uint32_t>(b - t));
+    fn::tank_tread_scroll(rdram, ctx, ptr(vehicle), static_cast<uint32_t>(b + t), static_cast<uint32_t>(b - t));
 }
 
 void brake_lights(uint8_t* rdram, recomp_context* ctx, vaddr vehicle) {
@@ -156,7 +162,7 @@ void brake_lights(uint8_t* rdram, recomp_context* ctx, vaddr vehicle) {
     if (type != 40 && type != 119) return;
     const float speed = load(rdram, vehicle, cr::speed), wanted = load(rdram, vehicle, cr::speed_target);
     const bool braking = (speed > 5.0f && wanted <= 0.0f) || (speed < -5.0f && wanted >= 0.0f);
-    call_address(rdram, ctx, at::attach_kind_message, vehicle, 25u, braking ? 13u : 14u, 0u);
+    fn::attach_kind_message(rdram, ctx, ptr(vehicle), ptr(25u), braking ? 13u : 14u, 0u);
     store(rdram, vehicle, cr::eye_a, braking ? 22 : 25);
     store(rdram, vehicle, cr::eye_b, 19);
 }
@@ -189,7 +195,7 @@ RECOMP_FUNC void tank_update(uint8_t* rdram, recomp_context* ctx) {
     const int8_t count = read_s8(rdram, player_count);
     const bool player_vehicle = read_u8(rdram, current_char_slot) < count;
     if (!driven && player_vehicle) {
-        call_address(rdram, ctx, at::player_timer_store, vehicle);
+        fn::player_timer_store(rdram, ctx, ptr(vehicle));
         if (const vaddr pad = tank_pad_of(rdram, s); pad && (read_u16(rdram, pad) & button_z))
             write_u32(rdram, current_buttons, button_z);
         if (read_u32(rdram, current_buttons) & button_z) write_u16(rdram, vehicle + fire_request, 1);
@@ -198,7 +204,7 @@ RECOMP_FUNC void tank_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, vehicle, cr::brake, 50);
     const vaddr own_ps = load(rdram, vehicle, cr::player_state);
     const bool held = multiplayer && player_vehicle && own_ps != 0 && read_u8(rdram, own_ps + respawning) != 0;
-    if (!held) call_address(rdram, ctx, at::char_update_driven, vehicle);
+    if (!held) fn::char_update_driven(rdram, ctx, into(vehicle));
     if (load(rdram, vehicle, cr::class_word) == 0) return;
     boarding(rdram, ctx, vehicle, multiplayer);
     treads(rdram, ctx, vehicle, yaw0);

@@ -8,6 +8,17 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/effects/decals.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -17,20 +28,14 @@ namespace td = tracer_data;
 namespace tr = tracer;
 namespace vd = volley_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, col_segment_test = 0x150AC9C0,
-                dbobj_flag_test = 0x15145C90, sprite_effect_create_std = 0x1513D524, frame_scratch_get = 0x151D5D60,
-                decal_on_surface_at = 0x1513C73C, sinf = 0x15047D60, dir_from_angles_rad = 0x151436B4,
-                wrap_float_range = 0x15144528, spawn_simple_object_nq = 0x151491F4, atan2f_positive = 0x150484A0,
-                scatter_offsets_random = 0x1514470C, char_attachment_find_kind = 0x1514ECE0,
-                cos_byte_angle = 0x151423D8;
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t template_size = 88, hit_block_size = 48;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 void set_vec(uint8_t* rdram, vaddr at, const Vec3& v) {
     write_f32(rdram, at, v.x);
@@ -94,19 +99,19 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, object_index, 0);
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
-        const bool found = call_address(rdram, ctx, col_segment_test, float_bits(s.x), float_bits(s.y), float_bits(s.z),
-                                        float_bits(d.x), float_bits(d.y), float_bits(d.z),
-                                        block + tr::triangle - tr::hit_block, block + tr::corners - tr::hit_block, hit,
-                                        hit + 4, hit + 8, 0u, object_index, 0u, float_bits(0.0f)) != 0;
-        if (found && call_address(rdram, ctx, dbobj_flag_test, read_u32(rdram, object_index)) != 0) {
+        const bool found = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z,
+                                                into(block + tr::triangle - tr::hit_block),
+                                                into(block + tr::corners - tr::hit_block), into(hit), into(hit + 4), into(hit + 8), nullptr,
+                                                into(object_index), nullptr, 0.0f) != 0;
+        if (found && fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object_index)) != 0) {
             write_u8(rdram, block, 1);
             write_f32(rdram, block + tr::side - tr::hit_block, side_of(read_vec3(rdram, hit), s));
         }
     }
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) != 0 ? 2 : 0;
     if ((draw_u32(rdram, ctx) & 1) != 0) mirror += 1;
-    const vaddr object = U32(call_address(rdram, ctx, sprite_effect_create_std, t, 15u, 21u, 0u, 15u, mirror,
-                                          hit_block_size, tag, group));
+    const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, t, 15u, 21u, 0u, 15u, mirror, hit_block_size, tag,
+                                                          group));
     if (object != 0) copy_bytes(rdram, object + tr::hit_block, block, hit_block_size);
     ctx->r2 = reg_of(object);
 }
@@ -133,7 +138,7 @@ RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r5) & 0xFFFF;
     StackFrame frame(ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
-    call_address(rdram, ctx, frame_scratch_get, o + tr::scratch_slots, view, 64u, result, fresh);
+    fn::frame_scratch_get(rdram, ctx, o + tr::scratch_slots, view, 64u, into(result), into(fresh));
     const vaddr buffer = read_u32(rdram, result);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -197,9 +202,10 @@ RECOMP_FUNC void tracer_hit_mark(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x15, 255);
     write_u32(rdram, t + 0x18, 0x00130001);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-    call_address(rdram, ctx, decal_on_surface_at, t, 0u, 0u, o + tr::corners, read_u32(rdram, o + tr::hit_point),
-                 read_u32(rdram, o + tr::hit_point + 4), read_u32(rdram, o + tr::hit_point + 8), float_bits(50.0f),
-                 float_bits(50.0f), angle, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    fn::decal_on_surface_at(rdram, ctx, t, 0u, 0u, o + tr::corners, read_f32(rdram, o + tr::hit_point),
+                            read_f32(rdram, o + tr::hit_point + 4), read_f32(rdram, o + tr::hit_point + 8), 50.0f,
+                            50.0f, angle, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                            uint32_t{read_u8(rdram, o + 0x01)});
     ctx->r2 = 0;
 }
 
@@ -243,8 +249,8 @@ RECOMP_FUNC void script_handler_object(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, payload + vp::life_span, read_u16(rdram, e + 10));
     write_u8(rdram, payload + vp::test, read_u8(rdram, e + 12));
     const uint32_t lifetime = U32(trunc_w_s(draw_unit(rdram, ctx) * 70.0f + 30.0f));
-    const vaddr object = U32(call_address(rdram, ctx, spawn_simple_object_nq, lifetime, 0xFFFFFFFFu, 15u, 1u, 11u,
-                                          vd::payload_size, 255u, 1u));
+    const vaddr object = U32(fn::spawn_simple_object_nq(rdram, ctx, lifetime, 0xFFFFFFFFu, 15u, 1u, 11u,
+                                                        vd::payload_size, 255u, 1u));
     if (object != 0) copy_bytes(rdram, object + vd::payload_offset, payload, vd::payload_size);
 }
 
@@ -263,21 +269,21 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dir = frame.at(0);
     const uint32_t tag = read_u8(rdram, o + 0x0C), group = read_u8(rdram, o + 0x01);
     do {
-        const float yaw = f(rdram, p + vp::base_yaw) + call_address_float(rdram, ctx, sinf, a) * f(rdram, p + vp::yaw_amplitude);
+        const float yaw = f(rdram, p + vp::base_yaw) + fn::sinf(rdram, ctx, a) * f(rdram, p + vp::yaw_amplitude);
         const float pitch =
-            f(rdram, p + vp::base_pitch) + call_address_float(rdram, ctx, sinf, b) * f(rdram, p + vp::pitch_amplitude);
+            f(rdram, p + vp::base_pitch) + fn::sinf(rdram, ctx, b) * f(rdram, p + vp::pitch_amplitude);
         ctx->f12.fl = yaw;
         ctx->f14.fl = pitch;
-        call_address(rdram, ctx, dir_from_angles_rad, float_bits(yaw), float_bits(pitch), float_bits(5.0f), dir);
+        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, into(dir));
         const float f1 = draw_unit(rdram, ctx), f2 = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
         const float scale = f(rdram, vd::size_scale);
         // A span of -1 would divide by zero: no spread then.
         const int32_t span = int32_t{read_s16(rdram, p + vp::life_span)} + 1;
         const int32_t life = read_s16(rdram, p + vp::life_base) + (span > 0 ? static_cast<int32_t>(r2 % U32(span)) : 0);
-        call_address(rdram, ctx, tracer_routines::tracer_spawn, p + vp::source, dir, read_u32(rdram, p + vp::speed),
-                     float_bits((f1 * 300.0f + 100.0f) * scale), float_bits((f2 * 700.0f + 300.0f) * scale), tag, group,
-                     uint32_t{read_u8(rdram, p + vp::test)}, 170 + r1 % 86, U32(life), 0xFFFFFFFFu);
+        fn::tracer_spawn(rdram, ctx, ptr(p + vp::source), ptr(dir), read_u32(rdram, p + vp::speed),
+                         (f1 * 300.0f + 100.0f) * scale, (f2 * 700.0f + 300.0f) * scale, tag, group,
+                         uint32_t{read_u8(rdram, p + vp::test)}, 170 + r1 % 86, U32(life), 0xFFFFFFFFu);
         a += yaw_step;
         b += pitch_step;
         running -= time_step;
@@ -285,10 +291,7 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
     } while (credit > 1.0f);
     write_f32(rdram, p + vp::credit, credit);
     const float upper = f(rdram, vd::phase_wrap);
-    const auto wrapped = [&](float x) {
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(wrap_float_range), x, upper, float_bits(0.0f));
-        return ctx->f0.fl;
-    };
+    const auto wrapped = [&](float x) { return fn::wrap_float_range(rdram, ctx, x, upper, 0.0f); };
     write_f32(rdram, p + vp::yaw_phase, wrapped(a));
     write_f32(rdram, p + vp::pitch_phase, wrapped(b));
     write_f32(rdram, p + vp::time, running);
@@ -304,7 +307,7 @@ RECOMP_FUNC void volley_source_two_volumes(uint8_t* rdram, recomp_context* ctx) 
     const vaddr out = U32(ctx->r4);
     const vaddr volume = read_u32(rdram, vd::volumes + 4 * (draw_u32(rdram, ctx) & 1));
     if (volume == 0) return;  // nobody set the volume up: no point
-    call_address(rdram, ctx, scatter_offsets_random, volume, out);
+    fn::func_1514470C(rdram, ctx, ptr(volume), into(out));
 }
 
 RECOMP_FUNC void volley_source_six_boxes(uint8_t* rdram, recomp_context* ctx) {
@@ -319,7 +322,7 @@ RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx) {
     const vaddr found = frame.at(0);
     write_u32(rdram, found, 0);
     const Vec3 at = read_vec3(rdram, c + 0x14);
-    const bool has = call_address(rdram, ctx, char_attachment_find_kind, read_u32(rdram, c + 0x2F4), 22u, found) != 0;
+    const bool has = fn::char_attachment_find_kind(rdram, ctx, read_u32(rdram, c + 0x2F4), 22u, found) != 0;
     const vaddr node = read_u32(rdram, found);
     if (!has || node == 0) {
         set_vec(rdram, out, at);
@@ -328,7 +331,7 @@ RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx) * 100.0f + 80.0f;
     const uint32_t g = draw_u32(rdram, ctx) & 0xFF;
     const auto byte_cos = [&](uint32_t angle) {
-        call_address(rdram, ctx, cos_byte_angle, angle);
+        fn::cos_byte_angle(rdram, ctx, angle);
         return ctx->f0.fl;
     };
     const float sg = byte_cos((g - 64) & 0xFF), cg = byte_cos(g);
@@ -344,12 +347,12 @@ RECOMP_FUNC void volley_target_character(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void volley_sweep_wide(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r6), o = U32(ctx->r7);
     const Vec3 v = read_vec3(rdram, d);
-    write_f32(rdram, o, call_address_float(rdram, ctx, atan2f_positive, v.x, v.z));
+    write_f32(rdram, o, fn::atan2f_positive(rdram, ctx, v.x, v.z));
     write_f32(rdram, o + 8, draw_unit(rdram, ctx) * f(rdram, vd::wide));
     write_f32(rdram, o + 16, draw_unit(rdram, ctx) * f(rdram, vd::wide + 4));
     write_f32(rdram, o + 24, draw_unit(rdram, ctx) * 0.5f);
     write_f32(rdram, o + 4,
-              call_address_float(rdram, ctx, atan2f_positive, std::sqrt(v.x * v.x + v.z * v.z), v.y) - f(rdram, vd::wide + 8));
+              fn::atan2f_positive(rdram, ctx, std::sqrt(v.x * v.x + v.z * v.z), v.y) - f(rdram, vd::wide + 8));
     write_f32(rdram, o + 12, draw_unit(rdram, ctx) * f(rdram, vd::wide + 12));
     write_f32(rdram, o + 20, draw_unit(rdram, ctx) * f(rdram, vd::wide + 16));
     write_f32(rdram, o + 28, draw_unit(rdram, ctx) * 0.5f);
@@ -359,7 +362,7 @@ RECOMP_FUNC void volley_sweep_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r6), o = U32(ctx->r7);
     const Vec3 v = read_vec3(rdram, d);
     const vaddr k = vd::fixed;
-    write_f32(rdram, o, call_address_float(rdram, ctx, atan2f_positive, v.x, v.z));
+    write_f32(rdram, o, fn::atan2f_positive(rdram, ctx, v.x, v.z));
     write_f32(rdram, o + 8, f(rdram, k));
     write_f32(rdram, o + 16, draw_unit(rdram, ctx) * f(rdram, k + 4));
     write_f32(rdram, o + 24, draw_unit(rdram, ctx) * f(rdram, k + 8));

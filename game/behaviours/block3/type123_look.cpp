@@ -3,6 +3,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -32,7 +33,7 @@ RECOMP_FUNC void char_joint_pulse_scale(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t speed = read_u16(rdram, sd::pulse_speeds + 2 * state_index(rdram, c));
     const int16_t phase = static_cast<int16_t>(read_s16(rdram, sd::pulse_phase) + speed * read_u32(rdram, sd::frame_ticks));
     write_u16(rdram, sd::pulse_phase, static_cast<uint16_t>(phase));
-    const float cosine = call_address_float(rdram, ctx, block3_at::cosf, static_cast<float>(phase) * datum(rdram, 0));
+    const float cosine = fn::cosf(rdram, ctx, static_cast<float>(phase) * datum(rdram, 0));
     const float k = (cosine + 1.0f) * 0.5f * datum(rdram, 1) + datum(rdram, 2);
     const vaddr m = read_u32(rdram, c + joints);
     if (m == 0) return;

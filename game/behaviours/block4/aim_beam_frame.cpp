@@ -13,6 +13,13 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/hud/trig.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -23,16 +30,6 @@ namespace se = sprite_effect;
 namespace et = effect_template;
 
 constexpr vaddr frame_time = 0x800BE9A4, cutscene_flag = 0x800C35EA;
-constexpr vaddr joint_point_to_world_at = 0x15143134;
-constexpr vaddr col_segment_test_at = 0x150AC9C0;
-constexpr vaddr vec3_length_at = 0x15143E64;
-constexpr vaddr wrap_angle_360_at = 0x15144B68;
-constexpr vaddr sinf_at = 0x15047D60;
-constexpr vaddr frame_scratch_get_at = 0x151D5D60;
-constexpr vaddr camera_eye_position_at = 0x15144B34;
-constexpr vaddr segment_closest_point_at = 0x15145548;  // (origin, direction, point, out, t* or 0)
-constexpr vaddr triangle_normal_at = 0x15144E80;        // (triangle, in-plane out, edge out, normal or 0)
-constexpr vaddr vec3_normalize_at = 0x15145128;         // (in, out, length* or 0, inverse* or 0)
 // PlayerState fields.
 constexpr uint32_t player_state = 0x31C, aim_ray = 0xB0, first_person_aim = 0x197;
 // LightRecord fields.
@@ -47,9 +44,9 @@ Vec3 scaled(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 void set_bit(uint8_t* rdram, vaddr at, bool on) {
     write_u8(rdram, at, static_cast<uint8_t>(on ? read_u8(rdram, at) | 1 : read_u8(rdram, at) & ~1u));
 }
-float sine(uint8_t* rdram, recomp_context* ctx, float radians) { return call_address_float(rdram, ctx, sinf_at, radians); }
+float sine(uint8_t* rdram, recomp_context* ctx, float radians) { return fn::sinf(rdram, ctx, radians); }
 float wrapped(uint8_t* rdram, recomp_context* ctx, float degrees) {
-    return call_address_float(rdram, ctx, wrap_angle_360_at, degrees);
+    return fn::wrap_angle_360(rdram, ctx, degrees);
 }
 
 // Whether the beam's own camera shows the view while its character aims in
@@ -69,7 +66,7 @@ vaddr quad_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t vie
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, frame_scratch_get_at, sprite + se::scratch, view, 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, sprite + se::scratch, view, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     if (v != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, sprite + se::scratch + 4 * view);
@@ -116,7 +113,7 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
     Vec3 d{};
     if (joints != 0 && !hidden) {
         const vaddr m = joints + 64 * uint32_t{load(rdram, bt, ab::joint)};
-        call_address(rdram, ctx, joint_point_to_world_at, bt + ab::start_local, beam + se::position, m);
+        fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::start_local), into(beam + se::position), ptr(m));
         const Vec3 start = read_vec3(rdram, beam + se::position);
         const vaddr player = read_u32(rdram, c + player_state);
         if (load(rdram, bt, ab::flags) & ab::aim_mode) {
@@ -138,15 +135,14 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
                 }
             }
         } else {
-            call_address(rdram, ctx, joint_point_to_world_at, bt + ab::far_local, far_at, m);
+            fn::joint_point_to_world(rdram, ctx, ptr(bt + ab::far_local), into(far_at), ptr(m));
             const Vec3 toward = minus(read_vec3(rdram, far_at), start);
             const vaddr end = beam + se::angles;
-            if (U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(col_segment_test_at), start.x, start.y, float_bits(start.z),
-                                         float_bits(toward.x), float_bits(toward.y), float_bits(toward.z), word, triangle,
-                                         end, end + 4, end + 8, 0u, 0u, 0u, 0u)) == 1) {
+            if (U32(fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, toward.x, toward.y, toward.z, into(word),
+                                         into(triangle), into(end), into(end + 4), into(end + 8), nullptr, nullptr, nullptr, 0.0f)) == 1) {
                 d = minus(read_vec3(rdram, end), start);
                 write_vec3(rdram, far_at, d);
-                call_address(rdram, ctx, vec3_length_at, far_at);
+                fn::vec3_length(rdram, ctx, ptr(far_at));
                 store(rdram, bt, ab::length, ctx->f0.fl);
                 hit = 1;
             }
@@ -267,7 +263,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr v = quad_block(rdram, ctx, beam, view);
     ctx->r2 = 0;
     if (v == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, camera_eye_position_at, view)));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, view)));
     const Vec3 s = read_vec3(rdram, beam + se::position), end = read_vec3(rdram, beam + se::angles);
     const float length = load(rdram, bt, ab::length), cap = read_f32(rdram, ab::drawn_cap);
     Vec3 e = end;
@@ -283,7 +279,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, d_at, d);
     write_vec3(rdram, eye_at, eye);
     write_vec3(rdram, q_at, s);
-    call_address(rdram, ctx, segment_closest_point_at, s_at, d_at, eye_at, q_at, 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(s_at), ptr(d_at), ptr(eye_at), into(q_at), 0u);
     const Vec3 qe = minus(read_vec3(rdram, q_at), eye);
     const Vec3 n{d.y * qe.z - d.z * qe.y, d.z * qe.x - d.x * qe.z, d.x * qe.y - d.y * qe.x};
     const float nn = n.x * n.x + n.y * n.y + n.z * n.z;
@@ -318,12 +314,12 @@ RECOMP_FUNC void beam_spot_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0 || (read_u8(rdram, spot + ab::spot_flags) & 1) == 0) return;
     StackFrame frame(ctx, 24);
     const vaddr u_at = frame.at(0), e_at = frame.at(12);
-    if (call_address(rdram, ctx, triangle_normal_at, spot + ab::spot_triangle, u_at, e_at, 0u) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(spot + ab::spot_triangle), into(u_at), into(e_at), nullptr) == 0) {
         ctx->r2 = 0;
         return;
     }
-    call_address(rdram, ctx, vec3_normalize_at, u_at, u_at, 0u, 0u);
-    call_address(rdram, ctx, vec3_normalize_at, e_at, e_at, 0u, 0u);
+    fn::vec3_normalize(rdram, ctx, ptr(u_at), into(u_at), nullptr, nullptr);
+    fn::vec3_normalize(rdram, ctx, ptr(e_at), into(e_at), nullptr, nullptr);
     const Vec3 u = scaled(read_vec3(rdram, u_at), load(rdram, spot, se::half_width));
     const Vec3 e = scaled(read_vec3(rdram, e_at), load(rdram, spot, se::half_height));
     const Vec3 p = read_vec3(rdram, spot + se::position);

@@ -9,6 +9,10 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/audio/sound_channels.h"
+#include "game/effects/halos.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -18,23 +22,14 @@ namespace ab = aim_beam;
 namespace se = sprite_effect;
 namespace et = effect_template;
 
-constexpr vaddr sound_play_at = 0x10010F30;  // (id, volume, pan, 0, sp: flags) -> handle
-constexpr vaddr sound_stop_at = 0x100111C8;
-constexpr vaddr sprite_effect_create_c_at = 0x1513D4B8;
 constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
 constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
-constexpr vaddr halo_create_at = 0x151407D0;  // (tail source, size, template, motion, motion 2, end, flip, gate, tag, group)
 constexpr vaddr sprite_destroy_retire_wrap_at = 0x151411A4;
 constexpr vaddr sprite_destroy_free_wrap_at = 0x151411C4;
-constexpr vaddr light_at_position_at = 0x151602C0;
 constexpr vaddr light_controller_destroy_retire_at = 0x151617C4;
 constexpr vaddr light_controller_destroy_free_at = 0x151617E4;
-constexpr vaddr effect_from_template_std_at = 0x15130374;
 constexpr vaddr destroy_retire_wrap_b_at = 0x1513173C;
 constexpr vaddr destroy_free_wrap_at = 0x1513175C;
-constexpr vaddr broadcast_halo_classes_at = 0x151403A8;  // (data, message)
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr object_free_at = 0x1516979C;
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr vaddr default_colors = 0x800A4AA0;
 constexpr uint32_t character_size = 812;
@@ -141,10 +136,10 @@ RECOMP_FUNC void func_151026BC(uint8_t* rdram, recomp_context* ctx) {
     // The three per-kind tables hold kinds 0..6 only.
     if (kind >= ab::kind_count) return;
     const uint32_t rgb = colour_of(rdram, c);
-    ctx->r2 = call(rdram, ctx, aim_beam_build, c, ab::start_points + 12 * kind, ab::far_points + 12 * kind,
-                   uint32_t{read_u8(rdram, ab::joints + kind)}, lifetime, rgb >> 16, (rgb >> 8) & 0xFF, 0u,
-                   float_bits(20.0f), float_bits(20.0f), float_bits(4.0f), read_u32(rdram, ab::swing_speed_data), aim, tag,
-                   group);
+    ctx->r2 = reg_of(fn::aim_beam_build(rdram, ctx, c, ab::start_points + 12 * kind, ab::far_points + 12 * kind,
+                                        uint32_t{read_u8(rdram, ab::joints + kind)}, lifetime, rgb >> 16,
+                                        (rgb >> 8) & 0xFF, 0u, 20.0f, 20.0f, 4.0f,
+                                        read_f32(rdram, ab::swing_speed_data), aim, tag, group));
 }
 
 RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
@@ -181,24 +176,24 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, b, ab::alpha_period, 20.0f);
     store(rdram, b, ab::alpha_easing, read_f32(rdram, ab::alpha_easing_data));
     const uint16_t sound =
-        camera != 0 ? static_cast<uint16_t>(call_address(rdram, ctx, sound_play_at, ab::sound_id, 2000u, 64u, 0u, 0u)) : 0;
+        camera != 0 ? static_cast<uint16_t>(fn::sound_play(rdram, ctx, ab::sound_id, 2000u, 64u, 0u, 0u)) : 0;
     store(rdram, b, ab::sound, sound);
 
     sprite_template(rdram, t, 89, 1, 0x31, 3, k, 100.0f, 0x806C0000);
-    const vaddr beam = U32(call_address(rdram, ctx, sprite_effect_create_c_at, t, default_colors, ab::update_a, ab::update_b,
-                                        0u, ab::beam_vertices, 0u, ab::size, tag, group));
+    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, t, default_colors, ab::update_a, ab::update_b, 0u,
+                                                      ab::beam_vertices, 0u, ab::size, tag, group));
     ctx->r2 = 0;
     if (beam == 0) {
         // A beam that is not there must not leave its hum playing.
-        if (sound != 0) call_address(rdram, ctx, sound_stop_at, uint32_t{sound});
+        if (sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
         return;
     }
     const vaddr bt = beam + ab::tail;
     copy(rdram, bt, b, ab::size);
 
     sprite_template(rdram, t, 3, 2, 0x32, 1, k, 0.0f, 0x004C0000);
-    if (const vaddr spot = U32(call_address(rdram, ctx, sprite_effect_create_c_at, t, default_colors, 0u, 0u, 0u,
-                                            ab::spot_vertices, 0u, 24u, tag, group))) {
+    if (const vaddr spot = U32(fn::sprite_effect_create_c(rdram, ctx, t, default_colors, 0u, 0u, 0u, ab::spot_vertices,
+                                                          0u, 24u, tag, group))) {
         store(rdram, bt, ab::spot, spot);
         zero(rdram, spot + ab::spot_flags, 24);
         write_u32(rdram, spot + ab::spot_beam, beam);
@@ -210,8 +205,8 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light + 4, 7);
     write_u8(rdram, light + 5, 0);
     zero(rdram, block, 12);
-    if (const vaddr controller = U32(call_address(rdram, ctx, light_at_position_at, light, block, 5u, uint32_t{k.r},
-                                                  uint32_t{k.g}, uint32_t{k.b}, 255u, 0u, 4u, tag, group))) {
+    if (const vaddr controller = U32(fn::light_at_position(rdram, ctx, light, block, 5u, uint32_t{k.r}, uint32_t{k.g},
+                                                           uint32_t{k.b}, 255u, 0u, 4u, tag, group))) {
         store(rdram, bt, ab::light, controller);
         write_u32(rdram, controller + ab::light_beam, beam);
     }
@@ -228,7 +223,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, block + 0x24, draw_unit(rdram, ctx) * read_f32(rdram, ab::flare_speed_h) + read_f32(rdram, ab::flare_speed_h_base));
     write_u32(rdram, block + 0x28, beam);
     glow_template(rdram, ctx, t, k, 0x33, 43, 0.0f, 11, 0, 1);
-    if (const vaddr flare = U32(call_address(rdram, ctx, effect_from_template_std_at, t, 1u, 48u, tag, group))) {
+    if (const vaddr flare = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 48u, tag, group))) {
         store(rdram, bt, ab::flare, flare);
         copy(rdram, flare + ab::flare_tail, block, 48);
     }
@@ -244,14 +239,14 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 0x20, read_u32(rdram, ab::ray_block_c));
     write_f32(rdram, block + 0x48, 1.0f);
     write_u8(rdram, block + 0x58, 1);
-    if (const vaddr ray = U32(call_address(rdram, ctx, halo_create_at, block, 104u, t, 0u, 0u, 0u, 0u, 0u, tag, group))) {
+    if (const vaddr ray = U32(fn::halo_create(rdram, ctx, block, 104u, t, 0u, 0u, 0u, 0u, 0u, tag, group))) {
         store(rdram, bt, ab::ray, ray);
         write_u32(rdram, ray + ab::ray_beam, beam);
         write_u32(rdram, ray + ab::ray_flags, 0);
     }
 
     glow_template(rdram, ctx, t, k, 0x32, 21, 125.0f, -1, 1, 5);
-    if (const vaddr target = U32(call_address(rdram, ctx, effect_from_template_std_at, t, 1u, 8u, tag, group))) {
+    if (const vaddr target = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 8u, tag, group))) {
         store(rdram, bt, ab::target, target);
         write_u32(rdram, target + ab::target_beam, beam);
         write_u32(rdram, target + ab::target_flags, 0);
@@ -266,25 +261,25 @@ RECOMP_FUNC void broadcast_message4_code26(uint8_t* rdram, recomp_context* ctx) 
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, read_u8(rdram, c + 0x3B));
-    call_address(rdram, ctx, broadcast_halo_classes_at, data, uint32_t{remove_message});
+    fn::broadcast_halo_classes(rdram, ctx, ptr(data), uint32_t{remove_message});
 }
 
 RECOMP_FUNC void aim_beam_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4), bt = beam + ab::tail;
-    if (const uint16_t sound = load(rdram, bt, ab::sound)) call_address(rdram, ctx, sound_stop_at, uint32_t{sound});
+    if (const uint16_t sound = load(rdram, bt, ab::sound)) fn::sound_stop(rdram, ctx, uint32_t{sound});
     for (const auto field : parts) {
-        if (const vaddr p = load(rdram, bt, field)) call_address(rdram, ctx, object_destroy_at, p);
+        if (const vaddr p = load(rdram, bt, field)) fn::object_destroy(rdram, ctx, ptr(p));
     }
-    call_address(rdram, ctx, sprite_effect_destroy_retire_at, beam);
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(beam));
 }
 
 // Frees the parts at a bulk release; the sound is left as the game leaves it.
 RECOMP_FUNC void aim_beam_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4), bt = beam + ab::tail;
     for (const auto field : parts) {
-        if (const vaddr p = load(rdram, bt, field)) call_address(rdram, ctx, object_free_at, p);
+        if (const vaddr p = load(rdram, bt, field)) fn::object_free(rdram, ctx, ptr(p));
     }
-    call_address(rdram, ctx, sprite_effect_destroy_free_at, beam);
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(beam));
 }
 
 RECOMP_FUNC void beam_spot_destroy(uint8_t* rdram, recomp_context* ctx) {

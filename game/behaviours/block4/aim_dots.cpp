@@ -8,6 +8,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -17,18 +22,6 @@ namespace ad = aim_dot;
 namespace so = simple_object;
 namespace et = effect_template;
 
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C;
-constexpr vaddr simple_object_destroy_free_at = 0x15149368;
-constexpr vaddr effect_from_template_at = 0x15130280;
-constexpr vaddr effect_message_default_at = 0x15149514;
-constexpr vaddr broadcast_event_at = 0x151494E0;
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr aim_offset_ahead_at = 0x15145740;     // (character, out, up or 0, tilted or 0, extra pitch bits)
-constexpr vaddr ray_cast_world_chars_at = 0x15081690;
-constexpr vaddr char_view_alpha_at = 0x1506196C;      // (character, view) -> alpha
-constexpr vaddr char_tint_set_at = 0x1502EA98;        // (character, r, g, b, sp: fourth, flag, level)
-constexpr vaddr char_attachment_remove_at = 0x1514EDF0;  // (owner object, character)
 constexpr vaddr cutscene_flag = 0x800C35EA;
 constexpr vaddr shared_zero_vector = 0x800A5480;
 constexpr float muzzle_height = 46.0f;
@@ -40,23 +33,23 @@ vaddr make_dot(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr o, uint32_t r
     write_u8(rdram, t + et::colour_b.offset, static_cast<uint8_t>(rgb >> 16));
     write_u8(rdram, t + et::colour_b.offset + 1, static_cast<uint8_t>(rgb >> 8));
     write_u8(rdram, t + et::colour_b.offset + 2, static_cast<uint8_t>(rgb));
-    return U32(call_address(rdram, ctx, effect_from_template_at, t, 1u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
-                            uint32_t{read_u8(rdram, o + 0x01)}));
+    return U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                                        uint32_t{read_u8(rdram, o + 0x01)}));
 }
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr p = o + so::payload;
-    if (const vaddr d = load(rdram, p, ad::world_dot)) call_address(rdram, ctx, object_destroy_at, d);
-    if (const vaddr d = load(rdram, p, ad::character_dot)) call_address(rdram, ctx, object_destroy_at, d);
-    call_address(rdram, ctx, char_attachment_remove_at, o, load(rdram, p, ad::owner));
+    if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, ptr(d));
+    if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, ptr(d));
+    fn::char_attachment_remove(rdram, ctx, o, into(load(rdram, p, ad::owner)));
 }
 
 } // namespace
 
 RECOMP_FUNC void aim_dot_create_command(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object_at, 300u, U32(-1), U32(ad::update_index), U32(-1), 0u,
-                                     uint32_t{ad::kind}, ad::payload_size, 0xFFu, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, U32(-1), U32(ad::update_index), U32(-1), 0u,
+                                                uint32_t{ad::kind}, ad::payload_size, 0xFFu, 1u));
     ctx->r2 = 0;
     if (o == 0) return;
     const vaddr p = o + so::payload;
@@ -106,7 +99,7 @@ RECOMP_FUNC void aim_dot_remove_command(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, read_u8(rdram, c + 0x3B));
-    call_address(rdram, ctx, broadcast_event_at, data, uint32_t{ad::remove_message});
+    fn::broadcast_event(rdram, ctx, data, uint32_t{ad::remove_message});
 }
 
 RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
@@ -125,15 +118,14 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const Vec3 at = read_vec3(rdram, c + 0x14);
-    call_address(rdram, ctx, aim_offset_ahead_at, c, ad::aim_vector, 0u, 0u, float_bits(0.0f));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(ad::aim_vector), 0u, 0u, 0.0f);
     const float k = read_f32(rdram, ad::aim_scale);
     const Vec3 v = read_vec3(rdram, ad::aim_vector);
     const Vec3 dir{v.x * k, v.y * k, v.z * k};
     write_vec3(rdram, ad::aim_vector, dir);
     const vaddr hit = p + ad::hit;
-    call_address(rdram, ctx, ray_cast_world_chars_at, c, float_bits(at.x), float_bits(at.y + muzzle_height),
-                 float_bits(at.z), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), hit,
-                 read_u32(rdram, ad::aim_reach), 0u, 0u, 1u, U32(-1), 0u, 0u);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), at.x, at.y + muzzle_height, at.z, dir.x, dir.y, dir.z, into(hit),
+                             read_f32(rdram, ad::aim_reach), 0u, 0u, 1u, U32(-1), 0u, 0u);
     store(rdram, p, ad::flags, static_cast<uint8_t>(load(rdram, p, ad::flags) | ad::ray_cast));
     if (world == 0 || person == 0) return;
     const uint8_t kind = load(rdram, hit, ray_hit::kind);
@@ -146,12 +138,12 @@ RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, world + 0x10 + et::position, end);
     write_vec3(rdram, person + 0x10 + et::position, end);
     const vaddr struck = load(rdram, hit, ray_hit::character);
-    if (kind == ray_hit::world || U32(call_address(rdram, ctx, char_view_alpha_at, struck, 0u)) < 255) {
+    if (kind == ray_hit::world || U32(fn::char_view_alpha(rdram, ctx, ptr(struck), 0u)) < 255) {
         show(rdram, world, ad::shown);
         show(rdram, person, ad::hidden);
         return;
     }
-    call_address(rdram, ctx, char_tint_set_at, struck, 255u, 0u, 0u, 127u, 0u, 16u);
+    fn::char_tint_set(rdram, ctx, into(struck), 255u, 0u, 0u, 127u, 0u, 16u);
     show(rdram, world, ad::hidden);
     show(rdram, person, ad::shown);
 }
@@ -161,11 +153,12 @@ RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if (code == ad::remove_message) {
         if (read_u32(rdram, data) == load(rdram, p, ad::owner) || read_u8(rdram, data + 4) == load(rdram, p, ad::owner_id)) {
-            call_address(rdram, ctx, object_destroy_at, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
         }
         return;
     }
-    call_address(rdram, ctx, effect_message_default_at, data, code, p + ad::owner.offset, p + ad::owner_id.offset, o);
+    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(p + ad::owner.offset), ptr(p + ad::owner_id.offset),
+                               ptr(o));
 }
 
 RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }
@@ -173,13 +166,13 @@ RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) { release(
 RECOMP_FUNC void aim_dot_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void aim_dot_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_free_at, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "game/behaviours/block4/camera_externals.h"
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -18,13 +19,13 @@ RECOMP_FUNC void ambient_switch_message(uint8_t* rdram, recomp_context* ctx) {
     switch (code) {
     case 76:
         store(rdram, object, simple_object::update, -1);
-        call_address(rdram, ctx, block4_camera_at::ambient_color_request, 0u, 0u, 0u, top_priority);
+        fn::ambient_color_request(rdram, ctx, 0u, 0u, 0u, top_priority);
         break;
     case 77: store(rdram, object, simple_object::update, switch_update); break;
     case 78: store(rdram, object, simple_object::update, -1); break;
     case 79:
         store(rdram, object, simple_object::update, -1);
-        call_address(rdram, ctx, block4_camera_at::ambient_color_request, 255u, 255u, 255u, top_priority);
+        fn::ambient_color_request(rdram, ctx, 255u, 255u, 255u, top_priority);
         break;
     default: break;
     }

@@ -8,6 +8,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -17,13 +19,6 @@ namespace ch = arc_chain;
 namespace cr = arc_chain_ranges;
 namespace ap = arc_params;
 namespace so = simple_object;
-
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C;
-constexpr vaddr simple_object_destroy_free_at = 0x15149368;
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr dir_from_angles_at = 0x15143794;  // (yaw, pitch, length bits, out)
-constexpr vaddr arc_create_at = 0x15105CE0;
 
 // Beyond this the chain's payload would not fit in console RAM (and its
 // size would wrap in 32 bits): such a depth makes no chain.
@@ -53,12 +48,12 @@ Vec3 arm(uint8_t* rdram, recomp_context* ctx, vaddr ranges, vaddr out) {
     const int32_t spread = load(rdram, ranges, cr::arm_pitch_spread);
     const int32_t pitch = draw_range(rdram, ctx, 0, spread) - (spread >> 1) - 64;
     const float length = load(rdram, ranges, cr::arm_min) + draw_unit(rdram, ctx) * load(rdram, ranges, cr::arm_range);
-    call_address(rdram, ctx, dir_from_angles_at, yaw, U32(pitch), float_bits(length), out);
+    fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, into(out));
     return read_vec3(rdram, out);
 }
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr chain) {
-    if (const vaddr arc = load(rdram, chain + so::payload, ch::current_arc)) call_address(rdram, ctx, object_destroy_at, arc);
+    if (const vaddr arc = load(rdram, chain + so::payload, ch::current_arc)) fn::object_destroy(rdram, ctx, ptr(arc));
 }
 
 } // namespace
@@ -74,8 +69,8 @@ RECOMP_FUNC void arc_chain_create(uint8_t* rdram, recomp_context* ctx) {
     // The shift takes the low five bits of the depth, as the console's does.
     const uint32_t count = (1u << (depth & 31)) + 1;
     if (count > max_points) return;
-    const vaddr chain = U32(call_address(rdram, ctx, spawn_simple_object_at, 0u, U32(-1), U32(ch::update_index), U32(-1),
-                                         0u, uint32_t{ch::kind}, 72 + 12 * count, tag, group));
+    const vaddr chain = U32(fn::spawn_simple_object(rdram, ctx, 0u, U32(-1), U32(ch::update_index), U32(-1), 0u,
+                                                    uint32_t{ch::kind}, 72 + 12 * count, tag, group));
     if (chain == 0) return;
     const vaddr payload = chain + so::payload;
     store(rdram, payload, ch::point_count, static_cast<int32_t>(count));
@@ -128,8 +123,8 @@ RECOMP_FUNC void arc_chain_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ap::rejitter_min, load(rdram, ranges, cr::rejitter_min));
     store(rdram, p, ap::rejitter_range, load(rdram, ranges, cr::rejitter_range));
     store(rdram, p, ap::kind, static_cast<uint8_t>(arc_data::kind_chain_link));
-    const vaddr arc = U32(call_address(rdram, ctx, arc_create_at, p, 4u, uint32_t{read_u8(rdram, chain + 0x0C)},
-                                       uint32_t{read_u8(rdram, chain + 0x01)}));
+    const vaddr arc = U32(fn::arc_create(rdram, ctx, ptr(p), 4u, uint32_t{read_u8(rdram, chain + 0x0C)},
+                                         uint32_t{read_u8(rdram, chain + 0x01)}));
     store(rdram, payload, ch::current_arc, arc);
     if (arc != 0) write_u32(rdram, load(rdram, arc, arc_effect::extra), chain);
     store(rdram, payload, ch::segment, segment + 1);
@@ -146,13 +141,13 @@ RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx) { releas
 RECOMP_FUNC void arc_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
     release(rdram, ctx, chain);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, chain);
+    fn::simple_object_destroy_retire(rdram, ctx, chain);
 }
 
 RECOMP_FUNC void arc_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
     release(rdram, ctx, chain);
-    call_address(rdram, ctx, simple_object_destroy_free_at, chain);
+    fn::simple_object_destroy_free(rdram, ctx, chain);
 }
 
 RECOMP_FUNC void arc_chain_message(uint8_t* rdram, recomp_context* ctx) {

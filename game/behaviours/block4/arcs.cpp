@@ -13,6 +13,11 @@
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -23,21 +28,6 @@ namespace as = arc_sample;
 namespace ad = arc_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr object_create_at = 0x15167A68;    // (class, group, size, align mode, tag, heap owner)
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr object_retire_at = 0x15169804;
-constexpr vaddr object_unlink_free_at = 0x15169824;
-constexpr vaddr effect_from_template_at = 0x15130280;  // (template, kind, block, tail, tag, group)
-constexpr vaddr vec3_perpendicular_basis_at = 0x15146078;
-constexpr vaddr polar_to_xz_at = 0x15143874;           // (byte angle, radius bits, x*, z*)
-constexpr vaddr camera_eye_position_at = 0x15144B34;
-constexpr vaddr frame_scratch_get_at = 0x151D5D60;     // (slots, view, size, out*, fresh* or 0)
-constexpr vaddr frame_scratch_release_at = 0x151D5E30;
-constexpr vaddr rs_set_texture_at = 0x15142E24;
-constexpr vaddr rs_set_env_color_at = 0x15142C10;
-constexpr vaddr rs_set_geometry_mode_at = 0x15142B7C;
-constexpr vaddr rs_set_combine_at = 0x1513F4E4;
-constexpr vaddr rs_set_othermode_at = 0x15142FBC;
 
 constexpr uint32_t ribbon_geometry_set = 0x00200005, ribbon_geometry_clear = 0x001F0600;
 constexpr uint32_t ribbon_combine = 68, ribbon_othermode_high = 0x00082CA0, ribbon_texture_load = 3;
@@ -94,7 +84,7 @@ void sample_curve(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
         const float v0 = d0(t), v1 = d1(t), v2 = d2(t), v3 = d3(t);
         write_vec3(rdram, s + as::pos, plus(plus(plus(scale(p0, w0), scale(p1, w1)), scale(p2, w2)), scale(p3, w3)));
         write_vec3(rdram, s + as::tangent, plus(plus(plus(scale(p0, v0), scale(p1, v1)), scale(p2, v2)), scale(p3, v3)));
-        if (call_address(rdram, ctx, vec3_perpendicular_basis_at, s + as::tangent, s + as::perp1, s + as::perp2) == 0) {
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(s + as::tangent), into(s + as::perp1), into(s + as::perp2)) == 0) {
             write_vec3(rdram, s + as::perp1, {0.0f, 0.0f, 0.0f});
             write_vec3(rdram, s + as::perp2, {0.0f, 0.0f, 0.0f});
         }
@@ -112,7 +102,7 @@ void jitter_points(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
     for (int32_t i = 1; i <= n; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
         const float r = draw_unit(rdram, ctx) * jitter;
-        call_address(rdram, ctx, polar_to_xz_at, angle, float_bits(r), u_at, v_at);
+        fn::polar_to_xz(rdram, ctx, angle, r, into(u_at), into(v_at));
         const float u = read_f32(rdram, u_at), v = read_f32(rdram, v_at);
         const vaddr s = samples_at(arc) + ae::sample_size * U32(i - 1);
         const Vec3 across = plus(scale(read_vec3(rdram, s + as::perp1), u), scale(read_vec3(rdram, s + as::perp2), v));
@@ -187,7 +177,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
     // A negative count would size the object below its own fixed fields.
     if (n < 0) return;
     const uint32_t size = ae::size(U32(n), extra_size);
-    const vaddr arc = U32(call_address(rdram, ctx, object_create_at, ae::object_class, group, size, 1u, tag, 1u));
+    const vaddr arc = U32(fn::object_create(rdram, ctx, ae::object_class, group, size, 1u, tag, 1u));
     if (arc == 0) return;
     copy_words(rdram, arc + ae::params, params, arc_params::size);
     store(rdram, arc, ae::extra, arc + ae::size(U32(n), 0));
@@ -232,7 +222,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
         copy_words(rdram, t + et::position, arc + end, 12);
         const uint32_t mirror_s = draw_u32(rdram, ctx), mirror_t = draw_u32(rdram, ctx);
         store(rdram, t, et::flags, (mirror_s != 0 ? effect_flags::mirror_x : 0u) | (mirror_t != 0 ? effect_flags::mirror_y : 0u));
-        store(rdram, arc, slot, U32(call_address(rdram, ctx, effect_from_template_at, t, 0u, 0u, 0u, tag, group)));
+        store(rdram, arc, slot, U32(fn::effect_from_template(rdram, ctx, t, 0u, 0u, 0u, tag, group)));
     }
     ctx->r2 = reg_of(arc);
 }
@@ -248,14 +238,14 @@ RECOMP_FUNC void arc_update(uint8_t* rdram, recomp_context* ctx) {
         // The destroyed arc stays readable until the retired list is swept,
         // so the steps below still run on it this update.
         if (callback != 0 && call_address(rdram, ctx, callback, arc, resample) == 0) {
-            call_address(rdram, ctx, object_destroy_at, arc);
+            fn::object_destroy(rdram, ctx, ptr(arc));
         }
     }
     const int32_t ticks = read_s32(rdram, frame_ticks);
     if (load(rdram, arc, ae::flags) & arc_params::counts_down) {
         const int16_t left = static_cast<int16_t>(load(rdram, arc, ae::lifetime) - ticks);
         store(rdram, arc, ae::lifetime, left);
-        if (left < 0) call_address(rdram, ctx, object_destroy_at, arc);
+        if (left < 0) fn::object_destroy(rdram, ctx, ptr(arc));
     }
     if (read_u8(rdram, resample) != 0) sample_curve(rdram, ctx, arc);
     const int16_t timer = static_cast<int16_t>(load(rdram, arc, ae::rejitter_timer) - ticks);
@@ -290,23 +280,23 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), sync = frame.at(4);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, frame_scratch_get_at, arc + ae::scratch, view, bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, arc + ae::scratch, view, bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(dl);
     if (scratch == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, camera_eye_position_at, view)));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, view)));
 
     write_u8(rdram, sync, 1);
-    dl = U32(call_address(rdram, ctx, rs_set_texture_at, dl, ad::ribbon_texture, 0u, 0u, 0u, 0u, ad::ribbon_texture_index,
-                          0u, 0u, sync, ribbon_texture_load));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, ad::ribbon_texture, 0u, 0u, 0u, 0u, ad::ribbon_texture_index, 0u, 0u,
+                                sync, ribbon_texture_load));
     const vaddr c = arc + ae::color;
-    dl = U32(call_address(rdram, ctx, rs_set_env_color_at, dl, uint32_t{read_u8(rdram, c)}, uint32_t{read_u8(rdram, c + 1)},
-                          uint32_t{read_u8(rdram, c + 2)}, uint32_t{read_u8(rdram, c + 3)}, sync));
-    dl = U32(call_address(rdram, ctx, rs_set_geometry_mode_at, dl, ribbon_geometry_set, ribbon_geometry_clear));
-    dl = U32(call_address(rdram, ctx, rs_set_combine_at, dl, ribbon_combine, sync));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, c)}, uint32_t{read_u8(rdram, c + 1)},
+                                  uint32_t{read_u8(rdram, c + 2)}, uint32_t{read_u8(rdram, c + 3)}, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), ribbon_geometry_set, ribbon_geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), ribbon_combine, into(sync)));
     const vaddr mode = ad::render_modes + 8 * ribbon_render_mode;
-    dl = U32(call_address(rdram, ctx, rs_set_othermode_at, dl, read_u32(rdram, ad::texture_tlut_mode) | ribbon_othermode_high,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, ad::texture_tlut_mode) | ribbon_othermode_high,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const int32_t n = samples_of(rdram, arc);
     const vaddr points = points_at(rdram, arc);
@@ -326,21 +316,21 @@ RECOMP_FUNC void arc_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
     const vaddr release = kind_callback(rdram, ad::release_callbacks, load(rdram, arc, ae::kind));
     if (release != 0) call_address(rdram, ctx, release, arc);
-    if (const vaddr g = load(rdram, arc, ae::start_glow)) call_address(rdram, ctx, object_destroy_at, g);
-    if (const vaddr g = load(rdram, arc, ae::end_glow)) call_address(rdram, ctx, object_destroy_at, g);
-    call_address(rdram, ctx, frame_scratch_release_at, arc + ae::scratch);
+    if (const vaddr g = load(rdram, arc, ae::start_glow)) fn::object_destroy(rdram, ctx, ptr(g));
+    if (const vaddr g = load(rdram, arc, ae::end_glow)) fn::object_destroy(rdram, ctx, ptr(g));
+    fn::frame_scratch_release(rdram, ctx, ptr(arc + ae::scratch));
 }
 
 RECOMP_FUNC void arc_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
-    call(rdram, ctx, arc_release, arc);
-    call_address(rdram, ctx, object_retire_at, arc);
+    fn::arc_release(rdram, ctx, ptr(arc));
+    fn::object_retire(rdram, ctx, ptr(arc));
 }
 
 RECOMP_FUNC void arc_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
-    call(rdram, ctx, arc_release, arc);
-    call_address(rdram, ctx, object_unlink_free_at, arc);
+    fn::arc_release(rdram, ctx, ptr(arc));
+    fn::object_unlink_free(rdram, ctx, ptr(arc));
 }
 
 RECOMP_FUNC void arc_message(uint8_t* rdram, recomp_context* ctx) {

@@ -10,6 +10,15 @@
 
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -17,21 +26,16 @@ namespace {
 
 namespace gd = attachment_gun_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, char_find_attachment = 0x1503195C,
-                char_attachment_world_positions = 0x1514654C, aim_point_ahead = 0x15145740,
-                vec3_cross_basis = 0x151D5174, char_shot_count_tick = 0x151D5148, ray_hit_trace = 0x151C229C,
-                light_flash_random_b = 0x151D3F14, char_spray_effect = 0x151D4408, sprite_effect_create = 0x1513D2F0,
-                tracer_shot_fire = 0x150F7470;
 constexpr vaddr multiplayer_room_flag = 0x800BE616, corner_colours = 0x800A4AA0;
 constexpr uint32_t c_type = 0x04, c_pos = 0x14, c_draw_flags = 0x74, c_joints = 0x1D4, c_state = 0x31C;
 constexpr uint32_t gun_kind = 130;
 
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // The working values of one shot in a console frame.
 struct Shot {
@@ -48,37 +52,37 @@ Shot layout(const StackFrame& frame) {
 
 // Steps common to both variants up to the shot; false when there is no gun.
 bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr shooter, const Shot& w, bool test_drawn, vaddr& gun) {
-    gun = U32(call_address(rdram, ctx, gun_routines::gun_weapon_attachment, shooter));
+    gun = U32(fn::gun_weapon_attachment(rdram, ctx, ptr(shooter)));
     if (gun == 0) return false;
-    if (read_u32(rdram, shooter + c_state) != 0) call_address(rdram, ctx, char_shot_count_tick, shooter);
-    call_address(rdram, ctx, gun_routines::gun_aim_vectors, shooter, w.f, w.u, w.t);
+    if (read_u32(rdram, shooter + c_state) != 0) fn::char_shot_count_tick(rdram, ctx, ptr(shooter));
+    fn::gun_aim_vectors(rdram, ctx, ptr(shooter), into(w.f), w.u, w.t);
     bool visible = read_u32(rdram, shooter + c_joints) != 0;
     if (test_drawn && (read_u8(rdram, shooter + c_draw_flags) & 0xF) == 0xF) visible = false;
     write_u8(rdram, w.visible, visible ? 1 : 0);
-    call_address(rdram, ctx, gun_routines::gun_muzzle_geometry, w.visible, w.flash, w.m, w.s, w.e, w.f, w.u, w.t, w.a,
-                 w.b, w.pa, w.pb, w.k, shooter, gun);
+    fn::gun_muzzle_geometry(rdram, ctx, w.visible, w.flash, w.m, w.s, w.e, w.f, w.u, w.t, w.a, w.b, w.pa, w.pb, w.k,
+                            shooter, gun);
     return true;
 }
 
 void muzzle_effects(uint8_t* rdram, recomp_context* ctx, vaddr shooter, vaddr gun, const Shot& w, uint32_t tag,
                     uint32_t group) {
     if (read_u8(rdram, w.visible) != 1) return;
-    call_address(rdram, ctx, light_flash_random_b, w.m, tag, group);
+    fn::light_flash_random_b(rdram, ctx, w.m, tag, group);
     const vaddr joints = read_u32(rdram, shooter + c_joints);
-    call_address(rdram, ctx, char_spray_effect, w.s, w.e, joints + 64 * uint32_t{read_u8(rdram, gun + 2)}, shooter,
-                 float_bits(1.0f), tag, group);
-    call_address(rdram, ctx, gun_routines::gun_muzzle_flash_sprites, w.m, w.flash, tag, group);
+    fn::char_spray_effect(rdram, ctx, w.s, ptr(w.e), ptr(joints + 64 * uint32_t{read_u8(rdram, gun + 2)}), ptr(shooter),
+                          1.0f, tag, group);
+    fn::gun_muzzle_flash_sprites(rdram, ctx, ptr(w.m), ptr(w.flash), tag, group);
 }
 
 } // namespace
 
 RECOMP_FUNC void gun_weapon_attachment(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, char_find_attachment, U32(ctx->r4), gun_kind, 0u);
+    ctx->r2 = reg_of(fn::char_find_attachment(rdram, ctx, ptr(U32(ctx->r4)), gun_kind, 0u));
 }
 
 RECOMP_FUNC void gun_aim_vectors(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), forward = U32(ctx->r5), up = U32(ctx->r6), tilted = U32(ctx->r7);
-    call_address(rdram, ctx, aim_point_ahead, c, forward, up, tilted, read_u32(rdram, gd::aim_extra_angle));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, gd::aim_extra_angle));
 }
 
 RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx) {
@@ -99,7 +103,7 @@ RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, outs + 16 + 4 * n, flash + 12 * n);
     }
     ctx->r2 = 0;
-    if (call_address(rdram, ctx, char_attachment_world_positions, shooter, gun, 0u, locals, outs, 10u) == 0) return;
+    if (fn::char_attachment_world_positions(rdram, ctx, ptr(shooter), ptr(gun), 0u, ptr(locals), ptr(outs), 10u) == 0) return;
     for (uint32_t n = 0; n < 3; n++) write_f32(rdram, e + 4 * n, f(rdram, e + 4 * n) - f(rdram, s + 4 * n));
     ctx->r2 = 1;
 }
@@ -111,8 +115,7 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
                 pa_out = a[8], pb_out = a[9], pa = a[10], pb = a[11], k = a[12], shooter = a[13], gun = a[14];
     if (read_u8(rdram, visible) != 0) {
         write_u8(rdram, visible,
-                 static_cast<uint8_t>(call_address(rdram, ctx, gun_routines::gun_attachment_points, flash, m, s, e, k,
-                                                   shooter, gun)));
+                 static_cast<uint8_t>(fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), into(e), k, shooter, gun)));
     }
     if (read_u8(rdram, visible) == 0) {
         // No gun points: a fixed point beside the shooter, off its forward line.
@@ -128,7 +131,7 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, m + 8, f(rdram, shooter + c_pos + 8) + 34.0f * dz);
         for (uint32_t n = 0; n < 3; n++) write_u32(rdram, k + 4 * n, read_u32(rdram, m + 4 * n));
     }
-    call_address(rdram, ctx, vec3_cross_basis, shooter, m, fw, up, tilted, pa_out, pb_out, pa, pb, k);
+    fn::aim_line_plane_point(rdram, ctx, shooter, m, fw, up, tilted, pa_out, pb_out, pa, pb, k);
 }
 
 RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx) {
@@ -154,7 +157,7 @@ RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, t + 0x28 + 4 * i, read_u32(rdram, flash + 12 * n + 4 * i));
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(100 + draw_u32(rdram, ctx) % 156));
         const uint32_t flip = (draw_u32(rdram, ctx) & 1) != 0 ? 3 : 1;
-        call_address(rdram, ctx, sprite_effect_create, t, corner_colours, 0u, 0u, 0u, 27u, flip, 0u, 0u, 0u, tag, group);
+        fn::sprite_effect_create(rdram, ctx, t, corner_colours, 0u, 0u, 0u, 27u, flip, 0u, 0u, 0u, tag, group);
     }
 }
 
@@ -165,12 +168,12 @@ RECOMP_FUNC void gun_attachment_muzzle_query(uint8_t* rdram, recomp_context* ctx
         for (uint32_t n = 0; n < 3; n++) write_u32(rdram, out + 4 * n, read_u32(rdram, c + c_pos + 4 * n));
     };
     if (kind == -1) return at_position();
-    const vaddr gun = U32(call_address(rdram, ctx, char_find_attachment, c, static_cast<uint32_t>(kind), 0u));
+    const vaddr gun = U32(fn::char_find_attachment(rdram, ctx, ptr(c), static_cast<uint32_t>(kind), 0u));
     if (gun == 0) return at_position();
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), gd::muzzle);
     write_u32(rdram, frame.at(4), out);
-    call_address(rdram, ctx, char_attachment_world_positions, c, gun, 0u, frame.at(0), frame.at(4), 1u);
+    fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(gun), 0u, ptr(frame.at(0)), ptr(frame.at(4)), 1u);
 }
 
 RECOMP_FUNC void char_type_not_152(uint8_t* rdram, recomp_context* ctx) {
@@ -188,10 +191,10 @@ RECOMP_FUNC void char_gun_fire_g(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r3 = draw_u32(rdram, ctx);
     const uint32_t hit_code = read_u8(rdram, multiplayer_room_flag) != 0 ? 53 : 26;
     const uint32_t filter = read_u8(rdram, shooter + c_type) == 152 ? 1 : 0xFFFFFFFF;
-    call_address(rdram, ctx, ray_hit_trace, w.k, w.f, read_u32(rdram, w.pa), read_u32(rdram, w.pb), 1u, 0u,
-                 float_bits(300.0f), read_u32(rdram, gd::g_time_factor), float_bits(10.0f * r1 + 25.0f),
-                 float_bits(200.0f * r2 + 600.0f), float_bits(50.0f), 100 + r3 % 156, shooter, 99u, 1u, 1u, 1u, 0u, 1u,
-                 0u, hit_code, float_bits(0.0f), 255u, filter, 0u, tag, group);
+    fn::ray_hit_trace(rdram, ctx, w.k, w.f, read_u32(rdram, w.pa), read_u32(rdram, w.pb), 1u, 0u, 300.0f,
+                      read_f32(rdram, gd::g_time_factor), 10.0f * r1 + 25.0f, 200.0f * r2 + 600.0f, 50.0f,
+                      100 + r3 % 156, shooter, 99u, 1u, 1u, 1u, 0u, 1u, 0u, hit_code, 0.0f, 255u, filter, 0u, tag,
+                      group);
     muzzle_effects(rdram, ctx, shooter, gun, w, tag, group);
 }
 
@@ -204,9 +207,9 @@ RECOMP_FUNC void char_gun_fire_f(uint8_t* rdram, recomp_context* ctx) {
     if (!prepare(rdram, ctx, shooter, w, false, gun)) return;
     const uint32_t r = draw_u32(rdram, ctx);
     const vaddr pb = read_u32(rdram, w.pb);
-    call_address(rdram, ctx, tracer_shot_fire, w.m, w.f, read_u32(rdram, w.pa), pb, pb != 0 ? 1u : 0u, 0u,
-                 read_u32(rdram, gd::f_speed), read_u32(rdram, gd::f_time_factor), float_bits(300.0f), shooter, 1u, 1u,
-                 1u, 0u, 26u, 1u, 807 + r % 5, 0u, tag, group);
+    fn::tracer_shot_fire(rdram, ctx, w.m, w.f, read_u32(rdram, w.pa), pb, pb != 0 ? 1u : 0u, 0u,
+                         read_u32(rdram, gd::f_speed), read_u32(rdram, gd::f_time_factor), 300.0f, shooter, 1u, 1u, 1u,
+                         0u, 26u, 1u, 807 + r % 5, 0u, tag, group);
     muzzle_effects(rdram, ctx, shooter, gun, w, tag, group);
 }
 

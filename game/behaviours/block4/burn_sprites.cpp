@@ -14,6 +14,15 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/characters/attacks.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -26,28 +35,9 @@ namespace cr = character_record;
 namespace fc = floor_contact;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr floor_contact_from_object_at = 0x1504715C;  // (contact*, character)
-constexpr vaddr floor_find_cached_at = 0x15046C80;
-constexpr vaddr char_hit_from_object_at = 0x1505D024;       // (character, flags, amount, attacker)
-constexpr vaddr sound_play_at_position_at = 0x1000FA64;
-constexpr vaddr sound_play_3d_at = 0x10010F88;              // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
-constexpr vaddr sound_stop_at = 0x100111C8;
-constexpr vaddr sprite_effect_create_at = 0x1513D2F0;
-constexpr vaddr sprite_spawn_at_at = 0x1513D594;
-constexpr vaddr light_at_position_ex_at = 0x1516284C;
-constexpr vaddr char_tint_set_at = 0x1502EA98;              // (character, r, g, b, sp: a, mode, kind)
-constexpr vaddr char_flash_burst_at = 0x15107B78;           // (character, yaw, pitch, tag, sp: group)
-constexpr vaddr rumble_at_position_at = 0x151D5404;         // (point*, near, span, slope, sp: min, range, unused tag, unused group)
-constexpr vaddr view_shake_at_position_at = 0x151D5334;     // (point*, near, far, factor, sp: preset, tag, group)
-constexpr vaddr splat_random_on_surface_at = 0x150E7FEC;    // (f12 size, byte, triangle*, point*, life, ...)
-constexpr vaddr simple_object_with_payload_at = 0x150E83AC; // (point*, life, tag, group)
-constexpr vaddr sinf_at = 0x15047D60;                       // (f12 radians) -> f0
-constexpr vaddr fast_sinf_at = 0x150AD78C;                  // (f12 radians) -> f0
+constexpr vaddr sinf_at = 0x15047D60;
+constexpr vaddr fast_sinf_at = 0x150AD78C;
 // The upright quad turned by a quarter: vertices 0 and 3 at the bottom, 1 and 2 at the top.
-constexpr vaddr sprite_quad_upright_turned_at = 0x1513EDE4;
-constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
-constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
-constexpr vaddr object_destroy_at = 0x1516972C;
 constexpr vaddr default_corner_colours = 0x800A4AA0;
 constexpr uint32_t falloff_factor_bits = 0x3A8163D3;  // 1 / 1013
 
@@ -84,26 +74,24 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     const uint32_t tag = read_u8(rdram, sprite + 0x0C), group = read_u8(rdram, sprite + 0x01);
     const Vec3 p = read_vec3(rdram, pos);
     if (c != 0) {
-        call_address(rdram, ctx, char_hit_from_object_at, c, 22u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
-        call_address(rdram, ctx, sound_play_3d_at, bd::end_sound, 32000u, 0u, 0u, 0u, whole(p.x), whole(p.y), whole(p.z),
-                     500u, 3000u);
+        fn::char_hit_from_object(rdram, ctx, into(c), 22u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
+        fn::sound_play_3d(rdram, ctx, bd::end_sound, 32000u, 0u, 0u, 0u, whole(p.x), whole(p.y), whole(p.z), 500u,
+                          3000u);
     }
     store(rdram, tail, bt::finished, uint8_t{1});
-    call_address(rdram, ctx, rumble_at_position_at, pos, float_bits(506.0f), float_bits(1013.0f), falloff_factor_bits,
-                 15u, 20u, tag, group);
-    call_address(rdram, ctx, view_shake_at_position_at, pos, float_bits(506.0f), float_bits(1013.0f),
-                 falloff_factor_bits, 5u, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 15u, 20u);
+    fn::view_shake_at_position(rdram, ctx, pos, 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 5u, tag,
+                               group);
     if (load(rdram, tail, bt::on_floor) == 0) return;
     StackFrame frame(ctx, 16);
     write_vec3(rdram, frame.at(0), {p.x, load(rdram, tail, bt::floor_height), p.z});
     const float f = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
     const float size = f * 78.0f + 125.0f;
-    ctx->f12.fl = size;
-    call_address(rdram, ctx, splat_random_on_surface_at, float_bits(size), 180 + a % 76, tail + bt::floor_triangle,
-                 frame.at(0), 302 + b % 207, 0u, 1u, 0u, 0u, 0u, tag, 0u);
+    fn::splat_random_on_surface(rdram, ctx, size, 180 + a % 76, tail + bt::floor_triangle, frame.at(0), 302 + b % 207,
+                                0u, 1u, 0u, 0u, 0u, tag, 0u);
     const uint32_t life = 243 + draw_u32(rdram, ctx) % 80;
-    call_address(rdram, ctx, simple_object_with_payload_at, frame.at(0), life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(frame.at(0)), life, tag, group);
 }
 
 int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
@@ -115,13 +103,12 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     if (c != 0) {
         x = load(rdram, c, cr::pos[0]);
         z = load(rdram, c, cr::pos[2]);
-        call_address(rdram, ctx, char_tint_set_at, c, 255u, 0u, 0u, 255u, 0u, 4u);
+        fn::char_tint_set(rdram, ctx, into(c), 255u, 0u, 0u, 255u, 0u, 4u);
         float acc = load(rdram, tail, bt::flash_acc) +
                     (k(rdram, bd::flash_rate) + draw_unit(rdram, ctx) * k(rdram, bd::flash_rate_range)) * dt;
         for (; acc > 1.0f; acc -= 1.0f) {
             const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
-            call_address(rdram, ctx, char_flash_burst_at, c, a & 0xFF, U32(static_cast<int32_t>(b % 101) - 63), tag,
-                         group);
+            fn::char_flash_burst(rdram, ctx, ptr(c), a & 0xFF, U32(static_cast<int32_t>(b % 101) - 63), tag, group);
         }
         store(rdram, tail, bt::flash_acc, acc);
     }
@@ -165,10 +152,10 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     const vaddr tail = sprite + bt::at;
-    if (const vaddr l = load(rdram, tail, bt::light)) call_address(rdram, ctx, object_destroy_at, l);
-    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) call_address(rdram, ctx, object_destroy_at, f);
-    if (const uint16_t h = load(rdram, tail, bt::sound)) call_address(rdram, ctx, sound_stop_at, uint32_t{h});
-    if (const uint16_t h = load(rdram, tail, bt::sound_b)) call_address(rdram, ctx, sound_stop_at, uint32_t{h});
+    if (const vaddr l = load(rdram, tail, bt::light)) fn::object_destroy(rdram, ctx, ptr(l));
+    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) fn::object_destroy(rdram, ctx, ptr(f));
+    if (const uint16_t h = load(rdram, tail, bt::sound)) fn::sound_stop(rdram, ctx, uint32_t{h});
+    if (const uint16_t h = load(rdram, tail, bt::sound_b)) fn::sound_stop(rdram, ctx, uint32_t{h});
 }
 
 } // namespace
@@ -183,12 +170,12 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, tail + i, 0);
     const vaddr contact = tail + bt::floor;
     Vec3 p = read_vec3(rdram, c + cr::pos.offset);
-    call_address(rdram, ctx, floor_contact_from_object_at, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     const bool on_floor =
-        call_address(rdram, ctx, floor_find_cached_at, probe, 0u, float_bits(-10000.0f), contact) != 0;
+        fn::floor_find_cached(rdram, ctx, probe, 0u, -10000.0f, contact) != 0;
     if (on_floor) p.y = load(rdram, contact, fc::height);
-    call_address(rdram, ctx, char_hit_from_object_at, c, 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
+    fn::char_hit_from_object(rdram, ctx, into(c), 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
 
     store(rdram, tail, bt::character, c);
     store(rdram, tail, bt::id, load(rdram, c, cr::id));
@@ -202,15 +189,15 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, bt::on_floor, static_cast<uint8_t>(on_floor ? 1 : 0));
     const uint32_t x = whole(p.x) & 0xFFFF, y = whole(p.y) & 0xFFFF, z = whole(p.z) & 0xFFFF;
     store(rdram, tail, bt::sound,
-          static_cast<uint16_t>(call_address(rdram, ctx, sound_play_at_position_at, bd::start_sound, x, y, z, 32000u,
-                                             3000u, 500u, 0u, 0u, 0u, 0u, 0u)));
+          static_cast<uint16_t>(fn::sound_play_at_position(rdram, ctx, bd::start_sound, x, y, z, 32000u, 3000u, 500u,
+                                                           0u, 0u, 0u, 0u, 0u)));
 
     fill_sprite_template(rdram, templ,
                          {89, 11, 0x5B, 0x1A, 0xFF0000FF, 0.0f, k(rdram, bd::sprite_height), p, {1.0f, 0.0f, 1.0f},
                           0x24EC0008, 255, 6, 255, 1, 255});
-    const vaddr sprite = U32(call_address(rdram, ctx, sprite_effect_create_at, templ, bd::corner_colours, 0u,
-                                          uint32_t{bd::update_index}, 0u, uint32_t{bd::vertex_index}, 0u, 0u, 0u,
-                                          bt::size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, templ, bd::corner_colours, 0u,
+                                                      uint32_t{bd::update_index}, 0u, uint32_t{bd::vertex_index}, 0u,
+                                                      0u, 0u, bt::size, tag, group));
     if (sprite == 0) return;
     const vaddr st = sprite + bt::at;
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, st + i, read_u32(rdram, tail + i));
@@ -225,16 +212,14 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, light_pos + 4, whole(p.y));
     write_u32(rdram, light_pos + 8, whole(p.z));
     store(rdram, st, bt::light,
-          U32(call_address(rdram, ctx, light_at_position_ex_at, light_desc, light_pos, 255u, 0u, 0u, 255u, 0u, 0u, 23u,
-                           tag, group)));
+          U32(fn::light_at_position_ex(rdram, ctx, light_desc, light_pos, 255u, 0u, 0u, 255u, 0u, 0u, 23u, tag, group)));
     if (!on_floor) return;
     fill_sprite_template(rdram, templ,
                          {3, 0, 0x31, 0x03, 0xFF0000FF, 1.0f, 1.0f, {p.x, p.y + 5.0f, p.z}, {1.0f, 1.0f, 1.0f},
                           0x04EC0008, 255, 6, 255, 1, 255});
     store(rdram, st, bt::floor_sprite,
-          U32(call_address(rdram, ctx, sprite_spawn_at_at, templ, default_corner_colours, 0u, 0u, 0u, 0u, 0u,
-                           float_bits(50.0f), float_bits(50.0f), 0u, st + bt::floor_triangle, 0u, 0u, 0u, 0u, tag,
-                           group)));
+          U32(fn::sprite_spawn_at(rdram, ctx, templ, default_corner_colours, 0u, 0u, 0u, 0u, 0u, 50.0f, 50.0f, 0u,
+                                  st + bt::floor_triangle, 0u, 0u, 0u, 0u, tag, group)));
 }
 
 RECOMP_FUNC void burn_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -265,7 +250,7 @@ RECOMP_FUNC void burn_sprite_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void burn_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), tail = sprite + bt::at;
-    const vaddr v = U32(call_address(rdram, ctx, sprite_quad_upright_turned_at, sprite, U32(ctx->r5)));
+    const vaddr v = U32(fn::sprite_quad_upright_turned(rdram, ctx, ptr(sprite), U32(ctx->r5)));
     ctx->r2 = reg_of(v);
     if (v == 0) return;
     const int16_t low = static_cast<int16_t>(trunc_w_s(load(rdram, tail, bt::s_low)));
@@ -279,13 +264,13 @@ RECOMP_FUNC void burn_sprite_release(uint8_t* rdram, recomp_context* ctx) { rele
 RECOMP_FUNC void burn_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     release(rdram, ctx, sprite);
-    call_address(rdram, ctx, sprite_effect_destroy_retire_at, sprite);
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(sprite));
 }
 
 RECOMP_FUNC void burn_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     release(rdram, ctx, sprite);
-    call_address(rdram, ctx, sprite_effect_destroy_free_at, sprite);
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(sprite));
 }
 
 namespace {

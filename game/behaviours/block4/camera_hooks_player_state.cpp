@@ -6,6 +6,8 @@
 #include "game/behaviours/block4/camera_externals.h"
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
+#include "game/camera/camera.h"
+#include "game/characters/player_stats.h"
 
 namespace game {
 
@@ -21,14 +23,14 @@ constexpr uint32_t stats_state_field = 1;
 RECOMP_FUNC void camera_player_state_view(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t player = load(rdram, followed(rdram, c), chr::player);
-    const uint32_t state = U32(call_address(rdram, ctx, block4_camera_at::func_150859AC, player, stats_state_field));
+    const uint32_t state = U32(fn::func_150859AC(rdram, ctx, player, stats_state_field));
     if (state == state_view) {
         pop_mode(rdram, ctx, c, state_view_restored_slot);
         if (push_mode(rdram, ctx, c, 8, 0, get(rdram, c, cam::view_profile), state_view_slot)) {
             set_bits(rdram, c, cam::behaviour_flags, 0x01300000, true);
             put(rdram, c, cam::aim_look_state, 0);
             set_bits(rdram, c, cam::behaviour_flags, 0x4, false);
-            call_address(rdram, ctx, at::camera_yaw_behind_target, c);
+            fn::camera_yaw_behind_target(rdram, ctx, ptr(c));
         }
         set_bits(rdram, c, cam::condition_flags, state_view_flag, true);
         set_follow_values(rdram, c, 150.0f, 340.0f);

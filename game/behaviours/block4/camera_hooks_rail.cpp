@@ -9,6 +9,9 @@
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -40,7 +43,7 @@ float rail_place(uint8_t* rdram, vaddr c) {
 
 // A side of the rail: table A's command 0 of dispatcher 2 over four words.
 bool side_holds(uint8_t* rdram, recomp_context* ctx, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-    return call_address(rdram, ctx, at::script_command_call_a, 4u, 0x2000u, 0xACu, w0, w1, w2, w3) != 0;
+    return call_address(rdram, ctx, fn::script_command_call_a.address, 4u, 0x2000u, 0xACu, w0, w1, w2, w3) != 0;
 }
 
 } // namespace
@@ -69,13 +72,12 @@ RECOMP_FUNC void camera_rail_hook(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::follow_distance, 294.0f);
     }
     const int32_t depth = TRUNC_W_S(read_f32(rdram, rail_depth_scale) * t + read_f32(rdram, rail_depth_base));
-    call_address(rdram, ctx, at::script_command_call_b, 3u, 0x4003u, 3u, side, -20, depth);
+    call_address(rdram, ctx, fn::script_command_call_b.address, 3u, 0x4003u, 3u, side, -20, depth);
 
-    call_address(rdram, ctx, block4_camera_at::yaw_deg_of_vec, block4_camera_at::aim_dot_vector);
+    fn::yaw_deg_of_vec(rdram, ctx, ptr(block4_camera_at::aim_dot_vector));
     const float target = ctx->f0.fl - 180.0f;
-    call_address(rdram, ctx, block4_camera_at::angle_spring_approach, c + cam::yaw, float_bits(target),
-                 c + cam::behind_yaw_velocity, float_bits(8.0f), float_bits(10.0f),
-                 float_bits(get(rdram, c, cam::time_step)));
+    fn::angle_spring_approach(rdram, ctx, into(c + cam::yaw), target, into(c + cam::behind_yaw_velocity), 8.0f, 10.0f,
+                              get(rdram, c, cam::time_step));
     put(rdram, c, cam::yaw_radians, get(rdram, c, cam::yaw) * read_f32(rdram, rail_yaw_radians));
 }
 

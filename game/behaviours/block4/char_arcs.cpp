@@ -8,6 +8,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -17,14 +22,6 @@ namespace ap = arc_params;
 namespace ae = arc_effect;
 namespace ca = char_arc_anchor;
 namespace ja = joint_arc_anchor;
-
-constexpr vaddr char_bounds_at = 0x1515C244;                  // (character, centre*, radius*, height*)
-constexpr vaddr dir_from_angles_at = 0x15143794;              // (yaw, pitch, length bits, out)
-constexpr vaddr ray_cast_world_chars_at = 0x15081690;         // 15 words
-constexpr vaddr joint_point_to_world_at = 0x15143134;         // (offset*, out*, matrix*)
-constexpr vaddr flash_burst_spawn_at = 0x151C329C;            // (point, tag, group)
-constexpr vaddr object_message_owner_helper_at = 0x15169850;  // (data, code, owner*, id*, object)
-constexpr vaddr arc_create_at = 0x15105CE0;
 
 // CharacterRecord fields.
 constexpr uint32_t char_id = 0x3B, bounds_stretch = 0xF0, joint_matrices = 0x1D4;
@@ -38,8 +35,8 @@ bool same_character(uint8_t* rdram, vaddr c, uint8_t id) {
 Vec3 bounds_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t yaw, uint32_t pitch, Vec3* centre_out) {
     StackFrame frame(ctx, 32);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), dir = frame.at(20);
-    call_address(rdram, ctx, char_bounds_at, c, centre, radius, height);
-    call_address(rdram, ctx, dir_from_angles_at, yaw, pitch, read_u32(rdram, radius), dir);
+    fn::char_bounds(rdram, ctx, c, centre, radius, height);
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, read_f32(rdram, radius), into(dir));
     const Vec3 d = read_vec3(rdram, dir), m = read_vec3(rdram, centre);
     const float stretched = d.y * read_f32(rdram, c + bounds_stretch);
     if (centre_out != nullptr) *centre_out = m;
@@ -77,14 +74,13 @@ void set_looks(uint8_t* rdram, vaddr record, const uint32_t* a) {
 // The first surface along dir from the record's p0 (characters skipped).
 bool cast(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr record, Vec3 dir, vaddr hit, float reach) {
     const Vec3 p0 = read_vec3(rdram, record + ap::p0);
-    call_address(rdram, ctx, ray_cast_world_chars_at, c, float_bits(p0.x), float_bits(p0.y), float_bits(p0.z),
-                 float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), hit, float_bits(reach), 0u, 1u, 1u, U32(-1), 0u,
-                 0u);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c), p0.x, p0.y, p0.z, dir.x, dir.y, dir.z, into(hit), reach, 0u, 1u, 1u, U32(-1), 0u,
+                             0u);
     return load(rdram, hit, ray_hit::kind) != ray_hit::nothing;
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset, vaddr out) {
-    call_address(rdram, ctx, joint_point_to_world_at, offset, out, read_u32(rdram, c + joint_matrices) + 64 * joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(read_u32(rdram, c + joint_matrices) + 64 * joint));
 }
 
 } // namespace
@@ -126,7 +122,7 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ap::frame_cb, 0);
     set_looks(rdram, p, a + 4);
     store(rdram, p, ap::kind, static_cast<uint8_t>(arc_data::kind_char_body));
-    const vaddr arc = U32(call_address(rdram, ctx, arc_create_at, p, ca::size, a[10] & 0xFF, a[11]));
+    const vaddr arc = U32(fn::arc_create(rdram, ctx, ptr(p), ca::size, a[10] & 0xFF, a[11]));
     if (arc != 0) {
         const vaddr anchor = load(rdram, arc, ae::extra);
         store(rdram, anchor, ca::character, c);
@@ -139,8 +135,8 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
-    call_address(rdram, ctx, object_message_owner_helper_at, U32(ctx->r5), U32(ctx->r6) & 0xFF, anchor + ca::character,
-                 anchor + ca::id, arc);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ca::character),
+                                    into(anchor + ca::id), ptr(arc));
 }
 
 RECOMP_FUNC void char_arc_follow(uint8_t* rdram, recomp_context* ctx) {
@@ -169,7 +165,7 @@ RECOMP_FUNC void char_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0);
     write_vec3(rdram, point, bounds_point(rdram, ctx, c, yaw, pitch, nullptr));
-    call_address(rdram, ctx, flash_burst_spawn_at, point, tag, group);
+    fn::flash_burst_spawn(rdram, ctx, point, tag, group);
 }
 
 RECOMP_FUNC void char_joint_point(uint8_t* rdram, recomp_context* ctx) {
@@ -189,8 +185,8 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     set_lifetime(rdram, p, static_cast<int16_t>(a[5]));
     joint_point(rdram, ctx, c, joint, offset, p + ap::p0);
-    call_address(rdram, ctx, dir_from_angles_at, U32(static_cast<int32_t>(static_cast<int16_t>(a[3]))),
-                 U32(static_cast<int32_t>(static_cast<int16_t>(a[4]))), float_bits(1.0f), dir_at);
+    fn::dir_from_angles(rdram, ctx, U32(static_cast<int32_t>(static_cast<int16_t>(a[3]))),
+                        U32(static_cast<int32_t>(static_cast<int16_t>(a[4]))), 1.0f, into(dir_at));
     const Vec3 dir = read_vec3(rdram, dir_at);
     if (cast(rdram, ctx, c, p, dir, hit, joint_arc_reach)) {
         write_vec3(rdram, p + ap::p3, read_vec3(rdram, hit + ray_hit::point));
@@ -203,7 +199,7 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ap::frame_cb, 1);
     set_looks(rdram, p, a + 6);
     store(rdram, p, ap::kind, static_cast<uint8_t>(arc_data::kind_char_joint));
-    const vaddr arc = U32(call_address(rdram, ctx, arc_create_at, p, ja::size, a[12] & 0xFF, a[13]));
+    const vaddr arc = U32(fn::arc_create(rdram, ctx, ptr(p), ja::size, a[12] & 0xFF, a[13]));
     if (arc != 0) {
         const vaddr anchor = load(rdram, arc, ae::extra);
         store(rdram, anchor, ja::character, c);
@@ -232,8 +228,8 @@ RECOMP_FUNC void char_joint_arc_follow(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_joint_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
-    call_address(rdram, ctx, object_message_owner_helper_at, U32(ctx->r5), U32(ctx->r6) & 0xFF, anchor + ja::character,
-                 anchor + ja::id, arc);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ja::character),
+                                    into(anchor + ja::id), ptr(arc));
 }
 
 namespace {

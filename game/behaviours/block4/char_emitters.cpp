@@ -9,6 +9,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block4/arcs.h"
 
 namespace game {
 
@@ -19,15 +23,8 @@ namespace so = simple_object;
 namespace et = effect_template;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr effect_from_template_at = 0x15130280;
 constexpr vaddr effect_message_default_at = 0x15149514;
 constexpr vaddr object_message_owner_helper_at = 0x15169850;
-constexpr vaddr joint_points_to_world_at = 0x15145EA4;
-constexpr vaddr joint_point_to_world_at = 0x15143134;
-constexpr vaddr sound_play_3d_at = 0x10010F88;   // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
-constexpr vaddr light_at_position_at = 0x151602C0;
-constexpr vaddr char_joint_arc_at = 0x15107C1C;
 constexpr vaddr shared_zero_vector = 0x800A5480;
 constexpr uint32_t puff_flags = 0x0084CE07;
 
@@ -87,7 +84,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr t, Vec3 a, Vec3 d)
     if (draw_u32(rdram, ctx) & 1) flags |= effect_flags::mirror_y;
     if (draw_u32(rdram, ctx) & 1) flags |= effect_flags::mirror_x;
     store(rdram, t, et::flags, flags);
-    const vaddr made = U32(call_address(rdram, ctx, effect_from_template_at, t, 1u, 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
+    const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
     if (made != 0) write_u32(rdram, made + 0xA8, read_u32(rdram, ce::puff_tail));
 }
 
@@ -102,8 +99,8 @@ RECOMP_FUNC void type_spawn_handler_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t lifetime = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r5)));
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object_at, lifetime, U32(-1), U32(ce::puff_update_index),
-                                     U32(-1), uint32_t{so::counts_down}, uint32_t{ce::puff_kind}, 12u, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, lifetime, U32(-1), U32(ce::puff_update_index), U32(-1),
+                                                uint32_t{so::counts_down}, uint32_t{ce::puff_kind}, 12u, tag, group));
     if (o == 0) return;
     const vaddr p = o + so::payload;
     store(rdram, p, ce::owner, c);
@@ -128,7 +125,7 @@ RECOMP_FUNC void joint_puff_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     write_u32(rdram, inputs + 4, ce::puff_point_b);
     write_u32(rdram, outputs, a_at);
     write_u32(rdram, outputs + 4, b_at);
-    call_address(rdram, ctx, joint_points_to_world_at, inputs, outputs, joints + 5 * 64, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(inputs), ptr(outputs), ptr(joints + 5 * 64), 2u);
     const Vec3 a = read_vec3(rdram, a_at), b = read_vec3(rdram, b_at);
     const Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
     puff_template(rdram, t);
@@ -149,27 +146,27 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     if (left >= 0) return;
     const uint32_t tag = tag_of(rdram, o), group = group_of(rdram, o);
     auto whole = [&](vaddr at) { return U32(trunc_w_s(read_f32(rdram, at))); };
-    call_address(rdram, ctx, sound_play_3d_at, ce::arc_sound, 6350u, 0u, 0u, 0u, whole(c + 0x14), whole(c + 0x18),
-                 whole(c + 0x1C), 31000u, 32000u);
+    fn::sound_play_3d(rdram, ctx, ce::arc_sound, 6350u, 0u, 0u, 0u, whole(c + 0x14), whole(c + 0x18), whole(c + 0x1C),
+                      31000u, 32000u);
     const int32_t n = 2 + static_cast<int32_t>(draw_u32(rdram, ctx) & 1);
     StackFrame frame(ctx, 40);
     const vaddr point = frame.at(0), position = frame.at(12), controller = frame.at(24), colour = frame.at(32);
-    call_address(rdram, ctx, joint_point_to_world_at, ce::arc_point, point, joints);
+    fn::joint_point_to_world(rdram, ctx, ptr(ce::arc_point), into(point), ptr(joints));
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, position + 4 * i, whole(point + 4 * i));
     write_u8(rdram, controller, 3);
     write_u8(rdram, controller + 1, 0xFF);
     write_u16(rdram, controller + 2, static_cast<uint16_t>(draw_range(rdram, ctx, 10, 8)));
     write_u16(rdram, controller + 4, 0);
     const uint32_t radius = U32(draw_range(rdram, ctx, 60, 60));
-    call_address(rdram, ctx, light_at_position_at, controller, position, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, controller, position, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
     for (int32_t k = 0; k < n; k++) {
         write_u32(rdram, colour, 0xA0A0FF00u | U32(draw_range(rdram, ctx, 155, 100)));
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const int32_t pitch = draw_range(rdram, ctx, 0, 42) - 50;
         const int32_t life = draw_range(rdram, ctx, 5, 17);
         const float width = 20.0f + 16.0f * draw_unit(rdram, ctx);
-        call_address(rdram, ctx, char_joint_arc_at, c, 0u, ce::arc_point, yaw, U32(pitch), U32(life), 4u, float_bits(27.0f),
-                     float_bits(width), 0u, 2u, colour, tag, group);
+        fn::char_joint_arc(rdram, ctx, c, 0u, ce::arc_point, yaw, U32(pitch), U32(life), 4u, 27.0f, width, 0u, 2u,
+                           colour, tag, group);
     }
     store(rdram, p, ce::arc_countdown, static_cast<int16_t>(draw_range(rdram, ctx, 90, 90)));
 }

@@ -4,23 +4,27 @@
 #include "game/behaviours/block4/attachment_guns.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block4/follow_streaks.h"
 
 namespace game {
 
 namespace {
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, light_at_position = 0x151602C0,
-                lit_piece_burst = 0x15152B38, joint_points_to_world = 0x15145EA4, sprite_follow_spawn = 0x15102B38,
-                light_flash_random_b = 0x151D3F14, char_spray_effect = 0x151D4408;
 constexpr vaddr spark_values = 0x800A1C60;  // four floats: two min, range pairs
 constexpr vaddr glow_joint = 0x80088B50, glow_point_a = 0x800A1C48, glow_point_b = 0x800A1C54;
 constexpr uint32_t c_pos = 0x14, c_joints = 0x1D4;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 } // namespace
 
@@ -33,7 +37,7 @@ RECOMP_FUNC void char_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 4, 0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, at + 4 * k, U32(trunc_w_s(centre[k])));
     const uint32_t size = 90 + draw_u32(rdram, ctx) % 31;
-    call_address(rdram, ctx, light_at_position, t, at, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
+    fn::light_at_position(rdram, ctx, t, at, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
 
     for (uint32_t k = 0; k < 116; k++) write_u8(rdram, d + k, 0);
     write_u32(rdram, d + 0x00, 8);
@@ -69,7 +73,7 @@ RECOMP_FUNC void char_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x70, 0xFF);
     write_u8(rdram, d + 0x72, 0xFF);
     write_u8(rdram, d + 0x73, 0xFF);
-    call_address(rdram, ctx, lit_piece_burst, d, 255u, 1u);
+    fn::lit_piece_burst(rdram, ctx, ptr(d), 255u, 1u);
 }
 
 RECOMP_FUNC void type_spawn_joint_sprites_c(uint8_t* rdram, recomp_context* ctx) {
@@ -82,28 +86,29 @@ RECOMP_FUNC void type_spawn_joint_sprites_c(uint8_t* rdram, recomp_context* ctx)
     const vaddr lists = frame.at(0), w = frame.at(8), sizes = frame.at(20);
     write_u32(rdram, lists, glow_point_a);
     write_u32(rdram, lists + 4, w);
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 4, joints + 64 * joint, 1u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 4), ptr(joints + 64 * joint), 1u);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t k1 = draw_u32(rdram, ctx), k2 = draw_u32(rdram, ctx);
     const float r3 = draw_unit(rdram, ctx);
     write_f32(rdram, sizes, 28.0f + 14.0f * r2);
     write_f32(rdram, sizes + 4, 2.0f + r1);
-    call_address(rdram, ctx, sprite_follow_spawn, c, joint, glow_point_a, glow_point_b, sizes, 4 + k1 % 3, 100 + k2 % 156,
-                 float_bits(400.0f + 300.0f * r3), w, 255u, 0u, 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(glow_point_a), ptr(glow_point_b), ptr(sizes), 4 + k1 % 3, 100 + k2 % 156,
+                            400.0f + 300.0f * r3, ptr(w), 255u, 0u, 0xFFFFu, tag, group);
 }
 
 RECOMP_FUNC void type_spawn_muzzle_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    const vaddr gun = U32(call_address(rdram, ctx, gun_routines::gun_weapon_attachment, c));
+    const vaddr gun = U32(fn::gun_weapon_attachment(rdram, ctx, ptr(c)));
     if (gun == 0) return;
     StackFrame frame(ctx, 72 + 48);
     const vaddr flash = frame.at(0), m = frame.at(72), s = m + 12, e = s + 12, k = e + 12;
-    if (call_address(rdram, ctx, gun_routines::gun_attachment_points, flash, m, s, e, k, c, gun) == 0) return;
-    call_address(rdram, ctx, light_flash_random_b, m, tag, group);
-    call_address(rdram, ctx, char_spray_effect, s, e, read_u32(rdram, c + c_joints) + 64 * uint32_t{read_u8(rdram, gun + 2)}, c,
-                 float_bits(1.0f), tag, group);
-    call_address(rdram, ctx, gun_routines::gun_muzzle_flash_sprites, m, flash, tag, group);
+    if (fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), into(e), k, c, gun) == 0) return;
+    fn::light_flash_random_b(rdram, ctx, m, tag, group);
+    fn::char_spray_effect(rdram, ctx, s, ptr(e),
+                          ptr(read_u32(rdram, c + c_joints) + 64 * uint32_t{read_u8(rdram, gun + 2)}), ptr(c), 1.0f,
+                          tag, group);
+    fn::gun_muzzle_flash_sprites(rdram, ctx, ptr(m), ptr(flash), tag, group);
 }
 
 namespace {

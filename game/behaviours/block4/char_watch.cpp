@@ -3,6 +3,7 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -24,13 +25,13 @@ RECOMP_FUNC void broadcast_event_code72(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, read_u8(rdram, c + char_id));
-    call_address(rdram, ctx, at::broadcast_event, data, cw::end_event);
+    fn::broadcast_event(rdram, ctx, data, cw::end_event);
 }
 
 RECOMP_FUNC void char_draw_handler_object_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object, 300, U32(-1), cw::update_handler, U32(-1), 0,
-                                     cw::kind, 8, 255, 1));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300, U32(-1), cw::update_handler, U32(-1), 0, cw::kind, 8,
+                                                255, 1));
     if (o == 0) return;  // refused: the character goes unwatched
     write_u32(rdram, o + cw::character, c);
     write_u8(rdram, o + cw::id, read_u8(rdram, c + char_id));
@@ -44,11 +45,11 @@ RECOMP_FUNC void char_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == cw::end_event) {
         if (read_u32(rdram, data) == read_u32(rdram, o + cw::character) ||
             read_u8(rdram, data + 4) == read_u8(rdram, o + cw::id)) {
-            call_address(rdram, ctx, at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
         }
         return;
     }
-    call_address(rdram, ctx, at::effect_message_default, data, code, o + cw::character, o + cw::id, o);
+    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(o + cw::character), ptr(o + cw::id), ptr(o));
 }
 
 RECOMP_FUNC void char_watch_update(uint8_t* rdram, recomp_context* ctx) {

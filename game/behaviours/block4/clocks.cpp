@@ -7,17 +7,18 @@
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
 #include "game/tables.h"
+#include "game/framework/weather.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
 namespace {
 
 namespace cs = clock_scenery;
-constexpr vaddr object_sound_update = 0x15114D24;  // (record, sound, volume, d1, sp: d2, flags)
-constexpr vaddr cosf = 0x15047C00;
 
 void sound(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t id, uint32_t volume, uint32_t flags) {
-    call_address(rdram, ctx, object_sound_update, o, static_cast<uint32_t>(id), volume, 200u, 1000u, flags);
+    fn::object_sound_update(rdram, ctx, ptr(o), static_cast<uint32_t>(id), volume, 200u, 1000u, flags);
 }
 
 int32_t minute_of(int32_t time) {
@@ -28,7 +29,7 @@ int32_t minute_of(int32_t time) {
 } // namespace
 
 RECOMP_FUNC void weather_run_callback(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, block4_scenery_at::func_15179008, 0u);
+    fn::func_15179008(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void clock_hands_update(uint8_t* rdram, recomp_context* ctx) {
@@ -73,7 +74,7 @@ RECOMP_FUNC void clock_pendulum_update(uint8_t* rdram, recomp_context* ctx) {
     float phase = read_f32(rdram, o + cs::phase) +
                   read_f32(rdram, cs::phase_rate) * static_cast<float>(read_s32(rdram, frame_ticks)) / 60.0f;
     write_f32(rdram, o + cs::phase, phase);
-    const float angle = call_address_float(rdram, ctx, cosf, phase) * 10.0f;
+    const float angle = fn::cosf(rdram, ctx, phase) * 10.0f;
     write_f32(rdram, o + cs::swing_step, read_f32(rdram, o + cs::swing) - angle);
     write_f32(rdram, o + cs::swing, angle);
     if (read_s32(rdram, o + cs::pendulum_state) == 0) {

@@ -8,6 +8,9 @@
 #include "game/frame.h"
 #include "game/scripting/level_entity.h"
 #include "game/tables.h"
+#include "game/behaviours/block3/ambient_emitters.h"
+#include "game/behaviours/common/entities.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -18,10 +21,6 @@ namespace ed = entity_stream_data;
 namespace so = simple_object;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr scatter_offsets_random_at = 0x1514470C;  // (entity, out*)
-constexpr vaddr helix_particle_spawn_at = 0x150F4570;    // (from*, to*, sprite, speed, 1 / speed, scale, A, B, tag, group)
-constexpr vaddr object_destroy_at = 0x1516972C;
 
 } // namespace
 
@@ -29,8 +28,8 @@ RECOMP_FUNC void handler_object_script(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
     if (read_u8(rdram, ed::spawned_flag) != 0) return;
     const vaddr records = read_u32(rdram, room_data::entities);
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object_at, 300u, U32(-1), U32(es::update_index), U32(-1),
-                                     0u, uint32_t{es::kind}, es::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, U32(-1), U32(es::update_index), U32(-1), 0u,
+                                                uint32_t{es::kind}, es::payload_size, tag, group));
     if (o == 0) return;
     write_u8(rdram, ed::spawned_flag, 1);
     const vaddr p = o + so::payload;
@@ -49,23 +48,23 @@ RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr from = frame.at(0), to = frame.at(12);
     for (; acc > 1.0f; acc -= 1.0f) {
         if (kinds == 0) continue;
-        call_address(rdram, ctx, scatter_offsets_random_at, load(rdram, p, es::source), from);
-        call_address(rdram, ctx, scatter_offsets_random_at, load(rdram, p, es::target), to);
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::source)), into(from));
+        fn::func_1514470C(rdram, ctx, ptr(load(rdram, p, es::target)), into(to));
         const uint32_t kind = (draw_u32(rdram, ctx) % kinds) & 0xFF;
         const float speed = draw_unit(rdram, ctx) * 25.0f + 30.0f;
         const float r = draw_unit(rdram, ctx);
         const uint32_t v = draw_u32(rdram, ctx) % 3;
         const uint32_t sprite = read_u8(rdram, read_u32(rdram, ed::kind_bytes) + 2 * kind + 1);
         const float scale = (r * 1.0f + 1.0f) * read_f32(rdram, read_u32(rdram, ed::kind_scales) + 4 * kind);
-        call_address(rdram, ctx, helix_particle_spawn_at, from, to, sprite, float_bits(speed), float_bits(1.0f / speed),
-                     float_bits(scale), 1u, 750 + v, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+        fn::helix_particle_spawn(rdram, ctx, ptr(from), ptr(to), sprite, speed, 1.0f / speed, scale, 1u, 750 + v,
+                                 uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
     }
     store(rdram, p, es::accumulator, acc);
 }
 
 RECOMP_FUNC void entity_stream_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
-    if (code == es::end_a || code == es::end_b) call_address(rdram, ctx, object_destroy_at, U32(ctx->r4));
+    if (code == es::end_a || code == es::end_b) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 namespace {

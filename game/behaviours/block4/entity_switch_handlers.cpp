@@ -1,6 +1,11 @@
 #include "game/behaviours/block4/external_routines.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/tables.h"
+#include "game/effects/halos.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/framework/weather.h"
+#include "game/lights/lights.h"
+#include "game/emitters/wobble_strips.h"
 
 namespace game {
 
@@ -14,30 +19,30 @@ RECOMP_FUNC void light_group_message(uint8_t* rdram, recomp_context* ctx) {
     uint32_t indices[ed::message_entity_count];
     for (uint32_t i = 0; i < ed::message_entity_count; i++) indices[i] = read_u32(rdram, ed::message_entities + 4 * i);
     const vaddr records = read_u32(rdram, ed::level_entities);
-    for (uint32_t index : indices) call_address(rdram, ctx, at::broadcast_message4_wrap, 1, records + 52 * index);
-    call_address(rdram, ctx, at::light_set_by_owner, dimmed_owner, 1);
+    for (uint32_t index : indices) fn::broadcast_message4_wrap(rdram, ctx, 1, records + 52 * index);
+    fn::light_set_by_owner(rdram, ctx, dimmed_owner, 1);
 }
 
 RECOMP_FUNC void positional_sound_pair_tick(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::wobble_strip_update, U32(ctx->r4));
+    fn::wobble_strip_update(rdram, ctx);
 }
 
 RECOMP_FUNC void weather_system_tick(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::func_15179008, 0);
+    fn::func_15179008(rdram, ctx, 0);
 }
 
 RECOMP_FUNC void release_nothing(uint8_t* rdram, recomp_context* ctx) {}
 
 RECOMP_FUNC void plain_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, release_nothing, s);
-    call_address(rdram, ctx, at::sprite_destroy_retire_wrap, s);
+    fn::release_nothing(rdram, ctx);
+    fn::sprite_destroy_retire_wrap(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void plain_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, release_nothing, s);
-    call_address(rdram, ctx, at::sprite_destroy_free_wrap, s);
+    fn::release_nothing(rdram, ctx);
+    fn::sprite_destroy_free_wrap(rdram, ctx, ptr(s));
 }
 
 namespace {

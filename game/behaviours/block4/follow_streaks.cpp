@@ -8,6 +8,15 @@
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -15,17 +24,6 @@ namespace {
 
 namespace fs = follow_streak;
 
-constexpr vaddr rand_u32 = 0x150ADA20;
-constexpr vaddr sprite_effect_create = 0x1513D2F0;
-constexpr vaddr effect_from_template_std = 0x15130374;
-constexpr vaddr joint_points_to_world = 0x15145EA4;
-constexpr vaddr char_find_attachment = 0x1503195C;
-constexpr vaddr char_attachment_world_positions = 0x1514654C;
-constexpr vaddr camera_eye_position = 0x15144B34;
-constexpr vaddr frame_scratch_get = 0x151D5D60;
-constexpr vaddr segment_closest_point = 0x15145548;
-constexpr vaddr object_message_owner_helper = 0x15169850;
-constexpr vaddr follow_sprite_companion_at = 0x15103254;
 constexpr vaddr default_colors = 0x800A4AA0;
 
 // Sprite object fields (template offset + 0x18).
@@ -40,7 +38,7 @@ void zero(uint8_t* rdram, vaddr p, uint32_t n) {
 void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t n) {
     for (uint32_t i = 0; i < n; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
 }
-uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 struct V3 {
     float x, y, z;
@@ -89,17 +87,19 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, a[9] & 0xFF);
 
     const uint32_t flip = 1 | ((draw(rdram, ctx) & 1) << 1);
-    const vaddr sprite = U32(call_address(rdram, ctx, sprite_effect_create, t, default_colors, fs::update_index, 0u, 0u,
-                                          fs::vertex_index, flip, 0u, 0u, a[10] + fs::block_size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, default_colors, fs::update_index, 0u, 0u,
+                                                      fs::vertex_index, flip, 0u, 0u, a[10] + fs::block_size, tag,
+                                                      group));
     if (sprite != 0) copy(rdram, sprite + fs::block, b, fs::block_size);
-    call_address(rdram, ctx, follow_sprite_companion_at, a[5], a[6] & 0xFF, a[7], a[8], a[9] & 0xFF, tag, group);
+    fn::follow_sprite_companion(rdram, ctx, a[5], a[6] & 0xFF, std::bit_cast<float>(a[7]), a[8], a[9] & 0xFF, tag, group);
     ctx->r2 = reg_of(sprite);
 }
 
 RECOMP_FUNC void follow_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call_address(rdram, ctx, object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF,
-                 sprite + fs::block + fs::character, sprite + fs::block + fs::id, sprite);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF,
+                                    into(sprite + fs::block + fs::character), into(sprite + fs::block + fs::id),
+                                    ptr(sprite));
 }
 
 RECOMP_FUNC void follow_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -120,13 +120,15 @@ RECOMP_FUNC void follow_sprite_update(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, outputs + 4, b + fs::world_b);
     const int16_t kind = read_s16(rdram, b + fs::attachment_kind);
     if (kind == -1) {
-        call_address(rdram, ctx, joint_points_to_world, inputs, outputs, joints + read_u32(rdram, b + fs::joint_offset), 2u);
+        fn::joint_points_to_world(rdram, ctx, ptr(inputs), ptr(outputs),
+                                  ptr(joints + read_u32(rdram, b + fs::joint_offset)), 2u);
     } else {
-        const vaddr attachment = U32(call_address(rdram, ctx, char_find_attachment, c, uint32_t{static_cast<uint16_t>(kind)}, 0u));
+        const vaddr attachment = U32(fn::char_find_attachment(rdram, ctx, ptr(c), uint32_t{static_cast<uint16_t>(kind)},
+                                                              0u));
         ctx->r2 = 0;
         if (attachment == 0) return;
-        if (call_address(rdram, ctx, char_attachment_world_positions, c, attachment, read_u32(rdram, b + fs::joint), inputs,
-                         outputs, 2u) == 0) {
+        if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), read_u32(rdram, b + fs::joint),
+                                                ptr(inputs), ptr(outputs), 2u) == 0) {
             ctx->r2 = 0;
             return;
         }
@@ -138,13 +140,14 @@ RECOMP_FUNC void follow_sprite_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), b = sprite + fs::block;
     const int16_t view = static_cast<int16_t>(ctx->r5);
-    const vaddr eye_at = U32(call_address(rdram, ctx, camera_eye_position, uint32_t{static_cast<uint16_t>(view)}));
+    const vaddr eye_at = U32(fn::camera_eye_position(rdram, ctx, uint32_t{static_cast<uint16_t>(view)}));
     ctx->r2 = 0;
     if ((read_u8(rdram, b + fs::flags) & 1) == 0) return;
     StackFrame frame(ctx, 48);
     const vaddr out = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), q_at = frame.at(20), eye_copy = frame.at(32);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, frame_scratch_get, sprite + scratch_slots, uint32_t{static_cast<uint16_t>(view)}, 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, sprite + scratch_slots, uint32_t{static_cast<uint16_t>(view)}, 64u, into(out),
+                          into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -160,7 +163,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const V3 eye = vec(rdram, eye_at);
     put(rdram, d_at, d);
     put(rdram, eye_copy, eye);
-    call_address(rdram, ctx, segment_closest_point, b + fs::world_a, d_at, eye_copy, q_at, 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(b + fs::world_a), ptr(d_at), ptr(eye_copy), into(q_at), 0u);
     const V3 q = vec(rdram, q_at);
     const V3 e{q.x - eye.x, q.y - eye.y, q.z - eye.z};
     const V3 n{d.y * e.z - d.z * e.y, d.z * e.x - d.x * e.z, d.x * e.y - d.y * e.x};
@@ -220,7 +223,7 @@ RECOMP_FUNC void follow_sprite_companion(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x63, 0xFF);
     write_u8(rdram, t + 0x64, 0xFF);
     write_u8(rdram, t + 0x66, static_cast<uint8_t>(mask));
-    ctx->r2 = call_address(rdram, ctx, effect_from_template_std, t, 1u, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, tag, group));
 }
 
 namespace {

@@ -8,6 +8,13 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/sound_player.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/menus/screen_rects.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -18,20 +25,12 @@ namespace fd = freeze_data;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr object_create_at = 0x15167A68;  // (class, group, size, align mode, tag, heap owner)
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr sound_states_stop_all_at = 0x100176C4;
-constexpr vaddr sound_play_at = 0x10010F30;                // (id, volume, pan, word, flags)
-constexpr vaddr screen_effect_pass_switch_at = 0x151D66F0;  // (amount, kind)
-constexpr vaddr camera_follow_character_at = 0x151254F4;    // (camera, character slot)
-constexpr vaddr music_pause_all_at = 0x1000E2F4;            // (1 pause or 0 resume)
-constexpr vaddr viewport_fill_rect_at = 0x1517F08C;         // (list, alpha, r, g, b, view) -> list
 
 uint32_t real_ticks(uint8_t* rdram) { return read_u32(rdram, fd::frame_ticks_raw); }
 
 void cut_to(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr shown) {
     const vaddr camera = load(rdram, player, cr::camera);
-    call_address(rdram, ctx, camera_follow_character_at, camera, uint32_t{load(rdram, shown, cr::placement)});
+    fn::camera_follow_character(rdram, ctx, ptr(camera), uint32_t{load(rdram, shown, cr::placement)});
     store(rdram, camera, camera_record::follow_fraction_target, 0.0f);
 }
 
@@ -55,13 +54,13 @@ bool ready(uint8_t* rdram, vaddr o) {
 void freeze(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     store(rdram, o, fc::state, fc::fading_in);
     write_u8(rdram, fd::time_divisor, 1);
-    call_address(rdram, ctx, sound_states_stop_all_at);
+    fn::sound_states_stop_all(rdram, ctx);
     // The sting twice on each side, the right one a little lower.
     for (uint32_t i = 0; i < 2; i++) {
-        call_address(rdram, ctx, sound_play_at, fc::sting_sound, 0x7FFFu, 0u, 0u, 0u);
-        call_address(rdram, ctx, sound_play_at, fc::sting_sound, 0x7FFFu, 127u, U32(-100), 0u);
+        fn::sound_play(rdram, ctx, fc::sting_sound, 0x7FFFu, 0u, 0u, 0u);
+        fn::sound_play(rdram, ctx, fc::sting_sound, 0x7FFFu, 127u, U32(-100), 0u);
     }
-    call_address(rdram, ctx, screen_effect_pass_switch_at, fc::pass_amount, fc::pass_kind);
+    fn::screen_effect_pass_switch(rdram, ctx, fc::pass_amount, fc::pass_kind);
     cut_to(rdram, ctx, load(rdram, o, fc::player), load(rdram, o, fc::focus));
 }
 
@@ -70,7 +69,7 @@ void freeze(uint8_t* rdram, recomp_context* ctx, vaddr o) {
 RECOMP_FUNC void freeze_cutaway_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r4) & 0xFF;
     const vaddr player = U32(ctx->r5), focus = U32(ctx->r6);
-    const vaddr o = U32(call_address(rdram, ctx, object_create_at, fc::object_class, 0u, fc::size, 0u, 255u, 1u));
+    const vaddr o = U32(fn::object_create(rdram, ctx, fc::object_class, 0u, fc::size, 0u, 255u, 1u));
     if (o != 0) {
         store(rdram, o, fc::timer, fc::delay_ticks);
         store(rdram, o, fc::state, fc::waiting);
@@ -106,7 +105,7 @@ RECOMP_FUNC void freeze_cutaway_update(uint8_t* rdram, recomp_context* ctx) {
             return;
         }
         write_u8(rdram, fd::time_divisor, 0);
-        call_address(rdram, ctx, music_pause_all_at, 0u);
+        fn::music_pause_all(rdram, ctx, 0u);
         const vaddr player = load(rdram, o, fc::player);
         cut_to(rdram, ctx, player, player);
         store(rdram, o, fc::state, fc::fading_out);
@@ -114,12 +113,12 @@ RECOMP_FUNC void freeze_cutaway_update(uint8_t* rdram, recomp_context* ctx) {
     }
     case fc::fading_out:
         if (level - step > 0) {
-            call_address(rdram, ctx, screen_effect_pass_switch_at, U32((level - step) * 210) >> 8, fc::pass_kind);
+            fn::screen_effect_pass_switch(rdram, ctx, U32((level - step) * 210) >> 8, fc::pass_kind);
             store(rdram, o, fc::level, static_cast<uint8_t>(level - step));
             return;
         }
-        call_address(rdram, ctx, object_destroy_at, o);
-        call_address(rdram, ctx, screen_effect_pass_switch_at, 0u, 0u);
+        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::screen_effect_pass_switch(rdram, ctx, 0u, 0u);
         return;
     default: return;
     }
@@ -131,7 +130,7 @@ RECOMP_FUNC void freeze_cutaway_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t level = load(rdram, o, fc::level);
     ctx->r2 = reg_of(list);
     if (view != 0 || level == 0) return;
-    ctx->r2 = call_address(rdram, ctx, viewport_fill_rect_at, list, (level * 63) >> 8, 0u, 0u, 0u, 0u);
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(list), (level * 63) >> 8, 0u, 0u, 0u, 0u));
 }
 
 namespace {

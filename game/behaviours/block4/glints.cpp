@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game {
 
@@ -22,8 +23,6 @@ namespace et = effect_template;
 namespace so = simple_object;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr polar_to_xz_rad_at = 0x1514373C;      // (f12 angle, f14 radius, x*, z*)
-constexpr vaddr effect_from_template_at = 0x15130280;  // (template*, kind, block, tail, tag, group)
 constexpr int32_t frame_1 = 0x10000, frame_2 = 0x20000;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
@@ -44,7 +43,7 @@ void spawn_glint(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     store(rdram, t, et::height, width * 0.5f);
     const float angle = 2.0f * k(rdram, gd::half_arc) * draw_unit(rdram, ctx);
     const float radius = static_cast<float>(read_s16(rdram, ring + 6));
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(polar_to_xz_rad_at), angle, radius, xz, xz + 4);
+    fn::polar_to_xz_rad(rdram, ctx, angle, radius, into(xz), into(xz + 4));
     const float y = static_cast<float>(read_s16(rdram, ring + 2)) + draw_unit(rdram, ctx) * static_cast<float>(read_s16(rdram, ring + 8));
     write_vec3(rdram, t + et::position, {static_cast<float>(read_s16(rdram, ring)) + read_f32(rdram, xz), y,
                                          static_cast<float>(read_s16(rdram, ring + 4)) + read_f32(rdram, xz + 4)});
@@ -67,8 +66,8 @@ void spawn_glint(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     store(rdram, t, et::update_callback, gd::update_callback);
     store(rdram, t, et::expire_callback, -1);
     store(rdram, t, et::draw_callback, -1);
-    const vaddr made = U32(call_address(rdram, ctx, effect_from_template_at, t, 2u, 0u, gs::size,
-                                        uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)}));
+    const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 2u, 0u, gs::size, uint32_t{read_u8(rdram, o + 0x0C)},
+                                                    uint32_t{read_u8(rdram, o + 0x01)}));
     if (made == 0) return;
     for (uint32_t i = 0; i < gs::size; i += 4) write_u32(rdram, made + template_effect::payload + i, read_u32(rdram, tail + i));
 }

@@ -13,6 +13,10 @@
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -25,12 +29,6 @@ namespace se = sprite_effect;
 namespace cr = character_record;
 using block4_sprites::fill_sprite_template;
 
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr sprite_effect_create_at = 0x1513D2F0;
-constexpr vaddr halo_create_at = 0x151407D0;     // (tail*, size, template*, A, B, expiry, vertex, tail byte, tag, group)
-constexpr vaddr rumble_start_at = 0x151D8868;
-constexpr vaddr light_at_character_at = 0x15160A58;
-constexpr vaddr joint_points_to_world_at = 0x15145EA4;  // (offsets*, outputs*, matrix, count)
 constexpr vaddr default_corner_colours = 0x800A4AA0;
 
 void copy_words(uint8_t* rdram, vaddr to, vaddr from, uint32_t bytes) {
@@ -52,7 +50,7 @@ void streak_tail(uint8_t* rdram, vaddr t, vaddr c, vaddr carrier, uint32_t n) {
     write_f32(rdram, t + 0x54, (read_f32(rdram, c + 0x14C) + read_f32(rdram, c + 0x150)) * 0.5f);
 }
 
-void halo_tail(uint8_t* rdram, vaddr t) {
+void clear_halo_tail(uint8_t* rdram, vaddr t) {
     for (uint32_t i = 0; i < gc::halo_tail_size; i += 4) write_u32(rdram, t + i, 0);
     for (uint32_t i = 0; i < 3; i++) {
         const uint32_t v = read_u32(rdram, gd::halo_floats + 4 * i);
@@ -86,9 +84,9 @@ void show(uint8_t* rdram, vaddr sprite, bool streak, bool valid, vaddr pos, vadd
 RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    const vaddr carrier = U32(call_address(rdram, ctx, spawn_simple_object_at, 70u, U32(-1), U32(gc::update_index),
-                                           U32(-1), uint32_t{so::counts_down}, uint32_t{gc::kind}, gc::payload_size,
-                                           tag, group));
+    const vaddr carrier = U32(fn::spawn_simple_object(rdram, ctx, 70u, U32(-1), U32(gc::update_index), U32(-1),
+                                                      uint32_t{so::counts_down}, uint32_t{gc::kind}, gc::payload_size,
+                                                      tag, group));
     if (carrier != 0) {
         const vaddr p = carrier + so::payload;
         for (uint32_t i = 0; i < gc::payload_size; i += 4) write_u32(rdram, p + i, 0);
@@ -101,9 +99,9 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
             fill_sprite_template(rdram, templ, {95, 8, 34, 3, 0xFFFFFFFF, 0.0f, 0.0f, {}, one, 0x40EC0000, 0, 7, 0, 0, 0},
                                  block4_sprites::zero_angles);
             const uint32_t flip = 1 + ((draw_u32(rdram, ctx) & 1) != 0 ? 2 : 0);
-            const vaddr s = U32(call_address(rdram, ctx, sprite_effect_create_at, templ, default_corner_colours, 0u,
-                                             uint32_t{gc::streak_update}, 0u, uint32_t{gc::streak_vertex}, flip, 0u, 0u,
-                                             gc::streak_tail_size, tag, group));
+            const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, templ, default_corner_colours, 0u,
+                                                         uint32_t{gc::streak_update}, 0u, uint32_t{gc::streak_vertex},
+                                                         flip, 0u, 0u, gc::streak_tail_size, tag, group));
             write_u32(rdram, p + gc::streaks + 4 * i, s);
             if (s == 0) continue;
             streak_tail(rdram, tail, c, carrier, i);
@@ -113,9 +111,9 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
             fill_sprite_template(rdram, templ,
                                  {96, 3, 34, 3, 0xFFFFFFFF, 100.0f, 100.0f, {}, one, 0x00CD2002, 255, 7, 255, 0, 0},
                                  block4_sprites::zero_angles);
-            halo_tail(rdram, tail);
-            const vaddr h = U32(call_address(rdram, ctx, halo_create_at, tail, gc::halo_tail_size, templ, 0u,
-                                             uint32_t{gc::halo_update}, 0u, 0u, U32(-1), tag, group));
+            clear_halo_tail(rdram, tail);
+            const vaddr h = U32(fn::halo_create(rdram, ctx, tail, gc::halo_tail_size, templ, 0u,
+                                                uint32_t{gc::halo_update}, 0u, 0u, U32(-1), tag, group));
             write_u32(rdram, p + gc::halos + 4 * i, h);
             if (h == 0) continue;
             for (uint32_t k = 0; k < 24; k += 4) write_u32(rdram, block + k, 0);
@@ -137,9 +135,9 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, rd::strength, uint8_t{8});
     store(rdram, d, rd::mask, uint8_t{1});
     store(rdram, d, rd::handler, int8_t{-1});
-    call_address(rdram, ctx, rumble_start_at, d, 0u, tag, group);
-    call_address(rdram, ctx, light_at_character_at, c, 1u, gd::light_offset, 3u, 70u, 40u, 255u, 255u, 255u, 255u, 0u,
-                 U32(-1), 0u, 0u, tag, group);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, tag, group);
+    fn::light_at_character(rdram, ctx, c, 1u, gd::light_offset, 3u, 70u, 40u, 255u, 255u, 255u, 255u, 0u, U32(-1), 0u,
+                           0u, tag, group);
 }
 
 RECOMP_FUNC void glow_carrier_update(uint8_t* rdram, recomp_context* ctx) {
@@ -162,7 +160,7 @@ RECOMP_FUNC void glow_carrier_update(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, inputs + 4 * i, gd::joint_points + 12 * i);
             write_u32(rdram, outputs + 4 * i, w + 12 * i);
         }
-        call_address(rdram, ctx, joint_points_to_world_at, inputs, outputs, joints + 64 * gc::joint, 4u);
+        fn::joint_points_to_world(rdram, ctx, ptr(inputs), ptr(outputs), ptr(joints + 64 * gc::joint), 4u);
     }
     for (uint32_t i = 0; i < 2; i++) {
         if (streaks[i] != 0) show(rdram, streaks[i], true, joints != 0, w + 12 * i, w + 12 * (i + 2));

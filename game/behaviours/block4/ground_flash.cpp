@@ -12,12 +12,21 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/debris_class.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/player/frame_pass.h"
 
 namespace game {
 
 namespace {
 
-namespace at = explosion_at;
 namespace xd = explosion_data;
 namespace cr = character_record;
 namespace pr = particle_ranges;
@@ -27,7 +36,6 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, a + i, 0);
 }
 float datum(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
-uint32_t fb(float v) { return float_bits(v); }
 
 // The fields of a particle range burst that every burst of this file sets;
 // the spin and the tables differ.
@@ -114,13 +122,13 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r7) & 0xFF, strength = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     if (owner == 0) return;
-    call_address(rdram, ctx, at::light_flash_random, point, tag, group);
+    fn::light_flash_random(rdram, ctx, point, tag, group);
     StackFrame frame(ctx, 0x18 + floor_contact::size);
     const vaddr probe = frame.at(0x00), ground = frame.at(0x0C), contact = frame.at(0x18);
     const Vec3 p = read_vec3(rdram, point);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, subject);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(subject));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    const bool found = U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, fb(p.y - 100.0f), contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 100.0f, contact)) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
         write_vec3(rdram, ground, {p.x, load(rdram, contact, floor_contact::height), p.z});
@@ -128,26 +136,24 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t a = draw_u32(rdram, ctx);
         const uint32_t b = draw_u32(rdram, ctx);
         const float size = r * 125.0f + 204.0f;
-        ctx->f12.fl = size;
-        call_address(rdram, ctx, at::splat_random_on_surface, fb(size), a % 101 + 155, contact + 4, ground, b % 302 + 500,
-                     0u, 1u, 0u, 0u, 0u, tag, 0u);
+        fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, contact + 4, ground, b % 302 + 500, 0u, 1u, 0u, 0u,
+                                    0u, tag, 0u);
     }
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
-    call_address(rdram, ctx, at::simple_object_with_payload, on_floor ? ground : point, life, tag, group);
-    call_address(rdram, ctx, at::rumble_at_position, point, fb(506.0f), fb(1013.0f), xd::falloff_factor_bits, 15u, 20u,
-                 tag, group);
-    call_address(rdram, ctx, at::view_shake_at_position, point, fb(506.0f), fb(1013.0f), xd::falloff_factor_bits, 5u, tag,
-                 group);
-    call_address(rdram, ctx, at::burst_preset_spawn, point, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(on_floor ? ground : point), life, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 15u, 20u);
+    fn::view_shake_at_position(rdram, ctx, point, 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 5u,
+                               tag, group);
+    fn::burst_preset_spawn(rdram, ctx, point, tag, group);
     if (mode != 0) {
         const uint32_t a = mode == 2 ? 0x42 : 0x2B, b = mode == 2 ? 0x41 : 0x2A;
-        call_address(rdram, ctx, at::area_attack_pair, point, 0u, owner, subject, 0u, a, b, strength);
+        fn::area_attack_pair(rdram, ctx, ptr(point), nullptr, owner, ptr(subject), 0u, a, b, strength);
     }
-    call_address(rdram, ctx, at::sound_random_at, 0u, fb(p.x), fb(p.y), fb(p.z), 1u);
+    fn::sound_random_at(rdram, ctx, 0u, p.x, p.y, p.z, 1u);
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, at::particle_ring_spawn, point, fb(r * 4.0f + 12.0f), xd::ring_curve_bits,
-                 fb(static_cast<float>(n % 56 + 200)), fb(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, point, r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
+                            static_cast<float>(n % 56 + 200), 0.0f, tag, group);
 }
 
 RECOMP_FUNC void particle_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -158,24 +164,24 @@ RECOMP_FUNC void particle_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
     fill_ranges(rdram, d, read_vec3(rdram, point),
                 {8, 4, 93, 8.0f, 4.0f, xd::wrap_gravity, xd::wrap_gravity_range, 20, 10, xd::wrap_size_min,
                  xd::wrap_size_range, xd::wrap_spin});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, d, xd::wrap_sprite, xd::wrap_size, 1u, fb(0.0f), 1u, tag,
-                 group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(xd::wrap_sprite), ptr(xd::wrap_size), 1u, 0.0f, 1u, tag,
+                                   group);
 }
 
 RECOMP_FUNC void char_breakup_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t life = draw_u32(rdram, ctx) % 201 + 500;
-    call_address(rdram, ctx, at::simple_object_with_payload, c + 0x14, life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(c + 0x14), life, tag, group);
     const Vec3 p = read_vec3(rdram, c + 0x14);
     StackFrame frame(ctx, pr::size);
     const vaddr d = frame.at(0);
     fill_ranges(rdram, d, {p.x, p.y + 30.0f, p.z},
                 {15, 8, 41, 8.0f, 10.0f, xd::breakup_gravity, xd::breakup_gravity_range, 39, 20, xd::breakup_size_min,
                  xd::breakup_size_min, xd::breakup_spin});
-    call_address(rdram, ctx, at::particle_burst_from_ranges, d, xd::breakup_sprite, xd::breakup_size, 1u, fb(40.0f), 0u,
-                 tag, group);
-    call_address(rdram, ctx, at::char_debris_effects, c, 1u, 1u, 1u, 0u, 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(xd::breakup_sprite), ptr(xd::breakup_size), 1u, 40.0f, 0u,
+                                   tag, group);
+    fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
@@ -188,17 +194,17 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, size);
     const vaddr point = frame.at(p_at), contact = frame.at(f_at), a = frame.at(a_at), d = frame.at(d_at);
     const vaddr tail = frame.at(tail_at), t = frame.at(t_at);
-    call_address(rdram, ctx, at::joint_point_to_world, xd::break_points + 12 * index, point,
-                 joints + 64 * xd::break_joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(xd::break_points + 12 * index), into(point),
+                             ptr(joints + 64 * xd::break_joint));
     const Vec3 p = read_vec3(rdram, point);
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
 
     angles(rdram, a, -40, 50);
     fill_break_debris(rdram, d, p);
-    call_address(rdram, ctx, at::debris_burst_from_ranges, a, d, contact, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, a, d, contact, tag, group);
     angles(rdram, a, -63, 24);
     fill_break_pieces(rdram, d, p);
-    call_address(rdram, ctx, at::effect_burst_directed, a, d, contact, tag, group);
+    fn::effect_burst_directed(rdram, ctx, ptr(a), ptr(d), contact, tag, group);
 
     // The glow: v and s set how fast and how far it grows.
     const float r1 = draw_unit(rdram, ctx);
@@ -237,11 +243,11 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, et::viewport_mask, uint8_t{255});
     const float tail_values[] = {0.0f, v, datum(rdram, xd::break_glow_float), s, s / (v * v)};
     for (uint32_t i = 0; i < 5; i++) write_f32(rdram, tail + 4 * i, tail_values[i]);
-    const vaddr glow = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, glow_tail, tag, group));
+    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, glow_tail, tag, group));
     if (glow != 0) {
         for (uint32_t i = 0; i < glow_tail; i += 4) write_u32(rdram, glow + glow_tail_at + i, read_u32(rdram, tail + i));
     }
-    call_address(rdram, ctx, at::flash_burst_spawn, point, tag, group);
+    fn::flash_burst_spawn(rdram, ctx, point, tag, group);
 }
 
 namespace {

@@ -10,6 +10,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game {
 
@@ -20,15 +24,6 @@ namespace gt = ground_sprite_tail;
 namespace gsd = ground_sprite_data;
 namespace se = sprite_effect;
 namespace rd = ring_descriptor;
-
-namespace at {
-inline constexpr vaddr col_select_set = 0x1510F800;        // (set)
-inline constexpr vaddr coltree_find_region = 0x1510FD20;   // (x, z) -> region or 0
-inline constexpr vaddr sprite_effect_create_std = 0x1513D524;
-inline constexpr vaddr random_palette_color = 0x151429E0;  // (set, r*, g*, b*)
-inline constexpr vaddr object_create_tmpl56_wrap = 0x1518CA80;  // (descriptor, mode)
-inline constexpr vaddr frame_scratch_get = 0x151D5D60;     // (slots, index, size, out*, sp: fresh*)
-} // namespace at
 
 inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr uint32_t template_size = 88, quad_size = 64;
@@ -64,7 +59,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, s + se::scratch, U32(int32_t{view}), quad_size, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, s + se::scratch, U32(int32_t{view}), quad_size, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = reg_of(v);
     if (v == 0) return;
@@ -103,8 +98,8 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
     vaddr owner = 0;
     if (region) {
         flags |= 0x01000000u;
-        call_address(rdram, ctx, at::col_select_set, 0u);
-        owner = U32(call_address(rdram, ctx, at::coltree_find_region, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.z))));
+        fn::col_select_set(rdram, ctx, 0u);
+        owner = U32(fn::coltree_find_region(rdram, ctx, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.z))));
     }
     uint8_t texture = 19;
     if (variant == variant_b) {
@@ -148,9 +143,11 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, gt::rise_limit, load(rdram, d, gd::rise_limit));
 
     const uint32_t flip = 2u | (draw_u32(rdram, ctx) & 1);
-    const vaddr s = U32(call_address(rdram, ctx, at::sprite_effect_create_std, t, uint32_t{load(rdram, d, gd::update_a)},
-                                     uint32_t{gsd::grow_handler}, uint32_t{load(rdram, d, gd::expiry)}, vertex, flip,
-                                     U32(load(rdram, d, gd::extra_tail) + int32_t{gt::size}), tag, group));
+    const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, t, uint32_t{load(rdram, d, gd::update_a)},
+                                                     uint32_t{gsd::grow_handler}, uint32_t{load(rdram, d, gd::expiry)},
+                                                     vertex, flip,
+                                                     U32(load(rdram, d, gd::extra_tail) + int32_t{gt::size}), tag,
+                                                     group));
     if (s != 0) {
         for (uint32_t i = 0; i < gt::size; i += 4) write_u32(rdram, s + gt::object_offset + i, read_u32(rdram, tail + i));
     }
@@ -258,12 +255,12 @@ RECOMP_FUNC void ground_sprite_puff(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, d + rd::copy_20, static_cast<uint16_t>(100 + draw_u32(rdram, ctx) % 201));
     write_u16(rdram, d + rd::copy_22, static_cast<uint16_t>(3 + draw_u32(rdram, ctx) % 5));
     write_u16(rdram, d + rd::end_counter, 600);
-    call_address(rdram, ctx, at::random_palette_color, 3u, d + rd::colour1, d + rd::colour1 + 1, d + rd::colour1 + 2);
-    call_address(rdram, ctx, at::random_palette_color, 4u, d + rd::colour2, d + rd::colour2 + 1, d + rd::colour2 + 2);
+    fn::random_palette_color(rdram, ctx, 3u, d + rd::colour1, d + rd::colour1 + 1, d + rd::colour1 + 2);
+    fn::random_palette_color(rdram, ctx, 4u, d + rd::colour2, d + rd::colour2 + 1, d + rd::colour2 + 2);
     write_u8(rdram, d + rd::intensity, 255);
     write_u8(rdram, d + rd::copy_2f, static_cast<uint8_t>(92 + draw_u32(rdram, ctx) % 65));
     write_u8(rdram, d + rd::copy_2a, static_cast<uint8_t>(1 + draw_u32(rdram, ctx) % 3));
-    call_address(rdram, ctx, at::object_create_tmpl56_wrap, d, 1u);
+    fn::object_create_tmpl56_wrap(rdram, ctx, ptr(d), 1u);
     ctx->r2 = 0;
 }
 

@@ -16,6 +16,8 @@
 #include "game/lights/lights.h"
 #include "game/screen_globals.h"
 #include "game/tables.h"
+#include "game/modes/object_messages.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -26,11 +28,6 @@ namespace ld = lamp_data;
 namespace ae = asset_effect;
 namespace lc = light_controller;
 
-constexpr vaddr asset_effect_create_at = 0x1513B5E0;       // (template, class choice, tail, tag, sp: group)
-constexpr vaddr light_controller_create_at = 0x1516037C;   // (template, light, block size, tag, sp: group)
-constexpr vaddr object_broadcast_classes_at = 0x15169260;  // (classes, count, data, message)
-constexpr vaddr col_segment_test_at = 0x150AC9C0;
-constexpr vaddr camera_eye_position_at = 0x15144B34;  // (viewport) -> three floats
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, cutscene_flag = 0x800C35EA;
 
 vaddr tail_of(uint8_t* rdram, vaddr part) { return part + ae::vertex_copies + load(rdram, part, ae::copies_size); }
@@ -60,7 +57,7 @@ void part_template(uint8_t* rdram, vaddr t, int8_t update, int8_t predraw, uint3
 
 vaddr make_part(uint8_t* rdram, recomp_context* ctx, vaddr t, int8_t update, int8_t predraw, uint32_t path) {
     part_template(rdram, t, update, predraw, path);
-    const vaddr part = U32(call_address(rdram, ctx, asset_effect_create_at, t, 1u, ls::size, 0xFFu, 1u));
+    const vaddr part = U32(fn::asset_effect_create(rdram, ctx, ptr(t), 1u, ls::size, 0xFFu, 1u));
     if (part != 0) initial_state(rdram, tail_of(rdram, part));
     return part;
 }
@@ -68,22 +65,22 @@ vaddr make_part(uint8_t* rdram, recomp_context* ctx, vaddr t, int8_t update, int
 void swing(uint8_t* rdram, recomp_context* ctx, vaddr part, vaddr rates) {
     const vaddr s = tail_of(rdram, part);
     const float dt = read_f32(rdram, frame_time);
-    const float a = call_float(rdram, ctx, wrap_angle_360, load(rdram, s, ls::phase_a) + read_f32(rdram, rates) * dt);
+    const float a = fn::wrap_angle_360(rdram, ctx, load(rdram, s, ls::phase_a) + read_f32(rdram, rates) * dt);
     const float b =
-        call_float(rdram, ctx, wrap_angle_360, load(rdram, s, ls::phase_b) + read_f32(rdram, rates + 4) * dt);
+        fn::wrap_angle_360(rdram, ctx, load(rdram, s, ls::phase_b) + read_f32(rdram, rates + 4) * dt);
     store(rdram, s, ls::phase_a, a);
     store(rdram, s, ls::phase_b, b);
-    store(rdram, s, ls::angle_x, call_float(rdram, ctx, sinf, a) * read_f32(rdram, rates + 8));
-    store(rdram, s, ls::angle_z, call_float(rdram, ctx, sinf, b) * read_f32(rdram, rates + 12));
-    call(rdram, ctx, lamp_attach_timer, part);
-    call(rdram, ctx, lamp_hang_height, part);
+    store(rdram, s, ls::angle_x, fn::sinf(rdram, ctx, a) * read_f32(rdram, rates + 8));
+    store(rdram, s, ls::angle_z, fn::sinf(rdram, ctx, b) * read_f32(rdram, rates + 12));
+    fn::lamp_attach_timer(rdram, ctx, ptr(part));
+    fn::lamp_hang_height(rdram, ctx, ptr(part));
 }
 
 // The float swing matrix of a part's state into m: rotation scaled, the
 // translation the pivot.
 void swing_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr s, vaddr scale_at) {
-    call(rdram, ctx, mtx_from_angles, m, read_u32(rdram, s + ls::angle_x.offset), float_bits(0.0f),
-         read_u32(rdram, s + ls::angle_z.offset));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, s + ls::angle_x.offset), 0.0f,
+                        read_f32(rdram, s + ls::angle_z.offset));
     const float scale = read_f32(rdram, scale_at);
     for (uint32_t row = 0; row < 3; row++) {
         for (uint32_t col = 0; col < 3; col++) {
@@ -99,7 +96,7 @@ struct P3 {
 };
 
 P3 transform(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr out, P3 p) {
-    call(rdram, ctx, mtx_xform_point, m, float_bits(p.x), float_bits(p.y), float_bits(p.z), out, out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
 }
 
@@ -116,7 +113,7 @@ RECOMP_FUNC void lamp_create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c - 0x0E, lc::lifetime, int16_t{300});
         write_u8(rdram, c + 4, 19);
         const vaddr controller =
-            U32(call_address(rdram, ctx, light_controller_create_at, c, light, 4u, 0xFFu, 1u));
+            U32(fn::light_controller_create(rdram, ctx, ptr(c), light, 4u, 0xFFu, 1u));
         if (controller != 0) write_u32(rdram, controller + lc::block, body);
     }
     make_part(rdram, ctx, t, 1, ld::beam_shown, ld::beam_path);
@@ -162,7 +159,7 @@ RECOMP_FUNC void lamp_body_predraw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::body_scale);
-    call(rdram, ctx, mtx_to_fixed, m, ae::matrix_of(part, parity(rdram)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(ae::matrix_of(part, parity(rdram))));
     ctx->r2 = 1;
 }
 
@@ -178,9 +175,8 @@ RECOMP_FUNC void lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     const P3 ray{end.x, end.y - h, end.z};
     ctx->f12.fl = 0.0f;
     ctx->f14.fl = h;
-    const bool met = call_address(rdram, ctx, col_segment_test_at, float_bits(0.0f), float_bits(h), float_bits(0.0f),
-                                  float_bits(ray.x), float_bits(ray.y), float_bits(ray.z), 0u, 0u, hit, hit + 4,
-                                  hit + 8, 0u, 0u, 0u, float_bits(0.0f)) != 0;
+    const bool met = fn::col_segment_test(rdram, ctx, 0.0f, h, 0.0f, ray.x, ray.y, ray.z, nullptr, nullptr, into(hit), into(hit + 4), into(hit + 8),
+                                          nullptr, nullptr, nullptr, 0.0f) != 0;
     const P3 at = met ? P3{read_f32(rdram, hit), read_f32(rdram, hit + 4), read_f32(rdram, hit + 8)} : end;
     const vaddr light = load(rdram, controller, lc::light);
     store(rdram, light, light_record::pos[0], static_cast<int16_t>(trunc_w_s(at.x)));
@@ -213,11 +209,11 @@ RECOMP_FUNC void type_spawn_broadcast29(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, record, index);
     write_u32(rdram, record + 4, ticks);
     write_u8(rdram, record + 8, hold);
-    call_address(rdram, ctx, object_broadcast_classes_at, ld::hold_classes, 2u, record, uint32_t{ld::message_hold});
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::hold_classes), 2u, record, uint32_t{ld::message_hold});
 }
 
 RECOMP_FUNC void type_spawn_broadcast30(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, object_broadcast_classes_at, ld::toggle_classes, 2u, 0u, uint32_t{ld::message_toggle});
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::toggle_classes), 2u, 0u, uint32_t{ld::message_toggle});
 }
 
 RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx) {
@@ -227,8 +223,8 @@ RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::beam_scale);
-    call(rdram, ctx, mtx_to_fixed, m, ae::matrix_of(part, p));
-    const vaddr eye = U32(call_address(rdram, ctx, camera_eye_position_at, U32(view)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(ae::matrix_of(part, p)));
+    const vaddr eye = U32(fn::camera_eye_position(rdram, ctx, U32(view)));
     const float ex = read_f32(rdram, eye), ez = read_f32(rdram, eye + 8);
     const float guard = read_f32(rdram, ld::eye_guard);
     float c = 1.0f, s = 0.0f;

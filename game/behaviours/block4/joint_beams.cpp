@@ -6,6 +6,9 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -14,12 +17,6 @@ namespace {
 namespace jb = joint_beam;
 namespace so = simple_object;
 
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C;
-constexpr vaddr simple_object_destroy_free_at = 0x15149368;
-constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
-constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
-constexpr vaddr joint_points_to_world_at = 0x15145EA4;  // (offsets*, outputs*, matrix, count)
 // LightRecord fields the beam moves.
 constexpr uint32_t light_record = 0x14, light_off = 0x09, light_position = 0x0E;
 
@@ -29,8 +26,8 @@ void copy3(uint8_t* rdram, vaddr to, vaddr from) {
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr p = o + so::payload;
-    if (const vaddr s = load(rdram, p, jb::sprite)) call_address(rdram, ctx, object_destroy_at, s);
-    if (const vaddr l = load(rdram, p, jb::light)) call_address(rdram, ctx, object_destroy_at, l);
+    if (const vaddr s = load(rdram, p, jb::sprite)) fn::object_destroy(rdram, ctx, ptr(s));
+    if (const vaddr l = load(rdram, p, jb::light)) fn::object_destroy(rdram, ctx, ptr(l));
 }
 
 void sprite_release(uint8_t* rdram, vaddr sprite) {
@@ -56,7 +53,7 @@ RECOMP_FUNC void joint_beam_update(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, inputs + 4, jb::point_b);
         write_u32(rdram, outputs, a);
         write_u32(rdram, outputs + 4, b);
-        call_address(rdram, ctx, joint_points_to_world_at, inputs, outputs, joints, 2u);
+        fn::joint_points_to_world(rdram, ctx, ptr(inputs), ptr(outputs), ptr(joints), 2u);
         if (sprite != 0) {
             store(rdram, sprite, jb::sprite_shown, static_cast<uint8_t>(load(rdram, sprite, jb::sprite_shown) | 1));
             copy3(rdram, sprite + jb::sprite_pos, a);
@@ -83,13 +80,13 @@ RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) { relea
 RECOMP_FUNC void joint_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void joint_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_free_at, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { sprite_release(rdram, U32(ctx->r4)); }
@@ -97,13 +94,13 @@ RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { spri
 RECOMP_FUNC void beam_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     sprite_release(rdram, s);
-    call_address(rdram, ctx, sprite_effect_destroy_retire_at, s);
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void beam_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     sprite_release(rdram, s);
-    call_address(rdram, ctx, sprite_effect_destroy_free_at, s);
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(s));
 }
 
 namespace {

@@ -9,6 +9,9 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/tables.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/emitters.h"
+#include "game/effects/piece_landing.h"
 
 namespace game {
 
@@ -16,10 +19,6 @@ namespace {
 
 namespace jd = joint_drip_data;
 
-constexpr vaddr effect_class41_create_at = 0x15134DAC;      // (template*, extra size)
-constexpr vaddr swept_burst_settings_at = 0x15137F30;       // the trail's point jitter
-constexpr vaddr floor_contact_from_object_at = 0x1504715C;  // (contact*, character)
-constexpr vaddr drop_effect_create_at = 0x151D9014;
 constexpr uint32_t trail_owner = 0x1C;
 
 } // namespace
@@ -43,7 +42,7 @@ RECOMP_FUNC void type_spawn_class41_a(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x30, 0xFF);
     write_f32(rdram, t + 0x34, 1.0f);
     write_u8(rdram, t + 0x39, 0xFF);
-    call_address(rdram, ctx, effect_class41_create_at, t, 0u);
+    fn::effect_class41_create(rdram, ctx, t, 0u);
 }
 
 RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -53,23 +52,23 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 52 + floor_contact::size);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, gravity = out_a + 36,
                 life = out_a + 40, alpha = out_a + 44, size = out_a + 48, contact = frame.at(52);
-    call_address(rdram, ctx, swept_burst_settings_at, a[0], a[1], a[2], a[3], a[4], trail, out_a, out_b, velocity,
-                 gravity, life, alpha, size);
+    fn::swept_burst_settings(rdram, ctx, a[0], a[1], a[2], a[3], a[4], trail, out_a, out_b, velocity, gravity, life,
+                             alpha, size);
     write_f32(rdram, size, read_f32(rdram, size) * (1.0f + 2.0f * draw_unit(rdram, ctx)));
     uint32_t taken = 0, second = 0;
     if (draw_unit(rdram, ctx) < read_f32(rdram, jd::floor_chance)) {
-        call_address(rdram, ctx, floor_contact_from_object_at, contact, read_u32(rdram, trail + trail_owner));
+        fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(read_u32(rdram, trail + trail_owner)));
         taken = 1;
         second = draw_unit(rdram, ctx) < 0.5f ? 1 : 0;
     } else {
         for (uint32_t i = 0; i < floor_contact::size; i += 4) write_u32(rdram, contact + i, 0);
         store(rdram, contact, floor_contact::height, read_f32(rdram, jd::no_floor_height));
     }
-    const uint32_t k = read_u32(rdram, jd::drop_float);
-    call_address(rdram, ctx, drop_effect_create_at, out_a, velocity, 1u, read_u32(rdram, gravity),
-                 U32(static_cast<int32_t>(read_s16(rdram, life))), uint32_t{read_u8(rdram, alpha)}, read_u32(rdram, size),
-                 taken, k, k, 1u, contact, 1u, second, uint32_t{read_u8(rdram, trail + 0x0C)},
-                 uint32_t{read_u8(rdram, trail + 0x01)});
+    const float k = read_f32(rdram, jd::drop_float);
+    fn::drop_effect_create(rdram, ctx, out_a, velocity, 1u, read_f32(rdram, gravity),
+                           U32(static_cast<int32_t>(read_s16(rdram, life))), uint32_t{read_u8(rdram, alpha)},
+                           read_f32(rdram, size), taken, k, k, 1u, contact, 1u, second,
+                           uint32_t{read_u8(rdram, trail + 0x0C)}, uint32_t{read_u8(rdram, trail + 0x01)});
 }
 
 namespace {

@@ -11,6 +11,18 @@
 #include "game/frame.h"
 #include "game/effects/template_effects.h"
 #include "game/tables.h"
+#include "game/behaviours/block4/joint_sprays.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/attacks.h"
+#include "game/characters/player_stats.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -18,22 +30,15 @@ namespace {
 
 namespace md = muzzle_gun_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, joint_points_to_world = 0x15145EA4,
-                ray_hit_trace = 0x151C229C, sprite_follow_spawn = 0x15102B38, char_muzzle_point = 0x151D5A18,
-                area_attack_wrap = 0x151D3E6C, area_attack_at = 0x1505D1C4, light_flash_random_b = 0x151D3F14,
-                char_shot_count_tick = 0x151D5148, ray_cast_world_chars = 0x15081690, resolve_shot = 0x15081E78,
-                rumble_start = 0x151D8868, template_effect_at = 0x15130280, angles_from_vector = 0x15145974,
-                dir_from_angles = 0x15143794, aim_point_ahead = 0x15145740, joint_world_pos_wrap = 0x151D3E04,
-                char_spray_effect = 0x151D4408, joint_follow_sprite = 0x150FEC28, char_give_item = 0x15081E0C;
 constexpr vaddr current_room = 0x800BE9F0, character_records = 0x800CC2D0;
 constexpr uint32_t record_size = 812;
 constexpr uint32_t char_type = 0x004, char_pos = 0x014, idle_bits = 0x074, char_yaw = 0x07A, item_flags = 0x094,
                    joint_matrices = 0x1D4, char_camera = 0x318, char_state = 0x31C;
 constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0, ray_hit_size = 0x40;
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
@@ -56,7 +61,7 @@ void joint_points(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const vaddr
         write_u32(rdram, frame.at(4 * k), in[k]);
         write_u32(rdram, frame.at(12 + 4 * k), out[k]);
     }
-    call_address(rdram, ctx, joint_points_to_world, frame.at(0), frame.at(12), matrix, count);
+    fn::joint_points_to_world(rdram, ctx, ptr(frame.at(0)), ptr(frame.at(12)), ptr(matrix), count);
 }
 
 // A muzzle query: the local point on the joint, or the character's position.
@@ -83,7 +88,7 @@ void rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t life_base, ui
     write_u8(rdram, d + 4, static_cast<uint8_t>(strength_base + draw_u32(rdram, ctx) % strength_mod));
     write_u8(rdram, d + 5, static_cast<uint8_t>(1u << (read_u8(rdram, camera + camera_index) & 7)));
     write_u8(rdram, d + 6, 255);
-    call_address(rdram, ctx, rumble_start, d, 0u, 255u, 1u);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, 255u, 1u);
 }
 
 void streak(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr a, vaddr b, float width, float length,
@@ -92,8 +97,8 @@ void streak(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr 
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
-    call_address(rdram, ctx, sprite_follow_spawn, c, joint, a, b, sizes, life, alpha, float_bits(companion), at, views,
-                 0u, 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(a), ptr(b), ptr(sizes), life, alpha, companion, ptr(at), views, 0u, 0xFFFFu, tag,
+                            group);
 }
 
 // The two tracer guns. A factor or base of 0 address takes the constant.
@@ -154,8 +159,8 @@ void tracer_muzzle_burst(uint8_t* rdram, recomp_context* ctx, const TracerGun& g
         write_f32(rdram, m + 4, read_f32(rdram, m + 4) + g.lift);
         copy3(rdram, r, m);
     }
-    call_address(rdram, ctx, area_attack_wrap, c, m, r, in_room43(rdram) ? g.attack_room43 : g.attack);
-    call_address(rdram, ctx, light_flash_random_b, m, tag, group);
+    fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(m), ptr(r), in_room43(rdram) ? g.attack_room43 : g.attack);
+    fn::light_flash_random_b(rdram, ctx, m, tag, group);
     tracer_follow_sprite(rdram, ctx, g, c, m, tag, group);
     rumble(rdram, ctx, c, g.rumble_life, g.rumble_life_mod, g.rumble_strength, g.rumble_strength_mod);
     if (m_out != 0) copy3(rdram, m_out, m);
@@ -169,17 +174,16 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     if (c == 0) return;
     StackFrame frame(ctx, 48);
     const vaddr forward = frame.at(0), up = frame.at(12), m = frame.at(24), r = frame.at(36);
-    call_address(rdram, ctx, aim_point_ahead, c, forward, up, 0u, float_bits(0.0f));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, 0u, 0.0f);
     tracer_muzzle_burst(rdram, ctx, g, c, tag, group, m, r);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
     const vaddr direction = g.aim_form ? 0 : forward, aim_at = g.aim_form ? r : 0, aim_dir = g.aim_form ? forward : 0;
     const uint32_t hit = in_room43(rdram) ? g.hit_code_room43 : g.hit_code;
-    const gpr shot = call_address(rdram, ctx, ray_hit_trace, r, direction, aim_at, aim_dir, 0u, 0u,
-                                  float_bits(300.0f), read_u32(rdram, g.time_factor), float_bits(10.0f * r1 + 25.0f),
-                                  float_bits(g.tracer_k * r2 + g.tracer_length.get(rdram)),
-                                  float_bits(50.0f), 200 + r3 % 56, c, 1u, 1u, 0u, 255u, 1u, 1u, 0u, hit,
-                                  float_bits(0.0f), 255u, 0xFFFFFFFFu, 0u, tag, group);
+    const gpr shot = fn::ray_hit_trace(rdram, ctx, r, direction, aim_at, aim_dir, 0u, 0u, 300.0f,
+                                       read_f32(rdram, g.time_factor), 10.0f * r1 + 25.0f,
+                                       g.tracer_k * r2 + g.tracer_length.get(rdram), 50.0f, 200 + r3 % 56, c, 1u, 1u,
+                                       0u, 255u, 1u, 1u, 0u, hit, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag, group);
     ctx->r2 = shot;
 }
 
@@ -190,9 +194,9 @@ RECOMP_FUNC void player_weapon_area_attack(uint8_t* rdram, recomp_context* ctx) 
     const vaddr tilted = arg_word(rdram, ctx, 4);
     const vaddr joint_at = read_u32(rdram, md::weapon_joint_word);
     const uint32_t joint = in_ram(joint_at) ? read_u8(rdram, joint_at) : 0;
-    call_address(rdram, ctx, char_muzzle_point, c, muzzle, forward, up, tilted, read_u32(rdram, md::weapon_point_word),
-                 joint);
-    call_address(rdram, ctx, area_attack_wrap, c, muzzle, muzzle, 0x0008003Au);
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted,
+                          read_u32(rdram, md::weapon_point_word), joint);
+    fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(muzzle), ptr(muzzle), 0x0008003Au);
 }
 
 RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ctx) {
@@ -226,7 +230,7 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
 
     // The pieces fall within ten byte-angle steps of straight down, spread
     // about the aim's yaw; the aim's pitch plays no part.
-    call_address(rdram, ctx, angles_from_vector, aim, yaw, pitch);
+    fn::angles_from_vector(rdram, ctx, ptr(aim), into(yaw), into(pitch));
     const int16_t yaw16 = static_cast<int16_t>(trunc_w_s(read_f32(rdram, yaw) * f(rdram, md::yaw_to_angle16)));
     const int32_t y0 = (yaw16 >> 8) - 138, p0 = -138;
     for (uint32_t n = 0; n < count; n++) {
@@ -238,14 +242,13 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
         write_f32(rdram, t + 0x2C, size);
         const uint32_t py = static_cast<uint32_t>(y0 + static_cast<int32_t>(draw_u32(rdram, ctx) % 21)) & 0xFFFF;
         const uint32_t pp = static_cast<uint32_t>(p0 + static_cast<int32_t>(draw_u32(rdram, ctx) % 21)) & 0xFFFF;
-        call_address(rdram, ctx, dir_from_angles, py, pp, float_bits(20.0f * draw_unit(rdram, ctx) + 20.0f),
-                     t + et::velocity);
+        fn::dir_from_angles(rdram, ctx, py, pp, 20.0f * draw_unit(rdram, ctx) + 20.0f, into(t + et::velocity));
         write_f32(rdram, t + 0x54, f(rdram, md::piece_gravity + 4) * draw_unit(rdram, ctx) + f(rdram, md::piece_gravity));
         uint32_t flags = read_u32(rdram, t + 0x58) & ~0xC0u;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
         write_u32(rdram, t + 0x58, flags);
-        call_address(rdram, ctx, template_effect_at, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
     }
 }
 
@@ -257,11 +260,11 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + ray_hit_size + 16);
     const vaddr muzzle = frame.at(0), forward = frame.at(12), up = frame.at(24), tilted = frame.at(36),
                 point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit_size);
-    call(rdram, ctx, player_weapon_area_attack, c, muzzle, forward, up, tilted);
+    fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted);
     const vaddr state = read_u32(rdram, c + char_state);
-    if (state != 0) call_address(rdram, ctx, char_shot_count_tick, c);
+    if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (drawn(rdram, c)) {
-        call_address(rdram, ctx, light_flash_random_b, muzzle, tag, group);
+        fn::light_flash_random_b(rdram, ctx, muzzle, tag, group);
         const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
         const float r3 = draw_unit(rdram, ctx);
@@ -269,7 +272,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
         streak(rdram, ctx, c, read_u8(rdram, md::b_joint), md::b_point_a, md::b_point_b,
                (220.0f * r2 + 320.0f) * f(rdram, s + 8), (f(rdram, s) * r1 + 4800.0f) * f(rdram, s + 4), 4 + a % 3,
                128 + (b & 127), 450.0f * r3 + 780.0f, muzzle, 255, tag, group);
-        call(rdram, ctx, player_weapon_muzzle_effects, muzzle, forward, tag, group);
+        fn::player_weapon_muzzle_effects(rdram, ctx, muzzle, ptr(forward), tag, group);
     }
     if (area != 0) {
         const uint32_t attacks[3] = {50, 48, 49};
@@ -277,7 +280,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
             const float d = f(rdram, md::b_attack_distances + 4 * k);
             for (uint32_t i = 0; i < 3; i++)
                 write_f32(rdram, point + 4 * i, read_f32(rdram, muzzle + 4 * i) + read_f32(rdram, forward + 4 * i) * d);
-            call(rdram, ctx, gun_b_area_attack_at, point, muzzle, c, attacks[k]);
+            fn::gun_b_area_attack_at(rdram, ctx, ptr(point), muzzle, ptr(c), attacks[k]);
         }
     }
     if (trace != 0) {
@@ -286,21 +289,21 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t k = 0; k < ray_hit_size; k += 4) write_u32(rdram, own_hit + k, 0);
         const float factor = f(rdram, md::b_trace_factor);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, direction + 4 * i, read_f32(rdram, forward + 4 * i) * factor);
-        call_address(rdram, ctx, ray_cast_world_chars, c, read_u32(rdram, muzzle), read_u32(rdram, muzzle + 4),
-                     read_u32(rdram, muzzle + 8), read_u32(rdram, direction), read_u32(rdram, direction + 4),
-                     read_u32(rdram, direction + 8), hit, float_bits(2000.0f), 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
-        call_address(rdram, ctx, resolve_shot, c, hit, 16u);
+        fn::ray_cast_world_chars(rdram, ctx, ptr(c), read_f32(rdram, muzzle), read_f32(rdram, muzzle + 4),
+                                 read_f32(rdram, muzzle + 8), read_f32(rdram, direction),
+                                 read_f32(rdram, direction + 4), read_f32(rdram, direction + 8), into(hit), 2000.0f, 0u, 0u,
+                                 0u, 0xFFFFFFFFu, 0u, 0u);
+        fn::func_15081E78(rdram, ctx, ptr(c), ptr(hit), 16u);
     }
-    call(rdram, ctx, gun_b_rumble, c);
+    fn::gun_b_rumble(rdram, ctx, c);
 }
 
 RECOMP_FUNC void gun_b_area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4), origin = U32(ctx->r5), c = U32(ctx->r6);
     const uint32_t attack = U32(ctx->r7);
     const uint32_t slot = (c - character_records) / record_size;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(area_attack_at), f(rdram, point), f(rdram, point + 4),
-                         read_u32(rdram, point + 8), attack | 0x60000u, slot, uint32_t{read_u16(rdram, c + char_yaw)}, 0u,
-                         origin);
+    fn::area_attack_at(rdram, ctx, f(rdram, point), f(rdram, point + 4), read_f32(rdram, point + 8), attack | 0x60000u,
+                       slot, uint32_t{read_u16(rdram, c + char_yaw)}, 0u, origin);
 }
 
 RECOMP_FUNC void gun_b_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
@@ -310,12 +313,12 @@ RECOMP_FUNC void gun_i_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
     muzzle_query(rdram, ctx, md::i_joint, md::i_points);
 }
 RECOMP_FUNC void gun_e_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, joint_world_pos_wrap, U32(ctx->r4), U32(ctx->r6), gun_e.m, read_u8(rdram, gun_e.joint),
-                 float_bits(0.0f));
+    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), ptr(gun_e.m),
+                             read_u8(rdram, gun_e.joint), 0.0f);
 }
 RECOMP_FUNC void gun_h_muzzle_query(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, joint_world_pos_wrap, U32(ctx->r4), U32(ctx->r6), gun_h.m, read_u8(rdram, gun_h.joint),
-                 float_bits(0.0f));
+    fn::joint_world_pos_wrap(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), ptr(gun_h.m),
+                             read_u8(rdram, gun_h.joint), 0.0f);
 }
 
 RECOMP_FUNC void gun_b_rumble(uint8_t* rdram, recomp_context* ctx) { rumble(rdram, ctx, U32(ctx->r4), 20, 11, 7, 2); }
@@ -333,7 +336,7 @@ RECOMP_FUNC void char_arm_item4(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const uint8_t type = read_u8(rdram, c + char_type);
     if ((type == 159 || type == 160) && (read_u32(rdram, c + item_flags) & 0x80) == 0)
-        call_address(rdram, ctx, char_give_item, c, 4u, 0u);
+        fn::char_give_item(rdram, ctx, into(c), 4u, 0u);
 }
 
 RECOMP_FUNC void char_gun_fire_e(uint8_t* rdram, recomp_context* ctx) { tracer_gun_fire(rdram, ctx, gun_e); }
@@ -358,11 +361,11 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    if (read_u32(rdram, c + char_state) != 0) call_address(rdram, ctx, char_shot_count_tick, c);
+    if (read_u32(rdram, c + char_state) != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
     StackFrame frame(ctx, 72);
     const vaddr forward = frame.at(0), up = frame.at(12), tilted = frame.at(24), m = frame.at(36), s = frame.at(48),
                 e = frame.at(60);
-    call_address(rdram, ctx, aim_point_ahead, c, forward, up, tilted, read_u32(rdram, md::i_floats));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, md::i_floats));
     const vaddr matrix = joint_matrix(rdram, c, md::i_joint);
     if (matrix != 0) {
         const vaddr in[3] = {md::i_points, md::i_points + 24, md::i_points + 36}, out[3] = {m, s, e};
@@ -383,16 +386,15 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     }
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, ray_hit_trace, m, forward, 0u, 0u, 0u, 0u, float_bits(300.0f),
-                 read_u32(rdram, md::i_floats + 8), float_bits(10.0f * r1 + 25.0f), float_bits(200.0f * r2 + 400.0f),
-                 float_bits(50.0f), 100 + r3 % 156, c, 1u, 1u, 0u, 0u, 1u, 1u, 0u, 53u, float_bits(0.0f), 255u,
-                 0xFFFFFFFFu, 0u, tag, group);
+    fn::ray_hit_trace(rdram, ctx, m, forward, 0u, 0u, 0u, 0u, 300.0f, read_f32(rdram, md::i_floats + 8),
+                      10.0f * r1 + 25.0f, 200.0f * r2 + 400.0f, 50.0f, 100 + r3 % 156, c, 1u, 1u, 0u, 0u, 1u, 1u, 0u,
+                      53u, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag, group);
     if (!drawn(rdram, c)) return;
-    call_address(rdram, ctx, light_flash_random_b, m, tag, group);
-    call_address(rdram, ctx, char_spray_effect, s, e, matrix, c, float_bits(1.0f), tag, group);
+    fn::light_flash_random_b(rdram, ctx, m, tag, group);
+    fn::char_spray_effect(rdram, ctx, s, ptr(e), ptr(matrix), ptr(c), 1.0f, tag, group);
     if (draw_u32(rdram, ctx) & 1)
-        call_address(rdram, ctx, joint_follow_sprite, c, uint32_t{read_u8(rdram, md::i_joint)}, md::i_points,
-                     md::i_points + 12, m, tag, group);
+        fn::joint_follow_sprite(rdram, ctx, c, uint32_t{read_u8(rdram, md::i_joint)}, md::i_points, md::i_points + 12,
+                                m, tag, group);
 }
 
 namespace {

@@ -2,6 +2,10 @@
 #include "game/behaviours/block4/joint_sprays.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/follow_streaks.h"
 
 namespace game {
 
@@ -9,12 +13,10 @@ namespace {
 
 namespace js = joint_spray_data;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, sprite_follow_spawn = 0x15102B38,
-                joint_points_to_world = 0x15145EA4, char_spray_effect = 0x151D4408, joint_follow_sprite_at = 0x150FEC28;
 constexpr uint32_t joint_matrices = 0x1D4;
 
 float unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 float k(uint8_t* rdram, uint32_t i) { return read_f32(rdram, js::sprite_floats + 4 * i); }
@@ -28,15 +30,15 @@ RECOMP_FUNC void joint_follow_sprite(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     const float length = k(rdram, 0) * unit(rdram, ctx) + k(rdram, 1);
     const float width = k(rdram, 2) * unit(rdram, ctx) + k(rdram, 3);
-    const uint32_t life = 6 + (U32(call_address(rdram, ctx, rand_u32)) & 3);
-    call_address(rdram, ctx, rand_u32);  // drawn and not used
+    const uint32_t life = 6 + (U32(fn::rand_u32(rdram, ctx)) & 3);
+    fn::rand_u32(rdram, ctx);  // drawn and not used
     const float size = 270.0f * unit(rdram, ctx) + k(rdram, 4);
     StackFrame frame(ctx, 8);
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
-    call_address(rdram, ctx, sprite_follow_spawn, c, joint, a, b, sizes, life, 255u, float_bits(size), position, 255u, 0u,
-                 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint, ptr(a), ptr(b), ptr(sizes), life, 255u, size, ptr(position), 255u, 0u, 0xFFFFu, tag,
+                            group);
 }
 
 RECOMP_FUNC void type_spawn_joint_spray(uint8_t* rdram, recomp_context* ctx) {
@@ -54,12 +56,12 @@ RECOMP_FUNC void type_spawn_joint_spray(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, lists + 4 * i, in[i]);
         write_u32(rdram, lists + 12 + 4 * i, w + 12 * i);
     }
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 12, matrix, 3u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 12), ptr(matrix), 3u);
     const vaddr direction = w + 36;
     for (uint32_t i = 0; i < 3; i++)
         write_f32(rdram, direction + 4 * i, read_f32(rdram, w + 24 + 4 * i) - read_f32(rdram, w + 12 + 4 * i));
-    call_address(rdram, ctx, joint_follow_sprite_at, c, js::joint, l1, v, w, tag, group);
-    call_address(rdram, ctx, char_spray_effect, w + 12, direction, matrix, c, float_bits(1.0f), tag, group);
+    fn::joint_follow_sprite(rdram, ctx, c, js::joint, l1, v, w, tag, group);
+    fn::char_spray_effect(rdram, ctx, w + 12, ptr(direction), ptr(matrix), ptr(c), 1.0f, tag, group);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "game/behaviours/block4/external_routines.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/tables.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -16,11 +18,11 @@ struct Switch {
 };
 
 void run(uint8_t* rdram, recomp_context* ctx, const Switch& s) {
-    call_address(rdram, ctx, at::light_set_by_owner, s.owner_a, s.state_a);
-    call_address(rdram, ctx, at::light_set_by_owner, s.owner_b, s.state_b);
+    fn::light_set_by_owner(rdram, ctx, s.owner_a, s.state_a);
+    fn::light_set_by_owner(rdram, ctx, s.owner_b, s.state_b);
     const vaddr entity = read_u32(rdram, ed::level_entities) + 52 * ed::event_entity;
-    call_address(rdram, ctx, at::broadcast_event, entity, s.entity_event);
-    call_address(rdram, ctx, at::broadcast_event, 0, s.plain_event);
+    fn::broadcast_event(rdram, ctx, entity, s.entity_event);
+    fn::broadcast_event(rdram, ctx, 0, s.plain_event);
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/gfx/dbobj.h"
 
 namespace game {
 
@@ -30,14 +34,6 @@ namespace et = effect_template;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr spawn_simple_object_at = 0x15149130;
-constexpr vaddr joint_point_to_world_at = 0x15143134;  // (local*, out*, matrix)
-constexpr vaddr vec3_normalize_at = 0x15145128;        // (in*, out*, length* or 0, inverse* or 0)
-constexpr vaddr dbobj_build_matrix_at = 0x1511490C;    // (out matrix*, dbobj)
-constexpr vaddr mtx_xform_point_at = 0x150A7960;       // (matrix*, x, y, z, sp: x*, y*, z*)
-constexpr vaddr effect_from_template_std_at = 0x15130374;  // (template*, kind, tail, tag, sp: group)
-constexpr vaddr lit_piece_burst_at = 0x15152B38;       // (descriptor*, tag, group)
-constexpr vaddr particle_spawn_simple_at = 0x15132A4C; // (template*, lights, word, tail, tag, group)
 constexpr uint32_t matrix_bytes = 64;
 
 uint32_t tag_of(uint8_t* rdram, vaddr o) { return read_u8(rdram, o + 0x0C); }
@@ -53,12 +49,11 @@ struct Frame {
 
 void to_world(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr local, vaddr out) {
     if (f.joint) {
-        call_address(rdram, ctx, joint_point_to_world_at, local, out, f.matrix);
+        fn::joint_point_to_world(rdram, ctx, ptr(local), into(out), ptr(f.matrix));
         return;
     }
     const Vec3 p = read_vec3(rdram, local);
-    call_address(rdram, ctx, mtx_xform_point_at, f.matrix, float_bits(p.x), float_bits(p.y), float_bits(p.z), out,
-                 out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(f.matrix), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
 }
 
 uint32_t pick_segment(uint8_t* rdram, recomp_context* ctx) {
@@ -94,7 +89,7 @@ void emit(uint8_t* rdram, recomp_context* ctx, vaddr o, int8_t emit_cb, const Fr
     const float g = draw_unit(rdram, ctx);
     const Vec3 blend = lerp(read_vec3(rdram, b), read_vec3(rdram, c), g), start = read_vec3(rdram, a);
     write_vec3(rdram, d, {blend.x - start.x, blend.y - start.y, blend.z - start.z});
-    call_address(rdram, ctx, vec3_normalize_at, d, d, 0u, 0u);
+    fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr);
     call_entry(rdram, ctx, pd::emit_callbacks, emit_cb, o, p, a, b, c, d);
 }
 
@@ -107,9 +102,9 @@ bool owner_gone(uint8_t* rdram, vaddr o, vaddr owner, uint8_t check) {
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, int16_t lifetime, int8_t update, uint8_t kind, uint32_t size,
             uint32_t tag, uint32_t group, bool always_counts = false) {
     const bool lasting = lifetime < 0 && !always_counts;
-    return U32(call_address(rdram, ctx, spawn_simple_object_at, U32(lasting ? 300 : int32_t{lifetime}), U32(-1),
-                            U32(static_cast<int32_t>(update)), U32(-1), lasting ? 0u : uint32_t{so::counts_down},
-                            uint32_t{kind}, size, tag, group));
+    return U32(fn::spawn_simple_object(rdram, ctx, U32(lasting ? 300 : int32_t{lifetime}), U32(-1),
+                                       U32(static_cast<int32_t>(update)), U32(-1),
+                                       lasting ? 0u : uint32_t{so::counts_down}, uint32_t{kind}, size, tag, group));
 }
 
 void swap_message(uint8_t* rdram, recomp_context* ctx) {
@@ -221,7 +216,7 @@ RECOMP_FUNC void scenery_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     for (; acc > 1.0f; acc -= 1.0f) {
         if (emit_cb == -1) continue;
         emit(rdram, ctx, o, emit_cb, f, pd::scenery_points, pd::scenery_targets,
-             [&] { call_address(rdram, ctx, dbobj_build_matrix_at, f.matrix, owner); });
+             [&] { fn::dbobj_build_matrix(rdram, ctx, into(f.matrix), ptr(owner)); });
     }
     store(rdram, p, sc::accum, acc);
     if (const int8_t frame_cb = load(rdram, p, sc::frame_cb); frame_cb != -1) call_entry(rdram, ctx, pd::frame_callbacks, frame_cb, o);
@@ -257,8 +252,10 @@ RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 48 + et::size);
         const vaddr w = frame.at(0), t = frame.at(48);
         const vaddr m = joints + pd::joint_matrix_offset;
-        for (uint32_t n = 0; n < 2; n++) call_address(rdram, ctx, joint_point_to_world_at, pd::nozzles + 12 * n, w + 12 * n, m);
-        for (uint32_t n = 0; n < 2; n++) call_address(rdram, ctx, joint_point_to_world_at, pd::aims + 12 * n, w + 24 + 12 * n, m);
+        for (uint32_t n = 0; n < 2; n++) fn::joint_point_to_world(rdram, ctx, ptr(pd::nozzles + 12 * n),
+                                                                  into(w + 12 * n), ptr(m));
+        for (uint32_t n = 0; n < 2; n++) fn::joint_point_to_world(rdram, ctx, ptr(pd::aims + 12 * n),
+                                                                  into(w + 24 + 12 * n), ptr(m));
         Vec3 from[2], dir[2];
         for (uint32_t n = 0; n < 2; n++) {
             from[n] = read_vec3(rdram, w + 12 * n);
@@ -277,8 +274,8 @@ RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, t, et::height, size);
             write_vec3(rdram, t + et::position, from[n]);
             write_vec3(rdram, t + et::velocity, {dir[n].x * speed, dir[n].y * speed, dir[n].z * speed});
-            const vaddr made = U32(call_address(rdram, ctx, effect_from_template_std_at, t, 1u, 4u, tag_of(rdram, o),
-                                                group_of(rdram, o)));
+            const vaddr made = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag_of(rdram, o),
+                                                                group_of(rdram, o)));
             if (made != 0) write_u32(rdram, made + template_effect::payload, read_u32(rdram, pd::jet_tail));
         }
     }
@@ -318,7 +315,7 @@ RECOMP_FUNC void emit_cb_effect_pieces(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, et::expire_callback, -1);
     store(rdram, t, et::draw_callback, -1);
     store(rdram, t, et::sub_kind, 4);
-    call_address(rdram, ctx, effect_from_template_std_at, t, 1u, 0u, tag, group);
+    fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, tag, group);
 
     zero(rdram, desc, 116);
     write_u32(rdram, desc + 0x00, 1);
@@ -355,7 +352,7 @@ RECOMP_FUNC void emit_cb_effect_pieces(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, desc + 0x70, 0xFF);
     write_u8(rdram, desc + 0x72, 0xFF);
     write_u8(rdram, desc + 0x73, 0xFF);
-    call_address(rdram, ctx, lit_piece_burst_at, desc, tag, group);
+    fn::lit_piece_burst(rdram, ctx, ptr(desc), tag, group);
 }
 
 RECOMP_FUNC void emit_cb_particle(uint8_t* rdram, recomp_context* ctx) {
@@ -395,7 +392,7 @@ RECOMP_FUNC void emit_cb_particle(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, pt::owner_id, in_ram(owner + 0x3B) ? read_u8(rdram, owner + 0x3B) : uint8_t{0});
     store(rdram, t, pt::fade_start, 10);
     store(rdram, t, pt::fade_factor, 25);
-    call_address(rdram, ctx, particle_spawn_simple_at, t, 3u, 255u, 0u, tag_of(rdram, o), group_of(rdram, o));
+    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag_of(rdram, o), group_of(rdram, o));
 }
 
 namespace {

@@ -15,6 +15,14 @@
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/tables.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/scripting/bot_board.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -30,23 +38,7 @@ namespace cr = arc_chain_ranges;
 namespace ent = level_entity;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr broadcast_event_at = 0x151494E0;      // (data, code)
-constexpr vaddr object_destroy_at = 0x1516972C;
-constexpr vaddr object_hidden_at = 0x151464B8;        // (region) -> 1 hidden in every active view
-constexpr vaddr polar_to_xz_at = 0x15143874;          // (byte angle, radius bits, x*, z*)
-constexpr vaddr floor_find_cached_at = 0x15046C80;    // (point*, 0, lowest bits, contact*) -> found
-constexpr vaddr arc_create_at = 0x15105CE0;           // (params*, extra, tag, group)
-constexpr vaddr arc_chain_create_at = 0x15106F98;     // (a*, b*, depth, ranges*, sp: spread bits, sub-kind, tag, group)
-constexpr vaddr sound_play_at_position_at = 0x1000FA64;
-constexpr vaddr sound_stop_positional_by_owner_at = 0x1000FD38;  // (callback, word 1, word 2)
 constexpr vaddr sound_owner_hold_at = 0x1000EF40;     // the hum's slot callback
-constexpr vaddr danger_sphere_add_at = 0x1508B20C;    // (f12 x, f14 y, z bits, radius bits)
-constexpr vaddr entity_random_point_at = 0x151432BC;  // (entity, x*, z*, top*, bottom*)
-constexpr vaddr dir_from_angles_at = 0x15143794;      // (yaw, pitch, length bits, out*)
-constexpr vaddr lit_piece_spawn_at = 0x1515C2F0;      // (descriptor*, extra, piece*, word, tag, group)
-constexpr vaddr surface_kind_decal_at = 0x15102920;   // (f12 size, alpha, triangle*, point*, life, 1, 1, surface, tag, group)
-constexpr vaddr flash_burst_spawn_at = 0x151C329C;    // (point*, tag, group)
-constexpr vaddr surface_particle_spray_at = 0x15151D6C;  // (record*, sprites*, sizes*, count, tag, group)
 
 uint32_t tag_of(uint8_t* rdram, vaddr o) { return read_u8(rdram, o + 0x0C); }
 uint32_t group_of(uint8_t* rdram, vaddr o) { return read_u8(rdram, o + 0x01); }
@@ -60,7 +52,7 @@ Vec3 entity_position(uint8_t* rdram, vaddr entity) {
 // counts as seen, as the flickering ground sprites treat a missing owner,
 // rather than reading a view mask at address 2.
 bool hidden(uint8_t* rdram, recomp_context* ctx, vaddr region) {
-    return region != 0 && call_address(rdram, ctx, object_hidden_at, region) != 0;
+    return region != 0 && fn::object_hidden_in_all_views(rdram, ctx, ptr(region)) != 0;
 }
 
 void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
@@ -68,7 +60,7 @@ void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
 }
 
 void broadcast(uint8_t* rdram, recomp_context* ctx, vaddr data, uint32_t code) {
-    call_address(rdram, ctx, broadcast_event_at, data, code);
+    fn::broadcast_event(rdram, ctx, data, code);
 }
 
 // The first live character whose contact bit the collision code set on the
@@ -88,7 +80,7 @@ vaddr touching_character(uint8_t* rdram, vaddr sw) {
 }
 
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, vaddr out) {
-    call_address(rdram, ctx, polar_to_xz_at, angle, float_bits(radius), out, out + 4);
+    fn::polar_to_xz(rdram, ctx, angle, radius, into(out), into(out + 4));
 }
 
 void put(uint8_t* rdram, vaddr at, Vec3 v) { write_vec3(rdram, at, v); }
@@ -105,7 +97,7 @@ void ground_strike(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     polar(rdram, ctx, angle, distance, xz);
     const Vec3 foot{origin.x + read_f32(rdram, xz), origin.y + height, origin.z + read_f32(rdram, xz + 4)};
     put(rdram, foot_at, foot);
-    if (call_address(rdram, ctx, floor_find_cached_at, foot_at, 0u, float_bits(origin.y), o + ge::floor) == 0) return;
+    if (fn::floor_find_cached(rdram, ctx, foot_at, 0u, origin.y, o + ge::floor) == 0) return;
     const float floor_y = read_f32(rdram, o + ge::floor);
     const uint32_t a_angle = draw_u32(rdram, ctx) & 0xFF;
     polar(rdram, ctx, a_angle, draw_unit(rdram, ctx) * 220.0f, xz);
@@ -133,7 +125,7 @@ void ground_strike(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     write_u8(rdram, params + ap::color + 2, 255);
     write_u8(rdram, params + ap::color + 3, alpha);
     store(rdram, params, ap::kind, static_cast<uint8_t>(arc_data::kind_ground_strike));
-    call_address(rdram, ctx, arc_create_at, params, 0u, tag_of(rdram, o), group_of(rdram, o));
+    fn::arc_create(rdram, ctx, ptr(params), 0u, tag_of(rdram, o), group_of(rdram, o));
 }
 
 Vec3 along(uint8_t* rdram, vaddr o, uint32_t k, float t) {
@@ -175,8 +167,8 @@ void plate_bolt(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     put(rdram, ends, a);
     put(rdram, ends + 12, b);
     fill_bolt_ranges(rdram, ranges);
-    call_address(rdram, ctx, arc_chain_create_at, ends, ends + 12, 3u, ranges, read_u32(rdram, pd::bolt_spread), 2u,
-                 tag_of(rdram, o), group_of(rdram, o));
+    fn::arc_chain_create(rdram, ctx, ptr(ends), ptr(ends + 12), 3u, ptr(ranges), read_f32(rdram, pd::bolt_spread), 2u,
+                         tag_of(rdram, o), group_of(rdram, o));
 }
 
 float rate(uint8_t* rdram, recomp_context* ctx, vaddr base, vaddr range) {
@@ -197,7 +189,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     zero(rdram, piece, 60);
     const uint8_t alpha = static_cast<uint8_t>(draw_u32(rdram, ctx) % 101 + 155);
     const uint8_t blocks = static_cast<uint8_t>((draw_u32(rdram, ctx) & 3) + 3);
-    call_address(rdram, ctx, entity_random_point_at, entity, desc, desc + 8, outs, outs + 4);
+    fn::entity_random_point(rdram, ctx, ptr(entity), into(desc), into(desc + 8), into(outs), into(outs + 4));
     write_f32(rdram, desc + 4, static_cast<float>(load(rdram, entity, ent::pos[1])));
     write_u16(rdram, desc + 0x0C, static_cast<uint16_t>(draw_u32(rdram, ctx) % 31 + 30));
     write_u16(rdram, desc + 0x0E, 21);
@@ -209,7 +201,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t pitch = U32(static_cast<int32_t>(draw_u32(rdram, ctx) % 22) - 54);
     const float speed = draw_unit(rdram, ctx) * 20.0f + 30.0f;
-    call_address(rdram, ctx, dir_from_angles_at, yaw, pitch, float_bits(speed), piece + 4);
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(piece + 4));
     write_f32(rdram, piece + 0x10, draw_unit(rdram, ctx) * read_f32(rdram, pd::spark_b_range) + read_f32(rdram, pd::spark_b));
     const uint8_t bytes[14] = {4, 2, 3, 97, 242, 255, alpha, 255, 255, 255, 255, 255, 3, 36};
     for (uint32_t i = 0; i < 14; i++) write_u8(rdram, piece + 0x14 + i, bytes[i]);
@@ -220,7 +212,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     write_u16(rdram, piece + 0x30, 1);
     write_f32(rdram, piece + 0x34, 1.0f);
     write_u8(rdram, piece + 0x38, 0xFF);
-    call_address(rdram, ctx, lit_piece_spawn_at, desc, 0u, piece, 0u, tag_of(rdram, o), group_of(rdram, o));
+    fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag_of(rdram, o), group_of(rdram, o));
 }
 
 bool chance(uint8_t* rdram, recomp_context* ctx, vaddr probability) {
@@ -255,10 +247,10 @@ RECOMP_FUNC void ground_arc_emitter_message(uint8_t* rdram, recomp_context* ctx)
     const vaddr entity = load(rdram, o, ge::entity);
     if (load(rdram, entity, ent::state) != 1) return;
     store(rdram, o, ge::hum_timer, pe::powered_ticks);
-    call_address(rdram, ctx, sound_stop_positional_by_owner_at, sound_owner_hold_at, entity, 0u);
+    fn::sound_stop_positional_by_owner(rdram, ctx, sound_owner_hold_at, entity, 0u);
     const auto coordinate = [&](uint32_t i) { return U32(load(rdram, entity, ent::pos[i])) & 0xFFFF; };
-    call_address(rdram, ctx, sound_play_at_position_at, ge::hum_sound, coordinate(0), coordinate(1), coordinate(2),
-                 0x4000u, 1500u, 1000u, sound_owner_hold_at, entity, 0u, 8u, 0u);
+    fn::sound_play_at_position(rdram, ctx, ge::hum_sound, coordinate(0), coordinate(1), coordinate(2), 0x4000u, 1500u,
+                               1000u, sound_owner_hold_at, entity, 0u, 8u, 0u);
 }
 
 RECOMP_FUNC void ground_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
@@ -269,7 +261,7 @@ RECOMP_FUNC void ground_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, o, ge::hum_timer, timer);
     // The strikes of the frame the hum ends in still happen.
     if (timer < 0) {
-        call_address(rdram, ctx, sound_stop_positional_by_owner_at, sound_owner_hold_at, load(rdram, o, ge::entity), 0u);
+        fn::sound_stop_positional_by_owner(rdram, ctx, sound_owner_hold_at, load(rdram, o, ge::entity), 0u);
     }
     if (hidden(rdram, ctx, load(rdram, o, ge::region))) return;
     float acc = load(rdram, o, ge::rate_acc) + rate(rdram, ctx, pd::strike_rate, pd::strike_rate_range);
@@ -306,7 +298,7 @@ RECOMP_FUNC void rect_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_on_event_75(uint8_t* rdram, recomp_context* ctx) {
-    if ((U32(ctx->r6) & 0xFF) == pe::power_ended) call_address(rdram, ctx, object_destroy_at, U32(ctx->r4));
+    if ((U32(ctx->r6) & 0xFF) == pe::power_ended) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void rect_arc_emitter_find(uint8_t* rdram, recomp_context* ctx) {
@@ -331,7 +323,7 @@ RECOMP_FUNC void spark_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if (code == pe::power_on) {
-        call(rdram, ctx, spark_emitter_burst, o);
+        fn::spark_emitter_burst(rdram, ctx, ptr(o));
         store(rdram, o, se::active, static_cast<uint8_t>(load(rdram, o, se::active) | 1));
     } else if (code == pe::power_off) {
         store(rdram, o, se::active, static_cast<uint8_t>(load(rdram, o, se::active) & ~1));
@@ -344,8 +336,7 @@ RECOMP_FUNC void spark_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = entity_position(rdram, load(rdram, o, se::entity));
     ctx->f12.fl = p.x;
     ctx->f14.fl = p.y;
-    call_address(rdram, ctx, danger_sphere_add_at, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                 float_bits(se::guard_radius));
+    fn::danger_sphere_add(rdram, ctx, p.x, p.y, p.z, se::guard_radius);
 }
 
 RECOMP_FUNC void spark_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -364,14 +355,12 @@ RECOMP_FUNC void shot_hit_sparks(uint8_t* rdram, recomp_context* ctx) {
     const float size = draw_unit(rdram, ctx) * 25.0f + 15.0f;
     const uint32_t colour = draw_u32(rdram, ctx) % 56 + 200;
     const uint32_t life = draw_u32(rdram, ctx) % 81 + 50;
-    ctx->f12.fl = size;
-    call_address(rdram, ctx, surface_kind_decal_at, float_bits(size), colour, triangle, point, life, 1u, 1u, surface, tag,
-                 group);
+    fn::surface_kind_decal(rdram, ctx, size, colour, triangle, point, life, 1u, 1u, surface, tag, group);
     if ((surface & 31) == 9) {
-        if (chance(rdram, ctx, pd::kind9_flash_chance)) call_address(rdram, ctx, flash_burst_spawn_at, point, tag, group);
+        if (chance(rdram, ctx, pd::kind9_flash_chance)) fn::flash_burst_spawn(rdram, ctx, point, tag, group);
         return;
     }
-    if (chance(rdram, ctx, pd::flash_chance)) call_address(rdram, ctx, flash_burst_spawn_at, point, tag, group);
+    if (chance(rdram, ctx, pd::flash_chance)) fn::flash_burst_spawn(rdram, ctx, point, tag, group);
     if (!chance(rdram, ctx, pd::spray_chance)) return;
     StackFrame frame(ctx, 0x58 + 8);
     const vaddr spray = frame.at(0), sprites = frame.at(0x58), sizes = frame.at(0x5C);
@@ -388,7 +377,7 @@ RECOMP_FUNC void shot_hit_sparks(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, spray + 0x4C + 4 * i, read_u32(rdram, pd::spray_size_floats + 4 * i));
     write_u32(rdram, sprites, read_u32(rdram, pd::spray_sprite));
     write_u32(rdram, sizes, read_u32(rdram, pd::spray_size));
-    call_address(rdram, ctx, surface_particle_spray_at, spray, sprites, sizes, 1u, tag, group);
+    fn::surface_particle_spray(rdram, ctx, ptr(spray), ptr(sprites), ptr(sizes), 1u, tag, group);
 }
 
 namespace {

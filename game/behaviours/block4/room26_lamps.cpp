@@ -6,24 +6,23 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/tables.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
 namespace {
 
 namespace rl = room26_lamps;
-constexpr vaddr rand_u32_at = 0x150ADA20;
-constexpr vaddr asset_load_inflate_at = 0x1510D0EC;         // (id, size*, keep level, 0) -> data
-constexpr vaddr light_controllers_message_at = 0x151616D0;  // (group, message, value)
 
 void tell_group(uint8_t* rdram, recomp_context* ctx, uint32_t lamp, uint8_t message) {
-    call_address(rdram, ctx, light_controllers_message_at, uint32_t{read_u8(rdram, rl::group_ids + lamp)},
-                 uint32_t{message}, 0u);
+    fn::light_controllers_message(rdram, ctx, uint32_t{read_u8(rdram, rl::group_ids + lamp)}, uint32_t{message}, 0u);
 }
 
 vaddr asset(uint8_t* rdram, recomp_context* ctx, vaddr size, uint32_t entry) {
-    return U32(call_address(rdram, ctx, asset_load_inflate_at, read_u32(rdram, rl::asset_ids + 4 * entry), size,
-                            rl::keep_level, 0u));
+    return U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, rl::asset_ids + 4 * entry)), into(size),
+                                      rl::keep_level, 0u));
 }
 
 } // namespace
@@ -36,7 +35,7 @@ RECOMP_FUNC void lamp_flicker_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < rl::lamp_count; i++) {
         const vaddr state = rl::lamp_states + i;
         const uint32_t threshold = read_u8(rdram, state) == 0 ? rl::lit_threshold : rl::dark_threshold;
-        if (U32(call_address(rdram, ctx, rand_u32_at)) % 1000 >= threshold) continue;
+        if (U32(fn::rand_u32(rdram, ctx)) % 1000 >= threshold) continue;
         const uint8_t flipped = read_u8(rdram, state) ^ 1;
         write_u8(rdram, state, flipped);
         if (flipped != 0) {

@@ -85,11 +85,12 @@ RECOMP_FUNC void type_spawn_lit_matrix(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, lm::template_size);
     const vaddr t = frame.at(0);
     model_template(rdram, t, life);
-    const vaddr model = U32(call(rdram, ctx, lit_matrix_effect_create, t, 0u, float_bits(1.0f), 0u, 0u, 2u, tag, group));
+    const vaddr model = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 0u, 0u, 2u, tag, group));
     if (model != 0) write_u16(rdram, model + sp::model_tail, static_cast<uint16_t>(life));
     for (uint32_t i = 0; i < sp::cell_count; i++) {
         cell_template(rdram, t, i, life);
-        const vaddr cell = U32(call(rdram, ctx, effect_template_create, t, uint32_t{sp::cell_update_kind}, 0u, 0u, 2u, tag, group));
+        const vaddr cell = U32(fn::effect_template_create(rdram, ctx, ptr(t), uint32_t{sp::cell_update_kind}, nullptr,
+                                                          0u, 2u, tag, group));
         if (cell != 0) write_u16(rdram, cell + sp::cell_tail, static_cast<uint16_t>(life));
     }
 }
@@ -143,7 +144,7 @@ RECOMP_FUNC void panel_model_draw_setup(uint8_t* rdram, recomp_context* ctx) {
         at = out.position();
     }
     for (uint32_t segment : {6u, 7u}) {
-        at = U32(call(rdram, ctx, effect_texture_load, at, sp::texture, segment, sp::texture_mode));
+        at = U32(fn::effect_texture_load(rdram, ctx, ptr(at), sp::texture, segment, sp::texture_mode));
     }
     DisplayListWriter out(rdram, at);
     out.put(0xDA380003, sp::fixed_modelview);

@@ -3,29 +3,30 @@
 #include "game/behaviours/block4/shot_marks.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/effects/decals.h"
 
 namespace game {
 
 namespace {
 
 constexpr vaddr current_room = 0x800BE9F0;
-constexpr vaddr col_surface_kind = 0x1510F8CC;
-constexpr vaddr rand_u32 = 0x150ADA20;
-constexpr vaddr decal_on_surface = 0x1513C650;
 constexpr int16_t no_lifetime = -1;
 
 } // namespace
 
 RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t a[10];
-    for (uint32_t i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
+    // Word 0 is the size, in f12.
+    uint32_t a[10] = {};
+    for (uint32_t i = 1; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
     float size = ctx->f12.fl;
     const vaddr triangle = a[2], point = a[3];
     const int16_t lifetime = static_cast<int16_t>(a[4]);
     const bool lit = (a[5] & 0xFF) != 0, render = (a[6] & 0xFF) != 0;
     uint8_t alpha = a[1] & 0xFF;
 
-    const uint32_t kind = U32(call_address(rdram, ctx, col_surface_kind, a[7]));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, a[7]));
     const uint32_t room = read_u32(rdram, current_room);
     uint8_t texture = 92;
     ctx->r2 = 0;  // no mark until the decal is made
@@ -51,13 +52,13 @@ RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x22, 10);
     write_u16(rdram, t + 0x24, 25);
 
-    const uint32_t r1 = U32(call_address(rdram, ctx, rand_u32));
-    const uint32_t r2 = U32(call_address(rdram, ctx, rand_u32));
-    const uint32_t r3 = U32(call_address(rdram, ctx, rand_u32));
-    ctx->r2 = call_address(rdram, ctx, decal_on_surface, t, 0u, 0u, triangle, read_u32(rdram, point),
-                           read_u32(rdram, point + 4), read_u32(rdram, point + 8), float_bits(size), float_bits(size),
-                           r1 & 0xFF, (r3 & 1) * 2 + (r2 & 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u, a[8] & 0xFF,
-                           a[9] & 0xFF);
+    const uint32_t r1 = U32(fn::rand_u32(rdram, ctx));
+    const uint32_t r2 = U32(fn::rand_u32(rdram, ctx));
+    const uint32_t r3 = U32(fn::rand_u32(rdram, ctx));
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, point),
+                                          read_f32(rdram, point + 4), read_f32(rdram, point + 8), size, size, r1 & 0xFF,
+                                          (r3 & 1) * 2 + (r2 & 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u, a[8] & 0xFF,
+                                          a[9] & 0xFF));
 }
 
 namespace {

@@ -12,6 +12,12 @@
 #include "game/gfx/matrix.h"
 #include "game/scripting/level_entity.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/tank.h"
+#include "game/behaviours/common/angles.h"
+#include "game/lights/view_shake.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace game {
 
@@ -21,15 +27,7 @@ namespace sx = site_eruption_data;
 namespace ent = level_entity;
 
 constexpr vaddr last_view_at = 0x80082FA0;
-constexpr vaddr sound_play_at_position_at = 0x1000FA64;
 constexpr vaddr sound_cb_delayed_one_shot_at = 0x1000EC24;
-constexpr vaddr particle_ring_spawn_at = 0x151541B8;  // (position*, duration, curve, size, sp: tilt, tag, group)
-constexpr vaddr burst_spawn_ranged_at = 0x1514FCE8;   // (descriptor*, tag, group)
-constexpr vaddr polar_to_xz_at = 0x15143874;
-constexpr vaddr view_shake_at = 0x15164F0C;           // (preset, view, block, tag, group)
-constexpr vaddr rumble_start_at = 0x151D8868;         // (descriptor*, block size, tag, group)
-constexpr vaddr distance_falloff_at = 0x15165BB0;     // (object, point*, near, range, sp: factor) -> f0
-constexpr vaddr tank_tread_scroll_at = 0x150ED638;    // (character, steps s, steps t)
 
 struct SiteSound {
     uint32_t id;
@@ -89,29 +87,29 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, at, centre);
     const float r = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx) % 56;
-    call_address(rdram, ctx, particle_ring_spawn_at, at, float_bits(12.0f + r * 4.0f), sx::ring_curve_bits,
-                 float_bits(static_cast<float>(200 + a)), read_u32(rdram, sx::ring_tilt), 255u, 1u);
+    fn::particle_ring_spawn(rdram, ctx, at, 12.0f + r * 4.0f, std::bit_cast<float>(sx::ring_curve_bits),
+                            static_cast<float>(200 + a), read_f32(rdram, sx::ring_tilt), 255u, 1u);
     const uint32_t count = 3 + (draw_u32(rdram, ctx) & 1);
     const uint32_t first = read_u16(rdram, sx::angle_ranges + 4 * n), span = read_u16(rdram, sx::angle_ranges + 4 * n + 2);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t angle = (first + draw_u32(rdram, ctx) % (span + 1)) & 0xFF;
-        call_address(rdram, ctx, polar_to_xz_at, angle, float_bits(half(rdram, e, ent::extent[0])), xz, xz + 4);
+        fn::polar_to_xz(rdram, ctx, angle, half(rdram, e, ent::extent[0]), into(xz), into(xz + 4));
         const Vec3 p{read_f32(rdram, xz) + half(rdram, e, ent::pos[0]),
                      half(rdram, e, ent::pos[1]) + draw_unit(rdram, ctx) * half(rdram, e, ent::extent[1]),
                      read_f32(rdram, xz + 4) + half(rdram, e, ent::pos[2])};
         fill_burst(rdram, burst, angle, p);
-        call_address(rdram, ctx, burst_spawn_ranged_at, burst, 255u, 1u);
+        fn::burst_spawn_ranged(rdram, ctx, burst, 255u, 1u);
     }
 }
 
 RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t n = 0; n < sx::site_count; n++) call(rdram, ctx, site_eruption_burst, n);
+    for (uint32_t n = 0; n < sx::site_count; n++) fn::site_eruption_burst(rdram, ctx, ptr(n));
     for (const SiteSound& s : site_sounds) {
-        call_address(rdram, ctx, sound_play_at_position_at, s.id, U32(s.x) & 0xFFFF, U32(s.y) & 0xFFFF,
-                     U32(s.z) & 0xFFFF, 28000u, 9000u, 7000u, sound_cb_delayed_one_shot_at, s.setting, 0u, 0u, 0u);
+        fn::sound_play_at_position(rdram, ctx, s.id, U32(s.x) & 0xFFFF, U32(s.y) & 0xFFFF, U32(s.z) & 0xFFFF, 28000u,
+                                   9000u, 7000u, sound_cb_delayed_one_shot_at, s.setting, 0u, 0u, 0u);
     }
     const int32_t last = S32(read_u32(rdram, last_view_at));
-    for (int32_t v = 0; v <= last; v++) call_address(rdram, ctx, view_shake_at, 4u, U32(v), 0u, 255u, 1u);
+    for (int32_t v = 0; v <= last; v++) fn::func_15164F0C(rdram, ctx, 4u, U32(v), nullptr, 255u, 1u);
     namespace rd = rumble_descriptor;
     StackFrame frame(ctx, rd::size);
     const vaddr d = frame.at(0);
@@ -122,7 +120,7 @@ RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, rd::strength, uint8_t{8});
     store(rdram, d, rd::mask, uint8_t{15});
     store(rdram, d, rd::handler, int8_t{-1});
-    call_address(rdram, ctx, rumble_start_at, d, 0u, 255u, 0u);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void room_camera_distance_set(uint8_t* rdram, recomp_context* ctx) {
@@ -140,21 +138,21 @@ RECOMP_FUNC void site_view_falloff(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 16);
     write_vec3(rdram, frame.at(0), {half(rdram, e, ent::pos[0]), half(rdram, e, ent::pos[1]), half(rdram, e, ent::pos[2])});
-    call_address(rdram, ctx, distance_falloff_at, object, frame.at(0), float_bits(2007.0f), float_bits(9005.0f),
-                 read_u32(rdram, sx::falloff_factor));
+    fn::distance_falloff(rdram, ctx, ptr(object), ptr(frame.at(0)), 2007.0f, 9005.0f,
+                         read_f32(rdram, sx::falloff_factor));
 }
 
 RECOMP_FUNC void site_timers_tick_hook(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, site_timers_tick, U32(ctx->r4));
+    fn::site_timers_tick(rdram, ctx);
 }
 
 RECOMP_FUNC void site_timers_tick_hook_b(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, site_timers_tick, U32(ctx->r4));
+    fn::site_timers_tick(rdram, ctx);
     if (read_u8(rdram, sx::cutscene_flag) != 1) return;
     for (uint32_t i = 0; i < character_data::searched_slots; i++) {
         const vaddr c = character_data::character_records + character_record::size * i;
         if (load(rdram, c, character_record::type) == sx::scrolled_type) {
-            call_address(rdram, ctx, tank_tread_scroll_at, c, 20u, 20u);
+            fn::tank_tread_scroll(rdram, ctx, ptr(c), 20u, 20u);
         }
     }
 }

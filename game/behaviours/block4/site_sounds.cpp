@@ -11,6 +11,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_services.h"
 
 namespace game {
 
@@ -21,12 +24,6 @@ namespace ps = audio::positioned_sound;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr char_by_placement_index_at = 0x1505EEF4;        // (index) -> character or 0
-constexpr vaddr sound_character_effect_active_at = 0x10010894;  // (character) -> playing
-constexpr vaddr sound_play_at_position_at = 0x1000FA64;
-constexpr vaddr sound_play_character_effect_at = 0x10010344;    // (id, character, volume, near, far)
-constexpr vaddr sound_stop_at = 0x100111C8;                     // (handle)
-constexpr vaddr sound_set_param_at = 0x1000F85C;                // (handle, selector, value)
 constexpr vaddr sound_loop_player_callback_at = 0x15103910;
 constexpr vaddr sound_loop_world_callback_at = 0x15103AA0;
 constexpr uint32_t loop_flags = 0x100;  // centred pan, not repeated by the manager
@@ -57,7 +54,7 @@ void hold_back(uint8_t* rdram, recomp_context* ctx, const audio::OwnerCells& c, 
     store(rdram, c.slot, ps::data1, id << 16 | (load(rdram, c.slot, ps::data1) & 0xFFFF));
     store(rdram, c.slot, ps::id, uint16_t{0});
     write_u16(rdram, c.id, 0);
-    call_address(rdram, ctx, sound_play_character_effect_at, st::wind_up_sound, character, U32(volume), near, far);
+    fn::sound_play_character_effect(rdram, ctx, st::wind_up_sound, character, U32(volume), near, far);
 }
 
 // The held id given back to the manager.
@@ -82,7 +79,7 @@ RECOMP_FUNC void site_timers_tick(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void site_timers_tick_hook_c(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, site_timers_tick, U32(ctx->r4));
+    fn::site_timers_tick(rdram, ctx);
 }
 
 RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context*) {
@@ -98,21 +95,21 @@ RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx) {
     // Scripts pass slots 0..3; another slot would address past the timers.
     if (slot >= st::count) return;
     if (read_u16(rdram, timer_at(slot)) != 0 && id != st::uncooled_sound) return;
-    const vaddr c = U32(call_address(rdram, ctx, char_by_placement_index_at, placement));
+    const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, placement));
     if (c == 0) return;
-    if (call_address(rdram, ctx, sound_character_effect_active_at, c) != 0) return;
+    if (fn::sound_character_effect_active(rdram, ctx, c) != 0) return;
     if (variants != 0) {
         const uint32_t pick = draw_u32(rdram, ctx) % variants;
         id += mode != 0 ? 2 * pick : pick;
     }
     const uint32_t x = coordinate(rdram, c, 0), y = coordinate(rdram, c, 1), z = coordinate(rdram, c, 2);
     if (load(rdram, c, cr::camera) != 0) {
-        call_address(rdram, ctx, sound_play_at_position_at, id, x, y, z, U32(player_volume), loop_far, loop_near,
-                     sound_loop_player_callback_at, st::wind_up_ticks, c, loop_flags, 0u);
+        fn::sound_play_at_position(rdram, ctx, id, x, y, z, U32(player_volume), loop_far, loop_near,
+                                   sound_loop_player_callback_at, st::wind_up_ticks, c, loop_flags, 0u);
     } else {
         if (mode != 0) id += 1;
-        call_address(rdram, ctx, sound_play_at_position_at, id, x, y, z, U32(world_volume), loop_far, loop_near,
-                     sound_loop_world_callback_at, (mode << 15) | st::wind_up_ticks, c, loop_flags, 0u);
+        fn::sound_play_at_position(rdram, ctx, id, x, y, z, U32(world_volume), loop_far, loop_near,
+                                   sound_loop_world_callback_at, (mode << 15) | st::wind_up_ticks, c, loop_flags, 0u);
     }
     write_u16(rdram, timer_at(slot), st::cooldown);
 }
@@ -147,13 +144,14 @@ bool player_frame(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, c.distance, 1);
     const uint16_t handle = load(rdram, c.slot, ps::handle);
     if (handle == 0) {
-        call_address(rdram, ctx, sound_play_character_effect_at, st::wind_down_sound, character,
-                     U32(load(rdram, c.slot, ps::volume)), near_of(rdram, c.slot), far_of(rdram, c.slot));
+        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, character,
+                                        U32(load(rdram, c.slot, ps::volume)), near_of(rdram, c.slot),
+                                        far_of(rdram, c.slot));
         return true;
     }
     const uint16_t effect = load(rdram, character, cr::effect_sound);
     if (effect != handle) {
-        call_address(rdram, ctx, sound_stop_at, uint32_t{effect});
+        fn::sound_stop(rdram, ctx, uint32_t{effect});
         store(rdram, character, cr::effect_sound, handle);
     }
     clear_dead(rdram, c.slot);
@@ -183,13 +181,13 @@ bool world_frame(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint16_t handle = load(rdram, c.slot, ps::handle);
     if (handle == 0) {
-        call_address(rdram, ctx, sound_play_character_effect_at, st::wind_down_sound, character, U32(-wind_up_volume),
-                     near_of(rdram, c.slot), far_of(rdram, c.slot));
+        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, character, U32(-wind_up_volume),
+                                        near_of(rdram, c.slot), far_of(rdram, c.slot));
         return true;
     }
     if (word != 0) {
         if ((word & st::world_mode_bit) == 0) {
-            call_address(rdram, ctx, sound_set_param_at, uint32_t{handle}, U32(static_cast<int32_t>(-32768)), 2u);
+            fn::sound_set_param(rdram, ctx, uint32_t{handle}, U32(static_cast<int32_t>(-32768)), 2u);
         }
         store(rdram, c.slot, ps::data1, 0u);
     }

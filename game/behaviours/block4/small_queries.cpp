@@ -6,6 +6,8 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 
 namespace game {
 
@@ -29,8 +31,8 @@ RECOMP_FUNC void true_handler_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void nearest_floor_height(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, z = ctx->f14.fl, y = bits_float(ctx->r6);
     const vaddr out = U32(ctx->r7);
-    call_address(rdram, ctx, block4_at::col_select_set, 0);
-    const int32_t count = S32(call_address(rdram, ctx, block4_at::coltree_query_point, TRUNC_W_S(x), TRUNC_W_S(z)));
+    fn::col_select_set(rdram, ctx, 0);
+    const int32_t count = S32(fn::coltree_query_point(rdram, ctx, TRUNC_W_S(x), TRUNC_W_S(z)));
     bool found = false;
     float best = 0.0f, best_distance = 0.0f;
     for (int32_t i = 0; i < count; i++) {

@@ -13,6 +13,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/lights/view_shake.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -26,18 +31,6 @@ namespace pt = particle_template;
 namespace et = effect_template;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr broadcast_event_at = 0x151494E0;
-constexpr vaddr sound_play_3d_at = 0x10010F88;        // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
-constexpr vaddr view_shake_at = 0x15164F0C;           // (preset, view, block, tag, group)
-constexpr vaddr rumble_start_at = 0x151D8868;         // (descriptor*, block size, tag, group)
-constexpr vaddr polar_to_xz_at = 0x15143874;          // (byte angle, radius bits, x*, z*)
-constexpr vaddr dir_from_angles_at = 0x15143794;      // (yaw, pitch, length bits, out*)
-constexpr vaddr flash_burst_spawn_at = 0x151C329C;    // (point*, tag, group)
-constexpr vaddr particle_spawn_at = 0x1513264C;       // (template*, lights, word, floor, tail, tag, group)
-constexpr vaddr effect_from_template_at = 0x15130280; // (template*, kind, block, tail, tag, group)
-constexpr vaddr effect_burst_random_at = 0x151DB5D0;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C;
-constexpr vaddr simple_object_destroy_free_at = 0x15149368;
 constexpr vaddr zero_angles = 0x800A5480;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
@@ -65,7 +58,7 @@ void switch_stage(uint8_t* rdram, vaddr p, uint32_t stage, uint8_t off) {
 void sound_at_stage(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t id) {
     const vaddr d = stage_object(rdram, p, load(rdram, p, sb::stage));
     const auto at = [&](uint32_t i) { return d != 0 ? U32(int32_t{read_s16(rdram, d + 0x10 + 2 * i)}) : 0u; };
-    call_address(rdram, ctx, sound_play_3d_at, id, 24000u, 0u, 0u, U32(-1), at(0), at(1), at(2), 500u, 1000u);
+    fn::sound_play_3d(rdram, ctx, id, 24000u, 0u, 0u, U32(-1), at(0), at(1), at(2), 500u, 1000u);
 }
 
 void rumble(uint8_t* rdram, recomp_context* ctx, vaddr o, int16_t duration, uint8_t strength) {
@@ -79,14 +72,14 @@ void rumble(uint8_t* rdram, recomp_context* ctx, vaddr o, int16_t duration, uint
     store(rdram, d, rd::strength, strength);
     store(rdram, d, rd::mask, uint8_t{1});
     store(rdram, d, rd::handler, int8_t{-1});
-    call_address(rdram, ctx, rumble_start_at, d, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 // A point of the half ring; its byte angle is returned.
 int32_t arc_point(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr out) {
     const int32_t s = (load(rdram, p, sb::options) & 1) != 0 ? -1 : 1;
     const int32_t angle = static_cast<int16_t>((static_cast<int32_t>(draw_u32(rdram, ctx) % 126) - 220) * s);
-    call_address(rdram, ctx, polar_to_xz_at, U32(angle), float_bits(load(rdram, p, sb::radius)), out, out + 8);
+    fn::polar_to_xz(rdram, ctx, U32(angle), load(rdram, p, sb::radius), into(out), into(out + 8));
     write_f32(rdram, out + 4, 30.0f + 150.0f * draw_unit(rdram, ctx));
     write_f32(rdram, out, read_f32(rdram, out) + load(rdram, p, sb::centre_x));
     write_f32(rdram, out + 8, read_f32(rdram, out + 8) + load(rdram, p, sb::centre_z));
@@ -94,7 +87,7 @@ int32_t arc_point(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr out) {
 }
 
 void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float speed, vaddr out) {
-    call_address(rdram, ctx, dir_from_angles_at, U32(yaw), U32(pitch), float_bits(speed), out);
+    fn::dir_from_angles(rdram, ctx, U32(yaw), U32(pitch), speed, into(out));
 }
 
 void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {
@@ -127,7 +120,7 @@ void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {
         write_f32(rdram, t + pt::spin + 4, 0.0f);
         write_f32(rdram, t + pt::spin + 8, k(rdram, q + 8) + draw_unit(rdram, ctx) * k(rdram, q + 12));
         store(rdram, t, pt::gravity, k(rdram, q + 20) + draw_unit(rdram, ctx) * k(rdram, q + 16));
-        call_address(rdram, ctx, particle_spawn_at, t, 3u, 1u, 0u, 0u, 255u, 1u);
+        fn::particle_spawn(rdram, ctx, t, 3u, 1u, 0u, 0u, 255u, 1u);
     }
 }
 
@@ -169,7 +162,7 @@ void pieces(uint8_t* rdram, recomp_context* ctx, vaddr p) {
         direction(rdram, ctx, yaw, pitch, 6.0f + 10.0f * draw_unit(rdram, ctx), t + et::velocity);
         store(rdram, t, et::vertical_acceleration,
               k(rdram, sd::piece_gravity) + draw_unit(rdram, ctx) * k(rdram, sd::piece_gravity + 4));
-        call_address(rdram, ctx, effect_from_template_at, t, 1u, 0u, 0u, 255u, 1u);
+        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, 255u, 1u);
     }
 }
 
@@ -183,9 +176,9 @@ void burst(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t k1 = draw_u32(rdram, ctx), k2 = draw_u32(rdram, ctx);
     const vaddr f = sd::burst_floats;  // grow, tail, gravity range, gravity base
-    call_address(rdram, ctx, effect_burst_random_at, 8u, at, dir, float_bits(200.0f + 200.0f * r1), read_u32(rdram, f),
-                 read_u32(rdram, f + 4), float_bits(k(rdram, f + 12) + r2 * k(rdram, f + 8)), 35 + k1 % 21,
-                 100 + k2 % 121, 50u, 5u, 0u, 255u, 1u);
+    fn::effect_burst_random(rdram, ctx, 8u, at, dir, 200.0f + 200.0f * r1, read_f32(rdram, f), read_f32(rdram, f + 4),
+                            k(rdram, f + 12) + r2 * k(rdram, f + 8), 35 + k1 % 21, 100 + k2 % 121, 50u, 5u, 0u, 255u,
+                            1u);
 }
 
 float stream_gain(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b, uint32_t n) {
@@ -198,7 +191,7 @@ RECOMP_FUNC void stage_break_pulse_send(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t key = U32(ctx->r5);
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), key);
-    call_address(rdram, ctx, broadcast_event_at, frame.at(0), sb::pulse);
+    fn::broadcast_event(rdram, ctx, frame.at(0), sb::pulse);
 }
 
 RECOMP_FUNC void stage_break_message(uint8_t* rdram, recomp_context* ctx) {
@@ -212,7 +205,7 @@ RECOMP_FUNC void stage_break_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, sb::stage, static_cast<uint8_t>(sb::last_stage));
         return;
     }
-    if (read_u32(rdram, data) == load(rdram, p, sb::key)) call(rdram, ctx, stage_break_step, o);
+    if (read_u32(rdram, data) == load(rdram, p, sb::key)) fn::stage_break_step(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
@@ -229,8 +222,8 @@ RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
             switch_stage(rdram, p, stage, 1);
             store(rdram, p, sb::stage, static_cast<uint8_t>(stage + 1));
             switch_stage(rdram, p, stage + 1, 0);
-            call_address(rdram, ctx, view_shake_at, 7u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
-                         uint32_t{read_u8(rdram, o + 0x01)});
+            fn::func_15164F0C(rdram, ctx, 7u, 0u, nullptr, uint32_t{read_u8(rdram, o + 0x0C)},
+                              uint32_t{read_u8(rdram, o + 0x01)});
             rumble(rdram, ctx, o, 25, 8);
             store(rdram, p, sb::stage_timer, static_cast<int16_t>(70 + draw_u32(rdram, ctx) % 31));
         }
@@ -249,7 +242,7 @@ RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
     float acc = load(rdram, p, sb::flashes) + stream_gain(rdram, ctx, sd::flash_rate, sd::flash_range, n);
     for (; acc > 1.0f; acc -= 1.0f) {
         arc_point(rdram, ctx, p, at);
-        call_address(rdram, ctx, flash_burst_spawn_at, at, tag, group);
+        fn::flash_burst_spawn(rdram, ctx, at, tag, group);
     }
     store(rdram, p, sb::flashes, acc);
     acc = load(rdram, p, sb::particles) + stream_gain(rdram, ctx, sd::flash_rate, sd::particle_range, n);
@@ -270,7 +263,7 @@ RECOMP_FUNC void stage_break_finish_command(uint8_t* rdram, recomp_context* ctx)
         write_u32(rdram, frame.at(0), 0);
         write_u32(rdram, frame.at(4), 0);
         write_u8(rdram, frame.at(4), read_u8(rdram, sd::pair_ids + 2 * pair + i));
-        call_address(rdram, ctx, broadcast_event_at, frame.at(0), sb::finish);
+        fn::broadcast_event(rdram, ctx, frame.at(0), sb::finish);
     }
 }
 
@@ -278,14 +271,14 @@ RECOMP_FUNC void stage_break_release(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void stage_break_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, stage_break_release, object);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, object);
+    fn::stage_break_release(rdram, ctx);
+    fn::simple_object_destroy_retire(rdram, ctx, object);
 }
 
 RECOMP_FUNC void stage_break_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, stage_break_release, object);
-    call_address(rdram, ctx, simple_object_destroy_free_at, object);
+    fn::stage_break_release(rdram, ctx);
+    fn::simple_object_destroy_free(rdram, ctx, object);
 }
 
 namespace {

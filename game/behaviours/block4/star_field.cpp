@@ -94,21 +94,21 @@ RECOMP_FUNC void star_field_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
-    const uint32_t a = arg_word(rdram, ctx, 4), b = arg_word(rdram, ctx, 5), c = arg_word(rdram, ctx, 6);
+    const float a = arg_float(rdram, ctx, 4), b = arg_float(rdram, ctx, 5), c = arg_float(rdram, ctx, 6);
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
     const uint32_t view = read_u32(rdram, current_viewport);
-    call(rdram, ctx, viewport_rotation_matrix, view, m, a, b, c);
+    fn::viewport_rotation_matrix(rdram, ctx, view, into(m), a, b, c);
     const vaddr vp = viewport_of(rdram);
     auto edge = [&](uint32_t off, float less = 0.0f) {
         return static_cast<uint32_t>(static_cast<int32_t>(read_f32(rdram, vp + off) - less));
     };
-    ListWriter out{rdram, U32(call(rdram, ctx, gfx_clear_rect, list, edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
-                            edge(vr::bottom), 0u, 0u, 0u))};
+    ListWriter out{rdram, U32(fn::gfx_clear_rect(rdram, ctx, list, edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
+                                                 edge(vr::bottom), 0u, 0u, 0u))};
     out.put(0xE7000000, 0);
     out.put(0xEF002C0F, 0x0F0A4004);
     out.put(0xFC357E6A, 0xFFFFFFFF);
-    ctx->r2 = call(rdram, ctx, star_field_draw, out.at, m);
+    ctx->r2 = reg_of(fn::star_field_draw(rdram, ctx, ptr(out.at), ptr(m)));
 }
 
 namespace {

@@ -62,7 +62,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, Fill fill) {
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < ss::template_size; i += 4) write_u32(rdram, t + i, 0);
     fill(t - listed_object::payload);
-    call(rdram, ctx, object_create_class94_untagged, t);
+    fn::object_create_class94_untagged(rdram, ctx, ptr(t));
 }
 
 } // namespace
@@ -119,7 +119,7 @@ RECOMP_FUNC void class94_zoom_fade_update(uint8_t* rdram, recomp_context* ctx) {
     const int16_t scale = static_cast<int16_t>(0x1000 - 4 * load(rdram, o, ss::lifetime));
     store(rdram, o, ss::scale_x, scale);
     store(rdram, o, ss::scale_y, scale);
-    call(rdram, ctx, class94_span_alpha, o);
+    fn::class94_span_alpha(rdram, ctx, into(o));
 }
 
 namespace {

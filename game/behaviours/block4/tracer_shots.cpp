@@ -9,6 +9,20 @@
 
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
@@ -17,12 +31,6 @@ namespace {
 namespace tsd = tracer_shot_data;
 namespace ts = tracer_shot;
 
-constexpr vaddr rand_unit = 0x150ADA68, vec3_normalize = 0x15145128, vec3_perpendicular_basis = 0x15146078,
-                sprite_effect_create = 0x1513D2F0, particle_spawn = 0x1513264C, particle_ring_spawn = 0x151541B8,
-                light_flash_random_b = 0x151D3F14, sinf = 0x15047D60, wrap_angle_360 = 0x15144B68,
-                quad_from_axes = 0x15140410, angles_from_vector = 0x15145974, ray_trace_segment = 0x151C4B0C,
-                ray_cast_world_chars = 0x15081690, char_take_hit_effects = 0x151D4DAC, sound_play_3d = 0x10010F88,
-                sound_update_pan = 0x1000F9D4;
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t sprite_template_size = 88, particle_template_size = 124, pulse_tail_size = 44;
 // Object offsets of a particle: its template sits at +0x10.
@@ -31,7 +39,7 @@ constexpr uint32_t p_angles = 0x20, p_position = 0x38, p_velocity = 0x44, p_shoo
 
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 void clear(uint8_t* rdram, vaddr at, uint32_t bytes) {
@@ -78,8 +86,8 @@ void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr
     write_u32(rdram, tail + 0x20, read_u32(rdram, look.phase_speed));
     write_u32(rdram, tail + 0x24, read_u32(rdram, look.base));
     write_u32(rdram, tail + 0x28, read_u32(rdram, look.amplitude));
-    const vaddr sprite = U32(call_address(rdram, ctx, sprite_effect_create, t, tsd::corner_colours, 36u, 0u, 0u, 33u, 0u,
-                                          0u, 0u, pulse_tail_size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, tsd::corner_colours, 36u, 0u, 0u, 33u, 0u, 0u, 0u,
+                                                      pulse_tail_size, tag, group));
     if (sprite != 0) copy_bytes(rdram, sprite + 0x110, tail, pulse_tail_size);
 }
 
@@ -107,11 +115,11 @@ RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4), tail = s + 0x110;
     const float t = f(rdram, frame_time);
     write_u8(rdram, s + 0x5C, static_cast<uint8_t>(float_to_unsigned(f(rdram, tail + 0x18) * f(rdram, tsd::pulse_alpha_scale))));
-    const float half = f(rdram, tail + 0x24) + f(rdram, tail + 0x28) * call_address_float(rdram, ctx, sinf, f(rdram, tail + 0x1C));
+    const float half = f(rdram, tail + 0x24) + f(rdram, tail + 0x28) * fn::sinf(rdram, ctx, f(rdram, tail + 0x1C));
     write_f32(rdram, s + 0x2C, half);
     write_f32(rdram, s + 0x30, half);
     write_f32(rdram, tail + 0x1C,
-              call_address_float(rdram, ctx, wrap_angle_360, f(rdram, tail + 0x1C) + f(rdram, tail + 0x20) * t));
+              fn::wrap_angle_360(rdram, ctx, f(rdram, tail + 0x1C) + f(rdram, tail + 0x20) * t));
     const float left = f(rdram, tail + 0x18) - t;
     write_f32(rdram, tail + 0x18, left);
     ctx->r2 = left < 0.0f ? 0 : 1;
@@ -119,16 +127,16 @@ RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_axis_quad_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    ctx->r2 = call_address(rdram, ctx, quad_from_axes, s, s + 0x110, s + 0x11C, U32(ctx->r5));
+    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, ptr(s), s + 0x110, s + 0x11C, U32(ctx->r5)));
 }
 
 RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, particle_ring_spawn, at, float_bits(9.0f + 3.0f * r1), 0x3F030C35u,
-                 float_bits(70.0f + 70.0f * r2), float_bits(0.0f), tag, group);
-    call_address(rdram, ctx, light_flash_random_b, at, tag, group);
+    fn::particle_ring_spawn(rdram, ctx, at, 9.0f + 3.0f * r1, std::bit_cast<float>(0x3F030C35u), 70.0f + 70.0f * r2,
+                            0.0f, tag, group);
+    fn::light_flash_random_b(rdram, ctx, at, tag, group);
 }
 
 RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
@@ -142,7 +150,7 @@ RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x50, 0x980);
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(life));
     write_u8(rdram, t + 0x61, 20);
-    const vaddr p = U32(call_address(rdram, ctx, particle_spawn, t, 3u, 255u, 0u, 180u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 180u, tag, group));
     if (p == 0) return;
     write_u32(rdram, p + p_tail, source);
     copy_bytes(rdram, p + p_tail + 4, source, 12);
@@ -161,12 +169,12 @@ void trail_step(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, delta + 4 * k, f(rdram, p + p_position + 4 * k) - f(rdram, tail + 4 + 4 * k));
     float age = f(rdram, tail + 0x10) + f(rdram, frame_time);
     write_f32(rdram, tail + 0x10, age);
-    if (call_address(rdram, ctx, vec3_normalize, delta, delta, length, 0u) == 0) return;
+    if (fn::vec3_normalize(rdram, ctx, ptr(delta), into(delta), into(length), nullptr) == 0) return;
     const float step[3] = {f(rdram, delta) * 20.0f, f(rdram, delta + 4) * 20.0f, f(rdram, delta + 8) * 20.0f};
     float count = f(rdram, length) * f(rdram, tsd::trail_per_unit);
     if (count <= 1.0f) return;
     const float time_step = age / count;
-    call_address(rdram, ctx, vec3_perpendicular_basis, delta, right, up);
+    fn::vec3_perpendicular_basis(rdram, ctx, ptr(delta), into(right), into(up));
     const PulseLook look{tsd::trail_alpha_scale, tsd::trail_phase, tsd::trail_phase_speed, tsd::trail_base,
                          tsd::trail_amplitude};
     while (count > 1.0f) {
@@ -197,12 +205,12 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     if (aim_point != 0 && aim_direction != 0) {
         aim_dir = aim_direction;
         if (!aim_unit) {
-            if (call_address(rdram, ctx, vec3_normalize, aim_direction, dir, 0u, 0u) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(aim_direction), into(dir), nullptr, nullptr) == 0) return;
             aim_dir = dir;
         }
     } else {
         if (direction != 0) {
-            if (call_address(rdram, ctx, vec3_normalize, direction, dir, 0u, 0u) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(direction), into(dir), nullptr, nullptr) == 0) return;
             plain = dir;
         }
         if (aim_unit) aim_dir = aim_direction;
@@ -210,13 +218,13 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, tail + ts::flags, static_cast<uint8_t>((a[11] & 1) | ((a[12] & 1) << 1) | ((a[13] & 1) << 2)));
     write_u8(rdram, tail + ts::filter, static_cast<uint8_t>(a[15]));
     write_u32(rdram, tail + ts::stored, a[14]);
-    if (call_address(rdram, ctx, ray_trace_segment, a[5], tail, start, plain, tail + ts::time_left, a[7], a[10] & 0xFF,
-                     aim_point, aim_dir, tail + ts::flags, 1u, a[8], a[9], a[15], a[12] & 0xFF, a[13] & 0xFF, 0u,
-                     a[17] & 0xFF) == 0) {
+    if (fn::ray_trace_segment(rdram, ctx, a[5], tail, start, plain, tail + ts::time_left, a[7], a[10] & 0xFF, aim_point,
+                              aim_dir, tail + ts::flags, 1u, a[8], a[9], a[15], a[12] & 0xFF, a[13] & 0xFF, 0u,
+                              a[17] & 0xFF) == 0) {
         return;
     }
     const vaddr unit = tail + ts::ray_direction;
-    if (call_address(rdram, ctx, vec3_perpendicular_basis, unit, tail + ts::right, tail + ts::up) == 0) return;
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(unit), into(tail + ts::right), into(tail + ts::up)) == 0) return;
     const float time_factor = bits_float(a[7]), speed = bits_float(a[6]);
     write_f32(rdram, tail + ts::age_step, 70.0f * time_factor);
     copy_bytes(rdram, tail + ts::next_trail, start, 12);
@@ -225,7 +233,7 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     if (f(rdram, tail + ts::ray_distance) > 150.0f) write_u8(rdram, tail + ts::flags, read_u8(rdram, tail + ts::flags) | 1);
 
     particle_base(rdram, t, tsd::shot_scale);
-    call_address(rdram, ctx, angles_from_vector, unit, angles + 4, angles);
+    fn::angles_from_vector(rdram, ctx, ptr(unit), into(angles + 4), into(angles));
     write_u32(rdram, t + 0x10, read_u32(rdram, angles));
     write_u32(rdram, t + 0x14, read_u32(rdram, angles + 4));
     copy_bytes(rdram, t + 0x28, start, 12);
@@ -236,12 +244,13 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x6C, a[9]);
     write_u8(rdram, t + 0x70, a[9] != 0 ? read_u8(rdram, a[9] + 0x3B) : 0);
     if (const uint32_t sound = a[16]; sound != 0) {
-        const uint32_t handle = U32(call_address(rdram, ctx, sound_play_3d, sound, 18000u, U32(-500), 0u, 0xFFFFFFFFu,
-                                                 U32(trunc_w_s(f(rdram, start))), U32(trunc_w_s(f(rdram, start + 4))),
-                                                 U32(trunc_w_s(f(rdram, start + 8))), 1000u, 2000u));
+        const uint32_t handle = U32(fn::sound_play_3d(rdram, ctx, sound, 18000u, U32(-500), 0u, 0xFFFFFFFFu,
+                                                      U32(trunc_w_s(f(rdram, start))),
+                                                      U32(trunc_w_s(f(rdram, start + 4))),
+                                                      U32(trunc_w_s(f(rdram, start + 8))), 1000u, 2000u));
         write_u32(rdram, t + 0x78, handle);
     }
-    const vaddr p = U32(call_address(rdram, ctx, particle_spawn, t, 0u, 0u, 0u, ts::size, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 0u, 0u, 0u, ts::size, tag, group));
     if (p != 0) copy_bytes(rdram, p + p_tail, tail, ts::size);
 }
 
@@ -251,9 +260,9 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = std::min(ft, f(rdram, tail + ts::time_left));
     const uint32_t tag = tag_of(rdram, p), group = group_of(rdram, p);
     if (const uint32_t handle = read_u32(rdram, p + p_sound); handle != 0) {
-        call_address(rdram, ctx, sound_update_pan, handle, U32(trunc_w_s(f(rdram, p + p_position))) & 0xFFFF,
-                     U32(trunc_w_s(f(rdram, p + p_position + 4))) & 0xFFFF,
-                     U32(trunc_w_s(f(rdram, p + p_position + 8))) & 0xFFFF);
+        fn::sound_update_pan(rdram, ctx, handle, U32(trunc_w_s(f(rdram, p + p_position))) & 0xFFFF,
+                             U32(trunc_w_s(f(rdram, p + p_position + 4))) & 0xFFFF,
+                             U32(trunc_w_s(f(rdram, p + p_position + 8))) & 0xFFFF);
     }
     const float step = f(rdram, tail + ts::speed) * dt;
     const uint8_t flags = read_u8(rdram, tail + ts::flags);
@@ -263,16 +272,16 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr hit = frame.at(0);
         clear(rdram, hit, 100);
         const vaddr shooter = read_u32(rdram, p + p_shooter);
-        const auto word = [&](vaddr at) { return read_u32(rdram, at); };
+        const auto value = [&](vaddr at) { return read_f32(rdram, at); };
         const vaddr start = p + p_position, direction = tail + ts::ray_direction;
-        call_address(rdram, ctx, ray_cast_world_chars, shooter, word(start), word(start + 4), word(start + 8),
-                     word(direction), word(direction + 4), word(direction + 8), hit, float_bits(step), 1u, 0u,
+        fn::ray_cast_world_chars(rdram, ctx, ptr(shooter), value(start), value(start + 4), value(start + 8),
+                             value(direction), value(direction + 4), value(direction + 8), into(hit), step, 1u, 0u,
                      (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
                      0u, 0u);
         if (read_u8(rdram, hit + 0x59) >= 2) {
-            call_address(rdram, ctx, char_take_hit_effects, read_u32(rdram, hit), shooter, hit + 0x08, hit + 0x20, hit,
-                         26u, tail + ts::ray_direction, tag, group);
-            if ((flags & 1) != 0) call_address(rdram, ctx, tracer_shot_routines::impact_ring_flash, hit + 0x08, tag, group);
+            fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), hit + 0x20,
+                                      ptr(hit), 26u, ptr(tail + ts::ray_direction), tag, group);
+            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, hit + 0x08, tag, group);
             result = 0;
         }
     }
@@ -284,7 +293,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, tail + ts::time_left, left);
         if (left <= 0.0f) {
             result = 0;
-            if ((flags & 1) != 0) call_address(rdram, ctx, tracer_shot_routines::impact_ring_flash, p + p_position, tag, group);
+            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, p + p_position, tag, group);
         }
     }
     float distance = f(rdram, tail + ts::distance) + step, age = f(rdram, tail + ts::age) + dt;

@@ -8,6 +8,18 @@
 #include "game/behaviours/common/vectors.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/debris_effects/rumble.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_lists.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -16,12 +28,6 @@ namespace {
 namespace tg = twin_gun_data;
 namespace af = autofire;
 
-constexpr vaddr rand_u32 = 0x150ADA20, rand_unit = 0x150ADA68, char_first_child = 0x1507515C,
-                joint_points_to_world = 0x15145EA4, ray_hit_trace = 0x151C229C, light_at_position = 0x151602C0,
-                sprite_follow_spawn = 0x15102B38, surface_hit_effects = 0x151C3B0C, spawn_simple_object = 0x15149130,
-                view_shake_create = 0x15164780, rumble_start = 0x151D8868, object_destroy = 0x1516972C,
-                effect_template_create = 0x1515548C, broadcast_event_table = 0x1515572C,
-                simple_object_destroy_retire = 0x1514933C, simple_object_destroy_free = 0x15149368;
 constexpr vaddr current_room = 0x800BE9F0, multiplayer_room_flag = 0x800BE616, cutscene_flag = 0x800C35EA,
                 frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 constexpr uint32_t c_type = 0x04, c_id = 0x3B, c_draw_flags = 0x74, c_anim = 0x84, c_player = 0x127, c_joints = 0x1D4,
@@ -31,10 +37,10 @@ constexpr uint32_t ps_aim_direction = 0x130, ps_aim_origin = 0x13C, ps_aiming = 
 
 float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 Vec3 v3(uint8_t* rdram, vaddr a) { return read_vec3(rdram, a); }
 Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float dot(const Vec3& a, const Vec3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
@@ -53,7 +59,7 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
         write_u32(rdram, lists + 4, 0);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, lists + 8 + 4 * k, U32(trunc_w_s(f(rdram, m + 4 * k))));
         const uint32_t radius = 70 + draw_u32(rdram, ctx) % 31;
-        call_address(rdram, ctx, light_at_position, lists, lists + 8, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, lists, lists + 8, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
     }
     if ((draw_u32(rdram, ctx) & 1) == 0) {
         const float fraction = draw_unit(rdram, ctx) * f(rdram, tg::sprite_sizes) + f(rdram, tg::sprite_sizes + 4);
@@ -62,8 +68,8 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
         write_f32(rdram, sizes + 4, fraction);
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
         const float c = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, sprite_follow_spawn, gun, joint, s0, flash_row, sizes, 4 + a % 3, 155 + b % 101,
-                     float_bits(c * 1012.0f + f(rdram, tg::sprite_sizes + 16)), m, view_mask, 0u, 0xFFFFu, tag, group);
+        fn::sprite_follow_spawn(rdram, ctx, ptr(gun), joint, ptr(s0), ptr(flash_row), ptr(sizes), 4 + a % 3, 155 + b % 101,
+                                c * 1012.0f + f(rdram, tg::sprite_sizes + 16), ptr(m), view_mask, 0u, 0xFFFFu, tag, group);
     }
 }
 
@@ -93,25 +99,26 @@ void first_person_flash(uint8_t* rdram, recomp_context* ctx, uint32_t side, vadd
     write_u32(rdram, t + 0x3C, 32);
     write_u8(rdram, t + 0x41, 7);
     write_u8(rdram, t + 0x44, read_u8(rdram, camera + cam_index));
-    call_address(rdram, ctx, effect_template_create, t, 0u, 0u, 0u, 0u, 0u, group);
+    fn::effect_template_create(rdram, ctx, ptr(t), 0u, nullptr, 0u, 0u, 0u, group);
     write_u32(rdram, event, 0);
     write_u8(rdram, event, static_cast<uint8_t>(side));
     write_u32(rdram, event + 4, camera);
-    call_address(rdram, ctx, broadcast_event_table, event, 55u);
+    fn::broadcast_event_table(rdram, ctx, event, 55u);
 }
 
 } // namespace
 
 RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
     const vaddr gun = arg_word(rdram, ctx, 0);
-    const uint32_t side = arg_word(rdram, ctx, 1) & 0xFF, lateness = arg_word(rdram, ctx, 2);
+    const uint32_t side = arg_word(rdram, ctx, 1) & 0xFF;
+    const float lateness = arg_float(rdram, ctx, 2);
     const bool no_rider = (arg_word(rdram, ctx, 3) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     if (gun == 0 || side > 1) return;
     vaddr rider = 0, state = 0;
     bool aiming = false;
     if (!no_rider) {
-        rider = U32(call_address(rdram, ctx, char_first_child, gun));
+        rider = U32(fn::char_first_child(rdram, ctx, gun));
         if (rider == 0) return;
         state = read_u32(rdram, rider + c_state);
         if (state == 0) return;
@@ -141,7 +148,7 @@ RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, lists + 4 * k, locals[k]);
         write_u32(rdram, lists + 12 + 4 * k, outs[k]);
     }
-    call_address(rdram, ctx, joint_points_to_world, lists, lists + 12, joints + 64 * joint, aiming ? 3u : 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 12), ptr(joints + 64 * joint), aiming ? 3u : 2u);
 
     const vaddr camera = rider != 0 ? read_u32(rdram, rider + c_camera) : 0;
     const Vec3 mv = v3(rdram, m);
@@ -175,17 +182,15 @@ RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r3 = draw_u32(rdram, ctx);
     const vaddr owner = rider != 0 ? rider : gun;
     const uint32_t precise = read_u8(rdram, multiplayer_room_flag) == 0 ? 1 : 0;
-    call_address(rdram, ctx, ray_hit_trace, m, aim, origin, direction, origin != 0 ? 1u : 0u, 0u, float_bits(252.0f),
-                 read_u32(rdram, tg::hit_scale), float_bits(r1 * 20.0f + 75.0f), float_bits(r2 * 250.0f + 502.0f),
-                 float_bits(50.0f), 225 + r3 % 31, owner, 1u, 1u, precise, 50u, 0u, 1u, end_callback, 44u, lateness,
-                 view_mask, 0u, 0u, tag, group);
+    fn::ray_hit_trace(rdram, ctx, m, aim, origin, direction, origin != 0 ? 1u : 0u, 0u, 252.0f,
+                      read_f32(rdram, tg::hit_scale), r1 * 20.0f + 75.0f, r2 * 250.0f + 502.0f, 50.0f, 225 + r3 % 31,
+                      owner, 1u, 1u, precise, 50u, 0u, 1u, end_callback, 44u, lateness, view_mask, 0u, 0u, tag, group);
 
     if ((read_u8(rdram, gun + c_draw_flags) & 0xF) != 0xF) {
         muzzle_light_and_streak(rdram, ctx, gun, joint, s0, flash_row, m, view_mask, tag, group);
     }
     if (aiming && camera != 0) first_person_flash(rdram, ctx, side, camera, group);
 }
-
 
 RECOMP_FUNC void shot_hit_effects(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tracer = U32(ctx->r4);
@@ -198,8 +203,7 @@ RECOMP_FUNC void shot_hit_effects(uint8_t* rdram, recomp_context* ctx) {
             mask = view_mask_of(rdram, camera);
         }
     }
-    call_address(rdram, ctx, surface_hit_effects, tracer, float_bits(1.0f), float_bits(1.0f), float_bits(0.6f),
-                 float_bits(0.0f), 255u, 255u, mask);
+    fn::surface_hit_effects(rdram, ctx, ptr(tracer), 1.0f, 1.0f, 0.6f, 0.0f, 255u, 255u, mask);
 }
 
 RECOMP_FUNC void shot_target_type_ok(uint8_t* rdram, recomp_context* ctx) {
@@ -221,8 +225,8 @@ RECOMP_FUNC void shake_object_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, p + af::rider, rider);
     write_u8(rdram, p + af::rider_id, rider != 0 ? read_u8(rdram, rider + c_id) : 255);
     write_u8(rdram, p + af::gun_check, static_cast<uint8_t>(gun_check));
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object, 300u, 0xFFFFFFFFu, 39u, 0xFFFFFFFFu, 0u, 37u,
-                                     af::payload_size, 255u, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 39u, 0xFFFFFFFFu, 0u, 37u,
+                                                af::payload_size, 255u, 1u));
     if (o == 0) return;
     for (uint32_t k = 0; k < af::payload_size; k++) write_u8(rdram, o + af::payload + k, read_u8(rdram, p + k));
     if (camera == 0) return;
@@ -235,7 +239,7 @@ RECOMP_FUNC void shake_object_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, block + 12, 20.0f);
     write_f32(rdram, block + 16, 19.0f);
     for (uint32_t k = 0; k < 9; k++) write_u32(rdram, block + 20 + 4 * k, read_u32(rdram, tg::shake_values + 4 * k));
-    write_u32(rdram, o + af::payload + af::shake, U32(call_address(rdram, ctx, view_shake_create, block, 0u, 255u, 1u)));
+    write_u32(rdram, o + af::payload + af::shake, U32(fn::view_shake_create(rdram, ctx, ptr(block), 0u, 255u, 1u)));
 }
 
 RECOMP_FUNC void autofire_update(uint8_t* rdram, recomp_context* ctx) {
@@ -249,8 +253,8 @@ RECOMP_FUNC void autofire_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = read_u8(rdram, o + 0x0C), group = read_u8(rdram, o + 0x01);
     float time = f(rdram, p + af::time) - f(rdram, frame_time);
     while (time < 0.0f) {
-        call_address(rdram, ctx, twin_gun_routines::gun_fire_shot, gun, uint32_t{read_u8(rdram, p + af::side)},
-                     float_bits(-time), uint32_t{read_u8(rdram, p + af::no_rider)}, tag, group);
+        fn::gun_fire_shot(rdram, ctx, ptr(gun), uint32_t{read_u8(rdram, p + af::side)}, -time,
+                          uint32_t{read_u8(rdram, p + af::no_rider)}, tag, group);
         write_u8(rdram, p + af::side, read_u8(rdram, p + af::side) ^ 1);
         const vaddr rider = read_u32(rdram, p + af::rider);
         if (rider != 0) {
@@ -277,7 +281,7 @@ RECOMP_FUNC void autofire_update(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 5, static_cast<uint8_t>(1u << (camera & 7)));
     write_u8(rdram, d + 6, 0xFF);
     write_u8(rdram, d + 7, 0);
-    call_address(rdram, ctx, rumble_start, d, 0u, tag, group);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, tag, group);
     draw_u32(rdram, ctx);  // drawn and not used
     write_u16(rdram, p + af::rumble, 250);
 }
@@ -291,7 +295,7 @@ RECOMP_FUNC void autofire_message(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t id = read_u8(rdram, data + 4);
         const bool gun_gone = who == read_u32(rdram, p + af::gun) || id == read_u8(rdram, p + af::gun_id);
         const bool rider_gone = rider != 0 && (who == rider || id == read_u8(rdram, p + af::rider_id));
-        if (gun_gone || rider_gone) call_address(rdram, ctx, object_destroy, o);
+        if (gun_gone || rider_gone) fn::object_destroy(rdram, ctx, ptr(o));
     } else if (code == 45) {
         const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
         const uint8_t ida = read_u8(rdram, data + 8), idb = read_u8(rdram, data + 9);
@@ -315,19 +319,19 @@ RECOMP_FUNC void autofire_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void autofire_release_shake(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shake = read_u32(rdram, U32(ctx->r4) + af::payload + af::shake);
-    if (shake != 0) call_address(rdram, ctx, object_destroy, shake);
+    if (shake != 0) fn::object_destroy(rdram, ctx, ptr(shake));
 }
 
 RECOMP_FUNC void autofire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     autofire_release_shake(rdram, ctx);
-    call_address(rdram, ctx, simple_object_destroy_retire, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void autofire_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     autofire_release_shake(rdram, ctx);
-    call_address(rdram, ctx, simple_object_destroy_free, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 namespace {

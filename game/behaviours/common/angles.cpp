@@ -12,6 +12,7 @@
 #include "game/hud/trig.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/turning.h"
 
 namespace game {
 
@@ -58,13 +59,13 @@ float wrap_steps(float x, float lo, float hi) {
     return x;
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_float(rdram, ctx, sinf, x); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return call_float(rdram, ctx, cosf, x); }
+float sine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::cosf(rdram, ctx, x); }
 
 } // namespace
 
 float cosine_of_byte_angle(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call(rdram, ctx, cos_byte_angle, angle & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -104,7 +105,7 @@ RECOMP_FUNC void dir_from_angles(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dir_from_angles_s16(uint8_t* rdram, recomp_context* ctx) {
     const int32_t yaw = static_cast<int16_t>(ctx->r4), pitch = static_cast<int16_t>(ctx->r5);
-    call(rdram, ctx, dir_from_angles, yaw, pitch, U32(ctx->r6), U32(ctx->r7));
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, bits_float(ctx->r6), into(U32(ctx->r7)));
 }
 
 RECOMP_FUNC void dir_from_angles_rad(uint8_t* rdram, recomp_context* ctx) {
@@ -130,10 +131,10 @@ RECOMP_FUNC void polar_to_xz_rad(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void angles_from_vector(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 v = read_vec3(rdram, U32(ctx->r4));
     const vaddr yaw_out = U32(ctx->r5), pitch_out = U32(ctx->r6);
-    write_f32(rdram, yaw_out, call_float(rdram, ctx, atan2f_positive, v.x, v.z) * read_f32(rdram, yaw_degrees));
+    write_f32(rdram, yaw_out, fn::atan2f_positive(rdram, ctx, v.x, v.z) * read_f32(rdram, yaw_degrees));
     if (pitch_out == 0) return;
     const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
-    const float pitch = call_float(rdram, ctx, atan2f_positive, horizontal, v.y) * read_f32(rdram, pitch_degrees);
+    const float pitch = fn::atan2f_positive(rdram, ctx, horizontal, v.y) * read_f32(rdram, pitch_degrees);
     write_f32(rdram, pitch_out, pitch - 90.0f);
 }
 
@@ -155,8 +156,8 @@ RECOMP_FUNC void aim_offset_ahead(uint8_t* rdram, recomp_context* ctx) {
     const float pitch_deg = static_cast<float>(pitch16) * 0.0054931640625f;
     const float p = pitch_deg * read_f32(rdram, aim_pitch_radians);
     // x, then z, then y.
-    call_address(rdram, ctx, behaviours_at::vec_from_yaw16_pitch, static_cast<int32_t>(yaw16), float_bits(2000.0f),
-                 float_bits(pitch_deg), out, out + 8, out + 4);
+    fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<int32_t>(yaw16), 2000.0f, pitch_deg, into(out), into(out + 8),
+                             into(out + 4));
     if (up == 0 && tilted == 0) return;
     const float q = static_cast<float>(yaw16) * read_f32(rdram, aim_yaw_radians);
     const float cos_q = cosine(rdram, ctx, q), sin_q = sine(rdram, ctx, q);
@@ -184,8 +185,8 @@ RECOMP_FUNC void camera_yaw_360(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void angle_difference(uint8_t* rdram, recomp_context* ctx) {
     const float b = ctx->f14.fl;
-    const float a_wrapped = call_float(rdram, ctx, wrap_angle_360, ctx->f12.fl);
-    const float b_wrapped = call_float(rdram, ctx, wrap_angle_360, b);
+    const float a_wrapped = fn::wrap_angle_360(rdram, ctx, ctx->f12.fl);
+    const float b_wrapped = fn::wrap_angle_360(rdram, ctx, b);
     float d = std::fabs(a_wrapped - b_wrapped);
     if (d > read_f32(rdram, difference_fold)) d = read_f32(rdram, difference_base) - d;
     ctx->f0.fl = d;

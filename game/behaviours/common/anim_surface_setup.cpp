@@ -10,6 +10,10 @@
 #include "game/framework/anim_surfaces.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/kernel/segment_library.h"
+#include "game/hud/vectors.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
@@ -34,7 +38,7 @@ uint32_t capacity(uint8_t* rdram) {
 
 vaddr type_record(uint8_t* rdram, uint32_t type) { return asd::surface_types + asd::surface_type_row * type; }
 
-int32_t random_word(uint8_t* rdram, recomp_context* ctx) { return S32(call_address(rdram, ctx, at::util_random)); }
+int32_t random_word(uint8_t* rdram, recomp_context* ctx) { return S32(fn::util_random(rdram, ctx)); }
 
 struct Corner {
     int32_t x, y, z;
@@ -60,8 +64,8 @@ BuilderArgs builder_args(uint8_t* rdram, const recomp_context* ctx) {
 
 uint32_t write_point(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t group, uint32_t shade, int32_t x, int32_t y,
                      int32_t z, uint32_t range, uint32_t variant, uint32_t parity) {
-    return U32(call(rdram, ctx, anim_surface_point_write, n, group, shade, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                    static_cast<uint32_t>(z), range, variant, parity));
+    return U32(fn::anim_surface_point_write(rdram, ctx, n, group, shade, static_cast<uint32_t>(x),
+                                            static_cast<uint32_t>(y), static_cast<uint32_t>(z), range, variant, parity));
 }
 
 // Points at the pattern table's first `count` (u, v) pairs across the face.
@@ -92,7 +96,7 @@ void fixed_fill(uint8_t* rdram, recomp_context* ctx, uint8_t frames) {
 RECOMP_FUNC void anim_surface_room_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     clear_bytes(rdram, room_groups, room_groups_size);
-    call_address(rdram, ctx, at::asset_load_to, room_groups, room_groups_size, 3u, group_asset_dir, room, group_asset_leaf);
+    call_address(rdram, ctx, fn::asset_load_to.address, room_groups, room_groups_size, 3u, group_asset_dir, room, group_asset_leaf);
     clear_bytes(rdram, asd::kind_sources, texture_records_size);
     clear_bytes(rdram, asd::kind_textures, texture_area_size);
 }
@@ -110,7 +114,7 @@ RECOMP_FUNC void anim_surface_reset(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, asd::ping_pong_kinds, 0);
     write_u32(rdram, asd::random_turn_kinds, 0);
     write_u32(rdram, asd::point_count, 0);
-    call(rdram, ctx, scatter_draw_state_reset, 0u);
+    fn::scatter_draw_state_reset(rdram, ctx);
 }
 
 RECOMP_FUNC void scatter_slot_configure(uint8_t* rdram, recomp_context* ctx) {
@@ -156,7 +160,7 @@ RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 8);
         const vaddr info_out = frame.at(0);
         write_u32(rdram, info_out, 0);
-        uint32_t rom = U32(call_address(rdram, ctx, at::asset_find, info_out, 2u, texture_asset_dir, type));
+        uint32_t rom = U32(call_address(rdram, ctx, fn::asset_find.address, info_out, 2u, texture_asset_dir, type));
         const uint32_t info = read_u32(rdram, info_out);
         const vaddr record = type_record(rdram, type);
         uint32_t v = read_u16(rdram, record + 2);
@@ -177,17 +181,18 @@ RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void anim_surface_points_build(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, anim_surface_reset);
+    fn::anim_surface_reset(rdram, ctx);
     const uint32_t max = capacity(rdram);
     if (max == 0) return;
     const uint32_t room = read_u32(rdram, room_start_data::current_room);
     if (room == preload_room && read_u8(rdram, boot_data::preload_flag) == 0) return;
     if (room == bare_room) return;
     for (uint32_t g = 0; g < groups; g++) {
-        call(rdram, ctx, scatter_slot_configure, g, read_u16(rdram, room_groups + 4 * g), read_u16(rdram, room_groups + 4 * g + 2));
+        fn::scatter_slot_configure(rdram, ctx, g, ptr(read_u16(rdram, room_groups + 4 * g)),
+                                   read_u16(rdram, room_groups + 4 * g + 2));
     }
     write_u32(rdram, asd::points, heap::alloc(rdram, ctx, {sp::size * max, heap::Owner::level, heap::Align::mode2}));
-    call_address(rdram, ctx, at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     const vaddr attributes = read_u32(rdram, static_surface_words);
     if (attributes != 0) {
         for (int32_t i = 0; i < read_s32(rdram, col_triangle_count); i++) {
@@ -208,7 +213,7 @@ RECOMP_FUNC void anim_surface_points_build(uint8_t* rdram, recomp_context* ctx) 
     const vaddr points = read_u32(rdram, asd::points);
     for (uint32_t n = 0; n < count; n++) store(rdram, points + sp::size * n, sp::disturbed, uint8_t{0});
     write_u32(rdram, asd::sort_axis, 0);
-    call_address(rdram, ctx, at::anim_surface_sort, 0u, count - 1);
+    fn::anim_surface_sort(rdram, ctx, 0u, count - 1);
     for (uint32_t s = 0; s < phases; s++) {
         const uint32_t g = s / 4;
         const int32_t f = read_u8(rdram, asd::kind_frame_counts + g);
@@ -292,8 +297,8 @@ RECOMP_FUNC void anim_surface_fill_centre(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = write_point(rdram, ctx, a.next, a.group, a.shade, x, y, z, 128, a.variant, a.next);
     const uint32_t raw = static_cast<uint16_t>(a.parameter);
     const uint32_t level = raw > centre_sound_limit ? centre_sound_limit : raw;
-    call_address(rdram, ctx, at::sound_play_at_position, centre_sound, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                 static_cast<uint32_t>(z), 0x8000u, level, level >> 3, 0u, 0u, 0u, 0u, 0u);
+    fn::sound_play_at_position(rdram, ctx, centre_sound, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                               static_cast<uint32_t>(z), 0x8000u, level, level >> 3, 0u, 0u, 0u, 0u, 0u);
     ctx->r2 = n;
 }
 
@@ -310,8 +315,7 @@ RECOMP_FUNC void scatter_face_fill(uint8_t* rdram, recomp_context* ctx) {
         cy += c[3 * k + 1] / 3.0f;
         cz += c[3 * k + 2] / 3.0f;
     }
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::plane_from_points), c[0], c[1], float_bits(c[2]), float_bits(c[3]),
-                         float_bits(c[4]), float_bits(c[5]), float_bits(c[6]), float_bits(c[7]), float_bits(c[8]));
+    fn::plane_from_points(rdram, ctx, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
     const float nx = read_f32(rdram, plane), ny = read_f32(rdram, plane + 4), nz = read_f32(rdram, plane + 8);
     const float e = read_f32(rdram, plane + 12);
     const vaddr offsets = read_u32(rdram, density_tables + 4 * static_cast<uint32_t>(a.parameter));

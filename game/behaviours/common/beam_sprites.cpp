@@ -4,6 +4,8 @@
 
 #include "entity_setup_kit.h"
 #include "game/behaviours/common/external_routines.h"
+#include "game/gfx/dbobj.h"
+#include "game/effects/halos.h"
 #include "sprite_templates.h"
 
 namespace game {
@@ -92,7 +94,7 @@ RECOMP_FUNC void func_150130B4(uint8_t* rdram, recomp_context* ctx) {
         block.f32(extra + 0xC, read_f32(rdram, bd::kind8_block + 8));
     } else if (kind >= 13 && kind <= 18) {
         const uint32_t id = read_u8(rdram, bd::tied_object_ids + kind - 13);
-        const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, id));
+        const vaddr object = U32(fn::dbobj_find(rdram, ctx, id));
         if (object == 0) {
             ctx->r2 = 1;
             return;
@@ -106,8 +108,8 @@ RECOMP_FUNC void func_150130B4(uint8_t* rdram, recomp_context* ctx) {
     }
     sprite_templates::write_sprite_template(rdram, block.at(template_at), t);
     // The kind's block travels inside the tail copy, at the sprite's +0x170.
-    call_address(rdram, ctx, at::halo_create, tail, tail_size + beam.extra, block.at(template_at), uint32_t{beam.h0},
-                 uint32_t{beam.h1}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
+    fn::halo_create(rdram, ctx, tail, tail_size + beam.extra, block.at(template_at), uint32_t{beam.h0},
+                    uint32_t{beam.h1}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
     ctx->r2 = 1;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/characters/character_record.h"
+#include "game/camera/camera.h"
+#include "game/hud/angles.h"
 
 namespace game::camera_hooks {
 
@@ -11,22 +13,22 @@ namespace chr = character_record;
 
 bool push_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t flags, uint32_t kind, uint32_t profile,
                uint32_t slot) {
-    return call_address(rdram, ctx, at::camera_push_mode, c, flags, kind, profile, slot) != 0;
+    return fn::camera_push_mode(rdram, ctx, ptr(c), flags, kind, profile, slot) != 0;
 }
 
 bool pop_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
-    return call_address(rdram, ctx, at::camera_pop_mode, c, slot) != 0;
+    return fn::camera_pop_mode(rdram, ctx, ptr(c), slot) != 0;
 }
 
 void apply_distance_preset(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    call_address(rdram, ctx, at::camera_apply_distance_preset, c);
+    fn::camera_apply_distance_preset(rdram, ctx, ptr(c));
 }
 
 void yaw_behind_target(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    call_address(rdram, ctx, at::camera_yaw_behind_target, c);
+    fn::camera_yaw_behind_target(rdram, ctx, ptr(c));
 }
 
-void reset_modes(uint8_t* rdram, recomp_context* ctx, vaddr c) { call_address(rdram, ctx, at::camera_reset_modes, c); }
+void reset_modes(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::camera_reset_modes(rdram, ctx, ptr(c)); }
 
 void follow(uint8_t* rdram, recomp_context* ctx, vaddr c, int32_t slot) {
     if (slot == -1) return;
@@ -35,7 +37,7 @@ void follow(uint8_t* rdram, recomp_context* ctx, vaddr c, int32_t slot) {
                      slot, character_data::slot_count - 1);
         return;
     }
-    call_address(rdram, ctx, at::camera_follow_character, c, static_cast<uint32_t>(slot));
+    fn::camera_follow_character(rdram, ctx, ptr(c), static_cast<uint32_t>(slot));
 }
 
 int32_t player_owner_slot(uint8_t* rdram) {
@@ -62,8 +64,8 @@ void set_colour_target(uint8_t* rdram, ColourSprings s, float r, float g, float 
 void spring_colours(uint8_t* rdram, recomp_context* ctx, ColourSprings s, vaddr c) {
     const float dt = load(rdram, c, cam::time_step);
     for (uint32_t i = 0; i < 3; i++) {
-        call_address(rdram, ctx, at::spring_approach, s.current + 4 * i, read_u32(rdram, s.target() + 4 * i),
-                     s.velocity() + 4 * i, float_bits(4.0f), float_bits(6.0f), float_bits(dt));
+        fn::spring_approach(rdram, ctx, into(s.current + 4 * i), read_f32(rdram, s.target() + 4 * i),
+                            into(s.velocity() + 4 * i), 4.0f, 6.0f, dt);
     }
 }
 

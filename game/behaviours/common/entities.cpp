@@ -16,6 +16,10 @@
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/rumble.h"
+#include "game/player/character_death.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -109,7 +113,7 @@ RECOMP_FUNC void func_1514470C(uint8_t* rdram, recomp_context* ctx) {
             const float u3 = draw_unit(rdram, ctx);
             StackFrame frame(ctx, 0x28);
             const vaddr local = frame.at(0x18);
-            call_with_float_pair(rdram, ctx, dir_from_angles_rad, u1 * k, u2 * k, float_bits(u3 * e1), local);
+            fn::dir_from_angles_rad(rdram, ctx, u1 * k, u2 * k, u3 * e1, into(local));
             offset = read_vec3(rdram, local);
             break;
         }
@@ -156,7 +160,7 @@ RECOMP_FUNC void entity_find_by_fields(uint8_t* rdram, recomp_context* ctx) {
     const vaddr first_at = frame.at(0x18), end_at = frame.at(0x1C);
     write_u32(rdram, first_at, U32(ctx->r4));
     write_u32(rdram, end_at, U32(ctx->r5));
-    call(rdram, ctx, index_range_clamp, first_at, end_at, 0, read_u32(rdram, room_data::entity_count));
+    fn::index_range_clamp(rdram, ctx, into(first_at), into(end_at), 0, read_u32(rdram, room_data::entity_count));
     const int32_t first = read_s32(rdram, first_at), end = read_s32(rdram, end_at);
     vaddr result = 0;
     for (int32_t i = first; i < end; i++) {
@@ -201,13 +205,13 @@ bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, u
     if (!anyone_alive) return false;
     bool inside = false;
     for (int32_t p = 0; p < players && !inside; p++) {
-        inside = call_address(rdram, ctx, behaviours_at::entity_test_for_player, p, id) == 0;
+        inside = fn::entity_test_for_player(rdram, ctx, p, ptr(id)) == 0;
     }
     if (!inside) return false;
     // The camera that word names, not necessarily the player's.
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
-    call_address(rdram, ctx, behaviours_at::camera_shake_start, camera, preset, 1);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), preset, 1);
     StackFrame frame(ctx, 0x20);
     const vaddr rumble = frame.at(0x18);
     write_u64(rdram, rumble, 0);
@@ -218,7 +222,7 @@ bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, u
     write_u8(rdram, rumble + 4, static_cast<uint8_t>(strength));
     write_u8(rdram, rumble + 5, 1);
     write_u8(rdram, rumble + 6, 0xFF);
-    call_address(rdram, ctx, behaviours_at::rumble_start, rumble, 0, 255, 0);
+    fn::rumble_start(rdram, ctx, ptr(rumble), 0, 255, 0);
     return true;
 }
 
@@ -243,7 +247,7 @@ RECOMP_FUNC void player_entity_check(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, ids + 4 * i, read_u32(rdram, entity_player_list + 4 * i));
     }
     const int32_t found =
-        S32(call_address(rdram, ctx, behaviours_at::entity_list_test_for_player, player, entity_player_count, ids, c));
+        S32(fn::entity_list_test_for_player(rdram, ctx, player, entity_player_count, ptr(ids)));
     ctx->r2 = found == -1 ? 0 : 1;
 }
 
@@ -275,7 +279,7 @@ RECOMP_FUNC void char_mark_finished(uint8_t* rdram, recomp_context* ctx) {
         if (ps != 0) write_u8(rdram, ps + 0x78, 0);
         return;
     }
-    call_address(rdram, ctx, behaviours_at::char_set_corpse, c);
+    fn::char_set_fading_body(rdram, ctx, into(c));
 }
 
 namespace {

@@ -11,6 +11,16 @@
 #include "game/framework/room_data.h"
 #include "game/gfx/viewports.h"
 #include "game/scripting/level_entity.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -42,14 +52,12 @@ void mark_served(uint8_t* rdram, vaddr e) {
 
 // The entity's turn (its two angles) into a float matrix at `matrix`.
 void turn_of(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr matrix) {
-    call_address(rdram, ctx, at::mtx_from_angles, matrix, float_bits(load(rdram, e, ent::tilt)),
-                 float_bits(load(rdram, e, ent::yaw)), float_bits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, e, ent::tilt), load(rdram, e, ent::yaw), 0.0f);
 }
 
 // The point (0, y, 0) through the matrix into out.
 void up_through(uint8_t* rdram, recomp_context* ctx, vaddr matrix, float y, vaddr out) {
-    call_address(rdram, ctx, at::mtx_xform_point, matrix, float_bits(0.0f), float_bits(y), float_bits(0.0f), out,
-                 out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, y, 0.0f, into(out), into(out + 4), into(out + 8));
 }
 
 // Copies a payload into a new handler object, when one was made.
@@ -73,7 +81,7 @@ RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     if (variant < set_variants) {
         for (uint32_t i = 0; i < set_rows; i++) {
             const uint32_t id = read_u8(rdram, dbobj_set_ids + set_variants * i + variant);
-            write_u32(rdram, payload + 0x0C + 4 * i, U32(call_address(rdram, ctx, at::dbobj_find, id)));
+            write_u32(rdram, payload + 0x0C + 4 * i, U32(fn::dbobj_find(rdram, ctx, id)));
         }
     }
     // The partner: the last entity whose kind field (the search compares it
@@ -84,7 +92,8 @@ RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, partner_of, ent::sub_kind, uint8_t{21});
     store(rdram, partner_of, ent::param_a, uint32_t{variant});
     const vaddr partner =
-        U32(call(rdram, ctx, entity_find_by_fields, 0u, read_u32(rdram, room_data::entity_count), 0x11A0u, partner_of));
+        U32(fn::entity_find_by_fields(rdram, ctx, 0u, read_u32(rdram, room_data::entity_count), 0x11A0u,
+                                      ptr(partner_of)));
     if (partner != 0) {
         write_f32(rdram, payload + 0x40, coord(rdram, partner, ent::pos[0]));
         write_f32(rdram, payload + 0x44, coord(rdram, partner, ent::pos[2]));
@@ -92,8 +101,8 @@ RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     } else {
         write_f32(rdram, payload + 0x48, 10.0f);
     }
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u,
-                                  uint32_t{dbobj_set_kind}, dbobj_set_payload, uint32_t{no_tag}, 1u));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u,
+                                                     uint32_t{dbobj_set_kind}, dbobj_set_payload, uint32_t{no_tag}, 1u));
     fill_object(rdram, object, payload, dbobj_set_payload);
     ctx->r2 = 1;
 }
@@ -117,13 +126,15 @@ RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, payload + 0x28, 0.0f);
     write_u32(rdram, payload + 0x2C, read_u32(rdram, axis_constants));
     write_u32(rdram, payload + 0x30, read_u32(rdram, axis_constants + 4));
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(axis_update)},
-                                  0xFFFFFFFFu, 0u, uint32_t{axis_kind}, axis_payload, uint32_t{no_tag}, 0u));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(axis_update)},
+                                                     0xFFFFFFFFu, 0u, uint32_t{axis_kind}, axis_payload,
+                                                     uint32_t{no_tag}, 0u));
     fill_object(rdram, object, payload, axis_payload);
     // The sound plays whether or not the object was made.
     const auto word = [&](RecordField<int16_t> f) { return U32(int32_t{load(rdram, e, f)}); };
-    call_address(rdram, ctx, at::sound_play_at_position, axis_sound, word(ent::pos[0]), U32(load(rdram, e, ent::pos[1]) + h),
-                 word(ent::pos[2]), 12000u, U32(2 * h), U32(h / 2), at::sound_pos_check_callback, 0u, 0u, 8u, 0u);
+    fn::sound_play_at_position(rdram, ctx, axis_sound, word(ent::pos[0]), U32(load(rdram, e, ent::pos[1]) + h),
+                               word(ent::pos[2]), 12000u, U32(2 * h), U32(h / 2), fn::sound_owner_hold.address, 0u, 0u,
+                               8u, 0u);
     ctx->r2 = 1;
 }
 
@@ -153,20 +164,21 @@ RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, payload + 0x48, read_u32(rdram, volume_payload_constant));
     const int16_t x = load(rdram, e, ent::pos[0]), z = load(rdram, e, ent::pos[2]);
     if (read_u8(rdram, row + 0x34) != 0) {
-        call_address(rdram, ctx, at::col_select_set, 0u);
-        write_u32(rdram, payload + 0x6C, U32(call_address(rdram, ctx, at::coltree_find_region, U32(int32_t{x}), U32(int32_t{z}))));
+        fn::col_select_set(rdram, ctx, 0u);
+        write_u32(rdram, payload + 0x6C, U32(fn::coltree_find_region(rdram, ctx, U32(int32_t{x}), U32(int32_t{z}))));
     }
     uint16_t sound = 0;
     if (read_u8(rdram, row + 0x33) != 0) {
-        sound = static_cast<uint16_t>(call_address(rdram, ctx, at::sound_play_at_position, volume_sound, U32(int32_t{x}),
-                                                   U32(y), U32(int32_t{z}), 24000u, 1000u, 300u, 0u, 0u, 0u, 0u, 0u));
+        sound = static_cast<uint16_t>(fn::sound_play_at_position(rdram, ctx, volume_sound, U32(int32_t{x}), U32(y),
+                                                                 U32(int32_t{z}), 24000u, 1000u, 300u, 0u, 0u, 0u, 0u,
+                                                                 0u));
     }
     write_u16(rdram, payload + 0x44, sound);
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object_nq, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(volume_update)},
-                                  0u, uint32_t{volume_kind}, volume_payload, uint32_t{no_tag}, 0u));
+    const vaddr object = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(volume_update)},
+                                                        0u, uint32_t{volume_kind}, volume_payload, uint32_t{no_tag}, 0u));
     fill_object(rdram, object, payload, volume_payload);
     // Without its object nothing would ever stop the sound.
-    if (object == 0 && sound != 0) call_address(rdram, ctx, at::sound_stop, uint32_t{sound});
+    if (object == 0 && sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
     ctx->r2 = 1;
 }
 
@@ -193,7 +205,7 @@ RECOMP_FUNC void entity_ground_sprite(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, d + 0x3C + 4 * i, read_u32(rdram, ground_tail + 4 * i));
     write_u8(rdram, d + 0x2C, static_cast<uint8_t>(draw_range(rdram, ctx, 200, 55)));
     const uint32_t look = load(rdram, e, ent::param_a) != 0 ? 2 : 1;
-    call_address(rdram, ctx, at::ground_sprite_effect, d, 10u, 1u, look, uint32_t{no_tag}, 1u);
+    fn::ground_sprite_effect(rdram, ctx, ptr(d), 10u, 1u, look, uint32_t{no_tag}, 1u);
     ctx->r2 = 1;
 }
 
@@ -215,7 +227,7 @@ RECOMP_FUNC void entity_column_effect(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, py < ty ? t : p, block + 0x04, 12);
     copy(rdram, ty < py ? t : p, block + 0x10, 12);
     write_f32(rdram, block + 0x1C, std::fabs(ty - py));
-    call_address(rdram, ctx, at::hanging_rope_create, block, 0u);
+    fn::hanging_rope_create(rdram, ctx, ptr(block), 0u);
     ctx->r2 = 1;
 }
 
@@ -230,7 +242,7 @@ RECOMP_FUNC void entity_region_object(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 0x0C, read_u32(rdram, region_constants + 4));
     write_u8(rdram, block + 0x25, 255);
     write_u8(rdram, block + 0x26, 3);
-    ctx->r2 = call_address(rdram, ctx, at::region_handler_object, block, 0xFFFFFFFFu, 0u, uint32_t{no_tag}, 0u);
+    ctx->r2 = reg_of(fn::region_handler_object(rdram, ctx, ptr(block), 0xFFFFFFFFu, 0u, uint32_t{no_tag}, 0u));
 }
 
 namespace {

@@ -7,6 +7,10 @@
 #include "game/behaviours/common/entity_handler_objects.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/random.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
+#include "game/sections/console_library.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -41,13 +45,13 @@ RECOMP_FUNC void entity_direction_object_42(uint8_t* rdram, recomp_context* ctx)
     const vaddr matrix = scratch.at(0), d = scratch.at(64), yaw_out = scratch.at(76), pitch_out = scratch.at(80);
     rotation_of(rdram, ctx, matrix, entity);
     write_vec3(rdram, d, transform(rdram, ctx, matrix, {0.0f, 100.0f, 0.0f}));
-    call(rdram, ctx, angles_from_vector, d, yaw_out, pitch_out);
+    fn::angles_from_vector(rdram, ctx, ptr(d), into(yaw_out), into(pitch_out));
     const float k = read_f32(rdram, od::direction_scale);
     const float yaw = read_f32(rdram, yaw_out) * k, pitch = read_f32(rdram, pitch_out) * k;
     const uint32_t base = read_u8(rdram, entity + 0x1B), spread = read_u8(rdram, entity + 0x1A);
     const int32_t start = draw_range(rdram, ctx, static_cast<int32_t>(base), static_cast<int32_t>(spread));
     const float a = extent(rdram, entity, 0), h = extent(rdram, entity, 1);
-    const float slope = call_float(rdram, ctx, LOOKUP_FUNC(at::atan2f_positive), a, h);
+    const float slope = fn::atan2f_positive(rdram, ctx, a, h);
     const float n = byte_of(rdram, entity, 0x1C), inverse = console_reciprocal(n);
     const StackBlock p(rdram, ctx, 56);
     p.word(0x00, entity);
@@ -75,8 +79,8 @@ RECOMP_FUNC void entity_rect_object_44(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     mark_set_up(rdram, entity);
     const float theta = load(rdram, entity, ent::yaw);
-    const float s = call_address_float(rdram, ctx, at::sinf, theta * read_f32(rdram, od::rect_sin_factor));
-    const float c = call_address_float(rdram, ctx, at::cosf, theta * read_f32(rdram, od::rect_cos_factor));
+    const float s = fn::sinf(rdram, ctx, theta * read_f32(rdram, od::rect_sin_factor));
+    const float c = fn::cosf(rdram, ctx, theta * read_f32(rdram, od::rect_cos_factor));
     const Vec3 pos = position_of(rdram, entity);
     const float a = extent(rdram, entity, 0), b = extent(rdram, entity, 2);
     const float c0x = pos.x + a * c + b * s, c0z = pos.z + b * c - a * s;
@@ -134,7 +138,7 @@ RECOMP_FUNC void entity_lights_object_46(uint8_t* rdram, recomp_context* ctx) {
     const StackBlock p(rdram, ctx, 72);
     p.vec3(0x00, position_of(rdram, entity));
     for (uint32_t i = 0; i < 3; i++) {
-        const uint32_t count = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
+        const uint32_t count = U32(fn::clock_get_count_recomp(rdram, ctx));
         const uint32_t drawn = draw_u32(rdram, ctx);
         const float step = static_cast<float>((drawn * count) & 0xFFFF);
         p.f32(0x0C + 4 * i, step * read_f32(rdram, od::light_angle_factors[i]) * 360.0f);
@@ -164,7 +168,7 @@ RECOMP_FUNC void entity_lights_object_46(uint8_t* rdram, recomp_context* ctx) {
     }
     if (spawn_with(rdram, ctx, {46, 41, 0}, p) == 0) {
         for (const vaddr controller : controllers) {
-            if (controller != 0) call_address(rdram, ctx, at::object_destroy, controller);
+            if (controller != 0) fn::object_destroy(rdram, ctx, ptr(controller));
         }
     }
     ctx->r2 = 1;

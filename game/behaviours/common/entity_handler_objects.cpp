@@ -12,11 +12,11 @@ namespace ent = level_entity;
 using namespace entity_setup_kit;
 
 float area_of(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
-    call(rdram, ctx, object_scale_by_mode, entity);
+    fn::object_scale_by_mode(rdram, ctx, ptr(entity));
     return ctx->f0.fl;
 }
 float volume_of(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
-    call(rdram, ctx, entity_shape_volume, entity);
+    fn::entity_shape_volume(rdram, ctx, ptr(entity));
     return ctx->f0.fl;
 }
 float halfword(uint8_t* rdram, vaddr entity, uint32_t offset) { return static_cast<float>(read_u16(rdram, entity + offset)); }

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/framework/room_data.h"
 #include "game/kernel/heap.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ void push_zone(uint8_t* rdram, recomp_context* ctx, vaddr head, vaddr entity) {
 } // namespace
 
 RECOMP_FUNC void level_entity_lights_setup(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t i = 0; i < read_u32(rdram, room_data::entity_count); i++) call(rdram, ctx, light_entity_setup, i);
+    for (uint32_t i = 0; i < read_u32(rdram, room_data::entity_count); i++) fn::light_entity_setup(rdram, ctx, i);
 }
 
 RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -40,14 +41,14 @@ RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r = w18 & 0xFF, g = (w18 >> 8) & 0xFF, b = (w18 >> 16) & 0xFF;
     write_u8(rdram, e + 0x16, read_u8(rdram, e + 0x16) | made_live);
     if (kind == light_kind) {
-        const vaddr light = U32(call_address(rdram, ctx, at::light_add_forward, static_cast<int32_t>(read_s16(rdram, e)),
-                                             static_cast<int32_t>(read_s16(rdram, e + 2)),
-                                             static_cast<int32_t>(read_s16(rdram, e + 4)), (w1c >> 8) & 0xFF, r, g, b,
-                                             (w18 >> 24) & 0x7F, w18 >> 31, (w20 >> 16) & 0xFF));
-        if (light != 0 && (w20 & 0xFFFF) != 0) call(rdram, ctx, light_behaviour_dispatch, light, w20 & 0xFFFF);
+        const vaddr light = U32(fn::light_add_forward(rdram, ctx, static_cast<int32_t>(read_s16(rdram, e)),
+                                                      static_cast<int32_t>(read_s16(rdram, e + 2)),
+                                                      static_cast<int32_t>(read_s16(rdram, e + 4)), (w1c >> 8) & 0xFF,
+                                                      r, g, b, (w18 >> 24) & 0x7F, w18 >> 31, (w20 >> 16) & 0xFF));
+        if (light != 0 && (w20 & 0xFFFF) != 0) fn::light_behaviour_dispatch(rdram, ctx, light, w20 & 0xFFFF);
     } else if (kind == ambient_kind) {
-        call_address(rdram, ctx, at::ambient_color_request, r, g, b, 0u);
-        if (w20 != 0) call(rdram, ctx, ambient_behaviour_dispatch, w20);
+        fn::ambient_color_request(rdram, ctx, r, g, b, 0u);
+        if (w20 != 0) fn::ambient_behaviour_dispatch(rdram, ctx, w20);
     } else {
         for (uint32_t c = 0; c < 3; c++) {
             write_u8(rdram, rs::default_colour_a + c, static_cast<uint8_t>(w18 >> (8 * c)));

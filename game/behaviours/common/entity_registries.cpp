@@ -33,10 +33,10 @@ RECOMP_FUNC void entity_register_pair(uint8_t* rdram, recomp_context* ctx) {
 // New nodes go to the head, so the list runs against the table's order.
 RECOMP_FUNC void entity_area_list_add(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
-    const vaddr node = U32(call_address(rdram, ctx, at::spawn_region_node_create, entity));
+    const vaddr node = U32(fn::spawn_region_node_create(rdram, ctx, entity));
     ctx->r2 = 1;
     if (node == 0) return;
-    call_address(rdram, ctx, at::spawn_region_node_push, spawn_regions::list, node);
+    fn::spawn_region_node_push(rdram, ctx, into(spawn_regions::list), into(node));
     write_f32(rdram, spawn_regions::total,
               read_f32(rdram, spawn_regions::total) + load(rdram, node, spawn_region_node::weight));
     ctx->r2 = 1;

@@ -2,6 +2,9 @@
 
 #include "entity_setup_kit.h"
 #include "game/behaviours/common/external_routines.h"
+#include "game/attach_effects/trailed_pieces.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/fire_effects/stat_pickup.h"
 
 namespace game {
 
@@ -25,7 +28,7 @@ uint8_t lit_prop_flags(uint32_t word) { return static_cast<uint8_t>((word & 0x1D
 RECOMP_FUNC void entity_setup_handler_17(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     mark_set_up(rdram, entity);
-    call_address(rdram, ctx, at::entity_piece_emitter_create, entity);
+    fn::entity_piece_emitter_create(rdram, ctx, ptr(entity));
     ctx->r2 = 1;
 }
 
@@ -60,16 +63,16 @@ RECOMP_FUNC void entity_setup_region_lit_effect(uint8_t* rdram, recomp_context* 
     write_vec3(rdram, frame.at(0), position_of(rdram, entity));
     const uint32_t word = load(rdram, entity, ent::param_a);
     const uint32_t kind = word == 0 ? 1 : word & 0xFF;
-    call_address(rdram, ctx, at::stat_pickup_create, frame.at(0), float_bits(load(rdram, entity, ent::yaw)), kind,
-                 uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, 1u, 255u, 1u);
+    fn::stat_pickup_create(rdram, ctx, ptr(frame.at(0)), load(rdram, entity, ent::yaw), kind,
+                           uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, 1u);
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void entity_setup_lit_prop(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
-    call_address(rdram, ctx, at::lit_prop_with_light, uint32_t{lit_prop_flags(load(rdram, entity, ent::param_a))},
-                 uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, entity, 0u,
-                 read_u32(rdram, les::lit_prop_scale), float_bits(100.0f), 0xFFFFFFFFu, 255u, 1u);
+    fn::lit_prop_with_light(rdram, ctx, uint32_t{lit_prop_flags(load(rdram, entity, ent::param_a))},
+                            uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, ptr(entity), nullptr,
+                            read_f32(rdram, les::lit_prop_scale), 100.0f, 0xFFFFFFFFu, 255u, 1u);
     ctx->r2 = 1;
 }
 

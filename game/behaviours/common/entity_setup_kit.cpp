@@ -3,6 +3,10 @@
 #include "game/behaviours/common/entity_setup.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/light_controllers.h"
 
 namespace game::entity_setup_kit {
 
@@ -26,9 +30,9 @@ Vec3 position_of(uint8_t* rdram, vaddr entity) {
 }
 
 vaddr region_under(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    return U32(call_address(rdram, ctx, at::coltree_find_region, int32_t{load(rdram, entity, ent::pos[0])},
-                            int32_t{load(rdram, entity, ent::pos[2])}));
+    fn::col_select_set(rdram, ctx, 0u);
+    return U32(fn::coltree_find_region(rdram, ctx, int32_t{load(rdram, entity, ent::pos[0])},
+                                       int32_t{load(rdram, entity, ent::pos[2])}));
 }
 
 bool finale_reached(uint8_t* rdram) {
@@ -40,14 +44,12 @@ bool finale_reached(uint8_t* rdram) {
 bool many_views(uint8_t* rdram) { return read_s32(rdram, les::last_view_index) >= 2; }
 
 void rotation_of(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr entity) {
-    call_address(rdram, ctx, at::mtx_from_angles, matrix, float_bits(load(rdram, entity, ent::tilt)),
-                 float_bits(load(rdram, entity, ent::yaw)), float_bits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, entity, ent::tilt), load(rdram, entity, ent::yaw), 0.0f);
 }
 
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& p) {
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, at::mtx_xform_point, matrix, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                 frame.at(0), frame.at(4), frame.at(8));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
 }
 
@@ -59,8 +61,8 @@ vaddr plain_light(uint8_t* rdram, recomp_context* ctx, const PlainLight& light, 
     write_u32(rdram, where, static_cast<uint32_t>(light.x));
     write_u32(rdram, where + 4, static_cast<uint32_t>(light.y));
     write_u32(rdram, where + 8, static_cast<uint32_t>(light.z));
-    return U32(call_address(rdram, ctx, at::light_at_position, templ, where, light.range, uint32_t{light.r},
-                            uint32_t{light.g}, uint32_t{light.b}, 255u, light.state, 0u, tag, group));
+    return U32(fn::light_at_position(rdram, ctx, templ, where, light.range, uint32_t{light.r}, uint32_t{light.g},
+                                     uint32_t{light.b}, 255u, light.state, 0u, tag, group));
 }
 
 StackBlock::StackBlock(uint8_t* rdram, recomp_context* ctx, uint32_t size) : rdram_(rdram), frame_(ctx, size), size_(size) {
@@ -68,8 +70,8 @@ StackBlock::StackBlock(uint8_t* rdram, recomp_context* ctx, uint32_t size) : rdr
 }
 
 vaddr spawn_with(uint8_t* rdram, recomp_context* ctx, const HandlerObject& object, const StackBlock& payload) {
-    const vaddr spawned = U32(call(rdram, ctx, spawn_simple_object, int32_t{lifetime}, -1, int32_t{object.update}, -1,
-                                   0u, uint32_t{object.kind}, payload.size(), no_tag, object.group));
+    const vaddr spawned = U32(fn::spawn_simple_object(rdram, ctx, int32_t{lifetime}, -1, int32_t{object.update}, -1, 0u,
+                                                      uint32_t{object.kind}, payload.size(), no_tag, object.group));
     if (spawned == 0) return 0;
     for (uint32_t i = 0; i < payload.size(); i++) {
         write_u8(rdram, spawned + simple_object::payload + i, read_u8(rdram, payload.at(i)));

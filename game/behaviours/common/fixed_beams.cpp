@@ -4,6 +4,8 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
 #include "sprite_templates.h"
 
 namespace game {
@@ -66,16 +68,16 @@ RECOMP_FUNC void room_beam_sprites(uint8_t* rdram, recomp_context* ctx) {
         t.start = point(rdram, beam.start);
         t.end = point(rdram, beam.end);
         sprite_templates::write_sprite_template(rdram, templ.at(0), t);
-        call_address(rdram, ctx, at::halo_create, tail.at(0), beam_tail_size, templ.at(0), 0u,
-                     uint32_t{fb::beam_behaviour}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
+        fn::halo_create(rdram, ctx, tail.at(0), beam_tail_size, templ.at(0), 0u, uint32_t{fb::beam_behaviour}, 0u,
+                        0u, 0xFFFFFFFFu, 255u, 1u);
     }
 }
 
 RECOMP_FUNC void char_glow_attach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object, 300, -1, int32_t{gd::update_handler}, -1, 0u,
-                                  uint32_t{gd::kind}, 16u, tag, group));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, 300, -1, int32_t{gd::update_handler}, -1, 0u,
+                                                     uint32_t{gd::kind}, 16u, tag, group));
     if (object == 0) return;
     const uint8_t id = read_u8(rdram, character + character_id);
     write_u32(rdram, object + char_glow::character, character);
@@ -107,8 +109,8 @@ RECOMP_FUNC void char_glow_attach(uint8_t* rdram, recomp_context* ctx) {
     tail.f32(0x54, (read_f32(rdram, character + character_scale_a) + read_f32(rdram, character + character_scale_b)) * 0.5f);
 
     const uint32_t flip = (draw_u32(rdram, ctx) & 1) ? 3 : 1;
-    const vaddr sprite = U32(call_address(rdram, ctx, at::sprite_effect_create, templ.at(0), gd::motion_table, 0u, 37u, 0u,
-                                          29u, flip, 0u, 0u, glow_tail_size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, templ.at(0), gd::motion_table, 0u, 37u, 0u, 29u, flip, 0u, 0u,
+                                                glow_tail_size, tag, group));
     write_u32(rdram, object + char_glow::sprite, sprite);
     if (sprite != 0) {
         for (uint32_t i = 0; i < glow_tail_size; i++) {

@@ -6,6 +6,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -19,12 +20,11 @@ constexpr float ray_length = 10.0f;
 Vec3 cast(uint8_t* rdram, recomp_context* ctx, int32_t azimuth, int32_t elevation) {
     StackFrame frame(ctx, 24);
     const vaddr d = frame.at(0), hit = frame.at(12);
-    call(rdram, ctx, dir_from_angles, static_cast<uint32_t>(azimuth), static_cast<uint32_t>(elevation),
-         float_bits(ray_length), d);
+    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(azimuth), static_cast<uint32_t>(elevation), ray_length,
+                        into(d));
     const Vec3 dir = read_vec3(rdram, d);
-    const bool met = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::col_segment_test), 0.0f, fp::origin_height,
-                                          float_bits(0.0f), float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), 0u,
-                                          0u, hit, hit + 4, hit + 8, 0u, 0u, 0u, float_bits(0.0f)) != 0;
+    const bool met = fn::col_segment_test(rdram, ctx, 0.0f, fp::origin_height, 0.0f, dir.x, dir.y, dir.z, nullptr, nullptr, into(hit),
+                                          into(hit + 4), into(hit + 8), nullptr, nullptr, nullptr, 0.0f) != 0;
     if (!met) return {0.0f, 0.0f, 0.0f};
     const Vec3 h = read_vec3(rdram, hit);
     const float k = read_f32(rdram, fp::hit_pull);
@@ -42,7 +42,8 @@ RECOMP_FUNC void flash_points_init(uint8_t* rdram, recomp_context* ctx) {
             write_vec3(rdram, fp::flash_points + fp::row_size * row + fp::point_size * i, cast(rdram, ctx, azimuth, elevation));
         }
     }
-    const vaddr object = U32(call(rdram, ctx, spawn_simple_object_nq, 300u, 0xFFFFFFFFu, int32_t{fp::update_handler}, 0u, 0u, 6u, 255u, 0u));
+    const vaddr object = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, int32_t{fp::update_handler}, 0u,
+                                                        0u, 6u, 255u, 0u));
     if (object == 0) return;
     write_u16(rdram, object + simple_object::payload, fp::flash_interval);
     write_u16(rdram, object + simple_object::payload + 2, fp::flash_spread);

@@ -7,6 +7,20 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/joints.h"
+#include "game/collision/height_queries.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/decals.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -47,8 +61,7 @@ void for_each_residue(uint8_t* rdram, recomp_context* ctx, vaddr c, Visit visit)
     vaddr n = load(rdram, c, chr::effect_list);
     while (n != 0) {
         write_u32(rdram, found_at, 0);
-        if (U32(call_address(rdram, ctx, at::char_attachment_find_kind, n, uint32_t(uint16_t(fd::residue_node_kind)),
-                             found_at)) == 0) {
+        if (U32(fn::char_attachment_find_kind(rdram, ctx, n, uint32_t(uint16_t(fd::residue_node_kind)), found_at)) == 0) {
             break;
         }
         const vaddr hit = read_u32(rdram, found_at);
@@ -73,17 +86,17 @@ void foot_print(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t foot, int
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(call(rdram, ctx, char_foot_floor, pos, c, contact, foot)) == 0) return;
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
     const auto debris = [&](int32_t kind) {
         if (kind < 0 || strength < fd::debris_strength) return;
-        call(rdram, ctx, debris_burst_wrap, uint32_t(kind), pos, read_u32(rdram, contact + contact_surface),
-                     float_bits(1.0f), float_bits(1.0f));
+        fn::debris_burst_wrap(rdram, ctx, uint32_t(kind), ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
+                              1.0f);
     };
     debris(debris_before);
     if (set_routine != 0) sprite = U32(call_address(rdram, ctx, read_u32(rdram, set_routine)));
     const float size = static_cast<float>(strength) * read_f32(rdram, scales);
     const uint32_t angle = facing_byte(rdram, c, read_f32(rdram, scales + 4));
-    call(rdram, ctx, splat_random_palette, sprite & 0xFF, contact, float_bits(size), angle, pos, foot & 0xFF);
+    fn::splat_random_palette(rdram, ctx, sprite & 0xFF, ptr(contact), size, angle, ptr(pos), foot & 0xFF);
     debris(debris_after);
 }
 
@@ -113,17 +126,17 @@ RECOMP_FUNC void char_step_reactions(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t foot = U32(ctx->r5);
     if (multiplayer(rdram)) return;
-    const uint32_t k = U32(call(rdram, ctx, func_15141C0C, c));
+    const uint32_t k = U32(fn::func_15141C0C(rdram, ctx, ptr(c)));
     const vaddr picker = k < fd::class_count ? read_u32(rdram, fd::step_reaction_pickers + 4 * k) : 0;
     if (picker != 0) {
-        const uint32_t s = U32(call_address(rdram, ctx, at::col_surface_kind, load(rdram, c, chr::floor_word)));
-        const uint32_t j = U32(call(rdram, ctx, func_15141CC0, s));
+        const uint32_t s = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, chr::floor_word)));
+        const uint32_t j = U32(fn::func_15141CC0(rdram, ctx, s));
         const int32_t r = S32(call_address(rdram, ctx, picker, j, c));
         // Game data names 20 reactions; an index past them is no reaction.
         if (r >= 0 && U32(r) < fd::reaction_count) {
             const Reaction e = reaction(rdram, U32(r));
             if (e.routine != 0) {
-                if (e.duration > 0) call(rdram, ctx, char_step_residue_set, c, U32(r));
+                if (e.duration > 0) fn::char_step_residue_set(rdram, ctx, into(c), ptr(U32(r)));
                 else call_address(rdram, ctx, e.routine, c, foot, 0u);
             }
         }
@@ -166,7 +179,7 @@ RECOMP_FUNC void char_step_residue_start(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, fd::step_reaction_pickers + 4 * k) == 0) return;
     const Reaction e = reaction(rdram, r);
     if (e.routine == 0 || e.duration <= 0) return;
-    call(rdram, ctx, char_step_residue_set, c, r);
+    fn::char_step_residue_set(rdram, ctx, into(c), ptr(r));
 }
 
 RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
@@ -181,15 +194,15 @@ RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
         refreshed = true;
     });
     if (refreshed) return;
-    const vaddr m = U32(call_address(rdram, ctx, at::spawn_simple_object, U32(int32_t{ticks}), 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                     0xFFFFFFFFu, uint32_t{simple_object::counts_down}, uint32_t{marker::kind}, 12u,
-                                     0xFFu, 1u));
+    const vaddr m = U32(fn::spawn_simple_object(rdram, ctx, U32(int32_t{ticks}), 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                uint32_t{simple_object::counts_down}, uint32_t{marker::kind}, 12u,
+                                                0xFFu, 1u));
     if (m == 0) return;
     zero(rdram, m + simple_object::payload, 12);
     store(rdram, m, marker::effect, S32(r));
     store(rdram, m, marker::character, c);
     store(rdram, m, marker::id, load(rdram, c, chr::id));
-    call_address(rdram, ctx, at::char_attachment_add, m, c, uint32_t(fd::residue_node_kind));
+    fn::char_attachment_add(rdram, ctx, ptr(m), into(c), ptr(uint32_t(fd::residue_node_kind)));
 }
 
 RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
@@ -200,7 +213,7 @@ RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
         case 0: r = 0; break;
         case 1:
             if (read_u32(rdram, at::current_room) != 4) r = 1;
-            else r = U32(call_address(rdram, ctx, at::player_entity_check, c)) != 0 ? 6 : 3;
+            else r = U32(fn::player_entity_check(rdram, ctx, c)) != 0 ? 6 : 3;
             break;
         case 2: case 3: case 4: case 5: r = S32(j); break;
         case 6: {
@@ -210,8 +223,7 @@ RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t i = 0; i < fd::splash_entity_count; i++) {
                 write_u32(rdram, ids + 4 * i, read_u32(rdram, fd::splash_entity_ids + 4 * i));
             }
-            const int32_t found = S32(call_address(rdram, ctx, at::entity_list_test_for_player, U32(slot),
-                                                   fd::splash_entity_count, ids, c));
+            const int32_t found = S32(fn::entity_list_test_for_player(rdram, ctx, U32(slot), fd::splash_entity_count, ptr(ids)));
             r = found == -1 ? -1 : 6;
             break;
         }
@@ -227,19 +239,19 @@ RECOMP_FUNC void char_foot_floor(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r7) & 0xFF;
     ctx->r2 = 0;
     if (foot != 1 && foot != 2) return;
-    call_address(rdram, ctx, at::joint_translation, load(rdram, c, chr::joints), foot == 1 ? 19u : 23u, out);
+    fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 1 ? 19u : 23u, into(out));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 10.0f, 50.0f);
 }
 
 uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr character, vaddr contact, float above,
                            float below) {
     if (contact == 0) return 1;
-    call_address(rdram, ctx, at::floor_contact_from_object, contact, character);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     const Vec3 p = read_vec3(rdram, out);
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + above, p.z});
-    return U32(call_address(rdram, ctx, at::floor_find_cached, probe, 0u, float_bits(p.y - below), contact)) != 0 ? 1 : 0;
+    return U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - below, contact)) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {
@@ -248,11 +260,11 @@ RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void footstep_print_plain(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, step_footprint, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0u);
+    fn::step_footprint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0u);
 }
 
 RECOMP_FUNC void step_footprint_alt(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, step_footprint, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 1u);
+    fn::step_footprint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 1u);
 }
 
 RECOMP_FUNC void step_footprint_hooked(uint8_t* rdram, recomp_context* ctx) {
@@ -279,11 +291,11 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(call(rdram, ctx, char_foot_floor, pos, c, contact, foot)) == 0) return;
-    const uint32_t variant = U32(call_address(rdram, ctx, at::room_effect_variant));
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
+    const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx));
     if (strength >= fd::splash_debris_strength) {
-        call(rdram, ctx, debris_burst_wrap, variant & 0xFF, pos, read_u32(rdram, contact + contact_surface),
-                     float_bits(1.0f), float_bits(1.0f));
+        fn::debris_burst_wrap(rdram, ctx, variant & 0xFF, ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
+                              1.0f);
     }
     const Vec3 foot_at = read_vec3(rdram, pos);
     write_vec3(rdram, pos, {foot_at.x, read_f32(rdram, contact), foot_at.z});
@@ -291,12 +303,12 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
         const float size = draw_unit(rdram, ctx) * 10.0f + 10.0f;
         const int32_t shade = draw_range(rdram, ctx, 100, 100);
         const int32_t life = draw_range(rdram, ctx, 80, 40);
-        call_address(rdram, ctx, at::splat_on_surface, variant, float_bits(size), U32(shade),
-                     contact + contact_triangle, pos, U32(life), 1u, 1u, 0u, 255u, 1u);
+        fn::splat_on_surface(rdram, ctx, variant, size, U32(shade), contact + contact_triangle, pos, U32(life), 1u, 1u,
+                             0u, 255u, 1u);
     } else {
         const float size = draw_unit(rdram, ctx) * 8.0f + 5.0f;
         const int32_t shade = draw_range(rdram, ctx, 100, 100);
-        call_address(rdram, ctx, at::sprite_burst_random, variant, float_bits(size), U32(shade), pos, 1u, 255u, 1u);
+        fn::sprite_burst_random(rdram, ctx, ptr(variant), size, U32(shade), pos, 1u, 255u, 1u);
     }
 }
 
@@ -309,7 +321,7 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x70);
     const vaddr d = frame.at(0x18);
     zero(rdram, d, 0x48);
-    call(rdram, ctx, char_foot_floor, d + 0x08, c, 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(d + 0x08), ptr(c), 0u, foot);
     write_u32(rdram, d + 0x00, 5);
     write_u32(rdram, d + 0x04, 22);
     write_f32(rdram, d + 0x14, read_f32(rdram, fd::lit_burst_floats));
@@ -324,7 +336,7 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x3C, 3);
     write_u16(rdram, d + 0x3E, 25);
     write_u16(rdram, d + 0x40, 25);
-    call_address(rdram, ctx, at::lit_pair_burst_random, d, 0u, 255u, 1u);
+    fn::lit_pair_burst_random(rdram, ctx, ptr(d), 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
@@ -333,12 +345,12 @@ RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, chr::joints) == 0 || (foot != 1 && foot != 2)) return;
     StackFrame frame(ctx, 0x28);
     const vaddr pos = frame.at(0x18);
-    call(rdram, ctx, char_foot_floor, pos, c, 0u, foot);
+    fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), 0u, foot);
     const Vec3 p = read_vec3(rdram, pos);
     const uint32_t count = draw_u32(rdram, ctx) % 11 + 5;
     const float radius = draw_unit(rdram, ctx) * 11.0f;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                         0u, 255u, count, fd::splash_ring_callback, 0u, float_bits(0.0f), 0u, 255u);
+    fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, 0u, 255u, count, fd::splash_ring_callback, 0u, 0.0f, 0u,
+                            255u);
 }
 
 RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
@@ -366,7 +378,7 @@ RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x30, {x, y, z});
     const int32_t pitch = S32(draw_u32(rdram, ctx) % 11) - 11;
     const float speed = (draw_unit(rdram, ctx) * 396.0f + 202.0f) * read_f32(rdram, fd::splash_speed_scale);
-    call_address(rdram, ctx, at::dir_from_angles, angle, U32(pitch), float_bits(speed), t + 0x48);
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, into(t + 0x48));
     write_f32(rdram, t + 0x54, 0.0f);
     uint32_t motion = 0x0E05;
     if ((draw_u32(rdram, ctx) & 1) != 0) motion |= 0x40;
@@ -374,7 +386,7 @@ RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x58, motion);
     const uint8_t ends[] = {3, 3, 10, 0xFF};
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, t + 0x60 + i, ends[i]);
-    const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template_std, t, 1u, 4u, tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag, 1u));
     if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, fd::splash_tail));
     ctx->r2 = 1;
 }
@@ -402,9 +414,8 @@ RECOMP_FUNC void splat_random_palette(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 6);
     const float s = (draw_unit(rdram, ctx) * 5.0f + 10.0f) * size;
     const Vec3 p = read_vec3(rdram, pos);
-    call_address(rdram, ctx, at::decal_on_surface, t, 0u, 0u, contact + contact_triangle, float_bits(p.x),
-                 float_bits(read_f32(rdram, contact)), float_bits(p.z), float_bits(s), float_bits(s), angle,
-                 foot == 2 ? 1u : 0u, 3u, 1u, 0u, 0xFFu, 1u);
+    fn::decal_on_surface(rdram, ctx, t, 0u, 0u, contact + contact_triangle, p.x, read_f32(rdram, contact), p.z, s, s,
+                         angle, foot == 2 ? 1u : 0u, 3u, 1u, 0u, 0xFFu, 1u);
 }
 
 RECOMP_FUNC void debris_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -431,7 +442,7 @@ RECOMP_FUNC void debris_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, d + 0x3C, 12);
     write_u16(rdram, d + 0x3E, 21);
     write_u32(rdram, d + 0x40, surface);
-    call_address(rdram, ctx, at::debris_burst_from_ranges, angles, d, 0u, 0xFFu, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, d, 0u, 0xFFu, 1u);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/char_bounds.h"
 
 namespace game {
 
@@ -61,11 +62,12 @@ RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void segment_sphere_hit(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t o = U32(ctx->r4), dir = U32(ctx->r5), centre = U32(ctx->r6), r = U32(ctx->r7);
+    const uint32_t o = U32(ctx->r4), dir = U32(ctx->r5), centre = U32(ctx->r6);
+    const float r = bits_float(ctx->r7);
     const float length = arg_float(rdram, ctx, 4);
     const uint32_t hit1 = arg_word(rdram, ctx, 5), hit2 = arg_word(rdram, ctx, 6);
     const vaddr t1_at = arg_word(rdram, ctx, 7), t2_at = arg_word(rdram, ctx, 8);
-    if (call(rdram, ctx, ray_sphere_intersect, o, dir, centre, r, hit1, hit2, t1_at, t2_at) == 0) {
+    if (fn::ray_sphere_intersect(rdram, ctx, ptr(o), ptr(dir), ptr(centre), r, into(hit1), into(hit2), into(t1_at), into(t2_at)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -87,7 +89,7 @@ RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx) {
     if (centre_at == 0) centre_at = frame.at(0x28);
     const vaddr start_s = frame.at(0x34), dir_s = frame.at(0x40), centre_s = frame.at(0x4C);
     const vaddr length_at = frame.at(0x58), t1_at = frame.at(0x5C), t2_at = frame.at(0x60);
-    call_address(rdram, ctx, behaviours_at::char_bounds_b, c, centre_at, radius_at, height_at);
+    fn::char_bounds_b(rdram, ctx, c, centre_at, radius_at, height_at);
     const float radius = read_f32(rdram, radius_at), height = read_f32(rdram, height_at);
     if (height == 0.0f || radius == 0.0f) {
         ctx->r2 = 0;
@@ -100,13 +102,13 @@ RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 a = read_vec3(rdram, start), v = read_vec3(rdram, segment), centre = read_vec3(rdram, centre_at);
     write_vec3(rdram, start_s, {a.x, a.y * s, a.z});
     write_vec3(rdram, dir_s, {v.x, v.y * s, v.z});
-    if (call(rdram, ctx, vec3_normalize, dir_s, dir_s, length_at, 0) == 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir_s), into(dir_s), into(length_at), nullptr) == 0) {
         ctx->r2 = 0;
         return;
     }
     write_vec3(rdram, centre_s, {centre.x, centre.y * s, centre.z});
-    if (call(rdram, ctx, segment_sphere_hit, start_s, dir_s, centre_s, float_bits(radius), read_u32(rdram, length_at),
-             hit1, hit2, t1_at, t2_at) == 0) {
+    if (fn::segment_sphere_hit(rdram, ctx, ptr(start_s), ptr(dir_s), ptr(centre_s), radius, read_f32(rdram, length_at),
+                               into(hit1), into(hit2), into(t1_at), into(t2_at)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -185,24 +187,24 @@ RECOMP_FUNC void point_rotate_by_angles_b(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, m, read_u32(rdram, placement), read_u32(rdram, placement + 4),
-         read_u32(rdram, placement + 8));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, placement), read_f32(rdram, placement + 4),
+                        read_f32(rdram, placement + 8));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, static_cast<float>(read_s16(rdram, placement + 0x10 + 2 * i)));
     for (int32_t i = 0; i < count; i++) {
         const vaddr in = inputs + 12 * U32(i), out = outputs + 12 * U32(i);
-        call(rdram, ctx, mtx_xform_point, m, read_u32(rdram, in), read_u32(rdram, in + 4), read_u32(rdram, in + 8), out,
-             out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, in), read_f32(rdram, in + 4), read_f32(rdram, in + 8),
+                            into(out), into(out + 4), into(out + 8));
     }
 }
 
 RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const float horizontal = bits_float(ctx->r5), vertical = bits_float(ctx->r6);
-    const uint32_t angles[3] = {U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)};
+    const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const uint32_t translation[3] = {arg_word(rdram, ctx, 6), arg_word(rdram, ctx, 7), arg_word(rdram, ctx, 8)};
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, m, angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, ptr(m), angles[0], angles[1], angles[2]);
     const float row_scales[3] = {horizontal, vertical, horizontal};
     for (uint32_t row = 0; row < 3; row++) {
         for (uint32_t col = 0; col < 3; col++) {
@@ -211,7 +213,7 @@ RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx)
         }
     }
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, translation[i]);
-    call(rdram, ctx, mtx_to_fixed, m, out);
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(out));
 }
 
 namespace {

@@ -5,6 +5,10 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -37,7 +41,7 @@ vaddr handler(uint8_t* rdram, vaddr table, int8_t index, uint32_t count) {
 
 void end_simple_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, simple_object_release_scratch, object);
+    fn::simple_object_release_scratch(rdram, ctx, object);
     call_address(rdram, ctx, end, object);
 }
 
@@ -54,7 +58,7 @@ RECOMP_FUNC void spawn_simple_object(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t cls = (flags & so::second_class) ? so::object_class_b : so::object_class;
     StackFrame frame(ctx, 40);
     const vaddr object =
-        U32(call_address(rdram, ctx, at::object_create, cls, group, payload + so::header_size, 1u, tag, 1u));
+        U32(fn::object_create(rdram, ctx, cls, group, payload + so::header_size, 1u, tag, 1u));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
     store(rdram, object, so::timer, timer);
@@ -69,8 +73,8 @@ RECOMP_FUNC void spawn_simple_object(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void spawn_simple_object_nq(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 4), payload = arg_word(rdram, ctx, 5);
     const uint32_t tag = arg_word(rdram, ctx, 6), group = arg_word(rdram, ctx, 7);
-    ctx->r2 = call(rdram, ctx, spawn_simple_object, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0xFFFFFFFFu,
-                   U32(ctx->r7), kind, payload, tag, group);
+    ctx->r2 = reg_of(fn::spawn_simple_object(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0xFFFFFFFFu,
+                                             U32(ctx->r7), kind, payload, tag, group));
 }
 
 // A routine ends its object by leaving the timer negative and keeps it by
@@ -88,7 +92,7 @@ RECOMP_FUNC void simple_object_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int8_t expire = load(rdram, object, so::expire); load(rdram, object, so::timer) < 0 && expire != -1) {
         call_address(rdram, ctx, handler(rdram, sd::expire_handlers, expire, sd::expire_count), object);
     }
-    if (load(rdram, object, so::timer) < 0) call_address(rdram, ctx, at::object_destroy, object);
+    if (load(rdram, object, so::timer) < 0) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void simple_object_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -117,25 +121,24 @@ RECOMP_FUNC void simple_object_kind_hook_b(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void simple_object_release_scratch(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::frame_scratch_release, U32(ctx->r4) + so::scratch_slots);
+    fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + so::scratch_slots));
 }
 
 RECOMP_FUNC void simple_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), at::object_retire);
+    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_retire.address);
 }
 
 RECOMP_FUNC void simple_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_simple_object(rdram, ctx, U32(ctx->r4), at::object_unlink_free);
+    end_simple_object(rdram, ctx, U32(ctx->r4), fn::object_unlink_free.address);
 }
 
 RECOMP_FUNC void broadcast_event(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, at::object_broadcast_classes, sd::event_classes, 2u, U32(ctx->r4),
-                           U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(sd::event_classes), 2u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
 }
 
 RECOMP_FUNC void char_timer_detach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    call_address(rdram, ctx, at::char_attachment_remove, marker, load(rdram, marker, tm::character));
+    fn::char_attachment_remove(rdram, ctx, marker, into(load(rdram, marker, tm::character)));
 }
 
 // After the detach the marker ends as every other kind does; left in its
@@ -143,27 +146,27 @@ RECOMP_FUNC void char_timer_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_timer_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, char_timer_detach, marker);
-    call(rdram, ctx, simple_object_destroy_retire, marker);
+    fn::char_timer_detach(rdram, ctx, ptr(marker));
+    fn::simple_object_destroy_retire(rdram, ctx, marker);
 }
 
 RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, char_timer_detach, marker);
-    call(rdram, ctx, simple_object_destroy_free, marker);
+    fn::char_timer_detach(rdram, ctx, ptr(marker));
+    fn::simple_object_destroy_free(rdram, ctx, marker);
 }
 
 RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    call(rdram, ctx, effect_message_default, U32(ctx->r5), U32(ctx->r6), marker + tm::character.offset,
-         marker + tm::id.offset, marker);
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), ptr(marker + tm::character.offset),
+                               ptr(marker + tm::id.offset), ptr(marker));
 }
 
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = arg_word(rdram, ctx, 4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r4), U32(ctx->r5) & 0xFF, U32(ctx->r6),
-                 U32(ctx->r7), object);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF, into(U32(ctx->r6)),
+                                    into(U32(ctx->r7)), ptr(object));
 }
 
 RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {
@@ -174,7 +177,7 @@ RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 4, b);
     write_u8(rdram, block + 8, read_u8(rdram, a + character_id));
     write_u8(rdram, block + 9, read_u8(rdram, b + character_id));
-    call_address(rdram, ctx, at::object_broadcast_all, block, uint32_t{identities_swapped});
+    fn::object_broadcast_all(rdram, ctx, block, uint32_t{identities_swapped});
 }
 
 RECOMP_FUNC void arg5_passthrough(uint8_t* rdram, recomp_context* ctx) {

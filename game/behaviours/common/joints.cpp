@@ -9,6 +9,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/chardraw/attachments.h"
 
 namespace game {
 
@@ -24,8 +25,8 @@ bool is_zero_offset(uint8_t* rdram, vaddr offset) {
 }
 
 void transform(uint8_t* rdram, recomp_context* ctx, vaddr float_matrix, vaddr offset, vaddr out) {
-    call(rdram, ctx, mtx_xform_point, float_matrix, read_u32(rdram, offset), read_u32(rdram, offset + 4),
-         read_u32(rdram, offset + 8), out, out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(float_matrix), read_f32(rdram, offset), read_f32(rdram, offset + 4),
+                        read_f32(rdram, offset + 8), into(out), into(out + 4), into(out + 8));
 }
 
 bool has_joints(uint8_t* rdram, vaddr c) { return c != 0 && load(rdram, c, chr::joints) != 0; }
@@ -51,7 +52,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
     mark(1);
     if (is_zero_offset(rdram, offset)) {
         mark(7);
-        call(rdram, ctx, joint_translation, m, 0, out);
+        fn::joint_translation(rdram, ctx, ptr(m), 0, into(out));
         mark(8);
         mark(0);
         return;
@@ -63,7 +64,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
         mark(3);
         StackFrame frame(ctx, 0x58);
         const vaddr local = frame.at(0x18);
-        call(rdram, ctx, util_mtx_fixed_to_float, local, m);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
         transform(rdram, ctx, local, offset, out);
         mark(4);
     } else {
@@ -81,11 +82,11 @@ RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx) {
     vaddr float_matrix = m;
     if (joints_are_fixed(rdram)) {
         float_matrix = frame.at(0x18);
-        call(rdram, ctx, util_mtx_fixed_to_float, float_matrix, m);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(float_matrix), ptr(m));
     }
     for (int32_t i = 0; i < count; i++) {
         const vaddr offset = read_u32(rdram, offsets + 4 * U32(i)), out = read_u32(rdram, outputs + 4 * U32(i));
-        if (is_zero_offset(rdram, offset)) call(rdram, ctx, joint_translation, m, 0, out);
+        if (is_zero_offset(rdram, offset)) fn::joint_translation(rdram, ctx, ptr(m), 0, into(out));
         else transform(rdram, ctx, float_matrix, offset, out);
     }
 }
@@ -98,37 +99,37 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     if (attachment == 0 || !has_joints(rdram, c)) return false;
     StackFrame frame(ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
-    const vaddr instance = read_u32(rdram, attachment + char_attachment::model_instance);
-    const uint32_t parent_kind = read_u16(rdram, attachment + char_attachment::parent_kind);
-    const vaddr pair = read_u32(rdram, attachment + char_attachment::matrix_pair);
+    const vaddr instance = read_u32(rdram, attachment + attachment_fields::model_instance);
+    const uint32_t parent_kind = read_u16(rdram, attachment + attachment_fields::parent_kind);
+    const vaddr pair = read_u32(rdram, attachment + attachment_fields::matrix_pair);
     // A matrix array the record names as 0 is no matrix: the game would
     // read joint n of an array at address 0.
     vaddr m = 0;
     if (instance != 0) {
-        if (read_u8(rdram, instance + model_instance::posed) == 0) return false;
-        const vaddr array = read_u32(rdram, instance + model_instance::matrices + 4 * parity);
+        if (read_u8(rdram, instance + instance_matrices::posed) == 0) return false;
+        const vaddr array = read_u32(rdram, instance + instance_matrices::matrices + 4 * parity);
         if (array != 0) m = array + 64 * model_joint;
     } else if (parent_kind != 0) {
-        const vaddr parent = U32(call_address(rdram, ctx, behaviours_at::char_find_attachment, c, parent_kind, 0));
+        const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(c), parent_kind, 0));
         if (parent == 0) return false;
         const vaddr matrix_word = frame.at(0x18), second_word = frame.at(0x1C);
         write_u32(rdram, matrix_word, 0);
-        if (call_address(rdram, ctx, behaviours_at::attachment_world_matrix, parent, c, matrix_word, second_word) == 0)
+        if (fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(c), into(matrix_word), into(second_word)) == 0)
             return false;
         m = read_u32(rdram, matrix_word);
-        if (m != 0 && read_u32(rdram, parent + char_attachment::model_instance) != 0)
-            m += 64 * read_u16(rdram, attachment + char_attachment::parent_joint);
+        if (m != 0 && read_u32(rdram, parent + attachment_fields::model_instance) != 0)
+            m += 64 * read_u16(rdram, attachment + attachment_fields::parent_joint);
     } else if (pair != 0) {
         m = pair + 64 * parity;
     } else {
-        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + char_attachment::joint);
-        call(rdram, ctx, joint_points_to_world, offsets, outputs, joint, count);
+        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + attachment_fields::joint);
+        fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(joint), count);
         return true;
     }
     if (m == 0) return false;
     // These matrices are always fixed point, whatever the characters' are.
     const vaddr local = frame.at(0x20);
-    call(rdram, ctx, util_mtx_fixed_to_float, local, m);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
     for (int32_t i = 0; i < count; i++) {
         transform(rdram, ctx, local, read_u32(rdram, offsets + 4 * U32(i)), read_u32(rdram, outputs + 4 * U32(i)));
     }
@@ -152,7 +153,7 @@ RECOMP_FUNC void char_posed_lookup(uint8_t* rdram, recomp_context* ctx) {
     } else if (hint != 0 && load(rdram, hint, chr::class_word) != 0 && load(rdram, hint, chr::id) == id) {
         found = hint;
     } else {
-        found = U32(call(rdram, ctx, char_lookup, id));
+        found = U32(fn::char_lookup(rdram, ctx, id));
     }
     ctx->r2 = has_joints(rdram, found) ? reg_of(found) : 0;
 }

@@ -4,6 +4,7 @@
 #include "game/framework/room_data.h"
 #include "game/lights/entity_actions.h"
 #include "game/scripting/level_entity.h"
+#include "game/debris_effects/falling_streams.h"
 
 namespace game {
 
@@ -66,7 +67,7 @@ RECOMP_FUNC void entity_slot_register(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void entity_handler_object_30(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, behaviours_at::handler_object_30, U32(ctx->r4), 0xFFu, 1u);
+    fn::handler_object_30(rdram, ctx, ptr(U32(ctx->r4)), 0xFFu, 1u);
     ctx->r2 = 1;
 }
 

@@ -11,6 +11,11 @@
 #include "game/behaviours/common/room_start.h"
 #include "game/frame.h"
 #include "game/lights/light_controllers.h"
+#include "game/behaviours/block1/level_objects.h"
+#include "game/gfx/dbobj.h"
+#include "game/behaviours/block4/hanging_lamp.h"
+#include "game/emitters/effect_table.h"
+#include "game/spray_effects/swing_lamps.h"
 
 namespace game {
 
@@ -59,18 +64,18 @@ constexpr A b(uint32_t set, uint32_t id) { return {{set, id, 300, 0, 0, T, G}, 7
 // kind_f: (pattern, id, flags, behaviour, life).
 constexpr A f(uint32_t set, uint32_t id) { return {{set, id, 0, 0xFFFFFFFF, 300, T, G}, 7}; }
 
-constexpr vaddr kind_a = at::light_controller_kind_a, kind_b = at::light_controller_kind_b, kind_c = at::light_controller_kind_c;
-constexpr vaddr kind_e = at::light_controller_kind_e;
+constexpr vaddr kind_a = fn::light_controller_kind_a.address, kind_b = fn::light_controller_kind_b.address, kind_c = fn::light_controller_kind_c.address;
+constexpr vaddr kind_e = fn::light_controller_kind_e.address;
 
 constexpr Row rows[] = {
     // Starters (arguments as their creators take them).
-    {0x15009600, "light_starter_9600", 40, Form::plain, at::light_controller_kind_l, tag_group},
-    {0x15009628, "light_starter_9628", 116, Form::template_id, at::light_controller_create, {}, plain_ids_a, 3, 0},
-    {0x150096C4, "light_starter_96C4", 124, Form::template_id, at::light_controller_create, {}, plain_ids_b, 8, 0},
-    {0x15009870, "light_starter_9870", 36, Form::plain, at::lamp_create, {}},
+    {0x15009600, "light_starter_9600", 40, Form::plain, fn::light_controller_kind_l.address, tag_group},
+    {0x15009628, "light_starter_9628", 116, Form::template_id, fn::light_controller_create.address, {}, plain_ids_a, 3, 0},
+    {0x150096C4, "light_starter_96C4", 124, Form::template_id, fn::light_controller_create.address, {}, plain_ids_b, 8, 0},
+    {0x15009870, "light_starter_9870", 36, Form::plain, fn::lamp_create.address, {}},
     {0x15009894, "light_starter_9894", 60, Form::plain, kind_c, c(1, 0, 14)},
-    {0x150098F8, "light_starter_98F8", 76, Form::plain, at::light_controller_kind_f, f(1, 22)},
-    {0x15009990, "light_starter_9990", 168, Form::cycle, at::light_controller_cycle_create, {}},
+    {0x150098F8, "light_starter_98F8", 76, Form::plain, fn::light_controller_kind_f.address, f(1, 22)},
+    {0x15009990, "light_starter_9990", 168, Form::cycle, fn::light_controller_cycle_create.address, {}},
     {0x15009AA0, "light_starter_9AA0", 76, Form::plain, kind_e, a(1, 0, 2, 13)},
     {0x15009AEC, "light_starter_9AEC", 76, Form::plain, kind_a, a(2, 6)},
     {0x15009B38, "light_starter_9B38", 76, Form::plain, kind_a, a(20, 6)},
@@ -78,28 +83,28 @@ constexpr Row rows[] = {
     {0x15009DB0, "light_starter_9DB0", 76, Form::plain, kind_a, a(4, 6)},
     {0x15009DFC, "light_starter_9DFC", 76, Form::plain, kind_a, a(5, 6)},
     {0x15009E48, "light_starter_9E48", 60, Form::plain, kind_c, c(1, 1, 14)},
-    {0x15009EC8, "light_starter_9EC8", 44, Form::plain, at::light_controller_plain_create, {{32, T, G}, 3}},
-    {0x15009F74, "light_starter_9F74", 180, Form::colour_slot, at::light_controller_kind_d, {{1, 0x3DCCCCCD, 100, 100, 100, 255, 100}, 7}, 0, 100, 60},
+    {0x15009EC8, "light_starter_9EC8", 44, Form::plain, fn::light_controller_plain_create.address, {{32, T, G}, 3}},
+    {0x15009F74, "light_starter_9F74", 180, Form::colour_slot, fn::light_controller_kind_d.address, {{1, 0x3DCCCCCD, 100, 100, 100, 255, 100}, 7}, 0, 100, 60},
     {0x1500A148, "light_starter_A148", 76, Form::plain, kind_a, a(10, 6)},
     {0x1500A194, "light_starter_A194", 76, Form::plain, kind_a, a(11, 38)},
     {0x1500A21C, "light_starter_A21C", 68, Form::plain, kind_b, b(7, 5)},
     {0x1500A260, "light_starter_A260", 76, Form::plain, kind_e, a(2, 0, 2, 13)},
-    {0x1500A2AC, "light_starter_A2AC", 72, Form::byte_arg, at::swing_lamp_spawn, tag_group, scatter_kinds, 51},
+    {0x1500A2AC, "light_starter_A2AC", 72, Form::byte_arg, fn::swing_lamp_spawn.address, tag_group, scatter_kinds, 51},
     {0x1500A33C, "light_starter_A33C", 68, Form::plain, kind_b, b(8, 5)},
     {0x1500A380, "light_starter_A380", 68, Form::plain, kind_b, b(9, 40)},
     {0x1500A3C4, "light_starter_A3C4", 76, Form::plain, kind_a, a(15, 6)},
     {0x1500A454, "light_starter_A454", 60, Form::plain, kind_c, c(0, 5, 14)},
     {0x1500A518, "light_starter_A518", 68, Form::plain, kind_b, b(13, 41)},
-    {0x1500A55C, "light_starter_A55C", 76, Form::plain, at::light_controller_kind_f, f(1, 22)},
-    {0x1500A6D8, "light_starter_A6D8", 196, Form::follow_row, at::light_controller_create, {}, follow_ids, 73},
+    {0x1500A55C, "light_starter_A55C", 76, Form::plain, fn::light_controller_kind_f.address, f(1, 22)},
+    {0x1500A6D8, "light_starter_A6D8", 196, Form::follow_row, fn::light_controller_create.address, {}, follow_ids, 73},
     {0x1500A79C, "light_starter_A79C", 76, Form::plain, kind_a, a(22, 6)},
     {0x1500A904, "light_starter_A904", 72, Form::index_arg, kind_c, c(1, 0, 14), 0, 80, 1},
     // Light behaviour handlers.
-    {0x150095D8, "func_150095D8", 0, Form::plain, at::light_controller_kind_i, tag_group},
-    {0x1500969C, "func_1500969C", 0, Form::plain, at::light_controller_on_dbobj, tag_group},
-    {0x15009740, "func_15009740", 0, Form::plain, at::light_controller_kind_j, tag_group},
-    {0x150097A4, "func_150097A4", 0, Form::plain, at::light_controller_kind_g, tag_group},
-    {0x150098D0, "func_150098D0", 0, Form::plain, at::light_controller_kind_k, tag_group},
+    {0x150095D8, "func_150095D8", 0, Form::plain, fn::light_controller_kind_i.address, tag_group},
+    {0x1500969C, "func_1500969C", 0, Form::plain, fn::light_controller_on_dbobj.address, tag_group},
+    {0x15009740, "func_15009740", 0, Form::plain, fn::light_controller_kind_j.address, tag_group},
+    {0x150097A4, "func_150097A4", 0, Form::plain, fn::light_controller_kind_g.address, tag_group},
+    {0x150098D0, "func_150098D0", 0, Form::plain, fn::light_controller_kind_k.address, tag_group},
     {0x15009768, "func_15009768", 0, Form::plain, kind_c, c(0, 0, 14)},
     {0x15009EF4, "func_15009EF4", 0, Form::plain, kind_c, c(1, 3, 35)},
     {0x1500A1E0, "func_1500A1E0", 0, Form::plain, kind_c, c(1, 4, 14)},
@@ -120,14 +125,14 @@ constexpr Row rows[] = {
     {0x1500A5F4, "func_1500A5F4", 0, Form::plain, kind_a, a(18, 6)},
     {0x1500A640, "func_1500A640", 0, Form::plain, kind_a, a(19, 6)},
     {0x1500A68C, "func_1500A68C", 0, Form::plain, kind_a, a(21, 6)},
-    {0x15009818, "func_15009818", 0, Form::plain, at::swing_lamp_spawn, {{0, T, G}, 3}},
-    {0x15009844, "func_15009844", 0, Form::plain, at::swing_lamp_spawn, {{1, T, G}, 3}},
+    {0x15009818, "func_15009818", 0, Form::plain, fn::swing_lamp_spawn.address, {{0, T, G}, 3}},
+    {0x15009844, "func_15009844", 0, Form::plain, fn::swing_lamp_spawn.address, {{1, T, G}, 3}},
     {0x150097CC, "func_150097CC", 0, Form::glow, kind_c, c(0, 2, 14)},
-    {0x15009A38, "func_15009A38", 0, Form::template_id, at::light_controller_create, {}, end_kinds, 0, 2},
-    {0x15009BD0, "func_15009BD0", 0, Form::colour_slot, at::light_controller_kind_d, {{0, 0, 0, 0, 0, 220, 220}, 7}, 0, 255, 90},
-    {0x15009C7C, "func_15009C7C", 0, Form::colour_slot, at::light_controller_kind_d, {{0, 0, 0, 0, 0, 220, 220}, 7}, 0, 255, 50},
-    {0x1500A2F4, "func_1500A2F4", 0, Form::byte_arg, at::light_controller_kind_h, tag_group, glow_ids, 56},
-    {0x1500A7E8, "func_1500A7E8", 0, Form::follow_find, at::light_controller_create, {}, follow_find_ids, 80},
+    {0x15009A38, "func_15009A38", 0, Form::template_id, fn::light_controller_create.address, {}, end_kinds, 0, 2},
+    {0x15009BD0, "func_15009BD0", 0, Form::colour_slot, fn::light_controller_kind_d.address, {{0, 0, 0, 0, 0, 220, 220}, 7}, 0, 255, 90},
+    {0x15009C7C, "func_15009C7C", 0, Form::colour_slot, fn::light_controller_kind_d.address, {{0, 0, 0, 0, 0, 220, 220}, 7}, 0, 255, 50},
+    {0x1500A2F4, "func_1500A2F4", 0, Form::byte_arg, fn::light_controller_kind_h.address, tag_group, glow_ids, 56},
+    {0x1500A7E8, "func_1500A7E8", 0, Form::follow_find, fn::light_controller_create.address, {}, follow_find_ids, 80},
 };
 
 gpr call_words(uint8_t* rdram, recomp_context* ctx, vaddr target, const uint32_t* words, size_t count) {
@@ -154,7 +159,7 @@ vaddr create_with_template(uint8_t* rdram, recomp_context* ctx, const LightContr
     write_u16(rdram, tp + 2, static_cast<uint16_t>(t.lifetime));
     write_u8(rdram, tp + 4, t.type);
     write_u8(rdram, tp + 5, 0);
-    return U32(call_address(rdram, ctx, at::light_controller_create, tp, light, block_size, T, G));
+    return U32(fn::light_controller_create(rdram, ctx, ptr(tp), light, block_size, T, G));
 }
 
 // A controller following a DbObject: (-400, 4) or what the fill routine
@@ -200,7 +205,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         uint32_t slot_args[8];
         for (uint32_t i = 0; i < 7; i++) slot_args[i] = row.args.w[i];
         slot_args[7] = static_cast<uint32_t>(row.base);
-        const int32_t slot = S32(call_words(rdram, ctx, at::effect_table_add, slot_args, 8));
+        const int32_t slot = S32(call_words(rdram, ctx, fn::effect_table_add.address, slot_args, 8));
         const vaddr controller = U32(call_address(rdram, ctx, row.creator, light, 2u, 16u, 300u, 0u, 12u, T, G));
         if (controller == 0) return;
         const vaddr block = controller + light_controller::block;
@@ -211,7 +216,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
     }
     case Form::glow: {
         const vaddr controller = U32(call_words(rdram, ctx, row.creator, words, with_light(words, light, row.args)));
-        if (controller != 0) call(rdram, ctx, controller_glow_particle_spawn, controller);
+        if (controller != 0) fn::controller_glow_particle_spawn(rdram, ctx, controller);
         return;
     }
     case Form::follow_row: {
@@ -220,14 +225,14 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         uint8_t block[24];
         {
             StackFrame frame(ctx, 24);
-            if (call_address(rdram, ctx, at::dbobj_follow_block_fill, id, frame.at(0)) == 0) return;
+            if (fn::dbobj_follow_block_fill(rdram, ctx, id, into(frame.at(0))) == 0) return;
             read_bytes(rdram, frame.at(0), block, 24);
         }
         follow(rdram, ctx, light, block);
         return;
     }
     case Form::follow_find: {
-        const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, static_cast<uint32_t>(table_byte(rdram, row, index))));
+        const vaddr object = U32(fn::dbobj_find(rdram, ctx, static_cast<uint32_t>(table_byte(rdram, row, index))));
         if (object == 0) return;
         LightBlock b;
         b.f32(-400.0f).f32(4.0f).word(object);

@@ -1,4 +1,5 @@
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/sprite_colours.h"
 
 #include "../../effects/effect_kit.h"
 #include "game/behaviours/common/angles.h"
@@ -14,6 +15,8 @@
 #include "game/hud/sprites.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/kit.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -72,9 +75,9 @@ RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 13), group = arg_word(rdram, ctx, 14);
     store(rdram, desc, lit_object_desc::kind, lc::kind);
     StackFrame frame(ctx, 56);
-    const vaddr object = U32(call(rdram, ctx, lit_object_create, desc, extra + lc::fixed_size, cp::size,
-                                  uint32_t{cd::update_index}, 0u, uint32_t{cd::draw_index}, lights, light_param,
-                                  contact, tag, group));
+    const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), extra + lc::fixed_size, cp::size,
+                                                   uint32_t{cd::update_index}, 0u, uint32_t{cd::draw_index}, lights,
+                                                   light_param, ptr(contact), tag, group));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
     const vaddr tail = load(rdram, object, lo::tail);
@@ -129,7 +132,7 @@ RECOMP_FUNC void lit_chunk_move_parts(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 48);
     const vaddr point = frame.at(0x18);
     write_vec3(rdram, point, {now.x, saved.y, now.z});
-    if (U32(call_address(rdram, ctx, at::floor_find_cached, point, 0u, float_bits(now.y), contact)) == 0) return;
+    if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, now.y, contact)) == 0) return;
     const bool kind_3 = read_u8(rdram, contact + cd::contact_kind) == 3;
     const uint8_t index = kind_3 ? load(rdram, tail, lc::floor_hit_3) : load(rdram, tail, lc::floor_hit);
     if (index == 0) return;
@@ -226,8 +229,8 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4), colours = frame.at(8);
     const uint32_t bytes = (ring.count - 1) * 32;
-    call_address(rdram, ctx, at::frame_scratch_get, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes,
-                 scratch_word, 0u);
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {
         // The list goes back as it came: the scratch call's own result
@@ -236,16 +239,16 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     write_u8(rdram, sync, 1);
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
 
     vaddr dl = start;
     const uint8_t flags = load(rdram, tail, lc::flags);
-    const vaddr image = U32(call_address(rdram, ctx, at::texture_image_of, 0u, uint32_t{load(rdram, tail, lc::sprite)}, 0u, 2u));
+    const vaddr image = U32(fn::func_1514306C(rdram, ctx, nullptr, uint32_t{load(rdram, tail, lc::sprite)}, 0u, 2u));
     const vaddr cached = render_state_cache::base + render_state_cache::texture_image;
     if (image != read_u32(rdram, cached)) {
         write_u32(rdram, cd::trail_sprite + sprite_desc_field::image, image);
-        dl = U32(call_address(rdram, ctx, at::sprite_desc_draw, dl, cd::trail_sprite, 0u, 0u, 0u, 0u, 2u, 0x100u, 0x100u,
-                              (flags & cr::keeps_texture) ? 62u : 3u));
+        dl = U32(fn::sprite_desc_draw(rdram, ctx, ptr(dl), ptr(cd::trail_sprite), 0u, 0u, 0u, 0u, 2u, 0x100u, 0x100u,
+                                      (flags & cr::keeps_texture) ? 62u : 3u));
         write_u32(rdram, cached, image);
     }
     // Primitive colour in the first four halfwords, environment colour in the next.
@@ -253,21 +256,23 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t k = 0; k < 2; k++) {
         const vaddr out = colours + 8 * k;
         const uint32_t mode = k == 0 ? load(rdram, tail, cr::prim_mode) : load(rdram, tail, cr::env_mode);
-        call_address(rdram, ctx, k == 0 ? at::prim_color_by_mode : at::env_color_by_mode, out, out + 2, out + 4, out + 6,
-                     0u, 0u, 0u, 0u, 0u, 0u, 0u, alpha, level, mode);
+        const auto by_mode = [&](const auto& routine) {
+            routine(rdram, ctx, out, out + 2, out + 4, out + 6, 0u, 0u, 0u, 0u, 0u, 0u, 0u, alpha, level, mode);
+        };
+        k == 0 ? by_mode(fn::func_151441A4) : by_mode(fn::func_151442FC);
     }
     const auto colour = [&](uint32_t i) { return static_cast<uint32_t>(read_s16(rdram, colours + 2 * i)); };
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, load(rdram, tail, cr::geometry_set),
-                          load(rdram, tail, cr::geometry_clear)));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, colour(4), colour(5), colour(6), colour(7), sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, colour(0), colour(1), colour(2), colour(3), sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, uint32_t{load(rdram, tail, cr::combiner)}, sync));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, tail, cr::geometry_set),
+                                      load(rdram, tail, cr::geometry_clear)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour(4), colour(5), colour(6), colour(7), into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour(0), colour(1), colour(2), colour(3), into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, tail, cr::combiner)}, into(sync)));
     const uint32_t high = load(rdram, tail, cr::othermode_high) | cd::othermode_added |
                           read_u32(rdram, cd::sprite_tlut_mode) | load(rdram, tail, cr::othermode_high_b) |
                           load(rdram, tail, cr::othermode_high_c);
     const vaddr pair = cd::othermode_pairs + 8 * load(rdram, tail, cr::render_mode);
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
-                          sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
+                                  into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, StripLayout::rows_along_t);
     const auto pair_at = [&](uint32_t point, const Vec3& along) {
@@ -314,8 +319,8 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, 0xFF);
     store(rdram, header, lc::alpha, 0xFF);
     write_plain_chunk_render(rdram, render);
-    ctx->r2 = call(rdram, ctx, lit_model_chunk_create, desc, header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, 0u,
-                   tag, 1u);
+    ctx->r2 = reg_of(fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+                                                render, nullptr, tag, 1u));
 }
 
 namespace {

@@ -7,6 +7,10 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -46,8 +50,8 @@ bool character_lit(uint8_t* rdram, vaddr character, uint8_t id) {
 
 void end_lit_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, lit_object_scratch_release, object);
-    call(rdram, ctx, lit_object_release_lights, object);
+    fn::lit_object_scratch_release(rdram, ctx, object);
+    fn::lit_object_release_lights(rdram, ctx, object);
     call_address(rdram, ctx, end, object);
 }
 
@@ -65,7 +69,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
         (load(rdram, desc, lit_object_desc::flags) & lo::second_class) ? lo::object_class_b : lo::object_class;
     const uint32_t size = tail_size + load(rdram, desc, lit_object_desc::part_count) * part_size + lo::header_size;
     StackFrame frame(ctx, 40);
-    const vaddr object = U32(call_address(rdram, ctx, at::object_create, cls, group, size, 1u, tag, 1u));
+    const vaddr object = U32(fn::object_create(rdram, ctx, cls, group, size, 1u, tag, 1u));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
     store(rdram, object, lo::tail, object + lo::header_size);
@@ -99,7 +103,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_object_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    const auto destroy = [&] { call_address(rdram, ctx, at::object_destroy, object); };
+    const auto destroy = [&] { fn::object_destroy(rdram, ctx, ptr(object)); };
     const uint16_t flags = load(rdram, object, lo::flags);
     bool ended = false;
     if (flags & lo::counts_down) {
@@ -129,12 +133,12 @@ RECOMP_FUNC void lit_object_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r6);
     StackFrame frame(ctx, 40);
     const uint32_t word = (load(rdram, object, lo::flags) & lo::passes_light_word) ? load(rdram, object, lo::light_word) : 0;
-    const vaddr dl = U32(call(rdram, ctx, object_lights_emit, start, object + lo::light_block, 0u, 0u, 0u, view,
-                              object + lo::light_position, 2u, word));
+    const vaddr dl = U32(fn::object_lights_emit(rdram, ctx, ptr(start), ptr(object + lo::light_block), 0u, nullptr, 0u,
+                                                view, ptr(object + lo::light_position), 2u, word));
     ctx->r2 = reg_of(dl);
     const uint32_t draw = load(rdram, object, lo::draw);
     if (draw >= ld::draw_count) {
-        call_address(rdram, ctx, at::object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
         ctx->r2 = reg_of(dl);
     } else if (draw != 0) {
         ctx->r2 = call_address(rdram, ctx, read_u32(rdram, ld::draw_routines + 4 * draw), object, dl, view);
@@ -173,28 +177,29 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
     if ((mode == mode_character && character != 0) || mode == mode_room) {
         namespace cl = character_light;
         if (mode == mode_character && character_lit(rdram, character, id)) {
-            ctx->r2 = call_address(rdram, ctx, at::light_set_emit_cached, dl,
-                                   read_u32(rdram, character + cl::arrays + 4 * view),
-                                   uint32_t{read_u8(rdram, character + cl::byte_a)},
-                                   uint32_t{read_u8(rdram, character + cl::byte_b)}, read_u32(rdram, character + cl::word));
+            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, ptr(dl),
+                                                       read_u32(rdram, character + cl::arrays + 4 * view),
+                                                       uint32_t{read_u8(rdram, character + cl::byte_a)},
+                                                       uint32_t{read_u8(rdram, character + cl::byte_b)},
+                                                       read_u32(rdram, character + cl::word)));
         } else {
             const vaddr record = ld::room_records + 16 * view + 8 * uint32_t{read_u8(rdram, frame_parity)};
-            ctx->r2 = call_address(rdram, ctx, at::light_set_emit_cached, dl, read_u32(rdram, ld::room_arrays + 4 * view),
-                                   uint32_t{read_u8(rdram, ld::room_byte_a)}, uint32_t{read_u8(rdram, ld::room_byte_b)},
-                                   record);
+            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, ptr(dl), read_u32(rdram, ld::room_arrays + 4 * view),
+                                                       uint32_t{read_u8(rdram, ld::room_byte_a)},
+                                                       uint32_t{read_u8(rdram, ld::room_byte_b)}, record));
         }
         return;
     }
     const Vec3 p = read_vec3(rdram, position);
     const uint32_t bits = 0x08u | ((flags & 1) ? 0x02u : 0u) | ((flags & 2) ? 0x10u : 0u);
-    ctx->r2 = call_address(rdram, ctx, at::light_set_emit, dl, view, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
-                           U32(trunc_w_s(p.z)), light_word, array, load(rdram, block, ob::count), state,
-                           block + ob::state.offset, load(rdram, block, ob::parameter), 0u, bits, 0u);
+    ctx->r2 = reg_of(fn::light_set_emit(rdram, ctx, dl, view, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
+                                        U32(trunc_w_s(p.z)), light_word, array, load(rdram, block, ob::count), state,
+                                        block + ob::state.offset, load(rdram, block, ob::parameter), 0u, bits, 0u));
 }
 
 RECOMP_FUNC void lit_object_scratch_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::frame_scratch_release, U32(ctx->r4) + lo::scratch_slots);
+    fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + lo::scratch_slots));
 }
 
 RECOMP_FUNC void lit_object_release_lights(uint8_t* rdram, recomp_context* ctx) {
@@ -203,11 +208,11 @@ RECOMP_FUNC void lit_object_release_lights(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void lit_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_lit_object(rdram, ctx, U32(ctx->r4), at::object_retire);
+    end_lit_object(rdram, ctx, U32(ctx->r4), fn::object_retire.address);
 }
 
 RECOMP_FUNC void lit_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_lit_object(rdram, ctx, U32(ctx->r4), at::object_unlink_free);
+    end_lit_object(rdram, ctx, U32(ctx->r4), fn::object_unlink_free.address);
 }
 
 RECOMP_FUNC void lit_chunk_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -215,8 +220,7 @@ RECOMP_FUNC void lit_chunk_destroy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void broadcast_event_b(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, at::object_broadcast_classes, ld::event_classes, 2u, U32(ctx->r4),
-                           U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::event_classes), 2u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
 }
 
 namespace {

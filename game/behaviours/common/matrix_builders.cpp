@@ -23,19 +23,19 @@ void scale_rows(FloatMatrix& m, float s, float t) {
 RECOMP_FUNC void mtx_fixed_scaled_rotation(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const float s = bits_float(ctx->r5), t = bits_float(ctx->r6);
-    const uint32_t angles[3] = {U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)};
+    const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const float axis[3] = {arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7), arg_float(rdram, ctx, 8)};
     const float translation[3] = {arg_float(rdram, ctx, 9), arg_float(rdram, ctx, 10), arg_float(rdram, ctx, 11)};
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, local, angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, ptr(local), angles[0], angles[1], angles[2]);
     FloatMatrix m = read_float_matrix(rdram, local);
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) m.at(row, col) = m.at(row, col) * axis[col] * (row == 1 ? t : s);
     }
     for (int col = 0; col < 3; col++) m.at(3, col) = translation[col];
     write_float_matrix(rdram, local, m);
-    call(rdram, ctx, mtx_to_fixed, local, out);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(out));
 }
 
 // No guard, as in the game: A equal to B or a vertical direction fills the
@@ -71,15 +71,15 @@ RECOMP_FUNC void mtx_fixed_look_along(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     write_float_matrix(rdram, local, m);
-    call(rdram, ctx, mtx_to_fixed, local, out);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(out));
 }
 
 RECOMP_FUNC void rotation_from_angles_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const float s = bits_float(ctx->r5), t = bits_float(ctx->r6);
-    const uint32_t angles[3] = {U32(ctx->r7), arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5)};
+    const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const float translation[3] = {arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7), arg_float(rdram, ctx, 8)};
-    call(rdram, ctx, mtx_from_angles, out, angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, ptr(out), angles[0], angles[1], angles[2]);
     FloatMatrix m = read_float_matrix(rdram, out);
     scale_rows(m, s, t);
     for (int col = 0; col < 3; col++) m.at(3, col) = translation[col];
@@ -91,12 +91,12 @@ RECOMP_FUNC void point_rotate_by_angles(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, m, read_u32(rdram, pose), read_u32(rdram, pose + 4), read_u32(rdram, pose + 8));
+    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, pose), read_f32(rdram, pose + 4), read_f32(rdram, pose + 8));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, static_cast<float>(read_s16(rdram, pose + 0x10 + 2 * i)));
     for (int32_t i = 0; i < count; i++) {
         const vaddr in = read_u32(rdram, inputs + 4 * U32(i)), out = read_u32(rdram, outputs + 4 * U32(i));
-        call(rdram, ctx, mtx_xform_point, m, read_u32(rdram, in), read_u32(rdram, in + 4), read_u32(rdram, in + 8), out,
-             out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, in), read_f32(rdram, in + 4), read_f32(rdram, in + 8),
+                            into(out), into(out + 4), into(out + 8));
     }
 }
 
@@ -108,8 +108,8 @@ RECOMP_FUNC void world_to_screen(uint8_t* rdram, recomp_context* ctx) {
     if (z_out == 0) z_out = frame.at(0x20);
     if (w_out == 0) w_out = frame.at(0x24);
     if (inverse_w_out == 0) inverse_w_out = frame.at(0x28);
-    call(rdram, ctx, mtx_xform_point_w, view_proj_matrices + 64 * view, read_u32(rdram, point),
-         read_u32(rdram, point + 4), read_u32(rdram, point + 8), screen, screen + 4, z_out, w_out);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * view), read_f32(rdram, point),
+                          read_f32(rdram, point + 4), read_f32(rdram, point + 8), into(screen), into(screen + 4), into(z_out), into(w_out));
     const float w = read_f32(rdram, w_out);
     ctx->r2 = 0;
     if (w >= read_f32(rdram, behaviour_matrix_data::screen_far_limit) || w <= read_f32(rdram, near_plane)) return;

@@ -3,6 +3,7 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -11,11 +12,11 @@ RefusalLog empty_range_log("random draw over range -1: the range's base is used"
 } // namespace
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) {
-    return U32(call_address(rdram, ctx, behaviours_at::rand_u32));
+    return U32(fn::rand_u32(rdram, ctx));
 }
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, behaviours_at::rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 

@@ -8,6 +8,7 @@
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/hud/sprites.h"
 
 namespace game {
 
@@ -112,7 +113,7 @@ RECOMP_FUNC void rs_set_combine(uint8_t* rdram, recomp_context* ctx) {
     DisplayListWriter out(rdram, U32(ctx->r4));
     const uint32_t mode = U32(ctx->r5) & 0xFF;
     const vaddr flag = U32(ctx->r6);
-    const int16_t key = static_cast<int16_t>(call(rdram, ctx, combine_cache_key, mode, 0));
+    const int16_t key = static_cast<int16_t>(fn::combine_cache_key(rdram, ctx, mode));
     if (key != cell(rdram, cache::combine_key)) {
         pay_sync(rdram, out, flag);
         uint8_t inputs[16];
@@ -162,7 +163,7 @@ RECOMP_FUNC void rs_set_texture(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = words[7] & 0xFF;
     const vaddr record = words[8], flag = words[9];
     uint32_t retention = words[10];
-    const uint32_t image = U32(call(rdram, ctx, func_1514306C, header, selector, frame >> 16, kind));
+    const uint32_t image = U32(fn::func_1514306C(rdram, ctx, ptr(header), selector, frame >> 16, kind));
     ctx->r2 = reg_of(cursor);
     if (image == cell(rdram, cache::texture_image) && clamp_mode == cell(rdram, cache::texture_clamp_mode) &&
         s_offset == cell(rdram, cache::texture_s_offset) && t_offset == cell(rdram, cache::texture_t_offset) &&
@@ -176,8 +177,8 @@ RECOMP_FUNC void rs_set_texture(uint8_t* rdram, recomp_context* ctx) {
         read_u8(rdram, room_state::mp_room_flag) != 0) {
         retention = short_retention;
     }
-    const gpr next = call_address(rdram, ctx, behaviours_at::sprite_load_texture, cursor, header, frame >> 8, record,
-                                  0, 0, 0, clamp_mode, s_offset, t_offset, retention);
+    const gpr next = fn::sprite_load_texture(rdram, ctx, ptr(cursor), ptr(header), frame >> 8, ptr(record), 0, 0, 0,
+                                             clamp_mode, s_offset, t_offset, retention);
     set_cell(rdram, cache::texture_image, image);
     set_cell(rdram, cache::texture_clamp_mode, clamp_mode);
     set_cell(rdram, cache::texture_s_offset, s_offset);

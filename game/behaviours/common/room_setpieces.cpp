@@ -7,6 +7,21 @@
 #include "game/frame.h"
 #include "game/framework/room_data.h"
 #include "game/kernel/heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/ambient_emitters.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/level_effects.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/setpieces/tex_scroll.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -27,8 +42,7 @@ void key_pair(uint8_t* rdram, recomp_context* ctx, vaddr key_word, uint32_t mode
 // A positioned sound: (id, x or placement, y, z, sp: eight words).
 void sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far,
            uint32_t near, vaddr routine, uint32_t flags) {
-    call_address(rdram, ctx, at::sound_play_at_position, id, word(x), word(y), word(z), volume, far, near, routine, 0u, 0u,
-                 flags, 0u);
+    fn::sound_play_at_position(rdram, ctx, id, word(x), word(y), word(z), volume, far, near, routine, 0u, 0u, flags, 0u);
 }
 
 bool progress_bit(uint8_t* rdram, uint32_t byte, uint8_t mask) {
@@ -49,9 +63,9 @@ void write_floats(uint8_t* rdram, vaddr at, std::initializer_list<float> values)
 } // namespace
 
 RECOMP_FUNC void room_sound_pairs_setup(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::float_block_registry_clear);
-    call_address(rdram, ctx, at::float_block_register, 0u);
-    call_address(rdram, ctx, at::float_block_register, 1u);
+    fn::float_block_registry_clear(rdram, ctx);
+    fn::float_block_register(rdram, ctx, 0u);
+    fn::float_block_register(rdram, ctx, 1u);
 }
 
 RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx) {
@@ -73,11 +87,11 @@ RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx)
         write_u16(rdram, b + 0x46, 41);
         write_u32(rdram, b + 0x48, 3);
         write_u32(rdram, b + 0x4C, 2);
-        call_address(rdram, ctx, at::room_region_object_create, b, 1u);
+        fn::room_region_object_create(rdram, ctx, b, 1u);
     }
     // Flag 0x40: the sound manager reads the second word as a placement id.
     const int32_t placement = read_u32(rdram, room_start_data::current_room) == 6 ? 52 : 7;
-    sound(rdram, ctx, 1567, placement, 0, 0, 12000, 1000, 400, at::sound_pos_check_callback, 72);
+    sound(rdram, ctx, 1567, placement, 0, 0, 12000, 1000, 400, fn::sound_owner_hold.address, 72);
 }
 
 RECOMP_FUNC void setpiece_pair_start_a(uint8_t* rdram, recomp_context* ctx) { key_pair(rdram, ctx, 0x80090320, 0, -8); }
@@ -91,7 +105,7 @@ RECOMP_FUNC void room_setpiece_markers_start(uint8_t* rdram, recomp_context* ctx
                                  {0x8009622C, 0x80096238, 0x80096234},
                                  {0x8009623C, 0x80096240, 0x80096244}};
     for (const auto& m : markers) {
-        const int32_t life = static_cast<int32_t>(U32(call_address(rdram, ctx, at::rand_u32)) % 51) + 25;
+        const int32_t life = static_cast<int32_t>(U32(fn::rand_u32(rdram, ctx)) % 51) + 25;
         const vaddr o = spawn_handler_nq(rdram, ctx, life, 5, -1, 1, 0, 16, T, 0);
         if (o != 0) write_floats(rdram, o + so::payload, {k(rdram, m[0]), k(rdram, m[1]), 400.0f, k(rdram, m[2])});
     }
@@ -112,7 +126,7 @@ RECOMP_FUNC void setpiece_pair_start_c(uint8_t* rdram, recomp_context* ctx) { ke
 
 RECOMP_FUNC void room_flags_reset_a(uint8_t* rdram, recomp_context* ctx) {
     clear(rdram, 0x800D9950, 3);
-    const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, 246u));
+    const vaddr object = U32(fn::dbobj_find(rdram, ctx, 246u));
     if (object != 0) write_f32(rdram, object + 0x7C, 2.0f);
     write_u8(rdram, 0x80088980, 0);
 }
@@ -148,12 +162,12 @@ RECOMP_FUNC void room_dbobj_vertex_effect_hook(uint8_t* rdram, recomp_context* c
 
 RECOMP_FUNC void room_effect_and_object_53(uint8_t* rdram, recomp_context* ctx) {
     column_from_box(rdram, ctx, 1, 0x80096430);
-    call_address(rdram, ctx, at::handler_object_53);
+    fn::handler_object_53(rdram, ctx);
 }
 
 RECOMP_FUNC void char_follow_light_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
-    call_address(rdram, ctx, at::light_at_position_c, character, 2u, 2u, 300u, 30u, 100u, 200u, 255u, T, 1u);
+    fn::light_at_position_c(rdram, ctx, character, 2u, 2u, 300u, 30u, 100u, 200u, 255u, T, 1u);
     const vaddr o = spawn_handler(rdram, ctx, 300, -1, 80, -1, 0, 61, 12, T, 1);
     if (o == 0) return;
     write_u32(rdram, o + so::payload, character);
@@ -163,11 +177,11 @@ RECOMP_FUNC void char_follow_light_object(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void entity_setup_region_object_89(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_scale_by_mode, entity);
+    fn::object_scale_by_mode(rdram, ctx, ptr(entity));
     const float area = ctx->f0.fl;
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    const vaddr region = U32(call_address(rdram, ctx, at::coltree_find_region, word(read_s16(rdram, entity)),
-                                          word(read_s16(rdram, entity + 4))));
+    fn::col_select_set(rdram, ctx, 0u);
+    const vaddr region = U32(fn::coltree_find_region(rdram, ctx, word(read_s16(rdram, entity)),
+                                                     word(read_s16(rdram, entity + 4))));
     if (region != 0) {
         const vaddr o = spawn_handler(rdram, ctx, 300, -1, 89, -1, 0, 0, 16, T, 0);
         if (o != 0) {
@@ -187,39 +201,39 @@ RECOMP_FUNC void setpiece_quartet_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr lists = room_setup_data::level_lists;
     const uint32_t key_a = read_u32(rdram, 0x80090310), key_b = read_u32(rdram, 0x80090314);
     const uint32_t handles[2] = {
-        U32(call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, lists + 4), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
-        U32(call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, lists), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
+        U32(fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, lists + 4), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
+        U32(fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, lists), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
     };
     write_u32(rdram, block, handles[0]);
     write_u32(rdram, block + 4, handles[1]);
     for (uint32_t i = 0; i < 2; i++) {
-        const vaddr object = U32(call_address(rdram, ctx, at::dbobj_find, i == 0 ? 250u : 249u));
+        const vaddr object = U32(fn::dbobj_find(rdram, ctx, i == 0 ? 250u : 249u));
         write_u32(rdram, block + 8 + 4 * i,
-                  U32(call_address(rdram, ctx, at::tex_scroll_add_dbobj, object, key_a, 1u, 0xFFFFFFFFu, 0u, 0u, 0u)));
+                  U32(fn::tex_scroll_add_dbobj(rdram, ctx, ptr(object), key_a, 1u, 0xFFFFFFFFu, 0u, 0u, 0u)));
     }
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    write_u32(rdram, quartet_region, U32(call_address(rdram, ctx, at::coltree_find_region, 5376u, 1792u)));
+    fn::col_select_set(rdram, ctx, 0u);
+    write_u32(rdram, quartet_region, U32(fn::coltree_find_region(rdram, ctx, 5376u, 1792u)));
 }
 
 RECOMP_FUNC void room_ambient_sounds_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, 0x80088B40, 0);
-    call_address(rdram, ctx, at::handler_object_86, read_u32(rdram, camera_records), 0u, 0u, T, 1u);
-    sound(rdram, ctx, 108, -3580, -546, -6129, 18000, 1111, 1100, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 108, -2929, -1121, -2158, 18000, 1590, 1580, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 108, 497, -1071, -2105, 18000, 2040, 2030, at::sound_manager_routine_a, 8);
-    sound(rdram, ctx, 1567, 26, 0, 0, 12000, 2500, 1800, at::sound_pos_check_callback, 72);
-    sound(rdram, ctx, 1567, 27, 0, 0, 8000, 2000, 1000, at::sound_pos_check_callback, 72);
+    fn::view_crossing_emitter_create(rdram, ctx, read_u32(rdram, camera_records), 0u, 0u, T, 1u);
+    sound(rdram, ctx, 108, -3580, -546, -6129, 18000, 1111, 1100, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 108, -2929, -1121, -2158, 18000, 1590, 1580, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 108, 497, -1071, -2105, 18000, 2040, 2030, fn::sound_cb_random_chirp.address, 8);
+    sound(rdram, ctx, 1567, 26, 0, 0, 12000, 2500, 1800, fn::sound_owner_hold.address, 72);
+    sound(rdram, ctx, 1567, 27, 0, 0, 8000, 2000, 1000, fn::sound_owner_hold.address, 72);
 }
 
 RECOMP_FUNC void room_sound_fx_setup(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::handler_object_53);
+    fn::handler_object_53(rdram, ctx);
     write_u8(rdram, sound_fx_amount, 16);
 }
 
 RECOMP_FUNC void room_clear_colour_setup(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::float_block_registry_clear);
-    call_address(rdram, ctx, at::float_block_register, 2u);
-    call_address(rdram, ctx, at::float_block_register, 3u);
+    fn::float_block_registry_clear(rdram, ctx);
+    fn::float_block_register(rdram, ctx, 2u);
+    fn::float_block_register(rdram, ctx, 3u);
     // Progress bit 160.
     if (!progress_bit(rdram, 0x14, 0x01)) return;
     const vaddr header = read_u32(rdram, room_start_data::level_info_header);
@@ -231,14 +245,14 @@ RECOMP_FUNC void room_clear_colour_setup(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void delayed_event_spawn(uint8_t* rdram, recomp_context* ctx) { timed_point_spawn_flag1(rdram, ctx); }
 
 RECOMP_FUNC void room_switch_event(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, delayed_event_spawn, 1257u, 338u, word(-2988), word(-367));
-    call(rdram, ctx, delayed_event_spawn, 1901u, 338u, word(-2753), word(-367));
-    call_address(rdram, ctx, at::light_set_by_owner, 1u, 0u);
-    call_address(rdram, ctx, at::light_set_by_owner, 2u, 1u);
-    sound(rdram, ctx, 77, 765, 55, -89, 12000, 600, 300, at::sound_pos_check_callback, 8);
+    fn::delayed_event_spawn(rdram, ctx, 1257u, 338u, word(-2988), word(-367));
+    fn::delayed_event_spawn(rdram, ctx, 1901u, 338u, word(-2753), word(-367));
+    fn::light_set_by_owner(rdram, ctx, 1u, 0u);
+    fn::light_set_by_owner(rdram, ctx, 2u, 1u);
+    sound(rdram, ctx, 77, 765, 55, -89, 12000, 600, 300, fn::sound_owner_hold.address, 8);
 }
 
-RECOMP_FUNC void effect_block_reset(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, at::effect_block_clear_b); }
+RECOMP_FUNC void effect_block_reset(uint8_t* rdram, recomp_context* ctx) { fn::effect_block_clear_b(rdram, ctx); }
 
 RECOMP_FUNC void room_object_30(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = spawn_handler(rdram, ctx, 300, -1, 30, -1, 0, 65, 32, T, 1);

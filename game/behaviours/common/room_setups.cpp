@@ -10,6 +10,22 @@
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/flash_points.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/emitters/level_effects.h"
+#include "game/framework/level_object_waves.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/texture_wobble.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/light_controllers.h"
+#include "game/sections/console_library.h"
+#include "game/setpieces/tex_scroll.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -20,9 +36,9 @@ namespace pt = particle_template;
 
 void vertex_anim(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t id, int32_t x, int32_t y, int32_t z,
                  float angle, uint32_t value, float rate, int32_t b, int32_t c) {
-    call_address(rdram, ctx, behaviours_at::dbobj_wave_create, mode, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                 static_cast<uint32_t>(z), float_bits(angle), value, float_bits(rate), static_cast<uint32_t>(b),
-                 static_cast<uint32_t>(c), 127u, 127u, 127u, 127u, 127u, 127u);
+    fn::dbobj_wave_create(rdram, ctx, mode, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                          static_cast<uint32_t>(z), angle, value, rate, static_cast<uint32_t>(b),
+                          static_cast<uint32_t>(c), 127u, 127u, 127u, 127u, 127u, 127u);
 }
 
 namespace {
@@ -31,12 +47,10 @@ constexpr uint32_t T = 0xFF;
 constexpr uint32_t word(int32_t v) { return static_cast<uint32_t>(v); }
 float k(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
-uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
-
 // (low 16 bits of clock x random word): the clock is read first.
 uint32_t clock_random(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t clock = U32(call_address(rdram, ctx, at::clock_get_count_recomp));
-    return (rand_u32(rdram, ctx) * clock) & 0xFFFF;
+    const uint32_t clock = U32(fn::clock_get_count_recomp(rdram, ctx));
+    return (fn::rand_u32(rdram, ctx) * clock) & 0xFFFF;
 }
 
 void write_floats(uint8_t* rdram, vaddr at, std::initializer_list<float> values) {
@@ -83,8 +97,8 @@ void base_particle(uint8_t* rdram, vaddr t) {
 }
 
 uint32_t region_under(uint8_t* rdram, recomp_context* ctx, float x, float z) {
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    return U32(call_address(rdram, ctx, at::coltree_find_region, word(trunc_w_s(x)), word(trunc_w_s(z))));
+    fn::col_select_set(rdram, ctx, 0u);
+    return U32(fn::coltree_find_region(rdram, ctx, word(trunc_w_s(x)), word(trunc_w_s(z))));
 }
 
 // The nine segments of level_setup_segments: start and end, each value a
@@ -131,7 +145,7 @@ constexpr int16_t column_points[5][5] = {
 };
 
 void timed_point(uint8_t* rdram, recomp_context* ctx, const int16_t (&p)[5]) {
-    call(rdram, ctx, timed_point_spawn, word(p[0]), word(p[1]), word(p[2]), word(p[3]), word(p[4]));
+    fn::timed_point_spawn(rdram, ctx, word(p[0]), word(p[1]), word(p[2]), word(p[3]), word(p[4]));
 }
 
 vaddr asset_tail(uint8_t* rdram, vaddr effect) {
@@ -146,24 +160,25 @@ vaddr asset_tail(uint8_t* rdram, vaddr effect) {
 
 vaddr spawn_handler(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t expire, int32_t update, int32_t draw,
                     uint32_t flags, uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group) {
-    return U32(call(rdram, ctx, spawn_simple_object, word(timer), word(expire), word(update), word(draw), flags, kind, payload,
-                    tag, group));
+    return U32(fn::spawn_simple_object(rdram, ctx, word(timer), word(expire), word(update), word(draw), flags, kind,
+                                       payload, tag, group));
 }
 
 vaddr spawn_handler_nq(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t expire, int32_t update, uint32_t flags,
                        uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group) {
-    return U32(call(rdram, ctx, spawn_simple_object_nq, word(timer), word(expire), word(update), flags, kind, payload, tag, group));
+    return U32(fn::spawn_simple_object_nq(rdram, ctx, word(timer), word(expire), word(update), flags, kind, payload,
+                                          tag, group));
 }
 
 void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t mode, int32_t s_step, int32_t t_step) {
     for (uint32_t slot = 0; slot < 2; slot++) {
-        call_address(rdram, ctx, at::tex_scroll_add_level, read_u32(rdram, level_lists + 4 * slot), key, mode, 0xFFFFFFFFu, 0u,
-                     slot, word(s_step), word(t_step));
+        fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, level_lists + 4 * slot), key, mode, 0xFFFFFFFFu, 0u, slot,
+                                 word(s_step), word(t_step));
     }
 }
 
 void delayed_event(uint8_t* rdram, recomp_context* ctx, const int16_t (&v)[4], uint8_t byte) {
-    const int32_t timer = static_cast<int32_t>(rand_u32(rdram, ctx) & 0x7F) + 10;
+    const int32_t timer = static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 0x7F) + 10;
     const vaddr o = spawn_handler_nq(rdram, ctx, timer, 1, -1, 1, 0, 10, T, 0);
     if (o == 0) return;
     for (uint32_t i = 0; i < 4; i++) write_u16(rdram, o + so::payload + 2 * i, static_cast<uint16_t>(v[i]));
@@ -177,7 +192,7 @@ void column_from_box(uint8_t* rdram, recomp_context* ctx, uint8_t kind, vaddr bo
     write_u8(rdram, b, kind);
     for (uint32_t i = 0; i < 6; i++) write_f32(rdram, b + 4 + 4 * i, read_f32(rdram, box + 4 * i));
     write_f32(rdram, b + 0x1C, std::fabs(read_f32(rdram, box + 4) - read_f32(rdram, box + 16)));
-    call_address(rdram, ctx, at::hanging_rope_create, b, 0u);
+    fn::hanging_rope_create(rdram, ctx, ptr(b), 0u);
 }
 
 RECOMP_FUNC void ambient_sine_start(uint8_t* rdram, recomp_context* ctx) {
@@ -212,7 +227,7 @@ RECOMP_FUNC void level_setup_points(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_setup_wave_rays(uint8_t* rdram, recomp_context* ctx) {
     vertex_anim(rdram, ctx, 1, 216, -3500, 0, 1211, 0.0f, 15000, 30.0f, 77, 15);
-    call_address(rdram, ctx, at::room_ray_points_build);
+    fn::flash_points_init(rdram, ctx);
 }
 
 RECOMP_FUNC void char_follow_object_69(uint8_t* rdram, recomp_context* ctx) {
@@ -238,9 +253,9 @@ RECOMP_FUNC void flicker_list_create(uint8_t* rdram, recomp_context* ctx) {
         const vaddr e = list + flicker_entry_size * i;
         write_u8(rdram, e, static_cast<uint8_t>(i / 5));
         write_u8(rdram, e + 2, 0xFF);
-        write_u16(rdram, e + 4, static_cast<uint16_t>(rand_u32(rdram, ctx) % 5));
+        write_u16(rdram, e + 4, static_cast<uint16_t>(fn::rand_u32(rdram, ctx) % 5));
     }
-    call_address(rdram, ctx, at::ambient_level_set, 100u);
+    fn::ambient_level_set(rdram, ctx, 100u);
     for (uint32_t i = 0; i < flicker_entries; i++) {
         const vaddr e = list + flicker_entry_size * i;
         write_u16(rdram, e + 6, read_u16(rdram, e + 8));
@@ -248,13 +263,13 @@ RECOMP_FUNC void flicker_list_create(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_texcoord_anim_start(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::texture_wobble_setup, read_u32(rdram, 0x800917B8), 0u, 173u, 117u);
+    fn::texture_wobble_setup(rdram, ctx, read_u32(rdram, 0x800917B8), 0u, 173u, 117u);
 }
 
 RECOMP_FUNC void level_setup_flicker(uint8_t* rdram, recomp_context* ctx) {
     setpiece_pair(rdram, ctx, read_u32(rdram, 0x800902DC), 1, 0, -4);
-    call(rdram, ctx, flicker_list_create);
-    call(rdram, ctx, level_texcoord_anim_start);
+    fn::flicker_list_create(rdram, ctx);
+    fn::level_texcoord_anim_start(rdram, ctx);
     const vaddr a = spawn_handler_nq(rdram, ctx, 300, -1, 18, 0, 14, 4, T, 0);
     if (a != 0) write_f32(rdram, a + so::payload, 0.0f);
     const vaddr b = spawn_handler(rdram, ctx, 300, -1, 23, -1, 0, 20, 8, T, 1);
@@ -270,8 +285,8 @@ RECOMP_FUNC void level_setup_scroll_a(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_setup_scroll_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list0 = read_u32(rdram, level_lists);
-    call_address(rdram, ctx, at::tex_scroll_add_level, list0, read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
-    call_address(rdram, ctx, at::tex_scroll_add_level, list0, read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
+    fn::tex_scroll_add_level(rdram, ctx, list0, read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
+    fn::tex_scroll_add_level(rdram, ctx, list0, read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
 }
 
 RECOMP_FUNC void level_setup_scroll_c(uint8_t* rdram, recomp_context* ctx) {
@@ -280,7 +295,7 @@ RECOMP_FUNC void level_setup_scroll_c(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void decal_anim_at_point(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
-    const int32_t r = S32(call_address(rdram, ctx, at::util_random));
+    const int32_t r = S32(fn::util_random(rdram, ctx));
     StackFrame frame(ctx, decal::template_size);
     const vaddr t = frame.at(0);
     clear(rdram, t, decal::template_size);
@@ -294,18 +309,16 @@ RECOMP_FUNC void decal_anim_at_point(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + field(decal::grey_level), 255);
     write_u8(rdram, t + field(decal::colour_alpha), 255);
     write_u32(rdram, t + field(decal::render_word), 0x00030001);
-    ctx->r2 = call_address(rdram, ctx, at::decal_create_flat, t, 0u, 0u, 0u, float_bits(x), float_bits(y), float_bits(z),
-                           float_bits(110.0f), float_bits(110.0f), 0u, 0u, 0u, T, 0u);
+    ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, t, 0u, 0u, 0u, x, y, z, 110.0f, 110.0f, 0u, 0u, 0u, T, 0u));
 }
 
 RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, timed_point_spawn_flag1, 5650u, word(-1363), word(-732), word(-1695));
-    call(rdram, ctx, timed_point_spawn_flag1, 5683u, word(-1363), word(-962), word(-1695));
+    fn::timed_point_spawn_flag1(rdram, ctx, 5650u, word(-1363), word(-732), word(-1695));
+    fn::timed_point_spawn_flag1(rdram, ctx, 5683u, word(-1363), word(-962), word(-1695));
     const float y = k(rdram, 0x80096250);
     const std::pair<vaddr, float> decals[] = {{0x80096254, 0.0f}, {0x80096258, -78.0f}, {0x8009625C, -664.0f}, {0x80096260, -740.0f}};
     for (uint32_t i = 0; i < 4; i++) {
-        const vaddr d = U32(call_with_float_pair(rdram, ctx, decal_anim_at_point, k(rdram, decals[i].first), y,
-                                                 float_bits(decals[i].second)));
+        const vaddr d = U32(fn::decal_anim_at_point(rdram, ctx, k(rdram, decals[i].first), y, decals[i].second));
         write_u32(rdram, decal_words + 4 * i, d);
     }
     StackFrame frame(ctx, 80);
@@ -327,17 +340,18 @@ RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 3; i++) p[i] = coord(rdram, s.start[i], 0.0f);
         for (uint32_t i = 0; i < 3; i++) q[i] = coord(rdram, s.end[i], p[1]);
         const float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
-        const float angle = call_float(rdram, ctx, LOOKUP_FUNC(at::atan2f_positive), dx, dz);
+        const float angle = fn::atan2f_positive(rdram, ctx, dx, dz);
         write_u16(rdram, b, static_cast<uint16_t>(trunc_w_s(angle * k(rdram, 0x80096284)) - 64));
         write_floats(rdram, b + 0x08, {p[0], p[1], p[2], dx, dy, dz});
-        call_address(rdram, ctx, at::room_region_object_create, b, 1u);
+        fn::room_region_object_create(rdram, ctx, b, 1u);
     }
 }
 
 RECOMP_FUNC void level_setup_columns(uint8_t* rdram, recomp_context* ctx) {
     const std::pair<uint8_t, vaddr> columns[] = {{1, 0x80096320}, {2, 0x80096338}, {3, 0x80096350}, {5, 0x80096380}};
     for (const auto& [kind, box] : columns) column_from_box(rdram, ctx, kind, box);
-    for (const auto& p : column_points) call(rdram, ctx, timed_point_spawn_b, word(p[0]), word(p[1]), word(p[2]), word(p[3]), word(p[4]));
+    for (const auto& p : column_points) fn::timed_point_spawn_b(rdram, ctx, word(p[0]), word(p[1]), word(p[2]),
+                                                                word(p[3]), word(p[4]));
     const vaddr bytes[] = {0x800DCD20, 0x800DCD21, 0x800DCD22, 0x800DCD28, 0x800DCD29, 0x800DCD2A, 0x800DCD3C, 0x800DCD3D};
     for (uint32_t i = 0; i < 8; i++) write_f32(rdram, env_floats + 4 * i, static_cast<float>(read_u8(rdram, bytes[i])));
 }
@@ -348,7 +362,7 @@ RECOMP_FUNC void level_setup_vertex_anims(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::handler_object_53);
+    fn::handler_object_53(rdram, ctx);
     StackFrame frame(ctx, pt::size + 4 + asset_effect::template_size + 4 + 12);
     const vaddr t = frame.at(0), asset_t = frame.at(pt::size + 4), position = frame.at(pt::size + 8 + asset_effect::template_size);
     for (uint32_t i = 0; i < 6; i++) {
@@ -367,7 +381,7 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         const float a = 2.0f * u[0] * k(rdram, 0x800964AC), b = 2.0f * u[1] * k(rdram, 0x800964AC);
         const float c = u[2] * k(rdram, 0x800964A8) + 2.0f, d = u[3] * k(rdram, 0x800964A8) + 2.0f;
         const float e = u[4] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0), f = u[5] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0);
-        const vaddr particle = U32(call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 24u, T, 1u));
+        const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 24u, T, 1u));
         if (particle != 0) write_floats(rdram, particle + particle::payload, {a, b, e, f, c, d});
         if (read_u8(rdram, 0x80096498 + i) == 0) continue;
         clear(rdram, asset_t, asset_effect::template_size);
@@ -376,7 +390,7 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         write_u16(rdram, asset_t + 4, 300);
         write_u32(rdram, asset_t + asset_effect::path_first.offset - asset_effect::body, 9);
         write_u32(rdram, asset_t + asset_effect::path_second.offset - asset_effect::body, 431);
-        const vaddr effect = U32(call_address(rdram, ctx, at::asset_effect_create, asset_t, 0u, 44u, T, 1u));
+        const vaddr effect = U32(fn::asset_effect_create(rdram, ctx, ptr(asset_t), 0u, 44u, T, 1u));
         if (effect != 0) write_floats(rdram, asset_tail(rdram, effect), {a, b, e, f, c, d, px, py, pz, 0.0f, 0.0f});
         // The controller holds the particle, also when none was made.
         write_u8(rdram, asset_t, 2);
@@ -386,8 +400,8 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         write_u32(rdram, position, word(trunc_w_s(px)));
         write_u32(rdram, position + 4, word(trunc_w_s(py)));
         write_u32(rdram, position + 8, word(trunc_w_s(pz)));
-        const vaddr controller = U32(call_address(rdram, ctx, at::light_at_position, asset_t, position, 12u, 255u, 255u, 255u,
-                                                  255u, 0u, 4u, 255u, 1u));
+        const vaddr controller = U32(fn::light_at_position(rdram, ctx, asset_t, position, 12u, 255u, 255u, 255u, 255u,
+                                                           0u, 4u, 255u, 1u));
         if (controller != 0) write_u32(rdram, controller + 0x18, particle);
     }
 }
@@ -406,7 +420,7 @@ RECOMP_FUNC void char_trail_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, b + 4, read_u8(rdram, character + 0x3B));
     write_u16(rdram, b + 6, 300);
     write_u8(rdram, b + 0x0A, 2);
-    call_address(rdram, ctx, at::char_drip_emitter_create, b, 0u, T, 1u);
+    fn::char_drip_emitter_create(rdram, ctx, ptr(b), 0u, T, 1u);
 }
 
 RECOMP_FUNC void handler_object_71(uint8_t* rdram, recomp_context* ctx) { fifty_fifty(rdram, ctx, 71); }
@@ -423,7 +437,7 @@ RECOMP_FUNC void controller_glow_particle_spawn(uint8_t* rdram, recomp_context* 
     store(rdram, t, pt::extra, uint8_t{6});
     store(rdram, t, pt::matrix, uint8_t{3});
     store(rdram, t, pt::view_owner, region_under(rdram, ctx, k(rdram, 0x80096550), k(rdram, 0x80096558)));
-    const vaddr particle = U32(call_address(rdram, ctx, at::particle_spawn_simple, t, 0u, 0u, 4u, T, 1u));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, 4u, T, 1u));
     if (particle == 0) return;
     write_u32(rdram, particle + particle::payload, controller);
     for (uint32_t p = 0; p < 2; p++) {

@@ -4,6 +4,19 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/behaviours/common/colour_snapshots.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/entity_bounds.h"
+#include "game/framework/room_change.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/state_resets.h"
+#include "game/framework/weather.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/setpieces/tex_scroll.h"
 
 namespace game {
 
@@ -53,7 +66,7 @@ RECOMP_FUNC void room_ambient_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, ambient_changed, 1);
     write_u32(rdram, ambient_zone_list, 0);
     write_u32(rdram, light_zone_list, 0);
-    call_address(rdram, ctx, at::ambient_color_request, 255u, 255u, 255u, 0u);
+    fn::ambient_color_request(rdram, ctx, 255u, 255u, 255u, 0u);
     for (uint32_t c = 0; c < 3; c++) {
         write_u8(rdram, default_colour_a + c, 0);
         write_u8(rdram, default_colour_b + c, 255);
@@ -68,12 +81,12 @@ RECOMP_FUNC void room_ambient_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void room43_setup(uint8_t* rdram, recomp_context* ctx) {
-    if (U32(ctx->r4) == room_43) call(rdram, ctx, room43_effect_reset);
+    if (U32(ctx->r4) == room_43) fn::room43_effect_reset(rdram, ctx);
 }
 
 RECOMP_FUNC void room43_effect_reset(uint8_t* rdram, recomp_context* ctx) {
     clear_words(rdram, room43_entity_slots, 3);
-    call_address(rdram, ctx, at::effect_block_clear_b);
+    fn::effect_block_clear_b(rdram, ctx);
 }
 
 RECOMP_FUNC void func_15012770(uint8_t*, recomp_context*) {}
@@ -86,9 +99,9 @@ RECOMP_FUNC void frame_pass_marks_clear(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void room_effect_state_clear(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::room_class29_object_create);
-    call_address(rdram, ctx, at::player_ref_reset);
-    call(rdram, ctx, func_15012770);
+    fn::room_class29_object_create(rdram, ctx);
+    fn::player_ref_reset(rdram, ctx);
+    fn::func_15012770(rdram, ctx);
     for (const Run& r : behaviour_state) clear_bytes(rdram, r.at, r.bytes);
 }
 
@@ -103,27 +116,27 @@ RECOMP_FUNC void room_start_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, hud_event_flag, 0);
     write_u8(rdram, script_handler_flag, 0);
     write_u32(rdram, flicker_list, 0);
-    write_u8(rdram, room_effect_byte, static_cast<uint8_t>(call_address(rdram, ctx, at::room_effect_variant_pick)));
-    call_address(rdram, ctx, at::viewport_ortho_setup);
-    call_address(rdram, ctx, at::util_vi_set_special_features, dither_feature);
-    call_address(rdram, ctx, at::fog_presets_init, room);
-    call_address(rdram, ctx, at::look_points_load, room);
-    call_address(rdram, ctx, at::level_vertex_colors_snapshot);
-    call_address(rdram, ctx, at::tex_scroll_reset);
-    call_address(rdram, ctx, at::room_start_nop);
-    call_address(rdram, ctx, at::class29_singleton_start);
-    call(rdram, ctx, room_effect_state_clear);
+    write_u8(rdram, room_effect_byte, static_cast<uint8_t>(fn::room_effect_variant_pick(rdram, ctx)));
+    fn::viewport_ortho_setup(rdram, ctx);
+    fn::util_vi_set_special_features(rdram, ctx, dither_feature);
+    fn::fog_presets_init(rdram, ctx, room);
+    fn::look_points_load(rdram, ctx, room);
+    fn::level_vertex_colors_snapshot(rdram, ctx);
+    fn::tex_scroll_reset(rdram, ctx);
+    fn::room_start_nop(rdram, ctx);
+    fn::class29_singleton_start(rdram, ctx);
+    fn::room_effect_state_clear(rdram, ctx);
     // The room's own set-up; index 0 names none.
     const uint32_t index = read_u8(rdram, read_u32(rdram, level_info_header) + setup_index_offset);
     if (index != 0) call_address(rdram, ctx, read_u32(rdram, room_setup_routines + 4 * index));
-    call(rdram, ctx, anim_surface_room_load, room);
-    call(rdram, ctx, anim_surface_points_build);
-    call(rdram, ctx, scatter_slots_load);
-    call_address(rdram, ctx, at::shadow_room_setup, room);
-    call_address(rdram, ctx, at::weather_reset);
-    call(rdram, ctx, frame_pass_marks_clear);
+    fn::anim_surface_room_load(rdram, ctx, room);
+    fn::anim_surface_points_build(rdram, ctx);
+    fn::scatter_slots_load(rdram, ctx);
+    fn::shadow_room_setup(rdram, ctx, room);
+    fn::weather_reset(rdram, ctx);
+    fn::frame_pass_marks_clear(rdram, ctx);
     const uint8_t progress4 = read_u8(rdram, read_u32(rdram, progress_bits) + 4);
-    call_address(rdram, ctx, at::room_light_groups_setup, (progress4 & 0x80) == 0 ? 1u : 0u);
+    fn::room_light_groups_setup(rdram, ctx, (progress4 & 0x80) == 0 ? 1u : 0u);
 }
 
 RECOMP_FUNC void func_1500E738(uint8_t* rdram, recomp_context*) {

@@ -4,6 +4,9 @@
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/emitters/effect_queue.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -25,19 +28,19 @@ RECOMP_FUNC void room_effect_variant_pick(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void viewport_ortho_setup(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = read_s32(rdram, last_view_index);
-    const uint32_t far = read_u32(rdram, ortho_far);
+    const float far = read_f32(rdram, ortho_far);
     // The view counter is a byte.
     for (uint32_t v = 0; static_cast<int32_t>(v) <= last && v < 256; v++) {
         const vaddr view = read_u32(rdram, viewports) + viewport_record::size * v;
         const float w = read_f32(rdram, view + viewport_record::width);
         const float h = read_f32(rdram, view + viewport_record::height);
-        call_address(rdram, ctx, at::util_mtx_ortho_fixed, viewport_ortho_mtx + matrix_size * v, float_bits(-w / 2),
-                     float_bits(w / 2), float_bits(-h / 2), float_bits(h / 2), float_bits(1.0f), far, float_bits(1.0f));
+        fn::util_mtx_ortho_fixed(rdram, ctx, into(viewport_ortho_mtx + matrix_size * v), -w / 2, w / 2, -h / 2, h / 2,
+                                 1.0f, far, 1.0f);
     }
 }
 
 RECOMP_FUNC void room_class29_object_create(uint8_t* rdram, recomp_context* ctx) {
-    write_u32(rdram, room_class29_object, U32(call_address(rdram, ctx, at::class29_create, 4u, 300u, 0u)));
+    write_u32(rdram, room_class29_object, U32(fn::class29_create(rdram, ctx, 4u, 300u, 0u)));
 }
 
 RECOMP_FUNC void room_flag_bytes_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -45,7 +48,7 @@ RECOMP_FUNC void room_flag_bytes_clear(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void room_effect_block_reset(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::effect_block_clear_b);
+    fn::effect_block_clear_b(rdram, ctx);
 }
 
 RECOMP_FUNC void empty_routine_a(uint8_t*, recomp_context*) {}

@@ -63,7 +63,7 @@ RECOMP_FUNC void segment_closest_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr caller_t = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20);
     const vaddr t_at = caller_t != 0 ? caller_t : frame.at(0x18);
-    const gpr found = call(rdram, ctx, line_closest_point, origin, dir, point, out, t_at);
+    const gpr found = fn::line_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(point), into(out), into(t_at));
     const Vec3 o = read_vec3(rdram, origin);
     if (found == 0) {
         write_vec3(rdram, out, o);
@@ -82,7 +82,7 @@ RECOMP_FUNC void segment_closest_point(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void point_near_camera(uint8_t* rdram, recomp_context* ctx) {
     const float radius = bits_float(ctx->r5);
     const Vec3 point = read_vec3(rdram, U32(ctx->r6));
-    const vaddr eye = U32(call(rdram, ctx, camera_eye_position, U32(ctx->r4) & 0xFF));
+    const vaddr eye = U32(fn::camera_eye_position(rdram, ctx, U32(ctx->r4) & 0xFF));
     const Vec3 d = sub3(point, read_vec3(rdram, eye));
     ctx->r2 = radius * radius < dot3(d, d) ? 0 : 1;
 }

@@ -9,6 +9,10 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/framework/emitter_positions.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -33,7 +37,7 @@ class Draws {
 public:
     Draws(uint8_t* rdram, recomp_context* ctx, vaddr scale) : rdram_(rdram), ctx_(ctx), scale_(read_f32(rdram, scale)) {}
     uint32_t m() {
-        const uint32_t clock = U32(call_address(rdram_, ctx_, at::clock_get_count_recomp));
+        const uint32_t clock = U32(fn::clock_get_count_recomp(rdram_, ctx_));
         return clock * draw_u32(rdram_, ctx_);
     }
     float f() { return static_cast<float>(m() & 0xFFFF) * scale_; }
@@ -55,7 +59,7 @@ struct Place {
 Place place(uint8_t* rdram, recomp_context* ctx, vaddr entity, Draws& draws) {
     StackFrame frame(ctx, 0x28);
     const vaddr x = frame.at(0x18), z = frame.at(0x1C), top_at = frame.at(0x20), bottom_at = frame.at(0x24);
-    call_address(rdram, ctx, at::emitter_pick_position, entity, x, z, top_at, bottom_at);
+    fn::emitter_pick_position(rdram, ctx, ptr(entity), into(x), into(z), into(top_at), into(bottom_at));
     const float top = read_f32(rdram, top_at), bottom = read_f32(rdram, bottom_at);
     const float h = top - bottom;
     const float y = bottom + h * 0.25f + draws.f() * h * 0.5f;
@@ -64,8 +68,8 @@ Place place(uint8_t* rdram, recomp_context* ctx, vaddr entity, Draws& draws) {
 
 // The collision region holding the element: its visibility follows it.
 vaddr region_of(uint8_t* rdram, recomp_context* ctx, const Place& p) {
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    return U32(call_address(rdram, ctx, at::coltree_find_region, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.z))));
+    fn::col_select_set(rdram, ctx, 0u);
+    return U32(fn::coltree_find_region(rdram, ctx, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.z))));
 }
 
 // The elements of one call: volume × rate × the emitter's count factor,
@@ -75,7 +79,7 @@ void fill(uint8_t* rdram, recomp_context* ctx, vaddr count_factor, Emit&& emit) 
     const vaddr entity = U32(ctx->r4);
     const float rate = bits_float(ctx->r5);
     const float volume = [&] {
-        call(rdram, ctx, entity_shape_volume, entity);
+        fn::entity_shape_volume(rdram, ctx, ptr(entity));
         return ctx->f0.fl;
     }();
     for (float n = volume * rate * read_f32(rdram, count_factor); n > 1.0f; n -= 1.0f) emit(entity);
@@ -150,7 +154,7 @@ void emit_particles(uint8_t* rdram, recomp_context* ctx, const ParticleEmitter& 
         store(rdram, t, pt::width, size);
         store(rdram, t, pt::height, size);
         store(rdram, t, pt::view_owner, region_of(rdram, ctx, at));
-        call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, no_tag, 1u);
+        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, no_tag, 1u);
     });
 }
 
@@ -225,7 +229,7 @@ void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, Look look) {
         write_f32(rdram, payload, size);
         write_f32(rdram, payload + 0x10, 1.0f);
         write_f32(rdram, payload + 0x14, 1.0f);
-        const vaddr effect = U32(call_address(rdram, ctx, at::effect_from_template, t, 2u, 0u, sprite_payload, no_tag, 1u));
+        const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t, 2u, 0u, sprite_payload, no_tag, 1u));
         if (effect == 0) return;
         for (uint32_t i = 0; i < sprite_payload; i += 4) {
             write_u32(rdram, effect + template_effect::payload + i, read_u32(rdram, payload + i));
@@ -279,8 +283,8 @@ RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(level));
         write_u8(rdram, t + 0x45, 255);
         write_u8(rdram, t + 0x47, 6);
-        const vaddr sprite = U32(call_address(rdram, ctx, at::sprite_effect_create, t, fill_sprite_colours, 35u, 0u, 0u,
-                                              30u, 0u, 3u, 255u, payload_size, no_tag, 1u));
+        const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, fill_sprite_colours, 35u, 0u, 0u, 30u, 0u, 3u,
+                                                          255u, payload_size, no_tag, 1u));
         if (sprite == 0) return;
         for (uint32_t i = 0; i < payload_size; i += 4) write_u32(rdram, sprite + se::tail + i, read_u32(rdram, payload + i));
     });

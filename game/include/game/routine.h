@@ -6,14 +6,15 @@
 //   GAME_ROUTINE(view_project_point, 0x1501A764,
 //                uint32_t(Ptr viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
 //
-//   fn::view_project_point(rdram, ctx, ptr(view), p.x, p.y, p.z, ptr(frame.at(0x10)), ...);
+//   fn::view_project_point(rdram, ctx, ptr(view), p.x, p.y, p.z, into(frame.at(0x10)), into(...));
 //
 // The call packs the words as the console's convention does (a0-a3, then
 // sp+0x10...; f12/f14 where the kind says so) and goes through the routine's
 // console address, so a mod's replacement or a test's fake is reached as the
 // game's own code would reach it. A call with another count, an integer where
 // an address or a float is declared, or an address where a float is, does not
-// compile.
+// compile; nor does an address the routine reads handed where it writes, or
+// the other way round (ptr(x) and into(x) are spelled apart).
 //
 // Kinds of argument words:
 //   uint32_t int32_t          an integer word
@@ -25,7 +26,8 @@
 //                             after a FloatReg word 0)
 //   Ptr PtrOrNull             a console address the routine reads through
 //                             (or passes on); OrNull: 0 stands for none
-//   Out OutOrNull             a console address the routine writes through
+//   Out OutOrNull             a console address the routine writes through,
+//                             spelled into(x)
 // Results: void (none), an integer type (v0, narrowed), Ptr/PtrOrNull (v0, an
 // address), float (f0), uint64_t (v0 high word, v1 low word).
 #include <bit>
@@ -62,6 +64,13 @@ struct Address {
     vaddr value;
 };
 constexpr Address ptr(vaddr at) { return Address{at}; }
+
+// A console address a routine writes through, spelled into(x): a swap of
+// what it reads and where it writes does not build.
+struct Into {
+    vaddr value;
+};
+constexpr Into into(vaddr at) { return Into{at}; }
 
 // The kinds a declaration names that are not C++ value types.
 struct FloatReg {};
@@ -132,17 +141,28 @@ struct Arg<K> {
     uint32_t word;
 };
 
-template <typename K>
-    requires(std::is_same_v<K, Ptr> || std::is_same_v<K, Out>)
-struct Arg<K> {
+template <>
+struct Arg<Ptr> {
     constexpr Arg(Address a) : word(a.value) {}
     uint32_t word;
 };
 
-template <typename K>
-    requires(std::is_same_v<K, PtrOrNull> || std::is_same_v<K, OutOrNull>)
-struct Arg<K> {
+template <>
+struct Arg<PtrOrNull> {
     constexpr Arg(Address a) : word(a.value) {}
+    constexpr Arg(std::nullptr_t) : word(0) {}
+    uint32_t word;
+};
+
+template <>
+struct Arg<Out> {
+    constexpr Arg(Into a) : word(a.value) {}
+    uint32_t word;
+};
+
+template <>
+struct Arg<OutOrNull> {
+    constexpr Arg(Into a) : word(a.value) {}
     constexpr Arg(std::nullptr_t) : word(0) {}
     uint32_t word;
 };

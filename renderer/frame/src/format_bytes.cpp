@@ -1,5 +1,7 @@
 #include "prism/frame/format_bytes.h"
 
+#include <cstring>
+
 namespace Prism {
 
 uint32_t formatBytesPerPixel(rhi::RenderFormat format) {
@@ -16,6 +18,23 @@ uint32_t formatBytesPerPixel(rhi::RenderFormat format) {
         if (id >= range.first && id <= range.last) return range.bytes;
     }
     return 1;
+}
+
+std::vector<uint8_t> resizePixelsNearest(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t rowPitch,
+                                         uint32_t bytesPerPixel, uint32_t outWidth, uint32_t outHeight) {
+    std::vector<uint8_t> out(size_t(outWidth) * outHeight * bytesPerPixel);
+    if (width == 0 || height == 0) return out;
+    // Each output pixel takes the source pixel under its centre.
+    std::vector<uint32_t> columns(outWidth);
+    for (uint32_t x = 0; x < outWidth; x++) columns[x] = uint32_t((uint64_t(x) * 2 + 1) * width / (uint64_t(outWidth) * 2));
+    uint8_t* dst = out.data();
+    for (uint32_t y = 0; y < outHeight; y++) {
+        const uint8_t* row = pixels + size_t(rowPitch) * ((uint64_t(y) * 2 + 1) * height / (uint64_t(outHeight) * 2));
+        for (uint32_t x = 0; x < outWidth; x++, dst += bytesPerPixel) {
+            std::memcpy(dst, row + size_t(columns[x]) * bytesPerPixel, bytesPerPixel);
+        }
+    }
+    return out;
 }
 
 } // namespace Prism

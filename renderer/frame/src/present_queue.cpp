@@ -474,12 +474,12 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
 
     // A capture asked for takes this image, copied before it is drawn.
     std::unique_ptr<rhi::RenderBuffer> capture;
-    uint32_t captureWidth = 0, captureHeight = 0, rowPitch = 0;
+    uint32_t captureWidth = 0, captureHeight = 0, rowPitch = 0, captureBpp = 0;
     bool sixteenBit = false;
     host_values::FrameCaptureCallback* callback = host_values::frame_capture_callback.load();
     if (texture != nullptr && callback != nullptr && host_values::frame_capture_requested.exchange(0) != 0) {
         const rhi::RenderFormat format = texture->getDesc().format;
-        const uint32_t bpp = formatBytesPerPixel(format);
+        const uint32_t bpp = captureBpp = formatBytesPerPixel(format);
         captureWidth = params.width;
         captureHeight = params.height;
         rowPitch = (bpp * captureWidth + 255) & ~255u;
@@ -521,7 +521,18 @@ void PresentQueue::presentFrame(rhi::RenderCommandList* list, uint32_t index, Re
 
     if (capture) {
         if (const auto* pixels = static_cast<const uint8_t*>(capture->map())) {
-            callback(pixels, captureWidth, captureHeight, rowPitch, sixteenBit);
+            // A picture is taken at the size the player sees it: an image
+            // drawn enlarged in the window is enlarged as drawn, pixel by
+            // pixel; one larger than its place in the window keeps its own.
+            const auto [shownWidth, shownHeight] =
+                VIRenderer::shownImageSize(swapChain.getWidth(), swapChain.getHeight(), params);
+            if (uint64_t(shownWidth) * shownHeight > uint64_t(captureWidth) * captureHeight) {
+                const std::vector<uint8_t> shown = resizePixelsNearest(pixels, captureWidth, captureHeight, rowPitch,
+                                                                       captureBpp, shownWidth, shownHeight);
+                callback(shown.data(), shownWidth, shownHeight, shownWidth * captureBpp, sixteenBit);
+            } else {
+                callback(pixels, captureWidth, captureHeight, rowPitch, sixteenBit);
+            }
             capture->unmap();
         }
     }

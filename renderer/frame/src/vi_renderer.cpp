@@ -69,6 +69,22 @@ void VIRenderer::computeOutputRect(uint32_t windowWidth, uint32_t windowHeight, 
                static_cast<int32_t>(std::lroundf(farCorner.x)), static_cast<int32_t>(std::lroundf(farCorner.y))};
 }
 
+std::array<uint32_t, 2> VIRenderer::shownImageSize(uint32_t windowWidth, uint32_t windowHeight,
+                                                   const RenderParams& p) {
+    rhi::RenderViewport viewport;
+    rhi::RenderRect scissor;
+    computeOutputRect(windowWidth, windowHeight, p.vi, p.resolutionScale, p.downsample, p.removeBlackBorders, viewport,
+                      scissor);
+    // The viewport spans the view; one texture pixel covers the viewport's
+    // share of the view as the shader samples it.
+    const VideoInterfaceCB cb = shaderConstants(p);
+    const auto shown = [](uint32_t texels, float viewportSize, float videoSize) {
+        return videoSize > 0.0f ? uint32_t(std::lround(texels * viewportSize / videoSize)) : texels;
+    };
+    return {shown(p.width, viewport.width, cb.videoResolution[0]),
+            shown(p.height, viewport.height, cb.videoResolution[1])};
+}
+
 VideoInterfaceCB VIRenderer::shaderConstants(const RenderParams& p) {
     // The video resolution is always the VI's view, whatever the crop.
     const auto view = viewRectFloats(p.vi);

@@ -37,6 +37,11 @@ bool start(const StartConfiguration& configuration);
 void start_game(const std::string& game_id, const std::string& game_mode_id);
 // Asks the program to end; any thread.
 void quit();
+// Asks the program to end and to start again at its launcher (a started game
+// cannot be left any other way); any thread. Reported by
+// relaunch_requested() until the program ends.
+void quit_to_launcher();
+bool relaunch_requested();
 // The started game's id (kept after a quit until the program ends), or "".
 std::string get_current_game_id();
 

@@ -24,6 +24,11 @@
 #include "game/hud/angles.h"
 #include "game/modes/object_lists.h"
 #include "piece_burst_fixture.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace lit_effects_run_test {
 
@@ -90,7 +95,6 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
 
 TEST_F(LitEffectsRun, SetPieceBurstLeavesRealStreaksAndLitChunks) {
     namespace sd = game::setpiece_burst_data;
-    namespace sb = game::setpiece_burst_routines;
     namespace rr = game::ribbon_trail_routines;
     constexpr vaddr cameras = 0x80710000, list = 0x80720000;
     write_u32(game::camera_records, cameras);
@@ -101,8 +105,8 @@ TEST_F(LitEffectsRun, SetPieceBurstLeavesRealStreaksAndLitChunks) {
         write_u8(sd::burst_markers + 16 * i + 12, 16);
     }
     for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
-    for (vaddr a : {sb::camera_shake_start, sb::arc_spawn_callback, sb::sound_play_3d, sb::spray_burst_spawn,
-                    sb::broadcast_event, rr::sound_play_at_position, rr::sound_stop_at_position}) {
+    for (vaddr a : {game::fn::camera_shake_start.address, game::fn::arc_spawn_callback.address, game::fn::sound_play_3d.address, game::fn::spray_burst_spawn.address,
+                    game::fn::broadcast_event.address, game::fn::sound_play_at_position.address, game::fn::sound_stop_at_position.address}) {
         neighbours.fake(a);
     }
     call(game::setpiece_burst_at_marker, 0u, 0x33u);

@@ -9,6 +9,7 @@
 #include "game/characters/character_record.h"
 #include "game/hud/angles.h"
 #include "game/player/player_state.h"
+#include "game/characters/turning.h"
 
 namespace angles_test {
 
@@ -160,7 +161,7 @@ TEST_F(ObjectHelpers, CharacterFacingsAsByteAngles) {
 
 TEST_F(ObjectHelpers, AimOffsetAheadPicksYawAndPitchBySource) {
     std::vector<std::array<uint32_t, 6>> aims;
-    neighbours.fake(behaviours_at::vec_from_yaw16_pitch, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::vec_from_yaw16_pitch.address, [&](uint8_t* r, recomp_context* c) {
         aims.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7), game::arg_word(r, c, 4), game::arg_word(r, c, 5)});
     });
     const vaddr c = character_of_slot(0), ps = 0x80210000, out = scratch;
@@ -199,7 +200,7 @@ TEST_F(ObjectHelpers, AimOffsetAheadPicksYawAndPitchBySource) {
 }
 
 TEST_F(ObjectHelpers, AimUpVectorsTiltWithTheExtraPitch) {
-    neighbours.fake(behaviours_at::vec_from_yaw16_pitch);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch.address);
     const vaddr c = character_of_slot(0), up = scratch + 0x20, tilted = scratch + 0x40;
     store(rdram, c, character_record::yaw, 0x4000);  // a quarter turn
     store(rdram, c, character_record::lean, 0);

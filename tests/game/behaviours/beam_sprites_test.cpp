@@ -4,6 +4,9 @@
 #include "game/behaviours/common/fixed_beams.h"
 #include "game/gfx/dbobj.h"
 #include "entity_setup_fixture.h"
+#include "game/effects/sprite_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
@@ -163,7 +166,7 @@ TEST_F(LevelEntitySetup, GlowScalesOneAndThreeGiveTailScaleTwoAndThePiecesReferT
     EXPECT_EQ(read_f32(made_sprite + 0x110 + 0x54), 2.0f);
     EXPECT_EQ(read_u32(made_sprite + 0x110 + 0x50), o);
     EXPECT_EQ(read_u32(made_sprite + 0x110), char_a);
-    const auto light = neighbours.calls_to(at::light_at_position).at(0);
+    const auto light = neighbours.calls_to(game::fn::light_at_position.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{40, 255}));
     EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{255, 255, 255, 1, 0, 0x21, 1}));
 }
@@ -183,14 +186,14 @@ TEST_F(LevelEntitySetup, GlowOneDrawPicksTheFlipsAndNoObjectMakesNothing) {
     sprite_fails = true;
     call(game::char_glow_attach, char_a, 0x21u, 1u);
     EXPECT_EQ(read_u32(objects(1).front() + game::char_glow::sprite), 0u);
-    EXPECT_EQ(neighbours.count(at::light_at_position), 1u) << "the light is made anyway";
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 1u) << "the light is made anyway";
 
     neighbours.clear_calls();
     draws->clear();
-    neighbours.fake(at::object_create, 0);
+    neighbours.fake(game::fn::object_create.address, 0);
     call(game::char_glow_attach, char_a, 0x21u, 1u);
-    EXPECT_EQ(neighbours.count(at::sprite_effect_create), 0u);
-    EXPECT_EQ(neighbours.count(at::light_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 0u);
     EXPECT_EQ(draws->order(), "");
 }
 

@@ -6,6 +6,7 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/burn_sprites.h"
+#include "game/behaviours/block3/surface_impacts.h"
 
 namespace block4_burn_test {
 
@@ -205,13 +206,13 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     }
     EXPECT_EQ(neighbours.calls_to(rumble_pos_at)[0].stack[0], 15u);
     EXPECT_EQ(neighbours.calls_to(shake_pos_at)[0].stack[0], 5u);
-    const auto splat = neighbours.calls_to(splat_at);
+    const auto splat = neighbours.calls_to(game::fn::splat_random_on_surface);
     ASSERT_EQ(splat.size(), 1u);
-    EXPECT_EQ(std::bit_cast<float>(splat[0].args[0]), 164.0f);
-    EXPECT_EQ(splat[0].args[1], 190u);
-    EXPECT_EQ(splat[0].args[2], tail() + bt::floor_triangle);
-    EXPECT_EQ(vec3_at(splat[0].args[3]), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
-    EXPECT_EQ(splat[0].stack[0], 322u);
+    EXPECT_EQ(splat[0].f32("a0"), 164.0f);
+    EXPECT_EQ(splat[0].u32("a1"), 190u);
+    EXPECT_EQ(splat[0].u32("a2"), tail() + bt::floor_triangle);
+    EXPECT_EQ(vec3_at(splat[0].u32("a3")), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
+    EXPECT_EQ(splat[0].u32("w4"), 322u);
     EXPECT_EQ(neighbours.calls_to(payload_at).at(0).args[1], 243u + 30u);
     frame(1.0f);
     EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(rumble_pos_at) + neighbours.count(splat_at), 0u) << "once";

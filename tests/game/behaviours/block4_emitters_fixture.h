@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "declared_words.h"
 #include "entity_setup_fixture.h"
 #include "game/behaviours/block4/arcs.h"
 #include "game/behaviours/block4/power_emitters.h"
@@ -105,7 +106,7 @@ protected:
     void record(uint8_t* r, recomp_context* c, std::vector<Recorded>& into, uint32_t size, unsigned second,
                 uint32_t size2) {
         Recorded rec;
-        for (unsigned i = 0; i < 16; i++) rec.args.push_back(game::arg_word(r, c, i));
+        for (unsigned i = 0; i < 16; i++) rec.args.push_back(test::declared_word(neighbours.calls().back(), i));
         rec.block.resize(size);
         game::read_bytes(r, rec.args[0], rec.block.data(), size);
         if (size2 != 0) {

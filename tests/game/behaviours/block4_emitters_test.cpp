@@ -9,6 +9,7 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/gfx/dbobj.h"
+#include "game/scripting/bot_board.h"
 
 namespace block4_emitters_test {
 
@@ -296,10 +297,9 @@ TEST_F(BlockFourEmitters, SparkEmitterBurstsOnPowerAndGuardsItsSphereUntilPowerO
     EXPECT_EQ(game::load(rdram, o, se::active), 1u);
     call(game::spark_emitter_update, o);
     call(game::spark_emitter_update, o);
-    const auto spheres = neighbours.calls_to(sphere_at);
+    const auto spheres = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(spheres.size(), 2u);
-    EXPECT_EQ((std::vector<float>{std::bit_cast<float>(spheres[0].args[0]), std::bit_cast<float>(spheres[0].args[1]),
-                                  std::bit_cast<float>(spheres[0].args[2]), std::bit_cast<float>(spheres[0].args[3])}),
+    EXPECT_EQ((std::vector<float>{spheres[0].f32("a0"), spheres[0].f32("a1"), spheres[0].f32("a2"), spheres[0].f32("a3")}),
               (std::vector<float>{10, 20, 30, 500}));
     message(o, 0, 57);
     EXPECT_EQ(game::load(rdram, o, se::active), 0u);

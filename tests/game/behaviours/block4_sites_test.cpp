@@ -95,6 +95,24 @@ TEST_F(BlockFourEmitters, SiteBurstsShareTheirAngleWhenTheSpanIsZero) {
     EXPECT_EQ(neighbours.count(ring_at), 0u);
 }
 
+// The room's camera preset writes its three follow values and nothing else
+// of the camera record: every word around them keeps a value of its own.
+TEST_F(BlockFourEmitters, CameraPresetStoresItsThreeFollowValuesOnly) {
+    const vaddr camera = 0x80632000;
+    for (uint32_t off = 0x340; off < 0x380; off += 4) write_u32(camera + off, 0xC0DE0000u | off);
+    call(game::room_camera_distance_set, camera);
+    for (uint32_t off = 0x340; off < 0x380; off += 4) {
+        SCOPED_TRACE(off);
+        if (off == 0x348 || off == 0x34C) {
+            EXPECT_EQ(read_f32(camera + off), 500.0f);
+        } else if (off == 0x374) {
+            EXPECT_EQ(read_f32(camera + off), 800.0f);
+        } else {
+            EXPECT_EQ(read_u32(camera + off), 0xC0DE0000u | off);
+        }
+    }
+}
+
 TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
     fake_site_routines();
     const vaddr view_object = 0x80630000;

@@ -6,7 +6,10 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/freeze_cutaway.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block4/site_sounds.h"
+#include "game/characters/character_services.h"
 
 namespace block4_sounds_freeze_test {
 
@@ -15,7 +18,7 @@ namespace st = game::site_timer_data;
 namespace fc = game::freeze_cutaway;
 namespace fd = game::freeze_data;
 
-constexpr vaddr placement_at = 0x1505EEF4, effect_active_at = 0x10010894, char_effect_at = 0x10010344,
+constexpr vaddr char_effect_at = 0x10010344,
                 sound_stop_at = 0x100111C8, set_param_at = 0x1000F85C;
 constexpr vaddr player_cb = 0x15103910, world_cb = 0x15103AA0;
 constexpr vaddr frame_ticks = 0x800BE9E4;
@@ -42,15 +45,18 @@ TEST_F(BlockFourEmitters, SiteTimersTickToZeroNeverBelow) {
 }
 
 TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVariants) {
+    using game::fn::char_by_placement_index, game::fn::sound_character_effect_active, game::fn::sound_play_at_position;
     const vaddr player = character(2), other = character(3);
     write_u32(player + 0x318, 0x80640000);
+    // Both stand at three distinct coordinates, so a swap of x, y and z shows.
+    for (uint32_t i = 0; i < 3; i++) write_f32(player + 0x14 + 4 * i, 31.5f - 19.0f * i);
     for (uint32_t i = 0; i < 3; i++) write_f32(other + 0x14 + 4 * i, -10.5f + 20.0f * i);
     uint32_t busy = 0;
-    neighbours.fake(placement_at, [&](uint8_t*, recomp_context* c) {
-        const uint32_t p = U32(c->r4);
+    neighbours.fake(char_by_placement_index, [&](uint8_t*, recomp_context* c) {
+        const uint32_t p = neighbours.calls_to(char_by_placement_index).back().u32("index");
         c->r2 = game::reg_of(p == 1 ? player : p == 2 ? other : 0);
     });
-    neighbours.fake(effect_active_at, [&](uint8_t*, recomp_context* c) { c->r2 = busy; });
+    neighbours.fake(sound_character_effect_active, [&](uint8_t*, recomp_context* c) { c->r2 = busy; });
     struct Case {
         const char* name;
         uint32_t id, placement, variants, slot, mode;
@@ -58,10 +64,13 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         uint32_t busy, draw;
         int32_t played;  // -1: nothing
     };
+    // The draw 5 is 2 mod 3 but 1 mod 4: the variant is the draw modulo the
+    // variant count.
     const Case cases[] = {
-        {"player, mode 1, third variant", 100, 1, 3, 0, 1, 0, 0, 2, 104},
-        {"world, mode 1, third variant", 100, 2, 3, 1, 1, 0, 0, 2, 105},
-        {"world, mode 0", 100, 2, 3, 1, 0, 0, 0, 2, 102},
+        {"player, mode 1, third variant", 100, 1, 3, 0, 1, 0, 0, 5, 104},
+        {"world, mode 1, third variant", 100, 2, 3, 1, 1, 0, 0, 5, 105},
+        {"world, mode 0", 100, 2, 3, 1, 0, 0, 0, 5, 102},
+        {"player, mode 0, four variants", 100, 1, 4, 1, 0, 0, 0, 5, 101},
         {"world, mode 1, no variants", 100, 2, 0, 1, 1, 0, 0, 0, 101},
         {"cooling down", 100, 1, 0, 2, 0, 5, 0, 0, -1},
         {"1421 ignores the cooldown", 1421, 1, 0, 2, 0, 5, 0, 0, 1421},
@@ -76,7 +85,7 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         busy = c.busy;
         if (c.variants != 0) draws->script_u32({c.draw});
         call(game::char_sound_loop_effect, c.id, c.placement, c.variants, c.slot, c.mode);
-        const auto plays = neighbours.calls_to(play_at);
+        const auto plays = neighbours.calls_to(sound_play_at_position);
         if (c.played < 0) {
             EXPECT_TRUE(plays.empty());
             if (c.slot < 4) {
@@ -87,12 +96,20 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         ASSERT_EQ(plays.size(), 1u);
         EXPECT_EQ(read_u16(st::timers + 2 * c.slot), 600u);
         const bool is_player = c.placement == 1;
-        const vaddr who = is_player ? player : other;
-        const uint32_t x = is_player ? 0 : 0xFFF6, y = is_player ? 0 : 9, z = is_player ? 0 : 29;
-        EXPECT_EQ(words(plays[0], 12),
-                  (std::vector<uint32_t>{U32(c.played), x, y, z, is_player ? 30000u : 32700u, 0x7FFF, 0x7FFE,
-                                         is_player ? player_cb : world_cb,
-                                         is_player ? 20u : (c.mode << 15 | 20u), who, 0x100, 0}));
+        const test::DeclaredCall& play = plays[0];
+        EXPECT_EQ(play.u32("id"), U32(c.played));
+        // Each coordinate truncated to 16 bits: (31, 12, -6) and (-10, 9, 29).
+        EXPECT_EQ(play.u32("x"), is_player ? 31u : 0xFFF6u);
+        EXPECT_EQ(play.u32("y"), is_player ? 12u : 9u);
+        EXPECT_EQ(play.u32("z"), is_player ? 0xFFFAu : 29u);
+        EXPECT_EQ(play.u32("volume"), is_player ? 30000u : 32700u);
+        EXPECT_EQ(play.u32("far"), 0x7FFFu);
+        EXPECT_EQ(play.u32("near"), 0x7FFEu);
+        EXPECT_EQ(play.u32("callback"), is_player ? player_cb : world_cb);
+        EXPECT_EQ(play.u32("data1"), is_player ? 20u : (c.mode << 15 | 20u));
+        EXPECT_EQ(play.u32("data2"), is_player ? player : other);
+        EXPECT_EQ(play.u32("flags"), 0x100u);
+        EXPECT_EQ(play.u32("pitch"), 0u);
     }
     EXPECT_EQ(draws->unused(), 0u);
 }

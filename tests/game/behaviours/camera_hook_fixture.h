@@ -13,6 +13,7 @@
 #include "game/behaviours/common/camera_externals.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_vm.h"
+#include "game/camera/camera.h"
 
 namespace test {
 
@@ -39,10 +40,10 @@ protected:
         CameraFixture::SetUp();
         fake_command_calls();
         // The real service runs; the fake only counts its calls.
-        neighbours.fake(game::camera_hook_at::camera_follow_character, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::camera_follow_character.address, [](uint8_t* rdram, recomp_context* c) {
             game::camera_follow_character(rdram, c);
         });
-        neighbours.fake(game::camera_hook_at::camera_apply_distance_preset, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::camera_apply_distance_preset.address, [](uint8_t* rdram, recomp_context* c) {
             game::camera_apply_distance_preset(rdram, c);
         });
     }
@@ -65,14 +66,14 @@ protected:
         }
         return out;
     }
-    size_t follows() const { return neighbours.count(game::camera_hook_at::camera_follow_character); }
-    size_t presets_applied() const { return neighbours.count(game::camera_hook_at::camera_apply_distance_preset); }
+    size_t follows() const { return neighbours.count(game::fn::camera_follow_character.address); }
+    size_t presets_applied() const { return neighbours.count(game::fn::camera_apply_distance_preset.address); }
 
     // The real command calls, with the dispatcher-table entries answering.
     void fake_dispatchers() {
         using namespace game::script_commands;
-        enter(game::camera_hook_at::script_command_call_a, game::script_command_call_a);
-        enter(game::camera_hook_at::script_command_call_b, game::script_command_call_b);
+        enter(game::fn::script_command_call_a.address, game::script_command_call_a);
+        enter(game::fn::script_command_call_b.address, game::script_command_call_b);
         for (uint32_t t = 0; t < 2; t++) {
             for (uint32_t n = 1; n <= 15; n++) {
                 const game::vaddr fake = dispatcher_fakes + 0x10 * (16 * t + n);
@@ -108,8 +109,8 @@ private:
 
     void fake_command_calls() {
         for (char table : {'A', 'B'}) {
-            const game::vaddr at = table == 'A' ? game::camera_hook_at::script_command_call_a
-                                                : game::camera_hook_at::script_command_call_b;
+            const game::vaddr at = table == 'A' ? game::fn::script_command_call_a.address
+                                                : game::fn::script_command_call_b.address;
             neighbours.fake(at, [this, table](uint8_t* rdram, recomp_context* c) {
                 const uint32_t n = static_cast<uint32_t>(c->r4);
                 std::vector<uint32_t> operands{static_cast<uint32_t>(c->r6)};

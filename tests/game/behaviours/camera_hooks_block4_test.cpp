@@ -94,21 +94,21 @@ TEST_F(CameraHooks, TheRailSideIsTheFirstSideTestThatHolds) {
 TEST_F(CameraHooks, TheRailYawSpringsAwayFromTheAimAndAZeroAimGivesMinusOneEighty) {
     answer_question(0x4003, 0x2000, 1);
     write_f32(data::rail_yaw_radians, 0.5f);
-    neighbours.fake(ext::angle_spring_approach, 0);
+    neighbours.fake(game::fn::angle_spring_approach.address, 0);
     put(c, cam::yaw, 40.0f);
     put(c, cam::time_step, 0.25f);
     call(game::camera_rail_hook, c);
-    ASSERT_EQ(neighbours.count(ext::angle_spring_approach), 1u);
-    EXPECT_EQ(last_arg(ext::angle_spring_approach, 0), c + cam::yaw);
-    EXPECT_EQ(game::bits_float(last_arg(ext::angle_spring_approach, 1)), -180.0f);
-    EXPECT_EQ(last_arg(ext::angle_spring_approach, 2), c + cam::behind_yaw_velocity);
-    EXPECT_EQ(game::bits_float(last_arg(ext::angle_spring_approach, 3)), 8.0f);
-    EXPECT_EQ(game::bits_float(last_arg(ext::angle_spring_approach, 4)), 10.0f);
-    EXPECT_EQ(game::bits_float(last_arg(ext::angle_spring_approach, 5)), 0.25f);
+    ASSERT_EQ(neighbours.count(game::fn::angle_spring_approach.address), 1u);
+    EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 0), c + cam::yaw);
+    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 1)), -180.0f);
+    EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 2), c + cam::behind_yaw_velocity);
+    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 3)), 8.0f);
+    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 4)), 10.0f);
+    EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 5)), 0.25f);
     EXPECT_EQ(get(c, cam::yaw_radians), 20.0f);
 
     // The real spring turns the yaw toward the target.
-    enter(ext::angle_spring_approach, game::angle_spring_approach);
+    enter(game::fn::angle_spring_approach.address, game::angle_spring_approach);
     put(c, cam::behind_yaw_velocity, 0.0f);
     put(c, cam::time_step, 1.0f / 30.0f);
     put(c, cam::yaw, 150.0f);
@@ -242,7 +242,7 @@ public:
 };
 
 TEST_F(CameraHooks, PlayerStateNineRestoresSlotTwoThenPushesSlotThreeOnce) {
-    enter(ext::func_150859AC, game::func_150859AC);
+    enter(game::fn::func_150859AC.address, game::func_150859AC);
     put(c, cam::view_profile, 6);
     put(c, cam::behaviour_flags, 0x6u);
     call(game::camera_push_mode, c, 0x20u, 0u, 0u, 2u);
@@ -280,7 +280,7 @@ TEST_F(CameraHooks, PlayerStateNineRestoresSlotTwoThenPushesSlotThreeOnce) {
 }
 
 TEST_F(CameraHooks, PlayerIndex255ReadsAsStateZeroAndTheQuestionsStillRun) {
-    enter(ext::func_150859AC, game::func_150859AC);
+    enter(game::fn::func_150859AC.address, game::func_150859AC);
     StateNine::set(rdram, 255, 9);
     put(c, cam::condition_flags, 0x801u);
     const struct {

@@ -18,7 +18,7 @@ using namespace test;
 
 TEST_F(CameraHooks, TheFrameStepRunsTheHookTheLevelHeaderNames) {
     const vaddr c = camera(0), ch = character(0);
-    enter(game::block4_camera_at::func_150859AC, game::func_150859AC);
+    enter(game::fn::func_150859AC.address, game::func_150859AC);
     const struct {
         const char* family;
         vaddr hook;

@@ -202,6 +202,27 @@ TEST_F(CameraHooks, CarrierShotPushesSlotThreeFollowsTheCarrierAndPopsBackToTheP
     EXPECT_EQ(commands.size(), 3u) << "the three questions only";
 }
 
+// The three questions go in order with their own operands (183, then 188 of
+// the first answer's code, then 187); the third answering -1 keeps the shot
+// off however the second answers, any other answer lets it on.
+TEST_F(CameraHooks, CarrierShotAsksItsThreeQuestionsAndTheThirdCanRefuse) {
+    carrier_scene();
+    own_player(4);
+    carried(true);
+    answer(0x2000, {187}, -1);
+    run_hook(game::camera_carrier_follow_hook);
+    EXPECT_EQ(commands, (std::vector<ScriptCommand>{{'A', 0x2006, {183}}, {'A', 0x2021, {188}}, {'A', 0x2000, {187}}}));
+    EXPECT_FALSE(slot_used(3));
+    EXPECT_EQ(follows(), 0u);
+
+    commands.clear();
+    answer(0x2000, {187}, 5);
+    run_hook(game::camera_carrier_follow_hook);
+    EXPECT_TRUE(slot_used(3));
+    EXPECT_EQ(followed(), character(3));
+    EXPECT_EQ(count('B', 0x400E), 1u);
+}
+
 TEST_F(CameraHooks, CarrierWithSlotThreeTakenRefreshesDistancesAndYawButKeepsTheFollowedCharacter) {
     carrier_scene();
     own_player(4);

@@ -6,9 +6,17 @@
 #include "support/attachment_nodes.h"
 #include "game/behaviours/block1/room_command_effects.h"
 #include "game/modes/object_lists.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace ce = game::char_effect_handler;
-namespace rc = game::room_command_at;
 
 class CharEffectHandler : public test::DeathEffectFixture {
 protected:
@@ -20,7 +28,7 @@ protected:
         write_u32(game::simple_object_data::kind_destroy + 4 * ce::kind, 0x150C4B08);
         write_u32(game::simple_object_data::kind_free + 4 * ce::kind, 0x150C4B34);
         for (uint32_t i = 0; i < 4; i++) write_u32(game::room_command_data::pair_colours + 4 * i, 0x100 + 10 * i);
-        neighbours.fake(rc::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t* r, recomp_context* c) {
             templates.emplace_back(112);
             game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
             c->r2 = game::call(r, c, game::object_create, 82u, game::arg_word(r, c, 5), 0xC0u, 1u, game::arg_word(r, c, 4) & 0xFF, 1u);
@@ -97,14 +105,14 @@ TEST_F(CharEffectHandler, TemplateAndTailDrawInTheirOrder) {
 
 TEST_F(CharEffectHandler, Messages85And86OnlyToggleTheirBit) {
     const vaddr o = start(52, -1);
-    capture(rc::effect_message_default, 0, 0);
+    capture(game::fn::effect_message_default.address, 0, 0);
     call(game::char_effect_handler_message, o, message, 86u);
     EXPECT_EQ(game::load(rdram, o, ce::flags), 3);
     call(game::char_effect_handler_message, o, message, 85u);
     EXPECT_EQ(game::load(rdram, o, ce::flags), 1);
-    EXPECT_EQ(calls(rc::effect_message_default), 0u) << "never passed on";
+    EXPECT_EQ(calls(game::fn::effect_message_default.address), 0u) << "never passed on";
     call(game::char_effect_handler_message, o, message, 0x100u);  // code byte 0
-    EXPECT_EQ(calls(rc::effect_message_default), 1u);
+    EXPECT_EQ(calls(game::fn::effect_message_default.address), 1u);
 }
 
 TEST_F(CharEffectHandler, OwnerRemovalEndsHandlerAndEffect) {
@@ -144,12 +152,12 @@ class CharEffectPairUpdate : public CharEffectHandler {
 protected:
     void SetUp() override {
         CharEffectHandler::SetUp();
-        for (game::vaddr a : {rc::sound_play_character_voice, rc::char_find_attachment, rc::entity_test_for_player,
-                              rc::flash_pieces_at_point, rc::dir_from_angles,
-                              rc::drop_effect_create, rc::char_attachment_world_positions}) {
-            capture(a, 0, 0, a == rc::sound_play_character_voice ? 0x55u : 0u);
+        for (game::vaddr a : {game::fn::sound_play_character_voice.address, game::fn::char_find_attachment.address, game::fn::entity_test_for_player.address,
+                              game::fn::flash_burst_spawn_b.address, game::fn::dir_from_angles.address,
+                              game::fn::drop_effect_create.address, game::fn::char_attachment_world_positions.address}) {
+            capture(a, 0, 0, a == game::fn::sound_play_character_voice.address ? 0x55u : 0u);
         }
-        neighbours.fake(rc::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_point_to_world.address, [this](uint8_t* r, recomp_context* c) {
             joint_calls.push_back({game::read_f32(r, U32(c->r4)), game::read_f32(r, U32(c->r4) + 4), U32(c->r6)});
             game::write_f32(r, U32(c->r5), 1.0f);
             game::write_f32(r, U32(c->r5) + 4, 2.0f);
@@ -189,7 +197,7 @@ TEST_F(CharEffectPairUpdate, OwnerGoneEndsTheHandlerWithoutPlacing) {
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), -1);
     EXPECT_EQ(read_f32(effect + 0x40), 0.0f);
-    EXPECT_EQ(calls(rc::sound_play_character_voice), 0u);
+    EXPECT_EQ(calls(game::fn::sound_play_character_voice.address), 0u);
 }
 
 TEST_F(CharEffectPairUpdate, HeldDownHidesTheEffect) {
@@ -208,11 +216,11 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     rates(5.0f, 5.0f);
     call(game::char_effect_pair_update, o);
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(calls(rc::sound_play_character_voice), 1u) << "started once, its handle kept";
+    EXPECT_EQ(calls(game::fn::sound_play_character_voice.address), 1u) << "started once, its handle kept";
     EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
-    EXPECT_EQ(captured(rc::char_find_attachment)[0].args[1], 84u);
+    EXPECT_EQ(captured(game::fn::char_find_attachment.address)[0].args[1], 84u);
     EXPECT_EQ(read_u8(effect + 0x74), 0);
-    EXPECT_EQ(calls(rc::flash_pieces_at_point) + calls(rc::drop_effect_create), 0u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address) + calls(game::fn::drop_effect_create.address), 0u);
 }
 
 TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
@@ -226,12 +234,12 @@ TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     EXPECT_EQ(joint_calls[0].matrix, read_u32(character + 0x1D4) + 64 * 22);
     EXPECT_EQ(read_f32(effect + 0x44), 2.0f);
     EXPECT_EQ(read_u8(effect + 0x74), 0xFF);
-    EXPECT_EQ(calls(rc::flash_pieces_at_point), 2u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address), 2u);
     EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_a), 0.5f);
-    EXPECT_EQ(calls(rc::drop_effect_create), 0u) << "exactly 1.0 makes no puff";
+    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 0u) << "exactly 1.0 makes no puff";
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(calls(rc::drop_effect_create), 1u);
-    EXPECT_EQ(captured(rc::drop_effect_create)[0].args[2], 12u);
+    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 1u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create.address)[0].args[2], 12u);
 }
 
 // The puffs drift against the carrier's motion: the displacement of its
@@ -241,14 +249,14 @@ TEST_F(CharEffectPairUpdate, PuffsDriftAgainstTheCarriersMotion) {
     const game::vaddr o = handler();
     test::plant_drift(rdram, character, 0x80573000, 0x80573100, {10.0f, 7.0f, -20.0f});
     write_f32(rd::pair_floats + 0x14, 0.5f);
-    neighbours.fake(rc::dir_from_angles, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::dir_from_angles.address, [](uint8_t* r, recomp_context* c) {
         for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r7) + 4 * k, 0.0f);
     });
-    capture(rc::drop_effect_create, 1, 12);
+    capture(game::fn::drop_effect_create.address, 1, 12);
     rates(0.0f, 1.5f);
     call(game::char_effect_pair_update, o);
-    ASSERT_EQ(calls(rc::drop_effect_create), 1u);
-    const auto& velocity = captured(rc::drop_effect_create)[0];
+    ASSERT_EQ(calls(game::fn::drop_effect_create.address), 1u);
+    const auto& velocity = captured(game::fn::drop_effect_create.address)[0];
     EXPECT_EQ(velocity.real(0), -5.0f);
     EXPECT_EQ(velocity.real(4), 0.0f) << "the pull is across the floor only";
     EXPECT_EQ(velocity.real(8), 10.0f);
@@ -259,7 +267,7 @@ TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
     write_u32(rd::current_room, 2);
     rates(3.0f, 3.0f);
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(captured(rc::entity_test_for_player).at(0).args[1], 0x4065u);
-    EXPECT_EQ(calls(rc::flash_pieces_at_point), 0u);
-    EXPECT_EQ(calls(rc::drop_effect_create), 2u);
+    EXPECT_EQ(captured(game::fn::entity_test_for_player.address).at(0).args[1], 0x4065u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address), 0u);
+    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 2u);
 }

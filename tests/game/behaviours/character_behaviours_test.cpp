@@ -11,8 +11,21 @@
 #include "game/behaviours/block2/type_callbacks.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
+#include "game/emitters/shard_burst.h"
+#include "game/gfx/matrix.h"
+#include "game/lights/quad_effects.h"
 #include "game/frame.h"
+#include "game/char_behaviours/launched_items.h"
 #include "support/game_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/player/character_death.h"
+#include "game/scripting/races.h"
 
 namespace {
 
@@ -34,13 +47,13 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {b2::sound_play_character_voice, b2::path_mover_define, b2::mtx_xform_point,
-                            b2::effect_class6_create, b2::effect_class4_create}) {
+        for (vaddr quiet : {game::fn::sound_play_character_voice.address, game::fn::path_mover_define.address, game::fn::mtx_xform_point.address,
+                            game::fn::effect_class6_create.address, game::fn::effect_class4_create.address}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(b2::func_1506C460, thrown);
-        neighbours.fake(b2::path_mover_of_char, 3);
-        neighbours.fake(b2::path_mover_start, 7);
+        neighbours.fake(game::fn::func_1506C460.address, thrown);
+        neighbours.fake(game::fn::path_mover_of_char.address, 3);
+        neighbours.fake(game::fn::path_mover_start.address, 7);
         write_u8(si::current_char_slot, 4);
         write_f32(c + cr::facing, 45.0f);
     }
@@ -84,11 +97,11 @@ protected:
     const vaddr carrier = game::character_of_slot(1);
 
     void plant_carried() {
-        for (vaddr quiet : {b2c::sound_set_character_voice_param, b2c::sound_stop_character_voice, b2c::sound_play_for_object,
-                            b2c::sound_play_character_voice, b2c::char_first_attachment, b2c::char_steer_towards_yaw,
-                            b2c::char_catch_target, b2c::char_owner_react, b2c::char_check_dead, b2c::char_clamp_motion,
-                            b2c::char_step, b2c::char_move_speed_update, b2c::char_attack_reach,
-                            b2c::current_char_set_animation, b2c::sound_character_voice_active}) {
+        for (vaddr quiet : {game::fn::sound_set_character_voice_param.address, game::fn::sound_stop_character_voice.address, game::fn::sound_play_for_object.address,
+                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address, game::fn::char_steer_towards_yaw.address,
+                            game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_check_dead.address, game::fn::char_clamp_motion.address,
+                            game::fn::char_step.address, game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
+                            game::fn::current_char_set_animation.address, game::fn::sound_character_voice_active.address}) {
             neighbours.fake(quiet);
         }
         write_u8(co::current_char_slot, 8);
@@ -118,7 +131,7 @@ TEST_F(CharacterBehaviours, VoicedActionSetsTheTimerAndUsesACharge) {
     use(49);
     EXPECT_EQ(read_u16(ps + si::action_timer), 120);
     EXPECT_EQ(charges(), 1);
-    const auto sounds = neighbours.calls_to(b2::sound_play_character_voice);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_voice.address);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].args[0], 1576u);
     EXPECT_EQ(sounds[0].args[1], c);
@@ -131,10 +144,10 @@ TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
     use(48);
     EXPECT_TRUE(neighbours.calls().empty());
     use(50);
-    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
     EXPECT_EQ(read_u8(thrown + cr::target), 5u);  // the current slot + 1
     use(7);
-    EXPECT_EQ(neighbours.count(b2::func_1506C460), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
 }
 
 TEST_F(CharacterBehaviours, ThrowsByCode) {
@@ -148,19 +161,19 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         write_u8(thrown + cr::path_step, 0);
         give_player_state(3);
         use(k.code);
-        const auto throws = neighbours.calls_to(b2::func_1506C460);
+        const auto throws = neighbours.calls_to(game::fn::func_1506C460);
         ASSERT_EQ(throws.size(), 1u);
-        EXPECT_EQ(throws[0].args[0], game::float_bits(45.0f));
-        EXPECT_EQ(throws[0].args[1], game::float_bits(310.0f));
-        EXPECT_EQ(throws[0].stack[0], k.countdown);
-        EXPECT_EQ(throws[0].stack[1], 13u);
-        EXPECT_EQ(throws[0].stack[3], game::float_bits(1.0f));
-        EXPECT_EQ(throws[0].stack[4], 0u);
-        EXPECT_EQ(throws[0].stack[5], 1u);
-        EXPECT_EQ(throws[0].stack[6], k.own_state);
+        EXPECT_EQ(throws[0].f32("a0"), 45.0f);
+        EXPECT_EQ(throws[0].f32("a1"), 310.0f);
+        EXPECT_EQ(throws[0].u32("spawn_word"), k.countdown);
+        EXPECT_EQ(throws[0].u32("kind"), 13u);
+        EXPECT_EQ(throws[0].f32("w7"), 1.0f);
+        EXPECT_EQ(throws[0].u32("given"), 0u);
+        EXPECT_EQ(throws[0].u32("flags"), 1u);
+        EXPECT_EQ(throws[0].u32("own"), k.own_state);
         EXPECT_EQ(charges(), 2);
         EXPECT_EQ(read_u8(thrown + cr::path_step), k.path ? 0xFF : 0);
-        const auto copies = neighbours.calls_to(b2::path_mover_define);
+        const auto copies = neighbours.calls_to(game::fn::path_mover_define.address);
         ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
         if (k.path) {
             EXPECT_EQ(copies[0].args[0], 3u);
@@ -170,18 +183,18 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
 }
 
 TEST_F(CharacterBehaviours, FailedThrowStillUsesTheCharge) {
-    neighbours.fake(b2::func_1506C460, 0);
+    neighbours.fake(game::fn::func_1506C460.address, 0);
     give_player_state(1);
     use(51);
     EXPECT_EQ(charges(), 0);
-    EXPECT_EQ(neighbours.count(b2::path_mover_of_char), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char.address), 0u);
 }
 
 TEST_F(CharacterBehaviours, ThrowerWithoutPathCopiesNone) {
-    neighbours.fake(b2::path_mover_of_char, 0xFFFFFFFF);
+    neighbours.fake(game::fn::path_mover_of_char.address, 0xFFFFFFFF);
     use(51);
-    EXPECT_EQ(neighbours.count(b2::path_mover_start), 0u);
-    EXPECT_EQ(neighbours.count(b2::path_mover_define), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_start.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_define.address), 0u);
 }
 
 // The type callbacks.
@@ -279,15 +292,19 @@ TEST_F(CharacterBehaviours, SmallCallbacks) {
 // Joint effects by kind.
 
 TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
+    using game::fn::effect_class4_create, game::fn::effect_class6_create, game::fn::mtx_xform_point;
     const vaddr joints = 0x80620000;
     write_u32(c + cr::joints, joints);
     write_f32(c + cr::floor_y, 96.6f);
+    // Distinct sizes and a joint point whose three coordinates differ, so a
+    // swap of any two words shows.
     write_f32(game::joint_effect_data::puff_sizes, 2.0f);
     write_f32(game::joint_effect_data::puff_sizes + 4, 3.0f);
-    neighbours.fake(b2::mtx_xform_point, [](uint8_t* r, recomp_context* x) {
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x10), 10.5f);
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x14), 20.0f);
-        game::write_f32(r, game::read_u32(r, U32(x->r29) + 0x18), 30.9f);
+    neighbours.fake(mtx_xform_point, [this](uint8_t*, recomp_context*) {
+        const test::DeclaredCall at = neighbours.calls_to(mtx_xform_point).back();
+        write_f32(at.address("w4"), 10.5f);
+        write_f32(at.address("w5"), 20.0f);
+        write_f32(at.address("w6"), 30.9f);
     });
     struct Case {
         uint32_t kind, joint;
@@ -297,28 +314,31 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         SCOPED_TRACE(k.kind);
         neighbours.clear_calls();
         call(game::joint_effect_by_kind, c, 0x100 | k.kind, 0u);
-        const auto xf = neighbours.calls_to(b2::mtx_xform_point);
+        const auto xf = neighbours.calls_to(mtx_xform_point);
         ASSERT_EQ(xf.size(), 1u);
-        EXPECT_EQ(xf[0].args[0], joints + 64 * k.joint);
-        EXPECT_EQ(xf[0].args[1], game::float_bits(k.x));
-        EXPECT_EQ(xf[0].args[2], game::float_bits(0.0f));
-        EXPECT_EQ(xf[0].args[3], game::float_bits(k.z));
-        const auto puffs = neighbours.calls_to(b2::effect_class6_create);
+        EXPECT_EQ(xf[0].address("a0"), joints + 64 * k.joint);
+        EXPECT_EQ(xf[0].f32("a1"), k.x);
+        EXPECT_EQ(xf[0].f32("a2"), 0.0f);
+        EXPECT_EQ(xf[0].f32("a3"), k.z);
+        const auto puffs = neighbours.calls_to(effect_class6_create);
         ASSERT_EQ(puffs.size(), 1u);
-        EXPECT_EQ(puffs[0].args[0], game::float_bits(10.5f));
-        EXPECT_EQ(puffs[0].args[3], 30u);
-        EXPECT_EQ(puffs[0].stack[0], 15u);
-        EXPECT_EQ(puffs[0].stack[1], 7u);
-        EXPECT_EQ(puffs[0].stack[2], game::float_bits(2.0f));
-        const auto glows = neighbours.calls_to(b2::effect_class4_create);
+        EXPECT_EQ(puffs[0].f32("x"), 10.5f);
+        EXPECT_EQ(puffs[0].f32("y"), 20.0f);
+        EXPECT_EQ(puffs[0].f32("z"), 30.9f);
+        EXPECT_EQ(puffs[0].u32("speed"), 30u);
+        EXPECT_EQ(puffs[0].u32("duration"), 15u);
+        EXPECT_EQ(puffs[0].u32("mask"), 7u);
+        EXPECT_EQ(puffs[0].f32("yz_scale"), 2.0f);
+        EXPECT_EQ(puffs[0].f32("x_scale"), 3.0f);
+        const auto glows = neighbours.calls_to(effect_class4_create);
         ASSERT_EQ(glows.size(), 1u);
-        EXPECT_EQ(glows[0].args[0], 0xFFFFFFFFu);
-        EXPECT_EQ(glows[0].args[1], 10u);
-        EXPECT_EQ(glows[0].args[2], 100u);  // the floor + 4, not the joint's height
-        EXPECT_EQ(glows[0].args[3], 30u);
-        EXPECT_EQ(glows[0].stack[0], 4u);
-        EXPECT_EQ(glows[0].stack[1], 50u);
-        EXPECT_EQ(glows[0].stack[3], 255u);
+        EXPECT_EQ(glows[0].u32("a0"), 0xFFFFFFFFu);
+        EXPECT_EQ(glows[0].u32("a1"), 10u);
+        EXPECT_EQ(glows[0].u32("a2"), 100u);  // the floor + 4, not the joint's height
+        EXPECT_EQ(glows[0].u32("a3"), 30u);
+        EXPECT_EQ(glows[0].u32("w4"), 4u);
+        EXPECT_EQ(glows[0].u32("w5"), 50u);
+        EXPECT_EQ(glows[0].u32("w7"), 255u);
     }
     neighbours.clear_calls();
     for (uint32_t kind : {0u, 2u, 7u, 255u}) call(game::joint_effect_by_kind, c, kind, 0u);
@@ -375,15 +395,15 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
         neighbours.clear_calls();
         write_f32(o + cr::speed, k.speed);
         update();
-        const auto plays = neighbours.calls_to(b2c::sound_play_character_voice);
+        const auto plays = neighbours.calls_to(game::fn::sound_play_character_voice.address);
         ASSERT_EQ(plays.size(), 1u);
         EXPECT_EQ(plays[0].args[0], 1656u);
         EXPECT_EQ(plays[0].args[2], k.volume);
         EXPECT_EQ(plays[0].stack[0], 2000u);
     }
-    neighbours.fake(b2c::sound_character_voice_active, 1);
+    neighbours.fake(game::fn::sound_character_voice_active.address, 1);
     update();
-    const auto params = neighbours.calls_to(b2c::sound_set_character_voice_param);
+    const auto params = neighbours.calls_to(game::fn::sound_set_character_voice_param.address);
     ASSERT_EQ(params.size(), 1u);
     EXPECT_EQ(params[0].args[1], 18000u);
 }
@@ -394,19 +414,19 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     plant_carried();
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
-    neighbours.fake(b2c::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::char_catch_target.address, [&](uint8_t* rd, recomp_context* c) {
         const vaddr catcher = U32(c->r4);
         if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read
     });
     write_f32(o + cr::speed, 30.0f);
     update();
-    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 1u) << "out of reach: the call goes on";
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u) << "out of reach: the call goes on";
     neighbours.clear_calls();
     takes_hold = true;
     update();
-    EXPECT_EQ(neighbours.count(b2c::sound_play_character_voice), 0u);
-    EXPECT_EQ(neighbours.count(b2c::char_check_dead), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 0u);
 }
 
 TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {
@@ -422,7 +442,7 @@ TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlay
     write_f32(o + cr::pos[1], 0.0f);
     update();
     EXPECT_EQ(read_u8(o + cr::life), 0);
-    const auto crash = neighbours.calls_to(b2c::sound_play_for_object);
+    const auto crash = neighbours.calls_to(game::fn::sound_play_for_object.address);
     ASSERT_EQ(crash.size(), 1u);
     EXPECT_EQ(crash[0].args[1], 81u);
     EXPECT_EQ(crash[0].args[2], 0x6D60u);

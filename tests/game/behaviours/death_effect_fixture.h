@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
+#include "declared_words.h"
 #include "game/behaviours/block1/death_effects.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -18,6 +19,35 @@
 #include "game/modes/object_lists.h"
 #include "support/game_heap.h"
 #include "recomp/overlays.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/attach_effects/streak_effect.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/emitters/level_effects.h"
+#include "game/emitters/lit_tumbler.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/quad_effects.h"
+#include "game/menus/flash_overlays.h"
+#include "game/modes/sprite_objects.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace fx = game::block1_effects_at;
 namespace fd = game::death_effect_data;
@@ -56,7 +86,7 @@ protected:
         captures_[routine].clear();
         neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
             k.f12 = c->f12.fl;
             const vaddr at = k.args[pointer_arg];
             if (size != 0 && game::in_ram(at, size)) {
@@ -73,7 +103,7 @@ protected:
         auto left = std::make_shared<std::vector<uint32_t>>(std::move(results));
         neighbours.fake(routine, [this, routine, pointer_arg, size, left](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
             if (size != 0 && game::in_ram(k.args[pointer_arg], size)) {
                 k.record.resize(size);
                 game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);
@@ -175,9 +205,9 @@ protected:
         write_u32(game::simple_object_data::kind_destroy + 4 * 39, 0x1514933C);
         write_u32(game::simple_object_data::kind_free + 4 * 39, 0x15149368);
         write_u32(game::simple_object_data::expire_handlers, 0x150AE790);
-        real(fx::spawn_simple_object_nq, game::spawn_simple_object_nq);
-        real(fx::joint_translation, game::joint_translation);
-        capture(fx::object_create_from_template56, 0, 56);
+        real(game::fn::spawn_simple_object_nq.address, game::spawn_simple_object_nq);
+        real(game::fn::joint_translation.address, game::joint_translation);
+        capture(game::fn::object_create_from_template56.address, 0, 56);
         make_character(5);
     }
     void joint_table(std::initializer_list<std::pair<uint8_t, int16_t>> entries) {
@@ -202,10 +232,10 @@ protected:
     std::vector<std::pair<int, int16_t>> run(int ticks) {
         std::vector<std::pair<int, int16_t>> bursts;
         for (int t = 1; t <= ticks; t++) {
-            const size_t before = calls(fx::object_create_from_template56);
+            const size_t before = calls(game::fn::object_create_from_template56.address);
             for (vaddr h : handlers()) game::call_address(rdram, &ctx, 0x15149264, h);
-            for (size_t i = before; i < calls(fx::object_create_from_template56); i++) {
-                bursts.push_back({t, captured(fx::object_create_from_template56)[i].shalf(0x10)});
+            for (size_t i = before; i < calls(game::fn::object_create_from_template56.address); i++) {
+                bursts.push_back({t, captured(game::fn::object_create_from_template56.address)[i].shalf(0x10)});
             }
         }
         return bursts;
@@ -214,18 +244,18 @@ protected:
     float S(int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
 
     static constexpr vaddr services[] = {
-        fx::spawn_simple_object_nq, fx::lit_model_chunk_create, fx::random_palette_color, fx::object_create_from_template56,
-        fx::object_create_tmpl56_wrap, fx::sprite_quad_init, fx::sprite_object_create, fx::sprite_spawn_at,
-        fx::particle_spawn_simple, fx::particle_floor_bounce, fx::effect_from_template, fx::effect_from_template_std,
-        fx::char_debris_effects, fx::ring_effect_burst, fx::particle_burst_from_ranges, fx::particle_burst_dir,
-        fx::debris_burst_from_ranges, fx::ring_burst_sin, fx::surface_chunk_burst, fx::lit_piece_burst,
-        fx::class83_effect_create, fx::streak_effect_create_simple, fx::effect_burst_directed, fx::drop_effect_create,
-        fx::char_bounds, fx::lit_tumbler_spawn, fx::flash_burst_spawn, fx::ring_step_spawn_callback,
-        fx::line_spawn_callback, fx::ring_spawn_callback, fx::arc_spawn_callback, fx::light_at_position,
-        fx::lit_effect_class4_create, fx::light_flash_random, fx::camera_shake_start, fx::rumble_start,
-        fx::rumble_at_position, fx::flash_overlay_create, fx::floor_contact_from_object, fx::floor_find_cached,
-        fx::entity_find_for_object, fx::col_segment_test, fx::dbobj_flag_test, fx::debris_chunk_spawn,
-        fx::sound_play_3d, fx::char_lookup,
+        game::fn::spawn_simple_object_nq.address, game::fn::lit_model_chunk_create.address, game::fn::random_palette_color.address, game::fn::object_create_from_template56.address,
+        game::fn::object_create_tmpl56_wrap.address, game::fn::sprite_quad_init.address, game::fn::sprite_object_create.address, game::fn::sprite_spawn_at.address,
+        game::fn::particle_spawn_simple.address, game::fn::particle_floor_bounce.address, game::fn::effect_from_template.address, game::fn::effect_from_template_std.address,
+        game::fn::char_debris_effects.address, game::fn::ring_effect_burst.address, game::fn::particle_burst_from_ranges.address, game::fn::particle_burst_dir.address,
+        game::fn::debris_burst_from_ranges.address, game::fn::ring_burst_sin.address, game::fn::surface_chunk_burst.address, game::fn::lit_piece_burst.address,
+        game::fn::class83_effect_create.address, game::fn::streak_effect_create_simple.address, game::fn::effect_burst_directed.address, game::fn::drop_effect_create.address,
+        game::fn::char_bounds.address, game::fn::lit_tumbler_spawn.address, game::fn::flash_burst_spawn.address, game::fn::ring_step_spawn_callback.address,
+        game::fn::line_spawn_callback.address, game::fn::ring_spawn_callback.address, game::fn::arc_spawn_callback.address, game::fn::light_at_position.address,
+        game::fn::effect_class4_create.address, game::fn::light_flash_random.address, game::fn::camera_shake_start.address, game::fn::rumble_start.address,
+        game::fn::rumble_at_position.address, game::fn::flash_overlay_create.address, game::fn::floor_contact_from_object.address, game::fn::floor_find_cached.address,
+        game::fn::entity_find_for_object.address, game::fn::col_segment_test.address, game::fn::dbobj_flag_test.address, game::fn::debris_chunk_spawn.address,
+        game::fn::sound_play_3d.address, game::fn::char_lookup.address,
     };
 
 private:

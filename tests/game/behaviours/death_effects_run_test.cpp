@@ -6,6 +6,16 @@
 #include "death_effect_fixture.h"
 #include "game/characters/life_routines.h"
 #include "game/characters/player_life.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/emitters/lit_tumbler.h"
+#include "game/modes/sprite_objects.h"
 
 class DeathEffectsRun : public test::DeathEffectFixture {
 protected:
@@ -48,21 +58,21 @@ TEST_F(DeathEffectsRun, DispatcherReachesEachTypesEffect) {
         size_t at_least;
         bool quad;
     } rows[] = {
-        {"13 joint burst", 13, 0.0f, fx::lit_tumbler_spawn, 35, false},
-        {"16 debris ring", 16, 0.0f, fx::char_debris_effects, 1, false},
-        {"127 ring and particles", 127, 0.0f, fx::particle_burst_from_ranges, 1, false},
-        {"32 at exactly -20: full", 32, -20.0f, fx::debris_chunk_spawn, 10, true},
-        {"32 not a number: full", 32, nan, fx::debris_chunk_spawn, 10, true},
-        {"32 below -20: fast form", 32, -20.1f, fx::debris_chunk_spawn, 2, false},
+        {"13 joint burst", 13, 0.0f, game::fn::lit_tumbler_spawn.address, 35, false},
+        {"16 debris ring", 16, 0.0f, game::fn::char_debris_effects.address, 1, false},
+        {"127 ring and particles", 127, 0.0f, game::fn::particle_burst_from_ranges.address, 1, false},
+        {"32 at exactly -20: full", 32, -20.0f, game::fn::debris_chunk_spawn.address, 10, true},
+        {"32 not a number: full", 32, nan, game::fn::debris_chunk_spawn.address, 10, true},
+        {"32 below -20: fast form", 32, -20.1f, game::fn::debris_chunk_spawn.address, 2, false},
     };
     for (const auto& row : rows) {
-        const size_t before = calls(row.service), quads = calls(fx::sprite_object_create);
+        const size_t before = calls(row.service), quads = calls(game::fn::sprite_object_create.address);
         die(row.type, row.speed_y);
         EXPECT_GE(calls(row.service) - before, row.at_least) << row.name;
-        EXPECT_EQ(calls(fx::sprite_object_create) - quads, row.quad ? 1u : 0u) << row.name;
+        EXPECT_EQ(calls(game::fn::sprite_object_create.address) - quads, row.quad ? 1u : 0u) << row.name;
     }
-    EXPECT_LE(calls(fx::debris_chunk_spawn), 13u + 13u + 5u);
-    EXPECT_EQ(calls(fx::ring_effect_burst), 2u);  // the debris ring and the death ring
+    EXPECT_LE(calls(game::fn::debris_chunk_spawn.address), 13u + 13u + 5u);
+    EXPECT_EQ(calls(game::fn::ring_effect_burst.address), 2u);  // the debris ring and the death ring
 }
 
 TEST_F(DeathEffectsRun, BehaviourCuesRunTheRealBursts) {
@@ -72,11 +82,11 @@ TEST_F(DeathEffectsRun, BehaviourCuesRunTheRealBursts) {
         uint8_t type;
         game::vaddr service;
     } rows[] = {
-        {"chunk burst", 0x1506F17C, 19, fx::lit_model_chunk_create},
-        {"lit piece burst at a joint", 0x15071690, 148, fx::lit_piece_burst},
-        {"joint ring burst", 0x1506FC9C, 20, fx::camera_shake_start},
-        {"shed particle", 0x1506EFC8, 32, fx::particle_spawn_simple},
-        {"joint sparkle", 0x1506F0C4, 20, fx::ring_step_spawn_callback},
+        {"chunk burst", 0x1506F17C, 19, game::fn::lit_model_chunk_create.address},
+        {"lit piece burst at a joint", 0x15071690, 148, game::fn::lit_piece_burst.address},
+        {"joint ring burst", 0x1506FC9C, 20, game::fn::camera_shake_start.address},
+        {"shed particle", 0x1506EFC8, 32, game::fn::particle_spawn_simple.address},
+        {"joint sparkle", 0x1506F0C4, 20, game::fn::ring_step_spawn_callback.address},
     };
     for (const auto& row : rows) {
         const size_t before = calls(row.service);

@@ -11,6 +11,22 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/modes/sprite_objects.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/emitters/lit_tumbler.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/menus/flash_overlays.h"
 
 namespace {
 
@@ -18,7 +34,7 @@ namespace g = game;
 
 // The real lit piece burst makes base + U % (range + 1) pieces.
 TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
-    real(fx::lit_piece_burst, g::lit_piece_burst);
+    real(game::fn::lit_piece_burst.address, g::lit_piece_burst);
     neighbours.fake(g::attach_at::lit_object_create, 0);
     const struct {
         const char* name;
@@ -33,23 +49,23 @@ TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     const vaddr at = vec(data, 1.0f, 2.0f, 3.0f);
     for (const auto& row : rows) {
         const size_t before = neighbours.count(g::attach_at::lit_object_create);
-        const size_t flashes = calls(fx::effect_from_template), lights = calls(fx::light_at_position);
+        const size_t flashes = calls(game::fn::effect_from_template.address), lights = calls(game::fn::light_at_position.address);
         draws->script_u32({row.drawn});
         call(row.burst, at, 9u, 1u);
         EXPECT_EQ(neighbours.count(g::attach_at::lit_object_create) - before, row.pieces) << row.name;
-        EXPECT_EQ(calls(fx::effect_from_template) - flashes, 1u) << row.name;
-        EXPECT_EQ(calls(fx::light_at_position) - lights, 1u) << row.name;
+        EXPECT_EQ(calls(game::fn::effect_from_template.address) - flashes, 1u) << row.name;
+        EXPECT_EQ(calls(game::fn::light_at_position.address) - lights, 1u) << row.name;
     }
 }
 
 TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
-    capture(fx::effect_from_template, 0, 112);
-    capture(fx::light_at_position, 0, 6);
+    capture(game::fn::effect_from_template.address, 0, 112);
+    capture(game::fn::light_at_position.address, 0, 6);
     const vaddr at = vec(data, 10.7f, -2.5f, 3.0f);
     draws->script_u32({6, 1, 0});
     draws->script_unit({0.5f});
     call(g::burst_flash_effect, at, 9u, 1u);
-    const auto& t = captured(fx::effect_from_template)[0];
+    const auto& t = captured(game::fn::effect_from_template.address)[0];
     EXPECT_EQ(t.shalf(0x0A), 10);
     EXPECT_FLOAT_EQ(t.real(0x28), 750.0f);
     EXPECT_EQ(t.word(0x58), 0xC241u);
@@ -57,7 +73,7 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     EXPECT_EQ(t.args[1], 1u);
     draws->script_u32({8, 200});
     call(g::burst_light, at, 9u, 1u);
-    const auto& l = captured(fx::light_at_position)[0];
+    const auto& l = captured(game::fn::light_at_position.address)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
     EXPECT_EQ(l.args[2], 255u);
     EXPECT_EQ(read_u32(l.args[1]), 10u);                            // truncated toward zero
@@ -66,11 +82,11 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
 }
 
 TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
-    capture(fx::flash_overlay_create, 0, 0);
+    capture(game::fn::flash_overlay_create.address, 0, 0);
     draws->script_u32({55, 10, 56, 11});
     call(g::shot_impact_flash, 0x1234u, 1u);
     call(g::shot_impact_flash, 0x1234u, 1u);
-    const auto& a = captured(fx::flash_overlay_create);
+    const auto& a = captured(game::fn::flash_overlay_create.address);
     EXPECT_EQ((std::vector<uint32_t>(a[0].args.begin(), a[0].args.begin() + 8)),
               (std::vector<uint32_t>{0xCC, 0xCC, 0xFF, 255, 25, 0, 0x34, 1}));
     EXPECT_EQ(a[1].args[3], 200u);
@@ -78,7 +94,7 @@ TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
 }
 
 TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
-    capture(fx::lit_piece_burst, 0, 0);
+    capture(game::fn::lit_piece_burst.address, 0, 0);
     make_character(20);
     write_f32(fd::burst_probabilities, 0.5f);
     write_f32(fd::burst_probabilities + 4, 0.5f);
@@ -88,24 +104,24 @@ TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
     write_u16(h + 0x0E, 100);
     draws->script_unit({0.5f, 0.4999f});
     call(g::char_lit_burst_update, h);
-    EXPECT_EQ(calls(fx::lit_piece_burst), 1u);
+    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
     write_u8(h + 0x2C, 8);  // the slot holds another character now
     call(g::char_lit_burst_update, h);
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), -1);
-    EXPECT_EQ(calls(fx::lit_piece_burst), 1u);
+    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
 }
 
 TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
-    capture(fx::particle_burst_from_ranges, 0, 60);
-    real(fx::ring_effect_burst, g::ring_effect_burst);
+    capture(game::fn::particle_burst_from_ranges.address, 0, 60);
+    real(game::fn::ring_effect_burst.address, g::ring_effect_burst);
     make_character(127);
     for (uint32_t drawn : {0u, 7u}) {
-        const size_t before = calls(fx::effect_from_template) + calls(fx::effect_from_template_std);
+        const size_t before = calls(game::fn::effect_from_template.address) + calls(game::fn::effect_from_template_std.address);
         draws->script_u32({drawn});
         call(g::type_death_ring_particles, character, 255u, 1u);
-        EXPECT_EQ(calls(fx::effect_from_template) + calls(fx::effect_from_template_std) - before, 10u + drawn);
+        EXPECT_EQ(calls(game::fn::effect_from_template.address) + calls(game::fn::effect_from_template_std.address) - before, 10u + drawn);
     }
-    const auto& p = captured(fx::particle_burst_from_ranges)[0];
+    const auto& p = captured(game::fn::particle_burst_from_ranges.address)[0];
     EXPECT_EQ(p.word(0x00), 36u);
     EXPECT_EQ(p.word(0x04), 10u);
     EXPECT_FLOAT_EQ(p.real(0x0C), 80.0f);
@@ -116,14 +132,14 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
 }
 
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
-    capture(fx::ring_effect_burst, 0, 108);
-    capture(fx::char_debris_effects, 0, 0);
+    capture(game::fn::ring_effect_burst.address, 0, 108);
+    capture(game::fn::char_debris_effects.address, 0, 0);
     make_character(16);
     call(g::type_death_debris_ring, character);
-    const auto& d = captured(fx::char_debris_effects)[0];
+    const auto& d = captured(game::fn::char_debris_effects.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(d.args.begin(), d.args.begin() + 8)),
               (std::vector<uint32_t>{character, 0, 0, 1, 0, 0, 255, 1}));
-    const auto& r = captured(fx::ring_effect_burst)[0];
+    const auto& r = captured(game::fn::ring_effect_burst.address)[0];
     EXPECT_EQ(r.shalf(0x00), 17);
     EXPECT_EQ(r.shalf(0x02), 7);
     EXPECT_FLOAT_EQ(r.real(0x3C), 115.0f);
@@ -132,28 +148,28 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
 }
 
 TEST_F(DeathEffects, SprayByVictimType) {
-    neighbours.fake(fx::char_yaw_byte, 0);
-    capture(fx::flash_burst_spawn, 0, 12);
-    capture(fx::particle_burst_from_ranges, 0, 60);
-    capture(fx::debris_burst_from_ranges, 1, 0x44);
+    neighbours.fake(game::fn::char_yaw_byte.address, 0);
+    capture(game::fn::flash_burst_spawn.address, 0, 12);
+    capture(game::fn::particle_burst_from_ranges.address, 0, 60);
+    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
     make_character(166);
     call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
-    ASSERT_EQ(calls(fx::flash_burst_spawn), 1u);
-    EXPECT_FLOAT_EQ(captured(fx::flash_burst_spawn)[0].real(4), 100.0f);
-    EXPECT_EQ(calls(fx::debris_burst_from_ranges), 0u);
-    const auto& steep = captured(fx::particle_burst_from_ranges)[0];
+    ASSERT_EQ(calls(game::fn::flash_burst_spawn.address), 1u);
+    EXPECT_FLOAT_EQ(captured(game::fn::flash_burst_spawn.address)[0].real(4), 100.0f);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
+    const auto& steep = captured(game::fn::particle_burst_from_ranges.address)[0];
     EXPECT_EQ(steep.shalf(0x14), 24);  // a quarter turn from facing 0, less 40
     EXPECT_EQ(steep.shalf(0x16), 80);
     EXPECT_EQ(steep.shalf(0x18), -45);
     EXPECT_EQ(steep.shalf(0x1A), 26);
     make_character(62);
     call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
-    EXPECT_EQ(calls(fx::flash_burst_spawn), 1u);
-    EXPECT_EQ(captured(fx::particle_burst_from_ranges)[1].shalf(0x18), -21);
-    ASSERT_EQ(calls(fx::debris_burst_from_ranges), 2u);
-    EXPECT_EQ(captured(fx::debris_burst_from_ranges)[0].byte(0x34), 0);
-    EXPECT_EQ(captured(fx::debris_burst_from_ranges)[1].byte(0x34), 1);
-    EXPECT_EQ(captured(fx::debris_burst_from_ranges)[1].shalf(0x24), 7);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn.address), 1u);
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges.address)[1].shalf(0x18), -21);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 2u);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 0);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[1].byte(0x34), 1);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[1].shalf(0x24), 7);
 }
 
 TEST_F(DeathEffects, EmptyJointTableMakesNoHandler) {
@@ -175,9 +191,45 @@ TEST_F(DeathEffects, JointsBurstTenTicksApart) {
         EXPECT_EQ(bursts[i].first - bursts[0].first, static_cast<int>(10 * i));
         EXPECT_EQ(bursts[i].second, joint_x[i]);
     }
-    EXPECT_GE(calls(fx::lit_model_chunk_create), 4u * 12);
-    EXPECT_LE(calls(fx::lit_model_chunk_create), 4u * 20);
+    EXPECT_GE(calls(game::fn::lit_model_chunk_create.address), 4u * 12);
+    EXPECT_LE(calls(game::fn::lit_model_chunk_create.address), 4u * 20);
     EXPECT_TRUE(handlers().empty());
+}
+
+// Every chunk of a joint burst gets callbacks A 1 and B 2, no lights, no
+// floor contact, and the handler's own tag and group; the puff its template
+// and no end hook. The handler's tag is planted apart from its group (0x2A
+// against the list group 0 it lives in).
+TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
+    using game::fn::lit_model_chunk_create, game::fn::object_create_from_template56;
+    start_handler_objects();
+    joint_table({{4, 2}});
+    call(g::type_death_handler, character);
+    ASSERT_EQ(handlers().size(), 1u);
+    write_u8(handlers()[0] + game::listed_object::tag.offset, 0x2A);
+    ASSERT_EQ(run(4).size(), 1u);
+    const auto chunks = neighbours.calls_to(lit_model_chunk_create);
+    ASSERT_GE(chunks.size(), 12u);
+    for (const test::DeclaredCall& k : chunks) {
+        EXPECT_EQ(k.u32("extra"), 0u);
+        EXPECT_EQ(k.u32("a3"), 1u) << "callback A";
+        EXPECT_EQ(k.u32("w4"), 2u) << "callback B";
+        EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8")}),
+                  (std::vector<uint32_t>{0, 0, 0, 0}));
+        EXPECT_EQ(k.u32("lights"), 0u);
+        EXPECT_EQ(k.u32("light_param"), 0u);
+        EXPECT_NE(k.u32("render"), 0u);
+        EXPECT_EQ(k.address("contact"), 0u);
+        EXPECT_EQ(k.u32("tag"), 0x2Au);
+        EXPECT_EQ(k.u32("group"), 0u);
+    }
+    const auto puffs = neighbours.calls_to(object_create_from_template56);
+    ASSERT_EQ(puffs.size(), 1u);
+    EXPECT_EQ(puffs[0].u32("use_alt_class"), 0u);
+    EXPECT_EQ(puffs[0].u32("extra"), 0u);
+    EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(puffs[0].u32("tag"), 0x2Au);
+    EXPECT_EQ(puffs[0].u32("group"), 0u);
 }
 
 TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
@@ -186,7 +238,7 @@ TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
     call(g::type_death_handler, character);
     write_u8(character + 0x3B, 8);
     EXPECT_TRUE(run(6).empty());
-    EXPECT_EQ(calls(fx::lit_model_chunk_create), 0u);
+    EXPECT_EQ(calls(game::fn::lit_model_chunk_create.address), 0u);
     EXPECT_TRUE(handlers().empty());
 }
 
@@ -199,42 +251,42 @@ TEST_F(DeathEffects, JointBurstOfNullCharacterMakesNothing) {
 // Without a model the joints sit 130 above, 20 to either side along x, and
 // the body is measured by char_bounds (a zero radius gives the ratio 1).
 TEST_F(DeathEffects, JointBurstWithoutModel) {
-    capture(fx::particle_spawn_simple, 0, 124);
-    capture(fx::ring_burst_sin, 0, 136);
-    capture(fx::effect_from_template_std, 0, 112);
-    neighbours.fake(fx::char_bounds, [](uint8_t* r, recomp_context* c) {
+    capture(game::fn::particle_spawn_simple.address, 0, 124);
+    capture(game::fn::ring_burst_sin.address, 0, 136);
+    capture(game::fn::effect_from_template_std.address, 0, 112);
+    neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
         g::write_vec3(r, U32(c->r5), {1.0f, 2.0f, 3.0f});
         g::write_f32(r, U32(c->r6), 0.0f);
         g::write_f32(r, U32(c->r7), 40.0f);
     });
     make_character(13, false);
     call(g::type_death_joint_burst, character, 255u, 1u);
-    ASSERT_EQ(calls(fx::particle_spawn_simple), 2u);
-    const auto& a = captured(fx::particle_spawn_simple)[0];
-    const auto& b = captured(fx::particle_spawn_simple)[1];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 2u);
+    const auto& a = captured(game::fn::particle_spawn_simple.address)[0];
+    const auto& b = captured(game::fn::particle_spawn_simple.address)[1];
     EXPECT_FLOAT_EQ(a.real(0x28), 120.0f);
     EXPECT_FLOAT_EQ(a.real(0x2C), 180.0f);
     EXPECT_FLOAT_EQ(b.real(0x28), 80.0f);
     EXPECT_EQ(a.word(0x50), 0x197Du);
     EXPECT_EQ(a.args[2], 2u);
-    EXPECT_FLOAT_EQ(captured(fx::ring_burst_sin)[1].real(0x00), 80.0f);
-    const auto& glow = captured(fx::effect_from_template_std)[0];
+    EXPECT_FLOAT_EQ(captured(game::fn::ring_burst_sin.address)[1].real(0x00), 80.0f);
+    const auto& glow = captured(game::fn::effect_from_template_std.address)[0];
     EXPECT_FLOAT_EQ(glow.real(0x28), 0.0f);
     EXPECT_FLOAT_EQ(glow.real(0x2C), 800.0f);
     EXPECT_FLOAT_EQ(glow.real(0x30), 1.0f);
-    EXPECT_GE(calls(fx::lit_tumbler_spawn), 35u);
-    EXPECT_LE(calls(fx::lit_tumbler_spawn), 60u);
-    EXPECT_EQ(calls(fx::ring_spawn_callback), 0u) << "no floor below: no floor ring";
+    EXPECT_GE(calls(game::fn::lit_tumbler_spawn.address), 35u);
+    EXPECT_LE(calls(game::fn::lit_tumbler_spawn.address), 60u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 0u) << "no floor below: no floor ring";
 }
 
 TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
     const vaddr probe = vec(0x80390000 + 0x14, 1.0f, 2.0f, 3.0f) - 0x14;
     for (float speed : {8.0f, 8.01f}) {
         particle_at(-2.0f, speed);
-        const size_t sounds = calls(fx::sound_play_3d);
+        const size_t sounds = calls(game::fn::sound_play_3d.address);
         const uint32_t kept = U32(call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u));
         EXPECT_EQ(kept, speed == 8.0f ? 1u : 0u) << speed;
-        EXPECT_EQ(calls(fx::sound_play_3d) - sounds, 1u);
+        EXPECT_EQ(calls(game::fn::sound_play_3d.address) - sounds, 1u);
     }
     particle_at(-2.0f, 8.0f);
     call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u);
@@ -245,8 +297,8 @@ TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
 }
 
 TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
-    capture(fx::surface_chunk_burst, 0, 164);
-    neighbours.fake(fx::col_segment_test, [](uint8_t* r, recomp_context* c) {
+    capture(game::fn::surface_chunk_burst.address, 0, 164);
+    neighbours.fake(game::fn::col_segment_test.address, [](uint8_t* r, recomp_context* c) {
         for (unsigned i = 8; i <= 10; i++) g::write_f32(r, g::arg_word(r, c, i), 5.0f);
         g::write_u32(r, g::arg_word(r, c, 12), 3);
         c->r2 = 1;
@@ -255,13 +307,13 @@ TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     vec(particle + 0x38, 10.0f, 0.0f, 0.0f);
     const vaddr probe = 0x80390000;
     EXPECT_EQ(U32(call(g::particle_wall_splat, particle, probe, g::float_bits(4.0f), 0u, 0u)), 0u);
-    EXPECT_EQ(calls(fx::sprite_spawn_at), 0u);
-    ASSERT_EQ(calls(fx::surface_chunk_burst), 1u);
-    const auto& s = captured(fx::surface_chunk_burst)[0];
+    EXPECT_EQ(calls(game::fn::sprite_spawn_at.address), 0u);
+    ASSERT_EQ(calls(game::fn::surface_chunk_burst.address), 1u);
+    const auto& s = captured(game::fn::surface_chunk_burst.address)[0];
     EXPECT_FLOAT_EQ(s.real(0x00), 5.0f);
     EXPECT_FLOAT_EQ(s.real(0x0C), -6.0f);  // back from the wall
     EXPECT_EQ(s.shalf(0x48), 6);
-    EXPECT_EQ(calls(fx::sound_play_3d), 1u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
 }
 
 TEST_F(DeathEffects, ShattersAndShedOnlyForType32) {
@@ -276,51 +328,51 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     make_character(32);
     draws->script_u32({3, 3});
     call(g::type_death_shatter, character);
-    EXPECT_EQ(calls(fx::particle_spawn_simple), 9u + 2);
-    EXPECT_EQ(calls(fx::sprite_object_create), 1u);
-    EXPECT_EQ(calls(fx::debris_chunk_spawn), 13u);
-    EXPECT_EQ(calls(fx::sound_play_3d), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 9u + 2);
+    EXPECT_EQ(calls(game::fn::sprite_object_create.address), 1u);
+    EXPECT_EQ(calls(game::fn::debris_chunk_spawn.address), 13u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
     make_character(32);
-    const size_t shards = calls(fx::particle_spawn_simple);
+    const size_t shards = calls(game::fn::particle_spawn_simple.address);
     call(g::type_death_shatter_b, character);
-    EXPECT_EQ(calls(fx::particle_spawn_simple) - shards, 1u);
-    EXPECT_EQ(calls(fx::sprite_object_create), 1u);
-    EXPECT_EQ(calls(fx::sound_play_3d), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address) - shards, 1u);
+    EXPECT_EQ(calls(game::fn::sprite_object_create.address), 1u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
 }
 
 TEST_F(DeathEffects, ShatterQuadCallbackWordFollowsTheJoints) {
-    capture(fx::sprite_quad_init, 0, 168);
+    capture(game::fn::sprite_quad_init.address, 0, 168);
     make_character(32, false);
     write_u32(character + 0x184, 0x40);
     call(g::type_death_shatter, character);
-    EXPECT_EQ(captured(fx::sprite_quad_init)[0].word(0x80), 255u);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[0].word(0x80), 255u);
     make_character(32);
     write_u32(character + 0x184, 0x40);
     call(g::type_death_shatter, character);
-    EXPECT_EQ(captured(fx::sprite_quad_init)[1].word(0x80), 127u);
-    EXPECT_EQ(captured(fx::sprite_quad_init)[1].shalf(0x8E), 70);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[1].word(0x80), 127u);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[1].shalf(0x8E), 70);
 }
 
 TEST_F(DeathEffects, ChipMakesAtMostOneShard) {
     make_character(32);
     draws->script_u32({0});
     call(g::type_shatter_chip, character);
-    EXPECT_EQ(calls(fx::particle_spawn_simple), 0u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 0u);
     draws->script_u32({1});
     call(g::type_shatter_chip, character);
-    EXPECT_EQ(calls(fx::particle_spawn_simple), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 1u);
 }
 
 TEST_F(DeathEffects, ChunkBurstStopsAtTheFirstRefusal) {
     call(g::chunk_burst_sin, 0u, 255u);
     EXPECT_EQ(draws->order(), "");
     EXPECT_EQ(service_calls(), 0u);
-    capture_answers(fx::lit_model_chunk_create, 0, 28, std::vector<uint32_t>(12, 0x80390000u));
+    capture_answers(game::fn::lit_model_chunk_create.address, 0, 28, std::vector<uint32_t>(12, 0x80390000u));
     make_character(19);
     call(g::chunk_burst_sin, character, 7u);
-    EXPECT_EQ(calls(fx::lit_model_chunk_create), 13u);
+    EXPECT_EQ(calls(game::fn::lit_model_chunk_create.address), 13u);
     EXPECT_EQ(draws->order().size(), 13u * 8);
-    for (const auto& k : captured(fx::lit_model_chunk_create)) {
+    for (const auto& k : captured(game::fn::lit_model_chunk_create.address)) {
         const float dx = k.real(0x00) - 100.0f, dz = k.real(0x08) + 200.0f;
         EXPECT_NEAR(std::hypot(dx, dz), 100.0f, 1e-2f);
         EXPECT_EQ(k.args[13], 7u);

@@ -2,6 +2,8 @@
 // bursts over recording services.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/debris_bursts.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
 
 namespace bd = game::debris_burst_data;
 
@@ -11,11 +13,11 @@ protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         capture(grouped, 0, 0x44);
-        capture(fx::particle_burst_from_ranges, 0, 0x3C);
-        capture(fx::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::particle_burst_from_ranges.address, 0, 0x3C);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
         for (uint32_t i = 0; i < 14; i++) write_f32(bd::burst_floats + 4 * i, 500.0f + static_cast<float>(i));
         // The bounds put the centre 40 above the character.
-        neighbours.fake(fx::char_bounds, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
             const game::vaddr ch = U32(c->r4);
             const game::vaddr out = U32(c->r5);
             game::write_f32(r, out, game::read_f32(r, ch + 0x14));
@@ -94,15 +96,15 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     EXPECT_EQ((std::vector<uint32_t>(g.args.begin() + 1, g.args.begin() + 15)),
               (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF, g.args[9],
                                      game::float_bits(55.0f), 0, 0, 0x44, 1}));
-    const auto& r = captured(fx::particle_burst_from_ranges).at(0);
+    const auto& r = captured(game::fn::particle_burst_from_ranges.address).at(0);
     EXPECT_EQ(r.word(0x00), 17u);
     EXPECT_EQ(r.word(0x04), 9u) << "17 to 26";
     EXPECT_EQ(r.real(0x30), 505.0f);
     EXPECT_EQ(r.args[4], game::float_bits(10.0f));
-    ASSERT_EQ(calls(fx::debris_burst_from_ranges), 3u);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 3u);
     const uint8_t kinds[] = {0, 2, 10};
     for (uint32_t i = 0; i < 3; i++) {
-        const auto& d = captured(fx::debris_burst_from_ranges)[i];
+        const auto& d = captured(game::fn::debris_burst_from_ranges.address)[i];
         EXPECT_EQ(d.byte(0x34), kinds[i]);
         EXPECT_EQ(d.shalf(0x24), 4);
         EXPECT_EQ(d.shalf(0x26), 3) << "4 to 7 chunks";

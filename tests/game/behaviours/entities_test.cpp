@@ -12,6 +12,10 @@
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
 #include "support/level_entities.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/rumble.h"
+#include "game/player/character_death.h"
 
 namespace entities_test {
 
@@ -186,14 +190,16 @@ TEST_F(ObjectHelpers, PlayerEntityCheckHandsOverTheListedIds) {
     for (uint32_t i = 0; i < entity_player_count; i++) write_u32(entity_player_list + 4 * i, 40 + i);
     std::vector<uint32_t> seen;
     gpr answer = 0xFFFFFFFF;
-    neighbours.fake(behaviours_at::entity_list_test_for_player, [&](uint8_t* r, recomp_context* x) {
-        seen = {U32(x->r4), U32(x->r5), U32(x->r7)};
-        for (uint32_t i = 0; i < 6; i++) seen.push_back(game::read_u32(r, U32(x->r6) + 4 * i));
+    using game::fn::entity_list_test_for_player;
+    neighbours.fake(entity_list_test_for_player, [&](uint8_t* r, recomp_context* x) {
+        const test::DeclaredCall test = neighbours.calls_to(entity_list_test_for_player).back();
+        seen = {test.u32("n"), test.u32("count")};
+        for (uint32_t i = 0; i < 6; i++) seen.push_back(game::read_u32(r, test.address("ids") + 4 * i));
         x->r2 = answer;
     });
     const vaddr c = character_of_slot(2);
     EXPECT_EQ(call(player_entity_check, c), 0u);
-    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 6, c, 40, 41, 42, 43, 44, 45}));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 6, 40, 41, 42, 43, 44, 45}));
     answer = 43;
     EXPECT_EQ(call(player_entity_check, c), 1u);
     answer = 0;
@@ -206,31 +212,31 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     write_u32(last_view_index, 1);
     write_u32(main_loop_data::requested_last_view, 3);
     uint32_t inside_player = 1;
-    neighbours.fake(behaviours_at::entity_test_for_player,
+    neighbours.fake(game::fn::entity_test_for_player.address,
                     [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == inside_player ? 0 : 1; });
-    neighbours.fake(behaviours_at::camera_shake_start);
+    neighbours.fake(game::fn::camera_shake_start.address);
     std::array<uint8_t, 8> rumble{};
-    neighbours.fake(behaviours_at::rumble_start,
+    neighbours.fake(game::fn::rumble_start.address,
                     [&](uint8_t* r, recomp_context* x) { game::read_bytes(r, U32(x->r4), rumble.data(), 8); });
 
     // Nobody alive: nothing asked, nothing drawn.
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u);
-    EXPECT_EQ(neighbours.count(behaviours_at::entity_test_for_player), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 0u);
     store(rdram, character_of_slot(0), character_record::life, 3);
     inside_player = 9;
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u) << "alive but outside";
-    EXPECT_EQ(neighbours.count(behaviours_at::entity_test_for_player), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 2u);
 
     inside_player = 1;
     draws->script_u32({0x13, 0x6});
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 1u);
-    const auto shakes = neighbours.calls_to(behaviours_at::camera_shake_start);
+    const auto shakes = neighbours.calls_to(game::fn::camera_shake_start.address);
     ASSERT_EQ(shakes.size(), 1u);
     EXPECT_EQ(shakes[0].args[0], records + 3 * camera_record_size) << "the camera the word names";
     EXPECT_EQ(shakes[0].args[1], 4u);
     EXPECT_EQ(shakes[0].args[2], 1u);
     EXPECT_EQ(rumble, (std::array<uint8_t, 8>{1, 0, 0, 23, 6, 1, 0xFF, 0}));
-    const auto rumbles = neighbours.calls_to(behaviours_at::rumble_start);
+    const auto rumbles = neighbours.calls_to(game::fn::rumble_start.address);
     ASSERT_EQ(rumbles.size(), 1u);
     EXPECT_EQ(rumbles[0].args[1], 0u);
     EXPECT_EQ(rumbles[0].args[2], 255u);
@@ -274,7 +280,7 @@ TEST_F(ObjectHelpers, WorldLimitsFlagsAndViews) {
 }
 
 TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
-    neighbours.fake(behaviours_at::char_set_corpse);
+    neighbours.fake(game::fn::char_set_fading_body.address);
     const vaddr c = character_of_slot(4), ps = 0x80260000;
     struct Row {
         uint32_t room;
@@ -300,7 +306,7 @@ TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
         EXPECT_EQ(load(rdram, c, character_record::sub_kind), 3) << r.room << " " << r.state;
         EXPECT_EQ(load(rdram, c, character_record::class_word), r.state_after) << r.room << " " << r.state;
         EXPECT_EQ(read_u8(ps + 0x78), r.state_after != r.state || r.state == 5 ? 0 : 7);
-        EXPECT_EQ(neighbours.count(behaviours_at::char_set_corpse), r.corpse ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_set_fading_body.address), r.corpse ? 1u : 0u);
     }
     // The blend test of the animation state.
     const vaddr anim = 0x80261000;

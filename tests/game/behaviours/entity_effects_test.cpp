@@ -4,6 +4,15 @@
 #include "game/gfx/viewports.h"
 #include "game/scripting/level_entity.h"
 #include "level_entity_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/dbobj.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/spray_effects/hanging_ropes.h"
 
 namespace entity_effects_test {
 
@@ -16,10 +25,10 @@ TEST_F(LevelEntities, AxisObjectWithoutHeightMakesNothing) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     table.place(0, {10, 20, 30, 5, 0, 0, 0});
-    neighbours.fake(at::sound_play_at_position);
+    neighbours.fake(game::fn::sound_play_at_position.address);
     EXPECT_EQ(call(entity_axis_object, table[0]), 1);
     EXPECT_TRUE(objects_made().empty());
-    EXPECT_EQ(neighbours.count(at::sound_play_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position.address), 0u);
 }
 
 // An upright axis: the unit axis straight up, L twice the height; the
@@ -30,18 +39,18 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
     table.place(0, {10, 20, -30, 6, 25, 0, 0});
     write_f32(axis_constants, 1.5f);
     write_f32(axis_constants + 4, 2.5f);
-    neighbours.fake(at::sound_play_at_position, 0x55);
+    neighbours.fake(game::fn::sound_play_at_position.address, 0x55);
     for (const bool refused : {false, true}) {
         refuse = refused;
         neighbours.clear_calls();
         EXPECT_EQ(call(entity_axis_object, table[0]), 1);
-        const auto sound = neighbours.calls_to(at::sound_play_at_position);
+        const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
         ASSERT_EQ(sound.size(), 1u) << refused;
         ASSERT_EQ(objects_made().size(), 1u);
         EXPECT_EQ(objects_made()[0].args[1], 0u);  // group 0
         EXPECT_EQ((std::array<uint32_t, 4>{sound[0].args[0], sound[0].args[1], sound[0].args[2], sound[0].args[3]}),
                   (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
-        const std::array<uint32_t, 8> tail{12000, 50, 12, at::sound_pos_check_callback, 0, 0, 8, 0};
+        const std::array<uint32_t, 8> tail{12000, 50, 12, game::fn::sound_owner_hold.address, 0, 0, 8, 0};
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(sound[0].stack[i], tail[i]) << i;
     }
     EXPECT_EQ(next_object, first_object + 0x200);  // the refused call made none
@@ -57,7 +66,7 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
 TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 4);
-    neighbours.fake(at::dbobj_find, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
+    neighbours.fake(game::fn::dbobj_find.address, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
     for (uint32_t i = 0; i < 8; i++) {
         for (uint32_t v = 0; v < 8; v++) write_u8(dbobj_set_ids + 8 * i + v, static_cast<uint8_t>(v == 2 ? 10 + i : 0));
     }
@@ -89,7 +98,7 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     neighbours.clear_calls();
     store(rdram, table[0], level_entity::param_b, 9u);
     call(entity_dbobj_set_object, table[0]);
-    EXPECT_EQ(neighbours.count(at::dbobj_find), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::dbobj_find.address), 0u);
     p = payload_of(2);
     EXPECT_EQ(read_u8(p + 5), 1u);
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(p + 0x0C + 4 * i), 0u);
@@ -105,10 +114,10 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     write_u8(row + 0x33, 1);
     write_u8(row + 0x34, 1);
     write_f32(volume_payload_constant, 0.75f);
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::coltree_find_region, 0x80450000);
-    neighbours.fake(at::sound_play_at_position, 0x1234);
-    neighbours.fake(at::sound_stop);
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::coltree_find_region.address, 0x80450000);
+    neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
+    neighbours.fake(game::fn::sound_stop.address);
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
     EXPECT_EQ(load(rdram, table[0], level_entity::flags) & 0x04, 0x04);
     const vaddr p = payload_of(0);
@@ -121,14 +130,14 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     EXPECT_EQ(read_u16(p + 0x44), 0x1234u);
     EXPECT_EQ(read_f32(p + 0x48), 0.75f);
     EXPECT_EQ(read_u32(p + 0x6C), 0x80450000u);
-    const auto region = neighbours.calls_to(at::coltree_find_region);
+    const auto region = neighbours.calls_to(game::fn::coltree_find_region.address);
     ASSERT_EQ(region.size(), 1u);
     EXPECT_EQ(region[0].args[0], U32(-40));
     EXPECT_EQ(region[0].args[1], 60u);
-    const auto sound = neighbours.calls_to(at::sound_play_at_position);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
     EXPECT_EQ(sound[0].args[0], volume_sound);
     EXPECT_EQ((std::array<uint32_t, 3>{sound[0].stack[0], sound[0].stack[1], sound[0].stack[2]}), (std::array<uint32_t, 3>{24000, 1000, 300}));
-    EXPECT_EQ(neighbours.count(at::sound_stop), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 0u);
 
     // A cylinder: radius squared times the footprint factor, top y + height.
     table.place(0, {0, 8, 0, 10, 30, 4, level_entity::upright_cylinder});
@@ -144,11 +153,11 @@ TEST_F(LevelEntities, VolumeObjectStopsItsSoundWhenNoObjectIsMade) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     write_u8(volume_params + 0x33, 1);
-    neighbours.fake(at::sound_play_at_position, 0x1234);
-    neighbours.fake(at::sound_stop);
+    neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
+    neighbours.fake(game::fn::sound_stop.address);
     refuse = true;
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
-    const auto stops = neighbours.calls_to(at::sound_stop);
+    const auto stops = neighbours.calls_to(game::fn::sound_stop.address);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].args[0], 0x1234u);
 }
@@ -158,7 +167,7 @@ TEST_F(LevelEntities, ColumnEffectByRoomAndParameter) {
     test::LevelEntities table(rdram, entity_table, 1);
     table.place(0, {10, 100, 20, 5, 40, 0, 0});
     std::vector<std::vector<uint8_t>> blocks;
-    keep_first_argument(at::hanging_rope_create, column_block, blocks);
+    keep_first_argument(game::fn::hanging_rope_create.address, column_block, blocks);
     struct Case {
         uint32_t room, parameter;
         bool made;
@@ -196,7 +205,7 @@ TEST_F(LevelEntities, GroundSpriteDescriptor) {
     for (uint32_t i = 0; i < 5; i++) write_f32(ground_extents + 4 * i, static_cast<float>(i + 1));
     for (uint32_t i = 0; i < 3; i++) write_f32(ground_tail + 4 * i, 7.0f + static_cast<float>(i));
     std::vector<std::vector<uint8_t>> d;
-    keep_first_argument(at::ground_sprite_effect, ground_descriptor, d);
+    keep_first_argument(game::fn::ground_sprite_effect.address, ground_descriptor, d);
     draws->script_u32({57});
     for (const uint32_t parameter : {0u, 3u}) {
         store(rdram, table[0], level_entity::param_a, parameter);
@@ -214,7 +223,7 @@ TEST_F(LevelEntities, GroundSpriteDescriptor) {
     EXPECT_EQ(d[0][0x2C], 200u + 57 % 56);
     EXPECT_EQ(d[0][0x2D], 255u);
     EXPECT_EQ(test::float_at(d[0], 0x44), 9.0f);
-    const auto calls = neighbours.calls_to(at::ground_sprite_effect);
+    const auto calls = neighbours.calls_to(game::fn::ground_sprite_effect.address);
     EXPECT_EQ((std::array<uint32_t, 3>{calls[0].args[1], calls[0].args[2], calls[0].args[3]}), (std::array<uint32_t, 3>{10, 1, 1}));
     EXPECT_EQ(calls[1].args[3], 2u);
     EXPECT_EQ((std::array<uint32_t, 2>{calls[0].stack[0], calls[0].stack[1]}), (std::array<uint32_t, 2>{255, 1}));
@@ -226,7 +235,7 @@ TEST_F(LevelEntities, RegionObjectBlock) {
     write_f32(region_constants, 4.0f);
     write_f32(region_constants + 4, 5.0f);
     std::vector<std::vector<uint8_t>> blocks;
-    keep_first_argument(at::region_handler_object, region_block, blocks, 0x80460000);
+    keep_first_argument(game::fn::region_handler_object.address, region_block, blocks, 0x80460000);
     EXPECT_EQ(call(entity_region_object, table[0], 0xDEADBEEFu), static_cast<gpr>(static_cast<int32_t>(0x80460000)));
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0][0], 7u);
@@ -234,7 +243,7 @@ TEST_F(LevelEntities, RegionObjectBlock) {
     EXPECT_EQ(test::float_at(blocks[0], 8), 4.0f);
     EXPECT_EQ(test::float_at(blocks[0], 12), 5.0f);
     EXPECT_EQ((std::array<uint8_t, 3>{blocks[0][0x24], blocks[0][0x25], blocks[0][0x26]}), (std::array<uint8_t, 3>{0, 255, 3}));
-    const auto calls = neighbours.calls_to(at::region_handler_object);
+    const auto calls = neighbours.calls_to(game::fn::region_handler_object.address);
     EXPECT_EQ(calls[0].args[1], 0xFFFFFFFFu);
     EXPECT_EQ(calls[0].args[2], 0u);
     EXPECT_EQ(calls[0].args[3], 0xFFu);

@@ -7,6 +7,9 @@
 #include "game/behaviours/common/entity_handler_objects.h"
 #include "game/behaviours/common/entity_setup.h"
 #include "entity_setup_fixture.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
+#include "game/sections/console_library.h"
 
 namespace {
 
@@ -250,7 +253,7 @@ TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
 
 TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
     for (uint32_t i = 0; i < 18; i++) write_u8(od::light_colours + i, static_cast<uint8_t>(10 + i));
-    neighbours.fake(at::clock_get_count_recomp, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
+    neighbours.fake(game::fn::clock_get_count_recomp.address, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
     for (uint32_t i = 0; i < 3; i++) write_f32(od::light_angle_factors[i], 1.0f / 65536.0f);
     for (const uint32_t room : {5u, 64u}) {
         SCOPED_TRACE(room);
@@ -260,7 +263,7 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
         draws->script_u32({0x4000, 0x10000, 0x8000});
         const vaddr e = entity(0, {-30, 40, 50});
         call(game::entity_lights_object_46, e);
-        const auto lights = neighbours.calls_to(at::light_at_position);
+        const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
         ASSERT_EQ(lights.size(), 6u);
         for (uint32_t i = 0; i < 6; i++) {
             const auto& l = lights[i];
@@ -283,12 +286,12 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
 
 TEST_F(LevelEntitySetup, RoomSixtyFourLightsWithoutTheirObjectDestroyTheirControllers) {
     write_u32(0x800BE9F0, 64);
-    neighbours.fake(at::clock_get_count_recomp, 1);
-    neighbours.fake(at::object_create, 0);
-    neighbours.fake(at::object_destroy);
+    neighbours.fake(game::fn::clock_get_count_recomp.address, 1);
+    neighbours.fake(game::fn::object_create.address, 0);
+    neighbours.fake(game::fn::object_destroy.address);
     const vaddr e = entity(0);
     EXPECT_EQ(call(game::entity_lights_object_46, e), 1);
-    const auto destroyed = neighbours.calls_to(at::object_destroy);
+    const auto destroyed = neighbours.calls_to(game::fn::object_destroy.address);
     ASSERT_EQ(destroyed.size(), 6u);
     for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(destroyed[i].args[0], first_light + 0x100 * i);
     EXPECT_EQ(flags(e), set_up);
@@ -297,7 +300,7 @@ TEST_F(LevelEntitySetup, RoomSixtyFourLightsWithoutTheirObjectDestroyTheirContro
     neighbours.clear_calls();
     lights_fail = true;
     call(game::entity_lights_object_46, e);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u);
 }
 
 } // namespace

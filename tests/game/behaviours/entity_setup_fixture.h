@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/common/beam_sprites.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
@@ -16,6 +17,12 @@
 #include "support/collision_world.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/trailed_pieces.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/stat_pickup.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/area_emitters.h"
 
 class LevelEntitySetup : public HandlerObjects {
 protected:
@@ -55,16 +62,16 @@ protected:
         write_u32(0x80082FA0, 1);  // two views
         write_u32(0x800BE9F0, 5);  // an ordinary room
         namespace at = game::behaviours_at;
-        neighbours.fake(at::halo_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::halo_create.address, [this](uint8_t* r, recomp_context* c) {
             record_sprite(r, c, U32(c->r6), U32(c->r4), game::arg_word(r, c, 1));
         });
-        neighbours.fake(at::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create.address, [this](uint8_t* r, recomp_context* c) {
             record_sprite(r, c, U32(c->r4), 0, 0);
         });
-        neighbours.fake(at::light_at_position, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::light_at_position.address, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
-        for (vaddr creator : {at::entity_piece_emitter_create, at::stat_pickup_create, at::lit_prop_with_light}) {
+        for (vaddr creator : {game::fn::entity_piece_emitter_create.address, game::fn::stat_pickup_create.address, game::fn::lit_prop_with_light.address}) {
             neighbours.fake(creator);
         }
     }
@@ -144,7 +151,7 @@ protected:
 private:
     void record_sprite(uint8_t* r, recomp_context* c, vaddr templ, vaddr tail, uint32_t tail_size) {
         SpriteCall call;
-        for (unsigned i = 0; i < 12; i++) call.args.push_back(game::arg_word(r, c, i));
+        for (unsigned i = 0; i < 12; i++) call.args.push_back(test::declared_word(neighbours.calls().back(), i));
         game::read_bytes(r, templ, call.templ.data(), call.templ.size());
         call.tail.resize(tail_size);
         if (tail_size != 0) game::read_bytes(r, tail, call.tail.data(), tail_size);

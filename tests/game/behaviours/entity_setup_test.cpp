@@ -2,7 +2,10 @@
 // table or a creator) and the registries later behaviours read.
 #include "game/behaviours/common/entity_setup.h"
 #include "game/lights/entity_actions.h"
+#include "game/fire_effects/stat_pickup.h"
 #include "entity_setup_fixture.h"
+#include "game/attach_effects/trailed_pieces.h"
+#include "game/spray_effects/area_emitters.h"
 
 namespace {
 
@@ -115,7 +118,7 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
         write_u32(e + ent::param_a, word);
         write_u32(e + ent::param_b, 0x123456A7);
         EXPECT_EQ(call(game::entity_setup_lit_prop, e), 1);
-        const auto seen = neighbours.calls_to(at::lit_prop_with_light).at(0);
+        const auto seen = neighbours.calls_to(game::fn::lit_prop_with_light.address).at(0);
         EXPECT_EQ(seen.args[0], expected);
         EXPECT_EQ(seen.args[1], 0xA7u);
         EXPECT_EQ(seen.args[2], e);
@@ -127,7 +130,7 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
 }
 
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
-    neighbours.fake(at::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::stat_pickup_create.address, [this](uint8_t*, recomp_context* c) {
         seen_point = {read_f32(U32(c->r4)), read_f32(U32(c->r4) + 4), read_f32(U32(c->r4) + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {
@@ -137,17 +140,17 @@ TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
         write_u32(e + ent::param_b, 0x55);
         write_f32(e + ent::yaw, 45.0f);
         EXPECT_EQ(call(game::entity_setup_region_lit_effect, e), 1);
-        const auto seen = neighbours.calls_to(at::stat_pickup_create).at(0);
+        const auto seen = neighbours.calls_to(game::fn::stat_pickup_create).at(0);
         EXPECT_EQ(seen_point, (std::array<float, 3>{-7.0f, 8.0f, 9.0f}));
-        EXPECT_EQ(seen.args[1], float_bits(45.0f));
-        EXPECT_EQ(seen.args[2], kind) << word;
-        EXPECT_EQ(seen.args[3], 0x55u);
-        EXPECT_EQ(std::vector<uint32_t>(seen.stack, seen.stack + 3), (std::vector<uint32_t>{1, 255, 1}));
+        EXPECT_EQ(seen.f32("a1"), 45.0f);
+        EXPECT_EQ(seen.u32("value"), kind) << word;
+        EXPECT_EQ(seen.u32("flag"), 0x55u);
+        EXPECT_EQ(seen.u32("variant"), 1u);
         EXPECT_EQ(flags(e), set_up);
     }
     const vaddr e = entity(1);
     EXPECT_EQ(call(game::entity_setup_handler_17, e), 1);
-    EXPECT_EQ(neighbours.calls_to(at::entity_piece_emitter_create).at(0).args[0], e);
+    EXPECT_EQ(neighbours.calls_to(game::fn::entity_piece_emitter_create.address).at(0).args[0], e);
     EXPECT_EQ(flags(e), set_up);
 }
 
@@ -167,7 +170,7 @@ TEST_F(LevelEntitySetup, AreaListHoldsTheEntitiesInReverseOrderWithTheirSummedAr
     EXPECT_EQ(flags(a), 0);
 
     // No node (heap exhausted): the entity is left out of list and sum.
-    neighbours.fake(at::spawn_region_node_create, 0);
+    neighbours.fake(game::fn::spawn_region_node_create.address, 0);
     EXPECT_EQ(call(game::entity_area_list_add, entity(2, {0, 0, 0}, {9, 9, 9})), 1);
     EXPECT_EQ(read_u32(sr::list), first);
     EXPECT_EQ(read_f32(sr::total), 40.0f);

@@ -5,6 +5,27 @@
 #include <gtest/gtest.h>
 
 #include "explosion_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/spray_effects/spray_debris.h"
 
 using game::float_bits;
 
@@ -16,24 +37,24 @@ constexpr uint32_t factor = xd::falloff_factor_bits;
 
 TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     make_character(52);
-    floor_at(xa::floor_find_cached, 12.0f);
-    capture(xa::splat_random_on_surface, 3, 12);
-    capture(xa::simple_object_with_payload, 0, 12);
-    capture(xa::rumble_at_position, 0, 12);
-    capture(xa::area_attack_pair, 0, 12);
+    floor_at(game::fn::floor_find_cached.address, 12.0f);
+    capture(game::fn::splat_random_on_surface.address, 3, 12);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::rumble_at_position.address, 0, 12);
+    capture(game::fn::area_attack_pair.address, 0, 12);
     draws->script_unit({0.5f, 0.25f});
     draws->script_u32({10, 700, 61, 3});
     call(game::explosion_effect, character, 9u, 1u);
 
-    EXPECT_EQ(order({xa::sound_play_character_once, xa::splat_random_on_surface, xa::rumble_at_position,
-                     xa::view_shake_at_position, xa::burst_preset_spawn, xa::light_flash_random,
-                     xa::simple_object_with_payload, xa::particle_ring_spawn, xa::char_debris_effects,
-                     xa::area_attack_pair}),
-              (std::vector<vaddr>{xa::sound_play_character_once, xa::sound_play_character_once,
-                                  xa::splat_random_on_surface, xa::rumble_at_position, xa::view_shake_at_position,
-                                  xa::burst_preset_spawn, xa::light_flash_random, xa::simple_object_with_payload,
-                                  xa::particle_ring_spawn, xa::char_debris_effects, xa::area_attack_pair}));
-    const auto& sounds = captured(xa::sound_play_character_once);
+    EXPECT_EQ(order({game::fn::sound_play_character_once.address, game::fn::splat_random_on_surface.address, game::fn::rumble_at_position.address,
+                     game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address, game::fn::light_flash_random.address,
+                     game::fn::simple_object_with_payload.address, game::fn::particle_ring_spawn.address, game::fn::char_debris_effects.address,
+                     game::fn::area_attack_pair.address}),
+              (std::vector<vaddr>{game::fn::sound_play_character_once.address, game::fn::sound_play_character_once.address,
+                                  game::fn::splat_random_on_surface.address, game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address,
+                                  game::fn::burst_preset_spawn.address, game::fn::light_flash_random.address, game::fn::simple_object_with_payload.address,
+                                  game::fn::particle_ring_spawn.address, game::fn::char_debris_effects.address, game::fn::area_attack_pair.address}));
+    const auto& sounds = captured(game::fn::sound_play_character_once.address);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
               (std::vector<uint32_t>{699, character, 0x7FFF, 1000, 2000}));
@@ -43,33 +64,34 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     test::expect_vec_near(probes[0].from, {100.0f, 170.0f, -200.0f}, 0.0f, "probe");
     EXPECT_EQ(probes[0].lowest, -130.0f);
 
-    const auto& splat = captured(xa::splat_random_on_surface).at(0);
+    const auto& splat = captured(game::fn::splat_random_on_surface.address).at(0);
     EXPECT_EQ(splat.arg_float(0), 266.5f);
     EXPECT_EQ(splat.args[1], 165u);
-    EXPECT_EQ(splat.args[2], captured(xa::floor_contact_from_object).at(0).args[0] + 4);
+    EXPECT_EQ(splat.args[2], captured(game::fn::floor_contact_from_object.address).at(0).args[0] + 4);
     test::expect_vec_near(floats3(splat, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "floor point");
     EXPECT_EQ(std::vector<uint32_t>(splat.args.begin() + 4, splat.args.begin() + 12),
               (std::vector<uint32_t>{596, 0, 1, 0, 0, 0, 9, 0}))
         << "the splat lives in group 0";
 
-    const auto& rumble = captured(xa::rumble_at_position).at(0);
+    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
     test::expect_vec_near(floats3(rumble, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "centre");
-    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 8),
-              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20, 9, 1}));
-    const auto& shake = captured(xa::view_shake_at_position).at(0);
+    // Six words: the rumble takes no tag or group, the shake does.
+    EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20}));
+    const auto& shake = captured(game::fn::view_shake_at_position.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));
 
-    const auto& linger = captured(xa::simple_object_with_payload).at(0);
+    const auto& linger = captured(game::fn::simple_object_with_payload.address).at(0);
     test::expect_vec_near(floats3(linger, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "lingering emitter on the floor");
     EXPECT_EQ(linger.args[1], 181u);
-    const auto& ring = captured(xa::particle_ring_spawn).at(0);
+    const auto& ring = captured(game::fn::particle_ring_spawn.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(ring.args.begin() + 1, ring.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::char_debris_effects).at(0).args.begin(),
-                                    captured(xa::char_debris_effects).at(0).args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects.address).at(0).args.begin(),
+                                    captured(game::fn::char_debris_effects.address).at(0).args.begin() + 8),
               (std::vector<uint32_t>{character, 1, 1, 1, 1, 0, 9, 1}));
-    const auto& attack = captured(xa::area_attack_pair).at(0);
+    const auto& attack = captured(game::fn::area_attack_pair.address).at(0);
     test::expect_vec_near(floats3(attack, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "attack centre");
     EXPECT_EQ(std::vector<uint32_t>(attack.args.begin() + 1, attack.args.begin() + 8),
               (std::vector<uint32_t>{0, character, character, 0, 22, 21, 0}));
@@ -82,22 +104,22 @@ TEST_F(Explosions, CharacterExplosionEdgeCases) {
 
     // No floor below: no splat, the emitter sits at the centre.
     make_character(52);
-    capture(xa::simple_object_with_payload, 0, 12);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
-    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
 
     // A floor without its usable bit is no floor either.
-    floor_at(xa::floor_find_cached, 12.0f, 0x02);
+    floor_at(game::fn::floor_find_cached.address, 12.0f, 0x02);
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
 
     // In a cutscene the explosion is silent but complete.
     write_u8(xd::cutscene_flag, 1);
     neighbours.clear_calls();
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(neighbours.count(xa::sound_play_character_once), 0u);
-    EXPECT_EQ(order({xa::area_attack_pair, xa::char_debris_effects}).size(), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once.address), 0u);
+    EXPECT_EQ(order({game::fn::area_attack_pair.address, game::fn::char_debris_effects.address}).size(), 2u);
 }
 
 TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
@@ -124,11 +146,11 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     }
     draws->script_unit({0.0f});
     draws->script_u32({0, 6});
-    capture_answers(xa::spawn_simple_object, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
     vec(point, 10.7f, 20.2f, -30.9f);
     call(game::point_explosion_effect, point, 9u, 1u);
 
-    const auto& particles = captured(xa::particle_spawn);
+    const auto& particles = captured(game::fn::particle_spawn.address);
     ASSERT_EQ(particles.size(), 15u);
     for (uint32_t i = 0; i < 15; i++) {
         SCOPED_TRACE(i);
@@ -148,14 +170,14 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
         EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 7),
                   (std::vector<uint32_t>{3, 255, 0, 0, 9, 1}));
     }
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::effect_class4_create).at(0).args.begin(),
-                                    captured(xa::effect_class4_create).at(0).args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::effect_class4_create.address).at(0).args.begin(),
+                                    captured(game::fn::effect_class4_create.address).at(0).args.begin() + 9),
               (std::vector<uint32_t>{0xFFFFFFFF, 10, 20, static_cast<uint32_t>(-30), 30, 50, 0, 9, 1}));
-    const auto& rumble = captured(xa::rumble_at_position).at(0);
+    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
     EXPECT_EQ(rumble.args[2], float_bits(2000.0f));
     EXPECT_EQ(rumble.args[3], float_bits(0.0005f));
 
-    const auto& spray = captured(xa::spray_burst_spawn).at(0);
+    const auto& spray = captured(game::fn::spray_burst_spawn.address).at(0);
     EXPECT_EQ(spray.half(0x00), 5u);
     test::expect_vec_near(floats3(spray, 0x04), {10.7f, 20.2f, -30.9f}, 0.0f);
     EXPECT_EQ(spray.shalf(0x18), 0) << "a half circle centred on the camera's byte yaw 64";
@@ -166,8 +188,8 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     EXPECT_EQ(spray.half(0x58), 50u);
     EXPECT_EQ(spray.args[1], 0u);
 
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::spawn_simple_object).at(0).args.begin(),
-                                    captured(xa::spawn_simple_object).at(0).args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object.address).at(0).args.begin(),
+                                    captured(game::fn::spawn_simple_object.address).at(0).args.begin() + 9),
               (std::vector<uint32_t>{15, 8, 0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 12, 9, 1}));
     test::expect_vec_near(vec(object + 0x28), {10.7f, 20.2f, -30.9f}, 0.0f, "aftermath payload");
     EXPECT_EQ(draws->unused(), 0u);
@@ -177,18 +199,18 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
     vec(object + 0x28, 5.0f, 100.0f, 7.0f);
     write_u8(object + 0x0C, 33);
     write_u8(object + 0x01, 1);
-    capture(xa::simple_object_with_payload, 0, 12);
-    capture(xa::scatter_on_floor, 0, 12);
-    floor_at(xa::floor_find, 40.0f);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::scatter_on_floor.address, 0, 12);
+    floor_at(game::fn::floor_find.address, 40.0f);
     draws->script_u32({10, 2});
     call(game::explosion_aftermath_expire, object);
     ASSERT_EQ(probes.size(), 1u);
     test::expect_vec_near(probes[0].from, {5.0f, 600.0f, 7.0f}, 0.0f);
     EXPECT_EQ(probes[0].lowest, -400.0f);
-    const auto& linger = captured(xa::simple_object_with_payload).at(0);
+    const auto& linger = captured(game::fn::simple_object_with_payload.address).at(0);
     test::expect_vec_near(floats3(linger, 0), {5.0f, 40.0f, 7.0f}, 0.0f);
     EXPECT_EQ(std::vector<uint32_t>(linger.args.begin() + 1, linger.args.begin() + 4), (std::vector<uint32_t>{130, 33, 1}));
-    const auto& scatter = captured(xa::scatter_on_floor).at(0);
+    const auto& scatter = captured(game::fn::scatter_on_floor.address).at(0);
     test::expect_vec_near(floats3(scatter, 0), {5.0f, 540.0f, 7.0f}, 0.0f);
     EXPECT_EQ(scatter.arg_float(1), -460.0f);
     EXPECT_EQ(scatter.arg_float(2), 250.0f);
@@ -197,14 +219,14 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
         << "three to five points for floor routine 1";
 
     // Without a floor the emitter stays at the explosion point.
-    capture(xa::floor_find, 0, 0);
+    capture(game::fn::floor_find.address, 0, 0);
     call(game::explosion_aftermath_expire, object);
-    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(1), 0), {5.0f, 100.0f, 7.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(1), 0), {5.0f, 100.0f, 7.0f}, 0.0f);
 }
 
 TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
-    neighbours.fake(xa::polar_to_xz, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::polar_to_xz.address, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r6), 3.0f);
         game::write_f32(r, U32(c->r7), 4.0f);
     });
@@ -212,7 +234,7 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({10, 20, 1, 64, 0, 0, 128, 0, 0});
     call(game::scorch_marks_at, point, 0u, 0u, 9u, 1u);
-    const auto& marks = captured(xa::ground_sprite_effect);
+    const auto& marks = captured(game::fn::ground_sprite_effect.address);
     ASSERT_EQ(marks.size(), 3u);
     const auto& main = marks[0];
     test::expect_vec_near(floats3(main, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
@@ -232,8 +254,8 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
     }
-    EXPECT_EQ(neighbours.calls_to(xa::polar_to_xz).at(0).args[0], 64u);
-    EXPECT_EQ(neighbours.calls_to(xa::polar_to_xz).at(1).args[0], 128u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(0).args[0], 64u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(1).args[0], 128u);
 }
 
 TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
@@ -244,22 +266,22 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     make_character(74);
     write_f32(character + 0x14C, 2.0f);
     write_f32(character + 0x150, 4.0f);
-    capture(xa::rumble_at_position, 0, 12);
+    capture(game::fn::rumble_at_position.address, 0, 12);
     draws->script_u32({8});
     call(game::type_death_explosion, character, 9u, 1u);
 
-    EXPECT_EQ(order({xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn, xa::sound_play_3d,
-                     xa::light_flash_random, xa::particle_ring_spawn, xa::particle_burst_sprite_list,
-                     xa::particle_burst_from_ranges}),
-              (std::vector<vaddr>{xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn,
-                                  xa::sound_play_3d, xa::light_flash_random, xa::particle_ring_spawn,
-                                  xa::particle_burst_sprite_list, xa::particle_burst_from_ranges}));
-    test::expect_vec_near(floats3(captured(xa::rumble_at_position).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::sound_play_3d).at(0).args.begin(),
-                                    captured(xa::sound_play_3d).at(0).args.begin() + 10),
+    EXPECT_EQ(order({game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address, game::fn::sound_play_3d.address,
+                     game::fn::light_flash_random.address, game::fn::particle_ring_spawn.address, game::fn::particle_burst_sprite_list.address,
+                     game::fn::particle_burst_from_ranges.address}),
+              (std::vector<vaddr>{game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
+                                  game::fn::sound_play_3d.address, game::fn::light_flash_random.address, game::fn::particle_ring_spawn.address,
+                                  game::fn::particle_burst_sprite_list.address, game::fn::particle_burst_from_ranges.address}));
+    test::expect_vec_near(floats3(captured(game::fn::rumble_at_position.address).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_play_3d.address).at(0).args.begin(),
+                                    captured(game::fn::sound_play_3d.address).at(0).args.begin() + 10),
               (std::vector<uint32_t>{702, 0x7FFF, 0, 0, 0, 100, 70, static_cast<uint32_t>(-200), 4000, 6000}));
 
-    const auto& group = captured(xa::particle_burst_sprite_list).at(0);
+    const auto& group = captured(game::fn::particle_burst_sprite_list.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(group.args.begin() + 1, group.args.begin() + 15),
               (std::vector<uint32_t>{xd::group_sprites, xd::group_sizes, 3, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 9, 1}));
     EXPECT_EQ(group.word(0x00), 3u);
@@ -278,7 +300,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     EXPECT_EQ(group.real(0x3C), 0.0f);
     EXPECT_EQ(group.byte(0x40), 12u);
 
-    const auto& spray = captured(xa::particle_burst_from_ranges).at(0);
+    const auto& spray = captured(game::fn::particle_burst_from_ranges.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(spray.args.begin() + 1, spray.args.begin() + 8),
               (std::vector<uint32_t>{xd::spray_sprites, xd::spray_sizes, 2, 0, 0, 9, 1}));
     EXPECT_EQ(spray.word(0x00), 5u);
@@ -292,7 +314,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     // Bit 3 of the draw picks the sound; a null character makes nothing.
     draws->script_u32({7});
     call(game::type_death_explosion, character, 9u, 1u);
-    EXPECT_EQ(captured(xa::sound_play_3d).at(1).args[0], 694u);
+    EXPECT_EQ(captured(game::fn::sound_play_3d.address).at(1).args[0], 694u);
     neighbours.clear_calls();
     call(game::type_death_explosion, 0u, 9u, 1u);
     EXPECT_TRUE(neighbours.calls().empty());
@@ -308,36 +330,36 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     } rows[] = {{0, false, 0, 0}, {1, true, 0x2B, 0x2A}, {2, true, 0x42, 0x41}, {3, true, 0x2B, 0x2A}};
     for (const auto& row : rows) {
         SCOPED_TRACE(int{row.mode});
-        capture(xa::area_attack_pair, 0, 0);
-        capture(xa::sound_random_at, 0, 0);
+        capture(game::fn::area_attack_pair.address, 0, 0);
+        capture(game::fn::sound_random_at.address, 0, 0);
         call(game::char_ground_flash, 0x80390000u, character, point, uint32_t{row.mode}, 77u, 9u, 1u);
-        ASSERT_EQ(calls(xa::area_attack_pair), row.attacks ? 1u : 0u);
+        ASSERT_EQ(calls(game::fn::area_attack_pair.address), row.attacks ? 1u : 0u);
         if (row.attacks) {
-            EXPECT_EQ(std::vector<uint32_t>(captured(xa::area_attack_pair)[0].args.begin(),
-                                            captured(xa::area_attack_pair)[0].args.begin() + 8),
+            EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::area_attack_pair.address)[0].args.begin(),
+                                            captured(game::fn::area_attack_pair.address)[0].args.begin() + 8),
                       (std::vector<uint32_t>{point, 0, 0x80390000u, character, 0, row.a, row.b, 77}));
         }
-        EXPECT_EQ(std::vector<uint32_t>(captured(xa::sound_random_at).at(0).args.begin(),
-                                        captured(xa::sound_random_at).at(0).args.begin() + 5),
+        EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_random_at.address).at(0).args.begin(),
+                                        captured(game::fn::sound_random_at.address).at(0).args.begin() + 5),
                   (std::vector<uint32_t>{0, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), 1}));
     }
     // No floor: no mark, the handler object at the point itself.
-    EXPECT_EQ(calls(xa::splat_random_on_surface), 0u);
-    EXPECT_EQ(captured(xa::simple_object_with_payload).at(0).args[0], point);
-    EXPECT_EQ(captured(xa::floor_contact_from_object).at(0).args[1], character) << "the subject seeds the floor";
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload.address).at(0).args[0], point);
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object.address).at(0).args[1], character) << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.
-    floor_at(xa::floor_find_cached, -5.0f);
-    capture(xa::simple_object_with_payload, 0, 12);
+    floor_at(game::fn::floor_find_cached.address, -5.0f);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
     neighbours.clear_calls();
     call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);
-    EXPECT_EQ(order({xa::light_flash_random, xa::splat_random_on_surface, xa::simple_object_with_payload,
-                     xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn, xa::sound_random_at,
-                     xa::particle_ring_spawn}),
-              (std::vector<vaddr>{xa::light_flash_random, xa::splat_random_on_surface, xa::simple_object_with_payload,
-                                  xa::rumble_at_position, xa::view_shake_at_position, xa::burst_preset_spawn,
-                                  xa::sound_random_at, xa::particle_ring_spawn}));
-    test::expect_vec_near(floats3(captured(xa::simple_object_with_payload).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(order({game::fn::light_flash_random.address, game::fn::splat_random_on_surface.address, game::fn::simple_object_with_payload.address,
+                     game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address, game::fn::sound_random_at.address,
+                     game::fn::particle_ring_spawn.address}),
+              (std::vector<vaddr>{game::fn::light_flash_random.address, game::fn::splat_random_on_surface.address, game::fn::simple_object_with_payload.address,
+                                  game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
+                                  game::fn::sound_random_at.address, game::fn::particle_ring_spawn.address}));
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
     EXPECT_EQ(probes.back().lowest, -98.0f);
 
     neighbours.clear_calls();
@@ -350,7 +372,7 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     write_f32(xd::wrap_spin, 3.0f);
     vec(point, 1.0f, 2.0f, 3.0f);
     call(game::particle_burst_wrap, point, 9u, 1u);
-    const auto& wrap = captured(xa::particle_burst_from_ranges).at(0);
+    const auto& wrap = captured(game::fn::particle_burst_from_ranges.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(wrap.args.begin() + 1, wrap.args.begin() + 8),
               (std::vector<uint32_t>{xd::wrap_sprite, xd::wrap_size, 1, 0, 1, 9, 1}));
     EXPECT_EQ(wrap.word(0x00), 8u);
@@ -365,14 +387,14 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
 
     write_f32(xd::breakup_size_min, 2.0f);
     make_character(30);
-    capture(xa::simple_object_with_payload, 0, 12);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
     draws->script_u32({200});
     neighbours.clear_calls();
     call(game::char_breakup_burst, character, 9u, 1u);
-    const auto& marker = captured(xa::simple_object_with_payload).at(0);
+    const auto& marker = captured(game::fn::simple_object_with_payload.address).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 50.0f, -200.0f}, 0.0f);
     EXPECT_EQ(marker.args[1], 700u);
-    const auto& burst = captured(xa::particle_burst_from_ranges).at(1);
+    const auto& burst = captured(game::fn::particle_burst_from_ranges.address).at(1);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 8),
               (std::vector<uint32_t>{xd::breakup_sprite, xd::breakup_size, 1, float_bits(40.0f), 0, 9, 1}));
     EXPECT_EQ(burst.word(0x00), 15u);
@@ -382,12 +404,12 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     EXPECT_EQ(burst.word(0x2C), 0x00270014u);
     EXPECT_EQ(burst.real(0x30), 2.0f);
     EXPECT_EQ(burst.real(0x34), 2.0f);
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::char_debris_effects).at(0).args.begin(),
-                                    captured(xa::char_debris_effects).at(0).args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects.address).at(0).args.begin(),
+                                    captured(game::fn::char_debris_effects.address).at(0).args.begin() + 8),
               (std::vector<uint32_t>{character, 1, 1, 1, 0, 0, 9, 1}));
-    EXPECT_EQ(order({xa::simple_object_with_payload, xa::particle_burst_from_ranges, xa::char_debris_effects}),
-              (std::vector<vaddr>{xa::simple_object_with_payload, xa::particle_burst_from_ranges,
-                                  xa::char_debris_effects}));
+    EXPECT_EQ(order({game::fn::simple_object_with_payload.address, game::fn::particle_burst_from_ranges.address, game::fn::char_debris_effects.address}),
+              (std::vector<vaddr>{game::fn::simple_object_with_payload.address, game::fn::particle_burst_from_ranges.address,
+                                  game::fn::char_debris_effects.address}));
 }
 
 TEST_F(Explosions, BreakEffectsAtJointFive) {
@@ -396,21 +418,21 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_TRUE(neighbours.calls().empty()) << "without joint matrices nothing, not even the flash";
 
     make_character(30);
-    neighbours.fake(xa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
         for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 1.0f + k);
     });
-    capture(xa::flash_burst_spawn, 0, 12);
-    capture_answers(xa::effect_from_template, 0, 112, {object});
+    capture(game::fn::flash_burst_spawn.address, 0, 12);
+    capture_answers(game::fn::effect_from_template.address, 0, 112, {object});
     write_f32(xd::break_glow_float, 0.125f);
     write_f32(xd::break_second_flag, 0.5f);
     draws->script_unit({0.0f, 0.5f});
     draws->script_u32({1, 0});
     call(game::char_break_effects, character, 2u, 9u, 1u);
 
-    const test::NeighbourCall joint = neighbours.calls_to(xa::joint_point_to_world).at(0);
+    const test::NeighbourCall joint = neighbours.calls_to(game::fn::joint_point_to_world.address).at(0);
     EXPECT_EQ(joint.args[0], xd::break_points + 24);
     EXPECT_EQ(joint.args[2], joints + 0x140);
-    const auto& debris = captured(xa::debris_burst_from_ranges).at(0);
+    const auto& debris = captured(game::fn::debris_burst_from_ranges.address).at(0);
     test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(debris.real(0x0C), 4.0f);
     EXPECT_EQ(debris.real(0x1C), 12.0f);
@@ -418,13 +440,13 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
     EXPECT_EQ(debris.byte(0x34), 1u);
     EXPECT_EQ(debris.word(0x3C), 0x0010000Fu);
-    EXPECT_EQ(debris.args[2], captured(xa::floor_contact_from_object).at(0).args[0]);
-    const auto& pieces = captured(xa::effect_burst_directed).at(0);
+    EXPECT_EQ(debris.args[2], captured(game::fn::floor_contact_from_object.address).at(0).args[0]);
+    const auto& pieces = captured(game::fn::effect_burst_directed.address).at(0);
     EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
     EXPECT_EQ(pieces.real(0x28), 123.0f);
     EXPECT_EQ(pieces.real(0x3C), 0.5f);
 
-    const auto& glow = captured(xa::effect_from_template).at(0);
+    const auto& glow = captured(game::fn::effect_from_template.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(glow.args.begin() + 1, glow.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 9, 1}));
     EXPECT_EQ(glow.word(0x00), 0x00200005u);
     EXPECT_EQ(glow.half(0x08), 0x4403u);
@@ -438,7 +460,7 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(glow.word(0x64), 0xFF00FF00u);
     const float tail[] = {0.0f, 10.0f, 0.125f, 150.0f, 1.5f};
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_f32(object + 0xA8 + 4 * i), tail[i]) << i;
-    test::expect_vec_near(floats3(captured(xa::flash_burst_spawn).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::flash_burst_spawn.address).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
 }
 
 } // namespace

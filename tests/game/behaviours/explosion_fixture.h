@@ -6,10 +6,33 @@
 
 #include "death_effect_fixture.h"
 #include "game/behaviours/block3/explosions.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_messages.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/spray_effects/spray_debris.h"
 
-namespace xa = game::explosion_at;
 namespace xd = game::explosion_data;
-namespace xr = game::explosion_routines;
 
 namespace test {
 
@@ -20,17 +43,17 @@ protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         for (vaddr a : recorded) capture(a, 0, 0);
-        capture(xa::particle_spawn, 0, 124);
-        capture(xa::spray_burst_spawn, 0, 92);
-        capture(xa::ground_sprite_effect, 0, 72);
-        capture(xa::particle_burst_from_ranges, 0, 0x3C);
-        capture(xa::particle_burst_sprite_list, 0, 0x44);
-        capture(xa::effect_template_create, 0, 88);
-        capture(xa::rumble_start, 0, 8);
-        capture(xa::burst_spawn_ranged, 0, 0x5C);
-        capture(xa::debris_burst_from_ranges, 1, 0x44);
-        capture(xa::effect_burst_directed, 1, 0x40);
-        capture(xa::effect_from_template, 0, 112);
+        capture(game::fn::particle_spawn.address, 0, 124);
+        capture(game::fn::spray_burst_spawn.address, 0, 92);
+        capture(game::fn::ground_sprite_effect.address, 0, 72);
+        capture(game::fn::particle_burst_from_ranges.address, 0, 0x3C);
+        capture(game::fn::particle_burst_sprite_list.address, 0, 0x44);
+        capture(game::fn::effect_template_create.address, 0, 88);
+        capture(game::fn::rumble_start.address, 0, 8);
+        capture(game::fn::burst_spawn_ranged.address, 0, 0x5C);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::effect_burst_directed.address, 1, 0x40);
+        capture(game::fn::effect_from_template.address, 0, 112);
         for (vaddr a = object; a < object + 0x200; a += 4) write_u32(a, 0);
     }
 
@@ -66,12 +89,12 @@ protected:
     std::vector<Probe> probes;
 
     static constexpr vaddr recorded[] = {
-        xa::sound_play, xa::sound_play_3d, xa::sound_play_character_once, xa::floor_find_cached, xa::floor_find,
-        xa::sound_random_at, xa::splat_random_on_surface, xa::simple_object_with_payload, xa::char_debris_effects,
-        xa::spawn_simple_object, xa::spawn_simple_object_nq, xa::particle_ring_spawn, xa::func_15164F0C,
-        xa::effect_class4_create, xa::object_broadcast_classes, xa::scatter_on_floor, xa::flash_burst_spawn,
-        xa::light_flash_random, xa::area_attack_pair, xa::view_shake_at_position, xa::rumble_at_position,
-        xa::burst_preset_spawn, xa::camera_shake_start, xa::floor_contact_from_object, xa::polar_to_xz,
+        game::fn::sound_play.address, game::fn::sound_play_3d.address, game::fn::sound_play_character_once.address, game::fn::floor_find_cached.address, game::fn::floor_find.address,
+        game::fn::sound_random_at.address, game::fn::splat_random_on_surface.address, game::fn::simple_object_with_payload.address, game::fn::char_debris_effects.address,
+        game::fn::spawn_simple_object.address, game::fn::spawn_simple_object_nq.address, game::fn::particle_ring_spawn.address, game::fn::func_15164F0C.address,
+        game::fn::effect_class4_create.address, game::fn::object_broadcast_classes.address, game::fn::scatter_on_floor.address, game::fn::flash_burst_spawn.address,
+        game::fn::light_flash_random.address, game::fn::area_attack_pair.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+        game::fn::burst_preset_spawn.address, game::fn::camera_shake_start.address, game::fn::floor_contact_from_object.address, game::fn::polar_to_xz.address,
     };
 };
 

@@ -8,6 +8,7 @@
 #include "game/collision/segment_test.h"
 #include "game/gfx/matrix.h"
 #include "entity_setup_fixture.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
     const uint8_t facings[3] = {134, 0, 200};
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, facings[r]);
     std::vector<std::array<float, 3>> rays;
-    neighbours.fake(at::col_segment_test, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::col_segment_test.address, [&](uint8_t* r, recomp_context* c) {
         rays.push_back({game::bits_float(c->r7), game::arg_float(r, c, 4), game::arg_float(r, c, 5)});
         EXPECT_EQ(c->f12.fl, 0.0f);
         EXPECT_EQ(c->f14.fl, 300.0f);
@@ -53,7 +54,7 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
 }
 
 TEST_F(LevelEntitySetup, FlashPointsPullHitsTowardsTheOriginAndLeaveMissesEmpty) {
-    enter(at::col_segment_test, game::col_segment_test);
+    enter(game::fn::col_segment_test.address, game::col_segment_test);
     write_f32(fp::hit_pull, 0.5f);
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, 134);
     for (uint32_t n = 0; n < 30; n++) game::write_vec3(rdram, point_at(n / 10, n % 10), {9, 9, 9});
@@ -79,7 +80,7 @@ TEST_F(LevelEntitySetup, FlashPointsPullHitsTowardsTheOriginAndLeaveMissesEmpty)
 }
 
 TEST_F(LevelEntitySetup, FlashPointsStartTheirHandlerObject) {
-    neighbours.fake(at::col_segment_test, 0);
+    neighbours.fake(game::fn::col_segment_test.address, 0);
     call(game::flash_points_init);
     const vaddr o = only_object(0);
     ASSERT_NE(o, 0u);
@@ -94,7 +95,7 @@ TEST_F(LevelEntitySetup, FlashPointsStartTheirHandlerObject) {
 
     // No object: the table is still written.
     destroy(o);
-    neighbours.fake(at::object_create, 0);
+    neighbours.fake(game::fn::object_create.address, 0);
     game::write_vec3(rdram, point_at(2, 9), {1, 1, 1});
     call(game::flash_points_init);
     EXPECT_EQ(read_f32(point_at(2, 9)), 0.0f);

@@ -17,6 +17,21 @@
 #include "game/char_behaviours/effect_forwarding.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/script_commands.h"
 
 namespace {
 
@@ -32,19 +47,19 @@ protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         start_handler_objects();
-        for (vaddr a : {fa::decal_on_surface, fa::lit_pair_burst_random, fa::effect_from_template_std}) {
+        for (vaddr a : {game::fn::decal_on_surface.address, game::fn::lit_pair_burst_random.address, game::fn::effect_from_template_std.address}) {
             capture(a, 0, 0x70);
         }
-        capture(fa::debris_burst_from_ranges, 1, 0x44);
-        capture(fa::splat_on_surface, 0, 0);
-        capture(fa::sprite_burst_random, 0, 0);
-        capture(fa::room_effect_variant, 0, 0, 9);
-        capture(fa::floor_contact_from_object, 0, 0);
-        capture(fa::ring_spawn_callback, 0, 0);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::splat_on_surface.address, 0, 0);
+        capture(game::fn::sprite_burst_random.address, 0, 0);
+        capture(game::fn::room_effect_variant.address, 0, 0, 9);
+        capture(game::fn::floor_contact_from_object.address, 0, 0);
+        capture(game::fn::ring_spawn_callback.address, 0, 0);
         // The floor: found when its height lies between the probe and the
         // lowest height asked for; the contact gets the height, a triangle
         // pattern and the surface word.
-        neighbours.fake(fa::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
             const vaddr probe = U32(c->r4), contact = U32(c->r7);
             probes_.push_back({game::read_f32(r, probe + 4), game::bits_float(c->r6)});
             c->r2 = 0;
@@ -119,8 +134,8 @@ TEST_F(Footsteps, SurfaceClassByRoomAndKind) {
 }
 
 TEST_F(Footsteps, PickerAnswersBySurfaceClass) {
-    capture_answers(fa::player_entity_check, 0, 0, {1, 0});
-    capture_answers(fa::entity_list_test_for_player, 2, 20, {2, static_cast<uint32_t>(-1)});
+    capture_answers(game::fn::player_entity_check.address, 0, 0, {1, 0});
+    capture_answers(game::fn::entity_list_test_for_player.address, 2, 20, {2, static_cast<uint32_t>(-1)});
     for (uint32_t i = 0; i < 5; i++) write_u32(fs::splash_entity_ids + 4 * i, 40 + i);
     write_u32(fa::current_room, 4);
     EXPECT_EQ(S32(call(game::func_15146970, 1u, c_)), 6);
@@ -130,7 +145,7 @@ TEST_F(Footsteps, PickerAnswersBySurfaceClass) {
     for (auto [j, r] : fixed) EXPECT_EQ(S32(call(game::func_15146970, j, c_)), r) << j;
     EXPECT_EQ(S32(call(game::func_15146970, 6u, c_)), 6);
     EXPECT_EQ(S32(call(game::func_15146970, 6u, c_)), -1);
-    const auto& tests = captured(fa::entity_list_test_for_player);
+    const auto& tests = captured(game::fn::entity_list_test_for_player.address);
     ASSERT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[0].args[1], 5u);
     EXPECT_EQ(tests[0].word(0), 40u);
@@ -222,7 +237,7 @@ TEST_F(Footsteps, FootFloorWindowAndFeet) {
     EXPECT_EQ(call(game::char_foot_floor, out, c_, contact, 1u), 1u);
     ASSERT_EQ(probes_.size(), 1u);
     EXPECT_EQ(probes_[0], std::make_pair(1029.0f, 969.0f));
-    EXPECT_EQ(calls(fa::floor_contact_from_object), 1u);
+    EXPECT_EQ(calls(game::fn::floor_contact_from_object.address), 1u);
     floor_ = 968.0f;
     EXPECT_EQ(call(game::char_foot_floor, out, c_, contact, 1u), 0u);
 }
@@ -236,27 +251,27 @@ TEST_F(Footsteps, ResiduePrintsShrinkAndStopDebris) {
     draws->script_u32({20, 5});
     draws->script_unit({0.5f});
     step();
-    ASSERT_EQ(calls(fa::decal_on_surface), 1u);
-    ASSERT_EQ(calls(fa::debris_burst_from_ranges), 1u);
-    const auto& first = captured(fa::decal_on_surface)[0];
+    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
+    const auto& first = captured(game::fn::decal_on_surface.address)[0];
     EXPECT_FLOAT_EQ(first.arg_float(7), 12.5f * 60.0f);
     EXPECT_EQ(first.byte(0x06), 11);
-    EXPECT_EQ(captured(fa::debris_burst_from_ranges)[0].byte(0x34), 2);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 2);
     write_u16(residues().at(0) + 0x0E, 114);
     pick_ = -1;
     draws->script_u32({20, 5});
     draws->script_unit({0.5f});
     step();
-    ASSERT_EQ(calls(fa::decal_on_surface), 2u);
-    EXPECT_EQ(calls(fa::debris_burst_from_ranges), 1u);
-    EXPECT_FLOAT_EQ(captured(fa::decal_on_surface)[1].arg_float(7), 12.5f * 57.0f);
+    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 2u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
+    EXPECT_FLOAT_EQ(captured(game::fn::decal_on_surface.address)[1].arg_float(7), 12.5f * 57.0f);
     floor_.reset();
     step();
-    EXPECT_EQ(calls(fa::decal_on_surface), 2u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 2u);
     write_u32(c_ + 0x1D4, 0);
     floor_ = 1000.0f;
     step();
-    EXPECT_EQ(calls(fa::decal_on_surface), 2u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 2u);
 }
 
 TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
@@ -264,8 +279,8 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     draws->script_u32({60, 0x1FF});
     draws->script_unit({0.2f});
     call(game::step_footprint, c_, 2u, 10u, 1u);
-    ASSERT_EQ(calls(fa::decal_on_surface), 1u);
-    const auto& d = captured(fa::decal_on_surface)[0];
+    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
+    const auto& d = captured(game::fn::decal_on_surface.address)[0];
     EXPECT_EQ(d.word(0x00), 0x0006F701u);
     EXPECT_EQ(d.half(0x04), 160);
     EXPECT_EQ(d.byte(0x06), 12);
@@ -288,7 +303,7 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     EXPECT_EQ(d.args[2], 0u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 4, d.args.begin() + 16), want);
     EXPECT_EQ(read_u16(d.args[3]), 1);  // the contact's triangle
-    EXPECT_EQ(calls(fa::debris_burst_from_ranges), 0u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
 }
 
 TEST_F(Footsteps, HookedAndSetPrintsPickTheirSprites) {
@@ -307,30 +322,30 @@ TEST_F(Footsteps, HookedAndSetPrintsPickTheirSprites) {
                        {game::step_footprint_hooked, 33, 11},
                        {game::step_footprint_alt, 12, 2}};
     for (const Case& k : cases) {
-        capture(fa::decal_on_surface, 0, 0x28);
-        capture(fa::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::decal_on_surface.address, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
         call(k.routine, c_, 1u, 120u);
-        ASSERT_EQ(calls(fa::decal_on_surface), 1u);
-        EXPECT_EQ(captured(fa::decal_on_surface)[0].byte(0x06), k.sprite);
-        EXPECT_EQ(calls(fa::debris_burst_from_ranges), k.debris < 0 ? 0u : 1u);
+        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
+        EXPECT_EQ(captured(game::fn::decal_on_surface.address)[0].byte(0x06), k.sprite);
+        EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), k.debris < 0 ? 0u : 1u);
         if (k.debris >= 0) {
-            EXPECT_EQ(captured(fa::debris_burst_from_ranges)[0].byte(0x34), k.debris);
+            EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), k.debris);
         }
     }
     // Hook b's set routine: the one at 0x8008FD1C; debris kind 6 after the print.
     write_u32(fs::hook_b_set, set_routine);
-    capture(fa::debris_burst_from_ranges, 1, 0x44);
+    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
     call(game::footstep_print_hook_b, c_, 1u, 115u);
-    EXPECT_EQ(captured(fa::debris_burst_from_ranges).at(0).byte(0x34), 6);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address).at(0).byte(0x34), 6);
 }
 
 TEST_F(Footsteps, DebrisBurstDescriptor) {
     const vaddr p = vec(scratch, 1.0f, 2.0f, 3.0f);
     write_f32(fs::debris_chunk_floats, 7.0f);
     write_f32(fs::debris_chunk_floats + 4, 8.0f);
-    capture(fa::debris_burst_from_ranges, 0, 8);
+    capture(game::fn::debris_burst_from_ranges.address, 0, 8);
     call(game::debris_burst_wrap, 0x104u, p, surface_word, game::float_bits(2.0f), game::float_bits(4.0f));
-    const auto& angles = captured(fa::debris_burst_from_ranges).at(0);
+    const auto& angles = captured(game::fn::debris_burst_from_ranges.address).at(0);
     EXPECT_EQ(angles.shalf(0), 0);
     EXPECT_EQ(angles.shalf(2), 255);
     EXPECT_EQ(angles.shalf(4), -25);
@@ -338,9 +353,9 @@ TEST_F(Footsteps, DebrisBurstDescriptor) {
     EXPECT_EQ(angles.args[2], 0u);
     EXPECT_EQ(angles.args[3], 0xFFu);
     EXPECT_EQ(angles.args[4], 1u);
-    capture(fa::debris_burst_from_ranges, 1, 0x44);
+    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
     call(game::debris_burst_wrap, 0x104u, p, surface_word, game::float_bits(2.0f), game::float_bits(4.0f));
-    const auto& d = captured(fa::debris_burst_from_ranges).at(0);
+    const auto& d = captured(game::fn::debris_burst_from_ranges.address).at(0);
     const float reals[] = {1, 2, 3, 5, 4, 7, 8, 12, 14};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(d.real(4 * i), reals[i]) << i;
     const int16_t halves[] = {3, 3, 3, 1, 9, 15, 180, 75};
@@ -358,8 +373,8 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     call(game::footstep_lit_burst, c_, 3u, 0u);
     floor_.reset();  // no floor needed
     call(game::footstep_lit_burst, c_, 1u, 0u);
-    ASSERT_EQ(calls(fa::lit_pair_burst_random), 1u);
-    const auto& d = captured(fa::lit_pair_burst_random)[0];
+    ASSERT_EQ(calls(game::fn::lit_pair_burst_random.address), 1u);
+    const auto& d = captured(game::fn::lit_pair_burst_random.address)[0];
     EXPECT_EQ(d.word(0x00), 5u);
     EXPECT_EQ(d.word(0x04), 22u);
     EXPECT_EQ(d.real(0x08), 19.0f);
@@ -383,7 +398,7 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     EXPECT_TRUE(probes_.empty());
     write_u32(c_ + 0x1D4, 0);
     call(game::footstep_lit_burst, c_, 1u, 0u);
-    EXPECT_EQ(calls(fa::lit_pair_burst_random), 1u);
+    EXPECT_EQ(calls(game::fn::lit_pair_burst_random.address), 1u);
 }
 
 TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
@@ -391,10 +406,10 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     draws->script_u32({1, 50, 20});
     draws->script_unit({0.5f});
     call(game::footstep_room_splash, c_, 1u, 71u);
-    ASSERT_EQ(calls(fa::debris_burst_from_ranges), 1u);
-    EXPECT_EQ(captured(fa::debris_burst_from_ranges)[0].byte(0x34), 9);
-    ASSERT_EQ(calls(fa::splat_on_surface), 1u);
-    const auto& s = captured(fa::splat_on_surface)[0];
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 9);
+    ASSERT_EQ(calls(game::fn::splat_on_surface.address), 1u);
+    const auto& s = captured(game::fn::splat_on_surface.address)[0];
     EXPECT_EQ(s.args[0], 9u);
     EXPECT_EQ(s.arg_float(1), 15.0f);
     EXPECT_EQ(s.args[2], 150u);
@@ -405,9 +420,9 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     draws->script_u32({2, 7});
     draws->script_unit({0.25f});
     call(game::footstep_room_splash, c_, 1u, 70u);
-    EXPECT_EQ(calls(fa::debris_burst_from_ranges), 1u);
-    ASSERT_EQ(calls(fa::sprite_burst_random), 1u);
-    const auto& b = captured(fa::sprite_burst_random)[0];
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
+    ASSERT_EQ(calls(game::fn::sprite_burst_random.address), 1u);
+    const auto& b = captured(game::fn::sprite_burst_random.address)[0];
     EXPECT_EQ(b.arg_float(1), 7.0f);
     EXPECT_EQ(b.args[2], 107u);
     EXPECT_EQ((std::vector<uint32_t>{b.args[4], b.args[5], b.args[6]}), (std::vector<uint32_t>{1, 255, 1}));
@@ -415,12 +430,12 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
 
 TEST_F(Footsteps, SplashRingAndItsPieces) {
     call(game::step_splash_ring, c_, 0u, 0u);
-    EXPECT_EQ(calls(fa::ring_spawn_callback), 0u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 0u);
     draws->script_u32({21});
     draws->script_unit({0.5f});
     call(game::step_splash_ring, c_, 2u, 0u);
-    ASSERT_EQ(calls(fa::ring_spawn_callback), 1u);
-    const auto& r = captured(fa::ring_spawn_callback)[0];
+    ASSERT_EQ(calls(game::fn::ring_spawn_callback.address), 1u);
+    const auto& r = captured(game::fn::ring_spawn_callback.address)[0];
     EXPECT_EQ(r.arg_float(2), -23.0f);
     EXPECT_EQ(r.arg_float(3), 5.5f);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 4, r.args.begin() + 12)),
@@ -431,12 +446,12 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     write_f32(fs::splash_tail, 0.75f);
     const vaddr effect = 0x80380000;
     for (vaddr a = effect; a < effect + 0xB0; a += 4) write_u32(a, 0);
-    capture(fa::effect_from_template_std, 0, 0x70, effect);
+    capture(game::fn::effect_from_template_std.address, 0, 0x70, effect);
     draws->script_u32({0x13, 200, 5, 1, 0});
     draws->script_unit({0.0f, 0.5f});
     EXPECT_EQ(ring_point(game::ring_cb_step_splash, {1, 2, 3}, {0, 0, 0}, 64, 0, 10.0f, 0.0f, 0, 0x42), 1u);
-    ASSERT_EQ(calls(fa::effect_from_template_std), 1u);
-    const auto& t = captured(fa::effect_from_template_std)[0];
+    ASSERT_EQ(calls(game::fn::effect_from_template_std.address), 1u);
+    const auto& t = captured(game::fn::effect_from_template_std.address)[0];
     EXPECT_EQ(t.word(0x00), 0x00200005u);
     EXPECT_EQ(t.half(0x08), 0x0E03);
     EXPECT_EQ(t.shalf(0x0A), 23);
@@ -466,9 +481,9 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
     write_u32(game::behaviour_frame::current_character, c_);
     write_u32(game::behaviour_frame::current_command_word, 2);
     game::fn::func_15071DC8(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
-    ASSERT_EQ(calls(fa::decal_on_surface), 1u);
+    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
     // Foot 2: joint 23, mirrored; strength 0 makes a zero-sized print.
-    const auto& d = captured(fa::decal_on_surface)[0];
+    const auto& d = captured(game::fn::decal_on_surface.address)[0];
     EXPECT_EQ(d.arg_float(4), 23.0f);
     EXPECT_EQ(d.args[10], 1u);
     EXPECT_EQ(d.arg_float(7), 0.0f);
@@ -477,17 +492,17 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
 // The kill-by-type dispatcher's type 58 into the real floor splat.
 TEST_F(GroundImpactsRun, TypeDeathDispatchLeavesTheFloorSplat) {
     namespace sa = game::floor_splat_at;
-    capture(sa::splat_random_on_surface, 3, 12);
-    capture(sa::simple_object_with_payload, 0, 12);
-    capture(sa::ring_effect_burst, 0, 108);
+    capture(game::fn::splat_random_on_surface.address, 3, 12);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::ring_effect_burst.address, 0, 108);
     write_u8(c_ + 0x04, 58);
     floor_ = 5.0f;
     call(game::func_1507D754, c_);
-    ASSERT_EQ(calls(sa::splat_random_on_surface), 1u);
-    EXPECT_EQ(captured(sa::splat_random_on_surface)[0].real(4), 5.0f);
-    ASSERT_EQ(calls(sa::ring_effect_burst), 1u);
-    EXPECT_EQ(captured(sa::ring_effect_burst)[0].real(0x3C), 40.0f);
-    EXPECT_EQ(calls(sa::simple_object_with_payload), 1u);
+    ASSERT_EQ(calls(game::fn::splat_random_on_surface.address), 1u);
+    EXPECT_EQ(captured(game::fn::splat_random_on_surface.address)[0].real(4), 5.0f);
+    ASSERT_EQ(calls(game::fn::ring_effect_burst.address), 1u);
+    EXPECT_EQ(captured(game::fn::ring_effect_burst.address)[0].real(0x3C), 40.0f);
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u);
 }
 
 TEST_F(Footsteps, ClassProbesPickTheirJoints) {
@@ -520,27 +535,27 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
     write_f32(game::footstep_probe_data::debris_speed, 0.75f);
     floor_ = 1000.0f;
     for (auto [t, debris] : {std::pair{75u, 0u}, {76u, 1u}, {0u, 0u}}) {
-        capture(fa::decal_on_surface, 0, 0x28);
-        capture(fa::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::decal_on_surface.address, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
         draws->script_unit({0.0f});
         call(game::step_footprint_b, c_, 5u, t);
-        ASSERT_EQ(calls(fa::decal_on_surface), 1u) << t;
-        const auto& d = captured(fa::decal_on_surface)[0];
+        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u) << t;
+        const auto& d = captured(game::fn::decal_on_surface.address)[0];
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_EQ(d.arg_float(7), 10.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.5 x 2
         EXPECT_EQ(d.arg_float(4), 22.0f);                           // joint 22 for foot 5
         EXPECT_EQ(d.args[9], 90u);
-        ASSERT_EQ(calls(fa::debris_burst_from_ranges), debris) << t;
+        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), debris) << t;
         if (debris != 0) {
-            const auto& b = captured(fa::debris_burst_from_ranges)[0];
+            const auto& b = captured(game::fn::debris_burst_from_ranges.address)[0];
             EXPECT_FLOAT_EQ(b.real(0x0C), 2.5f * 3.232f);
             EXPECT_FLOAT_EQ(b.real(0x1C), 3.0f * 0.75f);
         }
     }
     floor_.reset();
-    capture(fa::decal_on_surface, 0, 0x28);
+    capture(game::fn::decal_on_surface.address, 0, 0x28);
     call(game::step_footprint_b, c_, 5u, 200u);
-    EXPECT_EQ(calls(fa::decal_on_surface), 0u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 0u);
 }
 
 TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
@@ -557,26 +572,26 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
     } const cases[] = {{5, 75, 20, 0}, {5, 76, 20, 1}, {4, 10, 23, 0}, {6, 10, 12, 0},
                        {0, 10, 16, 0}, {7, 10, 16, 0}, {0x105, 10, 20, 0}, {5, -10, 20, 0}};
     for (const Case& k : cases) {
-        capture(fa::decal_on_surface, 0, 0x28);
-        capture(fa::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::decal_on_surface.address, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
         draws->script_unit({0.0f});
         call(game::joint_splat_effect, c_, k.kind, static_cast<uint32_t>(k.amount));
-        ASSERT_EQ(calls(fa::decal_on_surface), 1u) << k.kind << "/" << k.amount;
-        const auto& d = captured(fa::decal_on_surface)[0];
+        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u) << k.kind << "/" << k.amount;
+        const auto& d = captured(game::fn::decal_on_surface.address)[0];
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_FLOAT_EQ(d.arg_float(7), 7.5f * static_cast<float>(k.amount));  // (0 x 5 + 10) x amount x 0.25 x 3
         EXPECT_EQ(d.arg_float(4), k.joint) << k.kind;
         EXPECT_EQ(d.args[9], 180u);
-        ASSERT_EQ(calls(fa::debris_burst_from_ranges), k.debris) << k.amount;
+        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), k.debris) << k.amount;
         if (k.debris != 0) {
-            const auto& b = captured(fa::debris_burst_from_ranges)[0];
+            const auto& b = captured(game::fn::debris_burst_from_ranges.address)[0];
             EXPECT_FLOAT_EQ(b.real(0x0C), 2.5f * 3.232f);
             EXPECT_FLOAT_EQ(b.real(0x1C), 3.0f * 0.5f);
         }
     }
     // No floor within +10/-50 of the joint, or no joints at all: nothing.
-    capture(fa::decal_on_surface, 0, 0x28);
-    capture(fa::debris_burst_from_ranges, 1, 0x44);
+    capture(game::fn::decal_on_surface.address, 0, 0x28);
+    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
     floor_.reset();
     call(game::joint_splat_effect, c_, 5u, 200u);
     floor_ = 1000.0f;
@@ -584,15 +599,15 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
     write_u32(c_ + 0x1D4, 0);
     call(game::joint_splat_effect, c_, 5u, 200u);
     write_u32(c_ + 0x1D4, joints);
-    EXPECT_EQ(calls(fa::decal_on_surface), 0u);
-    EXPECT_EQ(calls(fa::debris_burst_from_ranges), 0u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 0u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
 }
 
 TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     namespace pd = game::footstep_probe_data;
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
     std::map<uint32_t, uint32_t> answers;
-    neighbours.fake(pd::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::script_command_call_a.address, [&](uint8_t*, recomp_context* c) {
         EXPECT_EQ(U32(c->r4), 1u);
         EXPECT_EQ(U32(c->r6), 6u);
         sent.push_back({U32(c->r5), U32(c->r7)});
@@ -627,11 +642,11 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
 TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     namespace da = game::foot_dust_at;
     namespace dd = game::foot_dust_data;
-    capture(da::ring_step_spawn_callback, 0, 0);
-    capture(da::lit_effect_class4_create, 0, 0);
+    capture(game::fn::ring_step_spawn_callback.address, 0, 0);
+    capture(game::fn::effect_class4_create.address, 0, 0);
     const vaddr particle = 0x80380000;
     for (vaddr a = particle; a < particle + 0x180; a += 4) write_u32(a, 0);
-    capture(da::particle_spawn_simple, 0, 0x7C, particle);
+    capture(game::fn::particle_spawn_simple.address, 0, 0x7C, particle);
     write_f32(dd::arc_user_scale, 0.5f);
     write_f32(dd::squash, 0.75f);
     write_f32(dd::gravity, -3.0f);
@@ -642,14 +657,14 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     for (uint32_t bad : {0u, 3u}) call(game::foot_dust_effect, c_, bad, 0u);
     write_u32(c_ + 0x1D4, 0);
     call(game::foot_dust_effect, c_, 1u, 0u);
-    EXPECT_EQ(calls(da::ring_step_spawn_callback) + calls(da::lit_effect_class4_create) + calls(da::particle_spawn_simple), 0u);
+    EXPECT_EQ(calls(game::fn::ring_step_spawn_callback.address) + calls(game::fn::effect_class4_create.address) + calls(game::fn::particle_spawn_simple.address), 0u);
     write_u32(c_ + 0x1D4, 0x80310000);
     draws->script_u32({2, 64, 3});  // 7 particles; the first at angle 64 with life 33
     draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
     call(game::foot_dust_effect, c_, 1u, 0u);
     draws->script_u32({0});
     call(game::foot_dust_effect, c_, 2u, 0u);
-    const auto& arcs = captured(da::ring_step_spawn_callback);
+    const auto& arcs = captured(game::fn::ring_step_spawn_callback.address);
     ASSERT_EQ(arcs.size(), 2u);
     EXPECT_EQ(arcs[0].arg_float(0), 24.0f);  // joint 24 for side 1
     EXPECT_EQ(arcs[0].arg_float(1), 10.0f);  // at the floor height
@@ -659,11 +674,11 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     EXPECT_EQ(arcs[1].arg_float(0), 21.0f);
     EXPECT_EQ(arcs[1].args[4], 80u);
     EXPECT_EQ(S32(arcs[1].args[5]), -16);  // the other way round
-    const auto& mark = captured(da::lit_effect_class4_create)[0];
+    const auto& mark = captured(game::fn::effect_class4_create.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(mark.args.begin(), mark.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 24, 12, static_cast<uint32_t>(-24), 8, 21, 0, 0xFF, 0}));
-    ASSERT_EQ(calls(da::particle_spawn_simple), 7u + 5u);
-    const auto& t = captured(da::particle_spawn_simple)[0];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 7u + 5u);
+    const auto& t = captured(game::fn::particle_spawn_simple.address)[0];
     const float size = (0.25f * 4.0f + 2.0f) * 2.0f * 1.5f, v = (0.5f * 4.0f + 2.0f) * 9.0f * 2.0f;
     EXPECT_EQ(t.real(0x00), size);
     EXPECT_EQ(t.real(0x04), 0.75f);

@@ -8,6 +8,7 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "support/joint_matrices.h"
+#include "game/attach_effects/char_bounds.h"
 
 namespace geometry_test {
 
@@ -80,7 +81,7 @@ TEST_F(ObjectHelpers, SegmentAgainstACharacterScalesItsEllipsoid) {
     store(rdram, c, character_record::bounds_b_ratio, 0.5f);
     store(rdram, c, character_record::bounds_b_ratio_inv, 2.0f);
     float radius = 2.0f, height = 4.0f;
-    neighbours.fake(behaviours_at::char_bounds_b, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::char_bounds_b.address, [&](uint8_t* r, recomp_context* x) {
         write_vec3(r, U32(x->r5), {0, 20, 10});
         game::write_f32(r, U32(x->r6), radius);
         game::write_f32(r, U32(x->r7), height);

@@ -7,10 +7,17 @@
 #include <algorithm>
 #include <tuple>
 
+#include "declared_words.h"
 #include "death_effect_fixture.h"
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/ground_tint.h"
 #include "game/emitters/effect_queue.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace test {
 
@@ -24,11 +31,11 @@ protected:
         start_handler_objects();
         c_ = make_character(3);
         write_u16(c_ + 0x7A, 0x4000);  // facing byte 64
-        for (vaddr a : {game::footprint_at::camera_shake_start, game::footprint_at::rumble_at_position, game::footprint_at::ring_spawn_callback, game::footprint_at::object_destroy}) {
+        for (vaddr a : {game::fn::camera_shake_start.address, game::fn::rumble_at_position.address, game::fn::ring_spawn_callback.address, game::fn::object_destroy.address}) {
             capture(a, 0, 0);
         }
-        capture(game::footprint_at::ring_spawn_callback, 10, 3);
-        capture(game::footprint_at::floor_contact_from_object, 0, 0);
+        capture(game::fn::ring_spawn_callback.address, 10, 3);
+        capture(game::fn::floor_contact_from_object.address, 0, 0);
         write_u32(game::footprint_data::camera_records, camera0);
         write_u32(game::footprint_data::shake_camera_index, 2);
         write_f32(game::footprint_data::size_base, 50.0f);
@@ -37,9 +44,9 @@ protected:
         write_f32(game::ground_tint_data::white_band_end, -1000.0f);
         write_f32(game::ground_tint_data::dark_band_rate, 0.01f);
         // Each print is a fresh zeroed block; the template goes with the call.
-        neighbours.fake(game::footprint_at::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create_b.address, [this](uint8_t* r, recomp_context* c) {
             Print p;
-            for (unsigned i = 0; i < 15; i++) p.args.push_back(game::arg_word(r, c, i));
+            for (unsigned i = 0; i < 15; i++) p.args.push_back(test::declared_word(neighbours.calls().back(), i));
             p.tmpl.resize(0x48);
             game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
             p.colours.resize(40);
@@ -51,7 +58,7 @@ protected:
             prints_.push_back(p);
             c->r2 = p.at;
         });
-        neighbours.fake(game::footprint_at::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
             const vaddr probe = U32(c->r4), contact = U32(c->r7);
             c->r2 = 0;
             if (floor_ > game::read_f32(r, probe + 4) || floor_ < game::bits_float(c->r6)) return;
@@ -75,7 +82,7 @@ protected:
     };
 
     void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
-    size_t effects() { return prints_.size() + calls(game::footprint_at::camera_shake_start) + calls(game::footprint_at::rumble_at_position) + calls(game::footprint_at::ring_spawn_callback); }
+    size_t effects() { return prints_.size() + calls(game::fn::camera_shake_start.address) + calls(game::fn::rumble_at_position.address) + calls(game::fn::ring_spawn_callback.address); }
 
     vaddr c_ = 0;
     float floor_ = 700.0f;

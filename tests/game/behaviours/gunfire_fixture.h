@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "declared_words.h"
 #include "behaviour_fixture.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/characters/character_record.h"
@@ -74,7 +75,7 @@ protected:
         return out;
     }
 
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    static uint32_t word(const NeighbourCall& c, unsigned n) { return declared_word(c, n); }
     static float real(const NeighbourCall& c, unsigned n) { return game::bits_float(word(c, n)); }
     std::vector<NeighbourCall> made(vaddr routine) { return neighbours.calls_to(routine); }
 

@@ -13,13 +13,13 @@
 #include "game/scripting/object_commands.h"
 #include "game/scripting/script_vm.h"
 #include "gunfire_fixture.h"
+#include "game/behaviours/block3/gunfire.h"
 
 namespace gunfire_run_test {
 
 using game::float_bits;
 using game::vaddr;
 namespace desc = game::object_class_descriptor;
-namespace gr = game::gunfire_routines;
 
 class ShotEffectsRun : public test::GunfireFixture {
 protected:
@@ -28,10 +28,10 @@ protected:
     void SetUp() override {
         GunfireFixture::SetUp();
         const vaddr streaks = game::object_class_descriptor_of(11), fires = game::object_class_descriptor_of(39);
-        write_u32(streaks + desc::update.offset, gr::streak_update);
-        write_u32(streaks + desc::draw.offset, gr::streak_draw);
-        write_u32(streaks + desc::message.offset, gr::streak_message);
-        write_u32(fires + desc::update.offset, gr::strafe_update);
+        write_u32(streaks + desc::update.offset, game::fn::streak_update.address);
+        write_u32(streaks + desc::draw.offset, game::fn::streak_draw.address);
+        write_u32(streaks + desc::message.offset, game::fn::streak_message.address);
+        write_u32(fires + desc::update.offset, game::fn::strafe_update.address);
         write_u32(game::frame_data::frame_display_lists, buffers);
         write_u32(game::frame_data::frame_display_lists + 4, buffers + 8000);
         write_u32(game::frame_data::dl_command_limit, 800);

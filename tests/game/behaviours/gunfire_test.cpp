@@ -15,6 +15,7 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "gunfire_fixture.h"
+#include "game/behaviours/block3/gunfire.h"
 
 namespace gunfire_test {
 
@@ -605,7 +606,7 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].args[0], 720u);
     EXPECT_EQ(started[0].args[3], 0xFED4u);
-    EXPECT_EQ(word(started[0], 7), game::gunfire_routines::strafe_sound_callback);
+    EXPECT_EQ(word(started[0], 7), game::fn::strafe_sound_callback.address);
     const vaddr fire = in_slot(0);
     EXPECT_EQ(read_u16(fire + sf::sound), 0x55);
     call(game::strafe_finish_by_handle, 1u);
@@ -650,7 +651,7 @@ protected:
         });
         neighbours.fake(decal);
         write_u32(0x800DBEF4, points + 0x800);  // the level's scenery objects, flags clear
-        write_u32(game::tracer_data::hit_handlers, game::tracer_routines::tracer_hit_mark);
+        write_u32(game::tracer_data::hit_handlers, game::fn::tracer_hit_mark.address);
     }
     vaddr spawn(std::array<float, 3> from, std::array<float, 3> dir, float speed, uint32_t test, int32_t on_hit,
                 uint32_t life = 100) {

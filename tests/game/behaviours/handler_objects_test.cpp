@@ -3,6 +3,9 @@
 // shared end forms and owner messages, and the footstep marker kind.
 #include "game/behaviours/common/handler_objects.h"
 #include "object_family_fixture.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ TEST_F(HandlerObjects, SpawnFillsTheHeaderAndPicksTheClassByFlagBit1) {
     EXPECT_EQ(static_cast<int8_t>(read_u8(nq + 0x12)), -1) << "no draw routine";
     EXPECT_EQ(read_u8(nq + 0x0D), 1u);
 
-    neighbours.fake(at::object_create, 0);
+    neighbours.fake(game::fn::object_create.address, 0);
     EXPECT_EQ(spawn(10, -1, -1, -1, 0, 0), 0u);
 }
 
@@ -122,17 +125,17 @@ TEST_F(HandlerObjects, DestroyFormsReleaseScratchThenRetireOrFree) {
 
     // Never drawn: nothing to re-tag, still retired; a second destroy does nothing.
     const vaddr bare = spawn(300, -1, -1, -1, 0, 0);
-    neighbours.fake(at::frame_scratch_release, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::frame_scratch_release.address, [](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(game::read_u32(r, U32(c->r4) + 4 * i), 0u);
     });
     destroy(bare);
     EXPECT_EQ(class_of(bare), retired);
     destroy(bare);
-    EXPECT_EQ(neighbours.count(at::frame_scratch_release), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release.address), 1u);
 
     const vaddr freed = spawn(300, -1, -1, -1, 0, 0);
     call(game::simple_object_destroy_free, freed);
-    EXPECT_EQ(neighbours.count(at::frame_scratch_release), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release.address), 2u);
     EXPECT_EQ(heap_tag(freed), 0u) << "back in the heap at once";
 }
 
@@ -207,14 +210,14 @@ TEST_F(HandlerObjects, TheFootstepMarkerDetachesAndEnds) {
     game::store(rdram, m, so::timer, int16_t{0});
     game::store(rdram, m, so::flags, so::counts_down);
     call(game::simple_object_update, m);
-    ASSERT_EQ(neighbours.count(at::char_attachment_remove), 1u);
-    const auto c = neighbours.calls_to(at::char_attachment_remove)[0];
+    ASSERT_EQ(neighbours.count(game::fn::char_attachment_remove.address), 1u);
+    const auto c = neighbours.calls_to(game::fn::char_attachment_remove.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(c.args, c.args + 2), (std::vector<uint32_t>{m, char_a}));
     EXPECT_EQ(class_of(m), retired) << "ended, not left for the next update";
 
     const vaddr freed = marker(char_b, 9);
     free(freed);
-    EXPECT_EQ(neighbours.calls_to(at::char_attachment_remove).at(1).args[1], char_b);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove.address).at(1).args[1], char_b);
     EXPECT_EQ(heap_tag(freed), 0u) << "freed at once";
 }
 

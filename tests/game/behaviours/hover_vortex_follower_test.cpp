@@ -2,6 +2,15 @@
 #include <cmath>
 
 #include "character_behaviours_fixture.h"
+#include "game/characters/motion.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/hud/angles.h"
+#include "game/modes/scene_player.h"
+#include "game/modes/sprite_objects.h"
+#include "game/player/character_death.h"
 
 namespace {
 
@@ -20,9 +29,9 @@ protected:
         write_u32(paths + 4 * 2, path);
         write_u16(placements + 48 * 2 + 8, 300);   // placement 2: height 300
         write_u16(path + 8 * 3 + 0x0A, 700);       // waypoint 3: height 700
-        quiet({bat::char_hold_step, bat::char_run_move, bat::char_step, bat::char_turn_step, bat::scene_char_place,
-               bat::char_clamp_motion});
-        neighbours.fake(bat::char_check_dead, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
+        quiet({game::fn::char_hold_step.address, game::fn::char_run_move.address, game::fn::char_step.address, game::fn::char_turn_step.address, game::fn::scene_char_place.address,
+               game::fn::char_clamp_motion.address});
+        neighbours.fake(game::fn::char_check_dead.address, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
     }
     vaddr hovering(uint8_t type) {
         const vaddr c = live(3, type);
@@ -40,13 +49,13 @@ CHARACTER_TEST(Hover, ABusyCharacterRunsOnlyTheWaterStepFacingStepTurnAndPlaceme
     put(c, cr::action_hold, 3);
     put(c, cr::speed_y, 4.0f);
     call(game::hover_char_behaviour, c);
-    const std::vector<vaddr> want = {bat::char_hold_step, bat::char_step, bat::char_turn_step, bat::char_check_dead,
-                                      bat::scene_char_place};
-    EXPECT_EQ(order_of({bat::char_hold_step, bat::char_run_move, bat::char_clamp_motion, bat::char_step, bat::char_turn_step,
-                        bat::char_check_dead, bat::scene_char_place}),
+    const std::vector<vaddr> want = {game::fn::char_hold_step.address, game::fn::char_step.address, game::fn::char_turn_step.address, game::fn::char_check_dead.address,
+                                      game::fn::scene_char_place.address};
+    EXPECT_EQ(order_of({game::fn::char_hold_step.address, game::fn::char_run_move.address, game::fn::char_clamp_motion.address, game::fn::char_step.address, game::fn::char_turn_step.address,
+                        game::fn::char_check_dead.address, game::fn::scene_char_place.address}),
               want);
-    EXPECT_FLOAT_EQ(as_float(neighbours.calls_to(bat::char_hold_step)[0].args[1]), 0.05f);
-    EXPECT_EQ(neighbours.calls_to(bat::char_turn_step)[0].args[1], 0x1234u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_hold_step)[0].address("c"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_turn_step.address)[0].args[1], 0x1234u);
     EXPECT_EQ(get(c, cr::pitch), 0.0f) << "no lean while busy";
     EXPECT_FLOAT_EQ(get(c, cr::facing), 180.0f * -1.0f + 0.0f) << "yaw 0x4000 faces -180";
     EXPECT_EQ(get(c, cr::turn_enable), 10);
@@ -77,7 +86,7 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
         put(c, cr::fixed_floor, k.param);
         put(c, cr::floor_y, 40.0f);
         call(game::hover_char_behaviour, c);
-        const auto clamp = neighbours.calls_to(bat::char_clamp_motion);
+        const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion.address);
         ASSERT_EQ(clamp.size(), 1u);
         EXPECT_FLOAT_EQ(as_float(clamp[0].args[1]), k.target);
         EXPECT_FLOAT_EQ(as_float(clamp[0].args[2]), k.g);
@@ -89,7 +98,7 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
 }
 
 CHARACTER_TEST(Hover, Type68OnTheRealClampStaysWithinItsLimits) {
-    enter(bat::char_clamp_motion, game::char_clamp_motion);
+    enter(game::fn::char_clamp_motion.address, game::char_clamp_motion);
     const vaddr c = hovering(68);
     put(c, cr::pos[1], 900.0f);
     put(c, cr::speed_y, -40.0f);
@@ -108,7 +117,7 @@ CHARACTER_TEST(Hover, NoHeightHoldLeavesTheVerticalMotionAndTheLeanFollowsTheCli
     put(c, cr::landing_flags, 0x40);
     put(c, cr::speed_y, 6.0f);
     call(game::hover_char_behaviour, c);
-    EXPECT_EQ(neighbours.count(bat::char_clamp_motion), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion.address), 0u);
     EXPECT_FLOAT_EQ(get(c, cr::pitch), -3.0f);
     put(c, cr::move_mode, 3);
     call(game::hover_char_behaviour, c);
@@ -133,7 +142,7 @@ CHARACTER_TEST(Hover, AFlightToACharacterArrivesAtItsHeightAndKeepsItsSpeedWitho
     call(game::hover_char_behaviour, c);
     EXPECT_FLOAT_EQ(get(c, cr::speed_y), 5.0f);
     EXPECT_EQ(get(c, cr::gravity), 0.0f);
-    EXPECT_EQ(neighbours.count(bat::char_clamp_motion), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion.address), 0u);
     for (const auto& [speed, at_target] : {std::pair{0.0f, false}, std::pair{25.0f, true}}) {
         SCOPED_TRACE(at_target ? "no distance" : "no forward speed");
         put(c, cr::speed, speed);
@@ -148,8 +157,8 @@ CHARACTER_TEST(Hover, AFlightToACharacterArrivesAtItsHeightAndKeepsItsSpeedWitho
 CHARACTER_TEST(Hover, ADeadCharacterIsNotPlaced) {
     dead = 1;
     call(game::hover_char_behaviour, hovering(5));
-    EXPECT_EQ(neighbours.count(bat::char_check_dead), 1u);
-    EXPECT_EQ(neighbours.count(bat::scene_char_place), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 0u);
 }
 
 class Vortex : public CharacterBehaviourFixture {
@@ -164,7 +173,7 @@ protected:
         write_f32(data::vortex_sink_rate, 0.5f);
         write_f32(data::vortex_push_rate, 0.1f);
         write_f32(data::vortex_time_factor, 2.0f);
-        neighbours.fake(bat::char_set_animation);
+        neighbours.fake(game::fn::char_set_animation.address);
         player = live(0, 1, true);
         vortex = live(4, 90);
         put_pos(vortex, 0.0f, 0.0f, 0.0f);
@@ -205,7 +214,7 @@ CHARACTER_TEST(Vortex, APlayerOutsideOnLandOrOutOfReachIsLeftAlone) {
         EXPECT_EQ(get(player, cr::knock_vel[1]), 1000.0f);
         EXPECT_EQ(get(player, cr::pos[1]), k.y);
     }
-    EXPECT_EQ(neighbours.count(bat::char_set_animation), 4u) << "animation 0 every frame";
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation.address), 4u) << "animation 0 every frame";
     EXPECT_EQ(get(vortex, cr::hit_immunity), 100);
 }
 
@@ -232,12 +241,12 @@ protected:
         CharacterBehaviourFixture::SetUp();
         write_f32(data::follower_pitch_blend, 0.5f);
         write_u32(data::follower_puff_sprite, 0xABCD1234);
-        quiet({bat::char_follow_owner, bat::char_step, bat::char_try_link_player, bat::char_set_animation,
-               bat::scene_char_place, bat::col_select_set});
-        neighbours.fake(bat::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
-        neighbours.fake(bat::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
-        neighbours.fake(bat::col_height_nearest, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
-        neighbours.fake(bat::object_create_from_template56, [this](uint8_t* r, recomp_context* c) {
+        quiet({game::fn::char_follow_owner.address, game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address,
+               game::fn::scene_char_place.address, game::fn::col_select_set.address});
+        neighbours.fake(game::fn::byte_angle_cosf.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+        neighbours.fake(game::fn::byte_angle_sinf.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+        neighbours.fake(game::fn::col_height_nearest.address, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
+        neighbours.fake(game::fn::object_create_from_template56.address, [this](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 56; i++) puff[i] = game::read_u8(r, U32(c->r4) + i);
         });
         follower = live(5, 60);
@@ -254,15 +263,15 @@ protected:
 CHARACTER_TEST(Follower, AnUnlinkedFollowerPlaysAnimation0EasesItsPitchTo0AndMakesNoPuffs) {
     call(game::linked_follower_behaviour, follower);
     EXPECT_FLOAT_EQ(get(follower, cr::pitch), 5.0f);
-    const auto anim = neighbours.calls_to(bat::char_set_animation);
+    const auto anim = neighbours.calls_to(game::fn::char_set_animation.address);
     ASSERT_EQ(anim.size(), 1u);
     EXPECT_EQ(anim[0].args[1], 0u);
     EXPECT_FLOAT_EQ(as_float(anim[0].args[2]), 1.0f);
-    EXPECT_EQ(neighbours.count(bat::char_follow_owner), 0u);
-    EXPECT_EQ(neighbours.count(bat::object_create_from_template56), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_follow_owner.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 0u);
     EXPECT_EQ(draws->order(), "");
-    const std::vector<vaddr> want = {bat::char_step, bat::char_try_link_player, bat::char_set_animation, bat::scene_char_place};
-    EXPECT_EQ(order_of({bat::char_step, bat::char_try_link_player, bat::char_set_animation, bat::scene_char_place}), want);
+    const std::vector<vaddr> want = {game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address};
+    EXPECT_EQ(order_of({game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address}), want);
     EXPECT_EQ(get(follower, cr::flags) & 0x84u, 0x80u);
 }
 
@@ -293,8 +302,8 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     draws->script_u32({39, 45, 7, 255});  // chance, spread 5 x 2, angle, shade
     call(game::linked_follower_behaviour, follower);
     EXPECT_EQ(draws->order(), "UUUU");
-    ASSERT_EQ(neighbours.count(bat::object_create_from_template56), 1u);
-    const auto create = neighbours.calls_to(bat::object_create_from_template56)[0];
+    ASSERT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 1u);
+    const auto create = neighbours.calls_to(game::fn::object_create_from_template56.address)[0];
     EXPECT_EQ(create.args[1], 0u);
     EXPECT_EQ(create.args[3], 0xFFFFFFFFu);
     EXPECT_EQ(create.stack[0], 255u);
@@ -317,7 +326,7 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     EXPECT_EQ(word(0x2C), 0xFFFF00FFu);
     draws->script_u32({40});
     call(game::linked_follower_behaviour, follower);
-    EXPECT_EQ(neighbours.count(bat::object_create_from_template56), 1u) << "40 of 256 makes none";
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 1u) << "40 of 256 makes none";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
 #include "game/screen_globals.h"
+#include "game/collision/segment_test.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
 
@@ -331,11 +332,11 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
             c->r2 = r.hit ? 1 : 0;
         });
         EXPECT_EQ(call(game::lamp_light_follow, controller), 1u);
-        const auto calls = neighbours.calls_to(col_segment_test_at);
+        const auto calls = neighbours.calls_to(game::fn::col_segment_test);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].args[1], float_bits(226.0f)) << "from the pivot";
-        EXPECT_EQ(calls[0].stack[0], float_bits(-554.0f)) << "towards the beam's end";
-        EXPECT_EQ(calls[0].stack[10], float_bits(0.0f)) << "no distance limit";
+        EXPECT_EQ(calls[0].f32("y"), 226.0f) << "from the pivot";
+        EXPECT_EQ(calls[0].f32("dy"), -554.0f) << "towards the beam's end";
+        EXPECT_EQ(calls[0].f32("max_distance"), 0.0f) << "no distance limit";
         EXPECT_EQ(read_s16(light + 0x0E), r.x) << r.what;
         EXPECT_EQ(read_s16(light + 0x10), r.y) << r.what;
         EXPECT_EQ(read_s16(light + 0x12), r.z) << r.what;

@@ -11,6 +11,8 @@
 #include "game/characters/character_record.h"
 #include "game/gfx/view_setup.h"
 #include "support/joint_matrices.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 
 namespace leaves_test {
 
@@ -134,8 +136,8 @@ private:
 TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     FloorHits hits;
     std::vector<uint32_t> queried;
-    neighbours.fake(block4_at::col_select_set);
-    neighbours.fake(block4_at::coltree_query_point, [&](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::coltree_query_point.address, [&](uint8_t*, recomp_context* x) {
         queried = {U32(x->r4), U32(x->r5)};
         x->r2 = hits.count;
     });
@@ -150,7 +152,7 @@ TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     write_f32(out, 99.0f);
     EXPECT_EQ(nearest(-3.7f, 8.9f, 0), 0u) << "over a gap";
     EXPECT_EQ(queried, (std::vector<uint32_t>{U32(-3), 8}));
-    EXPECT_EQ(neighbours.calls_to(block4_at::col_select_set).at(0).args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set.address).at(0).args[0], 0u);
     hits.add(rdram, 5.0f, down);
     hits.add(rdram, 6.0f, upright);
     EXPECT_EQ(nearest(1, 1, 5), 0u) << "down-facing and vertical surfaces never count";

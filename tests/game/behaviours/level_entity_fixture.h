@@ -25,6 +25,11 @@
 #include "support/game_maths.h"
 #include "support/level_entities.h"
 #include "support/random_draws.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/framework/emitter_positions.h"
+#include "game/modes/object_lists.h"
+#include "game/sections/console_library.h"
 
 namespace test {
 
@@ -39,7 +44,7 @@ protected:
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 1u << 20);
         draws = std::make_unique<RandomDraws>(neighbours);
-        neighbours.fake(game::behaviours_at::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::clock_get_count_recomp.address, [this](uint8_t*, recomp_context* c) {
             clock_reads++;
             c->r2 = static_cast<gpr>(static_cast<int32_t>(clock));
         });
@@ -64,7 +69,7 @@ protected:
     // none while `refuse` is set.
     static constexpr game::vaddr first_object = 0x80300000;
     void make_objects() {
-        neighbours.fake(game::behaviours_at::object_create, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::object_create.address, [this](uint8_t* rdram, recomp_context* c) {
             if (refuse) {
                 c->r2 = 0;
                 return;
@@ -75,7 +80,7 @@ protected:
             c->r2 = game::reg_of(o);
         });
     }
-    std::vector<NeighbourCall> objects_made() const { return neighbours.calls_to(game::behaviours_at::object_create); }
+    std::vector<NeighbourCall> objects_made() const { return neighbours.calls_to(game::fn::object_create.address); }
     game::vaddr payload_of(uint32_t n) const { return first_object + 0x200 * n + game::simple_object::payload; }
     bool refuse = false;
     game::vaddr next_object = first_object;
@@ -86,17 +91,17 @@ protected:
     static constexpr game::vaddr region = 0x80470000;
     void place_elements() {
         namespace at = game::behaviours_at;
-        neighbours.fake(at::emitter_pick_position, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_pick_position.address, [](uint8_t* rdram, recomp_context* c) {
             game::write_f32(rdram, U32(c->r5), 10.0f);
             game::write_f32(rdram, U32(c->r6), 20.0f);
             game::write_f32(rdram, U32(c->r7), 100.0f);
             game::write_f32(rdram, game::arg_word(rdram, c, 4), 0.0f);
         });
-        neighbours.fake(at::col_select_set);
-        neighbours.fake(at::coltree_find_region, region);
-        keep_first_argument(at::particle_spawn_simple, game::particle_template::size, made);
-        keep_first_argument(at::effect_from_template, game::effect_template::size, made);
-        keep_first_argument(at::sprite_effect_create, game::sprite_effect::template_size, made);
+        neighbours.fake(game::fn::col_select_set.address);
+        neighbours.fake(game::fn::coltree_find_region.address, region);
+        keep_first_argument(game::fn::particle_spawn_simple.address, game::particle_template::size, made);
+        keep_first_argument(game::fn::effect_from_template.address, game::effect_template::size, made);
+        keep_first_argument(game::fn::sprite_effect_create.address, game::sprite_effect::template_size, made);
         emitters = std::make_unique<LevelEntities>(rdram, entity_table, 1);
         emitters->place(0, {0, 0, 0, 0, 0, 0, game::level_entity::gate});
     }

@@ -2,6 +2,7 @@
 #include "game/lights/entity_actions.h"
 #include "game/scripting/level_entity.h"
 #include "level_entity_fixture.h"
+#include "game/debris_effects/falling_streams.h"
 
 namespace level_entity_pass_test {
 
@@ -112,9 +113,9 @@ TEST_F(LevelEntities, SmallInitRoutines) {
     write_u8(regs::init_byte, 9);
     EXPECT_EQ(call(entity_init_byte_clear, table[0]), 1);
     EXPECT_EQ(read_u8(regs::init_byte), 0u);
-    neighbours.fake(behaviours_at::handler_object_30, 0x80300000);
+    neighbours.fake(game::fn::handler_object_30.address, 0x80300000);
     EXPECT_EQ(call(entity_handler_object_30, table[0]), 1);
-    const auto calls = neighbours.calls_to(behaviours_at::handler_object_30);
+    const auto calls = neighbours.calls_to(game::fn::handler_object_30.address);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0], table[0]);
     EXPECT_EQ(calls[0].args[1], 0xFFu);

@@ -8,6 +8,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/characters/placements.h"
 #include "level_object_fixture.h"
 
 namespace level_object_test {
@@ -230,7 +231,8 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     write_f32(anim + 8, 20.0f);  // t = 0.5
     call(game::dbobj_swing_char_sync, piece.at);
     EXPECT_EQ(read_u8(placements + 48 + 2), 0u);
-    EXPECT_EQ(args_of(spawn, 2), (std::vector<std::vector<uint32_t>>{{1, 0}}));
+    ASSERT_EQ(neighbours.count(game::fn::room_placement_try_spawn), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::room_placement_try_spawn)[0].u32("index"), 1u);
     EXPECT_EQ(read_u8(twenty + 0x232), 2u) << "the spawned character gets move 2";
     EXPECT_EQ(object(5).f32(0x08), 0.0f) << "no character yet: progress 0";
     EXPECT_EQ(object(5).u32(0x84), 0x77u) << "the forwarded handle";

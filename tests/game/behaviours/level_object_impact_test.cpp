@@ -10,6 +10,8 @@
 #include "game/scripting/level_object_commands.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/sprite_particles/floor_decals.h"
 
 namespace level_object_impact_test {
 
@@ -28,8 +30,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        for (vaddr a : {col_select_set, col_update_dynamic_meshes, game::surface_impact_at::floor_decal_create,
-                        game::surface_impact_at::floor_decal_create_b, game::surface_impact_at::flash_burst_spawn})
+        for (vaddr a : {col_select_set, col_update_dynamic_meshes, game::fn::floor_decal_create.address,
+                        game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address})
             neighbours.fake(a);
         neighbours.fake(util_random, [this](uint8_t*, recomp_context* c) {
             uint32_t v = 0;
@@ -95,7 +97,7 @@ TEST_F(LevelObjectImpact, CommandStrikesTheHighestSurfaceWithTheWorldTriangle) {
     const auto up = neighbours.calls_to(col_update_dynamic_meshes).at(0);
     EXPECT_EQ(read_u16(up.args[1]), 1u);  // the object's index
     EXPECT_EQ(neighbours.calls_to(col_select_set).at(0).args[0], 2u);
-    const auto c = neighbours.calls_to(game::surface_impact_at::floor_decal_create_b);
+    const auto c = neighbours.calls_to(game::fn::floor_decal_create_b.address);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].args[2], float_bits(-20.0f));
     EXPECT_EQ(c[0].stack[0], 120u);  // mode 1
@@ -116,8 +118,8 @@ TEST_F(LevelObjectImpact, NoSurfaceOrNoObjectMakesNothing) {
     command(5);
     EXPECT_EQ(queries.size(), 5u);  // five tries at the same point
     for (const auto& q : queries) EXPECT_EQ(q, (std::pair<int32_t, int32_t>{40, -20}));
-    EXPECT_EQ(neighbours.count(game::surface_impact_at::floor_decal_create) +
-                  neighbours.count(game::surface_impact_at::floor_decal_create_b),
+    EXPECT_EQ(neighbours.count(game::fn::floor_decal_create.address) +
+                  neighbours.count(game::fn::floor_decal_create_b.address),
               0u);
     queries.clear();
     call(game::dynamic_mesh_effect, objects - 100);  // not in the array

@@ -14,6 +14,8 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/lights/lights.h"
 
 class HandlerObjects : public test::GameFixture {
 protected:
@@ -59,9 +61,9 @@ protected:
         }
         write_u32(ld::kind_destroy, 0x151478F4);
         write_u32(ld::kind_free, 0x15147928);
-        neighbours.fake(game::behaviours_at::char_attachment_remove);
+        neighbours.fake(game::fn::char_attachment_remove.address);
         // Light storage from the real heap, so its release shows in the tags.
-        for (vaddr a : {game::behaviours_at::light_array_alloc, game::behaviours_at::light_state_alloc}) {
+        for (vaddr a : {game::fn::light_array_alloc.address, game::fn::light_state_alloc.address}) {
             neighbours.fake(a, [](uint8_t* r, recomp_context* c) {
                 c->r2 = game::reg_of(game::heap::alloc(r, c, {96, game::heap::Owner::level}));
             });

@@ -8,24 +8,38 @@
 
 #include "explosion_fixture.h"
 #include "game/behaviours/block3/owner_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/setpieces/swings.h"
 
 using game::float_bits;
-namespace oa = game::owner_effect_at;
 
 class OwnerEffects : public test::ExplosionFixture {
 protected:
     static constexpr vaddr block = 0x80380000, tail = 0x80381000, other = 0x80301000;
     void SetUp() override {
         ExplosionFixture::SetUp();
-        for (vaddr a : {oa::object_destroy, oa::effect_message_default, oa::char_tint_set, oa::object_message_owner_helper,
-                        oa::explosion_floor_ring, oa::entity_set_state, oa::char_lookup, oa::dbobj_swing_step}) {
+        for (vaddr a : {game::fn::object_destroy.address, game::fn::effect_message_default.address, game::fn::char_tint_set.address, game::fn::object_message_owner_helper.address,
+                        game::fn::explosion_floor_ring.address, game::fn::entity_set_state.address, game::fn::char_lookup.address, game::fn::swing_bounce_update_x.address}) {
             capture(a, 0, 0);
         }
         write_u32(0x800BE9E4, 1);
     }
     size_t destroyed(vaddr o) {
         size_t n = 0;
-        for (const auto& k : captured(oa::object_destroy)) n += k.args[0] == o;
+        for (const auto& k : captured(game::fn::object_destroy.address)) n += k.args[0] == o;
         return n;
     }
 };
@@ -38,7 +52,7 @@ protected:
         write_u32(0x800D3098, entities);
         for (uint32_t i = 0; i < 4; i++) write_u32(0x80088AA0 + 4 * i, 10 + i);
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
-        neighbours.fake(oa::entity_segment_test, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::entity_segment_test.address, [this](uint8_t*, recomp_context* c) {
             tested.push_back((U32(c->r4) - entities) / 52);
             c->r2 = (U32(c->r4) - entities) / 52 == touched ? 1 : 0;
         });
@@ -82,18 +96,18 @@ TEST_F(OwnerEffects, SixHandlersByCodeAndMatch) {
                     write_u32(block, m == by_word ? character : 0x80302000);
                     write_bytes(block + 4, {m == by_id ? uint8_t{7} : uint8_t{99}, 1});
                 }
-                const size_t before = destroyed(object), defaults = calls(oa::effect_message_default);
+                const size_t before = destroyed(object), defaults = calls(game::fn::effect_message_default.address);
                 call(h.handler, object, block, uint32_t{code});
                 const Answer want = code == 0 ? h.gone : code == 45 ? h.swap : h.stop;
                 EXPECT_EQ(destroyed(object) - before, want == destroy && m != none ? 1u : 0u);
-                EXPECT_EQ(calls(oa::effect_message_default) - defaults, want == by_default ? 1u : 0u);
+                EXPECT_EQ(calls(game::fn::effect_message_default.address) - defaults, want == by_default ? 1u : 0u);
                 const bool swapped = want == hand_over && m == by_word;
                 EXPECT_EQ(read_u32(h.ref), swapped ? other : character);
                 EXPECT_EQ(read_u8(h.ref + 4), swapped ? 9u : 7u);
             }
         }
     }
-    const auto& d = captured(oa::effect_message_default).at(0);
+    const auto& d = captured(game::fn::effect_message_default.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin(), d.args.begin() + 5),
               (std::vector<uint32_t>{block, 0, object + 0x28, object + 0x2C, object}));
 }
@@ -129,10 +143,10 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     write_f32(xd::frame_time, 2.5f);
     write_f32(0x800BE9A8, 2.0f);
     write_f32(0x800A1888, 0.5f);
-    capture_answers(oa::spawn_simple_object, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
     call(game::char_dust_trail_create, character);
-    EXPECT_EQ(std::vector<uint32_t>(captured(oa::spawn_simple_object)[0].args.begin(),
-                                    captured(oa::spawn_simple_object)[0].args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object.address)[0].args.begin(),
+                                    captured(game::fn::spawn_simple_object.address)[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 76, 0xFFFFFFFF, 0, 58, 24, 255, 1}));
     EXPECT_EQ(read_u32(object + 0x28), character);
     EXPECT_EQ(read_u8(object + 0x2C), 7u);
@@ -143,7 +157,7 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     vec(character + 0x14, 110.0f, 50.0f, -200.0f);
     draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 4, 0.0f, 0.0f, 0.0f});
     call(game::char_dust_trail_update, object);
-    const auto& puffs = captured(oa::effect_from_template);
+    const auto& puffs = captured(game::fn::effect_from_template.address);
     ASSERT_EQ(puffs.size(), 2u) << "2.5 of credit: two puffs";
     test::expect_vec_near(floats3(puffs[0], 0x30), {105.0f, 50.0f, -200.0f}, 0.0f, "a point on the last move");
     test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
@@ -172,12 +186,12 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
 
 TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
     make_character(20);
-    capture_answers(oa::effect_from_template, 0, 112, {object});
+    capture_answers(game::fn::effect_from_template.address, 0, 112, {object});
     for (uint32_t k = 0; k < 3; k++) write_f32(0x800A1864 + 4 * k, 180.0f);
     draws->script_u32({1, 0});
     draws->script_unit({0.5f, 0.25f, 0.0f});
     call(game::char_aura_glow_create, character);
-    const auto& t = captured(oa::effect_from_template).at(0);
+    const auto& t = captured(game::fn::effect_from_template.address).at(0);
     EXPECT_EQ(t.word(0x58), 0x0004C040u);
     EXPECT_EQ(t.half(0x08), 0x4403u);
     EXPECT_EQ(t.word(0x18), 0xFFD9A0FFu);
@@ -215,10 +229,10 @@ TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
 
 TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
     make_character(20);
-    capture_answers(oa::spawn_simple_object, 0, 0, {object, object + 0x100});
+    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object, object + 0x100});
     call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 0xFFFFFFFFu, 9u, 1u);
     call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 77u, 9u, 1u);
-    const auto& made = captured(oa::spawn_simple_object);
+    const auto& made = captured(game::fn::spawn_simple_object.address);
     EXPECT_EQ(std::vector<uint32_t>(made[0].args.begin(), made[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 93, 0xFFFFFFFF, 0, 69, 12, 9, 1}))
         << "life -1: timer 300, stopped";
@@ -229,30 +243,30 @@ TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
     EXPECT_EQ(read_u32(object + 0x30), 0x28050000u);
 
     call(game::char_tint_object_update, object);
-    const auto& tint = captured(oa::char_tint_set).at(0);
+    const auto& tint = captured(game::fn::char_tint_set.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(tint.args.begin(), tint.args.begin() + 7),
               (std::vector<uint32_t>{character, 10, 20, 30, 40, 0, 5}));
     write_u8(character + 0x3B, 8);
     call(game::char_tint_object_update, object);
-    EXPECT_EQ(calls(oa::char_tint_set), 1u) << "a new character in the slot is not tinted";
+    EXPECT_EQ(calls(game::fn::char_tint_set.address), 1u) << "a new character in the slot is not tinted";
     EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
 
     call(game::char_tint_object_message, object, block, 45u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(oa::object_message_owner_helper)[0].args.begin(),
-                                    captured(oa::object_message_owner_helper)[0].args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::object_message_owner_helper.address)[0].args.begin(),
+                                    captured(game::fn::object_message_owner_helper.address)[0].args.begin() + 5),
               (std::vector<uint32_t>{block, 45, object + 0x28, object + 0x2C, object}));
 
-    capture_answers(oa::spawn_simple_object, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
     neighbours.clear_calls();
     call(game::script_char_ring_tint, character, 9u, 1u);
-    EXPECT_EQ(order({oa::explosion_floor_ring, oa::spawn_simple_object}),
-              (std::vector<vaddr>{oa::explosion_floor_ring, oa::spawn_simple_object}));
+    EXPECT_EQ(order({game::fn::explosion_floor_ring.address, game::fn::spawn_simple_object.address}),
+              (std::vector<vaddr>{game::fn::explosion_floor_ring.address, game::fn::spawn_simple_object.address}));
     EXPECT_EQ(read_u32(object + 0x2C), 0x0800FF00u);
     EXPECT_EQ(read_u32(object + 0x30), 0xFF040000u);
 }
 
 TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
-    capture_answers(oa::char_lookup, 0, 0, {holder, holder, holder, 0, 0});
+    capture_answers(game::fn::char_lookup.address, 0, 0, {holder, holder, holder, 0, 0});
     vec(point, 1.0f, 2.0f, 3.0f);
     vec(point + 12, 5.0f, 5.0f, 5.0f);
     vec(entities + 52 * 12, 100.0f, 0.0f, 0.0f);
@@ -260,12 +274,12 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
     touched = 12;
     EXPECT_EQ(U32(call(game::room_shot_entity_hook, point, point + 12, point + 24)), 1u);
     EXPECT_EQ(std::vector<uint32_t>(tested.begin(), tested.end()), (std::vector<uint32_t>{10, 11, 12}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(oa::entity_set_state).at(0).args.begin(),
-                                    captured(oa::entity_set_state).at(0).args.begin() + 2),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::entity_set_state.address).at(0).args.begin(),
+                                    captured(game::fn::entity_set_state.address).at(0).args.begin() + 2),
               (std::vector<uint32_t>{12, 1}));
     EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
-    EXPECT_EQ(calls(xa::simple_object_with_payload), 1u) << "the target explodes";
-    const auto segment = neighbours.calls_to(oa::entity_segment_test).at(0);
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u) << "the target explodes";
+    const auto segment = neighbours.calls_to(game::fn::entity_segment_test.address).at(0);
     EXPECT_EQ(segment.args[1], point);
     EXPECT_EQ(segment.args[3], point + 24);
 
@@ -273,7 +287,7 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
     touched = 25;
     EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 1u);
     EXPECT_EQ(tested.size(), 10u);
-    EXPECT_EQ(calls(xa::simple_object_with_payload), 1u) << "a blocker ends the shot without effect";
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u) << "a blocker ends the shot without effect";
     touched = 99;
     EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 0u);
 
@@ -296,26 +310,26 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     write_u16(e + 4, static_cast<uint16_t>(-30));
     write_u16(e + 8, 80);
     write_f32(0x800A14FC, 2.0f);
-    capture(xa::light_flash_random, 0, 12);
-    capture(xa::simple_object_with_payload, 0, 12);
+    capture(game::fn::light_flash_random.address, 0, 12);
+    capture(game::fn::simple_object_with_payload.address, 0, 12);
     draws->script_u32({100, 20});
     call(game::entity_explosion, e, 9u, 1u);
-    const auto& marker = captured(xa::simple_object_with_payload).at(0);
+    const auto& marker = captured(game::fn::simple_object_with_payload.address).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 20.0f, -30.0f}, 0.0f);
     EXPECT_EQ(marker.args[1], 400u);
-    const auto& rumble = captured(xa::rumble_start).at(0);
+    const auto& rumble = captured(game::fn::rumble_start.address).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000023u);
     EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::func_15164F0C).at(0).args.begin(),
-                                    captured(xa::func_15164F0C).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
               (std::vector<uint32_t>{0, 0, 0, 9, 1}));
-    const auto& flashes = captured(xa::light_flash_random);
+    const auto& flashes = captured(game::fn::light_flash_random.address);
     ASSERT_EQ(flashes.size(), 2u);
     EXPECT_EQ(flashes[0].real(4), 20.0f);
     EXPECT_EQ(flashes[1].real(4), 60.0f);
-    EXPECT_EQ(calls(xa::burst_preset_spawn), 2u);
-    ASSERT_EQ(calls(xa::particle_ring_spawn), 2u);
-    EXPECT_EQ(captured(xa::particle_ring_spawn)[0].args[2], float_bits(2.0f));
+    EXPECT_EQ(calls(game::fn::burst_preset_spawn.address), 2u);
+    ASSERT_EQ(calls(game::fn::particle_ring_spawn.address), 2u);
+    EXPECT_EQ(captured(game::fn::particle_ring_spawn.address)[0].args[2], float_bits(2.0f));
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
@@ -326,13 +340,13 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
     }
     capture(0x15143794, 0, 0);
     call(game::scripted_explosion);
-    EXPECT_EQ(std::vector<uint32_t>(captured(xa::func_15164F0C).at(0).args.begin(),
-                                    captured(xa::func_15164F0C).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
-    EXPECT_EQ(captured(xa::simple_object_with_payload).at(0).args[0], 0x800A149Cu);
-    EXPECT_EQ(captured(xa::burst_preset_spawn).at(0).args[0], 0x800A1490u);
-    EXPECT_EQ(captured(xa::particle_ring_spawn).at(0).args[2], xd::ring_curve_bits);
-    const auto& particles = captured(xa::particle_spawn);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload.address).at(0).args[0], 0x800A149Cu);
+    EXPECT_EQ(captured(game::fn::burst_preset_spawn.address).at(0).args[0], 0x800A1490u);
+    EXPECT_EQ(captured(game::fn::particle_ring_spawn.address).at(0).args[2], xd::ring_curve_bits);
+    const auto& particles = captured(game::fn::particle_spawn.address);
     ASSERT_EQ(particles.size(), 4u);
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(particles[i].real(0x28), 10.0f * i);
@@ -390,13 +404,13 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
 
     // Mode 2: the swing step; an unchanged angle comes to rest at 0 for good.
     write_f32(o + 0x00, 12.0f);
-    neighbours.fake(oa::dbobj_swing_step, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::swing_bounce_update_x.address, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r4), game::read_f32(r, U32(c->r4)) * 0.5f);
     });
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 6.0f);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 2u);
-    neighbours.fake(oa::dbobj_swing_step);
+    neighbours.fake(game::fn::swing_bounce_update_x.address);
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 3u);
     EXPECT_EQ(read_f32(o + 0x00), 0.0f);

@@ -5,6 +5,7 @@
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
 #include "support/display_list_decoder.h"
+#include "game/hud/sprites.h"
 
 namespace render_state_cache_test {
 
@@ -24,7 +25,7 @@ protected:
         write_u8(flag, 1);
         // The texture loader writes one load command naming the header and
         // the frame bits it was given, and records the call.
-        neighbours.fake(behaviours_at::sprite_load_texture, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::sprite_load_texture.address, [this](uint8_t* r, recomp_context* x) {
             Load l{};
             for (unsigned i = 0; i < 11; i++) l.args[i] = game::arg_word(r, x, i);
             loads.push_back(l);

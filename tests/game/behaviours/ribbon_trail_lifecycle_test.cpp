@@ -17,6 +17,13 @@
 #include "game/hud/angles.h"
 #include "object_family_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/camera/camera.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace {
 
@@ -29,7 +36,6 @@ namespace sr = game::ribbon_shed_record;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 namespace lc = game::lit_chunk;
-namespace sb = game::setpiece_burst_routines;
 
 class RibbonTrails : public HandlerObjects {
 protected:
@@ -40,8 +46,8 @@ protected:
         for (uint32_t i = 0; i <= 64; i++) {
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
-        neighbours.fake(rr::sound_play_at_position);
-        neighbours.fake(rr::sound_stop_at_position);
+        neighbours.fake(game::fn::sound_play_at_position.address);
+        neighbours.fake(game::fn::sound_stop_at_position.address);
         write_u32(ld::kind_destroy + 4 * rd::kind, 0x150B3E74);
         write_u32(ld::kind_free + 4 * rd::kind, 0x150B3EE8);
         write_u32(ld::kind_message + 4 * rd::kind, 0x150B538C);
@@ -79,11 +85,11 @@ protected:
             write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
         }
         for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
-        for (vaddr a : {sb::camera_shake_start, sb::arc_spawn_callback, sb::sound_play_3d}) neighbours.fake(a);
-        keep(sb::spray_burst_spawn, 0x5A);
-        keep(sb::class83_effect_burst, 0x48);
-        keep(sb::ring_piece_burst, 0x56);
-        keep(sb::broadcast_event, 1);
+        for (vaddr a : {game::fn::camera_shake_start.address, game::fn::arc_spawn_callback.address, game::fn::sound_play_3d.address}) neighbours.fake(a);
+        keep(game::fn::spray_burst_spawn.address, 0x5A);
+        keep(game::fn::class83_effect_burst.address, 0x48);
+        keep(game::fn::ring_piece_burst.address, 0x56);
+        keep(game::fn::broadcast_event.address, 1);
     }
     void keep(vaddr routine, uint32_t size) {
         neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context* c) {
@@ -125,11 +131,11 @@ TEST_F(RibbonTrails, CreationKeepsTheParametersAndStartsTheSound) {
                                      read_u32(tail + 0x54)}),
               std::vector<uint32_t>(4, 0));
 
-    const auto play = neighbours.calls_to(rr::sound_play_at_position).at(0);
+    const auto play = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>({play.args[0], play.args[1], play.args[2], play.args[3]}),
               (std::vector<uint32_t>{545, 0xFFFF9C40u, 0xFFFFFFFBu, 7}));
     EXPECT_EQ(std::vector<uint32_t>(play.stack, play.stack + 8),
-              (std::vector<uint32_t>{25000, 4000, 600, rr::sound_slot_callback, 0, 0, 8, 0x40}));
+              (std::vector<uint32_t>{25000, 4000, 600, game::fn::sound_owner_hold.address, 0, 0, 8, 0x40}));
 }
 
 TEST_F(RibbonTrails, RingSizesOutsideOneTo127AreRefused) {
@@ -137,7 +143,7 @@ TEST_F(RibbonTrails, RingSizesOutsideOneTo127AreRefused) {
         SCOPED_TRACE(size);
         EXPECT_EQ(create(size), 0u);
     }
-    EXPECT_TRUE(neighbours.calls_to(rr::sound_play_at_position).empty()) << "no sound for a refused trail";
+    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position.address).empty()) << "no sound for a refused trail";
     EXPECT_NE(create(1), 0u);
     EXPECT_NE(create(127), 0u);
 }
@@ -157,8 +163,8 @@ TEST_F(RibbonTrails, MessageFiveStopsAndTheEmptyTrailEndsAtItsNextUpdate) {
 
     call(game::lit_object_update, trail);
     EXPECT_EQ(class_of(trail), retired);
-    EXPECT_EQ(sound_at(rr::sound_stop_at_position), sound_at(rr::sound_play_at_position));
-    EXPECT_EQ(neighbours.calls_to(rr::sound_stop_at_position).at(0).stack[0], rr::sound_key);
+    EXPECT_EQ(sound_at(game::fn::sound_stop_at_position.address), sound_at(game::fn::sound_play_at_position.address));
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position.address).at(0).stack[0], rr::sound_key);
 }
 
 TEST_F(RibbonTrails, TheFreeFormStopsTheSoundAndFreesTheTrail) {
@@ -166,7 +172,7 @@ TEST_F(RibbonTrails, TheFreeFormStopsTheSoundAndFreesTheTrail) {
     free(trail);
     EXPECT_FALSE(listed(lo::object_class, trail, 1));
     EXPECT_FALSE(listed(retired, trail, 1));
-    EXPECT_EQ(sound_at(rr::sound_stop_at_position), sound_at(rr::sound_play_at_position));
+    EXPECT_EQ(sound_at(game::fn::sound_stop_at_position.address), sound_at(game::fn::sound_play_at_position.address));
 }
 
 TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
@@ -278,13 +284,13 @@ TEST_F(RibbonTrails, PresetsTakeTheirVariantsValues) {
                                     read_u8(tail + 0x31), read_u8(tail + 0x32), read_u8(tail + 0x33),
                                     read_u8(tail + 0x34), read_u8(tail + 0x35), read_u8(tail + 0x38)}),
                   std::vector<int>({4, 6, 128, 255, 2, 5, 5, 51, 3, 85, 0}));
-        EXPECT_EQ(neighbours.calls_to(rr::sound_play_at_position).size(), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_at_position.address).size(), 1u);
     }
     neighbours.clear_calls();
     const vaddr newest = read_u32(game::object_list_head(1, lo::object_class));
     call(game::ribbon_trail_preset, 3u);
     EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), newest) << "variant 3 lies outside the tables";
-    EXPECT_TRUE(neighbours.calls_to(rr::sound_play_at_position).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position.address).empty());
 }
 
 TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
@@ -295,20 +301,20 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     call(game::setpiece_burst_at_marker, 0x101u, 0x233u);  // marker 1, facing 17
     constexpr int f = 17;
 
-    const auto shake = neighbours.calls_to(sb::camera_shake_start).at(0);
+    const auto shake = neighbours.calls_to(game::fn::camera_shake_start.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>({shake.args[0], shake.args[1], shake.args[2]}),
               (std::vector<uint32_t>{records + 2464, 7, 1}));
-    const auto& spray = kept[sb::spray_burst_spawn].at(0);
+    const auto& spray = kept[game::fn::spray_burst_spawn.address].at(0);
     EXPECT_EQ(half(spray, 0), 4) << "3 + one draw's low bit";
     EXPECT_EQ(real(spray, 4), spot.x + 1);
     EXPECT_EQ(std::vector<int>({half(spray, 0x18), half(spray, 0x1A), half(spray, 0x1C), half(spray, 0x1E)}),
               std::vector<int>({f - 32, 65, -40, 80})) << "sprays from f - 32 to f + 33";
     EXPECT_EQ(real(spray, 0x44), -1.0f);
     EXPECT_EQ(real(spray, 0x48), 124.0f);
-    EXPECT_EQ(neighbours.calls_to(sb::spray_burst_spawn).at(0).args[2], 0x33u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spray_burst_spawn.address).at(0).args[2], 0x33u);
 
     // Two upright rings across the facing: radius R x 73 + 31, U % 3 + 4 spawns.
-    const auto arcs = neighbours.calls_to(sb::arc_spawn_callback);
+    const auto arcs = neighbours.calls_to(game::fn::arc_spawn_callback.address);
     ASSERT_EQ(arcs.size(), 2u);
     const std::pair<float, uint32_t> rings[] = {{67.5f, 6}, {31.0f, 4}};
     for (uint32_t i = 0; i < 2; i++) {
@@ -321,11 +327,11 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
                   (std::vector<uint32_t>{f + 64, 0, 255, rings[i].second, 9, 0, game::float_bits(128.0f), 0, 0x33}));
     }
 
-    const auto& sparks = kept[sb::class83_effect_burst].at(0);
+    const auto& sparks = kept[game::fn::class83_effect_burst.address].at(0);
     EXPECT_EQ(std::vector<int>({half(sparks, 0x10), half(sparks, 0x14), sparks[0x30], half(sparks, 0x36) & 0xFFFF}),
               std::vector<int>({f - 64, 128, 9, 0x1601}));
 
-    const auto& waves = kept[sb::ring_piece_burst];
+    const auto& waves = kept[game::fn::ring_piece_burst.address];
     ASSERT_EQ(waves.size(), 2u);
     for (const auto& w : waves) {
         EXPECT_EQ(half(w, 0x28), f - 25);
@@ -338,10 +344,10 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     EXPECT_EQ(wave(waves[0]), std::vector<int>({15, 8, 60, 20, 8, 0}));
     EXPECT_EQ(wave(waves[1]), std::vector<int>({10, 6, 100, 0, 9, 5}));
 
-    const auto& sent = kept[sb::broadcast_event];
+    const auto& sent = kept[game::fn::broadcast_event.address];
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x01, 0x01}));
-    EXPECT_EQ(neighbours.calls_to(sb::broadcast_event).at(1).args[1], 23u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event.address).at(1).args[1], 23u);
 
     // The ribbon: 150 units behind the marker, pouring along its facing, tag 0xFF.
     const vaddr trail = read_u32(game::object_list_head(1, lo::object_class));
@@ -361,7 +367,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     EXPECT_EQ(game::load(rdram, tail, tl::new_life), 30);
     EXPECT_EQ(game::load(rdram, tail, tl::spark_rate), 172.0f);
 
-    const auto sounds = neighbours.calls_to(sb::sound_play_3d);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d.address);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>({sounds[0].args[0], sounds[0].args[3], sounds[1].args[0], sounds[1].args[3]}),
               (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
@@ -373,7 +379,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
 TEST_F(RibbonTrails, SetPieceMarkerIndicesAboveTwoFireNothing) {
     arm_setpiece();
     for (uint32_t index : {3u, 0x103u, 255u}) call(game::setpiece_burst_at_marker, index, 0x33u);
-    EXPECT_TRUE(neighbours.calls_to(sb::camera_shake_start).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::camera_shake_start.address).empty());
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), 0u);
 }

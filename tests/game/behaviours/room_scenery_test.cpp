@@ -9,6 +9,7 @@
 #include "game/behaviours/block2/room_scenery.h"
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/emitters/wobble_strips.h"
 #include "level_object_fixture.h"
 #include "support/game_heap.h"
 
@@ -403,7 +404,7 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     call(game::room_ambient_sounds_update, 0x44);
     EXPECT_EQ(read_u8(0x800D98F0), 0u);
     EXPECT_EQ(neighbours.count(sound_3d), 0u);
-    EXPECT_EQ(args_of(0x151827D0, 1)[0][0], 0x44u);
+    EXPECT_EQ(neighbours.count(game::fn::wobble_strip_update), 1u);
     call(game::room_ambient_sounds_update, 0);
     EXPECT_EQ(neighbours.count(0x150A29C8), 6u) << "the six volumes, every frame while outside";
     EXPECT_EQ(read_u8(0x800D98F0), 0u);

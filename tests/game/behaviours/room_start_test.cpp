@@ -20,6 +20,34 @@
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "level_entity_fixture.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block1/level_objects.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/hanging_lamp.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/behaviours/common/colour_snapshots.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/collision/point_queries.h"
+#include "game/effects/asset_effects.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/emitters/level_effects.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/entity_bounds.h"
+#include "game/framework/level_object_waves.h"
+#include "game/framework/room_change.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/state_resets.h"
+#include "game/framework/weather.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/texture_wobble.h"
+#include "game/kernel/segment_library.h"
+#include "game/setpieces/tex_scroll.h"
+#include "game/spray_effects/swing_lamps.h"
 
 namespace room_start_test {
 
@@ -84,13 +112,13 @@ protected:
 // ---- Start-up -------------------------------------------------------------
 
 constexpr vaddr startup_steps[] = {
-    at::room_effect_variant_pick, at::viewport_ortho_setup, at::util_vi_set_special_features, at::fog_presets_init,
-    at::look_points_load, at::level_vertex_colors_snapshot, at::tex_scroll_reset, at::room_start_nop,
-    at::class29_singleton_start, at::room_class29_object_create, at::player_ref_reset, setup_routine, at::asset_load_to,
-    at::shadow_room_setup, at::weather_reset, at::room_light_groups_setup};
+    game::fn::room_effect_variant_pick.address, game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, game::fn::fog_presets_init.address,
+    game::fn::look_points_load.address, game::fn::level_vertex_colors_snapshot.address, game::fn::tex_scroll_reset.address, game::fn::room_start_nop.address,
+    game::fn::class29_singleton_start.address, game::fn::room_class29_object_create.address, game::fn::player_ref_reset.address, setup_routine, game::fn::asset_load_to.address,
+    game::fn::shadow_room_setup.address, game::fn::weather_reset.address, game::fn::room_light_groups_setup.address};
 
 TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
-    for (const vaddr a : startup_steps) neighbours.fake(a, a == at::room_effect_variant_pick ? 6 : 0);
+    for (const vaddr a : startup_steps) neighbours.fake(a, a == game::fn::room_effect_variant_pick.address ? 6 : 0);
     // The room's set-up index 3 names a routine; scatter slot 0 is used by no face.
     write_u8(header + rs::setup_index_offset, 3);
     write_u32(rs::room_setup_routines + 12, setup_routine);
@@ -101,9 +129,9 @@ TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     call(room_start_setup, 17u);
     std::vector<vaddr> expected(std::begin(startup_steps), std::end(startup_steps));
     EXPECT_EQ(order_of(expected), expected);
-    EXPECT_EQ(neighbours.calls_to(at::util_vi_set_special_features)[0].args[0], 0x40u);
-    EXPECT_EQ(neighbours.calls_to(at::fog_presets_init)[0].args[0], 17u);
-    EXPECT_EQ(neighbours.calls_to(at::shadow_room_setup)[0].args[0], 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::util_vi_set_special_features.address)[0].args[0], 0x40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::fog_presets_init.address)[0].args[0], 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup.address)[0].args[0], 17u);
     EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
     EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
     EXPECT_EQ(read_u32(0x800E0934), 0u);
@@ -125,29 +153,29 @@ TEST_F(RoomStart, LightGroupsFollowBitSevenOfProgressByteFour) {
         neighbours.clear_calls();
         write_u8(progress + 4, byte);
         call(room_start_setup, 12u);
-        EXPECT_EQ(neighbours.calls_to(at::room_light_groups_setup).at(0).args[0], on) << int(byte);
+        EXPECT_EQ(neighbours.calls_to(game::fn::room_light_groups_setup.address).at(0).args[0], on) << int(byte);
     }
 }
 
 TEST_F(RoomStart, OnlyRoom43GetsItsReset) {
-    neighbours.fake(at::effect_block_clear_b);
+    neighbours.fake(game::fn::effect_block_clear_b.address);
     for (const uint32_t room : {0u, 42u, 44u, 143u, 43u}) {
         neighbours.clear_calls();
         for (uint32_t i = 0; i < 3; i++) write_u32(rs::room43_entity_slots + 4 * i, 0x80300000);
         call(room43_setup, room);
         const bool reset = room == 43;
-        EXPECT_EQ(neighbours.count(at::effect_block_clear_b), reset ? 1u : 0u) << room;
+        EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b.address), reset ? 1u : 0u) << room;
         EXPECT_EQ(read_u32(rs::room43_entity_slots + 8), reset ? 0u : 0x80300000u) << room;
     }
 }
 
 TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
-    neighbours.fake(at::ambient_color_request);
+    neighbours.fake(game::fn::ambient_color_request.address);
     write_u32(rs::light_list, 0x80300000);
     write_u32(rs::ambient_zone_list, 0x80300010);
     for (uint32_t i = 0; i < 0x60; i++) write_u8(rs::default_colour_a + i, 0x5A);
     call(room_ambient_setup);
-    const auto req = neighbours.calls_to(at::ambient_color_request);
+    const auto req = neighbours.calls_to(game::fn::ambient_color_request.address);
     ASSERT_EQ(req.size(), 1u);
     EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
               (std::array<uint32_t, 4>{255, 255, 255, 0}));
@@ -165,12 +193,12 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
 // ---- Entity lights --------------------------------------------------------
 
 TEST_F(RoomStart, EmptyTableMakesNoCalls) {
-    neighbours.fake(at::light_add_forward);
-    neighbours.fake(at::ambient_color_request);
+    neighbours.fake(game::fn::light_add_forward.address);
+    neighbours.fake(game::fn::ambient_color_request.address);
     entities(0);
     write_u8(rs::default_colour_a, 9);
     call(level_entity_lights_setup);
-    EXPECT_EQ(neighbours.count(at::light_add_forward) + neighbours.count(at::ambient_color_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
     EXPECT_EQ(read_u8(rs::default_colour_a), 9);
 }
 
@@ -192,7 +220,7 @@ TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
 }
 
 TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
-    neighbours.fake(at::ambient_color_request);
+    neighbours.fake(game::fn::ambient_color_request.address);
     constexpr vaddr handler = 0x15500100;
     neighbours.fake(handler);
     for (uint32_t i = 0; i <= 6; i++) write_u32(entity_light_data::ambient_handlers + 4 * i, handler);
@@ -201,7 +229,7 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
         entities(1);
         kind(0, 10, 0x00302010, 0, w20);
         call(level_entity_lights_setup);
-        const auto req = neighbours.calls_to(at::ambient_color_request);
+        const auto req = neighbours.calls_to(game::fn::ambient_color_request.address);
         ASSERT_EQ(req.size(), 1u) << w20;
         EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
                   (std::array<uint32_t, 4>{0x10, 0x20, 0x30, 0}));
@@ -218,8 +246,8 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
 }
 
 TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
-    neighbours.fake(at::light_add_forward);
-    neighbours.fake(at::ambient_color_request);
+    neighbours.fake(game::fn::light_add_forward.address);
+    neighbours.fake(game::fn::ambient_color_request.address);
     for (const uint32_t k : {11u, 12u, 13u, 14u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 8u, 25u}) {
         entities(1);
         kind(0, k, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
@@ -227,7 +255,7 @@ TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
         call(level_entity_lights_setup);
         EXPECT_EQ(read_u8(entity(0) + 0x16), 0xA0) << k;
     }
-    EXPECT_EQ(neighbours.count(at::light_add_forward) + neighbours.count(at::ambient_color_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
     EXPECT_EQ(read_u32(rs::ambient_zone_list) | read_u32(rs::light_zone_list), 0u);
 }
 
@@ -250,7 +278,7 @@ TEST_F(RoomStart, LightEntityStartsItsControllerThroughTheTable) {
         entities(1);
         kind(0, 9, 0x83302010 | (5u << 24), 40u << 8, (7u << 16) | index);
         write_u16(entity(0), static_cast<uint16_t>(-100));
-        for (const vaddr c : controllers()) call_address(rdram, &ctx, at::object_unlink_free, c);
+        for (const vaddr c : controllers()) call_address(rdram, &ctx, game::fn::object_unlink_free.address, c);
         write_u32(rs::light_list, 0);
         call(level_entity_lights_setup);
         const vaddr l = read_u32(rs::light_list);
@@ -279,36 +307,36 @@ struct StarterCase {
 };
 
 TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
-    const vaddr creators[] = {at::light_controller_kind_a, at::light_controller_kind_b, at::light_controller_kind_c,
-                              at::light_controller_kind_e, at::light_controller_kind_f, at::light_controller_kind_i,
-                              at::light_controller_kind_l, at::light_controller_kind_h, at::light_controller_plain_create,
-                              at::light_controller_on_dbobj, at::swing_lamp_spawn, at::lamp_create};
+    const vaddr creators[] = {game::fn::light_controller_kind_a.address, game::fn::light_controller_kind_b.address, game::fn::light_controller_kind_c.address,
+                              game::fn::light_controller_kind_e.address, game::fn::light_controller_kind_f.address, game::fn::light_controller_kind_i.address,
+                              game::fn::light_controller_kind_l.address, game::fn::light_controller_kind_h.address, game::fn::light_controller_plain_create.address,
+                              game::fn::light_controller_on_dbobj.address, game::fn::swing_lamp_spawn.address, game::fn::lamp_create.address};
     for (const vaddr c : creators) neighbours.fake(c);
     write_bytes(entity_light_data::scatter_kinds, {11, 12, 13, 14});
     write_bytes(entity_light_data::glow_ids, {21, 22});
     const uint32_t T = 255, G = 1, none = 0xFFFFFFFF;
     const StarterCase cases[] = {
-        {0x1500A904, 80, at::light_controller_kind_c, {1, 0, 14, T, G}},
-        {0x1500A904, 88, at::light_controller_kind_c, {1, 8, 14, T, G}},
-        {0x15009894, 1, at::light_controller_kind_c, {1, 0, 14, T, G}},
-        {0x15009EF4, 1, at::light_controller_kind_c, {1, 3, 35, T, G}},
-        {0x15009D6C, 1, at::light_controller_kind_b, {2, 5, 300, 0, 0, T, G}},
-        {0x1500A518, 1, at::light_controller_kind_b, {13, 41, 300, 0, 0, T, G}},
-        {0x15009F30, 1, at::light_controller_kind_b, {4, 36, 300, 0, 0, T, G}},
-        {0x15009B38, 1, at::light_controller_kind_a, {20, 6, 0, 300, 2, T, G}},
-        {0x1500A194, 1, at::light_controller_kind_a, {11, 38, 0, 300, 2, T, G}},
-        {0x1500A68C, 1, at::light_controller_kind_a, {21, 6, 0, 300, 2, T, G}},
-        {0x15009AA0, 1, at::light_controller_kind_e, {1, 0, 2, 300, 13, T, G}},
-        {0x1500A260, 1, at::light_controller_kind_e, {2, 0, 2, 300, 13, T, G}},
-        {0x150098F8, 1, at::light_controller_kind_f, {1, 22, 0, none, 300, T, G}},
-        {0x15009EC8, 1, at::light_controller_plain_create, {32, T, G}},
-        {0x15009600, 1, at::light_controller_kind_l, {T, G}},
-        {0x150095D8, 1, at::light_controller_kind_i, {T, G}},
-        {0x1500969C, 1, at::light_controller_on_dbobj, {T, G}},
-        {0x15009870, 1, at::lamp_create, {}},
-        {0x15009844, 1, at::swing_lamp_spawn, {1, T, G}},
-        {0x1500A2AC, 52, at::swing_lamp_spawn, {12, T, G}},
-        {0x1500A2F4, 57, at::light_controller_kind_h, {22, T, G}},
+        {0x1500A904, 80, game::fn::light_controller_kind_c.address, {1, 0, 14, T, G}},
+        {0x1500A904, 88, game::fn::light_controller_kind_c.address, {1, 8, 14, T, G}},
+        {0x15009894, 1, game::fn::light_controller_kind_c.address, {1, 0, 14, T, G}},
+        {0x15009EF4, 1, game::fn::light_controller_kind_c.address, {1, 3, 35, T, G}},
+        {0x15009D6C, 1, game::fn::light_controller_kind_b.address, {2, 5, 300, 0, 0, T, G}},
+        {0x1500A518, 1, game::fn::light_controller_kind_b.address, {13, 41, 300, 0, 0, T, G}},
+        {0x15009F30, 1, game::fn::light_controller_kind_b.address, {4, 36, 300, 0, 0, T, G}},
+        {0x15009B38, 1, game::fn::light_controller_kind_a.address, {20, 6, 0, 300, 2, T, G}},
+        {0x1500A194, 1, game::fn::light_controller_kind_a.address, {11, 38, 0, 300, 2, T, G}},
+        {0x1500A68C, 1, game::fn::light_controller_kind_a.address, {21, 6, 0, 300, 2, T, G}},
+        {0x15009AA0, 1, game::fn::light_controller_kind_e.address, {1, 0, 2, 300, 13, T, G}},
+        {0x1500A260, 1, game::fn::light_controller_kind_e.address, {2, 0, 2, 300, 13, T, G}},
+        {0x150098F8, 1, game::fn::light_controller_kind_f.address, {1, 22, 0, none, 300, T, G}},
+        {0x15009EC8, 1, game::fn::light_controller_plain_create.address, {32, T, G}},
+        {0x15009600, 1, game::fn::light_controller_kind_l.address, {T, G}},
+        {0x150095D8, 1, game::fn::light_controller_kind_i.address, {T, G}},
+        {0x1500969C, 1, game::fn::light_controller_on_dbobj.address, {T, G}},
+        {0x15009870, 1, game::fn::lamp_create.address, {}},
+        {0x15009844, 1, game::fn::swing_lamp_spawn.address, {1, T, G}},
+        {0x1500A2AC, 52, game::fn::swing_lamp_spawn.address, {12, T, G}},
+        {0x1500A2F4, 57, game::fn::light_controller_kind_h.address, {22, T, G}},
     };
     for (const StarterCase& c : cases) {
         neighbours.clear_calls();
@@ -325,7 +353,7 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
 
 TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     std::vector<std::vector<uint8_t>> templates;
-    keep_first_argument(at::light_controller_create, 6, templates);
+    keep_first_argument(game::fn::light_controller_create.address, 6, templates);
     write_bytes(entity_light_data::plain_ids_a, {31, 32, 33, 34});
     write_bytes(entity_light_data::end_kinds + 7, {77});
     call_address(rdram, &ctx, 0x15009628, light, 5u);
@@ -333,7 +361,7 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     ASSERT_EQ(templates.size(), 2u);
     EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
     EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
-    const auto calls = neighbours.calls_to(at::light_controller_create);
+    const auto calls = neighbours.calls_to(game::fn::light_controller_create.address);
     EXPECT_EQ(calls[0].args[1], light);
     EXPECT_EQ(calls[0].args[2], 0u);
 }
@@ -341,13 +369,13 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
 TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     std::vector<uint32_t> ids;
     bool present = true;
-    neighbours.fake(at::dbobj_follow_block_fill, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::dbobj_follow_block_fill.address, [&](uint8_t* rdram, recomp_context* c) {
         ids.push_back(U32(c->r4));
         for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, U32(c->r5) + i, static_cast<uint8_t>(i));
         c->r2 = present ? 1 : 0;
     });
     std::vector<std::vector<uint8_t>> templates;
-    keep_first_argument(at::light_controller_create, 6, templates, 0x80300000);
+    keep_first_argument(game::fn::light_controller_create.address, 6, templates, 0x80300000);
     write_bytes(entity_light_data::follow_ids, {1, 2, 3, 4, 5, 6});
     write_u32(rs::current_room, 6);
     call_address(rdram, &ctx, 0x1500A6D8, light, 74u);
@@ -361,7 +389,7 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     call_address(rdram, &ctx, 0x1500A6D8, light, 73u);
     EXPECT_EQ(templates.size(), 2u);
     // The kind-table follower: no DbObject, no controller.
-    neighbours.fake(at::dbobj_find, 0);
+    neighbours.fake(game::fn::dbobj_find.address, 0);
     call_address(rdram, &ctx, 0x1500A7E8, light, 80u);
     EXPECT_EQ(templates.size(), 2u);
 }
@@ -373,7 +401,7 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     write_u32(et::effect_table_count, 0);
     std::vector<int32_t> slots;
     for (uint32_t i = 0; i < 6; i++) {
-        for (const vaddr c : controllers()) call_address(rdram, &ctx, at::object_unlink_free, c);
+        for (const vaddr c : controllers()) call_address(rdram, &ctx, game::fn::object_unlink_free.address, c);
         call_address(rdram, &ctx, i % 2 ? 0x15009BD0 : 0x15009F74, light, 1u);
         const auto made = controllers();
         ASSERT_EQ(made.size(), 1u);
@@ -394,23 +422,23 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
 
 TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     constexpr vaddr made = 0x80300000;
-    neighbours.fake(at::light_controller_cycle_create, made);
+    neighbours.fake(game::fn::light_controller_cycle_create.address, made);
     write_bytes(entity_light_data::cycle_patterns + 4, {3});
     write_bytes(entity_light_data::cycle_ids + 4, {9});
     write_bytes(entity_light_data::cycle_tails + 4, {0x42});
     call_address(rdram, &ctx, 0x15009990, light, 4u);
-    const auto c = neighbours.calls_to(at::light_controller_cycle_create).at(0);
+    const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[4],
                                      c.stack[5], c.stack[6], c.stack[7], c.stack[8]}),
               (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
-    neighbours.fake(at::light_controller_kind_c, made);
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::coltree_find_region, 0x80470000);
+    neighbours.fake(game::fn::light_controller_kind_c.address, made);
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
     std::vector<std::vector<uint8_t>> particles;
     constexpr vaddr particle = 0x80310000;
-    keep_first_argument(at::particle_spawn_simple, particle_template::size, particles, particle);
+    keep_first_argument(game::fn::particle_spawn_simple.address, particle_template::size, particles, particle);
     call_address(rdram, &ctx, 0x150097CC, light, 1u);
     ASSERT_EQ(particles.size(), 1u);
     EXPECT_EQ(test::half_at(particles[0], particle_template::sprite.offset), 33);
@@ -476,8 +504,8 @@ constexpr uint32_t attribute(uint32_t group, uint32_t variant, uint32_t shade_bi
 }
 
 TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::anim_surface_sort);
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::anim_surface_sort.address);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 1; });
     write_u32(asd::callback_table, builder);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 0, 0, 0, 0, 10}, attribute(0, 0, 0)}});
@@ -496,11 +524,11 @@ TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
 }
 
 TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::anim_surface_sort);
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::anim_surface_sort.address);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
     int32_t next_random = 0;
-    neighbours.fake(at::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    neighbours.fake(game::fn::util_random.address, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
     write_u16(header + ass::capacity_offset, 50);
     write_u32(rs::current_room, 12);
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -529,7 +557,7 @@ TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
     EXPECT_EQ(read_u16(ass::group_faces + 0), 1);
     EXPECT_EQ(read_u16(ass::group_faces + 2), 0);
     EXPECT_EQ(read_u32(ass::parity_groups), 1u);
-    const auto sorts = neighbours.calls_to(at::anim_surface_sort);
+    const auto sorts = neighbours.calls_to(game::fn::anim_surface_sort.address);
     ASSERT_EQ(sorts.size(), 1u);
     EXPECT_EQ(sorts[0].args[1], 3u);
     // Phases: group 0 (three frames) draws one value per phase and one for
@@ -568,15 +596,15 @@ TEST_F(RoomStart, PointWriterPhaseSlotsAndSizes) {
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), 10);
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xD), -10);
     write_u32(ass::parity_groups, 1u << 2);
-    neighbours.fake(at::util_random, 100);
+    neighbours.fake(game::fn::util_random.address, 100);
     call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 128u, 0u, 1u);
     EXPECT_EQ(read_u8(points + 14 * 3 + 7), 4 * 2 + 1);
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), (40 * 356) >> 10);
-    EXPECT_EQ(neighbours.count(at::util_random), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::util_random.address), 1u);
 }
 
 TEST_F(RoomStart, CentreFillSoundLevels) {
-    neighbours.fake(at::sound_play_at_position);
+    neighbours.fake(game::fn::sound_play_at_position.address);
     write_u16(header + ass::capacity_offset, 1);  // full: the sound still plays
     write_u32(asd::points, points);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 3, 0, 0, 5, 11}, 0}});
@@ -584,7 +612,7 @@ TEST_F(RoomStart, CentreFillSoundLevels) {
     for (const auto& [parameter, level, second] : cases) {
         neighbours.clear_calls();
         EXPECT_EQ(call(anim_surface_fill_centre, parameter, 0u, 0u, 3u, 0u, faces), 0);
-        const auto s = neighbours.calls_to(at::sound_play_at_position);
+        const auto s = neighbours.calls_to(game::fn::sound_play_at_position.address);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ((std::vector<uint32_t>{s[0].args[0], s[0].args[1], s[0].args[2], s[0].args[3], s[0].stack[0], s[0].stack[1],
                                          s[0].stack[2]}),
@@ -602,7 +630,7 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
         write_f32(density + 4 * i, v);
     }
     plant_faces(*this, rdram, {{{0, 0, 0, 0, 30, 0, 0, 0, 30}, 0}});
-    neighbours.fake(at::util_random, 0);
+    neighbours.fake(game::fn::util_random.address, 0);
     EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 0u, faces), 2);
     EXPECT_EQ(read_s16(points + 0), 10);
     EXPECT_EQ(read_s16(points + 2), 10);
@@ -618,7 +646,7 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
 
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
-    neighbours.fake(at::asset_find, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::asset_find.address, [&](uint8_t* rdram, recomp_context* c) {
         found.push_back(game::arg_word(rdram, c, 3));
         game::write_u32(rdram, U32(c->r4), 0x123);
         c->r2 = 0x00400000;
@@ -669,10 +697,10 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
 }
 
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
-    neighbours.fake(at::tex_scroll_add_level);
-    neighbours.fake(at::texture_wobble_setup);
+    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::texture_wobble_setup.address);
     make_objects();
-    neighbours.fake(at::ambient_level_set, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::ambient_level_set.address, [](uint8_t* rdram, recomp_context* c) {
         const vaddr list = game::read_u32(rdram, room_setup_data::flicker_list);
         for (uint32_t i = 0; i < 10; i++) game::write_u16(rdram, list + 10 * i + 8, static_cast<uint16_t>(117 + 7 * i));
     });
@@ -688,18 +716,18 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
         EXPECT_GE(read_s16(e + 6), 117);
         EXPECT_LE(read_s16(e + 6), 185);
     }
-    EXPECT_EQ(neighbours.calls_to(at::ambient_level_set).at(0).args[0], 100u);
-    const auto wobble = neighbours.calls_to(at::texture_wobble_setup).at(0);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set.address).at(0).args[0], 100u);
+    const auto wobble = neighbours.calls_to(game::fn::texture_wobble_setup.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{wobble.args[1], wobble.args[2], wobble.args[3]}), (std::vector<uint32_t>{0, 173, 117}));
     EXPECT_EQ(read_u32(room_setup_data::flicker_object), first_object + 0x200);
 }
 
 TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
     std::vector<std::vector<uint8_t>> templates;
-    keep_first_argument(at::decal_create_flat, 40, templates, 0x80300000);
+    keep_first_argument(game::fn::decal_create_flat.address, 40, templates, 0x80300000);
     for (const auto& [r, speed] : std::vector<std::pair<int32_t, uint32_t>>{{-5000, 0x3C78}, {5000, 0x4388}, {4095, 0x4FFF}}) {
         templates.clear();
-        neighbours.fake(at::util_random, static_cast<gpr>(r));
+        neighbours.fake(game::fn::util_random.address, static_cast<gpr>(r));
         ctx.f12.fl = 1.5f;
         ctx.f14.fl = -2.0f;
         EXPECT_EQ(call(decal_anim_at_point, 0u, 0u, float_bits(3.0f)), static_cast<gpr>(static_cast<int32_t>(0x80300000)));
@@ -707,7 +735,7 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
         EXPECT_EQ(test::word_at(templates[0], 0x0C), speed) << r;
         EXPECT_EQ(test::word_at(templates[0], 0), 0x00020014u);
         EXPECT_EQ(templates[0][6], 56);
-        const auto c = neighbours.calls_to(at::decal_create_flat).back();
+        const auto c = neighbours.calls_to(game::fn::decal_create_flat.address).back();
         EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[8]}),
                   (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
     }
@@ -716,14 +744,14 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
 // ---- Set pieces -----------------------------------------------------------
 
 TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
-    neighbours.fake(at::tex_scroll_add_level);
-    neighbours.fake(at::room_region_object_create);
-    neighbours.fake(at::sound_play_at_position);
+    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::room_region_object_create.address);
+    neighbours.fake(game::fn::sound_play_at_position.address);
     for (const auto& [room, id] : std::vector<std::pair<uint32_t, uint32_t>>{{6, 52}, {7, 7}, {12, 7}}) {
         neighbours.clear_calls();
         write_u32(rs::current_room, room);
         call(room_setpiece_region_start);
-        const auto s = neighbours.calls_to(at::sound_play_at_position).at(0);
+        const auto s = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
         EXPECT_EQ(s.args[0], 1567u);
         EXPECT_EQ(s.args[1], id) << room;
         EXPECT_EQ((std::vector<uint32_t>{s.stack[0], s.stack[1], s.stack[2], s.stack[3], s.stack[6]}),
@@ -732,7 +760,7 @@ TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
 }
 
 TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
-    neighbours.fake(at::tex_scroll_add_level);
+    neighbours.fake(game::fn::tex_scroll_add_level.address);
     make_objects();
     draws->script_u32({0, 50, 51, 101});
     write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
@@ -748,7 +776,7 @@ TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
 }
 
 TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
-    neighbours.fake(at::tex_scroll_add_level);
+    neighbours.fake(game::fn::tex_scroll_add_level.address);
     write_u32(room_setup_data::level_lists, 0x80500000);
     write_u32(room_setup_data::level_lists + 4, 0x80510000);
     write_u32(0x80090320, 0x1234);
@@ -764,7 +792,7 @@ TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
 
 TEST_F(RoomStart, TrailStartSkipsRoom24) {
     std::vector<std::vector<uint8_t>> blocks;
-    keep_first_argument(at::char_drip_emitter_create, 12, blocks);
+    keep_first_argument(game::fn::char_drip_emitter_create.address, 12, blocks);
     constexpr vaddr character = 0x80320000;
     write_u8(character + 0x3B, 9);
     write_u32(rs::current_room, 24);
@@ -777,23 +805,23 @@ TEST_F(RoomStart, TrailStartSkipsRoom24) {
     EXPECT_EQ(blocks[0][4], 9);
     EXPECT_EQ(test::half_at(blocks[0], 6), 300);
     EXPECT_EQ(blocks[0][10], 2);
-    const auto c = neighbours.calls_to(at::char_drip_emitter_create)[0];
+    const auto c = neighbours.calls_to(game::fn::char_drip_emitter_create.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
 }
 
 TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
     make_objects();
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::object_scale_by_mode.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
     constexpr vaddr e = 0x80240000;
     write_u16(e, 100);
     write_u16(e + 4, static_cast<uint16_t>(-200));
-    neighbours.fake(at::coltree_find_region, 0);
+    neighbours.fake(game::fn::coltree_find_region.address, 0);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     EXPECT_TRUE(objects_made().empty());
-    const auto q = neighbours.calls_to(at::coltree_find_region).at(0);
+    const auto q = neighbours.calls_to(game::fn::coltree_find_region.address).at(0);
     EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.args[0], q.args[1]}), (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
-    neighbours.fake(at::coltree_find_region, 0x80470000);
+    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     ASSERT_EQ(objects_made().size(), 1u);
     EXPECT_EQ(read_u32(payload_of(0)), e);
@@ -804,9 +832,9 @@ TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
 
 TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
     make_objects();
-    neighbours.fake(at::dbobj_wave_create);
-    neighbours.fake(at::float_block_registry_clear);
-    neighbours.fake(at::float_block_register);
+    neighbours.fake(game::fn::dbobj_wave_create.address);
+    neighbours.fake(game::fn::float_block_registry_clear.address);
+    neighbours.fake(game::fn::float_block_register.address);
     write_u32(room_data::entities, 0x80240000);
     for (const bool set : {false, true}) {
         next_object = first_object;
@@ -820,27 +848,27 @@ TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
         EXPECT_EQ(read_u32(payload_of(0) + 8), 0x80240000u + 73 * 52);
         EXPECT_EQ(colour_at(header + 5), set ? (std::array<uint8_t, 3>{48, 56, 95}) : (std::array<uint8_t, 3>{7, 7, 7}));
         EXPECT_EQ(read_u32(0x800E0934), 0x150DE32Cu);
-        const auto kinds = neighbours.calls_to(at::float_block_register);
+        const auto kinds = neighbours.calls_to(game::fn::float_block_register.address);
         ASSERT_EQ(kinds.size(), 2u);
         EXPECT_EQ(kinds[0].args[0] + kinds[1].args[0], 5u);
     }
 }
 
 TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
-    neighbours.fake(at::handler_object_53);
-    neighbours.fake(at::col_select_set);
-    neighbours.fake(at::coltree_find_region, 0x80470000);
-    neighbours.fake(at::particle_spawn_simple, 0);  // refused
-    neighbours.fake(at::asset_effect_create, 0);
+    neighbours.fake(game::fn::handler_object_53.address);
+    neighbours.fake(game::fn::col_select_set.address);
+    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
+    neighbours.fake(game::fn::particle_spawn_simple.address, 0);  // refused
+    neighbours.fake(game::fn::asset_effect_create.address, 0);
     constexpr vaddr controller = 0x80330000;
-    neighbours.fake(at::light_at_position, controller);
+    neighbours.fake(game::fn::light_at_position.address, controller);
     write_u32(controller + 0x18, 0x5A5A5A5A);
     write_bytes(0x80096498, {0, 1, 0, 0, 0, 0});
     write_f32(0x80096450 + 12 + 4, 33.7f);
     call(level_setup_lit_particles);
-    EXPECT_EQ(neighbours.count(at::particle_spawn_simple), 6u);
-    EXPECT_EQ(neighbours.count(at::asset_effect_create), 1u);
-    const auto lights = neighbours.calls_to(at::light_at_position);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple.address), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_effect_create.address), 1u);
+    const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(read_u32(lights[0].args[1] + 4), 33u);
     EXPECT_EQ(read_u32(controller + 0x18), 0u);

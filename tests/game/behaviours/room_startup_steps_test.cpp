@@ -3,6 +3,9 @@
 #include "game/emitters/effect_assets.h"
 #include "game/gfx/viewports.h"
 #include "level_entity_fixture.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/emitters/effect_queue.h"
+#include "game/kernel/segment_library.h"
 
 namespace room_startup_steps_test {
 
@@ -26,12 +29,12 @@ TEST_F(LevelEntities, OrthographicMatrixPerView) {
         write_f32(records + viewport_record::size * v + viewport_record::height, 240.0f);
     }
     write_f32(ortho_far, 2000.0f);
-    neighbours.fake(behaviours_at::util_mtx_ortho_fixed);
+    neighbours.fake(game::fn::util_mtx_ortho_fixed.address);
     for (const int32_t last : {-1, 0, 3}) {
         neighbours.clear_calls();
         write_u32(last_view_index, U32(last));
         call(viewport_ortho_setup);
-        const auto calls = neighbours.calls_to(behaviours_at::util_mtx_ortho_fixed);
+        const auto calls = neighbours.calls_to(game::fn::util_mtx_ortho_fixed.address);
         ASSERT_EQ(calls.size(), static_cast<size_t>(last + 1)) << last;
         for (uint32_t v = 0; v < calls.size(); v++) {
             const float w = 320.0f / static_cast<float>(v + 1);
@@ -78,10 +81,10 @@ TEST_F(LevelEntities, AssetCountsClearedUpToTheirTable) {
 }
 
 TEST_F(LevelEntities, SmallStartUpSteps) {
-    neighbours.fake(behaviours_at::class29_create, 0x80310000);
+    neighbours.fake(game::fn::class29_create.address, 0x80310000);
     call(room_class29_object_create);
     EXPECT_EQ(read_u32(room_class29_object), 0x80310000u);
-    const auto made = neighbours.calls_to(behaviours_at::class29_create);
+    const auto made = neighbours.calls_to(game::fn::class29_create.address);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((std::array<uint32_t, 3>{made[0].args[0], made[0].args[1], made[0].args[2]}), (std::array<uint32_t, 3>{4, 300, 0}));
 
@@ -90,9 +93,9 @@ TEST_F(LevelEntities, SmallStartUpSteps) {
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_u8(lamp_states + i), 0u);
     EXPECT_EQ(read_u8(lamp_states + 5), 7u);
 
-    neighbours.fake(behaviours_at::effect_block_clear_b);
+    neighbours.fake(game::fn::effect_block_clear_b.address);
     call(room_effect_block_reset);
-    EXPECT_EQ(neighbours.count(behaviours_at::effect_block_clear_b), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b.address), 1u);
     call(empty_routine_a);
     call(empty_routine_b);
 }

@@ -19,6 +19,26 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/camera/camera.h"
+#include "game/characters/attacks.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/gfx/asset_loader.h"
+#include "game/menus/flash_overlays.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/type_effects/joint_effects.h"
 
 namespace {
 
@@ -36,7 +56,7 @@ class ShockRingFixture : public GroundImpacts {
 protected:
     void SetUp() override {
         GroundImpacts::SetUp();
-        real(sra::object_destroy, game::object_destroy);  // a destroyed ring leaves its class list
+        real(game::fn::object_destroy.address, game::object_destroy);  // a destroyed ring leaves its class list
         write_f32(srd::full_turn, 2.0f * std::numbers::pi_v<float>);
         write_f32(pa::frame_time, 1.0f);
         write_u32(pa::frame_ticks, 1);
@@ -199,7 +219,7 @@ TEST_F(ShockRings, RimSpawnsByCreditSkippingPointsPastTheLimit) {
 
 TEST_F(ShockRings, KnockTestStrikesWhatTheRimPasses) {
     namespace cd = game::character_data;
-    capture(sra::char_hit_from_object, 0, 0);
+    capture(game::fn::char_hit_from_object.address, 0, 0);
     for (vaddr a = cd::character_records; a < cd::character_records + 26 * 812; a += 4) write_u32(a, 0);
     struct Who {
         uint32_t slot, word;
@@ -233,8 +253,8 @@ TEST_F(ShockRings, KnockTestStrikesWhatTheRimPasses) {
     const vaddr o = make();
     write_f32(o + 0x44, 500.0f);
     call(game::shock_ring_knock_characters, o, game::float_bits(0.0f));
-    ASSERT_EQ(calls(sra::char_hit_from_object), 1u);
-    const auto& h = captured(sra::char_hit_from_object)[0];
+    ASSERT_EQ(calls(game::fn::char_hit_from_object.address), 1u);
+    const auto& h = captured(game::fn::char_hit_from_object.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(h.args.begin(), h.args.begin() + 4)),
               (std::vector<uint32_t>{game::character_of_slot(0), 0x0006000E, 0x8100, 0xFFFFFFFF}));
     const vaddr k = game::character_of_slot(2);
@@ -253,8 +273,8 @@ protected:
     static constexpr vaddr list = 0x80480000, image = 0x80500000, pairs = 0x803D0000, reference = 0x803D0100;
     void SetUp() override {
         ShockRingFixture::SetUp();
-        for (vaddr a : {sra::rs_set_geometry_mode, sra::rs_set_env_color, sra::rs_set_prim_color, sra::rs_set_combine,
-                        sra::rs_set_othermode}) {
+        for (vaddr a : {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address,
+                        game::fn::rs_set_othermode.address}) {
             neighbours.fake(a, [this, a](uint8_t* r, recomp_context* c) {
                 std::vector<uint32_t> args;
                 for (unsigned i = 0; i < 8; i++) args.push_back(game::arg_word(r, c, i));
@@ -262,7 +282,7 @@ protected:
                 c->r2 = c->r4;
             });
         }
-        neighbours.fake(sra::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::asset_load_inflate.address, [this](uint8_t* r, recomp_context* c) {
             asset_ = U32(c->r4);
             game::write_u32(r, U32(c->r5), 2048);
             c->r2 = image;
@@ -400,14 +420,14 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     write_f32(srd::puff_gravity_scale, 0.5f);
     write_f32(srd::puff_speed_range, 10.0f);
     write_f32(srd::puff_speed_base, 5.0f);
-    capture(sra::effect_from_template_std, 0, 0x70);
+    capture(game::fn::effect_from_template_std.address, 0, 0x70);
     draws->clear();
     draws->script_u32({80, 155, 1, 0, 10});
     draws->script_unit({0.5f, 0.5f, 0.5f});
     call(game::shock_ring_spawn_puff, o, point, 64u, 0u, 0u);
     EXPECT_EQ(draws->order(), "UURRUUUR");
-    ASSERT_EQ(calls(sra::effect_from_template_std), 1u);
-    const auto& p = captured(sra::effect_from_template_std)[0];
+    ASSERT_EQ(calls(game::fn::effect_from_template_std.address), 1u);
+    const auto& p = captured(game::fn::effect_from_template_std.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(p.args.begin() + 1, p.args.begin() + 5)), (std::vector<uint32_t>{1, 0, 0x33, 1}));
     EXPECT_EQ(p.word(0x00), 0x00200005u);
     EXPECT_EQ(p.word(0x08), 0x0C010000u | (25 + 80));
@@ -426,15 +446,15 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     EXPECT_EQ(p.word(0x60), 0x0505FFFFu);
     for (uint32_t b : {0x04u, 0x0Cu, 0x10u, 0x3Cu, 0x5Cu, 0x64u, 0x6Cu}) EXPECT_EQ(p.word(b), 0u) << b;
 
-    capture(fx::particle_spawn_simple, 0, 0x7C);
+    capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
     for (vaddr a = 0x800A0580; a < 0x800A05A0; a += 4) write_f32(a, 2.0f);
     draws->clear();
     draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
     draws->script_u32({0, 40, 100});
     call(game::shock_ring_spawn_debris, o, point, 64u, 0u, 0u);
     EXPECT_EQ(draws->order(), "RRRURRRURRU");
-    ASSERT_EQ(calls(fx::particle_spawn_simple), 1u);
-    const auto& d = captured(fx::particle_spawn_simple)[0];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 1u);
+    const auto& d = captured(game::fn::particle_spawn_simple.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 6)), (std::vector<uint32_t>{3, 255, 0, 0x33, 1}));
     EXPECT_EQ(d.real(0x04), 2.0f);
     EXPECT_EQ(d.real(0x08), (199.0f + 200.0f) * 2.0f);
@@ -450,32 +470,30 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
 }
 
 TEST_F(GroundImpacts, HeavyImpactWithoutAFloorShakesRumblesAndRingsOnly) {
-    namespace ha = game::heavy_impact_at;
-    capture(ha::shock_ring_create, 0, srt::size);
-    capture(ha::decal_free, 0, 0x28);
+    capture(game::fn::shock_ring_create.address, 0, srt::size);
+    capture(game::fn::decal_create_flat.address, 0, 0x28);
     call(game::heavy_ground_impact, 0u);
-    EXPECT_EQ(calls(pa::camera_shake_start) + calls(ha::shock_ring_create), 0u);
+    EXPECT_EQ(calls(game::fn::camera_shake_start.address) + calls(game::fn::shock_ring_create.address), 0u);
     floor_ = -251.0f;  // the character stands at 50: the search goes down to -250
     call(game::heavy_ground_impact, c_);
-    ASSERT_EQ(calls(pa::camera_shake_start), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(pa::camera_shake_start)[0].args.begin(),
-                                     captured(pa::camera_shake_start)[0].args.begin() + 3)),
+    ASSERT_EQ(calls(game::fn::camera_shake_start.address), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::camera_shake_start.address)[0].args.begin(),
+                                     captured(game::fn::camera_shake_start.address)[0].args.begin() + 3)),
               (std::vector<uint32_t>{camera0 + 2 * 2464, 7, 1}));
-    ASSERT_EQ(calls(pa::rumble_at_position), 1u);
-    const auto& rumble = captured(pa::rumble_at_position)[0];
+    ASSERT_EQ(calls(game::fn::rumble_at_position.address), 1u);
+    const auto& rumble = captured(game::fn::rumble_at_position.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(5000.0f), game::float_bits(0.0002f), 12, 15}));
-    ASSERT_EQ(calls(ha::shock_ring_create), 1u);
-    const auto& r = captured(ha::shock_ring_create)[0];
+    ASSERT_EQ(calls(game::fn::shock_ring_create.address), 1u);
+    const auto& r = captured(game::fn::shock_ring_create.address)[0];
     EXPECT_EQ(r.real(0x04), 10.0f);  // the character's own floor height
-    EXPECT_EQ(calls(ha::decal_free) + calls(pa::ring_spawn_callback), 0u);
+    EXPECT_EQ(calls(game::fn::decal_create_flat.address) + calls(game::fn::ring_spawn_callback.address), 0u);
 }
 
 TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
-    namespace ha = game::heavy_impact_at;
     namespace hd = game::heavy_impact_data;
-    capture(ha::shock_ring_create, 0, srt::size);
-    capture(ha::decal_free, 0, 40);
+    capture(game::fn::shock_ring_create.address, 0, srt::size);
+    capture(game::fn::decal_create_flat.address, 0, 40);
     write_f32(hd::ring_height, 26.0f);
     write_f32(hd::ring_growth, 9.0f);
     write_f32(hd::ring_density, 0.5f);
@@ -484,7 +502,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     draws->script_unit({0.5f, 0.25f, 0.75f});
     draws->script_u32({40, 5, 30});
     call(game::heavy_ground_impact, c_);
-    const auto& r = captured(ha::shock_ring_create).at(0);
+    const auto& r = captured(game::fn::shock_ring_create.address).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{100, 0, -200}));
     EXPECT_EQ(r.word(0x0C), 0x01FF0000u);
     EXPECT_EQ(r.real(0x10), 9.0f);
@@ -497,7 +515,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     EXPECT_EQ(r.word(0x2C), 0x01000000u);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 1, r.args.begin() + 4)), (std::vector<uint32_t>{0, 255, 1}));
     // half = (96 x 0.5 + 352) / 2 = 200; facing 0 turns the square by 192.
-    const auto& cracks = captured(ha::decal_free);
+    const auto& cracks = captured(game::fn::decal_create_flat.address);
     ASSERT_EQ(cracks.size(), 4u);
     const float at[4][2] = {{300, -400}, {-100, -400}, {300, 0}, {-100, 0}};
     for (uint32_t i = 0; i < 4; i++) {
@@ -521,7 +539,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     const uint16_t corner[] = {89, 29, 255, 255, 0};
     for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(read_u16(colours + 2 * i), corner[i % 5]) << i;
     // The ring burst (kind 19) then the tinted dust ring (kind 20).
-    const auto& rings = captured(pa::ring_spawn_callback);
+    const auto& rings = captured(game::fn::ring_spawn_callback.address);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings[0].arg_float(3), 170.0f + 59.0f * 0.25f);
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
@@ -554,7 +572,7 @@ protected:
         write_u16(v + 0x28, 3);
         write_f32(sd::ring_height, 50.0f);
         write_f32(sd::ring_growth, 7.0f);
-        capture(sd::shock_ring_create, 0, srt::size);
+        capture(game::fn::shock_ring_create.address, 0, srt::size);
         floor_ = 900.0f;
     }
     void stomp() { call(game::char_stomp_effect, c_, 1u, 0u, 0x44u); }
@@ -570,7 +588,7 @@ TEST_F(Stomps, NothingWithoutJointsOrAFloorInReach) {
         floor_ = floor;
         stomp();
     }
-    EXPECT_EQ(effects() + calls(game::stomp_data::shock_ring_create), 0u);
+    EXPECT_EQ(effects() + calls(game::fn::shock_ring_create.address), 0u);
 }
 
 TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
@@ -597,7 +615,7 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(p.at + 0x128)), 142 - 10 - 3);
     EXPECT_EQ(read_f32(p.at + 0x12C), 2.5f * 50.0f);
     // Rings 17 (41 pieces) and 18 (tinted, 15 + 4), the shock ring between them.
-    const auto& rings = captured(pa::ring_spawn_callback);
+    const auto& rings = captured(game::fn::ring_spawn_callback.address);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_FLOAT_EQ(rings[0].arg_float(3), 90.0f);
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
@@ -606,7 +624,7 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ(rings[1].args[6], 19u);
     EXPECT_EQ(rings[1].args[7], 18u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{250, 249, 246}));  // the tint at z -5
-    const auto& r = captured(game::stomp_data::shock_ring_create).at(0);
+    const auto& r = captured(game::fn::shock_ring_create.address).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{5, 900, -5}));
     EXPECT_EQ(r.word(0x0C), 0x01FF0000u);
     EXPECT_EQ(r.real(0x10), 7.0f);
@@ -618,12 +636,12 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ(r.real(0x28), 0.0f);
     EXPECT_EQ(r.word(0x2C), 0xFFFF0000u);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 1, r.args.begin() + 4)), (std::vector<uint32_t>{0, 255, 1}));
-    ASSERT_EQ(calls(pa::rumble_at_position), 1u);
-    const auto& rumble = captured(pa::rumble_at_position)[0];
+    ASSERT_EQ(calls(game::fn::rumble_at_position.address), 1u);
+    const auto& rumble = captured(game::fn::rumble_at_position.address)[0];
     EXPECT_EQ(read_f32(rumble.args[0] + 4), 900.0f);
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(5000.0f), game::float_bits(0.0002f), 12, 15}));
-    EXPECT_EQ(calls(pa::camera_shake_start), 0u);
+    EXPECT_EQ(calls(game::fn::camera_shake_start.address), 0u);
 }
 
 TEST_F(Stomps, TwoStompsOfOneRandomStateLeaveIdenticalPrints) {
@@ -635,7 +653,7 @@ TEST_F(Stomps, TwoStompsOfOneRandomStateLeaveIdenticalPrints) {
     EXPECT_EQ(prints_[0].tmpl, prints_[1].tmpl);
     EXPECT_EQ(read_u32(prints_[0].at + 0x128), read_u32(prints_[1].at + 0x128));
     EXPECT_EQ(read_u32(prints_[0].at + 0x12C), read_u32(prints_[1].at + 0x12C));
-    const auto& rings = captured(pa::ring_spawn_callback);
+    const auto& rings = captured(game::fn::ring_spawn_callback.address);
     ASSERT_EQ(rings.size(), 4u);
     EXPECT_EQ(rings[0].args, rings[2].args);
     EXPECT_EQ(rings[1].args, rings[3].args);
@@ -650,13 +668,12 @@ protected:
     void SetUp() override {
         GroundImpactFixture::SetUp();
         namespace ed = game::death_explosion_data;
-        namespace ea = game::death_explosion_at;
-        for (vaddr a : {ea::sound_play_character_once, ea::view_shake_at_position_wrap, ea::rumble_at_position_wrap,
-                        ea::char_mark_finished, ea::splat_random_wrap, ea::random_decal_b, ea::flash_overlay_create,
-                        ea::particle_spray_simple, ea::particle_ring_spawn}) {
+        for (vaddr a : {game::fn::sound_play_character_once.address, game::fn::view_shake_at_position_wrap.address, game::fn::rumble_at_position_wrap.address,
+                        game::fn::char_mark_finished.address, game::fn::splat_random_wrap.address, game::fn::random_decal_b.address, game::fn::flash_overlay_create.address,
+                        game::fn::pulse_particle_spawn.address, game::fn::particle_ring_spawn.address}) {
             capture(a, 0, 0);
         }
-        capture(ea::particle_spawn_simple, 0, 0x7C);
+        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
         klass(4);
         for (uint32_t i = 0; i < 9; i++) {
             write_f32(ed::particle_floats + 4 * i, 1.0f);
@@ -678,7 +695,7 @@ protected:
         write_u8(camera + 0x23D, 2);
         write_u32(c_ + 0x184, 3);
         vec(c_ + 0x2C, 100.0f, 50.0f, -200.0f);  // standing still
-        neighbours.fake(ea::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
@@ -690,12 +707,12 @@ protected:
             c->r2 = 1;
         });
     }
-    void klass(uint32_t k) { capture_answers(game::death_explosion_at::debris_class_of, 0, 0, {k}); }
+    void klass(uint32_t k) { capture_answers(game::fn::func_15134070.address, 0, 0, {k}); }
     void pieces(uint32_t n) { write_u32(game::death_explosion_data::class_piece_counts + 16, n); }
     void blow() { call(game::char_death_explosion, c_, 0xFFu, 1u); }
     std::vector<std::array<float, 3>> velocities() {
         std::vector<std::array<float, 3>> v;
-        for (const auto& k : captured(game::death_explosion_at::particle_spawn_simple)) {
+        for (const auto& k : captured(game::fn::particle_spawn_simple.address)) {
             v.push_back({k.real(0x34), k.real(0x38), k.real(0x3C)});
         }
         return v;
@@ -708,19 +725,18 @@ protected:
 };
 
 TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing) {
-    namespace ea = game::death_explosion_at;
     draws->script_u32({1, 2});
     blow();
     EXPECT_EQ(segments_, 0) << "no motion, no ray";
-    const auto& sounds = captured(ea::sound_play_character_once);
+    const auto& sounds = captured(game::fn::sound_play_character_once.address);
     ASSERT_EQ(sounds.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5)),
               (std::vector<uint32_t>{1224, c_, static_cast<uint32_t>(-32000), 700, 2000}));
     EXPECT_EQ((std::vector<uint32_t>{sounds[1].args[0], sounds[1].args[2], sounds[1].args[3], sounds[1].args[4]}),
               (std::vector<uint32_t>{695, 32000, 1000, 3000}));
     EXPECT_EQ(sounds[2].args[0], 691u);
-    EXPECT_EQ(made(ea::view_shake_at_position_wrap) + made(ea::rumble_at_position_wrap) + made(ea::char_mark_finished), 3u);
-    EXPECT_EQ(read_f32(captured(ea::view_shake_at_position_wrap)[0].args[0] + 4), 100.0f);  // 50 above the feet
+    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap.address) + made(game::fn::rumble_at_position_wrap.address) + made(game::fn::char_mark_finished.address), 3u);
+    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap.address)[0].args[0] + 4), 100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);
     for (const auto& w : v) {
@@ -728,9 +744,9 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
         EXPECT_EQ(w[1], 2000.0f);
         EXPECT_EQ(w[2], 0.0f);
     }
-    const auto& t = captured(ea::particle_spawn_simple)[0];
+    const auto& t = captured(game::fn::particle_spawn_simple.address)[0];
     EXPECT_EQ(t.half(0x56), 5u);  // the low half of the sprite word
-    EXPECT_EQ(captured(ea::particle_spawn_simple)[2].half(0x56), 7u);
+    EXPECT_EQ(captured(game::fn::particle_spawn_simple.address)[2].half(0x56), 7u);
     EXPECT_EQ(t.word(0x50), 0x21E8u);
     EXPECT_GE(t.shalf(0x54), 30);
     EXPECT_LE(t.shalf(0x54), 50);
@@ -741,15 +757,14 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ(t.word(0x74), 0x00150000u);
     EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{100, 100, -200}));
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFF, 1}));
-    ASSERT_EQ(made(ea::flash_overlay_create), 1u);
-    EXPECT_EQ(captured(ea::flash_overlay_create)[0].args[5], 2u);
-    EXPECT_EQ(made(ea::random_decal_b) + made(ea::splat_random_wrap), 0u);
-    EXPECT_EQ(made(ea::particle_spray_simple), 1u);
-    EXPECT_EQ(made(ea::particle_ring_spawn), 1u);
+    ASSERT_EQ(made(game::fn::flash_overlay_create.address), 1u);
+    EXPECT_EQ(captured(game::fn::flash_overlay_create.address)[0].args[5], 2u);
+    EXPECT_EQ(made(game::fn::random_decal_b.address) + made(game::fn::splat_random_wrap.address), 0u);
+    EXPECT_EQ(made(game::fn::pulse_particle_spawn.address), 1u);
+    EXPECT_EQ(made(game::fn::particle_ring_spawn.address), 1u);
 }
 
 TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
-    namespace ea = game::death_explosion_at;
     vec(c_ + 0x2C, 100.0f, 50.0f, -210.0f);  // moving +z into the wall at z -190
     wall_ = true;
     struct Case {
@@ -765,17 +780,17 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         {5, 14, 0, 0, 0, 0, 0},         // not a player
     };
     for (const Case& k : cases) {
-        for (vaddr a : {ea::random_decal_b, ea::splat_random_wrap, ea::flash_overlay_create}) capture(a, 0, 0);
-        capture(ea::particle_spawn_simple, 0, 0x7C);
+        for (vaddr a : {game::fn::random_decal_b.address, game::fn::splat_random_wrap.address, game::fn::flash_overlay_create.address}) capture(a, 0, 0);
+        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
         klass(4);
         distance_ = k.distance;
         surface_ = k.surface;
         write_u32(game::death_explosion_data::last_view_index, k.last_view);
         write_u32(c_ + 0x318, k.camera);
         blow();
-        EXPECT_EQ(made(ea::random_decal_b), k.decals) << k.distance << "/" << k.surface;
-        EXPECT_EQ(made(ea::splat_random_wrap), k.splats) << k.surface;
-        EXPECT_EQ(made(ea::flash_overlay_create), k.flashes) << k.last_view;
+        EXPECT_EQ(made(game::fn::random_decal_b.address), k.decals) << k.distance << "/" << k.surface;
+        EXPECT_EQ(made(game::fn::splat_random_wrap.address), k.splats) << k.surface;
+        EXPECT_EQ(made(game::fn::flash_overlay_create.address), k.flashes) << k.last_view;
         // Hit or not, the pieces fly back against the motion.
         for (const auto& w : velocities()) {
             EXPECT_NEAR(w[0], 0.0f, 1e-3f);
@@ -787,41 +802,40 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
 }
 
 TEST_F(DeathExplosion, DebrisPiecesByClassAndTheRefusals) {
-    namespace ea = game::death_explosion_at;
     for (auto [count, spawned] : {std::pair{0u, 3u}, {1u, 3u}, {2u, 3u}, {5u, 6u}}) {
-        capture(ea::particle_spawn_simple, 0, 0x7C);
+        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
         klass(4);
         pieces(count);
         blow();
-        EXPECT_EQ(calls(ea::particle_spawn_simple), spawned) << count;
+        EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), spawned) << count;
     }
-    const auto& all = captured(ea::particle_spawn_simple);
+    const auto& all = captured(game::fn::particle_spawn_simple.address);
     for (uint32_t i = 3; i < 6; i++) {
         EXPECT_EQ(all[i].half(0x56), 0x10u + (i - 1)) << i;  // list entries 2, 3, 4
         EXPECT_GE(all[i].shalf(0x54), 40);
         EXPECT_LE(all[i].shalf(0x54), 80);
     }
     // No debris class: not even a sound.
-    capture(ea::sound_play_character_once, 0, 0);
-    capture(ea::particle_spawn_simple, 0, 0);
-    const size_t marks = calls(ea::char_mark_finished);
+    capture(game::fn::sound_play_character_once.address, 0, 0);
+    capture(game::fn::particle_spawn_simple.address, 0, 0);
+    const size_t marks = calls(game::fn::char_mark_finished.address);
     klass(99);
     blow();
-    EXPECT_EQ(calls(ea::sound_play_character_once), 0u);
-    EXPECT_EQ(calls(ea::char_mark_finished), marks);
-    EXPECT_EQ(calls(ea::particle_spawn_simple), 0u);
+    EXPECT_EQ(calls(game::fn::sound_play_character_once.address), 0u);
+    EXPECT_EQ(calls(game::fn::char_mark_finished.address), marks);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 0u);
     // No joints, or hidden in all four views: sounds, shake, rumble and mark only.
     for (int hidden = 0; hidden < 2; hidden++) {
-        capture(ea::sound_play_character_once, 0, 0);
-        capture(ea::particle_ring_spawn, 0, 0);
+        capture(game::fn::sound_play_character_once.address, 0, 0);
+        capture(game::fn::particle_ring_spawn.address, 0, 0);
         klass(4);
         const vaddr joints = read_u32(c_ + 0x1D4);
         if (hidden == 0) write_u32(c_ + 0x1D4, 0);
         write_u8(c_ + 0x74, hidden == 1 ? 0x2F : 0);
         blow();
         write_u32(c_ + 0x1D4, joints);
-        EXPECT_EQ(calls(ea::sound_play_character_once), 3u);
-        EXPECT_EQ(calls(ea::particle_spawn_simple) + calls(ea::particle_ring_spawn), 0u) << hidden;
+        EXPECT_EQ(calls(game::fn::sound_play_character_once.address), 3u);
+        EXPECT_EQ(calls(game::fn::particle_spawn_simple.address) + calls(game::fn::particle_ring_spawn.address), 0u) << hidden;
     }
 }
 
@@ -845,7 +859,7 @@ protected:
 
 TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
     namespace qd = game::spawn_quad_data;
-    const vaddr create = game::block2_at::sprite_effect_create_std, sprite = 0x803A0000;
+    const vaddr create = game::fn::sprite_effect_create_std.address, sprite = 0x803A0000;
     for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0);
     capture(create, 0, 0x58, sprite);
     vec(qd::offset_a, 0.0f, 0.0f, 0.0f);
@@ -867,21 +881,20 @@ TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
 }
 
 TEST_F(GroundImpactsRunSpawns, Type53MakesTheRealCompositeBurst) {
-    namespace ca = game::composite_burst_at;
     namespace cd = game::composite_burst_data;
-    capture(ca::joint_stream_create, 0, 0);
-    capture(ca::ring_piece_burst, 0, cd::burst_block_size);
-    capture(ca::spawn_simple_object_nq, 0, 0);
-    capture(ca::template56_ring, 0, cd::ring_block_size);
+    capture(game::fn::joint_stream_create.address, 0, 0);
+    capture(game::fn::ring_piece_burst.address, 0, cd::burst_block_size);
+    capture(game::fn::spawn_simple_object_nq.address, 0, 0);
+    capture(game::fn::template56_ring.address, 0, cd::ring_block_size);
     EXPECT_EQ(dispatch(53, 0, 0x12), 1u);
-    EXPECT_EQ(calls(ca::joint_stream_create) + calls(ca::ring_piece_burst) + calls(ca::spawn_simple_object_nq) +
-                  calls(ca::template56_ring),
+    EXPECT_EQ(calls(game::fn::joint_stream_create.address) + calls(game::fn::ring_piece_burst.address) + calls(game::fn::spawn_simple_object_nq.address) +
+                  calls(game::fn::template56_ring.address),
               4u);
-    EXPECT_EQ(captured(ca::ring_piece_burst)[0].args[1], 0x12u);
+    EXPECT_EQ(captured(game::fn::ring_piece_burst.address)[0].args[1], 0x12u);
     // Argument bytes of 2 or more count as variant 1: the joint piece only.
     EXPECT_EQ(dispatch(53, 5, 0x12), 1u);
-    EXPECT_EQ(calls(ca::joint_stream_create), 2u);
-    EXPECT_EQ(calls(ca::ring_piece_burst), 1u);
+    EXPECT_EQ(calls(game::fn::joint_stream_create.address), 2u);
+    EXPECT_EQ(calls(game::fn::ring_piece_burst.address), 1u);
 }
 
 } // namespace

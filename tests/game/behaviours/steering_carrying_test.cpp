@@ -5,6 +5,11 @@
 #include "game/behaviours/block2/steered_control.h"
 #include "game/camera/camera_record.h"
 #include "game/screen_globals.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/chardraw/decompose.h"
+#include "game/kernel/segment_library.h"
 
 namespace {
 
@@ -22,7 +27,7 @@ protected:
         write_u8(sd::catch_moves + 1, 21);
         write_f32(sd::lean_scale, 1.0f);
         write_f32(sd::lean_blend, 1.0f);
-        quiet({b2::char_update_driven, b2::char_catch_target, b2::char_owner_react, b2::players_contact_react});
+        quiet({game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::players_contact_react.address});
         player = live(0, 1, true);
         steered = live(7, 12);
         put(steered, cr::link, 100);
@@ -85,15 +90,15 @@ CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRu
     put(steered, cr::target, 9);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::landing_marker), 0);
-    EXPECT_EQ(neighbours.count(b2::char_update_driven), 1u);
-    const auto react = neighbours.calls_to(b2::char_owner_react);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
+    const auto react = neighbours.calls_to(game::fn::char_owner_react.address);
     ASSERT_EQ(react.size(), 1u);
     EXPECT_FLOAT_EQ(as_float(react[0].args[1]), 50.0f);
     EXPECT_EQ(react[0].args[3], 20u);
     EXPECT_EQ(get(steered, cr::target), 0);
     put(steered, cr::default_key, 20);
     call(game::player_steered_char_update, steered);
-    const auto caught = neighbours.calls_to(b2::char_catch_target);
+    const auto caught = neighbours.calls_to(game::fn::char_catch_target.address);
     ASSERT_EQ(caught.size(), 1u);
     EXPECT_FLOAT_EQ(as_float(caught[0].args[1]), 156.0f);
     EXPECT_EQ(caught[0].stack[2], 255u);
@@ -138,7 +143,7 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
-    EXPECT_EQ(neighbours.count(b2::char_owner_react) + neighbours.count(b2::char_catch_target), 0u) << "no catching";
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react.address) + neighbours.count(game::fn::char_catch_target.address), 0u) << "no catching";
 
     write_u16(sd::pad_pressed_words + 2 * 2, 0);
     put(steered, cr::landing_marker, 0);
@@ -162,11 +167,11 @@ protected:
         write_f32(game::carried_spawn_data::degrees_to_yaw16, 100.0f);
         holder = live(2, 50);
         put(holder, cr::anim_state, anim);
-        neighbours.fake(b2::util_mtx_fixed_to_float);
-        neighbours.fake(b2::mtx_decompose, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::util_mtx_fixed_to_float.address);
+        neighbours.fake(game::fn::mtx_decompose.address, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 6; i++) game::write_f32(r, game::arg_word(r, c, 1 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(b2::char_spawn_at_joint, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
+        neighbours.fake(game::fn::char_spawn_at_joint.address, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
     }
     vaddr holder = 0;
 };
@@ -182,7 +187,7 @@ CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFram
         write_f32(anim + 8, k.frame);
         EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), k.made) << k.anim << " " << k.frame;
     }
-    EXPECT_EQ(neighbours.count(b2::char_spawn_at_joint), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_at_joint.address), 2u);
     put(holder, cr::anim_state, 0u);
     EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), 0u) << "no animation state";
 }
@@ -193,9 +198,9 @@ CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
         neighbours.clear_calls();
         write_u32(game::frame_parity, parity);
         call(game::attached_spawn_on_animation, object, holder);
-        EXPECT_EQ(neighbours.calls_to(b2::util_mtx_fixed_to_float)[0].args[1], used);
+        EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float.address)[0].args[1], used);
     }
-    const auto spawn = neighbours.calls_to(b2::char_spawn_at_joint)[0];
+    const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint.address)[0];
     EXPECT_EQ(spawn.args[1], 0xFFFFFFFFu);
     EXPECT_EQ(spawn.args[2], 78u);
     EXPECT_EQ(spawn.stack[6], 200u);

@@ -18,12 +18,19 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/attacks.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/floor_decals.h"
 
 namespace surface_impacts_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::surface_impact_at;
 namespace sd = game::surface_impact_data;
 
 constexpr vaddr triangle = 0x80600000, vertices = 0x80600010, point = 0x80600040;
@@ -41,25 +48,25 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(at::util_random, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::util_random.address, [this](uint8_t*, recomp_context* c) {
             util_draws++;
             uint32_t v = 0;
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
-        for (vaddr a : {at::floor_decal_create, at::floor_decal_create_b, at::flash_burst_spawn, at::sprite_quad_init,
-                        at::particle_spawn_simple, at::area_attack_at, at::surface_hit_effects})
+        for (vaddr a : {game::fn::floor_decal_create.address, game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address, game::fn::sprite_quad_init.address,
+                        game::fn::particle_spawn_simple.address, game::fn::area_attack_at.address, game::fn::surface_hit_effects.address})
             neighbours.fake(a);
-        neighbours.fake(at::object_create_from_template56, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create_from_template56.address, [this](uint8_t*, recomp_context* c) {
             pieces++;
             if (pieces == 1) for (uint32_t i = 0; i < 56; i += 4) write_u32(first_piece + i, read_u32(U32(c->r4) + i));
             c->r2 = pieces <= piece_room ? object : 0;
         });
-        neighbours.fake(at::sprite_object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_object_create.address, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < 168; i += 4) write_u32(quad + i, read_u32(U32(c->r4) + i));
             c->r2 = object;
         });
-        neighbours.fake(at::decal_on_surface, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::decal_on_surface.address, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < 40; i += 4) write_u32(decal_template + i, read_u32(U32(c->r4) + i));
             c->r2 = 0x80620000;
         });
@@ -105,9 +112,9 @@ protected:
         return c.empty() ? test::NeighbourCall{} : c[0];
     }
     size_t made() {
-        return neighbours.count(at::floor_decal_create) + neighbours.count(at::floor_decal_create_b) +
-               neighbours.count(at::flash_burst_spawn) + neighbours.count(at::sprite_object_create) +
-               neighbours.count(at::object_create_from_template56) + neighbours.count(at::particle_spawn_simple);
+        return neighbours.count(game::fn::floor_decal_create.address) + neighbours.count(game::fn::floor_decal_create_b.address) +
+               neighbours.count(game::fn::flash_burst_spawn.address) + neighbours.count(game::fn::sprite_object_create.address) +
+               neighbours.count(game::fn::object_create_from_template56.address) + neighbours.count(game::fn::particle_spawn_simple.address);
     }
 
     static constexpr vaddr first_piece = 0x80630000, quad = 0x80630100, decal_template = 0x80630200;
@@ -124,7 +131,7 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         SCOPED_TRACE(mode);
         neighbours.clear_calls();
         impact(mode, 3, triangle, 255);
-        const auto c = only(at::floor_decal_create);
+        const auto c = only(game::fn::floor_decal_create.address);
         EXPECT_EQ(c.args[2], float_bits(7.9f));
         EXPECT_EQ(c.args[3], 30u);                       // life 30 whatever the mode
         EXPECT_EQ(c.stack[0], 0u);                       // colour
@@ -132,7 +139,7 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         EXPECT_EQ(c.stack[4], 5u * (mode + 1));          // (base + 1) x scale with a range of 1
         EXPECT_EQ(c.stack[5], 15u);                      // flags
         EXPECT_EQ(c.stack[6], 85u);                      // animation speed
-        EXPECT_EQ(neighbours.count(at::floor_decal_create_b), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b.address), 0u);
     }
 }
 
@@ -151,7 +158,7 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
         impact(k.mode, 5, k.tri, 255);
         const uint32_t size = 5 * (k.mode + 1);
         if (k.tri != 0) {
-            const auto c = only(at::floor_decal_create_b);
+            const auto c = only(game::fn::floor_decal_create_b.address);
             EXPECT_EQ(c.args[3], triangle);
             EXPECT_EQ(c.stack[0], k.life);
             EXPECT_EQ(c.stack[1], 0xB5ADu);
@@ -159,7 +166,7 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
             EXPECT_EQ(c.stack[3], size);
             EXPECT_EQ(c.stack[4] | c.stack[5] | c.stack[6], 0u);
         } else {
-            const auto c = only(at::floor_decal_create);
+            const auto c = only(game::fn::floor_decal_create.address);
             EXPECT_EQ(c.args[3], k.life);
             EXPECT_EQ(c.stack[0], 0xB5ADu);
             EXPECT_EQ(c.stack[4], size);
@@ -195,10 +202,10 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
         write_u8(hit1, 0x55);
         impact(k.mode, 6, 0, 1);
         EXPECT_EQ(util_draws, k.mode == 0 ? 0u : 1u);  // mode 0 draws no chance
-        EXPECT_EQ(neighbours.count(at::flash_burst_spawn), k.flash ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::flash_burst_spawn.address), k.flash ? 1u : 0u);
         EXPECT_EQ(read_u8(hit1), k.chance);
         if (k.flash) {
-            const auto c = only(at::flash_burst_spawn);
+            const auto c = only(game::fn::flash_burst_spawn.address);
             EXPECT_FLOAT_EQ(read_f32(c.args[0] + 4), 15.5f);
             EXPECT_EQ(c.args[1], 255u);
             EXPECT_EQ(c.args[2], 1u);
@@ -214,9 +221,9 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
 TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
     plant(4, {0, 0, 0, 9, 0, 0});
     plant_triangle({0, 0, 0, 10, 0, 0, 0, 10, 0});
-    neighbours.fake(game::surface_impact_routines::impact_chip_spray);
+    neighbours.fake(game::fn::impact_chip_spray.address);
     impact(2, 4 | 0x8000, triangle, 0);
-    const auto c = only(game::surface_impact_routines::impact_chip_spray);
+    const auto c = only(game::fn::impact_chip_spray.address);
     EXPECT_EQ(c.args[3], 9u | 0x8000u);
     EXPECT_EQ(c.stack[0], 2u);
     EXPECT_EQ(c.stack[1], triangle);
@@ -228,10 +235,10 @@ TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
 TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     plant(8, {0x0121, 0, 0, 0, 0, 0});  // only the low byte names the sprite
     impact(0, 8, 0, 255);
-    const auto init = only(at::sprite_quad_init);
+    const auto init = only(game::fn::sprite_quad_init.address);
     EXPECT_EQ(init.args[1], 180u);
     EXPECT_EQ(init.stack[0], 255u);
-    const auto made = only(at::sprite_object_create);
+    const auto made = only(game::fn::sprite_object_create.address);
     EXPECT_EQ(made.args[1], 255u);
     EXPECT_EQ(made.args[2], 0u);
     EXPECT_EQ(read_u16(quad + 0x84), 100u);
@@ -329,7 +336,7 @@ TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
     EXPECT_EQ(read_u8(t + 0x1F), 0xFFu);
     EXPECT_EQ(read_u32(t + 0x2C), 0xB4B4B4FFu);
     EXPECT_EQ(read_u32(t + 0x34), 0u);
-    const auto c = neighbours.calls_to(at::object_create_from_template56)[0];
+    const auto c = neighbours.calls_to(game::fn::object_create_from_template56.address)[0];
     EXPECT_EQ(c.args[1] | c.args[2], 0u);
     EXPECT_EQ(c.args[3], 0xFFFFFFFFu);
     EXPECT_EQ(c.stack[0], 255u);
@@ -369,11 +376,11 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
         neighbours.clear_calls();
         util = {0, 0, k.draw};
         chips(1, k.kind, 0, 255);
-        EXPECT_EQ(neighbours.count(at::particle_spawn_simple), k.chips);
+        EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple.address), k.chips);
     }
     // The particle: kind 9's restitution and sprite, flags, handler bytes.
     write_f32(sd::bounce_restitution + 4, 0.25f);
-    neighbours.fake(at::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple.address, [this](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 124; i += 4) write_u32(0x80640000 + i, read_u32(U32(c->r4) + i));
     });
     util = {7};
@@ -462,7 +469,7 @@ TEST_F(SurfaceImpacts, SplatTemplateAndDraws) {
             uint8_t(k.word >> 24), uint8_t(k.word >> 16), uint8_t(k.word >> 8), uint8_t(k.word),
             0, 0, 0, 0, 0, 0, 0, 20, 0, 12, 0, 0};
         for (uint32_t i = 0; i < 40; i++) EXPECT_EQ(read_u8(decal_template + i), golden[i]) << i;
-        const auto c = only(at::decal_on_surface);
+        const auto c = only(game::fn::decal_on_surface.address);
         EXPECT_EQ(c.args[3], triangle);
         EXPECT_EQ(c.stack[1], float_bits(2.0f));
         EXPECT_EQ(c.stack[3], float_bits(6.0f));
@@ -478,7 +485,7 @@ TEST_F(SurfaceImpacts, SplatTemplateAndDraws) {
 }
 
 TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
-    neighbours.fake(at::spawn_simple_object, object);
+    neighbours.fake(game::fn::spawn_simple_object.address, object);
     write_f32(point, 1.0f);
     write_f32(point + 4, 2.0f);
     write_f32(point + 8, 3.0f);
@@ -486,7 +493,7 @@ TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     call(game::simple_object_with_payload, point, 0xFFFFu, 7u, 2u);
     call(game::simple_object_with_payload, point, 45u, 7u, 2u);
     call(game::handler_object_53);
-    const auto c = neighbours.calls_to(at::spawn_simple_object);
+    const auto c = neighbours.calls_to(game::fn::spawn_simple_object.address);
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0].args[0], 300u);
     EXPECT_EQ(c[0].args[2], 40u);
@@ -505,7 +512,7 @@ TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     EXPECT_FLOAT_EQ(read_f32(object + 0x30), 3.0f);
     EXPECT_FLOAT_EQ(read_f32(object + 0x34), 0.0f);
     // A refused object is left alone.
-    neighbours.fake(at::spawn_simple_object, 0);
+    neighbours.fake(game::fn::spawn_simple_object.address, 0);
     call(game::handler_object_53);
 }
 
@@ -541,7 +548,7 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         EXPECT_EQ(read_u32(decal_template + 0x1C) | read_u16(decal_template + 0x20), 0u);
         EXPECT_EQ(read_u16(decal_template + 0x22), 10u);
         EXPECT_EQ(read_u32(decal_template + 0x24), 0x00190000u);
-        const auto c = only(at::decal_on_surface);
+        const auto c = only(game::fn::decal_on_surface.address);
         EXPECT_EQ(c.stack[3], float_bits(k.size));
         EXPECT_EQ(c.stack[7], 3u);
         EXPECT_EQ(c.stack[10], 9u);
@@ -559,10 +566,10 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_f32(shot + 0x174, 1.0f);  // atan2(0, 1) = 0
     write_u32(shot + 0x1B4, 0);
     call(game::shot_impact_area_attack, shot);
-    EXPECT_EQ(neighbours.count(at::area_attack_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::area_attack_at.address), 0u);
     write_u32(shot + 0x1B4, 0x21);
     call(game::shot_impact_area_attack, shot);
-    const auto c = only(at::area_attack_at);
+    const auto c = only(game::fn::area_attack_at.address);
     EXPECT_EQ(c.args[2], float_bits(3.0f));
     EXPECT_EQ(c.args[3], 0x60021u);
     EXPECT_EQ(c.stack[0], 0xFFFFFFFFu);
@@ -571,7 +578,7 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
 
     write_f32(sd::light_chance, 0.125f);
     call(game::shot_hit_surface_effects_b, shot);
-    const auto s = only(at::surface_hit_effects);
+    const auto s = only(game::fn::surface_hit_effects.address);
     EXPECT_EQ(s.args[1], 0x3EB43959u);
     EXPECT_EQ(s.args[3], 0x3F10E561u);
     EXPECT_EQ(s.stack[0], float_bits(0.125f));

@@ -16,6 +16,27 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/joints.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/motion.h"
+#include "game/characters/texture_animation.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/collision/segment_test.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/segment_library.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/bot_board.h"
 
 namespace {
 
@@ -36,12 +57,12 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {b3::char_update_driven, b3::char_catch_target, b3::char_owner_react, b3::char_vertex_uv_scroll,
-                            b3::attach_kind_message, b3::player_timer_store, b3::pickup_release, b3::char_type_find_move,
-                            b3::camera_follow_character, b3::screen_tint_set, b3::char_effect_cue_300_1800,
-                            b3::char_turn_towards, b3::char_run_move, b3::char_hold_step, b3::char_step,
-                            b3::char_check_dead, b3::scene_char_place, b3::util_mtx_fixed_to_float, b3::mtx_xform_point,
-                            b3::col_segment_test, b3::ray_sphere_intersect}) {
+        for (vaddr quiet : {game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_vertex_uv_scroll.address,
+                            game::fn::attach_kind_message.address, game::fn::player_timer_store.address, game::fn::pickup_release.address, game::fn::char_type_find_move.address,
+                            game::fn::camera_follow_character.address, game::fn::screen_tint_set.address, game::fn::char_effect_cue_300_1800.address,
+                            game::fn::char_turn_towards.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
+                            game::fn::char_check_dead.address, game::fn::scene_char_place.address, game::fn::util_mtx_fixed_to_float.address, game::fn::mtx_xform_point.address,
+                            game::fn::col_segment_test.address, game::fn::ray_sphere_intersect.address}) {
             neighbours.fake(quiet);
         }
         write_u32(td::pad_pointers, pads);
@@ -104,7 +125,7 @@ TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
         neighbours.clear_calls();
         write_u8(c + cr::type, k.type);
         call(game::tank_tread_scroll, c, static_cast<uint32_t>(k.p), static_cast<uint32_t>(k.q));
-        const auto scrolls = neighbours.calls_to(b3::char_vertex_uv_scroll);
+        const auto scrolls = neighbours.calls_to(game::fn::char_vertex_uv_scroll.address);
         ASSERT_EQ(scrolls.size(), 2u);
         for (uint32_t g = 0; g < 2; g++) {
             EXPECT_EQ(scrolls[g].args[1], g);
@@ -163,19 +184,19 @@ TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
     EXPECT_EQ(read_u16(td::controller_pads + 6), 0x8000);
     EXPECT_EQ(read_u8(slot(1) + cr::hidden_views_extra), 8);
     EXPECT_EQ(read_u8(slot(1) + 0x10A), 0);
-    const auto follows = neighbours.calls_to(b3::camera_follow_character);
+    const auto follows = neighbours.calls_to(game::fn::camera_follow_character.address);
     ASSERT_EQ(follows.size(), 1u);
     EXPECT_EQ(follows[0].args[1], 1u);
-    const auto tints = neighbours.calls_to(b3::screen_tint_set);
+    const auto tints = neighbours.calls_to(game::fn::screen_tint_set.address);
     ASSERT_EQ(tints.size(), 1u);
     EXPECT_EQ(tints[0].args[3], 180u);
     EXPECT_EQ(tints[0].stack[1], 3u);
 
-    neighbours.fake(b3::empty_hook_3);
+    neighbours.fake(game::fn::empty_hook_3.address);
     const vaddr wreck = slot(6);
     for (int frame = 0; frame < 3; frame++) call(game::tank_wreck_update, wreck);
-    EXPECT_EQ(neighbours.count(b3::empty_hook_3), 1u);
-    EXPECT_EQ(neighbours.count(b3::char_update_driven), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::empty_hook_3.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 3u);
     EXPECT_EQ(read_u8(wreck + cr::sub_kind), 3);
 }
 
@@ -194,7 +215,7 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_u8(dps + 0x75), 31);
     EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
     EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
-    EXPECT_EQ(neighbours.count(b3::char_update_driven), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
     hold(0, 0, 0, 70);
     call(game::tank_update, tank);
     EXPECT_EQ(read_u8(dps + 0x78), 0);
@@ -206,7 +227,7 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
 TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
     namespace bf = game::behaviour_frame;
     namespace mk = game::move_key_entry;
-    enter(b3::char_type_find_move, game::char_type_find_move);
+    enter(game::fn::char_type_find_move.address, game::char_type_find_move);
     driven_tank();
     write_u8(tank + cr::type, 40);
     write_u8(td::current_char_slot, 4);
@@ -230,7 +251,7 @@ TEST_F(TankAndFlyer, ZSwitchesTheTankToItsMoveList2) {
 // on it is found by the real ray-sphere test, which takes the ray's start, its
 // direction and the sphere's centre by address: the crosshair shows it.
 TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
-    enter(b3::ray_sphere_intersect, game::ray_sphere_intersect);
+    enter(game::fn::ray_sphere_intersect.address, game::ray_sphere_intersect);
     const vaddr tank = slot(4), gunner = slot(0), enemy = slot(1);
     with_state(tank, 4);
     const vaddr gps = with_state(gunner, 0);
@@ -337,7 +358,7 @@ TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {
     write_u8(td::gunner_table, 3);  // a gunner past the camera records is never used
     call(game::tank_update, tank);
     EXPECT_EQ(read_f32(tank + cr::speed_target), 9.0f);
-    EXPECT_EQ(neighbours.count(b3::pickup_release), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_release.address), 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), -1500);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 500);
 }
@@ -358,7 +379,7 @@ TEST_F(TankAndFlyer, RideOf60StepsGivesNoCueAnd61One) {
         EXPECT_EQ(read_u8(creature + 0x83), steps);
         call(game::ridden_creature_update, creature);
         EXPECT_EQ(read_u8(creature + 0x83), 0);
-        EXPECT_EQ(neighbours.count(b3::char_effect_cue_300_1800), steps == 61 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), steps == 61 ? 1u : 0u);
         if (steps == 61) {
             EXPECT_EQ(read_u32(rc::current_command_word), rc::dismount_cue);
             EXPECT_EQ(read_u32(rc::current_char), creature);
@@ -380,7 +401,7 @@ TEST_F(TankAndFlyer, RiddenCreatureTurnsToTheRidersFacing) {
     }
     EXPECT_EQ(read_u32(creature + cr::move_script), 0u);
     EXPECT_EQ(read_u8(creature + cr::default_key), 4);
-    const auto turns = neighbours.calls_to(b3::char_turn_towards);
+    const auto turns = neighbours.calls_to(game::fn::char_turn_towards.address);
     ASSERT_FALSE(turns.empty());
     EXPECT_EQ(turns.back().args[1], 3u);
     EXPECT_EQ(turns.back().args[2], 0x1234u);
@@ -405,10 +426,10 @@ TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     call(game::ridden_creature_update, creature);
     EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
     EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
-    EXPECT_EQ(neighbours.count(b3::scene_char_place), 1u);
-    neighbours.fake(b3::char_check_dead, 1);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
+    neighbours.fake(game::fn::char_check_dead.address, 1);
     call(game::ridden_creature_update, creature);
-    EXPECT_EQ(neighbours.count(b3::scene_char_place), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
 }
 
 // The flyer.
@@ -417,11 +438,11 @@ namespace fd = game::flyer_data;
 
 TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
-                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command, b3::char_distance_xz}) {
+    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
+                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -451,11 +472,11 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
 
 TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
-                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command, b3::char_distance_xz}) {
+    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
+                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -465,13 +486,13 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     write_u16(fd::pad_pressed, 0x2000);
     write_u32(fd::current_room, 59);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
     write_u32(fd::current_room, 60);
     for (int frame = 0; frame < 9; frame++) {
         write_f32(f + cr::floor_dist, 200.0f);
         call(game::flyer_control_update, f);
     }
-    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 3u);  // frames 0, 4 and 8
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 3u);  // frames 0, 4 and 8
     EXPECT_EQ(read_u32(fd::current_command_word), 6u);
     for (uint32_t n = 1; n <= 5; n++) {
         write_u32(slot(10 + n), 3);
@@ -480,7 +501,7 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     neighbours.clear_calls();
     write_u8(f + fd::spawn_cooldown, 0);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(b3::char_spawn_from_command), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
 }
 
 TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
@@ -496,17 +517,17 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
     EXPECT_EQ(read_u8(load_char + cr::default_key), 33);
     EXPECT_EQ(read_u32(load_char + cr::flags), 0x1u);
     EXPECT_EQ(read_f32(load_char + cr::speed), 12.0f);
-    EXPECT_EQ(neighbours.count(b3::char_effect_cue_300_1800), 0u);
-    EXPECT_EQ(neighbours.count(b3::char_hold_step), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_hold_step.address), 1u);
 }
 
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {b3::char_link_to, b3::char_move_speed_update, b3::pad_stick_magnitude, b3::char_set_animation,
-                        b3::char_voice_cue_300_1800, b3::char_spawn_from_command}) {
+    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
+                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address}) {
         neighbours.fake(quiet);
     }
-    neighbours.fake(b3::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -542,9 +563,9 @@ namespace fmd = game::flyer_marker_data;
 
 TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
-    for (vaddr quiet : {b3::joint_points_to_world, b3::char_tint_set}) neighbours.fake(quiet);
-    neighbours.fake(b3::vec3_perpendicular_basis, 1);
-    neighbours.fake(b3::sprite_effect_create, sprite);
+    for (vaddr quiet : {game::fn::joint_points_to_world.address, game::fn::char_tint_set.address}) neighbours.fake(quiet);
+    neighbours.fake(game::fn::vec3_perpendicular_basis.address, 1);
+    neighbours.fake(game::fn::sprite_effect_create.address, sprite);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
     write_u32(f + cr::joints, 0x80630000);
@@ -555,11 +576,11 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     write_f32(fmd::ring_rate, 10.0f);
     write_f32(fmd::ring_scale, 2.5f);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(b3::char_tint_set), 0u) << "no target, no tint";
-    EXPECT_EQ(neighbours.count(b3::sprite_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_tint_set.address), 0u) << "no target, no tint";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
     write_u8(f + cr::target_slot, 7);
     for (int frame = 0; frame < 3; frame++) call(game::flyer_target_marker_update, marker);
-    const auto rings = neighbours.calls_to(b3::sprite_effect_create);
+    const auto rings = neighbours.calls_to(game::fn::sprite_effect_create.address);
     ASSERT_EQ(rings.size(), 3u);
     EXPECT_EQ(rings[0].args[1], fmd::ring_quad);
     EXPECT_EQ(rings[0].args[2], 38u);
@@ -575,7 +596,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     EXPECT_LT(d, 19.0f);
     EXPECT_GE(a, 60.0f);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::fade), a / (d * d));
-    const auto tints = neighbours.calls_to(b3::char_tint_set);
+    const auto tints = neighbours.calls_to(game::fn::char_tint_set.address);
     ASSERT_EQ(tints.size(), 3u);
     EXPECT_EQ(tints[0].args[0], slot(7));
     EXPECT_EQ(tints[0].args[1], 255u);
@@ -584,7 +605,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     // Another target starts a new batch.
     write_u8(f + cr::target_slot, 8);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(b3::sprite_effect_create), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 6u);
     // The owner's slot reused: the marker ends.
     write_u8(f + cr::id, 0x22);
     call(game::flyer_target_marker_update, marker);
@@ -593,7 +614,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
 
 TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     const vaddr f = slot(2), sprite = 0x80621000;
-    neighbours.fake(b3::joint_point_to_world);
+    neighbours.fake(game::fn::joint_point_to_world.address);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
     write_u32(f + cr::joints, 0x80630000);
@@ -608,7 +629,7 @@ TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     EXPECT_FLOAT_EQ(read_f32(sprite + 0x2C), 6.0f);
     EXPECT_FLOAT_EQ(read_f32(sprite + 0x30), 6.0f);
     EXPECT_EQ(read_u8(sprite + 0x5C), 48);
-    const auto at_joint = neighbours.calls_to(b3::joint_point_to_world);
+    const auto at_joint = neighbours.calls_to(game::fn::joint_point_to_world.address);
     ASSERT_EQ(at_joint.size(), 1u);
     EXPECT_EQ(at_joint[0].args[1], sprite + 0x34);
     EXPECT_EQ(at_joint[0].args[2], 0x80630000u + 0x3C0);

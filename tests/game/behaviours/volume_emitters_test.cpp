@@ -84,7 +84,7 @@ TEST_F(LevelEntities, MixedParticleDrawsInOrder) {
     EXPECT_EQ(float_at(t, pt::scale + 8), 1.0f);
     EXPECT_EQ(half_at(t, pt::fade_start), 1u);
     EXPECT_EQ(half_at(t, pt::fade_factor), 255u);
-    const auto spawn = neighbours.calls_to(at::particle_spawn_simple)[0];
+    const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple.address)[0];
     EXPECT_EQ((std::array<uint32_t, 4>{spawn.args[1], spawn.args[2], spawn.args[3], spawn.stack[0]}),
               (std::array<uint32_t, 4>{3, 255, 0, 255}));
     EXPECT_EQ(spawn.stack[1], 1u);
@@ -157,7 +157,7 @@ TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     EXPECT_EQ(word_at(t, et::linked_record), region);
     EXPECT_EQ(static_cast<int8_t>(t[et::update_callback]), 23);
     EXPECT_EQ(static_cast<int8_t>(t[et::expire_callback]), -1);
-    const auto create = neighbours.calls_to(at::effect_from_template)[0];
+    const auto create = neighbours.calls_to(game::fn::effect_from_template.address)[0];
     EXPECT_EQ((std::array<uint32_t, 3>{create.args[1], create.args[2], create.args[3]}), (std::array<uint32_t, 3>{2, 0, 28}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(LevelEntities, FillSpritePayloadInOrder) {
     write_f32(fill_sprites + 4, 1.0f / 65536);
     for (uint32_t i = 0; i < 3; i++) write_f32(fill_sprites + 8 + 4 * i, 2.0f + static_cast<float>(i));
     constexpr vaddr sprite = 0x80480000;
-    keep_first_argument(at::sprite_effect_create, sprite_effect::template_size, made, sprite);
+    keep_first_argument(game::fn::sprite_effect_create.address, sprite_effect::template_size, made, sprite);
     draws->script_u32({1 * 4096, 2 * 4096, 3 * 4096, 4 * 4096, 5 * 4096, 6 * 4096, 7 * 4096, 8 * 4096, 9 * 4096,
                        10 * 4096, 155});
     run(entity_fill_lit_sprites, 1.0f);
@@ -191,7 +191,7 @@ TEST_F(LevelEntities, FillSpritePayloadInOrder) {
     EXPECT_EQ(read_f32(tail + 16), f(6));
     EXPECT_EQ(read_f32(tail + 20), 0.0f);
     EXPECT_EQ(read_f32(tail + 24), f(7));
-    const auto create = neighbours.calls_to(at::sprite_effect_create)[0];
+    const auto create = neighbours.calls_to(game::fn::sprite_effect_create.address)[0];
     EXPECT_EQ(create.args[1], fill_sprite_colours);
     const std::array<uint32_t, 8> rest{0, 30, 0, 3, 255, 28, 255, 1};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(create.stack[i], rest[i]) << i;
@@ -237,7 +237,7 @@ TEST_F(LevelEntities, RedSpriteDrawsInOrderWithTheClock) {
               (std::array<uint8_t, 4>{0x51, 108, 8, 6}));
     // The payload the effect takes along: size, the two bytes, two floats.
     constexpr vaddr effect = 0x80490000;
-    keep_first_argument(at::effect_from_template, et::size, made, effect);
+    keep_first_argument(game::fn::effect_from_template.address, et::size, made, effect);
     draws->script_u32({u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13]});
     run(volume_sprites_red, 1.0f);
     const vaddr p = effect + template_effect::payload;

@@ -5,9 +5,15 @@
 #include <bit>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block1/wall_marks.h"
 #include "motion_fixture.h"
 #include "recomp/overlays.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/segment_test.h"
+#include "game/effects/decals.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace {
 
@@ -33,25 +39,25 @@ protected:
     void SetUp() override {
         MotionFixture::SetUp();
         const auto keep = [this](vaddr routine, uint32_t size, std::vector<Record>* into) {
-            neighbours.fake(routine, [size, into](uint8_t* r, recomp_context* c) {
+            neighbours.fake(routine, [this, size, into](uint8_t* r, recomp_context*) {
                 Record k;
-                for (unsigned i = 0; i < 18; i++) k.args.push_back(game::arg_word(r, c, i));
+                for (unsigned i = 0; i < 18; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
                 k.bytes.resize(size);
                 game::read_bytes(r, k.args[0], k.bytes.data(), size);
                 into->push_back(std::move(k));
             });
         };
-        keep(wa::decal_on_surface, 0x28, &decals_);
-        keep(wa::surface_sprite_burst, 0x74, &sprays_);
-        neighbours.fake(wa::entity_find_for_object, [this](uint8_t*, recomp_context* c) {
+        keep(game::fn::decal_on_surface.address, 0x28, &decals_);
+        keep(game::fn::surface_sprite_burst.address, 0x74, &sprays_);
+        neighbours.fake(game::fn::entity_find_for_object.address, [this](uint8_t*, recomp_context* c) {
             lookups_.push_back({U32(c->r4), static_cast<int16_t>(U32(c->r5)), static_cast<int16_t>(U32(c->r6))});
             c->r2 = U32(c->r4) == entity_kind_ ? 0x80700000u : 0u;
         });
-        neighbours.fake(wa::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dbobj_flag_test.address, [this](uint8_t*, recomp_context* c) {
             flag_index_ = U32(c->r4);
             c->r2 = marks_ ? 1 : 0;
         });
-        neighbours.fake(wa::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
             segment_ = {c->f12.fl, c->f14.fl, game::bits_float(c->r6), game::bits_float(c->r7),
                         game::arg_float(r, c, 4), game::arg_float(r, c, 5)};
             c->r2 = 0;

@@ -6,6 +6,7 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
 #include "game/char_behaviours/external_routines.h"
+#include "game/char_behaviours/motion_setters.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/gfx/leaf_maths.h"
@@ -584,6 +585,37 @@ TEST_F(EventHandlers, WeaponBurstModeByRoom) {
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_EQ(effects[0].words[3], mode) << room;
         EXPECT_EQ(calls_to(at::rumble_random, 1), (std::vector<CallWords>{{at::rumble_random, {c}}}));
+    }
+}
+
+// The two computed motion setters read the command word as a signed word and
+// the game's own floats: a vertical speed only below the height limit, and a
+// gravity scaled by the game's factor. The game data is planted with values
+// that no other reading (1.0, the word's bits) could give.
+TEST_F(EventHandlers, ComputedMotionSettersUseTheWordAndTheGameData) {
+    constexpr vaddr height_limit = 0x80099C40, gravity_factor = 0x80099C44;
+    constexpr uint32_t pos_y = 0x18, vel_y = 0x20, gravity = 0x24;
+    write_f32(height_limit, 250.0f);
+    write_f32(gravity_factor, 0.375f);
+    struct Row {
+        float y;
+        uint32_t word;
+        float vel_y;
+    };
+    for (const Row& r : {Row{100.0f, static_cast<uint32_t>(-7), -7.0f}, Row{249.5f, 74565u, 74565.0f},
+                         Row{250.0f, 9u, 11.0f}, Row{300.0f, 9u, 11.0f}}) {
+        write_f32(c + pos_y, r.y);
+        write_f32(c + vel_y, 11.0f);
+        write_f32(c + gravity, 13.0f);
+        run(game::fn::event_set_vel_y_low.address, r.word);
+        EXPECT_EQ(read_f32(c + vel_y), r.vel_y) << "at height " << r.y;
+        EXPECT_EQ(read_f32(c + gravity), 13.0f);
+    }
+    for (const auto& [word, scaled] : {std::pair{static_cast<uint32_t>(-12), -4.5f}, std::pair{74565u, 27961.875f}}) {
+        write_f32(c + vel_y, 11.0f);
+        run(game::fn::event_set_gravity_scaled.address, word);
+        EXPECT_EQ(read_f32(c + gravity), scaled);
+        EXPECT_EQ(read_f32(c + vel_y), 11.0f);
     }
 }
 

@@ -224,8 +224,9 @@ TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     run(game::move_op_marker_route_step, {0, 0, 0, 0});
     const auto searched = neighbours.calls_to(at::marker_route_step);
     ASSERT_EQ(searched.size(), 1u);
-    EXPECT_EQ(searched[0].args[0], fbits(900.0f));
-    EXPECT_EQ(searched[0].args[1], fbits(4.0f));
+    const auto declared = neighbours.calls_to(game::fn::marker_route_step);
+    EXPECT_EQ(declared[0].f32("a0"), 900.0f);
+    EXPECT_EQ(declared[0].f32("a1"), 4.0f);
     EXPECT_EQ(searched[0].args[2], fbits(-8.0f));
     EXPECT_EQ(searched[0].args[3], 1u) << "one goal";
     EXPECT_EQ(searched[0].stack[0], 0u) << "nothing to avoid";

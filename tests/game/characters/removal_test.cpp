@@ -6,6 +6,7 @@
 
 #include "character_fixture.h"
 #include "game/characters/char_type_info.h"
+#include "game/chardraw/attachments.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/placements.h"
 #include "game/frame.h"
@@ -290,8 +291,8 @@ TEST_F(AttachSets, AnEmptySetMakesNothing) {
 
 TEST_F(AttachSets, AttachmentDescriptorsBecomeAttachmentRecords) {
     attach_set(3, {{7, 4, 9, 2, 5, 6, 8, 0x08, 1, 2, 3, 4, 5, 6, 14, 15}, {70, 40, 90, 1, 50, 60, 80, 0, 0, 0, 0, 0, 0, 0, 1, 2}});
-    neighbours.fake(at::char_attachment_create, 0x80123450);
-    EXPECT_EQ(call(game::char_attach, owner, 3u, 0u, 0x77u), 0x80123450u) << "the last record made";
+    neighbours.fake(game::fn::char_attachment_create, 0x80123450u);
+    EXPECT_EQ(U32(call(game::char_attach, owner, 3u, 0u, 0x77u)), 0x80123450u) << "the last record made";
     const auto made = neighbours.calls_to(at::char_attachment_create);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].args[1], 7u);

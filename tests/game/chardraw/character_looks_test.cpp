@@ -360,6 +360,9 @@ class Reflections : public CharacterLooks {
 protected:
     void SetUp() override {
         CharacterLooks::SetUp();
+        // The mirror image is culled by the real view test, not the draw
+        // pass's stand-in.
+        enter(game::fn::sphere_in_view.address, game::sphere_in_view);
         plant_type(10, 8);
         call(game::char_draw_buffers_swap);
         write_f32(c + cr::pos[1], 120.0f);

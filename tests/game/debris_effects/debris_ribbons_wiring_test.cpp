@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
 #include "game/chardraw/attachments.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -113,6 +114,9 @@ TEST_F(DebrisRibbonsWiring, AKind29AttachmentsHandlerObjectEndsWithCode61) {
     EXPECT_EQ(game::load(rdram, h, jt::point_index), 0u);
     EXPECT_EQ(game::load(rdram, h, jt::hide), 2);
     EXPECT_EQ(read_u8(h + so::update.offset), jt::update_handler);
+    // The attachment finds its owner through the character lookup, faked
+    // by the fixture: it answers the owner's id with the owner.
+    neighbours.fake(game::fn::char_lookup, r);
     call(game::func_15031C14, attachment);
     EXPECT_TRUE(objects(jt::object_kind).empty());
     EXPECT_EQ(read_u8(h), game::object_data::retired_class);

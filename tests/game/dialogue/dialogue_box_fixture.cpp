@@ -7,6 +7,12 @@
 
 #include "game/frame.h"
 #include "game/modes/frame_lists.h"
+#include "game/dialogue/speech.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/sprites.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace test {
 
@@ -33,7 +39,7 @@ game::vaddr put_command(uint8_t* rdram, game::vaddr end, uint32_t w0, uint32_t w
 void DialogueBoxFixture::SetUp() {
     GameFixture::SetUp();
     enter_game_routines();
-    neighbours.fake(at::object_create, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::object_create, [this](uint8_t* r, recomp_context* c) {
         c->r2 = 0;
         if (create_fails) return;
         game::write_u8(r, box_at, static_cast<uint8_t>(c->r4));
@@ -41,15 +47,15 @@ void DialogueBoxFixture::SetUp() {
         game::write_u8(r, box_at + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 4)));
         c->r2 = game::reg_of(box_at);
     });
-    neighbours.fake(at::object_destroy);
-    neighbours.fake(at::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
-    neighbours.fake(at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-    neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-    neighbours.fake(at::view_project_point, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::object_destroy);
+    neighbours.fake(game::fn::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::view_project_point, [this](uint8_t* r, recomp_context* c) {
         game::write_f32(r, game::arg_word(r, c, 4), project_x);
         game::write_f32(r, game::arg_word(r, c, 5), project_y);
     });
-    neighbours.fake(at::text_measure, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::text_measure, [](uint8_t* r, recomp_context* c) {
         const std::string text = read_string(r, U32(c->r4));
         size_t widest = 0, row = 0, rows = 1;
         for (char ch : text) {
@@ -60,12 +66,12 @@ void DialogueBoxFixture::SetUp() {
         game::write_u32(r, U32(c->r6), static_cast<uint32_t>(12 * rows));
         game::write_u32(r, U32(c->r7), row_depth);
     });
-    neighbours.fake(at::sprite_draw, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
         last_sprite = U32(c->r5);
         loads.push_back(last_sprite);
         c->r2 = game::reg_of(put_command(r, U32(c->r4), 0xFD000000, last_sprite));
     });
-    neighbours.fake(at::sprite_draw_scaled, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_draw_scaled, [this](uint8_t* r, recomp_context* c) {
         const game::vaddr inst = U32(c->r5);
         sprites.push_back({last_sprite, game::bits_float(c->r6), game::bits_float(c->r7),
                            game::read_s16(r, inst + 6), game::read_s16(r, inst + 8), game::read_u8(r, inst + 0x0A),
@@ -73,7 +79,7 @@ void DialogueBoxFixture::SetUp() {
                            game::read_u8(r, dd::sprite_prim_rgb + 1), game::read_u8(r, dd::sprite_prim_rgb + 2)});
         c->r2 = game::reg_of(put_command(r, U32(c->r4), 0xE4000000, 0));
     });
-    neighbours.fake(at::text_draw, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::func_150417AC, [this](uint8_t* r, recomp_context* c) {
         auto byte = [&](unsigned n) { return static_cast<uint8_t>(game::arg_word(r, c, n)); };
         texts.push_back({read_string(r, U32(c->r7)), game::bits_float(c->r5), game::bits_float(c->r6), byte(4), byte(5),
                          byte(6), byte(7), static_cast<int32_t>(game::arg_word(r, c, 10))});

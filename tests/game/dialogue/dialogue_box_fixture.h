@@ -9,6 +9,7 @@
 
 #include "game/dialogue/dialogue_box.h"
 #include "game/dialogue/external_routines.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 
 namespace test {
@@ -65,7 +66,7 @@ protected:
         return game::dialogue_data::characters + game::dialogue_data::character_size * slot +
                game::dialogue_data::character_box_open;
     }
-    size_t destroyed() { return neighbours.count(game::dialogue_at::object_destroy); }
+    size_t destroyed() { return neighbours.count(game::fn::object_destroy); }
 
     bool create_fails = false;
     int32_t stream_state = 0;

@@ -8,6 +8,8 @@
 #include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "support/game_heap.h"
+#include "game/framework/asset_tree.h"
+#include "game/hud/trig.h"
 
 namespace test {
 
@@ -24,9 +26,9 @@ void SpeechFixture::SetUp() {
     heap_free_at_start = game_heap_largest_free(rdram);
     neighbours.fake(game::at::set_interrupt_mask_recomp);
     neighbours.fake(game::at::dcache_invalidate_recomp);
-    neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
     // The Huffman assets: the index holds offsets into the tree table.
-    neighbours.fake(at::asset_load, [this](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::asset_load, [this](uint8_t* r, recomp_context* c) {
         const uint32_t asset = game::arg_word(r, c, 3);
         c->r2 = 0;
         if (std::find(missing_assets.begin(), missing_assets.end(), asset) != missing_assets.end()) return;
@@ -76,7 +78,7 @@ void SpeechFixture::plant_decoder(const SpeechHuffmanAssets& assets) {
     const char* names[3] = {"index", "fast", "trees"};
     const game::vaddr globals[3] = {sg::speech_huff_index, sg::speech_huff_fast, sg::speech_huff_trees};
     for (uint32_t i = 0; i < 3; i++) {
-        const game::vaddr block = U32(game::call_address(rdram, &ctx, at::asset_load, 0u, 2u, sg::huffman_asset_group, sg::huffman_assets[i]));
+        const game::vaddr block = U32(game::call_address(rdram, &ctx, game::fn::asset_load.address, 0u, 2u, sg::huffman_asset_group, sg::huffman_assets[i]));
         ASSERT_NE(block, 0u) << names[i];
         write_u32(globals[i], block);
     }

@@ -7,6 +7,9 @@
 #include "game/kernel/external_routines.h"
 #include "speech_fixture.h"
 #include "support/game_heap.h"
+#include "game/audio/effects.h"
+#include "game/audio/voice_pipeline.h"
+#include "game/dialogue/speech.h"
 
 namespace test {
 namespace {
@@ -28,8 +31,8 @@ protected:
         plant_table_data();
         neighbours.fake(game::at::virtual_to_physical_recomp,
                         [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(U32(c->r4) & 0x1FFFFFFF); });
-        neighbours.fake(at::speech_decoder_open, game::reg_of(sg::speech_decoder_state));
-        neighbours.fake(at::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::speech_decoder_open, game::reg_of(sg::speech_decoder_state));
+        neighbours.fake(game::fn::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {
             c->r2 = frames_left > 0 ? 1 : 0;
             if (frames_left-- <= 0) {
                 game::write_u32(r, sg::voice_stream + vs::state, st::stopping);
@@ -38,11 +41,11 @@ protected:
             game::write_u32(r, U32(c->r5), decoded_block);
             game::write_u32(r, U32(c->r6), channels);
         });
-        neighbours.fake(at::audio_get_rate, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::env_ramp_rate, [](uint8_t* r, recomp_context* c) {
             game::write_u16(r, U32(c->r7), 0x1234);
             c->r2 = static_cast<gpr>(static_cast<int32_t>(c->f14.fl - c->f12.fl) / 8);
         });
-        neighbours.fake(at::filter_compute_coefs);
+        neighbours.fake(game::fn::filter_compute_coefs);
         for (uint32_t p = 0; p < 128; p++) write_u16(at::audio_pan_gain_table + 2 * p, static_cast<uint16_t>(256 * p));
         for (const auto& [f, v] : {std::pair{vs::em_state.offset, em_state}, {vs::synth_state.offset, synth_state},
                                   {vs::filter_state.offset, filter_state}}) {
@@ -81,14 +84,14 @@ TEST_F(VoiceStreamService, StartWaitsFivePassesThenOpensAndPlays) {
         EXPECT_EQ(pass(), 0u);
         EXPECT_EQ(U32(call(game::voice_stream_get_state)), 5u) << i;
     }
-    EXPECT_EQ(neighbours.count(at::speech_decoder_open), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::speech_decoder_open), 0u);
     EXPECT_EQ(pass(), 1u);
     EXPECT_EQ(U32(call(game::voice_stream_get_state)), 1u);
     EXPECT_EQ(read_u32(field(vs::decoder)), sg::speech_decoder_state);
 }
 
 TEST_F(VoiceStreamService, AFailedOpenWaitsAgainFromTheStart) {
-    neighbours.fake(at::speech_decoder_open, gpr{0});
+    neighbours.fake(game::fn::speech_decoder_open, gpr{0});
     call(game::voice_stream_start, clip_rom, 4000u);
     write_u32(field(vs::position), 77);
     for (int i = 0; i < 6; i++) EXPECT_EQ(pass(), 0u);
@@ -124,7 +127,7 @@ TEST_F(VoiceStreamService, APlayingPassWritesTheseWords) {
     EXPECT_EQ(read_u32(field(vs::ring_offset)), 28u);
     EXPECT_EQ(read_u32(field(vs::used)), 184u);
     EXPECT_EQ(read_u32(field(vs::filter_reinit)), 0u);
-    EXPECT_EQ(neighbours.count(at::filter_compute_coefs), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::filter_compute_coefs), 1u);
 
     // The next pass goes on in the same block with the kept envelope.
     pass();
@@ -235,8 +238,8 @@ protected:
         write_u32(sg::speech_rate_table, 20);  // 144-byte frames
         huffman = build_speech_huffman_assets({{1, {{0b1, 1, 0, 0}, {0b01, 2, 0, 1}, {0b001, 3, 1, 0}, {0b000, 3, 1, 1}}},
                                                {32, {{0b1, 1, 0}, {0b0, 1, 15}}}});
-        enter(at::speech_decoder_open, game::speech_decoder_open);
-        neighbours.fake(at::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {
+        enter(game::fn::speech_decoder_open.address, game::speech_decoder_open);
+        neighbours.fake(game::fn::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {
             game::speech_decoder_next_frame(r, c);
             blocks += c->r2 != 0 ? 1 : 0;
         });

@@ -3,6 +3,7 @@
 #include "game/kernel/external_routines.h"
 #include "speech_fixture.h"
 #include "support/game_heap.h"
+#include "game/framework/asset_tree.h"
 
 namespace test {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(VoiceStreamPlayer, StartLoadsTheTablesOnceAndWaitsFivePasses) {
     EXPECT_EQ(read_u8(sg::speech_tables_loaded), 1u);
     EXPECT_NE(read_u32(sg::speech_pow43_block), 0u);
     EXPECT_EQ(read_u32(sg::speech_pow43_table), read_u32(sg::speech_pow43_block));
-    const auto loads = neighbours.calls_to(at::asset_load);
+    const auto loads = neighbours.calls_to(game::fn::asset_load.address);
     ASSERT_EQ(loads.size(), 3u);
     for (uint32_t i = 0; i < 3; i++) {
         EXPECT_EQ(loads[i].args[1], 2u);
@@ -54,7 +55,7 @@ TEST_F(VoiceStreamPlayer, StartLoadsTheTablesOnceAndWaitsFivePasses) {
 
     // A second clip keeps the tables: no download and no second conversion.
     start(99);
-    EXPECT_EQ(neighbours.count(at::asset_load), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 3u);
     EXPECT_EQ(read_u32(index + 4), loaded_assets[2] + 8);
     EXPECT_EQ(read_u32(field(vs::length)), 99u);
 }
@@ -78,7 +79,7 @@ TEST_F(VoiceStreamPlayer, StartWithoutAReaderChangesNothing) {
     set_state(st::playing);
     start();
     EXPECT_EQ(state(), st::playing);
-    EXPECT_EQ(neighbours.count(at::asset_load), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 0u);
 }
 
 TEST_F(VoiceStreamPlayer, PauseResumeAndReportedStates) {

@@ -300,7 +300,7 @@ TEST_F(CharacterEffects, DeformBendsTheCarriersVerticesByTheChain) {
 
 namespace ce = game::char_effect;
 namespace dt = game::dot_tail;
-constexpr vaddr char_hit_from_object = 0x1505D024, object_destroy = 0x1516972C;
+constexpr vaddr char_hit_from_object = 0x1505D024;
 constexpr vaddr object_broadcast_classes = 0x15169260, listed_class_broadcast = 0x1518F45C;
 constexpr vaddr effect = 0x80660000, data = 0x80660200, player_state = 0x80661000;
 
@@ -391,7 +391,8 @@ TEST_F(CharacterEffects, HandOverSwapsTheAttacker) {
 
 TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
     constexpr vaddr caller_message = 0x80680000;  // a routine of game data, faked
-    neighbours.fake(object_destroy);
+    ASSERT_NE(effect, data) << "the destroyed object must tell the effect from its data block";
+    neighbours.fake(game::fn::object_destroy);
     neighbours.fake(caller_message);
     write_u32(game::char_effect_data::caller_messages + 4, caller_message);
     const vaddr owner = characters + character_size;
@@ -411,7 +412,9 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
         write_u32(data + 4, 0);
         write_u8(data + 4, c.id);
         call(game::char_effect_message_relay, effect, data, c.message);
-        EXPECT_EQ(neighbours.count(object_destroy), c.destroyed) << c.message << " " << int{c.id};
+        const auto destroyed = neighbours.calls_to(game::fn::object_destroy);
+        ASSERT_EQ(destroyed.size(), c.destroyed) << c.message << " " << int{c.id};
+        if (c.destroyed) EXPECT_EQ(destroyed[0].address("object"), effect) << "the effect goes, not the data block";
         const auto relayed = neighbours.calls_to(caller_message);
         ASSERT_EQ(relayed.size(), 1u);
         EXPECT_EQ(relayed[0].args[0], effect);

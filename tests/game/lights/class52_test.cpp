@@ -6,6 +6,8 @@
 #include "game/kernel/heap.h"
 #include "game/lights/class52.h"
 #include "game/lights/external_routines.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ class Class52Objects : public test::EffectObjectsFixture {
 protected:
     void SetUp() override {
         EffectObjectsFixture::SetUp();
-        neighbours.fake(at::iris_is_clear, [this](uint8_t*, recomp_context* c) { c->r2 = iris_clear; });
-        neighbours.fake(at::fade_level, [this](uint8_t*, recomp_context* c) { c->r2 = fade; });
+        neighbours.fake(game::fn::iris_is_clear, [this](uint8_t*, recomp_context* c) { c->r2 = iris_clear; });
+        neighbours.fake(game::fn::fade_level, [this](uint8_t*, recomp_context* c) { c->r2 = fade; });
         pass = routine([this](uint8_t* r, recomp_context* c) {
             EXPECT_EQ(U32(c->r5), pass_word);
             ran.push_back(U32(c->r4));

@@ -9,6 +9,12 @@
 #include "game/lights/external_routines.h"
 #include "game/player/player_state.h"
 #include "game/scripting/level_entity.h"
+#include "game/behaviours/block4/power_emitters.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/attacks.h"
+#include "game/characters/player_life.h"
+#include "game/effects/debris_class.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace {
 
@@ -27,15 +33,15 @@ protected:
 
     void SetUp() override {
         EffectObjectsFixture::SetUp();
-        for (vaddr quiet : {at::char_hit_from_object, at::char_debris_effects, at::char_mark_finished, at::char_kill}) {
+        for (vaddr quiet : {game::fn::char_hit_from_object.address, game::fn::char_debris_effects.address, game::fn::char_mark_finished.address, game::fn::func_1507CD64.address}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(at::rect_arc_emitter_find, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::rect_arc_emitter_find, [this](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r4), entity);
             c->r2 = game::reg_of(bound_object);
         });
         // The game's approximation: the larger difference plus half the smaller.
-        neighbours.fake(at::dist2d_approx, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dist2d_approx, [](uint8_t*, recomp_context* c) {
             const int32_t dx = std::abs(static_cast<int32_t>(c->r6) - static_cast<int32_t>(c->r4));
             const int32_t dz = std::abs(static_cast<int32_t>(c->r7) - static_cast<int32_t>(c->r5));
             c->r2 = std::max(dx, dz) + std::min(dx, dz) / 2;
@@ -48,7 +54,7 @@ protected:
     // The hit flags, amount and attacker of every hit.
     std::vector<std::array<uint32_t, 3>> hits() {
         std::vector<std::array<uint32_t, 3>> out;
-        for (const auto& c : neighbours.calls_to(at::char_hit_from_object)) {
+        for (const auto& c : neighbours.calls_to(game::fn::char_hit_from_object.address)) {
             EXPECT_EQ(c.args[0], character);
             out.push_back({c.args[1], c.args[2], c.args[3]});
         }
@@ -152,24 +158,24 @@ TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
         call(game::entity_action_kill_outside_core, character, entity);
         if (!c.kills) {
             EXPECT_TRUE(hits().empty()) << c.name;
-            EXPECT_EQ(neighbours.count(at::char_kill), 0u) << c.name;
+            EXPECT_EQ(neighbours.count(game::fn::func_1507CD64), 0u) << c.name;
             continue;
         }
         EXPECT_EQ(hits(), (std::vector<std::array<uint32_t, 3>>{{0x2F, 0, 0xFFFFFFFF}})) << c.name;
-        const auto debris = neighbours.calls_to(at::char_debris_effects);
+        const auto debris = neighbours.calls_to(game::fn::char_debris_effects.address);
         ASSERT_EQ(debris.size(), 1u) << c.name;
         EXPECT_EQ((std::array<uint32_t, 7>{debris[0].args[1], debris[0].args[2], debris[0].args[3], debris[0].stack[0],
                                            debris[0].stack[1], debris[0].stack[2], debris[0].stack[3]}),
                   (std::array<uint32_t, 7>{1, 1, 1, 1, 0, 255, 1}));
-        EXPECT_EQ(neighbours.count(at::char_mark_finished), 1u) << c.name;
-        ASSERT_EQ(neighbours.calls_to(at::char_kill).size(), 1u) << c.name;
-        EXPECT_EQ(neighbours.calls_to(at::char_kill)[0].args[1], 6u) << c.name;
+        EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << c.name;
+        ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64.address).size(), 1u) << c.name;
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64.address)[0].args[1], 6u) << c.name;
     }
 }
 
 TEST_F(EntityActions, SpawnRegionNodesCarryTheShapeWeights) {
-    neighbours.fake(at::entity_shape_volume, [](uint8_t*, recomp_context* c) { c->f0.fl = 8000.0f; });
-    neighbours.fake(at::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 400.0f; });
+    neighbours.fake(game::fn::entity_shape_volume, [](uint8_t*, recomp_context* c) { c->f0.fl = 8000.0f; });
+    neighbours.fake(game::fn::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 400.0f; });
     const vaddr region = U32(call(game::spawn_region_node_create, entity));
     const vaddr empty = U32(call(game::spawn_region_node_create, 0u));
     ASSERT_NE(region, 0u);
@@ -179,7 +185,7 @@ TEST_F(EntityActions, SpawnRegionNodesCarryTheShapeWeights) {
               (std::array<uint32_t, 4>{entity, game::float_bits(8000.0f), game::float_bits(400.0f), 0}));
     EXPECT_EQ((std::array<uint32_t, 4>{read_u32(empty), read_u32(empty + 4), read_u32(empty + 8), read_u32(empty + 12)}),
               (std::array<uint32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(neighbours.count(at::entity_shape_volume), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_shape_volume), 1u);
 
     call(game::spawn_region_node_push, game::spawn_regions::list, region);
     call(game::spawn_region_node_push, game::spawn_regions::list, empty);

@@ -7,6 +7,16 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "light_fixture.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
+#include "game/effects/halos.h"
+#include "game/emitters/effect_table.h"
+#include "game/gfx/backdrops.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace {
 
@@ -28,13 +38,13 @@ protected:
 
     void SetUp() override {
         LightFixture::SetUp();
-        for (vaddr quiet : {at::object_destroy, at::object_retire, at::object_unlink_free, at::object_broadcast_class,
-                            at::object_broadcast_classes, at::broadcast_message4, at::sound_play_3d,
-                            at::char_attachment_remove, at::level_backdrop_select, kind_routine, type_routine,
+        for (vaddr quiet : {game::fn::object_destroy.address, game::fn::object_retire.address, game::fn::object_unlink_free.address, game::fn::object_broadcast_class.address,
+                            game::fn::object_broadcast_classes.address, game::fn::broadcast_halo_classes.address, game::fn::sound_play_3d.address,
+                            game::fn::char_attachment_remove.address, game::fn::backdrop_select.address, kind_routine, type_routine,
                             action_routine}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(at::object_create, controller);
+        neighbours.fake(game::fn::object_create, controller);
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
         neighbours.clear_calls();
@@ -49,7 +59,7 @@ protected:
         return c;
     }
     vaddr light() { return game::load(rdram, controller, lc::light); }
-    size_t destroyed() { return neighbours.count(at::object_destroy); }
+    size_t destroyed() { return neighbours.count(game::fn::object_destroy); }
     std::array<int, 5> light_state() {
         const vaddr l = light();
         return {game::load(rdram, l, lr::pos[0]), game::load(rdram, l, lr::pos[1]), game::load(rdram, l, lr::pos[2]),
@@ -119,7 +129,7 @@ TEST_F(LightControllers, MessagesByType) {
         EXPECT_EQ(game::load(rdram, controller, lc::kind), c.kind_after);
         EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
         EXPECT_EQ(neighbours.count(type_routine), c.passed ? 1u : 0u);
-        const auto sounds = neighbours.calls_to(at::sound_play_3d);
+        const auto sounds = neighbours.calls_to(game::fn::sound_play_3d.address);
         ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
         if (c.sound) {
             EXPECT_EQ(sounds[0].args[0], 103u) << "id 3 of ten by rand_u32 % 10";
@@ -136,8 +146,8 @@ TEST_F(LightControllers, TypesPastTheTablesCallNoStrayAddress) {
     call(game::light_controller_message, controller, data, 25u);
     call(game::light_controller_destroy, controller);
     call(game::light_controller_free, controller);
-    EXPECT_EQ(neighbours.calls_to(at::object_retire).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire.address).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free.address).size(), 1u);
 }
 
 TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
@@ -155,13 +165,13 @@ TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
     neighbours.clear_calls();
     call(game::light_attached_destroy_free_b, controller);
     ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[0].vram, at::char_attachment_remove);
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
     EXPECT_EQ(neighbours.calls()[0].args[1], character);
-    EXPECT_EQ(neighbours.calls()[1].vram, at::object_unlink_free);
+    EXPECT_EQ(neighbours.calls()[1].vram, game::fn::object_unlink_free.address);
 }
 
 TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
-    neighbours.fake(at::object_create, 0);
+    neighbours.fake(game::fn::object_create, 0);
     write_u32(data, 1);
     write_u32(data + 4, 2);
     write_u32(data + 8, 3);
@@ -170,12 +180,12 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
     EXPECT_EQ(c, 0u);
     EXPECT_EQ(read_u32(game::light_globals::light_list), 0u);
 
-    neighbours.fake(at::object_create, controller);
+    neighbours.fake(game::fn::object_create, controller);
     ASSERT_EQ(U32(call(game::light_at_position, data + 16, data, 9u, 1u, 2u, 3u, 4u, 0u, 16u, 0xFFu, 1u)), controller);
     EXPECT_EQ(game::load(rdram, controller, lc::flags), 2) << "owns its light";
     EXPECT_EQ(game::load(rdram, controller, lc::lifetime), 300);
     EXPECT_EQ(light_state(), (std::array<int, 5>{1, 2, 3, 9, 0}));
-    const auto create = neighbours.calls_to(at::object_create).back();
+    const auto create = neighbours.calls_to(game::fn::object_create.address).back();
     EXPECT_EQ((std::vector<uint32_t>{create.args[0], create.args[1], create.args[2], create.args[3], create.stack[0],
                                      create.stack[1]}),
               (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
@@ -183,7 +193,7 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
 
 TEST_F(LightControllers, AddressingByType) {
     call(game::light_controllers_message, 7u, 24u, 0x1234u);
-    const auto sent = neighbours.calls_to(at::object_broadcast_class);
+    const auto sent = neighbours.calls_to(game::fn::object_broadcast_class.address);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args[0], 53u);
     EXPECT_EQ(sent[0].args[2], 24u);
@@ -215,7 +225,7 @@ TEST_F(LightControllers, CyclePhases) {
     const auto phase = [&] { return read_u8(controller + lc::block + 0x24); };
     create(10.0f);
     EXPECT_EQ(phase(), 1) << "a start at t1 is rising";
-    EXPECT_EQ(neighbours.calls_to(at::object_create).back().args[2], 24u + 48 + 1);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create.address).back().args[2], 24u + 48 + 1);
 
     create(37.0f);
     EXPECT_EQ(phase(), 3);
@@ -255,13 +265,13 @@ TEST_F(LightControllers, CyclePhases) {
 
 TEST_F(LightControllers, BeamLights) {
     // Joint points are the offsets themselves; the ray reports what the case says.
-    neighbours.fake(at::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
         for (uint32_t p = 0; p < 2; p++) {
             const vaddr from = game::read_u32(r, U32(c->r4) + 4 * p), to = game::read_u32(r, U32(c->r5) + 4 * p);
             for (uint32_t i = 0; i < 12; i += 4) game::write_u32(r, to + i, game::read_u32(r, from + i));
         }
     });
-    neighbours.fake(at::vec3_normalize, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::vec3_normalize, [](uint8_t* r, recomp_context* c) {
         float v[3], length = 0;
         for (uint32_t i = 0; i < 3; i++) {
             v[i] = game::read_f32(r, U32(c->r4) + 4 * i);
@@ -296,7 +306,7 @@ TEST_F(LightControllers, BeamLights) {
     game::store(rdram, target, cr::type, 158);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        neighbours.fake(at::ray_cast_world_chars, [&](uint8_t* r, recomp_context* cx) {
+        neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* cx) {
             const vaddr hit = game::arg_word(r, cx, 7);
             game::write_u32(r, hit, target);
             game::write_f32(r, hit + 4, c.distance);
@@ -423,7 +433,7 @@ TEST_F(LightControllers, KindsKeepTheirLightWhenTheirSourceIsMissing) {
     EXPECT_EQ(light_state(), (std::array<int, 5>{10, 20, 30, 40, 0}));
 
     // Kind 16 with an index past the effect table keeps the strength.
-    neighbours.fake(at::effect_table_float, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::effect_table_float, [](uint8_t* r, recomp_context* c) {
         if (U32(c->r4) < 2) game::write_f32(r, U32(c->r5), 0.5f);
     });
     make(2, 16, 300, 0);

@@ -6,6 +6,9 @@
 
 #include "game/characters/character_record.h"
 #include "light_fixture.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/dbobj.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
@@ -28,11 +31,11 @@ class LightCreators : public test::LightFixture {
 protected:
     void SetUp() override {
         LightFixture::SetUp();
-        neighbours.fake(at::object_create, controller);
-        neighbours.fake(at::dbobj_find, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, controller);
+        neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* c) {
             c->r2 = U32(c->r4) == 249 ? dbobj_249 : U32(c->r4) == 77 ? dbobj_77 : 0;
         });
-        neighbours.fake(at::level_backdrop_select);
+        neighbours.fake(game::fn::backdrop_select);
         plant_presets();
         game::store(rdram, character, game::character_record::class_word, 1u);
         game::store(rdram, character, game::character_record::id, 0x2A);
@@ -184,7 +187,7 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
         neighbours.clear_calls();
         const vaddr made = U32(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size()));
         ASSERT_EQ(made, controller);
-        const auto create = neighbours.calls_to(at::object_create);
+        const auto create = neighbours.calls_to(game::fn::object_create.address);
         ASSERT_EQ(create.size(), 1u);
         EXPECT_EQ((std::vector<uint32_t>{create[0].args[0], create[0].args[1], create[0].args[2], create[0].args[3],
                                          create[0].stack[0], create[0].stack[1]}),
@@ -239,7 +242,7 @@ TEST_F(LightCreators, OutOfRangeOrMissingMakesNothing) {
         write_u32(lg::light_list, 0);
         neighbours.clear_calls();
         EXPECT_EQ(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size()), 0u);
-        EXPECT_EQ(neighbours.count(at::object_create), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_create), 0u);
         EXPECT_EQ(read_u32(lg::light_list), 0u) << "no light either";
         EXPECT_EQ(draws->unit_draws(), 0u);
         draws->clear();
@@ -277,7 +280,7 @@ TEST_F(LightCreators, RoomLightsOutSwitch) {
         EXPECT_EQ(read_u8(lg::room_lights_out), c.lights_out);
         EXPECT_EQ(game::load(rdram, owned, lr::off), c.owner_off < 0 ? 5 : c.owner_off);
         EXPECT_EQ(game::load(rdram, other, lr::off), 5);
-        const auto backdrops = neighbours.calls_to(at::level_backdrop_select);
+        const auto backdrops = neighbours.calls_to(game::fn::backdrop_select.address);
         ASSERT_EQ(backdrops.size(), c.backdrop != 0 ? 1u : 0u);
         if (c.backdrop != 0) {
             EXPECT_EQ(backdrops[0].args[0], c.backdrop);

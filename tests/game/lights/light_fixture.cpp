@@ -4,6 +4,10 @@
 
 #include "game/frame.h"
 #include "support/game_heap.h"
+#include "game/behaviours/common/angles.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace test {
 
@@ -15,13 +19,13 @@ void LightFixture::SetUp() {
     enter_game_routines();
     start_game_heap(rdram, &ctx, neighbours, 0x10000);
     draws.emplace(neighbours);
-    neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-    neighbours.fake(at::wrap_angle_360, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl; });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::wrap_angle_360, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl; });
     // The identity view: a light's view-space position is its world position.
-    neighbours.fake(at::mtx_xform_point, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::mtx_xform_point, [](uint8_t* r, recomp_context* c) {
         for (unsigned i = 0; i < 3; i++) game::write_u32(r, game::arg_word(r, c, 4 + i), game::arg_word(r, c, 1 + i));
     });
-    neighbours.fake(at::entity_volume_test,
+    neighbours.fake(game::fn::entity_volume_test,
                     [this](uint8_t*, recomp_context* c) { c->r2 = zones_holding_point.count(U32(c->r5)) ? 0 : 1; });
     neighbours.clear_calls();
 }

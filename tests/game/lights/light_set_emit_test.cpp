@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/camera/camera_record.h"
+#include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
@@ -205,13 +206,13 @@ TEST_F(LightSetEmit, ViewSpacePositionsAreComputedOncePerViewAndFrame) {
     const auto l = plant_lights({{10, 20, 30, 10}});
     emit({.view = 2});
     emit({.view = 2});
-    EXPECT_EQ(neighbours.count(game::lights_at::mtx_xform_point), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_xform_point), 1u);
     EXPECT_EQ(game::load(rdram, l[0], lr::view_cached), 4);
     EXPECT_EQ(game::load(rdram, l[0], lr::view_pos[7]), 20);
     call(game::light_frame_reset);
     EXPECT_EQ(game::load(rdram, l[0], lr::view_cached), 0);
     emit({.view = 2});
-    EXPECT_EQ(neighbours.count(game::lights_at::mtx_xform_point), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_xform_point), 2u);
 }
 
 TEST_F(LightSetEmit, SlotCountIsClampedToEleven) {

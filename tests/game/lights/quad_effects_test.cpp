@@ -10,6 +10,16 @@
 #include "game/lights/external_routines.h"
 #include "game/lights/quad_effects.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/sprite_objects.h"
 
 namespace {
 
@@ -27,14 +37,14 @@ protected:
     void SetUp() override {
         EffectObjectsFixture::SetUp();
         draws.emplace(neighbours);
-        neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        neighbours.fake(at::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        neighbours.fake(at::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4)); });
-        neighbours.fake(at::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4) + 64); });
-        for (vaddr quiet : {at::anim_surface_set_point, at::mtx_fixed_rot_trans, at::mtx_fixed_rot_scale_trans,
-                            at::util_mtx_fixed_to_float}) {
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4)); });
+        neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4) + 64); });
+        for (vaddr quiet : {game::fn::anim_surface_set_point.address, game::fn::mtx_fixed_rot_trans.address, game::fn::mtx_fixed_rot_scale_trans.address,
+                            game::fn::util_mtx_fixed_to_float.address}) {
             neighbours.fake(quiet);
         }
         write_f32(gq::yaw_to_radians, pi / 180);
@@ -101,7 +111,7 @@ TEST_F(QuadEffects, GrowingQuadCreation) {
                   (std::array<uint32_t, 5>{20, 20, 9, 3, 1})) << c.name;
         EXPECT_EQ((std::array<uint32_t, 3>{read_u16(o + 0x98), read_u16(o + 0x9A), read_u16(o + 0x9C)}),
                   (std::array<uint32_t, 3>{100, 50, 200})) << c.name;
-        const auto anim = neighbours.calls_to(at::anim_surface_set_point).back();
+        const auto anim = neighbours.calls_to(game::fn::anim_surface_set_point.address).back();
         EXPECT_EQ((std::array<uint32_t, 3>{anim.args[0], anim.args[1], anim.args[2]}), (std::array<uint32_t, 3>{100, 50, 200}));
         call(game::object_destroy, o);
     }
@@ -217,8 +227,8 @@ TEST_F(QuadEffects, BladeMatricesByScale) {
         EXPECT_EQ(read_u8(o + 0xD0), 10u) << c.name;
         EXPECT_EQ(read_f32(o + 0xD8), c.scale) << c.name;
         EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0xD6)), -30) << c.name;
-        const auto made = neighbours.calls_to(c.scaled ? at::mtx_fixed_rot_scale_trans : at::mtx_fixed_rot_trans);
-        EXPECT_EQ(neighbours.count(c.scaled ? at::mtx_fixed_rot_trans : at::mtx_fixed_rot_scale_trans), 0u) << c.name;
+        const auto made = neighbours.calls_to(c.scaled ? game::fn::mtx_fixed_rot_scale_trans.address : game::fn::mtx_fixed_rot_trans.address);
+        EXPECT_EQ(neighbours.count(c.scaled ? game::fn::mtx_fixed_rot_trans.address : game::fn::mtx_fixed_rot_scale_trans.address), 0u) << c.name;
         ASSERT_EQ(made.size(), 3u) << c.name;
         const float yaws[3] = {5, 96, 249};
         for (uint32_t k = 0; k < 3; k++) {
@@ -238,7 +248,7 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
     std::vector<std::array<uint32_t, 6>> tips;
     std::vector<std::array<uint16_t, 3>> tip_positions;
     uint32_t tip_calls = 0;
-    neighbours.fake(at::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
         const vaddr t = U32(c->r4);
         tips.push_back({U32(c->r5), U32(c->r6), U32(c->r7), game::arg_word(r, c, 4), game::arg_word(r, c, 5),
                         game::read_u16(r, t + 0x0E)});
@@ -252,7 +262,7 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
         c->r2 = ++tip_calls == 2 ? 0 : 0x80700000;  // the second tip fails
     });
     // Each blade's tip lies at its index x 100 in every axis.
-    neighbours.fake(at::mtx_xform_point, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::mtx_xform_point, [&](uint8_t* r, recomp_context* c) {
         EXPECT_EQ(U32(c->r5), game::float_bits(-400.0f));
         EXPECT_EQ(U32(c->r6), game::float_bits(10.0f));
         for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 4 + i), 100.0f * static_cast<float>(tips.size() + 1) + 0.5f);
@@ -268,7 +278,7 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85 + 0x7F},
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85}}));
     EXPECT_EQ(tip_positions[2], (std::array<uint16_t, 3>{300, 300, 300}));
-    EXPECT_EQ(neighbours.calls_to(at::util_mtx_fixed_to_float).at(1).args[1], o + 0x10 + 64);
+    EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float.address).at(1).args[1], o + 0x10 + 64);
     for (int update = 6; update <= 9; update++) call(game::effect_class13_update, o);
     EXPECT_EQ(list(1, be::object_class), std::vector<vaddr>{o});
     call(game::effect_class13_update, o);
@@ -301,7 +311,7 @@ TEST_F(QuadEffects, BladeDrawSlidesItsTextureWindow) {
 
 TEST_F(QuadEffects, ScrollingSpriteHookStepsItsFrame) {
     std::vector<uint32_t> frames;
-    neighbours.fake(at::sprite_draw, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_draw, [&](uint8_t* r, recomp_context* c) {
         frames.push_back(U32(c->r6));
         EXPECT_EQ(U32(c->r5), ds::scroll_sprite);
         EXPECT_EQ(U32(c->r7), ds::params);
@@ -310,7 +320,7 @@ TEST_F(QuadEffects, ScrollingSpriteHookStepsItsFrame) {
                   (std::array<uint32_t, 5>{0, 0, 0, 1, 3}));
         c->r2 = c->r4 + 16;
     });
-    neighbours.fake(at::rs_set_othermode, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::rs_set_othermode, [&](uint8_t* r, recomp_context* c) {
         EXPECT_EQ(U32(c->r5), 0x8000u | 0x00082CA0u);
         EXPECT_EQ(U32(c->r6), 0x00550000u | 0x00000AA0u);
         EXPECT_EQ(game::read_u8(r, U32(c->r7)), 1u);
@@ -329,7 +339,7 @@ TEST_F(QuadEffects, ScrollingSpriteHookStepsItsFrame) {
 }
 
 TEST_F(QuadEffects, PlainSpriteAndIdentityHooks) {
-    neighbours.fake(at::sprite_draw, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t* r, recomp_context* c) {
         EXPECT_EQ(U32(c->r5), ds::plain_sprite);
         EXPECT_EQ(U32(c->r6), 0x300u);
         EXPECT_EQ(game::arg_word(r, c, 7), 2u);

@@ -9,6 +9,9 @@
 #include "game/kernel/heap.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/hud/trig.h"
 
 namespace view_shake_test {
 
@@ -32,16 +35,16 @@ protected:
         EffectObjectsFixture::SetUp();
         write_f32(period, two_pi);
         for (uint32_t i = 0; i < 6; i++) write_f32(vs::half_thresholds + 4 * i, two_pi / 2);
-        neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::wrap_angle_360, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::wrap_angle_360, [](uint8_t* r, recomp_context* c) {
             const float p = game::read_f32(r, period);
             float x = c->f12.fl;
             while (x > p) x -= p;
             while (x < 0) x += p;
             c->f0.fl = x;
         });
-        neighbours.fake(at::camera_eye_position, eye);
-        neighbours.fake(at::vec3_length, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::camera_eye_position, eye);
+        neighbours.fake(game::fn::vec3_length, [](uint8_t* r, recomp_context* c) {
             const vaddr p = U32(c->r4);
             const float x = game::read_f32(r, p), y = game::read_f32(r, p + 4), z = game::read_f32(r, p + 8);
             c->f0.fl = std::sqrt(x * x + y * y + z * z);
@@ -303,7 +306,7 @@ TEST_F(ViewShake, DistanceFalloffFromTheViewportsEye) {
         call(game::view_shake_distance_scale, shake);
         EXPECT_FLOAT_EQ(ctx.f0.fl, c.factor) << c.distance;
     }
-    EXPECT_EQ(neighbours.calls_to(at::camera_eye_position).at(0).args[0], 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position.address).at(0).args[0], 3u);
 }
 
 } // namespace view_shake_test

@@ -88,7 +88,7 @@ protected:
     }
     void press(uint16_t buttons) { game::write_u16(rdram, pd::pad_pressed_by_port, buttons); }
     // What the movement stage asked the speed update for in the last frame.
-    float speed_asked() { return game::bits_float(neighbours.calls_to(pc::char_move_speed_update).back().args[0]); }
+    float speed_asked() { return neighbours.calls_to(game::fn::char_move_speed_update).back().f32("a0"); }
     uint32_t request() { return neighbours.calls_to(pc::player_locomotion_update).back().args[1]; }
     uint32_t flags() { return read_u32(fp::input_block_flags); }
     std::vector<uint32_t> deaths() {

@@ -345,11 +345,23 @@ TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheRectangleAndTheBackground) {
     const test::ToolRun run = test::run_tool(
         folder, PRISM_RENDER_TOOL, {"--window", "--capture", (folder / "window.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load((folder / "window.png").c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr);
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 240);
+    int shown_width = 0, shown_height = 0, channels = 0;
+    stbi_uc* shown = stbi_load((folder / "window.png").c_str(), &shown_width, &shown_height, &channels, 4);
+    ASSERT_NE(shown, nullptr);
+    // The capture is the size the window shows the 320 x 240 image at, each
+    // console pixel enlarged to a block: read the centre of each block.
+    const int width = 320, height = 240;
+    ASSERT_GE(shown_width, width);
+    ASSERT_EQ(shown_width * height, shown_height * width) << "the image's own proportions";
+    std::vector<stbi_uc> console(size_t(width) * height * 4);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const int sx = (2 * x + 1) * shown_width / (2 * width), sy = (2 * y + 1) * shown_height / (2 * height);
+            std::copy_n(shown + (size_t(sy) * shown_width + sx) * 4, 4, console.data() + (size_t(y) * width + x) * 4);
+        }
+    }
+    stbi_image_free(shown);
+    const stbi_uc* pixels = console.data();
     // Texel i of the 16 x 16 texture is i * 0x0101 | 1, 5 bits a channel;
     // the framebuffer may round the widening differently by a step.
     EXPECT_EQ(wrong_texels(pixels, width, {32, 32, 16, 16}, [](int i) { return uint16_t(i * 0x0101 | 1); }), 0u)
@@ -362,7 +374,6 @@ TEST_F(PrismRenderWindow, ThePresentedImageHoldsTheRectangleAndTheBackground) {
     const stbi_uc* fill = pixels + (10 * width + 300) * 4;
     EXPECT_GT(fill[0], 240);
     EXPECT_LT(fill[1], 16);
-    stbi_image_free(pixels);
 }
 
 TEST(PrismRenderWindowArguments, ASecondsValueThatIsNotAPositiveNumberIsRefused) {

@@ -150,7 +150,9 @@ TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
     EXPECT_EQ(interpreter().gbi, nullptr);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("This game's graphics cannot be drawn: ", 0), 0u) << told[0];
-    EXPECT_NE(told[0].find("Escape opens the menu, whose quit button ends the program"), std::string::npos);
+    EXPECT_NE(told[0].find("Escape opens the menu: its Launcher button goes back to the launcher, its quit button "
+                            "ends the program"),
+              std::string::npos);
 }
 
 TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamiliesHoldOnlyRdpCommands) {

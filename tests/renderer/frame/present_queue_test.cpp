@@ -148,43 +148,41 @@ void captureInto(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_
     capturedSixteenBit = sixteenBit;
 }
 
-TEST_F(PresentQueueTest, TheCaptureReceivesTheShownConsoleImage) {
-    constexpr uint32_t W = 320, H = 240;
-    const auto pixel = [](uint32_t x, uint32_t y) {
-        const uint32_t r = x & 31, g = y & 31, b = (x + y) & 31;
-        return uint16_t((r << 11) | (g << 6) | (b << 1) | 1);
-    };
+// A 320 x 240 console image of distinct 16-bit pixels, in memory order.
+constexpr uint32_t ConsoleW = 320, ConsoleH = 240;
+uint16_t consolePixel(uint32_t x, uint32_t y) {
+    const uint32_t r = x & 31, g = y & 31, b = (x + y) & 31;
+    return uint16_t((r << 11) | (g << 6) | (b << 1) | 1);
+}
+std::vector<uint8_t> consoleImageInMemoryOrder() {
     // Console order is big-endian; memory holds each word byte-swapped.
-    std::vector<uint8_t> console(W * H * 2);
-    for (uint32_t y = 0; y < H; y++) {
-        for (uint32_t x = 0; x < W; x++) {
-            console[(y * W + x) * 2] = uint8_t(pixel(x, y) >> 8);
-            console[(y * W + x) * 2 + 1] = uint8_t(pixel(x, y));
+    std::vector<uint8_t> console(ConsoleW * ConsoleH * 2);
+    for (uint32_t y = 0; y < ConsoleH; y++) {
+        for (uint32_t x = 0; x < ConsoleW; x++) {
+            console[(y * ConsoleW + x) * 2] = uint8_t(consolePixel(x, y) >> 8);
+            console[(y * ConsoleW + x) * 2 + 1] = uint8_t(consolePixel(x, y));
         }
     }
     std::vector<uint8_t> memoryOrder(console.size());
     for (size_t i = 0; i < console.size(); i++) {
         memoryOrder[i] = console[i ^ 3];
     }
-    host_values::frame_capture_callback.store(&captureInto);
-    host_values::frame_capture_requested.store(1);
-    start();
-    queue->waitForPresentId(queueRecord(ntscVi(0x100000), memoryOrder));
-    queue->syncWithThread();
-    host_values::frame_capture_callback.store(nullptr);
+    return memoryOrder;
+}
 
-    EXPECT_EQ(host_values::frame_capture_requested.load(), 0);
+// Every captured pixel holds the console pixel under it, `scale` window
+// pixels to a console pixel.
+void expectCapturedConsoleImage(uint32_t scale) {
     std::lock_guard lock(captureMutex);
-    ASSERT_EQ(capturedWidth, W);
-    ASSERT_EQ(capturedHeight, H);
-    EXPECT_EQ(capturedPitch, 1280u);
+    ASSERT_EQ(capturedWidth, ConsoleW * scale);
+    ASSERT_EQ(capturedHeight, ConsoleH * scale);
     EXPECT_FALSE(capturedSixteenBit);
     const auto expand = [](uint32_t v) { return int((v << 3) | (v >> 2)); };
     int mismatches = 0;
-    for (uint32_t y = 0; y < H; y++) {
-        for (uint32_t x = 0; x < W; x++) {
+    for (uint32_t y = 0; y < capturedHeight; y++) {
+        for (uint32_t x = 0; x < capturedWidth; x++) {
             const uint8_t* p = &capturedPixels[y * capturedPitch + x * 4];
-            const uint16_t c = pixel(x, y);
+            const uint16_t c = consolePixel(x / scale, y / scale);
             const int expected[4] = {expand(c >> 11), expand((c >> 6) & 31), expand((c >> 1) & 31), 255};
             for (int ch = 0; ch < 4; ch++) {
                 if (std::abs(int(p[ch]) - expected[ch]) > 1 && mismatches++ < 5) {
@@ -195,6 +193,45 @@ TEST_F(PresentQueueTest, TheCaptureReceivesTheShownConsoleImage) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+void takeOnePicture() {
+    host_values::frame_capture_callback.store(&captureInto);
+    host_values::frame_capture_requested.store(1);
+}
+
+TEST_F(PresentQueueTest, TheCaptureReceivesTheShownConsoleImage) {
+    takeOnePicture();
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000), consoleImageInMemoryOrder()));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+
+    EXPECT_EQ(host_values::frame_capture_requested.load(), 0);
+    {
+        std::lock_guard lock(captureMutex);
+        EXPECT_EQ(capturedPitch, 1280u);
+    }
+    expectCapturedConsoleImage(1);
+}
+
+TEST_F(PresentQueueTest, APictureIsTakenAtTheSizeTheWindowShowsTheImage) {
+    // The console image drawn three times its size: the picture is too,
+    // each console pixel a whole block of three by three.
+    SDL_SetWindowSize(window, 960, 720);
+    SDL_PumpEvents();
+    ASSERT_TRUE(swapChain->resize());
+    ASSERT_EQ(swapChain->getWidth(), 960u);
+    takeOnePicture();
+    start();
+    queue->waitForPresentId(queueRecord(ntscVi(0x100000), consoleImageInMemoryOrder()));
+    queue->syncWithThread();
+    host_values::frame_capture_callback.store(nullptr);
+    {
+        std::lock_guard lock(captureMutex);
+        EXPECT_EQ(capturedPitch, 960u * 4);
+    }
+    expectCapturedConsoleImage(3);
 }
 
 TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) {

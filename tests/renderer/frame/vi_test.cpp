@@ -1,11 +1,13 @@
 // The VI registers' derived values, the history's frame rate, where the VI
-// renderer places the picture and the constants it gives its shader.
+// renderer places the picture and the constants it gives its shader, and
+// the size a photo of the shown image is taken at.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "prism/frame/format_bytes.h"
 #include "prism/frame/vi.h"
 #include "prism/frame/vi_renderer.h"
 #include "prism/host_values.h"
@@ -178,6 +180,70 @@ TEST(ViRegisters, OutputRectFitsThePictureIntoTheWindow) {
         EXPECT_EQ(scissor.top, row.scissor.top);
         EXPECT_EQ(scissor.right, row.scissor.right);
         EXPECT_EQ(scissor.bottom, row.scissor.bottom);
+    }
+}
+
+TEST(ViRegisters, ShownImageSizeIsTheTextureRegionAsTheWindowDrawsIt) {
+    struct Row {
+        const char* name;
+        uint32_t windowWidth, windowHeight;
+        std::array<float, 2> scale;
+        uint32_t downsample, width, height; // the texture region
+        uint32_t shownWidth, shownHeight;
+    } rows[] = {
+        {"console image in a 1600 x 900 window", 1600, 900, {1, 1}, 1, 320, 240, 1200, 900},
+        {"a region smaller than the view keeps its share", 1600, 900, {1, 1}, 1, 292, 216, 1095, 810},
+        {"scaled image fitting its place", 1280, 720, {3, 3}, 1, 960, 720, 960, 720},
+        {"scaled image larger than its place", 1280, 720, {4, 4}, 1, 1280, 960, 960, 720},
+        {"downsampled image", 1280, 720, {4, 4}, 2, 640, 480, 960, 720},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VIRenderer::RenderParams params;
+        params.vi = ntscVi();
+        params.resolutionScale = row.scale;
+        params.downsample = row.downsample;
+        params.width = row.width;
+        params.height = row.height;
+        const auto shown = VIRenderer::shownImageSize(row.windowWidth, row.windowHeight, params);
+        EXPECT_EQ(shown[0], row.shownWidth);
+        EXPECT_EQ(shown[1], row.shownHeight);
+    }
+}
+
+TEST(ViRegisters, PixelsResizedToTheNearestKeepEachPixelWhole) {
+    // Three by two pixels of eight distinct bytes each, rows padded to 32.
+    constexpr uint32_t bpp = 8, pitch = 32;
+    std::vector<uint8_t> source(pitch * 2, 0xEE);
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 3; x++) {
+            for (uint32_t b = 0; b < bpp; b++) source[y * pitch + x * bpp + b] = uint8_t(y * 64 + x * 16 + b);
+        }
+    }
+    const auto pixel_of = [&](const std::vector<uint8_t>& out, uint32_t width, uint32_t x, uint32_t y) {
+        return int(out[(y * width + x) * bpp]);  // first byte names the source pixel
+    };
+    struct Row {
+        const char* name;
+        uint32_t width, height;
+        std::vector<std::vector<int>> rows; // source pixel id (y * 64 + x * 16) per output pixel
+    } rows[] = {
+        {"doubled", 6, 4, {{0, 0, 16, 16, 32, 32}, {0, 0, 16, 16, 32, 32}, {64, 64, 80, 80, 96, 96}, {64, 64, 80, 80, 96, 96}}},
+        {"by a third more", 4, 3, {{0, 16, 16, 32}, {64, 80, 80, 96}, {64, 80, 80, 96}}},
+        {"same size", 3, 2, {{0, 16, 32}, {64, 80, 96}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint8_t> out =
+            Prism::resizePixelsNearest(source.data(), 3, 2, pitch, bpp, row.width, row.height);
+        ASSERT_EQ(out.size(), size_t(row.width) * row.height * bpp);
+        for (uint32_t y = 0; y < row.height; y++) {
+            for (uint32_t x = 0; x < row.width; x++) {
+                EXPECT_EQ(pixel_of(out, row.width, x, y), row.rows[y][x]) << x << "," << y;
+                // The whole pixel travels, never the padding.
+                EXPECT_EQ(out[(y * row.width + x) * bpp + bpp - 1], row.rows[y][x] + bpp - 1);
+            }
+        }
     }
 }
 

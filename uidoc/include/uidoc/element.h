@@ -70,6 +70,10 @@ struct LayoutBox {
   Edges margin, border, padding;
   float x = 0, y = 0, width = 0, height = 0;  // border box relative to the parent's, before the parent scrolls
   float scroll_left = 0, scroll_top = 0;
+  // The offsets last asked for: each layout clamps them anew, so a layout
+  // that measures the content at another height (a flex item's measure)
+  // does not lose a scroll the final layout can hold.
+  float asked_scroll_left = 0, asked_scroll_top = 0;
   float scroll_width = 0, scroll_height = 0;  // extent of the content and padding, at least the client size
   float scrollbar_width = 0;                  // thickness of the vertical bar when shown
   float scrollbar_height = 0;                 // thickness of the horizontal bar when shown

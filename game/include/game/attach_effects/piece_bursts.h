@@ -35,7 +35,7 @@ GAME_ROUTINE(ring_piece_burst, 0x15152F70, uint32_t(Ptr d, uint32_t tag));
 // Lit pieces: (LitPieceBurst, tag, group); (descriptor, extra tail bytes,
 // LitPieceState, FloorContact or 0, tag, sp: group) -> piece or 0.
 GAME_ROUTINE(lit_piece_burst, 0x15152B38, uint32_t(Ptr d, uint32_t tag, uint32_t group));
-GAME_ROUTINE(lit_piece_spawn, 0x1515C2F0, uint32_t(Out desc, uint32_t extra, uint32_t params, Ptr contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_piece_spawn, 0x1515C2F0, uint32_t(Out desc, uint32_t extra, uint32_t params, PtrOrNull contact, uint32_t tag, uint32_t group));
 // (LitPairBurst, variant switch, tag, group): lit display-list effects.
 GAME_ROUTINE(lit_pair_burst_random, 0x15150F90, uint32_t(Ptr d, uint32_t variant, uint32_t tag, uint32_t group));
 // (ModelPieceBurst, tag, group): animated model pieces.

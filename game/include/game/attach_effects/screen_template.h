@@ -52,7 +52,7 @@ inline constexpr uint32_t message_kinds = 256, callbacks = 16;
 } // namespace screen_effect_data
 
 // (template, behaviour, kinds or 0, count, sp: tail size, tag, group) -> effect or 0.
-GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, Ptr kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, PtrOrNull kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, half extents, kinds, count) -> 1 on an overlap.
 GAME_ROUTINE(effect_template_overlaps, 0x151555AC, uint32_t(Ptr templ, Ptr extents, Ptr kinds, uint32_t count));
 GAME_ROUTINE(effect_template_update, 0x15154C90, void(Out e));

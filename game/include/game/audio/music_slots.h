@@ -11,7 +11,7 @@ namespace game {
 
 // Commands by player number.
 GAME_ROUTINE(music_player_set_marker_queue, 0x10008570, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(music_player_nop, 0x100085A4, void());
+GAME_ROUTINE(music_player_nop, 0x100085A4, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(music_player_clear_channel_level, 0x100085F8, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(music_player_set_channel_pan, 0x10008744, void(uint32_t a0, uint32_t a1, uint32_t a2));
 // (number, 16-bit channel mask, level, time): a fade of every channel of

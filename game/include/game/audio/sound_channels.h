@@ -37,7 +37,7 @@ GAME_ROUTINE(sound_pending_stops_update, 0x10011310, void());
 // (handle) -> v0 = the sound id the handle still names, or -1.
 GAME_ROUTINE(sound_handle_sound_id, 0x1001147C, uint32_t(uint32_t handle));
 // (surface, address of a u16 volume share or 0, action) -> v0 = sound id.
-GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint32_t(uint32_t surface, Out volume_out, uint32_t action));
+GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint32_t(uint32_t surface, OutOrNull volume_out, uint32_t action));
 // (x): does nothing; the level set-up calls it.
 GAME_ROUTINE(sound_empty_hook, 0x10011E88, void());
 

@@ -39,32 +39,28 @@ inline constexpr vaddr char_look_reset = 0x150627D4;
 inline constexpr vaddr view_set_angles_saved = 0x1510B32C;
 inline constexpr vaddr joint_point_to_world = 0x15143134;
 inline constexpr vaddr view_light_dir_update = 0x1501B320;
-inline constexpr vaddr entity_sound_zones_update = 0x150A09D0;  // (unused ticks)
+inline constexpr vaddr entity_sound_zones_update = 0x150A09D0;
 inline constexpr vaddr func_150A11C4 = 0x150A11C4;              // look targets of a character
-inline constexpr vaddr asset_load = 0x1502B5C8;  // (size out, 2, path, item) -> address
+inline constexpr vaddr asset_load = 0x1502B5C8;
 inline constexpr vaddr char_col_probe_sets = 0x15044380;
 inline constexpr vaddr func_1507C3E0 = 0x1507C3E0;  // a character's size: height, two radii
 inline constexpr vaddr char_joint_position = 0x1507E1D0;
-inline constexpr vaddr char_fade = 0x1506160C;  // (character, command, level, speed, sp: view)
+inline constexpr vaddr char_fade = 0x1506160C;
 inline constexpr vaddr func_150859AC = 0x150859AC;  // nonzero when player i takes part
 inline constexpr vaddr vec3_rotate_y_about = 0x1508EF80;
-// (viewport, x, y, z, sp: screen x*, screen y*, depth*)
 inline constexpr vaddr view_project_point = 0x1501A764;
 inline constexpr vaddr camera_dir_to_target = 0x15097798;
 inline constexpr vaddr col_tri_height_at = 0x150A3FC4;
 inline constexpr vaddr col_segment_test = 0x150AC9C0;
 inline constexpr vaddr rand_u32 = 0x150ADA20;
-// (x f12, y f14, z, graph, sp: layer) -> the nearest room marker, 0xFF none
 inline constexpr vaddr marker_find_nearest = 0x15085DF8;
-inline constexpr vaddr room_placement_index = 0x15083E0C;     // (id byte) -> index, -1 none
-inline constexpr vaddr char_by_placement_index = 0x1505EEF4;  // (index) -> record or 0
-inline constexpr vaddr script_command_call_a = 0x1509BE40;  // (count, command, argument) -> applies
-inline constexpr vaddr script_command_call_b = 0x1509BFB0;  // (count, command, first argument, further...)
+inline constexpr vaddr room_placement_index = 0x15083E0C;
+inline constexpr vaddr char_by_placement_index = 0x1505EEF4;
+inline constexpr vaddr script_command_call_a = 0x1509BE40;
+inline constexpr vaddr script_command_call_b = 0x1509BFB0;
 inline constexpr vaddr view_set_perspective = 0x1510B128;
 inline constexpr vaddr col_probe_surfaces = 0x1510E7A4;
 inline constexpr vaddr col_find_floor = 0x1510E8BC;
-// The eye's surface effects by camera index: still clear, still set, just
-// set (two forms), just cleared (two forms).
 inline constexpr vaddr camera_water_hook_above = 0x1515BA10;
 inline constexpr vaddr camera_water_hook_under = 0x1515BA1C;
 inline constexpr vaddr camera_water_hook_surface_quiet = 0x1515BA48;

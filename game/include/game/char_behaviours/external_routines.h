@@ -200,10 +200,8 @@ inline constexpr vaddr neighbours[] = {GAME_CHAR_BEHAVIOUR_NEIGHBOURS(GAME_NEIGH
 // This subsystem's own routines that others call by address.
 inline constexpr vaddr char_effect_cue_300_1800 = 0x1506E8D8;
 inline constexpr vaddr func_1506C460 = 0x1506C460;  // launches an item from the current character
-inline constexpr vaddr func_1506CE6C = 0x1506CE6C;
 inline constexpr vaddr char_nth_child = 0x15072208;
 inline constexpr vaddr char_first_owned = 0x150721E8;
-inline constexpr vaddr target_take_over_short = 0x15072740;
 inline constexpr vaddr char_spawn_at_joint = 0x15073118;
 inline constexpr vaddr char_first_child = 0x1507515C;
 

@@ -45,7 +45,6 @@ namespace game {
 namespace motion_setters {
 inline constexpr vaddr low_height_limit = 0x80099C40;  // float, game data
 inline constexpr vaddr gravity_factor = 0x80099C44;    // float, game data
-inline constexpr vaddr empty_move_op = 0x15076760;
 inline constexpr uint32_t jumping_class = 22;
 inline constexpr uint8_t player_key = 4;  // the move an owned character's match starts
 } // namespace motion_setters

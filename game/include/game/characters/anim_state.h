@@ -95,13 +95,13 @@ inline constexpr uint8_t count_elsewhere = 255;
 // (character or 0, entry or 0, block, a3 not read, sp+0x10 force, index,
 // asset group of a model instance, rate, blend frames, start frame, extra
 // value, hold).
-GAME_ROUTINE(anim_state_start, 0x1505E0C4, void(Out ch, Ptr entry, Out a, uint32_t a3, uint32_t force, uint32_t index, uint32_t instance_group, float w7, float w8, float w9, float w10, uint32_t hold));
+GAME_ROUTINE(anim_state_start, 0x1505E0C4, void(OutOrNull ch, PtrOrNull entry, Out a, uint32_t a3, uint32_t force, uint32_t index, uint32_t instance_group, float w7, float w8, float w9, float w10, uint32_t hold));
 GAME_ROUTINE(anim_state_push_previous, 0x1505E060, void(uint32_t a0));
 GAME_ROUTINE(char_anim_reset, 0x1505DFDC, void(Out ch));
 // (character, id, rate bits, blend bits, sp+0x10 start, loop frame, hold)
 GAME_ROUTINE(char_set_animation, 0x1505E650, void(Out ch, uint32_t id, float rate, float a3, float start, float loop, uint32_t hold));
 // (block, speed bits, character or 0, event permission index)
-GAME_ROUTINE(char_animation_advance, 0x1507BDB0, void(Out a, float a1, Out chr, uint32_t permission));
+GAME_ROUTINE(char_animation_advance, 0x1507BDB0, void(Out a, float a1, OutOrNull chr, uint32_t permission));
 // (restrict flag)
 GAME_ROUTINE(chars_animate_all, 0x1507C22C, void(uint32_t restrict_pass));
 GAME_ROUTINE(players_size_update, 0x1507C370, void());

@@ -120,7 +120,7 @@ GAME_ROUTINE(char_drop_items, 0x1507DE4C, void(Out c));
 GAME_ROUTINE(func_1507DF10, 0x1507DF10, void(Out c, uint32_t a1));
 
 // Rays and strikes.
-GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
+GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, Out hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
 GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, uint32_t(Ptr c, float a1, float a2, float a3, float w4, float w5, float w6, Out hit_out, Out exit_out, Out centre_out, Out distance_out, Out index_out, Out joint_out, Out priority_out, Out offset_out));
 GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr c, Out hit_out, Out exit_out, Out hit_distance_out, Out exit_distance_out));
 GAME_ROUTINE(char_strike_zone_test, 0x15080D20, uint32_t(Ptr a, Ptr t, uint32_t n, float a3, float w4, uint32_t area_arg));

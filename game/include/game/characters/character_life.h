@@ -42,7 +42,7 @@ GAME_ROUTINE(char_init_from_placement, 0x15082A44, uint32_t(Ptr a0, uint32_t ind
 // (slot, type, unused)
 GAME_ROUTINE(char_init_type, 0x150837D4, uint32_t(uint32_t slot, Ptr type));
 // (character, type, placement or 0)
-GAME_ROUTINE(char_type_defaults_apply, 0x150839B8, void(Out a0, Ptr type, Ptr a2));
+GAME_ROUTINE(char_type_defaults_apply, 0x150839B8, void(Out a0, Ptr type, PtrOrNull a2));
 // (character, first animation, hold option, rate bits) -> 0, or 1 without a block
 GAME_ROUTINE(char_anim_state_init, 0x150838EC, uint32_t(Out a0, uint32_t anim, uint32_t option, float a3));
 GAME_ROUTINE(char_lights_alloc, 0x150832AC, void(Out a0));

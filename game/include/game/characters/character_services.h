@@ -55,11 +55,11 @@ GAME_ROUTINE(char_bounds_b_ratios_update, 0x15062B84, void(Ptr a0));
 // (record) -> 1 when the head joint gave the point
 GAME_ROUTINE(char_head_point_update, 0x15060BE0, uint32_t(Out ch));
 // (record, height out, radius out, second radius out), each s16 or 0
-GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr c, Out height, Out radius_a, Out radius_b));
+GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr c, Out height, OutOrNull radius_a, OutOrNull radius_b));
 // (id) -> record or 0, over all 26 slots
 GAME_ROUTINE(char_lookup, 0x15083E90, uint32_t(uint32_t id));
 // (record, x out, y out, z out)
-GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr c, Out a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr c, Out x, Out y, Out z));
 // (character to adjust, character to follow)
 GAME_ROUTINE(char_sync_animation, 0x1507C324, void(Ptr a0, Ptr a1));
 GAME_ROUTINE(char_expression_tick, 0x1507E73C, void(Out c));

@@ -47,7 +47,7 @@ GAME_ROUTINE(char_expression_record, 0x1507E908, uint32_t(uint32_t a0, uint32_t 
 // (character) -> number of records
 GAME_ROUTINE(char_expression_count, 0x1507E968, uint32_t(uint32_t a0));
 // (character, count out or 0) -> list address or 0
-GAME_ROUTINE(char_expression_attach_sets, 0x1507E9F8, uint32_t(uint32_t a0, Out count_out));
+GAME_ROUTINE(char_expression_attach_sets, 0x1507E9F8, uint32_t(uint32_t a0, OutOrNull count_out));
 // (character) -> 1 when blinking may run
 GAME_ROUTINE(char_expression_is_idle, 0x1507E6B8, uint32_t(Ptr c));
 GAME_ROUTINE(char_face_parts_select, 0x1507E3C0, void(Out c));

@@ -85,7 +85,7 @@ GAME_ROUTINE(player_place_at_entry, 0x15085430, void(Out c, uint32_t e));
 // (player or 255, entrance, follow redirects, position out (3 s16), sp: look out
 // (3 floats), pitch out, yaw out, kind out (word), player byte out (word), unused,
 // redirect flag out (word) or 0) -> 1 when the room has no entrances
-GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint32_t player, uint32_t e, uint32_t follow, Out pos_out, Out look_out, Out pitch_out, Out yaw_out, Out kind_out, Out byte_out, uint32_t w9, Out redirect_out));
+GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint32_t player, uint32_t e, uint32_t follow, Out pos_out, Out look_out, Out pitch_out, Out yaw_out, Out kind_out, Out byte_out, uint32_t w9, OutOrNull redirect_out));
 // (player character, byte): its saved entrance
 GAME_ROUTINE(player_mode_byte_set, 0x15085410, void(Ptr a0, uint32_t a1));
 

@@ -50,10 +50,10 @@ GAME_ROUTINE(char_sprite_index, 0x1502C3BC, uint32_t(uint32_t a0));
 // (slot)
 GAME_ROUTINE(char_view_cull, 0x1502E4C4, void(uint32_t slot));
 // (character, largest view depth): does nothing.
-GAME_ROUTINE(char_cull_depth_stub, 0x1502E9FC, void());
+GAME_ROUTINE(char_cull_depth_stub, 0x1502E9FC, void(Ptr c, uint32_t depth));
 
 // (slot, view)
-GAME_ROUTINE(char_lod_select, 0x1502C6E8, uint32_t(uint32_t slot, uint32_t view));
+GAME_ROUTINE(char_lod_select, 0x1502C6E8, void(uint32_t slot, uint32_t view));
 // (character)
 GAME_ROUTINE(char_variant_apply, 0x1502FBE8, void(Out c));
 

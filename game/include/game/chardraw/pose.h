@@ -33,7 +33,7 @@ GAME_ROUTINE(char_pose_build, 0x1502DF38, void(uint32_t slot, uint32_t single));
 GAME_ROUTINE(char_pose_joints, 0x1502DB84, void(uint32_t root, uint32_t slot));
 // (AnimState or 0, character or 0, buffer): the keys around the current
 // time of each playing channel, read from the cartridge into the buffer.
-GAME_ROUTINE(anim_keys_fetch, 0x1502D824, void(Ptr state, Out c, uint32_t buffer));
+GAME_ROUTINE(anim_keys_fetch, 0x1502D824, void(PtrOrNull state, OutOrNull c, uint32_t buffer));
 // (type) -> the matrices its pose writes.
 GAME_ROUTINE(func_1502DB20, 0x1502DB20, uint32_t(uint32_t type));
 GAME_ROUTINE(char_matrices_to_fixed, 0x1502E474, void());

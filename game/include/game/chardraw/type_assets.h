@@ -52,7 +52,7 @@ inline constexpr uint32_t skeleton_joint_size = 16;
 // 0x80000000 after a failed load), +4 its number, +8 kept.
 inline constexpr uint32_t texture_record_size = 12;
 inline constexpr uint32_t failed_texture = 0x80000000;
-inline constexpr uint32_t loaded_texture = 0x10000000;  // a first word below this is not loaded yet
+inline constexpr uint32_t loaded_texture = 0x10000000;
 // Animation asset: four header words, then 8-byte entries up to id 999.
 inline constexpr uint32_t anim_header = 0x10;
 inline constexpr uint16_t anim_table_end = 999;

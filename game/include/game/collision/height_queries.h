@@ -14,7 +14,7 @@ namespace game {
 GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, uint32_t(FloatReg a0, FloatReg a1, Ptr tri, Ptr corners, Out height_out));
 // (s32 x, s32 y, s32 z, u32* tri or 0) -> the nearest set-0 surface at or
 // below y, else the nearest above, truncated; -10000 for none.
-GAME_ROUTINE(col_height_nearest, 0x1510F8D8, uint32_t(uint32_t x, uint32_t y, uint32_t z, Out tri_out));
+GAME_ROUTINE(col_height_nearest, 0x1510F8D8, uint32_t(uint32_t x, uint32_t y, uint32_t z, OutOrNull tri_out));
 // (tri, corners, f32* dir_x, f32* dir_z, -, sp+0x14: f32* grad_x,
 // sp+0x18: f32* grad_z)
 GAME_ROUTINE(col_surface_slope, 0x1510F820, void(Ptr tri, uint32_t corners, Out dir_x, Out dir_z, uint32_t w4, Out grad_x, Out grad_z));

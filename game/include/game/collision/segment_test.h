@@ -13,6 +13,6 @@ namespace game {
 // static hit), u32* out_word, f32 max_distance (0 unlimited)) -> 1 on a hit,
 // 0 otherwise. Every output may be 0 and is written only on a hit. Set 2 is
 // active afterwards (set 0 after an all-zero direction).
-GAME_ROUTINE(col_segment_test, 0x150AC9C0, uint32_t(FloatReg a0, FloatReg a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
+GAME_ROUTINE(col_segment_test, 0x150AC9C0, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, OutOrNull triangle, OutOrNull vertices, OutOrNull hit_x, OutOrNull hit_y, OutOrNull hit_z, OutOrNull distance, OutOrNull object_index, OutOrNull surface, float max_distance));
 
 } // namespace game

@@ -107,7 +107,7 @@ inline constexpr uint32_t caller_tail = 0x48;              // in the payload, af
 // scale, history records, second-motion flag, landing factors A and B, lit
 // flag, material, FloorContact or 0, header +0x1C and +0x1E, creation word,
 // owner tag, group) -> the chunk, or 0.
-GAME_ROUTINE(debris_chunk_spawn, 0x151DA6F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(debris_chunk_spawn, 0x151DA6F8, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, float w5, uint32_t w6, uint32_t w7, float w8, float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 // (set-piece record with s16 x, y, z at +0x10, character): debris and
 // effects around a point on the character's floor.
 GAME_ROUTINE(floor_debris_effect_burst, 0x151D69B4, void(Ptr piece, Ptr character));

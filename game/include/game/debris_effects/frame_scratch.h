@@ -22,7 +22,7 @@ inline constexpr uint32_t directory = 9;
 // (slots, slot index (low 16 bits, signed), half size, result word, sp+0x10
 // fresh-flag byte or 0): the half of the slot's double block that belongs to
 // the frame being built; the flag reads 1 when the block was just made.
-GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(uint32_t slots, uint32_t index, uint32_t size, Out result, Out fresh));
+GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(uint32_t slots, uint32_t index, uint32_t size, Out result, OutOrNull fresh));
 // (slots): every block of the four slots is freed two frames later.
 GAME_ROUTINE(frame_scratch_release, 0x151D5E30, void(Ptr slots));
 // (asset slot): one more user; the first loads the asset.

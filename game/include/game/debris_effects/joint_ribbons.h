@@ -116,6 +116,6 @@ GAME_ROUTINE(player_effect_pair, 0x151D4D58, void(Ptr c));    // (character)
 GAME_ROUTINE(joint_trail_update, 0x151D4794, void(Out o));
 GAME_ROUTINE(func_151D4C38, 0x151D4C38, void(Out o, Ptr data, uint32_t code));  // the trail's message handler
 GAME_ROUTINE(trail_puff_update, 0x151D4D04, uint32_t(Out a0));
-GAME_ROUTINE(broadcast_event_code60, 0x151D4668, uint32_t(uint32_t a0));
+GAME_ROUTINE(broadcast_event_code60, 0x151D4668, void(uint32_t c));
 
 } // namespace game

@@ -65,7 +65,7 @@ GAME_ROUTINE(sprite_burst_random, 0x151DAB58, uint32_t(Ptr material, float a1, u
 // (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
 // vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
 // flag, tag, group) -> the effect or 0.
-GAME_ROUTINE(effect_burst_random, 0x151DB5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(effect_burst_random, 0x151DB5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (effect) -> 1: its drag and wobble for the frame's ticks.
 GAME_ROUTINE(effect_random_wobble_step, 0x151DB97C, uint32_t(Out effect));
 // (position, size, alpha, lifetime, sp+0x10 material, tag, group) -> the effect or 0.

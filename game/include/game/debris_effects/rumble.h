@@ -80,7 +80,7 @@ GAME_ROUTINE(rumble_class_broadcast, 0x151D8DB4, void(uint32_t a0, uint32_t a1))
 GAME_ROUTINE(rumble_halt_all, 0x151D8DE8, void());
 // (position, near, span, slope as float bits, sp+0x10 minimum ticks, sp+0x14
 // tick range): one distance-faded rumble per view, all of one duration.
-GAME_ROUTINE(rumble_at_position, 0x151D5404, uint32_t(uint32_t a0, float a1, float a2, float a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(rumble_at_position, 0x151D5404, uint32_t(Ptr position, float near, float span, float slope, uint32_t minimum, uint32_t range));
 // (position, near, span, slope as float bits, sp+0x10 preset kind, sp+0x14
 // tag, sp+0x18 group): one shake per view.
 GAME_ROUTINE(view_shake_at_position, 0x151D5334, void(uint32_t a0, float a1, float a2, float a3, uint32_t kind, uint32_t tag, uint32_t group));

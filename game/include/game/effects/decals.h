@@ -78,17 +78,17 @@ inline constexpr vaddr message_routine = 0x80089F60;    // one routine address
 GAME_ROUTINE(decal_create, 0x1513C350, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (template, colours, motion, end, x, y, z, half width, half length, angle,
 // flip bits, tail, tag, group): unlit, laid flat.
-GAME_ROUTINE(decal_create_flat, 0x1513C5B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(decal_create_flat, 0x1513C5B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (template, colours, motion, end, x, y, z, half width, half length, angle,
 // flip bits, light count, light parameter, tail, tag, group): lit at the
 // point, laid flat.
-GAME_ROUTINE(decal_free_lit, 0x1513C4EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
+GAME_ROUTINE(decal_free_lit, 0x1513C4EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
 // (template, motion, end, packed triangle, x, y, z, half width, half
 // length, angle, flip bits, light count, light parameter, tail, tag,
 // group): fitted to the triangle; destroyed again when it gives no surface.
-GAME_ROUTINE(decal_on_surface, 0x1513C650, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
+GAME_ROUTINE(decal_on_surface, 0x1513C650, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
 // decal_on_surface without the light count and parameter (unlit).
-GAME_ROUTINE(decal_on_surface_at, 0x1513C73C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(decal_on_surface_at, 0x1513C73C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // decal_on_surface_at with an ignored word after the template.
 GAME_ROUTINE(decal_on_surface_b, 0x1513C804, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (decal, x, y, z, half width, half length, angle byte): the vertices flat

@@ -186,9 +186,9 @@ inline constexpr uint32_t builder = 12;
 // or 0, light count, light parameter, mode, tail size, tag, group) ->
 // object or 0; the object is destroyed again when the triangle gives no
 // basis.
-GAME_ROUTINE(sprite_spawn_at, 0x1513D594, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(sprite_spawn_at, 0x1513D594, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
 // sprite_spawn_at without the light count and parameter (no lights).
-GAME_ROUTINE(sprite_effect_create_b, 0x1513D668, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
+GAME_ROUTINE(sprite_effect_create_b, 0x1513D668, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (axes out, angle, half width f32, half height f32, pointer triangle,
 // packed triangle, mode) -> 1 when written. Mode 0 spans the triangle's
 // own plane; any other mode follows the plane's height gradients.

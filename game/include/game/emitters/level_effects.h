@@ -26,14 +26,14 @@ inline constexpr vaddr floor_off = 0x800A73B0;            // float: the floor on
 } // namespace region_drop_data
 
 // The lit model chunk's fields the drop, marker and trail hooks use.
-namespace lit_chunk {
+namespace lit_chunk_hooks {
 inline constexpr uint32_t life = 0x1C, capacity = 0x25, count = 0x2C, head = 0x2D, tail = 0x2E;
 inline constexpr uint32_t points = 0x94, motion = 0x98;
 inline constexpr uint32_t point_size = 20;
 // Motion data.
 inline constexpr uint32_t size = 0x00, velocity_x = 0x04, velocity_z = 0x0C, fall = 0x10, flags = 0x18, alpha = 0x1B;
 inline constexpr uint32_t mode = 0x20, tail_word = 0x48, tail_byte = 0x4C, local_offsets = 0x50;
-} // namespace lit_chunk
+} // namespace lit_chunk_hooks
 
 // The particle record particle_spawn_simple copies, and a live particle.
 namespace floor_particle {

@@ -34,7 +34,7 @@ inline constexpr uint32_t dl_bytes_per_piece = 56;
 } // namespace shard_data
 
 // (f12 x, f14 y, z, speed, sp: duration, lifetime mask, y/z scale, x scale)
-GAME_ROUTINE(effect_class6_create, 0x151875E0, void(FloatReg a0, FloatReg a1, float a2, uint32_t speed, uint32_t duration, uint32_t mask, uint32_t yz_scale, uint32_t x_scale));
+GAME_ROUTINE(effect_class6_create, 0x151875E0, void(FloatReg x, FloatReg y, float z, uint32_t speed, uint32_t duration, uint32_t mask, float yz_scale, float x_scale));
 GAME_ROUTINE(effect_class6_update, 0x15187978, void(Out o));  // (object)
 // (display list, object, view) -> the advanced display list
 GAME_ROUTINE(effect_class6_draw, 0x15187A98, uint32_t(Ptr dl, Ptr o));

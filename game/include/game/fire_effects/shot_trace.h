@@ -60,7 +60,7 @@ GAME_ROUTINE(ray_filter_other_char, 0x151C2E4C, uint32_t(Ptr a0, uint32_t a1));
 GAME_ROUTINE(ray_filter_other_player, 0x151C2E94, uint32_t(Ptr c, uint32_t a1));
 
 // 27 words -> the tracer, or 0 when none is left after the head start.
-GAME_ROUTINE(ray_hit_trace, 0x151C229C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26));
+GAME_ROUTINE(ray_hit_trace, 0x151C229C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, float w7, float w8, float w9, float w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, float w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26));
 // (tracer) -> 1 keeps it.
 GAME_ROUTINE(shot_tracer_update, 0x151C2734, uint32_t(Out object));
 // (tracer, view) -> four vertices or 0.

@@ -102,7 +102,6 @@ inline constexpr vaddr flipbook_count = 0x8008CEB0;        // byte
 inline constexpr uint32_t flipbook_capacity = 3;
 inline constexpr uint32_t flipbook_frame_bytes = 1280;
 inline constexpr vaddr sort_axis = 0x8008CEB4;             // 0 by x, 1 by z
-inline constexpr vaddr inflate_work_area = 0x8003809C;     // word
 // Game data.
 inline constexpr vaddr callback_table = 0x8008CEB8;        // 12-byte rows, routine at +4
 inline constexpr uint32_t callback_row = 12;

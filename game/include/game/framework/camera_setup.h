@@ -10,8 +10,6 @@ namespace game {
 namespace camera_data {
 inline constexpr vaddr room_camera_table = 0x800DC020;
 inline constexpr vaddr room_camera_count = 0x80089550;  // s16
-inline constexpr vaddr command_rings = 0x800DC2B0;
-inline constexpr uint32_t command_ring_size = 176;
 inline constexpr vaddr line_buffers = 0x800BE2B0;       // word per camera
 inline constexpr vaddr second_records = 0x800DC010;
 inline constexpr vaddr preset_table = 0x80082B40;       // routine address per preset, game data

@@ -70,7 +70,7 @@ GAME_ROUTINE(col_mesh_max_count, 0x15002878, uint32_t());
 GAME_ROUTINE(col_trees_setup, 0x150038A0, void());
 GAME_ROUTINE(col_tree_pool_alloc, 0x15001A08, uint32_t());
 // (set, s16* nodes out or 0, s16* leaves out or 0)
-GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, Ptr nodes_out, Ptr leaves_out));
+GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, PtrOrNull nodes_out, PtrOrNull leaves_out));
 // (x, z, half x, half z, sp: -, candidate list) -> the node
 GAME_ROUTINE(col_tree_build_node, 0x15001DE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
 // (x0, x1, z0, z1, sp: y min*, y max*, input list, output list*) -> kept

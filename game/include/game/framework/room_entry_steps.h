@@ -32,7 +32,7 @@ inline constexpr uint32_t character_kinds = 187;
 GAME_ROUTINE(func_15015F40, 0x15015F40, void(uint32_t a0, uint32_t room));
 // (game mode, player mask)
 GAME_ROUTINE(player_stats_init, 0x15017300, void(uint32_t a0, uint32_t mask));
-GAME_ROUTINE(player_stats_init_hook, 0x1501748C, void());
+GAME_ROUTINE(player_stats_init_hook, 0x1501748C, void(uint32_t mask));
 GAME_ROUTINE(characters_reset, 0x150162B0, void());
 GAME_ROUTINE(player_body_size_set, 0x15016370, void());
 GAME_ROUTINE(talk_state_reset, 0x15016500, void());

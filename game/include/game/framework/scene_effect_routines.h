@@ -16,73 +16,73 @@ inline constexpr vaddr second_view_test = 0x800D2138;  // word: 1 also tests vie
 namespace game::scene_fx_at {
 
 // Kernel and console library.
-inline constexpr vaddr rom_dma_read = 0x10004514;          // (cartridge address, destination, size, wait)
-inline constexpr vaddr inflate = 0x10006240;               // (source, destination, work area)
-inline constexpr vaddr bcopy = 0x10023A10;                 // (source, destination, bytes)
+inline constexpr vaddr rom_dma_read = 0x10004514;
+inline constexpr vaddr inflate = 0x10006240;
+inline constexpr vaddr bcopy = 0x10023A10;
 inline constexpr vaddr clock_get_count_recomp = 0x10024770;
-inline constexpr vaddr util_random = 0x151EF610;           // -> 0..0x3FFFFFFF
+inline constexpr vaddr util_random = 0x151EF610;
 
 // Sound.
-inline constexpr vaddr sound_handle_valid = 0x1000F3D0;     // (handle) -> 1 while it plays
-inline constexpr vaddr sound_update_position = 0x1000F91C;  // (handle, volume, pitch, fx, sp: 0, x, y, z, near, far)
-inline constexpr vaddr sound_play_3d_impl = 0x10010E78;     // (handle, id, volume, pitch, sp: fx, 0, x, y, z, near, far)
-inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, pitch, fx, sp: 0, x, y, z, near, far)
-inline constexpr vaddr sound_stop = 0x100111C8;             // (handle)
-inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, 0, sp: flags) -> handle
-inline constexpr vaddr sound_set_param = 0x1000F85C;        // (handle, selector, value)
+inline constexpr vaddr sound_handle_valid = 0x1000F3D0;
+inline constexpr vaddr sound_update_position = 0x1000F91C;
+inline constexpr vaddr sound_play_3d_impl = 0x10010E78;
+inline constexpr vaddr sound_play_3d = 0x10010F88;
+inline constexpr vaddr sound_stop = 0x100111C8;
+inline constexpr vaddr sound_play = 0x10010F30;
+inline constexpr vaddr sound_set_param = 0x1000F85C;
 
 // Maths, angles and distances.
-inline constexpr vaddr cosf = 0x15047C00;                   // (f12 radians) -> f0
+inline constexpr vaddr cosf = 0x15047C00;
 inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr atan2f_positive = 0x150484A0;        // (f12, f14) -> f0
-inline constexpr vaddr byte_angle_cosf = 0x150489B0;        // (byte angle) -> f0
+inline constexpr vaddr atan2f_positive = 0x150484A0;
+inline constexpr vaddr byte_angle_cosf = 0x150489B0;
 inline constexpr vaddr byte_angle_sinf = 0x15048A40;
-inline constexpr vaddr yaw_deg_of_vec = 0x15048FC8;         // (float vector*) -> f0 degrees
-inline constexpr vaddr byte_angle_of_xz = 0x150490A8;       // (float vector*) -> byte angle
-inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;  // (fixed*, 3 angles, 3 scales, 3 translations)
-inline constexpr vaddr mtx_to_fixed = 0x150A7790;           // (float matrix*, fixed*)
-inline constexpr vaddr mtx_mul = 0x150A7A48;                // (a, b, out)
-inline constexpr vaddr mtx_from_angles = 0x150A8050;        // (matrix*, x, y, z degrees)
-inline constexpr vaddr mtx_xform_point_w = 0x150A7A00;      // (matrix*, x, y, z, sp: &x, &y, &z, &w)
-inline constexpr vaddr viewport_rotation_matrix = 0x15110360;  // (view, matrix*, rx, ry, sp: rz)
-inline constexpr vaddr sphere_in_view = 0x150A6360;         // (viewport*, matrix*, x, y, sp: z, r, rv, far)
-inline constexpr vaddr fast_cosf = 0x150AD780;              // (f12 radians) -> f0
+inline constexpr vaddr mtx_xform_point_w = 0x150A7A00;
+inline constexpr vaddr yaw_deg_of_vec = 0x15048FC8;
+inline constexpr vaddr byte_angle_of_xz = 0x150490A8;
+inline constexpr vaddr mtx_fixed_rot_scale_trans = 0x15043D90;
+inline constexpr vaddr mtx_to_fixed = 0x150A7790;
+inline constexpr vaddr mtx_mul = 0x150A7A48;
+inline constexpr vaddr mtx_from_angles = 0x150A8050;
+inline constexpr vaddr viewport_rotation_matrix = 0x15110360;
+inline constexpr vaddr sphere_in_view = 0x150A6360;
+inline constexpr vaddr fast_cosf = 0x150AD780;
 inline constexpr vaddr fast_sinf = 0x150AD78C;
-inline constexpr vaddr dist2d_approx = 0x150AD960;          // (x1, z1, x2, z2)
-inline constexpr vaddr dist3d_approx = 0x150AD9A0;          // (dx, dy, dz)
+inline constexpr vaddr dist2d_approx = 0x150AD960;
+inline constexpr vaddr dist3d_approx = 0x150AD9A0;
 inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr view_cull_point = 0x1510AEE0;        // (matrix*, x, y, z, near, far, cone x, cone y, 0, 0) -> 1 outside
+inline constexpr vaddr view_cull_point = 0x1510AEE0;
 
 // Collision.
-inline constexpr vaddr coltree_query_point = 0x150A3A70;    // (x, z) -> hits in collision_hits
-inline constexpr vaddr col_probe_floor_b = 0x1510E82C;      // (0, 0, float* floor, 0, 0, 0, x, y, z, y, 0, 0)
-inline constexpr vaddr col_select_set = 0x1510F800;         // (set)
-inline constexpr vaddr col_height_nearest = 0x1510F8D8;     // (x, y, z, entry* or 0) -> height, -10000 none
+inline constexpr vaddr coltree_query_point = 0x150A3A70;
+inline constexpr vaddr col_probe_floor_b = 0x1510E82C;
+inline constexpr vaddr col_select_set = 0x1510F800;
+inline constexpr vaddr col_height_nearest = 0x1510F8D8;
 
 // Views and projection.
-inline constexpr vaddr view_project_point = 0x1501A764;     // (view, x, y, z, sp: &sx, &sy, &depth)
-inline constexpr vaddr viewport_project_point = 0x1509563C; // (f12 x, f14 y, z, &sx, sp: &sy, &depth, &w, reach) -> 1 in front
-inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;    // (list) -> list
-inline constexpr vaddr gfx_set_scissor = 0x1501A490;        // (list, view, 0, 0, sp: 0, 0) -> list
+inline constexpr vaddr view_project_point = 0x1501A764;
+inline constexpr vaddr viewport_project_point = 0x1509563C;
+inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;
+inline constexpr vaddr gfx_set_scissor = 0x1501A490;
 
 // Drawing.
-inline constexpr vaddr sprite_desc_draw = 0x150950D4;       // (list, descriptor, 8 words) -> list
-inline constexpr vaddr sprite_draw_scaled = 0x15095A48;     // (list, sprite record*, x bits, y bits) -> list
-inline constexpr vaddr sprite_draw = 0x15094F70;            // (list, sprite set, frame, params*, sp: tmem, tile, s offset, clamp, asset tag) -> list
-inline constexpr vaddr gfx_viewport_begin = 0x1510B7B4;     // (list, view) -> list
-inline constexpr vaddr gfx_level_colours = 0x1510CDB8;      // (list, prim alpha, env alpha, view) -> list
-inline constexpr vaddr rs_set_othermode = 0x15142FBC;       // (list, high, low, flag*) -> list
+inline constexpr vaddr sprite_desc_draw = 0x150950D4;
+inline constexpr vaddr sprite_draw_scaled = 0x15095A48;
+inline constexpr vaddr sprite_draw = 0x15094F70;
+inline constexpr vaddr gfx_viewport_begin = 0x1510B7B4;
+inline constexpr vaddr gfx_level_colours = 0x1510CDB8;
+inline constexpr vaddr rs_set_othermode = 0x15142FBC;
 
 // Objects and effects.
-inline constexpr vaddr object_create = 0x15167A68;          // (class, group, size, align mode, sp: tag, owner) -> object
-inline constexpr vaddr object_create_from_template56 = 0x15167D84;  // (template, class 5 or 66, extra, byte, sp: tag, group)
-inline constexpr vaddr sprite_object_draw = 0x15168118;     // (list, object, view) -> list
-inline constexpr vaddr sprite_quad_init = 0x1516865C;       // (block, r, g, b, sp: alpha)
-inline constexpr vaddr sprite_object_create = 0x15168800;   // (block, tag, group) -> object or 0
+inline constexpr vaddr object_create = 0x15167A68;
+inline constexpr vaddr object_create_from_template56 = 0x15167D84;
+inline constexpr vaddr sprite_object_draw = 0x15168118;
+inline constexpr vaddr sprite_quad_init = 0x1516865C;
+inline constexpr vaddr sprite_object_create = 0x15168800;
 inline constexpr vaddr object_destroy = 0x1516972C;
 inline constexpr vaddr object_free = 0x1516979C;
 inline constexpr vaddr object_unlink_free = 0x15169824;
-inline constexpr vaddr surface_emitter_spawn = 0x15170500;  // (x, y, z, byte angle, sp: single, tag, group)
+inline constexpr vaddr surface_emitter_spawn = 0x15170500;
 
 // The lens flares' and probes' own routines, called by address so that
 // each can be replaced on its own.

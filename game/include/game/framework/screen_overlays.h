@@ -24,7 +24,7 @@ GAME_ROUTINE(screen_overlays_draw, 0x1517E28C, uint32_t(Ptr list));
 // (f12 x, f14 y, z bits, screen x*, sp: screen y*) -> 1 with the screen point
 // of the direction in the current view; 0 with both 0.0 when it points
 // behind the camera.
-GAME_ROUTINE(sun_screen_position, 0x1517EAAC, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, Out out_x, Out out_y));
+GAME_ROUTINE(sun_screen_position, 0x1517EAAC, uint32_t(FloatReg a0, FloatReg a1, float z, Out out_x, Out out_y));
 // Every flare on the screen gets the depth sample under it; the others keep
 // their last one.
 GAME_ROUTINE(overlay_depth_sample, 0x1517E1AC, void());

@@ -47,7 +47,7 @@ GAME_ROUTINE(mtx_to_fixed, 0x150A7790, void(Ptr a0, Ptr dst));
 // x, y, z in f0, f2, f4 and the matrix in a0 for the w tail.
 GAME_ROUTINE(mtx_xform_point, 0x150A7960, float(Ptr a0, float a1, float a2, float a3, Out w4, Out w5, Out w6));
 // As mtx_xform_point, plus out w* as the 8th argument.
-GAME_ROUTINE(mtx_xform_point_w, 0x150A7A00, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
+GAME_ROUTINE(mtx_xform_point_w, 0x150A7A00, void(Ptr m, float x, float y, float z, Out out_x, Out out_y, Out out_z, Out out_w));
 // Entry with the matrix in a0 and x, y, z in f0, f2, f4: stores w through
 // the 8th argument.
 GAME_ROUTINE(mtx_xform_point_w_tail, 0x150A7A14, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
@@ -57,9 +57,9 @@ GAME_ROUTINE(mtx_identity_fixed, 0x150A7B80, void(Ptr a0));
 GAME_ROUTINE(mtx_identity, 0x150A7BC0, void(Out dst));
 // (destination, three floats): the fixed builders truncate toward zero.
 GAME_ROUTINE(mtx_scale_fixed, 0x150A7C10, void(Ptr dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_scale, 0x150A7CB0, void(Out dst, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(mtx_scale, 0x150A7CB0, void(Out dst, float x, float y, float z));
 GAME_ROUTINE(mtx_translate_fixed, 0x150A7D00, void(Ptr dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, float x, float y, float z));
 // (destination, rx, ry, rz degrees): turns about x, then y, then z.
 GAME_ROUTINE(mtx_from_angles_fixed, 0x150A7DF0, void(Out dst, float a1, float a2, float a3));
 GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Ptr dst, float a1, float a2, float a3));

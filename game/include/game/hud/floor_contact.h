@@ -68,12 +68,12 @@ GAME_ROUTINE(floor_contact_from_object, 0x1504715C, void(Out contact, Ptr c));
 GAME_ROUTINE(floor_contact_test_cached, 0x15047004, uint32_t(uint32_t a0, float a1, uint32_t a2));
 GAME_ROUTINE(ceiling_contact_test_cached, 0x150470B0, uint32_t(uint32_t a0, float a1, uint32_t a2));
 // (point, exclude, limit, contact) -> 1 found, 0 none.
-GAME_ROUTINE(floor_find_cached, 0x15046C80, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(floor_find_cached, 0x15046C80, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(ceiling_find_cached, 0x15046C00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 GAME_ROUTINE(floor_find, 0x1504697C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(floor_find_ext, 0x15046D00, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(ceiling_find, 0x150466F8, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
-GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3));
 GAME_ROUTINE(floor_find_cached_ext, 0x15046F84, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (point, limit, contact).
 GAME_ROUTINE(ceiling_find_cached_static, 0x1504530C, uint32_t(uint32_t point, float limit, uint32_t contact));

@@ -50,7 +50,7 @@ GAME_ROUTINE(mtx_fixed_rot_scale_trans, 0x15043D90,
                   float scale_z, float x, float y, float z));
 // (float matrix, scales x, y, z, translation x, y, z): scales the rows of
 // the 3x3 part and replaces the translation.
-GAME_ROUTINE(mtx_scale_rows_set_trans, 0x15043EC8, void(Out m, float a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(mtx_scale_rows_set_trans, 0x15043EC8, void(Out m, float a1, float a2, float a3, float w4, float w5, float w6));
 // (float out[3], fixed matrix): the translation row.
 GAME_ROUTINE(pos_from_fixed16, 0x15043FF0, void(Out out, Ptr fixed));
 // (float matrix, x, y, z): moves the translation along the matrix's axes.
@@ -75,12 +75,12 @@ GAME_ROUTINE(mtx_look_at_unguarded, 0x150440A0, float(Ptr m, float a1, float a2,
 // two light directions of the look-at record.
 GAME_ROUTINE(mtx_look_at_reflect_f, 0x15047700, float(Out m, Ptr record, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10));
 // The same with a fixed matrix.
-GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(uint32_t a0, Ptr record, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(Out m, Ptr record, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10));
 // (float matrix, u16* normalisation or 0, vertical angle, horizontal angle,
 // near, far, scale).
 GAME_ROUTINE(mtx_perspective_f, 0x15047F00, void(Out m, Out norm, float a2, float a3, float w4, float w5, float w6));
 // The same with a fixed matrix.
-GAME_ROUTINE(mtx_perspective, 0x15048134, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(mtx_perspective, 0x15048134, void(Out m, OutOrNull norm, float a2, float a3, float w4, float w5, float w6));
 
 // (float matrix, quaternion out).
 GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr a0, Ptr out));

@@ -21,15 +21,15 @@ inline constexpr vaddr yaw_degrees_near = 0x80099074;
 inline constexpr vaddr probe_zero_width = 0x80099080;
 
 // (a, b, out): out = a + b, a - b, b - a.
-GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a, Ptr b, Out out));
 // (v, s, out): out = v × s.
-GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr a0, float a1, uint32_t a2));
+GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr v, float s, Out out));
 // (v, out): out = v / |v|; a zero vector stays zero.
-GAME_ROUTINE(vec3_normalize_to, 0x1504917C, float(Ptr v, uint32_t out));
+GAME_ROUTINE(vec3_normalize_to, 0x1504917C, float(Ptr v, Out out));
 // (a, b, out): the unit vector from a to b.
-GAME_ROUTINE(vec3_direction, 0x150491EC, float(Ptr a, uint32_t b, Ptr out));
+GAME_ROUTINE(vec3_direction, 0x150491EC, float(Ptr a, Ptr b, Out out));
 // (v) -> f0: 0 for -z, 90 for -x, 180 for +z, 270 for +x; 0 for no
 // horizontal length.
 GAME_ROUTINE(yaw_deg_of_vec, 0x15048FC8, float(Ptr a0));

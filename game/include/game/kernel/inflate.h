@@ -33,7 +33,7 @@ inline constexpr uint32_t frame_size = 0xA88;
 } // namespace inflate_data
 
 // (source, destination, work area) -> bytes written, 0 for a bad stream.
-GAME_ROUTINE(inflate, 0x10006240, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(inflate, 0x10006240, uint32_t(uint32_t source, uint32_t destination, uint32_t work_area));
 GAME_ROUTINE(inflate_fixed_tables_init, 0x1000709C, void());
 
 // The inner routines: results 0 good, 1 bad data, 2 bad block type.

@@ -4,13 +4,14 @@
 // where one console thread runs at a time, but the calls stay where the game
 // makes them.
 #include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
 class MaskedSection {
 public:
     MaskedSection(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {
-        old_ = U32(call_address(rdram, ctx, at::set_interrupt_mask_recomp, 1));
+        old_ = U32(fn::set_interrupt_mask_recomp(rdram, ctx, 1));
     }
     ~MaskedSection() { restore(); }
     MaskedSection(const MaskedSection&) = delete;
@@ -19,7 +20,7 @@ public:
     void restore() {
         if (!restored_) {
             restored_ = true;
-            call_address(rdram_, ctx_, at::set_interrupt_mask_recomp, old_);
+            fn::set_interrupt_mask_recomp(rdram_, ctx_, old_);
         }
     }
 

@@ -34,7 +34,7 @@ GAME_ROUTINE(util_mtx_identity_fixed, 0x151EFE88, void(Out fixed));
 // (matrix, left, right, bottom, sp+0x10 top, near, far, scale); floats as bits.
 GAME_ROUTINE(util_mtx_ortho_float, 0x151EF800,
              void(Out matrix, float left, float right, float bottom, float top, float near, float far, float scale));
-GAME_ROUTINE(util_mtx_ortho_fixed, 0x151EF954, void(Out fixed, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
+GAME_ROUTINE(util_mtx_ortho_fixed, 0x151EF954, void(Out fixed, float a1, float a2, float a3, float w4, float w5, float w6, float w7));
 // (float matrix, fixed matrix): elements that do not fit, and NaN, give
 // 0x80000000.
 GAME_ROUTINE(util_mtx_float_to_fixed, 0x151EFD00, void(Ptr a0, Out fixed));

@@ -2,8 +2,10 @@
 // What the light controller's update kinds and message routines share: the
 // controller's light, the frame's time, and the sine and phase wrap they
 // reach by address.
+#include "game/behaviours/common/angles.h"
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
@@ -30,11 +32,11 @@ inline void set_position_at_floats(uint8_t* rdram, vaddr controller, vaddr float
 }
 
 inline float sine(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, lights_at::sinf, radians);
+    return fn::sinf(rdram, ctx, radians);
 }
 // The phase at `at` advanced by rate x frame_time and wrapped into its period.
 inline void advance_phase(uint8_t* rdram, recomp_context* ctx, vaddr at, float rate) {
-    write_f32(rdram, at, call_address_float(rdram, ctx, lights_at::wrap_angle_360, read_f32(rdram, at) + rate * frame_time(rdram)));
+    write_f32(rdram, at, fn::wrap_angle_360(rdram, ctx, read_f32(rdram, at) + rate * frame_time(rdram)));
 }
 
 inline void set_return(recomp_context* ctx, uint32_t v) { ctx->r2 = v; }

@@ -63,7 +63,7 @@ GAME_ROUTINE(view_shake_stop, 0x15164888, void(Out shake));
 GAME_ROUTINE(view_shake_update, 0x1516489C, void(Out shake));
 GAME_ROUTINE(view_shake_offsets_clear, 0x15164EE4, void());
 // (kind, viewport, source, tag, sp: group) -> shake or 0
-GAME_ROUTINE(func_15164F0C, 0x15164F0C, uint32_t(uint32_t kind, uint32_t viewport, Ptr source, uint32_t tag, uint32_t group));
+GAME_ROUTINE(func_15164F0C, 0x15164F0C, uint32_t(uint32_t kind, uint32_t viewport, PtrOrNull source, uint32_t tag, uint32_t group));
 // (preset, viewport, scale routine, extra, sp: tag, group) -> shake or 0
 GAME_ROUTINE(view_shake_from_preset, 0x15165628, uint32_t(Ptr preset, uint32_t viewport, uint32_t scale, uint32_t extra, uint32_t tag, uint32_t group));
 // (shake) -> 1 going on, 0 over

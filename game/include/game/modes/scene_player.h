@@ -330,9 +330,9 @@ GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr ch));
 // The cast: membership, look targets, the anchor, taking over and letting go.
 GAME_ROUTINE(scene_has_character, 0x150229E4, uint32_t(Ptr c));
 GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(uint32_t yaw, uint32_t pitch, uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_anchor_store, 0x15022190, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, PtrOrNull slot));
+GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(uint32_t yaw, uint32_t pitch, uint32_t n, PtrOrNull slot));
+GAME_ROUTINE(scene_anchor_store, 0x15022190, void(int16_t x, int16_t y, int16_t z, float facing));
 GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(uint32_t a0));
 GAME_ROUTINE(scene_dbobj_list_clear, 0x15022248, void(uint32_t a0));

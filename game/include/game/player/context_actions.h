@@ -206,7 +206,7 @@ GAME_ROUTINE(spawn_debris_effect, 0x1506AC58, uint32_t(Ptr object));
 // shots and recoil.
 GAME_ROUTINE(func_150636F0, 0x150636F0, void());
 // (character, radius bits) -> the character the aim ray hit, or 0
-GAME_ROUTINE(player_aim_ray, 0x15063628, uint32_t(Ptr a0, uint32_t radius));
+GAME_ROUTINE(player_aim_ray, 0x15063628, uint32_t(Ptr c, float radius));
 // (character) -> the character its aim ray hit, or 0; marks a hit player
 GAME_ROUTINE(player_target_state, 0x150636A4, uint32_t(Ptr a0));
 // (character, projectile kind): launches along the aim

@@ -89,7 +89,6 @@ inline constexpr vaddr current_room = 0x800BE9F0;
 } // namespace control_data
 
 namespace control_at {
-inline constexpr vaddr char_drop_carried = 0x1506EBC0;
 inline constexpr vaddr linked_char_move_cancel = 0x1507490C;
 inline constexpr vaddr func_1507F640 = 0x1507F640;  // the reaction marks' step
 inline constexpr vaddr char_release_link = 0x1504BAF0;
@@ -116,13 +115,13 @@ GAME_ROUTINE(logf, 0x1504A620, float(FloatReg a0));
 namespace game {
 
 namespace dispatch_at {
-inline constexpr vaddr func_15065A5C = 0x15065A5C;      // the held-item and action state machine
-inline constexpr vaddr func_150642AC = 0x150642AC;      // the context action (B) routine
-inline constexpr vaddr flag_bit_test = 0x15080738;      // (bit) -> nonzero when the game flag is set
+inline constexpr vaddr flag_bit_test = 0x15080738;
+inline constexpr vaddr func_150642AC = 0x150642AC;
+inline constexpr vaddr func_15065A5C = 0x15065A5C;
 } // namespace dispatch_at
 
 // (character, buttons, presses, launch height bits, sp+0x10 forced)
-GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(Ptr c, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
 
 } // namespace game
 

@@ -99,10 +99,10 @@ GAME_ROUTINE(entity_emitter_switchable, 0x151A90C0, uint32_t(uint32_t entity, ui
 GAME_ROUTINE(area_spawn_decal, 0x151A91AC, uint32_t(Ptr e, Ptr point));
 GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr e, uint32_t point));
 // (mode, kind, entity or 0, position* or 0, sp: bottom, radius, life, tag, group).
-GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, Ptr entity, Ptr position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, Ptr entity, PtrOrNull position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
 
 // (centre*, bottom, radius, FloorContact* or 0, sp: count, handler, handler
 // word, tag, group).
-GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, uint32_t bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -50,7 +50,7 @@ inline constexpr vaddr probe_no_floor = 0x800A7158;
 GAME_ROUTINE(floor_decal_object_create, 0x15171CA0, uint32_t(uint32_t timer, uint32_t colour, uint32_t sprite, uint32_t flags, uint32_t speed, uint32_t select, uint32_t tag, uint32_t group));
 // (x f12, y f14, z, timer, sp: colour, sprite, angle, offset, size, flags,
 // frame speed, class select, tag, group)
-GAME_ROUTINE(floor_decal_create, 0x15171D4C, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(floor_decal_create, 0x15171D4C, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // (x f12, y f14, z, triangle, sp: timer, colour, sprite, size, flags, frame
 // speed, class select, tag, group)
 GAME_ROUTINE(floor_decal_create_b, 0x15171F04, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));

@@ -28,7 +28,7 @@ inline constexpr int16_t trigger_at = 25;
 // (origin*, offset*, velocity*, damping f32, sp: gravity, size, life,
 // alpha, fade ticks, fade-out ticks, trigger life, event index, r, g, b,
 // tag, group) -> 0.
-GAME_ROUTINE(effect_spray_random, 0x151A26EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(effect_spray_random, 0x151A26EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, float w4, float w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
 // Per-frame hook of a piece: (piece, previous position) -> 1.
 GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(uint32_t piece, uint32_t previous));
 // (origin*, line vector*, yaw, pitch, sp: length, size base, size per t,

@@ -10,6 +10,15 @@
 #include "game/behaviours/block3/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/effects/decals.h"
+#include "game/effects/emitters.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
 
 namespace ambient_emitters_test {
 
@@ -24,17 +33,17 @@ class Emitters : public AmbientEffects {
 protected:
     void SetUp() override {
         AmbientEffects::SetUp();
-        for (vaddr c : {at::effect_from_template_std, at::effect_from_template, at::particle_spawn_simple, at::particle_spawn}) {
+        for (vaddr c : {game::fn::effect_from_template_std.address, game::fn::effect_from_template.address, game::fn::particle_spawn_simple.address, game::fn::particle_spawn.address}) {
             creator(c, 0x80);
         }
-        creator(at::light_at_position, 8);
-        neighbours.fake(at::camera_eye_position, eye);
+        creator(game::fn::light_at_position.address, 8);
+        neighbours.fake(game::fn::camera_eye_position.address, eye);
         game::write_vec3(rdram, eye, {0.0f, 0.0f, 0.0f});
-        neighbours.fake(at::scatter_offsets_random, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::func_1514470C.address, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {10.0f, 0.0f, 10.0f});
         });
-        neighbours.fake(at::entity_random_point);
-        neighbours.fake(at::object_hidden_in_all_views, 0);
+        neighbours.fake(game::fn::entity_random_point.address);
+        neighbours.fake(game::fn::object_hidden_in_all_views.address, 0);
         write_f32(0x800A138C, 1.0e9f);  // the region emitters' distance limits
         write_f32(0x800A13C4, 1.0e9f);
         write_u32(game::emitter_regions::head, regions);
@@ -80,30 +89,30 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
     const EmitterRow rows[] = {
         {"region a", game::region_emitter_update_a, 0x30, none, listed(52)},
         {"region b", game::region_emitter_update_b, 0x30, none, listed(55)},
-        {"puff cloud", game::puff_cloud_emitter_update, 0x3C, none, by(at::effect_from_template_std)},
-        {"falling pieces", game::falling_piece_emitter_update, 0x3C, none, by(at::particle_spawn_simple)},
-        {"flash cloud", game::flash_cloud_emitter_update, 0x34, none, by(at::effect_from_template)},
+        {"puff cloud", game::puff_cloud_emitter_update, 0x3C, none, by(game::fn::effect_from_template_std.address)},
+        {"falling pieces", game::falling_piece_emitter_update, 0x3C, none, by(game::fn::particle_spawn_simple.address)},
+        {"flash cloud", game::flash_cloud_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
         {"volume", game::volume_emitter_update, 0x34, none, listed(90)},
-        {"point", game::point_emitter_update, 0x34, none, by(at::effect_from_template)},
-        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(at::light_at_position)},
+        {"point", game::point_emitter_update, 0x34, none, by(game::fn::effect_from_template.address)},
+        {"region sparks", game::region_spark_emitter_update, 0x3C, none, by(game::fn::light_at_position.address)},
         {"vent", game::vent_emitter_update, 0x34,
          [this](vaddr o) {
              write_u32(o + 0x2C, dbobj);
              write_u32(o + 0x30, leaf);
          },
-         by(at::effect_from_template_std)},
+         by(game::fn::effect_from_template_std.address)},
         {"floor lights", game::floor_light_emitter_update, 0x58,
          [this](vaddr o) {
              write_f32(o + 0x30, 100.0f);  // the second segment starts elsewhere
              write_f32(o + 0x5C, 2.0f);    // speed
          },
-         by(at::light_at_position)},
+         by(game::fn::light_at_position.address)},
         {"view crossing", game::view_crossing_emitter_update, 0x2C,
          [this](vaddr o) {
              write_u32(o + 0x28, 0x8059E000);
              write_u8(o + 0x30, 0xFF);  // no gate
          },
-         by(at::particle_spawn)},
+         by(game::fn::particle_spawn.address)},
     };
     struct Credit {
         float start;
@@ -133,11 +142,11 @@ TEST_F(Emitters, ALongFrameEmitsSeveralEachWithItsOwnDraws) {
     write_f32(frame_time, 6.0f);
     draws->script_unit({0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f});
     call(game::flash_cloud_emitter_update, o);
-    ASSERT_EQ(made_by(at::effect_from_template), 2u) << "3.0 gives two and keeps 1.0";
+    ASSERT_EQ(made_by(game::fn::effect_from_template.address), 2u) << "3.0 gives two and keeps 1.0";
     EXPECT_FLOAT_EQ(read_f32(o + 0x34), 1.0f);
     EXPECT_EQ(draws->order(), "R" "UURRRUUUUR" "UURRRUUUUR");
-    EXPECT_NE(template_u32(template_of(at::effect_from_template, 0), 0x28),
-              template_u32(template_of(at::effect_from_template, 1), 0x28)) << "sizes drawn per piece";
+    EXPECT_NE(template_u32(template_of(game::fn::effect_from_template.address, 0), 0x28),
+              template_u32(template_of(game::fn::effect_from_template.address, 1), 0x28)) << "sizes drawn per piece";
 }
 
 TEST_F(Emitters, RegionsByWeight) {
@@ -159,7 +168,7 @@ TEST_F(Emitters, RegionsByWeight) {
         write_f32(o + 0x30, 1.5f);
         draws->script_unit({0.0f, r.walk});
         call(game::region_emitter_update_a, o);
-        const auto scatter = neighbours.calls_to(at::scatter_offsets_random);
+        const auto scatter = neighbours.calls_to(game::fn::func_1514470C.address);
         ASSERT_EQ(scatter.size(), 1u);
         EXPECT_EQ(scatter[0].args[0], r.picked) << r.walk;
     }
@@ -170,19 +179,19 @@ TEST_F(Emitters, RegionsByWeight) {
     neighbours.clear_calls();
     call(game::region_emitter_update_b, o);
     EXPECT_EQ(read_f32(o + 0x30), 0.0f);
-    EXPECT_EQ(neighbours.count(at::scatter_offsets_random), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1514470C.address), 0u);
 }
 
 TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
     const vaddr o = emitter();
     write_f32(0x800A1570, 1.0f);
     game::store(rdram, o, game::volume_emitter::rate, 1.0f);
-    neighbours.fake(at::object_hidden_in_all_views, 1);
+    neighbours.fake(game::fn::object_hidden_in_all_views.address, 1);
     write_f32(frame_time, 6.0f);
     for (int i = 0; i < 5; i++) call(game::volume_emitter_update, o);
     EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     EXPECT_EQ(listed_with_update(90), 0u);
-    neighbours.fake(at::object_hidden_in_all_views, 0);
+    neighbours.fake(game::fn::object_hidden_in_all_views.address, 0);
     write_f32(frame_time, 1.5f);
     call(game::volume_emitter_update, o);
     EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
@@ -195,14 +204,14 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     write_u16(leaf + 2, 4);  // only view 2, with views 0 and 1 active
     write_f32(o + 0x34, 3.5f);
     call(game::vent_emitter_update, o);
-    EXPECT_EQ(made_by(at::effect_from_template_std), 0u);
+    EXPECT_EQ(made_by(game::fn::effect_from_template_std.address), 0u);
     EXPECT_FLOAT_EQ(read_f32(o + 0x34), 0.5f) << "drained while above 1.0: nothing kept back";
     write_u32(o + 0x30, 0);
     write_f32(o + 0x34, 2.5f);
     call(game::vent_emitter_update, o);
-    EXPECT_EQ(made_by(at::effect_from_template_std), 0u) << "no leaf: unseen";
+    EXPECT_EQ(made_by(game::fn::effect_from_template_std.address), 0u) << "no leaf: unseen";
     // A vent number past the table or a missing DbObject makes nothing.
-    neighbours.fake(at::dbobj_find, 0);
+    neighbours.fake(game::fn::dbobj_find.address, 0);
     EXPECT_EQ(call(game::vent_object_spawn, 2u, 255u, 1u), 0u);
     EXPECT_EQ(call(game::vent_object_spawn, 0u, 255u, 1u), 0u);
     EXPECT_EQ(listed_with_update(31), 0u);
@@ -214,16 +223,16 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     game::write_vec3(rdram, b, {30.0f, 40.0f, 0.0f});
     call(game::helix_particle_spawn, a, b, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 1u,
          0u, 255u, 1u);
-    ASSERT_EQ(made_by(at::particle_spawn), 1u);
+    ASSERT_EQ(made_by(game::fn::particle_spawn.address), 1u);
     const vaddr p = made_base;
     EXPECT_FLOAT_EQ(read_f32(p + 0x170), 25.0f) << "50 x 0.5";
     EXPECT_EQ(read_u8(p + 0x194), game::helix::fade);
-    const auto& t = template_of(at::particle_spawn, 0);
+    const auto& t = template_of(game::fn::particle_spawn.address, 0);
     EXPECT_FLOAT_EQ(template_f32(t, 0x34), 1.2f) << "the unit direction times the speed";
     EXPECT_EQ(t[0x61], 22);
     call(game::helix_particle_spawn, a, a, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 0u,
          0u, 255u, 1u);
-    EXPECT_EQ(made_by(at::particle_spawn), 1u) << "start and end equal: nothing";
+    EXPECT_EQ(made_by(game::fn::particle_spawn.address), 1u) << "start and end equal: nothing";
     write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.5));
     write_u64(0x800A1A90, std::bit_cast<uint64_t>(0.5));
     const float distances[] = {499.0f, 500.0f, 900.0f, 1200.0f, 5000.0f};
@@ -259,7 +268,7 @@ TEST_F(Emitters, TheGateAnswersOncePerOpenAndBadCrossingDataMakesNothing) {
         write_f32(o + 0x2C, 5.0f);
         draws->clear();
         call(game::view_crossing_emitter_update, o);
-        EXPECT_EQ(made_by(at::particle_spawn), 0u);
+        EXPECT_EQ(made_by(game::fn::particle_spawn.address), 0u);
         EXPECT_EQ(draws->order(), "");
     }
 }
@@ -272,11 +281,11 @@ TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     game::store(rdram, controller, fs::vx, 2.0f);
     game::store(rdram, controller, fs::y, 55.0f);
     game::store(rdram, controller, fs::time, 1.5f);
-    neighbours.fake(at::floor_find_cached, 0);
+    neighbours.fake(game::fn::floor_find_cached.address, 0);
     EXPECT_EQ(call(game::floor_light_slide, controller), 1u);
     EXPECT_EQ(read_u16(light + 0x0E), 12);
     EXPECT_EQ(read_u16(light + 0x10), 55) << "no floor: the start height";
-    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
         game::write_f32(r, U32(c->r7), 7.0f);
         c->r2 = 1;
     });
@@ -288,26 +297,26 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     const vaddr o = emitter();
     write_f32(o + 0x3C, 1.5f);
     call(game::falling_piece_emitter_update, o);
-    ASSERT_EQ(made_by(at::particle_spawn_simple), 1u);
+    ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
     const vaddr piece = made_base;
     for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
-    neighbours.fake(at::particle_integrate, 1);
-    neighbours.fake(at::decal_on_surface_at);
+    neighbours.fake(game::fn::particle_integrate.address, 1);
+    neighbours.fake(game::fn::decal_on_surface_at.address);
     write_f32(piece + 0x3C, 1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 1u);
     write_f32(piece + 0x3C, -1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(at::decal_on_surface_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 0u);
     write_u32(piece + 0x174, 10);  // a surface of kind 10 marks its landing
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(at::decal_on_surface_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 1u);
 }
 
 
 TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
-    creator(at::joint_effect_create, 48);
-    creator(at::effect_class41_create, 60);
-    creator(at::effect_from_template_g255, 0x70);
+    creator(game::fn::joint_effect_create.address, 48);
+    creator(game::fn::effect_class41_create.address, 60);
+    creator(game::fn::effect_from_template_g255.address, 0x70);
     write_u8(char_a + 0x3B, 7);
     struct Row {
         int16_t lifetime;
@@ -315,14 +324,14 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     };
     for (const Row& r : {Row{-1, 300, 0x0A}, Row{45, 45, 0x0E}}) {
         call(game::type_spawn_joint_effect, char_a, static_cast<uint32_t>(r.lifetime), 0x21u, 1u);
-        const auto& t = template_of(at::joint_effect_create, made_by(at::joint_effect_create) - 1);
+        const auto& t = template_of(game::fn::joint_effect_create.address, made_by(game::fn::joint_effect_create.address) - 1);
         EXPECT_EQ(template_u16(t, 0x28), r.life) << r.lifetime;
         EXPECT_EQ(t[0x2A], r.flags);
         EXPECT_EQ(t[0x2B], 7) << "emit routine 7";
         EXPECT_EQ(template_u32(t, 0x0C), char_a);
         EXPECT_EQ(t[0x08], 7);
     }
-    const auto tags = neighbours.calls_to(at::joint_effect_create);
+    const auto tags = neighbours.calls_to(game::fn::joint_effect_create.address);
     EXPECT_EQ(tags.back().args[2], 255u) << "tag 255 and group 0, whatever the caller gives";
     EXPECT_EQ(tags.back().args[3], 0u);
     // A joint that does not move leaves puffs without horizontal speed.
@@ -331,7 +340,7 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     ctx.f14.fl = 2.0f;
     call(game::trail_puff_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f), game::float_bits(0.0f),
          game::float_bits(0.0f), game::float_bits(0.0f), 0u);
-    const auto& puff = template_of(at::effect_from_template_g255, 0);
+    const auto& puff = template_of(game::fn::effect_from_template_g255.address, 0);
     EXPECT_EQ(template_f32(puff, 0x30), 1.0f);
     EXPECT_EQ(template_f32(puff, 0x38), 3.0f);
     EXPECT_EQ(template_f32(puff, 0x48), 0.0f);
@@ -359,9 +368,9 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     game::write_vec3(rdram, a, {5.0f, 6.0f, 7.0f});
     game::write_vec3(rdram, b, {50.0f, 60.0f, 70.0f});
     write_f32(streak + 0x74, 0.0f);
-    const size_t before = made_by(at::effect_from_template_g255);
+    const size_t before = made_by(game::fn::effect_from_template_g255.address);
     call(game::streak_piece_emit, a, b, 0u, 0u, game::float_bits(0.7f), streak);
-    const auto& piece = template_of(at::effect_from_template_g255, before);
+    const auto& piece = template_of(game::fn::effect_from_template_g255.address, before);
     EXPECT_EQ(template_f32(piece, 0x30), 5.0f);
     EXPECT_EQ(template_f32(piece, 0x38), 7.0f);
     EXPECT_EQ(template_f32(piece, 0x48), 0.0f);

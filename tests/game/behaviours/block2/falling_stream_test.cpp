@@ -2,6 +2,9 @@
 // fall to the floor with its drops and fades, the first impact sound, and
 // the ribbon across the view's yaw in a guarded scratch block.
 #include "stream_fixture.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/character_services.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ TEST_F(SprayStream, FallingKindsAndTheSetPieceCharacter) {
     EXPECT_EQ(listed_kind(5), 0u);
     EXPECT_EQ(make_falling(2), 0u) << "no character 6";
     EXPECT_EQ(listed_kind(5), 0u);
-    neighbours.fake(at::char_lookup, falling_character);
+    neighbours.fake(game::fn::char_lookup.address, falling_character);
     for (const auto& [anim, floor] : {std::pair<uint16_t, float>{6, 498.0f}, {7, -37.0f}}) {
         game::store(rdram, falling_character, cr::anim_id, anim);
         const vaddr o = make_falling(3);
@@ -52,7 +55,7 @@ TEST_F(SprayStream, FallingKindsAndTheSetPieceCharacter) {
 TEST_F(SprayStream, FallingTheSetPieceStartsItsStreamWhenTheCountdownPasses) {
     namespace sd = game::simple_object_data;
     write_u32(sd::expire_handlers + 4 * 2, 0x150DDF88);
-    neighbours.fake(at::char_lookup, falling_character);
+    neighbours.fake(game::fn::char_lookup.address, falling_character);
     write_u8(falling_piece + 0x72, 0xFA);
     call(game::setpiece_fall_stream_start, falling_piece);
     EXPECT_EQ(read_u32(game::object_list_head(0, game::simple_object::object_class)), 0u) << "nothing left";
@@ -83,7 +86,7 @@ TEST_F(SprayStream, FallingAPartBelowTheFloorDropsAllOlderOnes) {
     EXPECT_EQ(game::load(rdram, fall_part_at(o, 4), fp::y), 0.0f);
     const int ramp[4] = {0, 63, 127, 190};
     for (int k = 0; k < 4; k++) EXPECT_EQ(game::load(rdram, fall_part_at(o, 4 + k), fp::alpha), ramp[k]) << k;
-    EXPECT_EQ(args_of(at::sound_play, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}})) << "the first fall plays at once";
+    EXPECT_EQ(args_of(game::fn::sound_play.address, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}})) << "the first fall plays at once";
     EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 8u);
     EXPECT_EQ(game::read_vec3(rdram, o + 0x54).x, 20.0f);
 }
@@ -128,7 +131,7 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
     scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 25 * 32 + 160, 0);
     plant_falling(o, {50}, 3);
     EXPECT_EQ(U32(call(game::fall_stream_ribbon_draw, o, dl, 0u)), dl);
-    EXPECT_EQ(neighbours.count(at::rs_set_texture), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
     plant_falling(o, {50, 40}, 3);
     write_u8(fall_part_at(o, 3) + 0x16, 1);
     write_u8(fall_part_at(o, 2) + 0x16, 254);

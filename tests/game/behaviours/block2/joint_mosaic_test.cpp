@@ -13,6 +13,7 @@
 #include "game/modes/scene_player.h"
 #include "object_family_fixture.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/matrix_builders.h"
 
 namespace joint_mosaic_test {
 
@@ -41,7 +42,7 @@ protected:
         write_u32(char_a, 1);  // a live record
         write_u32(char_a + 0x1D4, joints);
         for (uint32_t i = 0; i < 4; i++) write_f32(joints + 64 * jm::joint + 20 * i, 1.0f);  // identity
-        neighbours.fake(at::world_to_screen, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::world_to_screen.address, [this](uint8_t* r, recomp_context* c) {
             game::write_f32(r, U32(c->r5), screen_x);
             game::write_f32(r, U32(c->r5) + 4, screen_y);
             game::write_f32(r, game::arg_word(r, c, 4), scale);

@@ -15,6 +15,8 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/sprite_effects.h"
 
 namespace spray_emitters_test {
 
@@ -34,12 +36,12 @@ protected:
         HandlerObjects::SetUp();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(at::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create.address, [this](uint8_t* r, recomp_context* c) {
             const vaddr t = U32(c->r4);
             templates.push_back({game::read_vec3(r, t + 0x28), game::read_u8(r, t + 0x44)});
             c->r2 = game::reg_of(ribbons + 0x200 * made++);
         });
-        neighbours.fake(at::camera_eye_position, eye);
+        neighbours.fake(game::fn::camera_eye_position.address, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         const int16_t s[5] = {10, 20, 30, 100, 50};
         for (uint32_t i = 0; i < 5; i++) write_u16(shape + 2 * i, static_cast<uint16_t>(s[i]));

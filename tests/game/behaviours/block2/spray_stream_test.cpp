@@ -24,14 +24,14 @@ using Words = std::vector<std::vector<uint32_t>>;
 TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     game::store(rdram, bare, cr::class_word, 1u);
     EXPECT_EQ(create(bare), 0u);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d), 0u) << "no state, no sound";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d.address), 0u) << "no state, no sound";
 
     write_u32(0x800BE9F0, 10);
-    neighbours.fake(at::util_random, static_cast<gpr>(-3));
+    neighbours.fake(game::fn::util_random.address, static_cast<gpr>(-3));
     const vaddr o = create();
     ASSERT_NE(o, 0u);
-    EXPECT_EQ(args_of(at::music_crossfade, 3), (Words{{10, 55, 0}}));
-    EXPECT_EQ(args_of(at::sound_play_3d, 10), (Words{{437, 32767, 0, 0, 0, 0, 0, 0, 500, 5000}}))
+    EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
+    EXPECT_EQ(args_of(game::fn::sound_play_3d.address, 10), (Words{{437, 32767, 0, 0, 0, 0, 0, 0, 500, 5000}}))
         << "438 plus the signed remainder of -3";
     EXPECT_EQ(std::vector<int>({read_u16(o + 0x1C), read_u16(o + 0x1E), static_cast<int>(read_u32(o + 0x20)),
                                 read_u8(o + 0x24), read_u8(o + 0x25), read_u8(o + 0x2F), read_u8(o + 0x30),
@@ -104,7 +104,7 @@ TEST_F(SprayStream, AWeaponSwitchStartsTheFortyTickEnd) {
     EXPECT_TRUE(listed(34, o, 1)) << "visible for 40 ticks";
     update(o);
     EXPECT_FALSE(listed(34, o, 1));
-    EXPECT_EQ(args_of(at::sound_stop, 1), (Words{{handle}}));
+    EXPECT_EQ(args_of(game::fn::sound_stop.address, 1), (Words{{handle}}));
 }
 
 TEST_F(SprayStream, AnOwnerWithoutAPlayerStateStopsTheStream) {
@@ -170,22 +170,21 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         call(game::stream_collide_update, o);
         EXPECT_EQ(game::load(rdram, other, cr::type_word), 1u);
         EXPECT_EQ(game::load(rdram, other, cr::default_key), k.move_after);
-        EXPECT_EQ(neighbours.count(at::char_hit_from_object), k.harmed ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(at::move_towards_xz), k.pushed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object.address), k.harmed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::move_towards_xz.address), k.pushed ? 1u : 0u);
         if (k.pushed) {
             // Target in f12/f14, rate in a2, the pair's addresses in a3 and on the stack.
-            const test::NeighbourCall push = neighbours.calls_to(at::move_towards_xz).at(0);
+            const test::NeighbourCall push = neighbours.calls_to(game::fn::move_towards_xz.address).at(0);
             EXPECT_EQ(push.args[3], other + cr::knock_vel.offset);
             EXPECT_EQ(push.stack[0], other + cr::knock_vel.offset + 4);
-            EXPECT_EQ(push.args[0], game::float_bits(push.f12));
         }
         if (k.harmed) {
-            EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[1], 0x000E0036u);
-            EXPECT_EQ(args_of(at::char_hit_from_object, 4).at(0)[3], 0u) << "the owner's slot";
+            EXPECT_EQ(args_of(game::fn::char_hit_from_object.address, 4).at(0)[1], 0x000E0036u);
+            EXPECT_EQ(args_of(game::fn::char_hit_from_object.address, 4).at(0)[3], 0u) << "the owner's slot";
         }
         EXPECT_EQ(live(o), 2) << "the stream ends at the hit";
         EXPECT_EQ(game::read_vec3(rdram, point(o, 4)).x, 25.0f);
-        EXPECT_EQ(args_of(at::sound_update_position, 8), (Words{{handle, 32767, 0, 0, 0, 25, 0, 0}}));
+        EXPECT_EQ(args_of(game::fn::sound_update_position.address, 8), (Words{{handle, 32767, 0, 0, 0, 25, 0, 0}}));
         game::store(rdram, tail(o), st::sound, uint16_t{0});
         destroy(o);
     }
@@ -219,8 +218,8 @@ TEST_F(SprayStream, TwoPointsDrawOneSegmentInTheGuardedHalf) {
                                 {0, 4, -100, 200, 0x400, 80}, {0, -4, -100, 200, 0, 80}};
     for (int k = 0; k < 4; k++) EXPECT_EQ(vertex(loads[0] + 16 * k), expected[k]) << k;
     EXPECT_TRUE(scratch->intact());
-    EXPECT_EQ(args_of(at::rs_set_geometry_mode, 3), (Words{{dl, 0x00220005, 0x001D0600}}));
-    EXPECT_EQ(args_of(at::rs_set_combine, 2).at(0)[1], 78u);
+    EXPECT_EQ(args_of(game::fn::rs_set_geometry_mode.address, 3), (Words{{dl, 0x00220005, 0x001D0600}}));
+    EXPECT_EQ(args_of(game::fn::rs_set_combine.address, 2).at(0)[1], 78u);
 }
 
 TEST_F(SprayStream, EmittingTheRibbonStartsAtTheNozzle) {
@@ -291,13 +290,13 @@ TEST_F(SprayStream, MessagesMatchTheOwnerByPointerOrId) {
     write_u8(message_data + 4, 9);
     call(game::stream_message, o, message_data, 0u);
     EXPECT_FALSE(listed(34, o, 1)) << "removed by the id";
-    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 1u);
 
     neighbours.clear_calls();
     const vaddr silent = create();
     game::store(rdram, tail(silent), st::sound, uint16_t{0});
     call(game::stream_destroy_free, silent);
-    EXPECT_EQ(neighbours.count(at::sound_stop), 0u) << "handle 0 stops nothing";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 0u) << "handle 0 stops nothing";
 }
 
 TEST_F(SprayStream, SpeedMessageGoesToTheListedClasses) {
@@ -312,6 +311,18 @@ TEST_F(SprayStream, SpeedMessageGoesToTheListedClasses) {
 
 #include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/characters/motion.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/template_effects.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/lights.h"
 
 namespace {
 
@@ -320,7 +331,7 @@ namespace {
 // updates and the class draw its ribbon after the view's lights.
 TEST_F(SprayStream, AKindThreeFrameMakesAStreamTheLitClassRunsAndDraws) {
     namespace ba = game::behaviours_at;
-    neighbours.fake(ba::light_set_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::light_set_emit.address, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
     write_f32(sd::emission_rate, 1.5f);
     write_u32(game::frame_pass_data::current_pad, 0x80590000);  // a pad at rest
     call(game::func_15065A5C, player, 0u, 0u, 0u, 0u, 3u, 0u, 0u, 1u);
@@ -368,13 +379,13 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     draws->script_u32({5, 6, 7, 8, 9, 10, 11, 12});
     impact(2);
     EXPECT_EQ(draws->order(), "RUUUURRRUUUUR");
-    EXPECT_EQ(args_of(at::effect_from_template, 6).size(), 1u);
-    EXPECT_EQ(args_of(at::effect_from_template, 6).at(0)[3], 16u);
+    EXPECT_EQ(args_of(game::fn::effect_from_template.address, 6).size(), 1u);
+    EXPECT_EQ(args_of(game::fn::effect_from_template.address, 6).at(0)[3], 16u);
     EXPECT_EQ(std::vector<int>({read_u8(0x80560000 + 0xA8), read_u8(0x80560000 + 0xA9), read_u8(0x80560000 + 0xAA),
                                 read_u8(0x80560000 + 0xAB)}),
               std::vector<int>({5, 6, 6, 7}));
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::droplets), 0.5f);
-    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_b) + neighbours.count(at::splat_on_surface), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b.address) + neighbours.count(game::fn::splat_on_surface.address), 0u);
 
     // A world surface: debris and splats, each accumulator keeping its fraction.
     neighbours.clear_calls();
@@ -382,9 +393,9 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     draws->script_unit({0.5f, 0.0f, 0.5f});
     draws->script_u32({20, 90});
     impact(1);
-    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_surface), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_cone_burst.address), 1u);
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::debris), 0.125f);
-    EXPECT_EQ(args_of(at::splat_on_surface, 6),
+    EXPECT_EQ(args_of(game::fn::splat_on_surface.address, 6),
               (Words{{3, game::float_bits(30.0f), 120, impact_hit + 0x44, impact_hit + 8, 69}}));
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::splats), 0.5f);
 
@@ -393,8 +404,8 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     write_u8(other + 0x04, 30);
     draws->script_unit({1.0f});
     impact(2);
-    EXPECT_EQ(neighbours.count(at::debris_chunk_burst_b), 1u);
-    EXPECT_EQ(neighbours.count(at::splat_on_surface), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface.address), 0u);
 }
 
 } // namespace

@@ -17,6 +17,23 @@
 #include "object_family_fixture.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/decals.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/sprite_objects.h"
 
 namespace test {
 
@@ -50,23 +67,23 @@ protected:
         write_u32(ld::draw_routines + 4 * 4, 0x150DD640);
         write_u32(ld::kind_destroy + 4 * 5, 0x151478F4);
         write_u32(ld::kind_free + 4 * 5, 0x15147928);
-        neighbours.fake(at::sound_play_3d, handle);
-        neighbours.fake(at::util_random, 1);
-        for (vaddr a : {at::music_crossfade, at::sound_update_position, at::sound_stop, at::sound_play,
-                        at::char_hit_from_object, at::move_towards_xz, at::floor_contact_from_ray_hit,
-                        at::debris_chunk_burst_b, at::debris_chunk_burst_surface, at::splat_on_surface,
-                        at::debris_chunk_spawn, at::char_lookup}) {
+        neighbours.fake(game::fn::sound_play_3d.address, handle);
+        neighbours.fake(game::fn::util_random.address, 1);
+        for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
+                        game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address, game::fn::floor_contact_from_ray_hit.address,
+                        game::fn::debris_chunk_burst_b.address, game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
+                        game::fn::debris_chunk_spawn.address, game::fn::char_lookup.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::effect_from_template, 0x80560000);
-        neighbours.fake(at::object_create_from_template56, 0x80561000);
-        neighbours.fake(at::decal_free, 0x80562000);
-        neighbours.fake(at::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
-        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
-                         at::rs_set_othermode}) {
+        neighbours.fake(game::fn::effect_from_template.address, 0x80560000);
+        neighbours.fake(game::fn::object_create_from_template56.address, 0x80561000);
+        neighbours.fake(game::fn::decal_create_flat.address, 0x80562000);
+        neighbours.fake(game::fn::ray_cast_world_chars.address, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
+        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
+                         game::fn::rs_set_othermode.address}) {
             neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        neighbours.fake(at::camera_eye_position, eye);
+        neighbours.fake(game::fn::camera_eye_position.address, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
 

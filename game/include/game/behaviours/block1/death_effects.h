@@ -9,66 +9,6 @@
 
 namespace game::block1_effects_at {
 
-// Generator, handler objects, joints and lit chunks.
-inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (timer, expire, update, flags, sp: kind, payload, tag, group)
-inline constexpr vaddr joint_translation = 0x15142314;       // (matrices, joint, out)
-inline constexpr vaddr joint_point_to_world = 0x15143134;    // (offset, out, matrix)
-inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;
-inline constexpr vaddr random_palette_color = 0x151429E0;    // (set, r*, g*, b*)
-inline constexpr vaddr arg5_passthrough = 0x151422DC;
-inline constexpr vaddr polar_to_xz = 0x15143874;
-inline constexpr vaddr dir_from_angles = 0x15143794;         // (yaw, pitch, length bits, out)             // (angle, radius bits, x*, z*)
-inline constexpr vaddr char_yaw_byte = 0x15143E24;           // (character) -> facing byte
-// Template objects, sprites, particles and templated effects.
-inline constexpr vaddr object_create_from_template56 = 0x15167D84;
-inline constexpr vaddr object_create_tmpl56_wrap = 0x1518CA80;  // (record, 1: position from the floats)
-inline constexpr vaddr sprite_quad_init = 0x1516865C;
-inline constexpr vaddr sprite_object_create = 0x15168800;
-inline constexpr vaddr sprite_spawn_at = 0x1513D594;
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
-inline constexpr vaddr particle_floor_bounce = 0x15133B98;
-inline constexpr vaddr effect_from_template = 0x15130280;
-inline constexpr vaddr effect_from_template_std = 0x15130374;
-inline constexpr vaddr char_debris_effects = 0x15136C3C;
-// Burst services.
-inline constexpr vaddr ring_effect_burst = 0x15153634;           // (descriptor, template +0x66, tag, group)
-inline constexpr vaddr particle_burst_from_ranges = 0x15152190;  // (ranges, sprites, scales, n, sp: start, flag, tag, group)
-inline constexpr vaddr particle_burst_dir = 0x15150400;          // (descriptor, angles, tag, group)
-inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;    // (angles, ranges, contact, tag, group)
-inline constexpr vaddr ring_burst_sin = 0x15151A38;              // (chunk ring, tag, group)
-inline constexpr vaddr surface_chunk_burst = 0x15151670;         // (descriptor, tag, group)
-inline constexpr vaddr lit_piece_burst = 0x15152B38;             // (descriptor, tag, group)
-inline constexpr vaddr class83_effect_create = 0x15156190;       // (block, kind, tail, tag, sp: group)
-inline constexpr vaddr streak_effect_create_simple = 0x15156388; // (block, kind, tail): untagged, group 0
-inline constexpr vaddr effect_burst_directed = 0x15150178;       // (angles, descriptor, contact, tag, group)
-inline constexpr vaddr drop_effect_create = 0x151D9014;
-inline constexpr vaddr char_bounds = 0x1515C244;                 // (character, centre*, radius*, height*)
-inline constexpr vaddr lit_tumbler_spawn = 0x1518A3C0;
-inline constexpr vaddr flash_burst_spawn = 0x151C329C;           // (position, tag, group)
-// Spawners of points on rings and lines.
-inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;
-inline constexpr vaddr line_spawn_callback = 0x1514C470;
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr arc_spawn_callback = 0x1514C858;
-// Lights, camera, rumble, overlays, floors, collision and sound.
-inline constexpr vaddr light_at_position = 0x151602C0;
-inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
-inline constexpr vaddr light_flash_random = 0x151D3FF4;  // (position, tag, group)
-inline constexpr vaddr camera_shake_start = 0x1512D748;  // (camera record, preset, word)
-inline constexpr vaddr rumble_start = 0x151D8868;        // (descriptor, size, tag, group)
-inline constexpr vaddr rumble_at_position = 0x151D5404;
-inline constexpr vaddr flash_overlay_create = 0x15182670;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, exclude, lowest, contact) -> found
-inline constexpr vaddr entity_find_for_object = 0x150A3058;     // (kind, x, y, z s16) -> entity or 0
-inline constexpr vaddr col_segment_test = 0x150AC9C0;
-inline constexpr vaddr dbobj_flag_test = 0x15145C90;
-inline constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
-inline constexpr vaddr mtx_from_angles = 0x150A8050;  // (matrix, x, y, z degrees)
-inline constexpr vaddr mtx_xform_point = 0x150A7960;  // (matrix, x, y, z, sp: out x*, y*, z*)
-inline constexpr vaddr sound_play_3d = 0x10010F88;  // (id, volume, pitch, fx, sp: spare, x, y, z, near, far)
-inline constexpr vaddr char_lookup = 0x15083E90;  // (id) -> record or 0
-
 } // namespace game::block1_effects_at
 
 namespace game {
@@ -190,7 +130,7 @@ GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t());
 // 0 ends the particle.
 GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t last));
+GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0, uint32_t(Out a0, float a1, uint32_t a2, float a3, float w4, uint32_t triangle));
 GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out a0, Ptr probe, float a2, float a3, float w4));

@@ -14,7 +14,6 @@ inline constexpr vaddr drip_scale = 0x8009FDD8;    // size factor of a fresh dri
 inline constexpr vaddr drip_stretch = 0x8009FDDC;  // second-size growth per frame of an old drip
 inline constexpr vaddr ballistic_gravity = 0x8009FE2C;
 inline constexpr vaddr splat_frames = 0x80088700;  // three s16, the mark's frame byte
-inline constexpr vaddr decal_on_surface_at = 0x1513C73C;
 } // namespace effect_callback_data
 
 // Handler objects whose payload starts {owner word, owner id byte}:

@@ -5,106 +5,14 @@
 
 namespace game::block1_at {
 
-inline constexpr vaddr frame_scratch_get = 0x151D5D60;    // (slots, view, half size, result*, fresh* or 0)
-inline constexpr vaddr camera_eye_position = 0x15144B34;  // (view) -> address of the eye's x, y, z
-inline constexpr vaddr rs_set_texture = 0x15142E24;
-inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C;
-inline constexpr vaddr rs_set_combine = 0x1513F4E4;
-inline constexpr vaddr rs_set_env_color = 0x15142C10;
-inline constexpr vaddr rs_set_othermode = 0x15142FBC;
-// (a0..a3 0, 0, 255, 0; sp: 0, camera index, 0, 0) -> effect object or 0
-inline constexpr vaddr effect_class90_create = 0x151A4FD0;
-
 } // namespace game::block1_at
 
 // Services the per-type character behaviours of the block run.
 namespace game::block1_chars_at {
 
-// Character movement, moves, links and animation.
-inline constexpr vaddr char_hold_step = 0x150585F0;          // (character, unused rate bits)
-inline constexpr vaddr char_distance_xz = 0x1505A6F8;        // (a, b) -> f0
-inline constexpr vaddr char_clamp_motion = 0x15058EA4;       // (character, high, g above, low, sp: g below, top, bottom)
-inline constexpr vaddr char_run_move = 0x15056B08;
-inline constexpr vaddr char_step = 0x15059140;
-inline constexpr vaddr char_ground_align = 0x15059C84;
-inline constexpr vaddr char_apply_gravity = 0x1505A770;
-inline constexpr vaddr char_ground_probe = 0x15058898;       // (character, previous height bits)
-inline constexpr vaddr char_landing = 0x1505B5F8;            // (character, floor height bits)
-inline constexpr vaddr move_towards_xz = 0x1505A250;         // (f12 x, f14 z, a2 rate bits, a3 x*, sp z*)
-inline constexpr vaddr char_move_speed_update = 0x1505A3A8;  // (f12 target, a1 character, a2, a3 bits, sp turn)
-inline constexpr vaddr char_turn_towards = 0x150599C8;       // (character, rate, target yaw)
-inline constexpr vaddr char_follow_owner = 0x150562FC;
-inline constexpr vaddr char_try_link_player = 0x150597FC;
-inline constexpr vaddr char_set_animation = 0x1505E650;      // (character, id, rate bits, blend bits, sp: start, loop, hold)
-inline constexpr vaddr char_sync_animation = 0x1507C324;     // (character, leader)
-inline constexpr vaddr char_find_by_class = 0x1505EEB0;      // (class, slot*) -> record, the scratch record when none
-inline constexpr vaddr char_remove = 0x15060F28;             // (character, mode)
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;        // (f12, f14) -> v0
-inline constexpr vaddr vec_from_yaw16_pitch = 0x1505A184;    // (yaw, length bits, pitch bits, x*, sp: z*, y*)
-inline constexpr vaddr char_turn_step = 0x15052760;          // (character, yaw before the step)
-inline constexpr vaddr char_steer_towards_yaw = 0x15052490;  // (character, yaw, rate bits, amount bits)
-inline constexpr vaddr char_update_driven = 0x15052590;
-inline constexpr vaddr char_catch_target = 0x15052F9C;       // (catcher, reach bits, mode, hold, sp: six words)
-inline constexpr vaddr char_owner_react = 0x1505327C;        // (thrower, vy bits, gravity bits, move, sp: mode)
-inline constexpr vaddr char_nth_child = 0x15072208;          // (character, n) -> record or 0
-inline constexpr vaddr char_check_dead = 0x150535F4;         // (character) -> 0 alive
-inline constexpr vaddr scene_char_place = 0x1502178C;        // (character, index, only)
-inline constexpr vaddr spawn_kind_at = 0x1506AC8C;           // (character, kind, argument record or 0)
-inline constexpr vaddr danger_sphere_add = 0x1508B20C;       // (f12 x, f14 y, a2 z bits, a3 radius bits)
-inline constexpr vaddr object_create_from_template56 = 0x15167D84;
-// Cues of the behaviour scripts: they read the current character and command word.
-inline constexpr vaddr char_effect_cue_300_1800 = 0x1506E8D8;
-inline constexpr vaddr char_voice_cue_300_1800 = 0x1506E5FC;
-
-// Maths, collision and random numbers.
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr fast_sinf = 0x150AD78C;               // (f12) -> f0
-inline constexpr vaddr byte_angle_cosf = 0x150489B0;         // (byte angle) -> f0
-inline constexpr vaddr byte_angle_sinf = 0x15048A40;
-inline constexpr vaddr col_select_set = 0x1510F800;          // (set)
-inline constexpr vaddr col_height_nearest = 0x1510F8D8;      // (x, y, z, tri* or 0) -> height, -10000 none
-
-// Sounds and effects.
-inline constexpr vaddr sound_play_character_once = 0x10010630;    // (sound, character, volume, a, b)
-inline constexpr vaddr sound_play_character_effect = 0x10010344;
-inline constexpr vaddr sound_character_voice_active = 0x100107F8; // (character) -> v0
-inline constexpr vaddr sound_set_character_voice_param = 0x1001091C;
-inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
-inline constexpr vaddr effect_class7_create = 0x151B9BF0;
-inline constexpr vaddr char_afterimage_start = 0x15188810;        // (character, length, parameter)
-inline constexpr vaddr spawn_burst_set_piece = 0x150C3D5C;        // (character): the explosion
-inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;     // (f12 x, f14 y, z, radius, sp: start, step, count, ...)
-
 } // namespace game::block1_chars_at
 
 // What the level-object contact, lift and sinking-pair routines reach.
 namespace game::block1_scenery_at {
-
-inline constexpr vaddr dbobj_find = 0x151149AC;                  // (id) -> DbObject or 0
-inline constexpr vaddr char_hit_from_object = 0x1505D024;        // (character, flags, direction, kind)
-inline constexpr vaddr func_15179008 = 0x15179008;               // (view): one step of the weather particles
-inline constexpr vaddr view_relative_handler_spawn = 0x151CF898;  // (character, top bits, bottom bits)
-inline constexpr vaddr object_sound_update = 0x15114D24;         // (object, id, volume, near, sp: far, flags)
-inline constexpr vaddr dbobj_sounds_retune = 0x15114F04;         // (object, volume, second setting)
-inline constexpr vaddr mtx_translate = 0x150A7DA0;               // (matrix, x, y, z bits)
-inline constexpr vaddr mtx_mul = 0x150A7A48;                     // (a, b, out)
-inline constexpr vaddr mtx_xform_point = 0x150A7960;             // (matrix, x, y, z bits, sp: x*, y*, z*)
-inline constexpr vaddr mtx_rotate_scale_translate = 0x15043F6C;  // (matrix, 3 angles, 3 scales, 3 positions)
-inline constexpr vaddr sinf = 0x15047D60;                        // f12 radians -> f0
-inline constexpr vaddr cosf = 0x15047C00;
-inline constexpr vaddr sound_stop = 0x100111C8;                  // (handle)
-inline constexpr vaddr char_lookup = 0x15083E90;                 // (id) -> record or 0
-inline constexpr vaddr char_remove = 0x15060F28;                 // (character, mode)
-inline constexpr vaddr room_placement_index = 0x15083E0C;        // (id) -> index, -1 none
-inline constexpr vaddr room_placement_try_spawn = 0x150825C0;    // (index, unused)
-inline constexpr vaddr level_group_setpiece = 0x1511B51C;        // (object)
-inline constexpr vaddr setpiece_sound_loop = 0x1511650C;         // (object, 1, sound, distance bits)
-inline constexpr vaddr tex_scroll_add_dbobj = 0x15195FB0;      // (object, word, 1, -1, sp: 0, 0, -8) -> handle
-inline constexpr vaddr palette_particle_ring = 0x1518B6B0;       // (x, y, z bits, tag, sp: group)
-inline constexpr vaddr func_15164F0C = 0x15164F0C;               // (kind, view, block, tag, sp: group): view shake
-inline constexpr vaddr rumble_start = 0x151D8868;                // (descriptor, 0, tag, group)
-inline constexpr vaddr util_random = 0x151EF610;                 // () -> signed value
-inline constexpr vaddr scenery_streak_burst = 0x1518CD20;           // (object, tag, group)
-inline constexpr vaddr dbobj_group_clear = 0x1508EE0C;           // (group kind, object index)
 
 } // namespace game::block1_scenery_at

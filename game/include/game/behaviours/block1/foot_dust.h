@@ -4,12 +4,6 @@
 #include "game/kit.h"
 
 namespace game::foot_dust_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr joint_translation = 0x15142314;        // (matrices, joint, out)
-inline constexpr vaddr ring_step_spawn_callback = 0x1514C2F0;  // (x f12, y f14, z, radius, sp: start, step, count, kind, w1, f1, w2, b1)
-inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, light, alpha, extra, sp: tag, group)
 } // namespace game::foot_dust_at
 
 namespace game {

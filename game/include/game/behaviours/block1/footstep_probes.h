@@ -12,7 +12,6 @@ inline constexpr uint32_t debris_size_bits = 0x404ED917;  // 3.232
 // The first class's splat: size factors, shade factor (of the facing) and debris speed.
 inline constexpr vaddr splat_size_a = 0x800A00C0, splat_size_b = 0x800A00C4;           // floats
 inline constexpr vaddr splat_shade = 0x800A00C8, splat_debris_speed = 0x800A00CC;      // floats
-inline constexpr vaddr script_command_call_a = 0x1509BE40;  // (count, command, argument, further) -> nonzero
 // The record word the script tests rewrite and its two groups of bits.
 inline constexpr uint32_t script_flags = 0x84;
 inline constexpr uint32_t either_test_bits = 0x00001010, third_test_bit = 0x01000000;

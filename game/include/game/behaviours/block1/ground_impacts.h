@@ -5,18 +5,6 @@
 #include "game/kit.h"
 
 namespace game::ground_impact_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest, contact) -> found
-inline constexpr vaddr joint_translation = 0x15142314;          // (matrices, joint, out)
-inline constexpr vaddr rumble_at_position = 0x151D5404;
-inline constexpr vaddr player_entity_shake_rumble = 0x15143E94;  // (preset, entity id)
-inline constexpr vaddr lit_effect_class4_create = 0x15165F80;
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr decal_on_surface_at = 0x1513C73C;
-inline constexpr vaddr capped_list_add = 0x1518ABD0;             // (list, object, release kind) -> 1 held
-inline constexpr vaddr object_destroy = 0x1516972C;
 } // namespace game::ground_impact_at
 
 namespace game {
@@ -36,7 +24,7 @@ inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
 // (out, character, FloorContact or 0, -) -> 1 when a floor lies within 100.
 GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr c, uint32_t contact));
 // (record, byte, -): the room command's impact.
-GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c, uint32_t b));
+GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c));
 // (character, foot 0/1, tag): a heavy step.
 GAME_ROUTINE(char_ground_impact, 0x150BABE0, void(Ptr c, uint32_t foot, uint32_t tag));
 

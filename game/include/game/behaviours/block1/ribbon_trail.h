@@ -69,10 +69,6 @@ inline constexpr RecordField<int16_t> life_base{0x1C}, life_range{0x1E}, length_
 } // namespace ribbon_shed_record
 
 namespace ribbon_trail_routines {
-inline constexpr vaddr sound_play_at_position = 0x1000FA64;  // (id, x, y, z, sp: eight words)
-inline constexpr vaddr sound_stop_at_position = 0x1000FC18;  // (id, x, y, z, sp: key)
-inline constexpr vaddr sound_slot_callback = 0x1000EF40;
-inline constexpr vaddr shed_chunks = 0x150B5088;  // (trail)
 inline constexpr uint32_t sound = 545, sound_key = 4000;
 } // namespace ribbon_trail_routines
 

@@ -10,35 +10,6 @@
 
 namespace game {
 
-// Services the room-command effects reach by console address.
-namespace room_command_at {
-inline constexpr vaddr light_class52_create = 0x1515FF74;   // (block, payload size, tag, group)
-inline constexpr vaddr effect_class42_create = 0x15134908;  // (block, payload size, tag, group) -> object or 0
-inline constexpr vaddr vec3_normalize = 0x15145128;         // (in, out, length* or 0, inverse* or 0) -> 0 for zero
-inline constexpr vaddr angles_from_vector = 0x15145974;     // (vector, yaw* degrees, pitch* degrees or 0)
-inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, vectors, sp: payload, tag, group)
-inline constexpr vaddr lit_object_with_effect = 0x151B7328; // (block, routine, block size, tag, sp: group) -> object or 0
-inline constexpr vaddr object_destroy = 0x1516972C;         // (object)
-inline constexpr vaddr destroy_retire_group = 0x15132570;   // (particle)
-inline constexpr vaddr ring_burst_sin = 0x15151A38;         // (chunk ring, tag, group)
-inline constexpr vaddr effect_burst_directed = 0x15150178;  // (angles, descriptor, contact, tag, sp: group)
-inline constexpr vaddr line_points_walk = 0x1514C470;       // (x0 f12, y0 f14, z0, x1, sp: y1, z1, count f32, kind, w1, f1, w2, tag)
-inline constexpr vaddr spawn_simple_object = 0x15149130;     // (timer, expire, update, draw, sp: flags, kind, payload, tag, group)
-inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, contact, tail size, sp: tag, group)
-inline constexpr vaddr simple_object_destroy_retire = 0x1514933C;
-inline constexpr vaddr simple_object_destroy_free = 0x15149368;
-inline constexpr vaddr effect_message_default = 0x15149514;  // (data, code, owner*, id*, object)
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr sound_play_character_voice = 0x10010154; // (sound, character, volume, near, far) -> handle
-inline constexpr vaddr char_find_attachment = 0x1503195C;       // (character, kind, n) -> attachment or 0
-inline constexpr vaddr char_attachment_world_positions = 0x1514654C;  // (character, attachment, joint, offsets*, outs*, n) -> 0 refused
-inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, matrix)
-inline constexpr vaddr entity_test_for_player = 0x150A29C8;     // (slot, entity) -> nonzero
-inline constexpr vaddr flash_pieces_at_point = 0x151C36D8;      // (position, tag, group)
-inline constexpr vaddr dir_from_angles = 0x15143794;            // (yaw, pitch, length bits, out)
-inline constexpr vaddr drop_effect_create = 0x151D9014;         // (position, velocity, kind, w, sp: life, alpha, size, flag, ..., tag, group)
-} // namespace room_command_at
-
 // Game data the effects read (floats of the cartridge's read-only data).
 namespace room_command_data {
 inline constexpr vaddr lit_effect_size = 0x8009F7D8;  // float

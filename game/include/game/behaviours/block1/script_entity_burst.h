@@ -5,14 +5,6 @@
 #include "game/kit.h"
 
 namespace game::script_burst_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr scatter_offsets_random = 0x1514470C;  // (entity, out point)
-inline constexpr vaddr dir_from_angles = 0x15143794;         // (yaw, pitch, length bits, out)
-inline constexpr vaddr particle_spawn = 0x1513264C;          // (template, lights, word, contact, payload, tag, group)
-inline constexpr vaddr effect_from_template = 0x15130280;    // (template, kind, contact, tail, tag, group)
-inline constexpr vaddr view_shake_at_position = 0x151D5334;
-inline constexpr vaddr rumble_at_position = 0x151D5404;
 } // namespace game::script_burst_at
 
 namespace game {

@@ -17,16 +17,6 @@ inline constexpr vaddr floats = 0x8009FB40;  // the burst's game-data floats, 0x
 inline constexpr uint32_t ribbon_behind = 150, ribbon_ring_size = 20;
 } // namespace setpiece_burst_data
 
-namespace setpiece_burst_routines {
-inline constexpr vaddr camera_shake_start = 0x1512D748;  // (camera record, preset, 1)
-inline constexpr vaddr spray_burst_spawn = 0x151A6F00;   // (record, mode, tag, 1)
-inline constexpr vaddr arc_spawn_callback = 0x1514C858;  // (x, y, z, radius, sp: heading, A, B, count, kind, w1, f1, w2, b1)
-inline constexpr vaddr class83_effect_burst = 0x151539B4;  // (record, tag)
-inline constexpr vaddr ring_piece_burst = 0x15152F70;      // (record, tag)
-inline constexpr vaddr broadcast_event = 0x151494E0;       // (data, message)
-inline constexpr vaddr sound_play_3d = 0x10010F88;         // (id, volume, 0, flags, sp: 0, x, y, z, near, far)
-} // namespace setpiece_burst_routines
-
 // (marker index 0..2, tag): indices of 3 or more do nothing.
 GAME_ROUTINE(setpiece_burst_at_marker, 0x150B2740, void(uint32_t a0, uint32_t a1));
 

@@ -4,13 +4,6 @@
 #include "game/kit.h"
 
 namespace game::wall_mark_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr entity_find_for_object = 0x150A3058;  // (kind, x, y, z s16) -> entity or 0
-inline constexpr vaddr col_segment_test = 0x150AC9C0;
-inline constexpr vaddr dbobj_flag_test = 0x15145C90;         // (index) -> marks allowed
-inline constexpr vaddr decal_on_surface = 0x1513C650;
-inline constexpr vaddr surface_sprite_burst = 0x151511FC;    // (descriptor, tag, group)
 } // namespace game::wall_mark_at
 
 namespace game {

@@ -6,13 +6,6 @@
 
 namespace game {
 
-namespace composite_burst_at {
-inline constexpr vaddr joint_stream_create = 0x15196438;    // (character, row, tag, group)
-inline constexpr vaddr ring_piece_burst = 0x15152F70;        // (block, tag)
-inline constexpr vaddr template56_ring = 0x15153298;         // (block, tag, group)
-inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (life, expire, update, flags, sp: kind, payload, tag, group)
-} // namespace composite_burst_at
-
 namespace composite_burst_data {
 // Floats: the chunk ring's origin and second-float base, the class-5 ring's
 // origin and speed base and range, the trickle's origin and second-float base.

@@ -26,26 +26,6 @@ inline constexpr uint32_t no_debris = 99, debris_classes = 99;
 inline constexpr uint32_t paint_surface = 14;
 } // namespace death_explosion_data
 
-namespace death_explosion_at {
-inline constexpr vaddr particle_ring_spawn = 0x151541B8;    // (position, 3 float words, sp: float word, tag, group)
-inline constexpr vaddr particle_spray_simple = 0x15154884;  // (position, 3 float words, sp: tag, group)
-inline constexpr vaddr random_decal_b = 0x151A5D58;         // (size bits, byte, triangle, point, sp: life, 0, 1, tag, group)
-inline constexpr vaddr flash_overlay_create = 0x15182670;   // (r, g, b, level, sp: duration, view, tag, group)
-inline constexpr vaddr debris_class_of = 0x15134070;          // (character) -> class, 99 none
-inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, sp: far)
-inline constexpr vaddr view_shake_at_position_wrap = 0x151C05A4;  // (point, tag, group)
-inline constexpr vaddr rumble_at_position_wrap = 0x151C05F0;
-inline constexpr vaddr splat_random_wrap = 0x151C0360;        // (triangle, point, tag, unused group)
-inline constexpr vaddr char_mark_finished = 0x15145A50;
-inline constexpr vaddr vec3_normalize = 0x15145128;           // (in, out, length*, inverse*) -> 0 for zero
-inline constexpr vaddr vec3_dot = 0x15144A74;                 // (a, b) -> f0
-inline constexpr vaddr triangle_normal = 0x15144E80;          // (triangle, in-plane*, edge*, normal*) -> 0 degenerate
-inline constexpr vaddr vec3_perpendicular_basis = 0x15146078; // (direction, u*, w*)
-inline constexpr vaddr polar_to_xz = 0x15143874;              // (byte angle, radius f32, x*, z*)
-inline constexpr vaddr col_segment_test = 0x150AC9C0;
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;    // (template, light, alpha, extra, sp: tag, group)
-} // namespace death_explosion_at
-
 // (character, tag, group): the whole explosion; nothing at all for a
 // character without a debris class.
 GAME_ROUTINE(char_death_explosion, 0x150D5A6C, void(Out c, uint32_t tag, uint32_t group));

@@ -5,13 +5,6 @@
 #include "game/kit.h"
 
 namespace game::floor_splat_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest, contact) -> found
-inline constexpr vaddr splat_random_on_surface = 0x150E7FEC;
-inline constexpr vaddr simple_object_with_payload = 0x150E83AC;  // (point, life, tag, group)
-inline constexpr vaddr ring_effect_burst = 0x15153634;           // (descriptor, template +0x66, tag, group)
 } // namespace game::floor_splat_at
 
 namespace game {

@@ -8,18 +8,6 @@
 #include "game/record_view.h"
 
 namespace game::footprint_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr joint_point_to_world = 0x15143134;       // (offset, out, joint matrix)
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest, contact) -> found
-inline constexpr vaddr camera_shake_start = 0x1512D748;         // (camera record, preset, word)
-inline constexpr vaddr rumble_at_position = 0x151D5404;
-inline constexpr vaddr ground_tint_at_z = 0x150CCD90;           // (z f12, r*, g*, b*)
-inline constexpr vaddr sprite_effect_create_b = 0x1513D668;
-inline constexpr vaddr effect_queue_push = 0x1518ABD0;          // (queue, effect, kind) -> 1 queued
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;  // word
 inline constexpr vaddr frame_time = 0x800BE9A4;   // float
 } // namespace game::footprint_at

@@ -6,11 +6,6 @@
 #include "game/kit.h"
 
 namespace game::ground_ring_at {
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length bits, out)
-inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, light, alpha, extra, sp: tag, group)
 inline constexpr vaddr frame_time = 0x800BE9A4;                // float
 inline constexpr vaddr frame_ticks = 0x800BE9E4;               // word
 } // namespace game::ground_ring_at

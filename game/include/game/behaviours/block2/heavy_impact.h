@@ -20,16 +20,6 @@ inline constexpr uint32_t dust_ring_kind = 20, burst_ring_kind = 19;
 inline constexpr uint8_t crack_images[4] = {0x51, 0x52, 0x53, 0x54};
 } // namespace heavy_impact_data
 
-namespace heavy_impact_at {
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;          // (point, 0, lowest f32, contact) -> found
-inline constexpr vaddr camera_shake_start = 0x1512D748;         // (camera record, preset, word)
-inline constexpr vaddr rumble_at_position = 0x151D5404;         // (point, near, far, scale, sp: minimum, range)
-inline constexpr vaddr decal_free = 0x1513C5B0;                 // (template, colours, handler, 0, sp: x, y, z, w, h, angle, flip, tail, tag, group)
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr shock_ring_create = 0x150C88D0;          // (template, extra, tag, group) -> ring
-} // namespace heavy_impact_at
-
 // (character or 0): the whole impact.
 GAME_ROUTINE(heavy_ground_impact, 0x150CA150, void(Ptr c));
 // (point): 10..30 dust and debris pieces on a 170..229 ring around it.

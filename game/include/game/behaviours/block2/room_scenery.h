@@ -66,7 +66,7 @@ GAME_ROUTINE(wheel_entity_follow, 0x150CEF60, void());
 // (p, q) -> f0: the angle of (p, q) about the wheel's centre.
 GAME_ROUTINE(wheel_angle_of_point, 0x150CF040, float(uint32_t a0, uint32_t q));
 GAME_ROUTINE(dbobj_switch_update, 0x150CF0A0, void(Ptr a0));
-GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void(uint32_t a0));
+GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void());
 GAME_ROUTINE(player_overhead_handler_spawn, 0x150CF530, void());
 GAME_ROUTINE(char_motion_damping_update, 0x150D13A0, void(Out c));
 GAME_ROUTINE(dbobj249_pause_for_player, 0x150D1410, uint32_t(uint32_t c));

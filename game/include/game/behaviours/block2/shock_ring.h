@@ -86,16 +86,6 @@ inline constexpr uint32_t debris_motion = 7;
 } // namespace shock_ring_data
 
 namespace shock_ring_at {
-inline constexpr vaddr object_create = 0x15167A68;   // (class, group, size, align mode, sp: tag, heap kind)
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr sinf = 0x15047D60, cosf = 0x15047C00;  // f12 -> f0
-inline constexpr vaddr char_hit_from_object = 0x1505D024;     // (character, hit flags, yaw, kind)
-inline constexpr vaddr asset_load_inflate = 0x1510D0EC;       // (id, size*, keep level, add reference) -> address
-inline constexpr vaddr ground_tint_at_z = 0x150CCD90;         // (z f12, r*, g*, b*)
-inline constexpr vaddr effect_from_template_std = 0x15130374;
-inline constexpr vaddr dir_from_angles = 0x15143794;
-inline constexpr vaddr rs_set_geometry_mode = 0x15142B7C, rs_set_env_color = 0x15142C10;
-inline constexpr vaddr rs_set_prim_color = 0x15142CF0, rs_set_combine = 0x1513F4E4, rs_set_othermode = 0x15142FBC;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;  // word
 inline constexpr vaddr frame_time = 0x800BE9A4;   // float
 inline constexpr vaddr frame_parity = 0x800BE9C0; // byte

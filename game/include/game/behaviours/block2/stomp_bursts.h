@@ -15,7 +15,6 @@ inline constexpr vaddr variants = 0x800A0640;  // 44-byte stomp variant records,
 inline constexpr uint32_t variant_size = 44;
 inline constexpr vaddr ring_height = 0x800A06C4, ring_growth = 0x800A06C8;  // floats
 inline constexpr uint32_t print_callback = 24, stomp_dust_kind = 17, stomp_debris_kind = 18;
-inline constexpr vaddr shock_ring_create = 0x150C88D0;
 } // namespace stomp_data
 
 // (character, variant, group, tag): the stomp; nothing without joint

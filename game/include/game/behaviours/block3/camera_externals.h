@@ -6,9 +6,6 @@
 
 namespace game::block3_camera_at {
 
-// Text and HUD helpers: (value*, target, velocity*, stiffness, sp: damping, time step).
-inline constexpr vaddr spring_approach = 0x150495B0;
-
 // Scripting: the 27-byte progress bit set.
 inline constexpr vaddr progress_bits = 0x800D2E4C;  // word
 

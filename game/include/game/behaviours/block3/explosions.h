@@ -58,74 +58,6 @@ inline constexpr vaddr break_speed_range = 0x800A1DA4, break_gravity = 0x800A1DA
 inline constexpr vaddr break_second_flag = 0x800A1DB0, break_glow_float = 0x800A1DB4;
 } // namespace explosion_data
 
-// Console addresses of the services the explosions call.
-namespace explosion_at {
-inline constexpr vaddr sound_play = 0x10010F30;             // (id, volume, pan, word, sp: flags)
-inline constexpr vaddr sound_play_3d = 0x10010F88;          // (id, volume, 0, 0, sp: flags, x, y, z, near, far)
-inline constexpr vaddr sound_play_character_once = 0x10010630;  // (id, character, volume, near, sp: far)
-inline constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact, object)
-inline constexpr vaddr floor_find_cached = 0x15046C80;      // (point, 0, f lowest, contact) -> found
-inline constexpr vaddr floor_find = 0x1504697C;             // (point, 0, f lowest, contact) -> found
-inline constexpr vaddr sound_random_at = 0x15055A2C;        // (kind, x, y, z, mode)
-inline constexpr vaddr splat_random_on_surface = 0x150E7FEC;
-inline constexpr vaddr simple_object_with_payload = 0x150E83AC;  // (point, lifetime, tag, group)
-inline constexpr vaddr char_debris_effects = 0x15136C3C;    // (character, 5 flags, tag, group)
-inline constexpr vaddr effect_from_template = 0x15130280;   // (template, kind, vectors, tail size, sp: tag, group)
-inline constexpr vaddr particle_spawn = 0x1513264C;         // (template, lights, word, contact, sp: payload, tag, group)
-inline constexpr vaddr joint_point_to_world = 0x15143134;   // (offset*, out*, matrix)
-inline constexpr vaddr polar_to_xz = 0x15143874;            // (byte angle, f radius, x*, z*)
-inline constexpr vaddr spawn_simple_object = 0x15149130;    // (timer, expire, update, third, sp: flags, kind, size, tag, group)
-inline constexpr vaddr spawn_simple_object_nq = 0x151491F4;
-inline constexpr vaddr ground_sprite_effect = 0x15149550;   // (descriptor, vertex handler, region, variant, tag, group)
-inline constexpr vaddr burst_spawn_ranged = 0x1514FCE8;     // (descriptor, tag, group)
-inline constexpr vaddr effect_burst_directed = 0x15150178;  // (angles, descriptor, contact, tag, group)
-inline constexpr vaddr particle_burst_sprite_list = 0x1515080C;
-inline constexpr vaddr particle_burst_from_ranges = 0x15152190;
-inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, descriptor, contact, tag, group)
-inline constexpr vaddr particle_ring_spawn = 0x151541B8;    // (point, f duration, f curve, f size, f tilt, tag, group)
-inline constexpr vaddr effect_template_create = 0x1515548C; // (template, 0, list, count, 0, tag, group)
-inline constexpr vaddr func_15164F0C = 0x15164F0C;          // (preset, viewport, block, tag, group): view shake
-inline constexpr vaddr effect_class4_create = 0x15165F80;   // (facing, x, y, z, sp: 30, 50, 0, tag, group)
-inline constexpr vaddr object_broadcast_classes = 0x15169260;  // (classes, count, argument, message)
-inline constexpr vaddr spray_burst_spawn = 0x151A6F00;      // (spray parameters, velocity mode, tag, group)
-inline constexpr vaddr scatter_on_floor = 0x151A9834;       // (centre, f lowest, f radius, contact, sp: n, routine, 0, tag, group)
-inline constexpr vaddr flash_burst_spawn = 0x151C329C;      // (point, tag, group)
-inline constexpr vaddr light_flash_random = 0x151D3FF4;     // (point, tag, group)
-inline constexpr vaddr area_attack_pair = 0x151D40D4;       // (point, direction, owner, subject, sp: 0, kind A, kind B, strength)
-inline constexpr vaddr view_shake_at_position = 0x151D5334; // (point, f near, f far, f factor, sp: preset, tag, group)
-inline constexpr vaddr rumble_at_position = 0x151D5404;     // (point, f near, f span, f slope, sp: min, range, unused tag, unused group)
-inline constexpr vaddr burst_preset_spawn = 0x151D5514;     // (point, tag, group)
-inline constexpr vaddr rumble_start = 0x151D8868;           // (descriptor, extra, tag, group)
-inline constexpr vaddr camera_shake_start = 0x1512D748;     // (camera record, preset, flag)
-inline constexpr vaddr cubic_weight_prev = 0x15142A80;      // f12 t -> f0
-inline constexpr vaddr cubic_weight_node0 = 0x15142AC0;
-inline constexpr vaddr cubic_weight_node1 = 0x15142B04;
-inline constexpr vaddr cubic_weight_node2 = 0x15142B44;
-} // namespace explosion_at
-
-// The routines' own addresses.
-namespace explosion_routines {
-inline constexpr vaddr point_explosion_effect = 0x150DECC0;
-inline constexpr vaddr explosion_aftermath_expire = 0x150DF334;
-inline constexpr vaddr scorch_marks_at = 0x150DF4B8;
-inline constexpr vaddr explosion_effect = 0x150E0870;
-inline constexpr vaddr type_death_explosion = 0x150F1D10;
-inline constexpr vaddr char_break_effects = 0x150FA520;
-inline constexpr vaddr particle_burst_wrap = 0x151036B4;
-inline constexpr vaddr char_ground_flash = 0x15103E40;
-inline constexpr vaddr char_breakup_burst = 0x15108120;
-inline constexpr vaddr screen_crack_at = 0x150E75A0;
-inline constexpr vaddr screen_crack_at_edge = 0x150E76D0;
-inline constexpr vaddr scripted_quake_effect = 0x150E7290;
-inline constexpr vaddr kill_shake_rumble = 0x150E7994;
-inline constexpr vaddr screen_crack_line_update = 0x150E7C9C;
-inline constexpr vaddr fixed_point_burst = 0x150E81A8;
-inline constexpr vaddr tremor_timer_update = 0x150E88C0;
-inline constexpr vaddr tremor_event = 0x150E8930;
-inline constexpr vaddr tremor_source_spawn_a = 0x150E8A80;
-inline constexpr vaddr tremor_source_spawn_b = 0x150E90DC;
-} // namespace explosion_routines
-
 // (character, tag, group): sounds, scorch, rumble, shake, burst, light,
 // lingering emitter, ring, debris and two area attacks.
 GAME_ROUTINE(explosion_effect, 0x150E0870, void(Ptr c, uint32_t tag, uint32_t group));
@@ -149,7 +81,7 @@ GAME_ROUTINE(char_breakup_burst, 0x15108120, void(Ptr c, uint32_t tag, uint32_t 
 GAME_ROUTINE(char_break_effects, 0x150FA520, void(Ptr c, uint32_t index, uint32_t tag, uint32_t group));
 
 // Screen cracks.
-GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
+GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, PtrOrNull list, uint32_t count, uint32_t tag, uint32_t group));
 GAME_ROUTINE(screen_crack_at_edge, 0x150E76D0, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
 GAME_ROUTINE(scripted_quake_effect, 0x150E7290, void(uint32_t view, uint32_t tag, uint32_t group));
 GAME_ROUTINE(kill_shake_rumble, 0x150E7994, uint32_t(uint32_t n, float a1, uint32_t tag, uint32_t group));

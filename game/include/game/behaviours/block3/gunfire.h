@@ -58,13 +58,6 @@ inline constexpr vaddr no_floor = 0x800A1060;   // float
 inline constexpr vaddr angle_scales = 0x800A1170;  // six floats: start scale, x, z; target scale, x, z
 } // namespace stray_shot_data
 
-namespace stray_shot_routines {
-inline constexpr vaddr stray_shot_aim_point = 0x150E41C0;
-inline constexpr vaddr stray_shot_ground_hits = 0x150E42F8;
-inline constexpr vaddr stray_shot_ground_step = 0x150E4514;
-inline constexpr vaddr stray_shot_ambience = 0x150E5AE0;
-} // namespace stray_shot_routines
-
 // Tracers: sprite effect objects of 320 bytes (object offsets).
 namespace tracer {
 inline constexpr uint32_t life = 0x1C, half_width = 0x2C, length = 0x30, position = 0x34, direction = 0x40,
@@ -104,40 +97,18 @@ inline constexpr uint32_t base_yaw = 0x00, base_pitch = 0x04, yaw_amplitude = 0x
                           test = 0x40;
 } // namespace volley
 
-namespace tracer_routines {
-inline constexpr vaddr tracer_spawn = 0x150E5FD0;
-inline constexpr vaddr tracer_move = 0x150E6230;
-inline constexpr vaddr tracer_build_quad = 0x150E63A0;
-inline constexpr vaddr tracer_fade_tail = 0x150E679C;
-inline constexpr vaddr tracer_hit_mark = 0x150E67D0;
-inline constexpr vaddr tracer_volley_update = 0x150E6B84;
-} // namespace tracer_routines
-
-// The routines' own addresses.
-namespace gunfire_routines {
-inline constexpr vaddr area_attack_look = 0x150E1570;
-inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
-inline constexpr vaddr streak_update = 0x150E1D14;
-inline constexpr vaddr streak_draw = 0x150E28DC;
-inline constexpr vaddr streak_message = 0x150E2FC0;
-inline constexpr vaddr strafe_create = 0x150E3020;
-inline constexpr vaddr strafe_sound_callback = 0x150E33CC;
-inline constexpr vaddr strafe_finish = 0x150E3514;
-inline constexpr vaddr strafe_update = 0x150E3738;
-} // namespace gunfire_routines
-
 // (attacker or 0, eye x, y, z, target x, y, z, skip slot, kind) -> the
 // area attack's result at the nearest character in the box, or 0.
 GAME_ROUTINE(area_attack_look, 0x150E1570, uint32_t(Ptr attacker, float a1, float a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t kind));
 // (0, position xyz, target xyz, speed, arrival radius, half-width, length,
 // life, sprite, mode, visible, pause, owner, owner id, joint, animation,
 // impact kind, attack flag, muzzle xyz, aim xyz): a class-11 streak.
-GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
+GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
 // (owner, id, joint, animation, muzzle xyz, aim xyz, visible, pause, life,
 // attack flag): a gun streak with random bolt speeds.
 GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // As the wrap with half-width, length and bolt speed given.
-GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(Ptr owner, uint32_t owner_id, uint32_t joint, uint32_t anim, float from_x, float from_y, float from_z, float to_x, float to_y, float to_z, uint32_t visible, uint32_t pause, uint32_t life, float half_width, float length, uint32_t attack, float speed));
 GAME_ROUTINE(streak_update, 0x150E1D14, void(Out a0));
 // (list, streak, view) -> list
 GAME_ROUTINE(streak_draw, 0x150E28DC, uint32_t(Ptr start, Out a1, uint32_t a2));
@@ -172,7 +143,7 @@ GAME_ROUTINE(stray_shot_ground_hits, 0x150E42F8, void(uint32_t n));
 
 // (start*, direction*, speed, half-width, length, tag, group, test, alpha,
 // life, on-hit index) -> the tracer or 0.
-GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, uint32_t half_width, uint32_t length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
+GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, float half_width, float length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
 // (tracer) -> 1 to fly on
 GAME_ROUTINE(tracer_move, 0x150E6230, uint32_t(Ptr o));
 // (tracer, view) -> four vertices or 0

@@ -41,7 +41,6 @@ GAME_ROUTINE(char_gun_fire_h, 0x150F03F8, uint32_t(Ptr c, uint32_t gun, uint32_t
 // (character, side, slot, tag, group).
 GAME_ROUTINE(char_joint_glow, 0x150F16DC, void(Ptr c, uint32_t side, uint32_t slot, uint32_t tag, uint32_t group));
 
-
 namespace joint_flash_data {
 inline constexpr vaddr indexed_offset = 0x800A1920;  // 3 floats
 inline constexpr vaddr green_offset = 0x800A1674, white_offset = 0x800A1680;

@@ -50,7 +50,7 @@ inline constexpr vaddr drawn_cap = 0x800A2288, offset_limit = 0x800A228C, spot_s
 GAME_ROUTINE(func_151026BC, 0x151026BC, uint32_t(Ptr c, uint32_t lifetime, uint32_t kind, uint32_t aim, uint32_t tag, uint32_t group));
 // (character, start*, far*, joint, sp: lifetime, r, g, b, half width f,
 // texture rate f, swing f, swing speed f, aim mode, tag, group) -> beam or 0.
-GAME_ROUTINE(aim_beam_build, 0x15100600, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
+GAME_ROUTINE(aim_beam_build, 0x15100600, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, float w8, float w9, float w10, float w11, uint32_t w12, uint32_t w13, uint32_t w14));
 // (character): message 26 naming it.
 GAME_ROUTINE(broadcast_message4_code26, 0x151027E8, void(Ptr c));
 GAME_ROUTINE(aim_beam_destroy, 0x15101090, void(Ptr beam));

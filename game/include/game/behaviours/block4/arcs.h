@@ -163,7 +163,7 @@ GAME_ROUTINE(arc_chain_message, 0x151076A4, void(Ptr chain, uint32_t data, uint3
 
 // (character, yaw, pitch, lifetime, sp: n, jitter f, half width f, re-jitter
 // min, range, colour*, tag, group) -> arc or 0.
-GAME_ROUTINE(char_type_effect_block4, 0x15107700, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
+GAME_ROUTINE(char_type_effect_block4, 0x15107700, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
 GAME_ROUTINE(char_arc_message, 0x151078E4, void(Ptr arc, Ptr a1, uint32_t a2));
 // (arc, resample*) -> 0 end, 1 keep.
 GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));
@@ -175,7 +175,7 @@ GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr a0, uint32_t a1, uint32_t 
 GAME_ROUTINE(char_flash_burst, 0x15107B78, void(Ptr c, uint32_t a1, uint32_t a2, uint32_t tag, uint32_t group));
 // (character, joint, offset*, yaw, sp: pitch, lifetime, n, jitter f, half
 // width f, re-jitter min, range, colour*, tag, group) -> arc or 0.
-GAME_ROUTINE(char_joint_arc, 0x15107C1C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(char_joint_arc, 0x15107C1C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 GAME_ROUTINE(char_joint_arc_follow, 0x15107E48, uint32_t(Ptr arc, Out resample));
 // (character, joint, offset*, out*).
 GAME_ROUTINE(char_joint_point, 0x15107F54, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));

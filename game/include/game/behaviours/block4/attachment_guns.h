@@ -19,16 +19,6 @@ inline constexpr vaddr fallback_threshold = 0x800A2120;
 inline constexpr vaddr flash_sizes = 0x800A2124;   // height base, height spread, width spread
 } // namespace attachment_gun_data
 
-namespace gun_routines {
-inline constexpr vaddr char_gun_fire_g = 0x150FED30;
-inline constexpr vaddr char_gun_fire_f = 0x150FF084;
-inline constexpr vaddr gun_weapon_attachment = 0x150FF288;
-inline constexpr vaddr gun_aim_vectors = 0x150FF2AC;
-inline constexpr vaddr gun_muzzle_geometry = 0x150FF2D4;
-inline constexpr vaddr gun_muzzle_flash_sprites = 0x150FF474;
-inline constexpr vaddr gun_attachment_points = 0x150FF6E0;
-} // namespace gun_routines
-
 // (shooter, tag, group)
 GAME_ROUTINE(char_gun_fire_g, 0x150FED30, void(Ptr shooter, uint32_t tag, uint32_t group));
 GAME_ROUTINE(char_gun_fire_f, 0x150FF084, void(uint32_t shooter, uint32_t tag, uint32_t group));

@@ -7,15 +7,6 @@
 
 namespace game::block4_camera_at {
 
-// Text and HUD helpers.
-inline constexpr vaddr yaw_deg_of_vec = 0x15048FC8;  // (vector*) -> f0 degrees, 0 for a level-zero vector
-// (angle*, target, velocity*, stiffness, sp: damping, time step)
-inline constexpr vaddr angle_spring_approach = 0x15049688;
-// Character core: (player, field) -> the player's stats field, 0 for no player.
-inline constexpr vaddr func_150859AC = 0x150859AC;
-// Dynamic lights: (red, green, blue, priority).
-inline constexpr vaddr ambient_color_request = 0x1515D4D4;
-
 // The aim dot's forward aim vector (3 floats), which only its update writes.
 inline constexpr vaddr aim_dot_vector = 0x800D9A50;
 

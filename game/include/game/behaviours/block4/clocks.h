@@ -18,7 +18,7 @@ inline constexpr int32_t strike_sound = 1228, tick_sound = 1226, tock_sound = 12
 } // namespace clock_scenery
 
 // Scenery behaviours: (DbObject)
-GAME_ROUTINE(weather_run_callback, 0x1510AA20, uint32_t());
+GAME_ROUTINE(weather_run_callback, 0x1510AA20, void());
 GAME_ROUTINE(clock_hands_update, 0x1510AA44, void(Out o));
 GAME_ROUTINE(clock_pendulum_update, 0x1510ADD8, float(Out o));
 

@@ -5,10 +5,6 @@
 
 namespace game::block4_at {
 
-// World collision: the active set and the surfaces under a point.
-inline constexpr vaddr coltree_query_point = 0x150A3A70;
-inline constexpr vaddr col_select_set = 0x1510F800;
-
 inline constexpr vaddr collision_hits = 0x800D3300;  // 16-byte CollisionHit records
 inline constexpr uint32_t collision_hit_size = 16;
 
@@ -16,16 +12,5 @@ inline constexpr uint32_t collision_hit_size = 16;
 
 // What the level-entity, light-switch and watch routines of this block reach.
 namespace game::block4_scenery_at {
-
-inline constexpr vaddr broadcast_message4_wrap = 0x151C970C;   // (1, entity record): message 58 to four classes
-inline constexpr vaddr light_set_by_owner = 0x1515F170;        // (owner, state)
-inline constexpr vaddr wobble_strip_update = 0x151827D0;  // (): the caller's words pass through unread
-inline constexpr vaddr func_15179008 = 0x15179008;             // (view): one step of the weather particles
-inline constexpr vaddr sprite_destroy_retire_wrap = 0x151411A4;  // (sprite)
-inline constexpr vaddr sprite_destroy_free_wrap = 0x151411C4;    // (sprite)
-inline constexpr vaddr broadcast_event = 0x151494E0;           // (data, code)
-inline constexpr vaddr spawn_simple_object = 0x15149130;       // (timer, expire, update, draw, sp: flags, kind, size, tag, group)
-inline constexpr vaddr object_destroy = 0x1516972C;            // (object)
-inline constexpr vaddr effect_message_default = 0x15149514;    // (data, code, owner word*, owner id*, sp: object)
 
 } // namespace game::block4_scenery_at

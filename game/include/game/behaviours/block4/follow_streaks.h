@@ -20,7 +20,7 @@ inline constexpr uint32_t update_index = 41, vertex_index = 22;
 // (character, joint, point A*, point B*, size pair*, sp: lifetime, alpha,
 // companion size f, companion position*, view mask, extra tail, attachment
 // kind, tag, group) -> sprite or 0.
-GAME_ROUTINE(sprite_follow_spawn, 0x15102B38, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(sprite_follow_spawn, 0x15102B38, uint32_t(PtrOrNull c, uint32_t joint, Ptr offset_a, Ptr offset_b, Ptr sizes, uint32_t anim, uint32_t colour, float angle, Ptr position, uint32_t w9, uint32_t extra, uint32_t follow, uint32_t tag, uint32_t group));
 // (sprite, data, code).
 GAME_ROUTINE(follow_sprite_message, 0x15102D50, void(Ptr sprite, Ptr a1, uint32_t a2));
 // (sprite) -> 1 keep, 0 end.
@@ -28,6 +28,6 @@ GAME_ROUTINE(follow_sprite_update, 0x15102D90, uint32_t(uint32_t sprite));
 // (sprite, view) -> four vertices or 0.
 GAME_ROUTINE(follow_sprite_vertices, 0x15102EB8, uint32_t(Ptr sprite, uint32_t view));
 // (lifetime, alpha, size f, position*, sp: view mask, tag, group) -> effect or 0.
-GAME_ROUTINE(follow_sprite_companion, 0x15103254, uint32_t(uint32_t a0, uint32_t alpha, uint32_t size, uint32_t position, uint32_t mask, uint32_t tag, uint32_t group));
+GAME_ROUTINE(follow_sprite_companion, 0x15103254, uint32_t(uint32_t a0, uint32_t alpha, float size, uint32_t position, uint32_t mask, uint32_t tag, uint32_t group));
 
 } // namespace game

@@ -29,7 +29,7 @@ GAME_ROUTINE(node_texture_scroll_by_anim, 0x150F5A54, uint32_t(Out node, Ptr c))
 
 GAME_ROUTINE(light_group_message, 0x150F5340, void());
 // (object)
-GAME_ROUTINE(positional_sound_pair_tick, 0x150F5310, void(uint32_t a0));
+GAME_ROUTINE(positional_sound_pair_tick, 0x150F5310, void());
 GAME_ROUTINE(weather_system_tick, 0x150F568C, void());
 GAME_ROUTINE(release_nothing, 0x150F6478, void());
 // (sprite)

@@ -20,7 +20,7 @@ inline constexpr uint32_t world_mode_bit = 0x8000;
 
 // (ignored): the four timers down by frame_ticks, never below 0.
 GAME_ROUTINE(site_timers_tick, 0x15103828, void());
-GAME_ROUTINE(site_timers_tick_hook_c, 0x15103690, void(uint32_t a0));
+GAME_ROUTINE(site_timers_tick_hook_c, 0x15103690, void());
 // (): all four timers 0.
 GAME_ROUTINE(effect_block_clear_b, 0x15103800, void());
 // Positional-sound callbacks: (slot, a1 word*, volume*, pan*, sp: pitch*,
@@ -58,7 +58,7 @@ GAME_ROUTINE(room_camera_distance_set, 0x150FCA00, void(Out camera));
 // (view object) -> f0: site 0's falloff from the view's eye.
 GAME_ROUTINE(site_view_falloff, 0x150FCF1C, float(Ptr object));
 // (ignored): the site timers; the second also scrolls type-40 textures in cutscenes.
-GAME_ROUTINE(site_timers_tick_hook, 0x150FCFB0, void(uint32_t a0));
-GAME_ROUTINE(site_timers_tick_hook_b, 0x150FDD10, void(uint32_t a0));
+GAME_ROUTINE(site_timers_tick_hook, 0x150FCFB0, void());
+GAME_ROUTINE(site_timers_tick_hook_b, 0x150FDD10, void());
 
 } // namespace game

@@ -13,7 +13,7 @@ GAME_ROUTINE(empty_hook_3, 0x151045E0, void());
 // (two words) -> v0 1.
 GAME_ROUTINE(true_handler_a, 0x151045F4, uint32_t());
 // (hit x, y, z f32, shooter slot byte): nothing.
-GAME_ROUTINE(empty_shot_hook, 0x15104608, void());
+GAME_ROUTINE(empty_shot_hook, 0x15104608, void(FloatReg x, FloatReg y, float z, uint32_t slot));
 // (two words) -> v0 1.
 GAME_ROUTINE(true_handler_b, 0x15104620, uint32_t());
 // (x f12, z f14, y f32, height*) -> v0 1 with the height of the up-facing
@@ -24,6 +24,6 @@ GAME_ROUTINE(nearest_floor_height, 0x15104634, uint32_t(FloatReg a0, FloatReg a1
 // 0, edge y* or 0) -> v0 1 when the point lies outside the view volume.
 // (Named view_cull_point by its own description; that name is the
 // routine's at 0x15049440.)
-GAME_ROUTINE(func_1510AEE0, 0x1510AEE0, uint32_t(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, Out edge_x, Out edge_y));
+GAME_ROUTINE(func_1510AEE0, 0x1510AEE0, uint32_t(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, OutOrNull edge_x, OutOrNull edge_y));
 
 } // namespace game

@@ -34,20 +34,11 @@ inline constexpr uint32_t ray_distance = 0x04, ray_direction = 0x38, stored = 0x
                           next_trail = 0x98, trail_step = 0xA4, filter = 0xB0;
 } // namespace tracer_shot
 
-namespace tracer_shot_routines {
-inline constexpr vaddr tracer_shot_fire = 0x150F7470;
-inline constexpr vaddr tracer_shot_update = 0x150F78B4;
-inline constexpr vaddr sprite_pulse_update = 0x150F7E20;
-inline constexpr vaddr sprite_axis_quad_vertices = 0x150F7F58;
-inline constexpr vaddr impact_ring_flash = 0x150F7F8C;
-inline constexpr vaddr particle_trail_update = 0x150F81BC;
-} // namespace tracer_shot_routines
-
 // (start, direction or 0, aim point or 0, aim direction or 0, aim unit flag,
 // previous trace or 0, speed, time factor, time without hit, shooter, trace
 // option, impact flash, test characters, option bit 2, stored word, target
 // filter, sound id, last trace option, tag, group)
-GAME_ROUTINE(tracer_shot_fire, 0x150F7470, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
+GAME_ROUTINE(tracer_shot_fire, 0x150F7470, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
 // (particle) -> 1 on, 0 ended
 GAME_ROUTINE(tracer_shot_update, 0x150F78B4, uint32_t(Out a0));
 // (sprite) -> 1 on, 0 expired

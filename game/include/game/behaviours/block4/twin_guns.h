@@ -30,16 +30,8 @@ inline constexpr uint32_t gun = 0x00, gun_id = 0x04, time = 0x08, side = 0x0C, n
                           rumble = 0x14, camera = 0x16, rider = 0x18, rider_id = 0x1C, gun_check = 0x1D;
 } // namespace autofire
 
-namespace twin_gun_routines {
-inline constexpr vaddr gun_fire_shot = 0x150FB8C0;
-inline constexpr vaddr autofire_update = 0x150FC614;
-inline constexpr vaddr autofire_message = 0x150FC818;
-inline constexpr vaddr autofire_destroy_retire = 0x150FC9A4;
-inline constexpr vaddr autofire_destroy_free = 0x150FC9D0;
-} // namespace twin_gun_routines
-
 // (gun, side, lateness f32, no rider, tag, group)
-GAME_ROUTINE(gun_fire_shot, 0x150FB8C0, void(Ptr gun, uint32_t side, uint32_t lateness, uint32_t a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(gun_fire_shot, 0x150FB8C0, void(Ptr gun, uint32_t side, float lateness, uint32_t a3, uint32_t tag, uint32_t group));
 // (tracer): the tracer's end callback
 GAME_ROUTINE(shot_hit_effects, 0x150FC368, float(Ptr tracer));
 // (candidate, shooter, word) -> 0 for types 18, 35, 115 and 138

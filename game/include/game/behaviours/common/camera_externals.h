@@ -7,22 +7,6 @@
 
 namespace game::camera_hook_at {
 
-// (n, command word, first argument, n further words) -> the command's result.
-inline constexpr vaddr script_command_call_a = 0x1509BE40;
-inline constexpr vaddr script_command_call_b = 0x1509BFB0;
-// (camera, mode flags, target kind, view profile, sp: slot) -> 1 pushed, 0 taken.
-inline constexpr vaddr camera_push_mode = 0x15123934;
-// (camera, slot) -> 1 restored, 0 free.
-inline constexpr vaddr camera_pop_mode = 0x151239CC;
-inline constexpr vaddr camera_yaw_behind_target = 0x15123070;  // (camera)
-inline constexpr vaddr camera_follow_character = 0x151254F4;   // (camera, slot 0..25)
-inline constexpr vaddr camera_apply_distance_preset = 0x15124B18;  // (camera)
-inline constexpr vaddr camera_reset_modes = 0x1512868C;        // (camera)
-// (float* value, target, float* velocity, gain, sp: response, dt)
-inline constexpr vaddr spring_approach = 0x150495B0;
-inline constexpr vaddr char_lookup = 0x15083E90;               // (id) -> record or 0
-inline constexpr vaddr camera_snap_to_object = 0x15128774;     // (camera, record)
-
 inline constexpr vaddr current_room = 0x800BE9F0;  // word
 
 } // namespace game::camera_hook_at

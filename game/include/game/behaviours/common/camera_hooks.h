@@ -7,6 +7,8 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/camera/camera.h"
+#include "game/scripting/script_commands.h"
 
 namespace game::camera_hooks {
 
@@ -33,12 +35,12 @@ inline bool views_blocked(uint8_t* rdram, vaddr c) {
 // number of further words. The command's result, as a signed word.
 template <typename... Further>
 inline int32_t ask(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t first, Further... further) {
-    return S32(call_address(rdram, ctx, camera_hook_at::script_command_call_a,
+    return S32(call_address(rdram, ctx, fn::script_command_call_a.address,
                             static_cast<uint32_t>(sizeof...(Further)), word, first, static_cast<uint32_t>(further)...));
 }
 template <typename... Further>
 inline int32_t tell(uint8_t* rdram, recomp_context* ctx, uint32_t word, uint32_t first, Further... further) {
-    return S32(call_address(rdram, ctx, camera_hook_at::script_command_call_b,
+    return S32(call_address(rdram, ctx, fn::script_command_call_b.address,
                             static_cast<uint32_t>(sizeof...(Further)), word, first, static_cast<uint32_t>(further)...));
 }
 // The script condition form most hooks ask: (word; 6, owner) answers non-zero.
@@ -86,7 +88,7 @@ inline bool far_behind(uint8_t* rdram, vaddr c) {
     return get(rdram, c, cam::distance) - distance > 0.5f * distance;
 }
 inline void snap_to_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    call_address(rdram, ctx, camera_hook_at::camera_snap_to_object, c, followed(rdram, c));
+    fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
 }
 // The held buttons of the camera's pad; none before a pad is set.
 uint16_t pad_buttons(uint8_t* rdram, vaddr c);

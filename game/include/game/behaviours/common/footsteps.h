@@ -10,27 +10,6 @@
 
 namespace game::footstep_at {
 
-inline constexpr vaddr rand_u32 = 0x150ADA20;
-inline constexpr vaddr rand_unit = 0x150ADA68;
-inline constexpr vaddr col_surface_kind = 0x1510F8CC;          // (surface word) -> low 5 bits
-inline constexpr vaddr spawn_simple_object = 0x15149130;
-inline constexpr vaddr char_attachment_add = 0x1514EC1C;       // (object, character, kind)
-inline constexpr vaddr char_attachment_find_kind = 0x1514ECE0; // (start node, kind, out) -> found
-inline constexpr vaddr joint_translation = 0x15142314;         // (matrices, joint, out)
-inline constexpr vaddr floor_contact_from_object = 0x1504715C; // (contact, character)
-inline constexpr vaddr floor_find_cached = 0x15046C80;         // (point, 0, lowest, contact) -> found
-inline constexpr vaddr decal_on_surface = 0x1513C650;
-inline constexpr vaddr debris_burst_from_ranges = 0x15153F18;  // (angles, ranges, contact, tag, group)
-inline constexpr vaddr ring_spawn_callback = 0x1514C678;
-inline constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail, tag, sp: group)
-inline constexpr vaddr dir_from_angles = 0x15143794;           // (yaw, pitch, length bits, out)
-inline constexpr vaddr lit_pair_burst_random = 0x15150F90;     // (descriptor, variant switch, tag, group)
-inline constexpr vaddr splat_on_surface = 0x151D9B8C;
-inline constexpr vaddr sprite_burst_random = 0x151DAB58;
-inline constexpr vaddr room_effect_variant = 0x151D8E20;       // () -> the room's effect variant
-inline constexpr vaddr player_entity_check = 0x151420F8;
-inline constexpr vaddr entity_list_test_for_player = 0x150A2AEC;
-
 inline constexpr vaddr mp_room_flag = 0x800BE616;  // byte
 inline constexpr vaddr current_room = 0x800BE9F0;  // word
 inline constexpr vaddr character_records = 0x800CC2D0;

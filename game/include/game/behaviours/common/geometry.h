@@ -22,7 +22,7 @@ GAME_ROUTINE(segment_sphere_hit, 0x151451F0, uint32_t(Ptr o, Ptr dir, Ptr centre
 GAME_ROUTINE(segment_char_hit, 0x15145AD8, uint32_t(Ptr start, Ptr segment, Ptr c, Out hit1, Out hit2, Ptr radius_at, Ptr height_at, Ptr centre_at));
 // (triangle, in-plane out, edge out, normal out or 0) -> v0 0 for two equal
 // corners (nothing written), else 1; nothing is normalised.
-GAME_ROUTINE(triangle_normal, 0x15144E80, uint32_t(Ptr triangle, Out in_plane_out, Out edge_out, Out normal_out));
+GAME_ROUTINE(triangle_normal, 0x15144E80, uint32_t(Ptr triangle, Out in_plane_out, Out edge_out, OutOrNull normal_out));
 // (direction, u out, w out) -> v0 0 for a zero direction (nothing written),
 // else 1 with u and w unit vectors perpendicular to it and each other.
 GAME_ROUTINE(vec3_perpendicular_basis, 0x15146078, uint32_t(Ptr a0, Out u_out, Out w_out));
@@ -30,6 +30,7 @@ GAME_ROUTINE(vec3_perpendicular_basis, 0x15146078, uint32_t(Ptr a0, Out u_out, O
 GAME_ROUTINE(point_rotate_by_angles_b, 0x15145DB4, void(Ptr placement, uint32_t inputs, uint32_t outputs, uint32_t count));
 // (fixed matrix out, horizontal scale, vertical scale, three angles in
 // degrees, translation x, y, z; all f32).
-GAME_ROUTINE(mtx_fixed_rot_scale2_trans, 0x15142838, void(Ptr out, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(mtx_fixed_rot_scale2_trans, 0x15142838,
+             void(Ptr out, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8));
 
 } // namespace game

@@ -58,7 +58,7 @@ GAME_ROUTINE(simple_object_release_scratch, 0x15149318, void(uint32_t a0));
 GAME_ROUTINE(simple_object_destroy_retire, 0x1514933C, void(uint32_t a0));
 GAME_ROUTINE(simple_object_destroy_free, 0x15149368, void(uint32_t a0));
 // (data, message): to both groups of the two classes game data lists.
-GAME_ROUTINE(broadcast_event, 0x151494E0, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(broadcast_event, 0x151494E0, void(uint32_t a0, uint32_t a1));
 
 // Kind 50: the marker's attachment nodes go with it.
 GAME_ROUTINE(char_timer_detach, 0x15141970, void(Ptr marker));

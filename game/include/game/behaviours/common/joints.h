@@ -17,28 +17,29 @@ inline constexpr vaddr offset = 0x800DCA08;  // 3 floats
 } // namespace joint_debug_step
 
 // Fields of the attachment records and model instances the routines read.
-namespace char_attachment {
+namespace attachment_fields {
 inline constexpr uint32_t joint = 0x02;           // byte: the character joint it hangs from
 inline constexpr uint32_t parent_kind = 0x1E;     // u16; 0 none
 inline constexpr uint32_t parent_joint = 0x20;    // u16: joint of the parent's model
 inline constexpr uint32_t matrix_pair = 0x34;     // two fixed matrices or 0
 inline constexpr uint32_t model_instance = 0x48;  // or 0
-} // namespace char_attachment
-namespace model_instance {
+} // namespace attachment_fields
+namespace instance_matrices {
 inline constexpr uint32_t matrices = 0x3E8;       // fixed matrix array per frame parity
 inline constexpr uint32_t posed = 0x3F6;          // byte: 0 until its first pose
-} // namespace model_instance
+} // namespace instance_matrices
 
 // (matrix array, joint n, out vec3): the translation of matrix n.
 GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr m, uint32_t a1, Out out));
 // (offset vec3 or 0, out vec3, joint matrix): offset × matrix; a null or
 // all-zero offset gives the translation.
-GAME_ROUTINE(joint_point_to_world, 0x15143134, void(Ptr offset, Out out, Ptr m));
+GAME_ROUTINE(joint_point_to_world, 0x15143134, void(PtrOrNull offset, Out out, Ptr m));
 // (N offset addresses, N output addresses, joint matrix, N).
 GAME_ROUTINE(joint_points_to_world, 0x15145EA4, void(Ptr offsets, Ptr outputs, Ptr m, uint32_t count));
 // (character, attachment, joint of its model, N offset addresses, N output
 // addresses, N) -> v0 1 when the positions were written, 0 when not.
-GAME_ROUTINE(char_attachment_world_positions, 0x1514654C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+GAME_ROUTINE(char_attachment_world_positions, 0x1514654C,
+             uint32_t(Ptr c, Ptr attachment, uint32_t joint, Ptr offsets, Ptr outputs, uint32_t count));
 // (id or 0xFF, hint character or 0) -> v0 a character with joint matrices
 // or 0.
 GAME_ROUTINE(char_posed_lookup, 0x15142444, uint32_t(uint32_t id, Ptr hint));

@@ -62,7 +62,7 @@ void write_plain_chunk_render(uint8_t* rdram, vaddr render);
 
 // (descriptor, header, extra bytes, first setting, sp: five settings, lights
 // per array, light parameter, render block, floor contact or 0, tag, group).
-GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0, uint32_t(Out desc, uint32_t header, uint32_t extra, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t lights, uint32_t light_param, uint32_t render, Ptr contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0, uint32_t(Out desc, uint32_t header, uint32_t extra, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t lights, uint32_t light_param, uint32_t render, PtrOrNull contact, uint32_t tag, uint32_t group));
 // (object) -> 1 keep, 0 end.
 GAME_ROUTINE(lit_chunk_update, 0x15147EB8, uint32_t(Out object));
 GAME_ROUTINE(lit_chunk_move_parts, 0x15148BA4, uint32_t(Ptr object));

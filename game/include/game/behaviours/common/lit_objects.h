@@ -65,7 +65,7 @@ inline constexpr vaddr room_records = 0x800D9BD0;
 
 // (descriptor, tail size, part size, first, sp: second, draw, lights per
 // array, light parameter, floor contact or 0, tag, group) -> object or 0.
-GAME_ROUTINE(lit_object_create, 0x15147A80, uint32_t(Ptr desc, uint32_t tail_size, uint32_t part_size, uint32_t first, uint32_t w4, uint32_t w5, uint32_t lights, uint32_t light_param, Ptr contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_object_create, 0x15147A80, uint32_t(Ptr desc, uint32_t tail_size, uint32_t part_size, uint32_t first, uint32_t w4, uint32_t w5, uint32_t lights, uint32_t light_param, PtrOrNull contact, uint32_t tag, uint32_t group));
 // The class routines: (object); (list, object, view) -> list; (object, data, message).
 GAME_ROUTINE(lit_object_update, 0x15147740, void(Out object));
 GAME_ROUTINE(lit_object_draw, 0x15147C4C, uint32_t(Ptr start, Ptr object, uint32_t view));
@@ -75,7 +75,7 @@ GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(uint32_t a0));
 GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, void(uint32_t a0));
 // (list, light block, mode, character, sp: id, view, position, flags, light
 // word) -> list: the view's light set, nothing without an array or state.
-GAME_ROUTINE(object_lights_emit, 0x151462C8, uint32_t(Ptr dl, Ptr block, uint32_t mode, Ptr character, uint32_t w4, uint32_t view, Ptr position, uint32_t w7, uint32_t light_word));
+GAME_ROUTINE(object_lights_emit, 0x151462C8, uint32_t(Ptr dl, Ptr block, uint32_t mode, PtrOrNull character, uint32_t w4, uint32_t view, Ptr position, uint32_t w7, uint32_t light_word));
 // (object): the releases and the two end forms.
 GAME_ROUTINE(lit_object_scratch_release, 0x151478D0, void(uint32_t a0));
 GAME_ROUTINE(lit_object_release_lights, 0x1514795C, void(uint32_t object));
@@ -83,6 +83,6 @@ GAME_ROUTINE(lit_object_destroy_retire, 0x151478F4, void(uint32_t a0));
 GAME_ROUTINE(lit_object_destroy_free, 0x15147928, void(uint32_t a0));
 GAME_ROUTINE(lit_chunk_destroy, 0x15149104, void(uint32_t a0));
 // (data, message): to both groups of the two classes game data lists.
-GAME_ROUTINE(broadcast_event_b, 0x15147D64, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(broadcast_event_b, 0x15147D64, void(uint32_t a0, uint32_t a1));
 
 } // namespace game

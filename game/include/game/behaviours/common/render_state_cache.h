@@ -76,6 +76,6 @@ GAME_ROUTINE(rs_set_prim_color, 0x15142CF0, uint32_t(Ptr a0, uint32_t a1, uint32
 // loaded already.
 GAME_ROUTINE(rs_set_texture, 0x15142E24, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (sprite header, selector, frame, source kind) -> v0 the image identity.
-GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(Ptr header, uint32_t selector, uint32_t frame, uint32_t kind));
+GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(PtrOrNull header, uint32_t selector, uint32_t frame, uint32_t kind));
 
 } // namespace game

@@ -13,7 +13,7 @@ GAME_ROUTINE(vec3_length, 0x15143E64, float(Ptr a0));
 GAME_ROUTINE(vec3_dot, 0x15144A74, float(Ptr a0, Ptr a1));
 // (in, out, length* or 0, inverse length* or 0) -> v0 0 for a zero vector
 // (nothing written), else 1; out may be in.
-GAME_ROUTINE(vec3_normalize, 0x15145128, uint32_t(Ptr in, Out out, Out length_out, Out inverse_out));
+GAME_ROUTINE(vec3_normalize, 0x15145128, uint32_t(Ptr in, Out out, OutOrNull length_out, OutOrNull inverse_out));
 // (a, b, out): each component written before the next is computed, so out
 // must not be a or b.
 GAME_ROUTINE(vec3_cross, 0x151450B4, void(uint32_t a, uint32_t b, Out out));

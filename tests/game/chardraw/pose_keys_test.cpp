@@ -1,0 +1,89 @@
+// The pose's key fetch: which keys of an animation's frame data come from
+// the cartridge into the key buffer around the current time, read through
+// the real cartridge reads from a small image of numbered keys.
+#include <gtest/gtest.h>
+
+#include "game/characters/anim_state.h"
+#include "game/chardraw/pose.h"
+#include "support/cartridge_fixture.h"
+
+namespace pose_keys_test {
+
+using game::vaddr;
+using test::Bytes;
+namespace as = game::anim_state;
+
+constexpr uint32_t key_size = 6, keys = 10;
+// Keys start two bytes past a word, so the fetch reads from the word below.
+constexpr uint32_t data_offset = 0x200002;
+constexpr uint32_t data = 0x10000000 | data_offset;
+constexpr vaddr state = 0x80700000, buffer = 0x80710000;
+
+// Key k's bytes: each byte names its key and its place, so a wrong key shows.
+Bytes key(uint32_t k) {
+    Bytes b(key_size);
+    for (uint32_t i = 0; i < key_size; i++) b[i] = static_cast<uint8_t>(0x10 * (k + 1) + i);
+    return b;
+}
+
+class PoseKeys : public test::CartridgeFixture {
+protected:
+    void SetUp() override {
+        CartridgeFixture::SetUp();
+        Bytes all;
+        for (uint32_t k = 0; k < keys; k++) {
+            const Bytes b = key(k);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        cartridge.put(data_offset, all);
+        put_bytes(state, Bytes(as::size, 0));
+        write_u8(state + as::header_frame_bytes, key_size);
+        write_u32(state + as::data_key, data);
+        write_f32(state + as::frame_count, static_cast<float>(keys));
+    }
+
+    // Fetches the keys at time t with frames per key `stride`; returns the
+    // key read at the key pointer and the one the step leads to.
+    std::pair<Bytes, Bytes> fetch(float t, uint8_t stride) {
+        write_f32(state + as::frame, t);
+        write_u8(state + as::header_key_stride, static_cast<uint8_t>(stride - 1));
+        game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+        const vaddr at = read_u32(state + as::pose_word);
+        const uint8_t step = read_u8(state + as::pose_state);
+        return {read_bytes(at, key_size), read_bytes(at + step, key_size)};
+    }
+};
+
+TEST_F(PoseKeys, TheKeysAroundTheTimeAndAtTheEndTheFirstKeyAfterTheLast) {
+    struct Row {
+        float t;
+        uint8_t stride;
+        uint32_t first, next;
+    };
+    for (const Row& r : {Row{4.2f, 1, 4, 5},
+                         // t + 1.0 >= N: the last key, then the first key.
+                         Row{9.0f, 1, 9, 0}, Row{9.5f, 1, 9, 0},
+                         // A time past the last frame reads the last key.
+                         Row{12.0f, 1, 9, 0},
+                         // Three frames a key: key 3 = truncate((9 + 2) / 3).
+                         Row{9.5f, 3, 3, 0}, Row{7.0f, 3, 2, 3}}) {
+        const auto [first, next] = fetch(r.t, r.stride);
+        EXPECT_EQ(first, key(r.first)) << "t " << r.t << ", stride " << int{r.stride};
+        EXPECT_EQ(next, key(r.next)) << "t " << r.t << ", stride " << int{r.stride};
+    }
+}
+
+TEST_F(PoseKeys, AStaticPoseOrUnloadedDataFetchesNothing) {
+    write_u8(state + as::pose_state, 0x55);
+    write_u32(state + as::pose_word, 0x1234);
+    write_u32(state + as::data_key, 0);
+    game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+    EXPECT_EQ(read_u32(state + as::pose_word), 0x1234u);
+    EXPECT_EQ(read_u8(state + as::pose_state), 0x55);
+    write_u8(state + as::header_frame_bytes, 0);  // no frame bytes: the step is cleared
+    game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+    EXPECT_EQ(read_u8(state + as::pose_state), 0);
+    EXPECT_EQ(read_u32(state + as::pose_word), 0x1234u);
+}
+
+} // namespace pose_keys_test
